@@ -1,0 +1,32 @@
+# Shared build helpers.
+
+# vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
+# One GoogleTest executable, registered with CTest as one test.  The test runs in a
+# fresh temporary HOME/XDG directory so that nothing touches the user's own state.
+function(vo_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(env
+    "VO_TEST=1"
+    "VO_BIN_DIR=${VO_BIN_DIR}"
+    "VO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "QT_QPA_PLATFORM=offscreen"
+    ${T_ENV})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# vo_program_name(target FILE_NAME) — give a target the file name the programs look for
+# in the program directory ("Stelvon.exe", "VoWLAPI.dll").
+function(vo_program_name target file_name)
+  get_filename_component(stem "${file_name}" NAME_WE)
+  get_filename_component(ext "${file_name}" LAST_EXT)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME "${stem}" PREFIX "" SUFFIX "${ext}")
+endfunction()

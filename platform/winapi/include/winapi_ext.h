@@ -1,0 +1,111 @@
+// Extensions of the Windows-API substitute that have no Windows counterpart: the clock
+// (real or virtual), the hooks through which the class library presents windows, and the
+// switches that tests use.  Plain C linkage so that every module can use them.
+#pragma once
+
+#include "windows.h"
+
+VO_BEGIN_C
+
+// ---------------------------------------------------------------------------------------
+// Clock.  Everything that waits uses it: SetTimer, Sleep, GetTickCount, GetSystemTime and
+// the simulated world's delays.  Programs run on the real clock.  A test switches to the
+// virtual clock; time then moves only when the test advances it.
+// ---------------------------------------------------------------------------------------
+typedef void (*VoClockFn)(void* ctx);
+
+// Switch this process to the virtual clock, starting at the given tick count.
+void VoClock_UseVirtual(ULONGLONG startTickMs);
+BOOL VoClock_IsVirtual(void);
+// Milliseconds since an arbitrary start (GetTickCount64 returns the same).
+ULONGLONG VoClock_Now(void);
+// Virtual clock only: move time forward by ms.  Due timers (their WM_TIMER is dispatched),
+// scheduled functions and threads sleeping in Sleep() run in time order; the call returns
+// when everything due up to the new time has run, including work handed to other threads
+// through the clock.  Runs on the calling (user-interface) thread.
+void VoClock_Advance(DWORD ms);
+// Run fn(ctx) on the clock's worker thread after delayMs (real or virtual).  Returns an
+// identifier for VoClock_Cancel.  Used by the simulated libraries for their own delays.
+UINT_PTR VoClock_Schedule(DWORD delayMs, VoClockFn fn, void* ctx);
+BOOL VoClock_Cancel(UINT_PTR id);
+
+// ---------------------------------------------------------------------------------------
+// Windows of this process.  The class library creates a window handle for every form and
+// windowed control through these calls; the handle then takes part in FindWindowA,
+// PostMessageA/SendMessageA and the message loop.
+// ---------------------------------------------------------------------------------------
+// Creates a window.  A top-level window (parent null) with a class name and caption is
+// published for other processes of the same user.
+HWND VoWindow_Create(LPCSTR className, LPCSTR caption, HWND parent, WNDPROC proc, void* userData);
+void VoWindow_Destroy(HWND hWnd);
+void VoWindow_SetCaption(HWND hWnd, LPCSTR caption);
+void VoWindow_SetVisible(HWND hWnd, BOOL visible);
+void* VoWindow_UserData(HWND hWnd);
+
+// Presentation hooks.  The class library (and through it the Qt view) registers these;
+// without them the calls answer as a hidden desktop would.
+typedef struct VoUiHooks {
+  int (*messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+  BOOL (*notifyIcon)(DWORD message, const NOTIFYICONDATAA* data);
+  BOOL (*showWindow)(HWND hWnd, int cmd);
+  BOOL (*setForegroundWindow)(HWND hWnd);
+  BOOL (*getCursorPos)(LPPOINT pt);
+  int (*setWindowRgn)(HWND hWnd, HRGN region, BOOL redraw);
+  LONG (*getWindowLong)(HWND hWnd, int index, BOOL* handled);
+  LONG (*setWindowLong)(HWND hWnd, int index, LONG value, BOOL* handled);
+  BOOL (*getWindowRect)(HWND hWnd, LPRECT rect);
+  BOOL (*workArea)(LPRECT rect);
+} VoUiHooks;
+void VoUi_SetHooks(const VoUiHooks* hooks);
+
+// Called (from any thread) whenever a message is posted to this process's queue or a timer
+// is set, so that an outside event loop (the Qt view) can wake and pump.
+typedef void (*VoWakeFn)(void* ctx);
+void VoQueue_SetWakeHandler(VoWakeFn fn, void* ctx);
+// Milliseconds until the next timer of this process is due (INFINITE when none).
+DWORD VoQueue_MsUntilNextTimer(void);
+
+// Regions (rectangle lists) for the presentation: the rectangles of a region.
+DWORD VoRegion_Rects(HRGN region, RECT* out, DWORD max);
+
+// ---------------------------------------------------------------------------------------
+// Debug channel
+// ---------------------------------------------------------------------------------------
+typedef void (*VoDebugSink)(const char* line, void* ctx);
+// Replace the standard-error writer of OutputDebugStringA (null restores it).
+void VoDebug_SetSink(VoDebugSink sink, void* ctx);
+
+// ---------------------------------------------------------------------------------------
+// Environment switches for tests
+// ---------------------------------------------------------------------------------------
+// Three-letter country code that GetLocaleInfoA(LOCALE_SABBREVCTRYNAME) gives; null returns
+// to the system locale.
+void VoLocale_SetCountry(LPCSTR abbrev3);
+// Remove (or, with present TRUE, restore) an entry point of a built-in pseudo-module
+// ("kernel32.dll", "wtsapi32.dll").
+void VoModule_SetPseudoExport(LPCSTR module, LPCSTR name, BOOL present);
+// Pretend the executable lives in another directory (for LoadLibraryA and
+// GetModuleFileNameA(NULL)); null restores /proc/self/exe.
+void VoModule_SetExePath(LPCSTR path);
+
+// Program starts (WinExec, CreateProcessA, ShellExecuteA).  With a recorder installed, each
+// start is handed to it instead of being run: the resolved program path (or the address for
+// ShellExecuteA) and the argument vector.  The recorder's result is what the call reports
+// (TRUE for success).
+typedef BOOL (*VoStartRecorder)(LPCSTR program, const char* const* argv, int argc, void* ctx);
+void VoProcess_SetRecorder(VoStartRecorder recorder, void* ctx);
+// Parse a command line with the Windows quoting rules.  Returns the number of arguments and
+// fills at most max pointers into buffer (which receives the texts).  -1 on bad input.
+int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, char** argv, int max);
+
+// The per-user runtime directory ($XDG_RUNTIME_DIR/corvane-wlan or /tmp/corvane-wlan-<uid>),
+// created with mode 0700.
+LPCSTR VoRuntime_Dir(void);
+
+// Service stand-in: set a service's state and start type, as the simulated programs do.
+BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
+
+// Paths: the index just past the last '\\' or '/' (0 when there is none).
+size_t VoPath_AfterLastSeparator(LPCSTR path);
+
+VO_END_C
