@@ -1,0 +1,17 @@
+// The client's built-in skin: every default picture of the skin store, generated at build
+// time from the SVG sources in data/skin and linked into the program.
+#pragma once
+
+struct VoBuiltinPicture {
+    const char* name;            // component name of the store image, e.g. "ImgMainFormBG"
+    const char* kind;            // "jpg", "ico" or "bmp"
+    const unsigned char* data;   // the complete picture file
+    unsigned long size;          // its size in bytes
+};
+
+// The built-in picture of a store image, or null when there is none of that name
+// (names are compared exactly, with their case).
+const VoBuiltinPicture* VoFindBuiltinPicture(const char* name);
+
+// All built-in pictures, sorted by name; *count receives their number.
+const VoBuiltinPicture* VoBuiltinPictures(unsigned long* count);
