@@ -2,13 +2,14 @@
 
 # vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
 # One GoogleTest executable, registered with CTest as one test.  The test runs in a
-# fresh temporary HOME/XDG directory so that nothing touches the user's own state.
+# home of its own (cmake/run_test.sh) so that nothing touches the user's own state.
 function(vo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name}
+           COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/run_test.sh" "${CMAKE_BINARY_DIR}/testhome/${name}" $<TARGET_FILE:${name}>)
   set(env
     "VO_TEST=1"
     "VO_BIN_DIR=${VO_BIN_DIR}"

@@ -56,6 +56,9 @@ typedef struct VoUiHooks {
   BOOL (*getWindowRect)(HWND hWnd, LPRECT rect);
   BOOL (*workArea)(LPRECT rect);
 } VoUiHooks;
+// The hooks are copied; null removes them.  Without a messageBox hook MessageBoxA writes the
+// text to standard error and returns 0 (GetLastError: ERROR_NOT_SUPPORTED).  setWindowRgn
+// gets the region while the window owns it (read it with VoRegion_Rects; do not delete it).
 void VoUi_SetHooks(const VoUiHooks* hooks);
 
 // Called (from any thread) whenever a message is posted to this process's queue or a timer
@@ -84,8 +87,9 @@ void VoLocale_SetCountry(LPCSTR abbrev3);
 // Remove (or, with present TRUE, restore) an entry point of a built-in pseudo-module
 // ("kernel32.dll", "wtsapi32.dll").
 void VoModule_SetPseudoExport(LPCSTR module, LPCSTR name, BOOL present);
-// Pretend the executable lives in another directory (for LoadLibraryA and
-// GetModuleFileNameA(NULL)); null restores /proc/self/exe.
+// Pretend the executable lives in another directory (for LoadLibraryA, the program starts
+// and GetModuleFileNameA(NULL)); null restores /proc/self/exe.  The path names the
+// executable file, or an existing directory (the executable then keeps its own name).
 void VoModule_SetExePath(LPCSTR path);
 
 // Program starts (WinExec, CreateProcessA, ShellExecuteA).  With a recorder installed, each
@@ -99,13 +103,36 @@ void VoProcess_SetRecorder(VoStartRecorder recorder, void* ctx);
 int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, char** argv, int max);
 
 // The per-user runtime directory ($XDG_RUNTIME_DIR/corvane-wlan or /tmp/corvane-wlan-<uid>),
-// created with mode 0700.
+// created with mode 0700.  VO_RUNTIME_DIR (an absolute path) overrides it.  A test process
+// (VO_TEST=1) without VO_RUNTIME_DIR gets a folder of its own below the runtime directory
+// and exports it in VO_RUNTIME_DIR, so the programs it starts share it while tests that
+// run side by side never see each other's windows and mutexes.
 LPCSTR VoRuntime_Dir(void);
 
 // Service stand-in: set a service's state and start type, as the simulated programs do.
+// A new name becomes a known service; state 0 removes the service (OpenServiceA then
+// fails with ERROR_SERVICE_DOES_NOT_EXIST); SERVICE_NO_CHANGE keeps the start type.
+// Until set, "Wlansvc" is running (automatic start) and "WZCSVC" stopped (on demand).
+// The store is the file "winreg" in the simulation's state directory (VOSIM_STATE_DIR,
+// else $XDG_STATE_HOME/vosim, else ~/.local/state/vosim).
 BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
+
+// Sessions: the session WTSGetActiveConsoleSessionId reports (1 at start; every process
+// runs in session 1), and a session change posted as WM_WTSSESSION_CHANGE (wParam code,
+// lParam session) to the windows registered with WTSRegisterSessionNotification.
+void VoSession_SetActiveConsole(DWORD sessionId);
+void VoSession_Notify(DWORD code, DWORD sessionId);
 
 // Paths: the index just past the last '\\' or '/' (0 when there is none).
 size_t VoPath_AfterLastSeparator(LPCSTR path);
 
 VO_END_C
+
+#ifdef __cplusplus
+// GetProcAddress's result as the function type it really has, without the compiler's
+// warning about casts between function types.
+template <class F>
+inline F VoProcAs(FARPROC p) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(p));
+}
+#endif

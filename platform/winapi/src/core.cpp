@@ -1,0 +1,138 @@
+// Last error, the handle table and small process facts.
+#include "internal.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace vo {
+namespace {
+thread_local DWORD t_lastError = 0;
+
+struct HandleTable {
+  std::mutex m;
+  std::unordered_map<uintptr_t, ObjectPtr> map;
+  uintptr_t next = 0x1000;
+};
+HandleTable& Table() {
+  static HandleTable* t = new HandleTable;  // never destroyed: threads may outlive exit
+  return *t;
+}
+}  // namespace
+
+HANDLE AddHandle(ObjectPtr obj) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> lk(t.m);
+  uintptr_t v = t.next;
+  t.next += 4;
+  t.map.emplace(v, std::move(obj));
+  return reinterpret_cast<HANDLE>(v);
+}
+
+ObjectPtr GetObject(HANDLE h) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> lk(t.m);
+  auto it = t.map.find(reinterpret_cast<uintptr_t>(h));
+  return it == t.map.end() ? nullptr : it->second;
+}
+
+bool RemoveHandle(HANDLE h) {
+  ObjectPtr doomed;  // released after the table lock
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> lk(t.m);
+  auto it = t.map.find(reinterpret_cast<uintptr_t>(h));
+  if (it == t.map.end()) return false;
+  doomed = std::move(it->second);
+  t.map.erase(it);
+  return true;
+}
+
+long CurrentTid() {
+  static thread_local long tid = static_cast<long>(syscall(SYS_gettid));
+  return tid;
+}
+
+bool TestMode() {
+  const char* v = getenv("VO_TEST");
+  return v && *v && strcmp(v, "0") != 0;
+}
+
+}  // namespace vo
+
+using namespace vo;
+
+VO_EXTERN_C DWORD GetLastError(void) { return t_lastError; }
+VO_EXTERN_C void SetLastError(DWORD dwErrCode) { t_lastError = dwErrCode; }
+
+VO_EXTERN_C BOOL CloseHandle(HANDLE hObject) {
+  if (hObject == GetCurrentProcess()) return TRUE;
+  if (!RemoveHandle(hObject)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+VO_EXTERN_C DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+VO_EXTERN_C DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(CurrentTid()); }
+VO_EXTERN_C HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+VO_EXTERN_C BOOL IsWow64Process(HANDLE hProcess, PBOOL Wow64Process) {
+  if (!Wow64Process) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *Wow64Process = FALSE;  // a native process
+  return TRUE;
+}
+
+// Security descriptors: accepted, granting nothing beyond the current user.
+VO_EXTERN_C BOOL InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision) {
+  if (!pSecurityDescriptor || dwRevision != SECURITY_DESCRIPTOR_REVISION) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+VO_EXTERN_C BOOL SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent, PVOID pDacl,
+                                           BOOL bDaclDefaulted) {
+  if (!pSecurityDescriptor) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+VO_EXTERN_C BOOL ConvertStringSecurityDescriptorToSecurityDescriptorA(LPCSTR StringSecurityDescriptor,
+                                                                      DWORD StringSDRevision,
+                                                                      PSECURITY_DESCRIPTOR* SecurityDescriptor,
+                                                                      PULONG SecurityDescriptorSize) {
+  if (!StringSecurityDescriptor || !SecurityDescriptor || StringSDRevision != SDDL_REVISION_1) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  void* sd = calloc(1, SECURITY_DESCRIPTOR_MIN_LENGTH);
+  if (!sd) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  *SecurityDescriptor = sd;
+  if (SecurityDescriptorSize) *SecurityDescriptorSize = SECURITY_DESCRIPTOR_MIN_LENGTH;
+  return TRUE;
+}
+// Frees only what this library handed out (security descriptors).
+VO_EXTERN_C HLOCAL LocalFree(HLOCAL hMem) {
+  free(hMem);
+  return nullptr;
+}
+
+VO_EXTERN_C BOOL ProcessIdToSessionId(DWORD dwProcessId, DWORD* pSessionId) {
+  if (!pSessionId) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *pSessionId = 1;  // every process of the user runs in the console session
+  return TRUE;
+}

@@ -1,0 +1,616 @@
+// Paths (both separators, names found regardless of case) and the file functions.
+#include "internal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace vo {
+
+std::string SlashPath(const char* path) {
+  std::string s = path ? path : "";
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+std::string ToLowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool IEquals(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
+}
+
+namespace {
+bool Exists(const std::string& p) {
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0;
+}
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+}  // namespace
+
+std::string NativePath(const char* path) {
+  std::string s = SlashPath(path);
+  if (s.empty() || Exists(s)) return s;
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    if (j > i) parts.push_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  std::string cur = s[0] == '/' ? "/" : "";
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string& comp = parts[k];
+    std::string cand = Join(cur, comp);
+    if (comp == "." || comp == ".." || Exists(cand)) {
+      cur = cand;
+      continue;
+    }
+    std::string found;
+    if (DIR* d = opendir(cur.empty() ? "." : cur.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != ".." && IEquals(n, comp) && (found.empty() || n < found)) found = n;
+      }
+      closedir(d);
+    }
+    if (found.empty()) {  // missing: keep the rest as written
+      for (size_t r = k; r < parts.size(); ++r) cur = Join(cur, parts[r]);
+      return cur;
+    }
+    cur = Join(cur, found);
+  }
+  return cur;
+}
+
+void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft) {
+  int64_t v = sec * 10000000LL + nsec / 100 + 116444736000000000LL;
+  if (v < 0) v = 0;
+  ft->dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(v));
+  ft->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(v) >> 32);
+}
+
+bool ReadWholeFile(const std::string& path, std::string* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 20)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  out->clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      close(fd);
+      errno = e;
+      return false;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<size_t>(n));
+    if (out->size() > (64u << 20)) break;
+  }
+  close(fd);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew) {
+  std::string path = pathIn;
+  char real[PATH_MAX];
+  struct stat lst;
+  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && realpath(path.c_str(), real)) path = real;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string tmpl = Join(dir, "." + base + ".XXXXXX");
+  std::vector<char> t(tmpl.begin(), tmpl.end());
+  t.push_back('\0');
+  int fd = mkostemp(t.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(modeIfNew);
+  bool ok = fchmod(fd, mode) == 0;
+  size_t off = 0;
+  while (ok && off < data.size()) {
+    ssize_t n = write(fd, data.data() + off, data.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else off += static_cast<size_t>(n);
+  }
+  if (ok) ok = fsync(fd) == 0;
+  int e = errno;
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(t.data(), path.c_str()) != 0) {
+    e = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(t.data());
+    errno = e;
+  }
+  return ok;
+}
+
+}  // namespace vo
+
+using namespace vo;
+
+namespace {
+
+DWORD ErrnoToError(int e, const std::string& path) {
+  switch (e) {
+    case ENOENT: {
+      size_t slash = path.rfind('/');
+      if (slash != std::string::npos && slash > 0) {
+        struct stat st;
+        if (stat(path.substr(0, slash).c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+      }
+      return ERROR_FILE_NOT_FOUND;
+    }
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ERROR_ACCESS_DENIED;
+    case EEXIST:
+      return 80;  // ERROR_FILE_EXISTS
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ENAMETOOLONG:
+      return 206;  // ERROR_FILENAME_EXCED_RANGE
+    default:
+      return 31;  // ERROR_GEN_FAILURE
+  }
+}
+
+DWORD AttributesOf(const std::string& name, const struct stat& st) {
+  DWORD a = 0;
+  if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+  if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
+  if (!a) a = FILE_ATTRIBUTE_NORMAL;
+  return a;
+}
+
+struct FileObj : Object {
+  explicit FileObj(int f) : Object(Kind::File), fd(f) {}
+  ~FileObj() override { close(fd); }
+  int fd;
+};
+
+struct FindEntry {
+  std::string name;
+  struct stat st;
+};
+struct FindObj : Object {
+  FindObj() : Object(Kind::Find) {}
+  std::vector<FindEntry> entries;
+  size_t pos = 0;
+};
+
+// Windows wildcards, without regard to case: '*' any run, '?' one character.
+bool WildMatch(const char* p, const char* s) {
+  if (strcmp(p, "*.*") == 0) return true;
+  const char *star = nullptr, *ss = nullptr;
+  while (*s) {
+    char pc = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+    char sc = static_cast<char>(tolower(static_cast<unsigned char>(*s)));
+    if (*p == '*') {
+      star = p++;
+      ss = s;
+    } else if (*p == '?' || (*p && pc == sc)) {
+      ++p;
+      ++s;
+    } else if (star) {
+      p = star + 1;
+      s = ++ss;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  return *p == '\0';
+}
+
+template <class FD, class CH>
+void FillTimes(const struct stat& st, FD* fd) {
+  fd->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+  fd->nFileSizeLow = static_cast<DWORD>(static_cast<uint64_t>(st.st_size));
+  FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &fd->ftCreationTime);
+  FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec, &fd->ftLastAccessTime);
+  FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, &fd->ftLastWriteTime);
+}
+
+void FillA(const FindEntry& e, WIN32_FIND_DATAA* fd) {
+  memset(fd, 0, sizeof *fd);
+  fd->dwFileAttributes = AttributesOf(e.name, e.st);
+  FillTimes<WIN32_FIND_DATAA, char>(e.st, fd);
+  size_t n = Utf8CutLen(e.name.data(), e.name.size(), MAX_PATH - 1);
+  memcpy(fd->cFileName, e.name.data(), n);
+}
+
+void FillW(const FindEntry& e, WIN32_FIND_DATAW* fd) {
+  memset(fd, 0, sizeof *fd);
+  fd->dwFileAttributes = AttributesOf(e.name, e.st);
+  FillTimes<WIN32_FIND_DATAW, WCHAR>(e.st, fd);
+  std::u16string w = Utf8ToUtf16(e.name);
+  size_t n = std::min<size_t>(w.size(), MAX_PATH - 1);
+  if (n > 0 && n < w.size() && w[n - 1] >= 0xD800 && w[n - 1] <= 0xDBFF) --n;
+  memcpy(fd->cFileName, w.data(), n * sizeof(WCHAR));
+}
+
+HANDLE FindFirst(const std::string& pattern, std::shared_ptr<FindObj>* out) {
+  std::string p = SlashPath(pattern.c_str());
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : p.substr(0, slash == 0 ? 1 : slash);
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  auto obj = std::make_shared<FindObj>();
+  if (name.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (name.find_first_of("*?") == std::string::npos) {
+    std::string resolved = NativePath(p.c_str());
+    FindEntry e;
+    if (stat(resolved.c_str(), &e.st) != 0) {
+      SetLastError(ErrnoToError(errno, resolved));
+      return INVALID_HANDLE_VALUE;
+    }
+    size_t s2 = resolved.rfind('/');
+    e.name = s2 == std::string::npos ? resolved : resolved.substr(s2 + 1);
+    obj->entries.push_back(e);
+  } else {
+    std::string d = dir.empty() ? "." : NativePath(dir.c_str());
+    DIR* dh = opendir(d.c_str());
+    if (!dh) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+    while (dirent* de = readdir(dh)) {
+      std::string n = de->d_name;
+      if (n == "." || n == ".." || !WildMatch(name.c_str(), n.c_str())) continue;
+      FindEntry e;
+      e.name = n;
+      std::string full = d == "/" ? "/" + n : d + "/" + n;
+      if (stat(full.c_str(), &e.st) != 0 && lstat(full.c_str(), &e.st) != 0) continue;
+      obj->entries.push_back(e);
+    }
+    closedir(dh);
+    std::sort(obj->entries.begin(), obj->entries.end(),
+              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    if (obj->entries.empty()) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  *out = obj;
+  return AddHandle(obj);
+}
+
+}  // namespace
+
+VO_EXTERN_C HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  if (!lpFileName || !lpFindFileData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<FindObj> obj;
+  HANDLE h = FindFirst(lpFileName, &obj);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  FillA(obj->entries[obj->pos++], lpFindFileData);
+  return h;
+}
+
+VO_EXTERN_C BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  auto obj = GetAs<FindObj>(hFindFile, Kind::Find);
+  if (!obj || !lpFindFileData) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (obj->pos >= obj->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  FillA(obj->entries[obj->pos++], lpFindFileData);
+  return TRUE;
+}
+
+VO_EXTERN_C HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData) {
+  if (!lpFileName || !lpFindFileData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::shared_ptr<FindObj> obj;
+  HANDLE h = FindFirst(Utf16ToUtf8(lpFileName), &obj);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  FillW(obj->entries[obj->pos++], lpFindFileData);
+  return h;
+}
+
+VO_EXTERN_C BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
+  auto obj = GetAs<FindObj>(hFindFile, Kind::Find);
+  if (!obj || !lpFindFileData) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (obj->pos >= obj->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  FillW(obj->entries[obj->pos++], lpFindFileData);
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL FindClose(HANDLE hFindFile) {
+  if (!GetAs<FindObj>(hFindFile, Kind::Find)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return RemoveHandle(hFindFile) ? TRUE : FALSE;
+}
+
+VO_EXTERN_C DWORD GetFileAttributesA(LPCSTR lpFileName) {
+  if (!lpFileName || !*lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  std::string p = NativePath(lpFileName);
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) {
+    SetLastError(ErrnoToError(errno, p));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  size_t slash = p.rfind('/');
+  return AttributesOf(slash == std::string::npos ? p : p.substr(slash + 1), st);
+}
+
+VO_EXTERN_C DWORD GetFileAttributesW(LPCWSTR lpFileName) {
+  if (!lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return GetFileAttributesA(Utf16ToUtf8(lpFileName).c_str());
+}
+
+VO_EXTERN_C HANDLE CreateFileA(LPCSTR lpFileName, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                               DWORD, HANDLE) {
+  if (!lpFileName || !*lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string p = NativePath(lpFileName);
+  int flags = O_CLOEXEC;
+  bool r = access & GENERIC_READ, w = access & GENERIC_WRITE;
+  flags |= (r && w) ? O_RDWR : (w ? O_WRONLY : O_RDONLY);
+  struct stat st;
+  bool existed = stat(p.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  if ((flags & O_TRUNC) && !w) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd = open(p.c_str(), flags, 0666);
+  if (fd < 0) {
+    SetLastError(ErrnoToError(errno, p));
+    return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                       : ERROR_SUCCESS);
+  return AddHandle(std::make_shared<FileObj>(fd));
+}
+
+VO_EXTERN_C BOOL ReadFile(HANDLE hFile, LPVOID buf, DWORD n, LPDWORD got, void*) {
+  auto f = GetAs<FileObj>(hFile, Kind::File);
+  if (got) *got = 0;
+  if (!f || (!buf && n)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < n) {
+    ssize_t r = read(f->fd, static_cast<char*>(buf) + total, n - total);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (r == 0) break;
+    total += static_cast<DWORD>(r);
+  }
+  if (got) *got = total;
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL WriteFile(HANDLE hFile, LPCVOID buf, DWORD n, LPDWORD put, void*) {
+  auto f = GetAs<FileObj>(hFile, Kind::File);
+  if (put) *put = 0;
+  if (!f || (!buf && n)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD total = 0;
+  while (total < n) {
+    ssize_t r = write(f->fd, static_cast<const char*>(buf) + total, n - total);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      SetLastError(errno == ENOSPC ? 112 /* ERROR_DISK_FULL */ : ERROR_ACCESS_DENIED);
+      if (put) *put = total;
+      return FALSE;
+    }
+    total += static_cast<DWORD>(r);
+  }
+  if (put) *put = total;
+  return TRUE;
+}
+
+VO_EXTERN_C DWORD GetFileSize(HANDLE hFile, LPDWORD high) {
+  auto f = GetAs<FileObj>(hFile, Kind::File);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  if (high) *high = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(static_cast<uint64_t>(st.st_size));
+}
+
+VO_EXTERN_C BOOL GetFileTime(HANDLE hFile, LPFILETIME c, LPFILETIME a, LPFILETIME w) {
+  auto f = GetAs<FileObj>(hFile, Kind::File);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (c) FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, c);
+  if (a) FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec, a);
+  if (w) FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, w);
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL DeleteFileA(LPCSTR lpFileName) {
+  if (!lpFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string p = NativePath(lpFileName);
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(p.c_str()) != 0) {
+    SetLastError(ErrnoToError(errno, p));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL bFailIfExists) {
+  if (!from || !to) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string src = NativePath(from), dst = NativePath(to);
+  std::string data;
+  if (!ReadWholeFile(src, &data)) {
+    SetLastError(ErrnoToError(errno, src));
+    return FALSE;
+  }
+  struct stat st;
+  if (bFailIfExists && stat(dst.c_str(), &st) == 0) {
+    SetLastError(80);  // ERROR_FILE_EXISTS
+    return FALSE;
+  }
+  struct stat sst;
+  int mode = stat(src.c_str(), &sst) == 0 ? static_cast<int>(sst.st_mode & 0777) : 0644;
+  if (!WriteFileAtomic(dst, data, mode)) {
+    SetLastError(ErrnoToError(errno, dst));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+  if (!from || !to) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string src = NativePath(from), dst = NativePath(to);
+  struct stat st;
+  if (lstat(dst.c_str(), &st) == 0) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (rename(src.c_str(), dst.c_str()) != 0) {
+    SetLastError(ErrnoToError(errno, src));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
+  if (!lpPathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string p = NativePath(lpPathName);
+  if (mkdir(p.c_str(), 0777) != 0) {
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrnoToError(errno, p));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+namespace {
+DWORD CopyOut(const std::string& s, LPSTR buf, DWORD size) {
+  if (!buf || size <= s.size()) return static_cast<DWORD>(s.size() + 1);
+  memcpy(buf, s.c_str(), s.size() + 1);
+  return static_cast<DWORD>(s.size());
+}
+}  // namespace
+
+VO_EXTERN_C DWORD GetCurrentDirectoryA(DWORD n, LPSTR buf) {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  return CopyOut(cwd, buf, n);
+}
+
+VO_EXTERN_C DWORD GetTempPathA(DWORD n, LPSTR buf) {
+  const char* t = getenv("TMPDIR");
+  std::string s = t && *t == '/' ? t : "/tmp";
+  if (s.back() != '/') s += '/';
+  return CopyOut(s, buf, n);
+}
+
+VO_EXTERN_C DWORD GetWindowsDirectoryA(LPSTR buf, UINT n) { return CopyOut(StateDir(), buf, n); }
+
+VO_EXTERN_C DWORD GetSystemDirectoryA(LPSTR buf, UINT n) {
+  std::string d = StateDir() + "/system32";
+  EnsureDir0700(d);
+  return CopyOut(d, buf, n);
+}
+
+VO_EXTERN_C size_t VoPath_AfterLastSeparator(LPCSTR path) {
+  if (!path) return 0;
+  size_t r = 0;
+  for (size_t i = 0; path[i]; ++i)
+    if (path[i] == '\\' || path[i] == '/') r = i + 1;
+  return r;
+}

@@ -1,0 +1,165 @@
+// Internals shared by the parts of libwinapi.  Not a public header.
+#pragma once
+
+#include "windows.h"
+#include "winapi_ext.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vo {
+
+// ---- handle table -------------------------------------------------------------------
+enum class Kind { Event, Mutex, Thread, Process, Find, File, Region, Module, Key, Service, SendDone };
+
+struct Waiter;
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  // Waitable objects: state is read and changed under the clock lock (vo::Lock()).
+  virtual bool Waitable() const { return false; }
+  // Called with the clock lock held: is the object signalled for this thread?  When
+  // consume is true the wait takes it (auto-reset events reset, mutexes are acquired).
+  virtual bool TryTake(bool consume, long tid) { return false; }
+  std::vector<Waiter*> waiters;  // threads blocked on this object (clock lock)
+};
+using ObjectPtr = std::shared_ptr<Object>;
+
+// Mutexes: owned by a thread, recursive.  A named mutex adds a lock between processes.
+struct MutexObj : Object {
+  MutexObj() : Object(Kind::Mutex) {}
+  bool Waitable() const override { return true; }
+  bool TryTake(bool consume, long tid) override {
+    if (owner != 0 && owner != tid) return false;
+    if (!OuterTake(consume)) return false;
+    if (consume) {
+      owner = tid;
+      ++count;
+    }
+    return true;
+  }
+  virtual bool OuterTake(bool consume) { return true; }
+  long owner = 0;
+  int count = 0;
+};
+
+HANDLE AddHandle(ObjectPtr obj);
+ObjectPtr GetObject(HANDLE h);
+template <class T>
+std::shared_ptr<T> GetAs(HANDLE h, Kind k) {
+  ObjectPtr o = GetObject(h);
+  if (!o || o->kind != k) return nullptr;
+  return std::static_pointer_cast<T>(o);
+}
+bool RemoveHandle(HANDLE h);
+
+// ---- clock and waits ---------------------------------------------------------------
+std::mutex& ClockMutex();
+std::condition_variable& ClockCv();
+// Wake every waiter of obj that can take it now (clock lock held).
+void SignalLocked(Object* obj);
+// Wait for objects (bWaitAll false: any).  Empty list: a plain sleep.  Result as
+// WaitForMultipleObjects.  Clock-aware: virtual in tests.
+DWORD WaitObjects(const std::vector<ObjectPtr>& objs, bool all, DWORD ms);
+// A thread created through CreateThread counts as running work on the clock.
+void ThreadStartsCounted();
+void ThreadEndsCounted();
+uint64_t NowMs();
+uint64_t ClockNowLocked();
+bool IsVirtual();
+
+// ---- message queue (queue.cpp) -----------------------------------------------------
+struct TimerRec {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT interval;
+  TIMERPROC proc;
+  uint64_t due;
+  uint64_t seq;
+};
+// Earliest timer (clock lock held); false when none.
+bool NextTimerLocked(TimerRec* out);
+// Fire the timer (hwnd,id) that was due: reschedule it, then dispatch WM_TIMER (lock NOT held).
+void FireTimer(HWND hwnd, UINT_PTR id);
+// Dispatch pending posted window messages and sent messages for this thread; returns the
+// number handled.  Lock NOT held.
+int PumpPosted();
+void NotifyWake();
+// Post into this process's queue (used by the socket listener too).
+BOOL PostLocal(HWND hWnd, UINT msg, WPARAM w, LPARAM l);
+uint64_t NextSeq();  // ordering of equal due times (clock lock held)
+// The clock moves between real and virtual time: shift every timer (clock lock held).
+void ShiftTimersLocked(uint64_t oldNow, uint64_t newNow);
+// Anything for GetMessageA (clock lock held)?
+bool QueueHasWorkLocked(HWND filter, UINT mn, UINT mx, long tid);
+
+// ---- windows (queue.cpp) ----------------------------------------------------------
+struct WindowInfo {
+  HWND hwnd;
+  std::string cls, caption;
+  HWND parent;
+  WNDPROC proc;
+  void* user;
+  bool visible = false, enabled = true;
+  LONG style = 0, exStyle = 0;
+  LONG_PTR userData = 0;
+  RECT rect{0, 0, 0, 0};
+  std::shared_ptr<void> region;  // the region the window owns (regions.cpp)
+  long ownerTid;
+};
+bool IsLocalWindow(HWND h);
+bool GetWindowInfo(HWND h, WindowInfo* out);  // copy
+// Edit a local window under the window lock; false when no such window.
+bool EditWindow(HWND h, const std::function<void(WindowInfo&)>& fn);
+std::vector<WindowInfo> TopLevelWindows();
+DWORD PidOfHwnd(HWND h);
+HWND MakeHwnd(uint32_t serial);
+
+// ---- cross-process windows (ipc.cpp) -------------------------------------------------
+void PublishWindows();  // rewrite this process's publishing file (call after changes)
+BOOL PostForeign(HWND h, UINT msg, WPARAM w, LPARAM l);
+HWND FindForeignWindow(const char* cls, const char* caption);
+std::string RuntimeDir();
+
+// ---- paths (files.cpp) ------------------------------------------------------------
+// Windows path to a native one: '\\' becomes '/', and when the exact name does not exist a
+// name that differs only in case is used.  forCreate: the last component may be missing.
+std::string NativePath(const char* path);
+std::string SlashPath(const char* path);
+bool IEquals(const std::string& a, const std::string& b);
+std::string ToLowerAscii(std::string s);
+void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
+bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew);
+bool ReadWholeFile(const std::string& path, std::string* out);
+
+// ---- text (text.cpp) -------------------------------------------------------------
+std::u16string Utf8ToUtf16(const std::string& s);
+std::string Utf16ToUtf8(const std::u16string& s);
+std::string Utf16ToUtf8(const WCHAR* s);
+size_t Utf8CutLen(const char* s, size_t len, size_t max);  // longest prefix <= max bytes on a boundary
+size_t Utf16Len(const WCHAR* s);
+
+// ---- modules (modules.cpp) ---------------------------------------------------------
+std::string ExePath();
+std::string ExeDir();
+
+// ---- state (registry.cpp) ----------------------------------------------------------
+std::string StateDir();  // created 0700
+bool EnsureDir0700(const std::string& dir);
+
+// ---- regions (regions.cpp) ---------------------------------------------------------
+std::shared_ptr<void> RegionRef(HRGN h);
+
+// ---- misc --------------------------------------------------------------------------
+long CurrentTid();
+bool TestMode();
+
+}  // namespace vo

@@ -1,0 +1,404 @@
+// Windows of other processes and named mutexes, through the per-user runtime directory.
+//
+// Each process that owns top-level windows publishes them in "win-<pid>.lst" (one line per
+// window: handle, class, caption) and listens on "win-<pid>.sock".  A window handle carries
+// its process id in its upper bits, so PostMessageA knows where a foreign handle lives.  A
+// receiver accepts messages only from peers of its own user id.
+#include "internal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <thread>
+
+namespace vo {
+namespace {
+
+struct Wire {
+  uint32_t magic;
+  uint32_t msg;
+  uint64_t hwnd;
+  uint64_t wparam;
+  int64_t lparam;
+};
+constexpr uint32_t kMagic = 0x564F4D31;  // "VOM1"
+
+struct IpcState {
+  std::mutex m;
+  bool listening = false;
+  std::string dir;
+  bool dirChecked = false;
+  std::mutex pubMutex;
+  std::mutex dirMutex;
+  std::map<std::string, std::weak_ptr<Object>> mutexes;
+};
+IpcState& I() {
+  static IpcState* s = new IpcState;
+  return *s;
+}
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+      char b[4];
+      snprintf(b, sizeof b, "%%%02X", c);
+      out += b;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() + 0 && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Our own directory: a real directory (not a link), owned by us, mode 0700.
+bool SafeDir(const std::string& d, bool create) {
+  if (create) mkdir(d.c_str(), 0700);
+  struct stat st;
+  if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  if ((st.st_mode & 0077) != 0 && chmod(d.c_str(), 0700) != 0) return false;
+  return true;
+}
+
+bool PidAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+std::string BaseRuntimeDir() {
+  const char* x = getenv("XDG_RUNTIME_DIR");
+  if (x && x[0] == '/') return std::string(x) + "/corvane-wlan";
+  return "/tmp/corvane-wlan-" + std::to_string(getuid());
+}
+
+// Remove what dead test processes left behind ("t<pid>" folders).
+void SweepStaleTestDirs(const std::string& base) {
+  DIR* d = opendir(base.c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] != 't') continue;
+    char* end;
+    long pid = strtol(e->d_name + 1, &end, 10);
+    if (*end || pid <= 0 || PidAlive(pid)) continue;
+    std::string sub = base + "/" + e->d_name;
+    if (DIR* s = opendir(sub.c_str())) {
+      while (dirent* f = readdir(s))
+        if (strcmp(f->d_name, ".") && strcmp(f->d_name, "..")) unlink((sub + "/" + f->d_name).c_str());
+      closedir(s);
+    }
+    rmdir(sub.c_str());
+  }
+  closedir(d);
+}
+
+std::string ListPath(long pid) { return RuntimeDir() + "/win-" + std::to_string(pid) + ".lst"; }
+std::string SockPath(long pid) { return RuntimeDir() + "/win-" + std::to_string(pid) + ".sock"; }
+
+void Serve(int conn) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+    fprintf(stderr, "[winapi] window message from user %u dropped\n", static_cast<unsigned>(cred.uid));
+    close(conn);
+    return;
+  }
+  timeval tv{1, 0};
+  setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  for (int n = 0; n < 64; ++n) {
+    Wire w;
+    size_t got = 0;
+    while (got < sizeof w) {
+      ssize_t r = recv(conn, reinterpret_cast<char*>(&w) + got, sizeof w - got, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    if (got != sizeof w || w.magic != kMagic) break;
+    HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(w.hwnd));
+    WindowInfo info;
+    if (GetWindowInfo(h, &info) && !info.parent)  // only our published windows
+      PostLocal(h, w.msg, static_cast<WPARAM>(w.wparam), static_cast<LPARAM>(w.lparam));
+  }
+  close(conn);
+}
+
+void Listen() {
+  std::string path = SockPath(getpid());
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    close(fd);
+    return;
+  }
+  memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
+      listen(fd, 16) != 0) {
+    close(fd);
+    return;
+  }
+  std::thread([fd] {
+    for (;;) {
+      int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        usleep(10000);
+        continue;
+      }
+      Serve(c);
+    }
+  }).detach();
+}
+
+void AtExit() {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return;
+  std::lock_guard<std::mutex> lk(I().m);
+  if (I().listening) {
+    unlink(ListPath(getpid()).c_str());
+    unlink(SockPath(getpid()).c_str());
+  }
+}
+
+// Test runs get a runtime directory of their own, shared with the programs they start, so
+// that tests running side by side never see each other's windows or mutexes.
+__attribute__((constructor)) void IsolateTests() {
+  if (!TestMode() || getenv("VO_RUNTIME_DIR")) return;
+  std::string base = BaseRuntimeDir();
+  if (!SafeDir(base, true)) return;
+  SweepStaleTestDirs(base);
+  setenv("VO_RUNTIME_DIR", (base + "/t" + std::to_string(getpid())).c_str(), 1);
+}
+
+struct NamedMutex : MutexObj {
+  ~NamedMutex() override {
+    if (fd >= 0) close(fd);
+  }
+  bool OuterTake(bool) override {
+    if (!holds && fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) holds = true;
+    return holds;
+  }
+  int fd = -1;
+  bool holds = false;
+};
+
+std::string MutexFileName(const std::string& name) {
+  std::string out = "mutex-";
+  for (unsigned char c : name) {
+    if (isalnum(c) || c == '_' || c == '-' || c == '.') {
+      out += static_cast<char>(c);
+    } else {
+      char b[4];
+      snprintf(b, sizeof b, "%%%02X", c);
+      out += b;
+    }
+  }
+  return out + ".lock";
+}
+
+bool Matches(const char* want, const std::string& have) { return !want || IEquals(want, have); }
+
+}  // namespace
+
+std::string RuntimeDir() {
+  IpcState& s = I();
+  std::lock_guard<std::mutex> lk(s.dirMutex);
+  if (s.dirChecked) return s.dir;
+  s.dirChecked = true;
+  const char* ov = getenv("VO_RUNTIME_DIR");
+  std::string d;
+  if (ov && ov[0] == '/') {
+    d = ov;
+    // its parent must be safe too when it is our test folder
+    size_t slash = d.rfind('/');
+    if (slash > 0) SafeDir(d.substr(0, slash), true);
+  } else {
+    d = BaseRuntimeDir();
+  }
+  if (SafeDir(d, true)) {
+    s.dir = d;
+  } else {
+    fprintf(stderr, "[winapi] runtime directory %s is not safe to use\n", d.c_str());
+  }
+  return s.dir;
+}
+
+void PublishWindows() {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return;
+  IpcState& s = I();
+  {
+    std::lock_guard<std::mutex> lk(s.m);
+    if (!s.listening) {
+      s.listening = true;
+      Listen();
+      atexit(AtExit);
+    }
+  }
+  std::string text;
+  for (auto& w : TopLevelWindows()) {
+    char h[32];
+    snprintf(h, sizeof h, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
+    text += std::string(h) + "\t" + Escape(w.cls) + "\t" + Escape(w.caption) + "\n";
+  }
+  std::string path = ListPath(getpid());
+  std::lock_guard<std::mutex> lk(s.pubMutex);
+  WriteFileAtomic(path, text, 0600);
+}
+
+BOOL PostForeign(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD pid = PidOfHwnd(h);
+  std::string dir = RuntimeDir();
+  if (dir.empty() || !PidAlive(pid)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::string path = SockPath(pid);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  bool ok = fd >= 0 && path.size() < sizeof addr.sun_path;
+  if (ok) {
+    memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    timeval tv{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  if (ok) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid() &&
+         static_cast<DWORD>(cred.pid) == pid;
+  }
+  if (ok) {
+    Wire w{kMagic, msg, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h)), static_cast<uint64_t>(wp),
+           static_cast<int64_t>(lp)};
+    ok = send(fd, &w, sizeof w, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof w);
+  }
+  if (fd >= 0) close(fd);
+  if (!ok) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return ok ? TRUE : FALSE;
+}
+
+HWND FindForeignWindow(const char* cls, const char* caption) {
+  std::string dir = RuntimeDir();
+  if (dir.empty()) return nullptr;
+  std::vector<long> pids;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      long pid;
+      char tail[8];
+      if (sscanf(e->d_name, "win-%ld.%7s", &pid, tail) == 2 && strcmp(tail, "lst") == 0 && pid != getpid())
+        pids.push_back(pid);
+    }
+    closedir(d);
+  }
+  std::sort(pids.begin(), pids.end());
+  for (long pid : pids) {
+    if (!PidAlive(pid)) {  // left behind by a process that ended without cleaning up
+      unlink(ListPath(pid).c_str());
+      unlink(SockPath(pid).c_str());
+      continue;
+    }
+    std::string text;
+    if (!ReadWholeFile(ListPath(pid), &text)) continue;
+    size_t i = 0;
+    while (i < text.size()) {
+      size_t j = text.find('\n', i);
+      if (j == std::string::npos) j = text.size();
+      std::string line = text.substr(i, j - i);
+      i = j + 1;
+      size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+      if (t2 == std::string::npos) continue;
+      uint64_t hv = strtoull(line.substr(0, t1).c_str(), nullptr, 16);
+      HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(hv));
+      if (static_cast<long>(PidOfHwnd(h)) != pid) continue;  // a handle must name its own process
+      if (Matches(cls, Unescape(line.substr(t1 + 1, t2 - t1 - 1))) && Matches(caption, Unescape(line.substr(t2 + 1))))
+        return h;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace vo
+
+using namespace vo;
+
+VO_EXTERN_C LPCSTR VoRuntime_Dir(void) {
+  static thread_local std::string d;
+  d = RuntimeDir();
+  return d.c_str();
+}
+
+VO_EXTERN_C HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
+  for (auto& w : TopLevelWindows())
+    if (Matches(lpClassName, w.cls) && Matches(lpWindowName, w.caption)) return w.hwnd;
+  return FindForeignWindow(lpClassName, lpWindowName);
+}
+
+VO_EXTERN_C HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+  if (!lpName || !*lpName) {
+    auto m = std::make_shared<MutexObj>();
+    if (bInitialOwner) {
+      m->owner = CurrentTid();
+      m->count = 1;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return AddHandle(m);
+  }
+  IpcState& s = I();
+  std::lock_guard<std::mutex> lk(s.m);
+  auto it = s.mutexes.find(lpName);
+  if (it != s.mutexes.end()) {
+    if (auto existing = it->second.lock()) {
+      HANDLE h = AddHandle(existing);
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return h;
+    }
+  }
+  std::string dir = RuntimeDir();
+  if (dir.empty()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::string path = dir + "/" + MutexFileName(lpName);
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  auto m = std::make_shared<NamedMutex>();
+  m->fd = fd;
+  m->holds = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (m->holds && bInitialOwner) {
+    m->owner = CurrentTid();
+    m->count = 1;
+  }
+  s.mutexes[lpName] = m;
+  HANDLE h = AddHandle(m);
+  SetLastError(m->holds ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return h;
+}

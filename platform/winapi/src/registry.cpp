@@ -1,0 +1,610 @@
+// The per-user stand-in for the registry keys and the service control manager the
+// programs use: one file "winreg" in the state directory, mode 0600, written atomically
+// under a lock so that several processes can share it.
+#include "internal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+
+namespace vo {
+
+bool EnsureDir0700(const std::string& dir) {
+  if (dir.empty()) return false;
+  std::string cur;
+  size_t i = 0;
+  while (i <= dir.size()) {
+    size_t j = dir.find('/', i);
+    if (j == std::string::npos) j = dir.size();
+    cur = dir.substr(0, j);
+    if (!cur.empty()) mkdir(cur.c_str(), 0700);
+    i = j + 1;
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid == getuid() && (st.st_mode & 0077)) chmod(dir.c_str(), 0700);
+  return true;
+}
+
+std::string StateDir() {
+  std::string d;
+  const char* v = getenv("VOSIM_STATE_DIR");
+  if (v && *v) {
+    d = v;
+  } else if ((v = getenv("XDG_STATE_HOME")) && v[0] == '/') {
+    d = std::string(v) + "/vosim";
+  } else {
+    const char* home = getenv("HOME");
+    d = std::string(home && *home ? home : "/tmp") + "/.local/state/vosim";
+  }
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  EnsureDir0700(d);
+  return d;
+}
+
+namespace {
+
+struct Value {
+  std::string key, name;
+  DWORD type;
+  std::string data;
+};
+struct Service {
+  std::string name;
+  DWORD state, start;
+};
+struct Store {
+  std::vector<std::string> keys;
+  std::vector<Value> values;
+  std::vector<Service> services;
+};
+
+std::string Esc(const std::string& s) {
+  std::string o;
+  for (unsigned char c : s) {
+    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+      char b[4];
+      snprintf(b, sizeof b, "%%%02X", c);
+      o += b;
+    } else {
+      o += static_cast<char>(c);
+    }
+  }
+  return o;
+}
+std::string Unesc(const std::string& s) {
+  std::string o;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      o += static_cast<char>(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      o += s[i];
+    }
+  }
+  return o;
+}
+std::string Hex(const std::string& d) {
+  static const char* x = "0123456789abcdef";
+  std::string o;
+  for (unsigned char c : d) {
+    o += x[c >> 4];
+    o += x[c & 15];
+  }
+  return o;
+}
+std::string Unhex(const std::string& h) {
+  std::string o;
+  for (size_t i = 0; i + 1 < h.size(); i += 2) o += static_cast<char>(strtol(h.substr(i, 2).c_str(), nullptr, 16));
+  return o;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> f;
+  size_t i = 0;
+  while (true) {
+    size_t j = line.find('\t', i);
+    f.push_back(Unesc(line.substr(i, j == std::string::npos ? std::string::npos : j - i)));
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  return f;
+}
+
+std::string StorePath() { return StateDir() + "/winreg"; }
+
+// A damaged line is skipped; the rest of the store stays usable.
+Store LoadStore() {
+  Store s;
+  std::string text;
+  if (!ReadWholeFile(StorePath(), &text)) return s;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find('\n', i);
+    if (j == std::string::npos) j = text.size();
+    auto f = Fields(text.substr(i, j - i));
+    i = j + 1;
+    if (f[0] == "K" && f.size() == 2) s.keys.push_back(f[1]);
+    else if (f[0] == "V" && f.size() == 5)
+      s.values.push_back({f[1], f[2], static_cast<DWORD>(strtoul(f[3].c_str(), nullptr, 10)), Unhex(f[4])});
+    else if (f[0] == "S" && f.size() == 4)
+      s.services.push_back({f[1], static_cast<DWORD>(strtoul(f[2].c_str(), nullptr, 10)),
+                            static_cast<DWORD>(strtoul(f[3].c_str(), nullptr, 10))});
+  }
+  return s;
+}
+
+bool SaveStore(const Store& s) {
+  std::string t;
+  for (auto& k : s.keys) t += "K\t" + Esc(k) + "\n";
+  for (auto& v : s.values)
+    t += "V\t" + Esc(v.key) + "\t" + Esc(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
+  for (auto& v : s.services)
+    t += "S\t" + Esc(v.name) + "\t" + std::to_string(v.state) + "\t" + std::to_string(v.start) + "\n";
+  return WriteFileAtomic(StorePath(), t, 0600);
+}
+
+// Read-modify-write under a lock shared by every process of the user.
+template <class F>
+auto Modify(F fn) -> decltype(fn(std::declval<Store&>())) {
+  static std::mutex* local = new std::mutex;
+  std::lock_guard<std::mutex> lk(*local);
+  int fd = open((StateDir() + "/winreg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) flock(fd, LOCK_EX);
+  Store s = LoadStore();
+  auto r = fn(s);
+  if (fd >= 0) close(fd);
+  return r;
+}
+
+// ---- keys --------------------------------------------------------------------------------
+struct KeyObj : Object {
+  KeyObj() : Object(Kind::Key) {}
+  std::string path;
+  REGSAM sam = 0;
+};
+
+std::string RootName(HKEY h) {
+  if (h == HKEY_LOCAL_MACHINE) return "HKLM";
+  if (h == HKEY_CURRENT_USER) return "HKCU";
+  if (h == HKEY_CLASSES_ROOT) return "HKCR";
+  if (h == HKEY_USERS) return "HKU";
+  return "";
+}
+
+bool KeyOf(HKEY h, std::string* path, REGSAM* sam) {
+  std::string root = RootName(h);
+  if (!root.empty()) {
+    *path = root;
+    *sam = KEY_ALL_ACCESS;
+    return true;
+  }
+  auto k = GetAs<KeyObj>(reinterpret_cast<HANDLE>(h), Kind::Key);
+  if (!k) return false;
+  *path = k->path;
+  *sam = k->sam;
+  return true;
+}
+
+std::string JoinKey(const std::string& base, const char* sub) {
+  std::string out = base;
+  std::string s = sub ? sub : "";
+  size_t i = 0;
+  while (i <= s.size()) {
+    size_t j = s.find('\\', i);
+    if (j == std::string::npos) j = s.size();
+    if (j > i) out += "\\" + s.substr(i, j - i);
+    i = j + 1;
+  }
+  return out;
+}
+
+bool KeyExists(const Store& s, const std::string& path) {
+  if (path.find('\\') == std::string::npos) return true;  // a root
+  std::string lp = ToLowerAscii(path), prefix = lp + "\\";
+  for (auto& k : s.keys) {
+    std::string lk = ToLowerAscii(k);
+    if (lk == lp || lk.rfind(prefix, 0) == 0) return true;
+  }
+  for (auto& v : s.values) {
+    std::string lk = ToLowerAscii(v.key);
+    if (lk == lp || lk.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+HKEY NewKey(const std::string& path, REGSAM sam) {
+  auto k = std::make_shared<KeyObj>();
+  k->path = path;
+  k->sam = sam;
+  return reinterpret_cast<HKEY>(AddHandle(k));
+}
+
+bool Allows(REGSAM have, REGSAM need) { return (have & need) == need; }
+
+// ---- services ------------------------------------------------------------------------------
+struct ScObj : Object {
+  ScObj() : Object(Kind::Service) {}
+  bool manager = false;
+  std::string name;
+  DWORD access = 0;
+};
+
+// Services every system of the simulation has until the simulation says otherwise.
+Service DefaultService(const std::string& name, bool* known) {
+  *known = true;
+  if (IEquals(name, "Wlansvc")) return {"Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START};
+  if (IEquals(name, "WZCSVC")) return {"WZCSVC", SERVICE_STOPPED, SERVICE_DEMAND_START};
+  *known = false;
+  return {name, 0, 0};
+}
+
+bool FindService(const Store& s, const std::string& name, Service* out) {
+  for (auto& v : s.services)
+    if (IEquals(v.name, name)) {
+      *out = v;
+      return v.state != 0;  // state 0: removed
+    }
+  bool known;
+  *out = DefaultService(name, &known);
+  return known;
+}
+
+void PutService(Store& s, const Service& sv) {
+  for (auto& v : s.services)
+    if (IEquals(v.name, sv.name)) {
+      v = sv;
+      return;
+    }
+  s.services.push_back(sv);
+}
+
+std::shared_ptr<ScObj> Sc(SC_HANDLE h, bool manager) {
+  auto o = GetAs<ScObj>(reinterpret_cast<HANDLE>(h), Kind::Service);
+  if (!o || o->manager != manager) return nullptr;
+  return o;
+}
+
+void FillStatus(const Service& sv, LPSERVICE_STATUS st) {
+  memset(st, 0, sizeof *st);
+  st->dwServiceType = SERVICE_WIN32_SHARE_PROCESS;
+  st->dwCurrentState = sv.state;
+  st->dwControlsAccepted = sv.state == SERVICE_RUNNING ? 1u /* SERVICE_ACCEPT_STOP */ : 0u;
+}
+
+}  // namespace
+}  // namespace vo
+
+using namespace vo;
+
+VO_EXTERN_C LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM sam, HKEY* out) {
+  if (!out) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  std::string base;
+  REGSAM baseSam;
+  if (!KeyOf(hKey, &base, &baseSam)) return ERROR_INVALID_HANDLE;
+  std::string path = JoinKey(base, lpSubKey);
+  if (!KeyExists(LoadStore(), path)) return ERROR_FILE_NOT_FOUND;
+  *out = NewKey(path, sam & ~static_cast<REGSAM>(0x0300));  // the 32/64-bit view flags do not matter here
+  return ERROR_SUCCESS;
+}
+
+VO_EXTERN_C LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam, LPSECURITY_ATTRIBUTES,
+                                 HKEY* out, LPDWORD disposition) {
+  if (!out || !lpSubKey) return ERROR_INVALID_PARAMETER;
+  *out = nullptr;
+  std::string base;
+  REGSAM baseSam;
+  if (!KeyOf(hKey, &base, &baseSam)) return ERROR_INVALID_HANDLE;
+  std::string path = JoinKey(base, lpSubKey);
+  LONG rc = Modify([&](Store& s) -> LONG {
+    bool existed = KeyExists(s, path);
+    if (disposition) *disposition = existed ? 2u : 1u;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
+    if (existed) return ERROR_SUCCESS;
+    s.keys.push_back(path);
+    return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  });
+  if (rc == ERROR_SUCCESS) *out = NewKey(path, sam & ~static_cast<REGSAM>(0x0300));
+  return rc;
+}
+
+VO_EXTERN_C LONG RegQueryValueExA(HKEY hKey, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD cb) {
+  std::string path;
+  REGSAM sam;
+  if (!KeyOf(hKey, &path, &sam)) return ERROR_INVALID_HANDLE;
+  if (!Allows(sam, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+  if (data && !cb) return ERROR_INVALID_PARAMETER;
+  std::string n = name ? name : "";
+  Store s = LoadStore();
+  for (auto& v : s.values) {
+    if (!IEquals(v.key, path) || !IEquals(v.name, n)) continue;
+    if (type) *type = v.type;
+    DWORD size = static_cast<DWORD>(v.data.size());
+    if (!data) {
+      if (cb) *cb = size;
+      return ERROR_SUCCESS;
+    }
+    if (*cb < size) {
+      *cb = size;
+      return ERROR_MORE_DATA;
+    }
+    memcpy(data, v.data.data(), size);
+    *cb = size;
+    return ERROR_SUCCESS;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+VO_EXTERN_C LONG RegSetValueExA(HKEY hKey, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD cb) {
+  std::string path;
+  REGSAM sam;
+  if (!KeyOf(hKey, &path, &sam)) return ERROR_INVALID_HANDLE;
+  if (!Allows(sam, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  if ((!data && cb) || cb > (1u << 20)) return ERROR_INVALID_PARAMETER;
+  if (RootName(hKey).size()) return ERROR_ACCESS_DENIED;  // no values on the roots
+  std::string n = name ? name : "";
+  std::string bytes(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const BYTE*>("")), cb);
+  return Modify([&](Store& s) -> LONG {
+    bool done = false;
+    for (auto& v : s.values)
+      if (IEquals(v.key, path) && IEquals(v.name, n)) {
+        v.type = type;
+        v.data = bytes;
+        done = true;
+        break;
+      }
+    if (!done) s.values.push_back({path, n, type, bytes});
+    return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  });
+}
+
+VO_EXTERN_C LONG RegDeleteValueA(HKEY hKey, LPCSTR name) {
+  std::string path;
+  REGSAM sam;
+  if (!KeyOf(hKey, &path, &sam)) return ERROR_INVALID_HANDLE;
+  if (!Allows(sam, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+  std::string n = name ? name : "";
+  return Modify([&](Store& s) -> LONG {
+    for (auto it = s.values.begin(); it != s.values.end(); ++it)
+      if (IEquals(it->key, path) && IEquals(it->name, n)) {
+        bool keep = false;
+        for (auto& k : s.keys) keep = keep || IEquals(k, path);
+        if (!keep) s.keys.push_back(path);
+        s.values.erase(it);
+        return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+      }
+    return ERROR_FILE_NOT_FOUND;
+  });
+}
+
+VO_EXTERN_C LONG RegCloseKey(HKEY hKey) {
+  if (!RootName(hKey).empty()) return ERROR_SUCCESS;
+  if (!GetAs<KeyObj>(reinterpret_cast<HANDLE>(hKey), Kind::Key)) return ERROR_INVALID_HANDLE;
+  RemoveHandle(reinterpret_cast<HANDLE>(hKey));
+  return ERROR_SUCCESS;
+}
+
+// ---- services --------------------------------------------------------------------------------
+VO_EXTERN_C SC_HANDLE OpenSCManagerA(LPCSTR machine, LPCSTR db, DWORD access) {
+  if ((machine && *machine) || (db && *db && !IEquals(db, "ServicesActive"))) {
+    SetLastError(ERROR_ACCESS_DENIED);  // only the local manager exists
+    return nullptr;
+  }
+  auto o = std::make_shared<ScObj>();
+  o->manager = true;
+  o->access = access;
+  return reinterpret_cast<SC_HANDLE>(AddHandle(o));
+}
+
+VO_EXTERN_C SC_HANDLE OpenServiceA(SC_HANDLE mgr, LPCSTR name, DWORD access) {
+  if (!Sc(mgr, true)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  Service sv;
+  if (!name || !FindService(LoadStore(), name, &sv)) {
+    SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+    return nullptr;
+  }
+  auto o = std::make_shared<ScObj>();
+  o->name = sv.name;
+  o->access = access;
+  return reinterpret_cast<SC_HANDLE>(AddHandle(o));
+}
+
+VO_EXTERN_C BOOL QueryServiceStatus(SC_HANDLE h, LPSERVICE_STATUS st) {
+  auto o = Sc(h, false);
+  if (!o || !st) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!Allows(o->access, SERVICE_QUERY_STATUS)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Service sv;
+  if (!FindService(LoadStore(), o->name, &sv)) {
+    SetLastError(1072);  // ERROR_SERVICE_MARKED_FOR_DELETE
+    return FALSE;
+  }
+  FillStatus(sv, st);
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL QueryServiceConfigA(SC_HANDLE h, LPQUERY_SERVICE_CONFIGA cfg, DWORD cbBufSize, LPDWORD needed) {
+  auto o = Sc(h, false);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!Allows(o->access, SERVICE_QUERY_CONFIG)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  Service sv;
+  if (!FindService(LoadStore(), o->name, &sv)) {
+    SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  // The strings follow the record: path, group, dependencies, account, display name.
+  const std::string strs[5] = {"", "", "", "LocalSystem", sv.name};
+  DWORD need = sizeof(QUERY_SERVICE_CONFIGA);
+  for (auto& s : strs) need += static_cast<DWORD>(s.size() + 1);
+  if (needed) *needed = need;
+  if (!cfg || cbBufSize < need) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  memset(cfg, 0, sizeof *cfg);
+  cfg->dwServiceType = SERVICE_WIN32_SHARE_PROCESS;
+  cfg->dwStartType = sv.start;
+  cfg->dwErrorControl = 1;
+  char* p = reinterpret_cast<char*>(cfg + 1);
+  LPSTR* slots[5] = {&cfg->lpBinaryPathName, &cfg->lpLoadOrderGroup, &cfg->lpDependencies, &cfg->lpServiceStartName,
+                     &cfg->lpDisplayName};
+  for (int i = 0; i < 5; ++i) {
+    memcpy(p, strs[i].c_str(), strs[i].size() + 1);
+    *slots[i] = p;
+    p += strs[i].size() + 1;
+  }
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st) {
+  auto o = Sc(h, false);
+  if (!o || !st) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  DWORD need = control == SERVICE_CONTROL_STOP ? SERVICE_STOP
+               : control == SERVICE_CONTROL_INTERROGATE ? SERVICE_QUERY_STATUS
+                                                         : 0x0040u;  // SERVICE_PAUSE_CONTINUE
+  if (!Allows(o->access, need)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD err = 0;
+  BOOL ok = Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, o->name, &sv)) {
+      err = ERROR_SERVICE_DOES_NOT_EXIST;
+      return FALSE;
+    }
+    if (control == SERVICE_CONTROL_INTERROGATE) {
+      FillStatus(sv, st);
+      return TRUE;
+    }
+    if (sv.state == SERVICE_STOPPED) {
+      FillStatus(sv, st);
+      err = ERROR_SERVICE_NOT_ACTIVE;
+      return FALSE;
+    }
+    if (control == SERVICE_CONTROL_STOP) sv.state = SERVICE_STOPPED;
+    else if (control == SERVICE_CONTROL_PAUSE) sv.state = SERVICE_PAUSED;
+    else if (control == SERVICE_CONTROL_CONTINUE) sv.state = SERVICE_RUNNING;
+    else {
+      err = 1052;  // ERROR_INVALID_SERVICE_CONTROL
+      return FALSE;
+    }
+    PutService(s, sv);
+    FillStatus(sv, st);
+    if (!SaveStore(s)) {
+      err = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
+VO_EXTERN_C BOOL StartServiceA(SC_HANDLE h, DWORD, LPCSTR*) {
+  auto o = Sc(h, false);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!Allows(o->access, SERVICE_START)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD err = 0;
+  BOOL ok = Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, o->name, &sv)) err = ERROR_SERVICE_DOES_NOT_EXIST;
+    else if (sv.state == SERVICE_RUNNING || sv.state == SERVICE_START_PENDING) err = ERROR_SERVICE_ALREADY_RUNNING;
+    else if (sv.start == SERVICE_DISABLED) err = ERROR_SERVICE_DISABLED;
+    if (err) return FALSE;
+    sv.state = SERVICE_RUNNING;
+    PutService(s, sv);
+    if (!SaveStore(s)) {
+      err = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
+VO_EXTERN_C BOOL ChangeServiceConfigA(SC_HANDLE h, DWORD, DWORD startType, DWORD, LPCSTR, LPCSTR, LPDWORD, LPCSTR,
+                                      LPCSTR, LPCSTR, LPCSTR) {
+  auto o = Sc(h, false);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!Allows(o->access, SERVICE_CHANGE_CONFIG)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (startType != SERVICE_NO_CHANGE && startType > SERVICE_DISABLED) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD err = 0;
+  BOOL ok = Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, o->name, &sv)) {
+      err = ERROR_SERVICE_DOES_NOT_EXIST;
+      return FALSE;
+    }
+    if (startType != SERVICE_NO_CHANGE) sv.start = startType;
+    PutService(s, sv);
+    if (!SaveStore(s)) {
+      err = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
+VO_EXTERN_C BOOL CloseServiceHandle(SC_HANDLE h) {
+  if (!GetAs<ScObj>(reinterpret_cast<HANDLE>(h), Kind::Service)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  RemoveHandle(reinterpret_cast<HANDLE>(h));
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType) {
+  if (!name || !*name) return FALSE;
+  return Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, name, &sv)) sv = {name, 0, SERVICE_DEMAND_START};
+    sv.state = currentState;
+    if (startType != SERVICE_NO_CHANGE) sv.start = startType;
+    PutService(s, sv);
+    return SaveStore(s) ? TRUE : FALSE;
+  });
+}

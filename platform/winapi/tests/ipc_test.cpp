@@ -1,0 +1,209 @@
+// Two processes: windows found and reached across processes, and the named mutex.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "winapi_ext.h"
+#include "windows.h"
+
+namespace {
+
+std::string BinDir() {
+  const char* d = getenv("VO_BIN_DIR");
+  return d ? d : ".";
+}
+
+std::string ReadText(const std::string& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Other processes run in real time: wait for what they do, at most 15 s.
+bool WaitFor(const std::function<bool()>& pred) {
+  for (int i = 0; i < 1500; ++i) {
+    if (pred()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+class TwoProcesses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+    char tmpl[] = "/tmp/vo-ipc-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override {
+    for (HANDLE p : procs) {
+      TerminateProcess(p, 1);
+      WaitForSingleObject(p, 10000);
+      CloseHandle(p);
+    }
+    VoModule_SetExePath(nullptr);
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  HANDLE Start(std::string cmd, DWORD* pid = nullptr) {
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi)) << cmd;
+    CloseHandle(pi.hThread);
+    if (pid) *pid = pi.dwProcessId;
+    return pi.hProcess;
+  }
+  HANDLE StartKept(const std::string& cmd, DWORD* pid = nullptr) {
+    HANDLE h = Start(cmd, pid);
+    procs.push_back(h);
+    return h;
+  }
+  DWORD Run(const std::string& cmd) {
+    HANDLE h = Start(cmd);
+    EXPECT_EQ(WaitForSingleObject(h, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 99;
+    GetExitCodeProcess(h, &code);
+    CloseHandle(h);
+    return code;
+  }
+  std::string dir;
+  std::vector<HANDLE> procs;
+};
+
+TEST_F(TwoProcesses, FindWindowAndPostMessageAcrossProcesses) {
+  std::string ready = dir + "/ready", out = dir + "/out";
+  DWORD pid = 0;
+  HANDLE p = StartKept("winapi_helper window TFormMainX \"Wireless Client Utility\" " + ready + " " + out, &pid);
+  ASSERT_TRUE(WaitFor([&] { return access(ready.c_str(), F_OK) == 0; }));
+
+  HWND h = FindWindowA("TFormMainX", "Wireless Client Utility");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(FindWindowA("tformmainx", nullptr), h);
+  EXPECT_EQ(FindWindowA(nullptr, "Wireless Client Utility"), h);
+  EXPECT_EQ(FindWindowA("TFormMainX", "Other title"), nullptr);
+  EXPECT_EQ(FindWindowA("TFormMainX", ""), nullptr);
+  EXPECT_TRUE(IsWindow(h));
+  DWORD owner = 0;
+  GetWindowThreadProcessId(h, &owner);
+  EXPECT_EQ(owner, pid);
+
+  ASSERT_TRUE(PostMessageA(h, WM_USER + 100, 0x203, 0));
+  ASSERT_TRUE(WaitFor([&] { return ReadText(out) == "1124 515 0\n"; })) << ReadText(out);
+  // a third process finds and wakes it as a second program start would
+  EXPECT_EQ(Run("winapi_helper post TFormMainX \"Wireless Client Utility\" 1124 9"), 0u);
+  ASSERT_TRUE(WaitFor([&] { return ReadText(out) == "1124 515 0\n1124 9 7\n"; })) << ReadText(out);
+  EXPECT_EQ(Run("winapi_helper post TFormMainX Nobody 1124 9"), 3u);
+
+  ASSERT_TRUE(PostMessageA(h, WM_USER + 101, 0, 0));  // it quits and unpublishes
+  EXPECT_EQ(WaitForSingleObject(p, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(FindWindowA("TFormMainX", nullptr), nullptr);
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_FALSE(PostMessageA(h, WM_USER + 100, 0, 0));
+}
+
+TEST_F(TwoProcesses, WindowsOfAKilledProcessDisappear) {
+  std::string ready = dir + "/ready";
+  DWORD pid = 0;
+  HANDLE p = StartKept("winapi_helper window TFormGone Gone " + ready + " " + dir + "/out", &pid);
+  ASSERT_TRUE(WaitFor([&] { return access(ready.c_str(), F_OK) == 0; }));
+  ASSERT_NE(FindWindowA("TFormGone", "Gone"), nullptr);
+  ASSERT_TRUE(TerminateProcess(p, 9));
+  EXPECT_EQ(WaitForSingleObject(p, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(FindWindowA("TFormGone", "Gone"), nullptr);
+  std::string listFile = std::string(VoRuntime_Dir()) + "/win-" + std::to_string(pid) + ".lst";
+  EXPECT_NE(access(listFile.c_str(), F_OK), 0);  // the stale publication was removed
+}
+
+TEST_F(TwoProcesses, NamedMutexMarksTheSingleInstance) {
+  HANDLE mine = CreateMutexA(nullptr, FALSE, "VI47V98-test");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE again = CreateMutexA(nullptr, FALSE, "VI47V98-test");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  std::string r1 = dir + "/r1";
+  StartKept("winapi_helper mutex VI47V98-test " + r1);
+  ASSERT_TRUE(WaitFor([&] { return !ReadText(r1).empty(); }));
+  EXPECT_EQ(ReadText(r1), "exists");
+  CloseHandle(again);
+  CloseHandle(mine);
+
+  std::string r2 = dir + "/r2";
+  HANDLE holder = StartKept("winapi_helper mutex VI47V98-test " + r2);
+  ASSERT_TRUE(WaitFor([&] { return !ReadText(r2).empty(); }));
+  EXPECT_EQ(ReadText(r2), "created");
+  HANDLE second = CreateMutexA(nullptr, FALSE, "VI47V98-test");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(second);
+  // a holder that is killed releases it
+  ASSERT_TRUE(TerminateProcess(holder, 9));
+  EXPECT_EQ(WaitForSingleObject(holder, 15000), static_cast<DWORD>(WAIT_OBJECT_0));
+  HANDLE after = CreateMutexA(nullptr, FALSE, "VI47V98-test");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  CloseHandle(after);
+  // names cannot reach outside the runtime directory
+  HANDLE odd = CreateMutexA(nullptr, FALSE, "..\\..\\x/y");
+  EXPECT_NE(odd, nullptr);
+  CloseHandle(odd);
+}
+
+TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  static std::vector<WPARAM> got;
+  got.clear();
+  HWND h = VoWindow_Create("TFormUid", "uid", nullptr,
+                           [](HWND, UINT m, WPARAM w, LPARAM) -> LRESULT {
+                             if (m == WM_USER + 100) got.push_back(w);
+                             return 0;
+                           },
+                           nullptr);
+  std::string rt = VoRuntime_Dir();
+  std::string sock = rt + "/win-" + std::to_string(getpid()) + ".sock";
+  // let the other user reach the socket so that only the peer check stands in the way
+  std::string parent = rt.substr(0, rt.rfind('/'));
+  struct stat parentSt;
+  ASSERT_EQ(stat(parent.c_str(), &parentSt), 0);
+  chmod(parent.c_str(), 0711);
+  chmod(rt.c_str(), 0711);
+  chmod(sock.c_str(), 0666);
+  pid_t child = fork();
+  if (child == 0) {
+    if (setuid(65534) != 0) _exit(2);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    strncpy(a.sun_path, sock.c_str(), sizeof a.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(3);
+    struct {
+      uint32_t magic, msg;
+      uint64_t hwnd, w;
+      int64_t l;
+    } wire{0x564F4D31, WM_USER + 100, reinterpret_cast<uintptr_t>(h), 666, 0};
+    send(fd, &wire, sizeof wire, MSG_NOSIGNAL);  // the receiver may already have hung up
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod(parent.c_str(), parentSt.st_mode & 07777);
+  chmod(rt.c_str(), 0700);
+  chmod(sock.c_str(), 0600);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // a message of our own user follows; the listener serves in order
+  EXPECT_EQ(Run("winapi_helper post TFormUid uid 1124 1"), 0u);
+  ASSERT_TRUE(WaitFor([&] {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    return !got.empty();
+  }));
+  EXPECT_EQ(got, std::vector<WPARAM>{1});
+  VoWindow_Destroy(h);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Profile (ini) files: the reading rules, the output forms, and writes that keep the file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "winapi_ext.h"
+#include "windows.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vo-ini-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::string p = dir + "/" + name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  static std::string Read(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  static std::string Get(const char* sec, const char* key, const char* def, const std::string& file,
+                         DWORD size = 256) {
+    std::string buf(size, '\x7f');
+    DWORD n = GetPrivateProfileStringA(sec, key, def, buf.data(), size, file.c_str());
+    return buf.substr(0, n);
+  }
+  std::string dir;
+};
+
+const char* kSample =
+    "; comment line\r\n"
+    "top=ignored before any section\r\n"
+    "[Settings]\r\n"
+    "  DebugMode = 3  \r\n"
+    "Quoted=\"  spaced value  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    ";Commented=1\r\n"
+    "Inline=a ; not a comment\r\n"
+    "NoEquals\r\n"
+    "Utf8=Grüße\r\n"
+    "[ Custom ]\r\n"
+    "Name=Corvane\r\n"
+    "[settings]\r\n"
+    "Later=from the second copy\r\n";
+
+TEST_F(ProfileTest, ReadingRules) {
+  std::string f = Write("a.ini", kSample);
+  struct Case {
+    const char* sec;
+    const char* key;
+    const char* def;
+    const char* want;
+  } cases[] = {
+      {"Settings", "DebugMode", "0", "3"},                 // blanks around name and value
+      {"SETTINGS", "debugmode", "0", "3"},                 // case of section and key
+      {"Settings", "Quoted", "", "  spaced value  "},      // one pair of quotes removed
+      {"Settings", "Single", "", "x"},
+      {"Settings", "Half", "", "\"open"},                  // unbalanced quote kept
+      {"Settings", "Empty", "dflt", ""},                   // present and empty: ""
+      {"Settings", "Dup", "", "first"},                    // first occurrence wins
+      {"Settings", "Commented", "d", "d"},                 // comment lines are no keys
+      {"Settings", "Inline", "", "a ; not a comment"},
+      {"Settings", "NoEquals", "d", "d"},
+      {"Settings", "Utf8", "", "Grüße"},
+      {"Settings", "Later", "d", "d"},                     // duplicate section: the first wins
+      {"Settings", "top", "d", "d"},
+      {"Custom", "Name", "", "Corvane"},                   // blanks inside brackets
+      {"Missing", "Name", "def  ", "def"},                 // default without trailing blanks
+      {"Settings", "Missing", nullptr, ""},
+  };
+  for (auto& c : cases) EXPECT_EQ(Get(c.sec, c.key, c.def, f), c.want) << c.sec << "/" << c.key;
+}
+
+TEST_F(ProfileTest, MissingFileGivesDefaultAndError) {
+  EXPECT_EQ(Get("S", "K", "fallback", dir + "/none.ini"), "fallback");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrivateProfileIntA("S", "K", 17, (dir + "/none.ini").c_str()), 17u);
+}
+
+TEST_F(ProfileTest, ValuesAreCutToTheBufferOnCharacterBoundaries) {
+  std::string f = Write("a.ini", "[S]\nK=abcdefgh\nU=aé\n");
+  EXPECT_EQ(Get("S", "K", "", f, 5), "abcd");
+  char buf[5];
+  EXPECT_EQ(GetPrivateProfileStringA("S", "K", "", buf, 5, f.c_str()), 4u);
+  EXPECT_STREQ(buf, "abcd");
+  EXPECT_EQ(Get("S", "U", "", f, 3), "a");  // "é" is two bytes and does not fit
+  EXPECT_EQ(GetPrivateProfileStringA("S", "K", "", buf, 0, f.c_str()), 0u);
+  EXPECT_EQ(Get("S", "Missing", "defaultvalue", f, 4), "def");
+}
+
+TEST_F(ProfileTest, NullNamesListSectionsAndKeys) {
+  std::string f = Write("a.ini", kSample);
+  char buf[256];
+  DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, f.c_str());
+  EXPECT_EQ(std::string(buf, n + 1), std::string("Settings\0Custom\0", 17));
+  n = GetPrivateProfileStringA("Custom", nullptr, "", buf, sizeof buf, f.c_str());
+  EXPECT_EQ(std::string(buf, n + 1), std::string("Name\0", 6));
+  // too small: cut, still double-null-terminated, size - 2 returned
+  n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, 6, f.c_str());
+  EXPECT_EQ(n, 4u);
+  EXPECT_EQ(std::string(buf, 6), std::string("Sett\0\0", 6));
+  n = GetPrivateProfileSectionA("Custom", buf, sizeof buf, f.c_str());
+  EXPECT_EQ(std::string(buf, n + 1), std::string("Name=Corvane\0", 14));
+}
+
+TEST_F(ProfileTest, IntegerValues) {
+  std::string f = Write("a.ini", "[S]\nDec=42\nHex=0x1F\nNeg=-3\nWord=abc\nEmpty=\nTail=12abc\nSpace= 7 \n");
+  struct {
+    const char* key;
+    UINT want;
+  } cases[] = {{"Dec", 42}, {"Hex", 31}, {"Neg", static_cast<UINT>(-3)}, {"Word", 0},
+               {"Empty", 99}, {"Tail", 12}, {"Space", 7}, {"Missing", 99}};
+  for (auto& c : cases) EXPECT_EQ(GetPrivateProfileIntA("S", c.key, 99, f.c_str()), c.want) << c.key;
+}
+
+std::string Utf16LE(const std::u16string& s) {
+  std::string out = "\xFF\xFE";
+  for (char16_t c : s) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+TEST_F(ProfileTest, Utf16FilesReadAndStayUtf16OnWrite) {
+  std::string f = Write("w.ini", Utf16LE(u"[Lang]\r\nSTR_TITLE=Wireless 無線\r\n"));
+  EXPECT_EQ(Get("lang", "STR_TITLE", "", f), "Wireless 無線");
+  std::u16string wf(f.begin(), f.end());
+  char16_t buf[512];
+  DWORD n = GetPrivateProfileStringW(u"Lang", u"STR_TITLE", u"", buf, 512, wf.c_str());
+  EXPECT_EQ(std::u16string(buf, n), u"Wireless 無線");
+  n = GetPrivateProfileStringW(u"Lang", u"STR_TITLE", u"", buf, 5, wf.c_str());
+  EXPECT_EQ(std::u16string(buf, n), u"Wire");
+  n = GetPrivateProfileStringW(u"Lang", u"STR_NONE", u"dflt", buf, 512, wf.c_str());
+  EXPECT_EQ(std::u16string(buf, n), u"dflt");
+
+  ASSERT_TRUE(WritePrivateProfileStringA("Lang", "STR_NEW", "neu", f.c_str()));
+  EXPECT_EQ(Read(f), Utf16LE(u"[Lang]\r\nSTR_TITLE=Wireless 無線\r\nSTR_NEW=neu\r\n"));
+}
+
+TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
+  const std::string original =
+      "; header\n[A]\nx = 1\n; note\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n";
+  std::string f = Write("w.ini", original);
+  chmod(f.c_str(), 0640);
+  struct Step {
+    const char* sec;
+    const char* key;
+    const char* val;
+    const char* want;
+  } steps[] = {
+      {"a", "X", "9", "; header\n[A]\nx=9\n; note\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n"},     // replace, key keeps its spelling
+      {"A", "z", "new", "; header\n[A]\nx=9\n; note\nz=new\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n"},  // insert at the end of the section
+      {"D", "k", "v", "; header\n[A]\nx=9\n; note\nz=new\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n[D]\nk=v\n"},
+      {"A", "x", nullptr, "; header\n[A]\n; note\nz=new\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n[D]\nk=v\n"},
+      {"C", nullptr, nullptr, "; header\n[A]\n; note\nz=new\n\n[B]\nKeep=\"q\"\n[D]\nk=v\n"},
+      {"B", "Empty", "", "; header\n[A]\n; note\nz=new\n\n[B]\nKeep=\"q\"\nEmpty=\n[D]\nk=v\n"},
+  };
+  for (auto& s : steps) {
+    ASSERT_TRUE(WritePrivateProfileStringA(s.sec, s.key, s.val, f.c_str()));
+    EXPECT_EQ(Read(f), s.want) << s.sec << "/" << (s.key ? s.key : "(null)");
+  }
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Get("B", "Empty", "d", f), "");
+  // no temporary file is left behind
+  std::string listing;
+  FILE* p = popen(("ls -A '" + dir + "'").c_str(), "r");
+  char line[256];
+  while (fgets(line, sizeof line, p)) listing += line;
+  pclose(p);
+  EXPECT_EQ(listing, "w.ini\n");
+}
+
+TEST_F(ProfileTest, WriteCreatesFileAndRefusesStructureChanges) {
+  std::string f = dir + "/SUB/new.ini";
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "V", f.c_str()));  // missing folder
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  mkdir((dir + "/Sub").c_str(), 0700);
+  // a Windows path: backslashes and other case find the folder
+  std::string win = dir + "\\sub\\new.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Settings", "WAN", "1", win.c_str()));
+  EXPECT_EQ(Read(dir + "/Sub/new.ini"), "[Settings]\r\nWAN=1\r\n");
+  for (auto [sec, key, val] : {std::tuple<const char*, const char*, const char*>{"S", "K", "a\r\n[Evil]"},
+                               {"S", "K=x", "v"},
+                               {"S]x", "K", "v"},
+                               {"S", "K\n", "v"}}) {
+    EXPECT_FALSE(WritePrivateProfileStringA(sec, key, val, win.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_EQ(Read(dir + "/Sub/new.ini"), "[Settings]\r\nWAN=1\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "K", nullptr, (dir + "/absent.ini").c_str()));
+  EXPECT_NE(access((dir + "/absent.ini").c_str(), F_OK), 0);
+}
+
+TEST_F(ProfileTest, BrokenFilesGiveDefaultsNotCrashes) {
+  std::string junk;
+  for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
+  std::string f = Write("junk.ini", junk + "\n[S]\nK=v\n");
+  EXPECT_EQ(Get("S", "K", "d", f), "v");
+  EXPECT_EQ(Get("T", "K", "d", f), "d");
+  std::string odd = Write("odd.ini", std::string("\xFF\xFE\x41", 3));  // half a UTF-16 unit
+  EXPECT_EQ(Get("S", "K", "d", odd), "d");
+  EXPECT_EQ(Get("S", "K", "d", dir), "d");  // a folder is no file
+  std::string longValue(100000, 'x');
+  std::string big = Write("big.ini", "[S]\nK=" + longValue + "\n");
+  EXPECT_EQ(Get("S", "K", "", big, 512), longValue.substr(0, 511));
+}
+
+}  // namespace

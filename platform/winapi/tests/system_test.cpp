@@ -1,0 +1,354 @@
+// Modules, starting programs, and the registry and service stand-in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "winapi_ext.h"
+#include "windows.h"
+
+namespace {
+
+std::string BinDir() {
+  const char* d = getenv("VO_BIN_DIR");
+  return d ? d : ".";
+}
+
+class Modules : public ::testing::Test {
+ protected:
+  void SetUp() override { VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str()); }
+  void TearDown() override { VoModule_SetExePath(nullptr); }
+};
+
+TEST_F(Modules, BareNamesComeFromTheExecutablesDirectoryOnly) {
+  HMODULE m = LoadLibraryA("VoTestLib.dll");
+  ASSERT_NE(m, nullptr);
+  HMODULE again = LoadLibraryA("votestlib");  // other case, no extension
+  EXPECT_EQ(again, m);
+  using Fn = int (*)();
+  auto fn = VoProcAs<Fn>(GetProcAddress(m, "VoTestLib_Answer"));
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn(), 42);
+  EXPECT_EQ(GetProcAddress(m, "Missing"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_EQ(GetModuleHandleA("VOTESTLIB.DLL"), m);
+  char path[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(m, path, sizeof path), 0u);
+  EXPECT_EQ(std::string(path).substr(std::string(path).rfind('/') + 1), "VoTestLib.dll");
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_TRUE(FreeLibrary(m));
+  EXPECT_FALSE(FreeLibrary(m));
+
+  // the current directory and the search path are never used
+  char cwd[MAX_PATH];
+  ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(chdir(BinDir().c_str()), 0);
+  VoModule_SetExePath("/tmp");
+  EXPECT_EQ(LoadLibraryA("VoTestLib.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(LoadLibraryA("libc.so.6"), nullptr);
+  ASSERT_EQ(chdir(cwd), 0);
+  // a file that is no shared object
+  EXPECT_EQ(LoadLibraryA((BinDir() + "/../CMakeCache.txt").c_str()), nullptr);
+}
+
+TEST_F(Modules, ExecutablePathAndItsOverride) {
+  char buf[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n), BinDir() + "/Stelvon.exe");
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buf, 5), 5u);  // cut and terminated
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_STREQ(buf, BinDir().substr(0, 4).c_str());
+  VoModule_SetExePath(BinDir().c_str());  // a directory: the executable keeps its name
+  n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n), BinDir() + "/winapi_system_test");
+  VoModule_SetExePath(nullptr);
+  n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  EXPECT_NE(std::string(buf, n).find("winapi_system_test"), std::string::npos);
+}
+
+TEST_F(Modules, PseudoModulesAndTheirSwitches) {
+  HMODULE k = LoadLibraryA("kernel32.dll");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(GetModuleHandleA("KERNEL32"), k);
+  EXPECT_EQ(GetProcAddress(k, "Wow64EnableWow64FsRedirection"), nullptr);  // as on a 32-bit system
+  auto isWow = VoProcAs<BOOL (*)(HANDLE, PBOOL)>(GetProcAddress(k, "IsWow64Process"));
+  ASSERT_NE(isWow, nullptr);
+  BOOL wow = TRUE;
+  EXPECT_TRUE(isWow(GetCurrentProcess(), &wow));
+  EXPECT_FALSE(wow);
+  VoModule_SetPseudoExport("kernel32.dll", "Wow64EnableWow64FsRedirection", TRUE);
+  auto enable = VoProcAs<BOOLEAN (*)(BOOLEAN)>(GetProcAddress(k, "Wow64EnableWow64FsRedirection"));
+  ASSERT_NE(enable, nullptr);
+  EXPECT_TRUE(enable(TRUE));
+  VoModule_SetPseudoExport("kernel32.dll", "Wow64EnableWow64FsRedirection", FALSE);
+
+  HMODULE w = LoadLibraryA("WTSAPI32.DLL");
+  ASSERT_NE(w, nullptr);
+  auto active = VoProcAs<PFN_WTSGetActiveConsoleSessionId>(GetProcAddress(w, "WTSGetActiveConsoleSessionId"));
+  auto reg = VoProcAs<PFN_WTSRegisterSessionNotification>(GetProcAddress(w, "WTSRegisterSessionNotification"));
+  auto unreg = VoProcAs<PFN_WTSUnRegisterSessionNotification>(GetProcAddress(w, "WTSUnRegisterSessionNotification"));
+  ASSERT_TRUE(active && reg && unreg);
+  DWORD mine = 0;
+  ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &mine));
+  EXPECT_EQ(active(), mine);
+  VoSession_SetActiveConsole(2);
+  EXPECT_EQ(active(), 2u);
+  VoSession_SetActiveConsole(1);
+
+  static std::vector<std::pair<WPARAM, LPARAM>> got;
+  HWND h = VoWindow_Create("TFormMain", "s", nullptr,
+                           [](HWND, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                             if (m == WM_WTSSESSION_CHANGE) got.push_back({wp, lp});
+                             return 0;
+                           },
+                           nullptr);
+  EXPECT_TRUE(reg(h, NOTIFY_FOR_THIS_SESSION));
+  VoSession_Notify(WTS_SESSION_LOCK, 1);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(got, (std::vector<std::pair<WPARAM, LPARAM>>{{WTS_SESSION_LOCK, 1}}));
+  EXPECT_TRUE(unreg(h));
+  VoModule_SetPseudoExport("wtsapi32.dll", "WTSRegisterSessionNotification", FALSE);
+  EXPECT_EQ(GetProcAddress(w, "WTSRegisterSessionNotification"), nullptr);
+  VoModule_SetPseudoExport("wtsapi32.dll", "WTSRegisterSessionNotification", TRUE);
+  VoWindow_Destroy(h);
+}
+
+TEST(CommandLine, WindowsQuotingRules) {
+  struct {
+    const char* line;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"\"RaZiza.exe\" OFF x Brimmar \"a b\" \"c\"", {"RaZiza.exe", "OFF", "x", "Brimmar", "a b", "c"}},
+      {"RaZiza.exe ON X X \"Corvane\" \"Icon\" \"{5D62}\\VWIFIMP\"", {"RaZiza.exe", "ON", "X", "X", "Corvane", "Icon", "{5D62}\\VWIFIMP"}},
+      {"\"C:\\Program Files\\a\\\" b", {"C:\\Program Files\\a\\", "b"}},  // no escapes in the program name
+      {"p a\\\\\"b c\" d", {"p", "a\\b c", "d"}},                        // 2n backslashes + quote
+      {"p a\\\"b", {"p", "a\"b"}},                                        // 2n+1 backslashes + quote
+      {"p a\\\\b", {"p", "a\\\\b"}},                                      // backslashes alone stay
+      {"p \"a\"\"b\"", {"p", "a\"b"}},                                    // "" inside quotes
+      {"p \"\"", {"p", ""}},
+      {"  p\t a  ", {"p", "a"}},
+      {"p \"unterminated arg", {"p", "unterminated arg"}},
+      {"", {}},
+  };
+  for (auto& c : cases) {
+    char buf[512];
+    char* argv[16];
+    int n = VoProcess_SplitCommandLine(c.line, buf, sizeof buf, argv, 16);
+    ASSERT_EQ(n, static_cast<int>(c.want.size())) << c.line;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(argv[i], c.want[static_cast<size_t>(i)]) << c.line;
+  }
+  char buf[4];
+  char* argv[4];
+  EXPECT_EQ(VoProcess_SplitCommandLine("abcdef g", buf, sizeof buf, argv, 4), -1);
+  EXPECT_EQ(VoProcess_SplitCommandLine(nullptr, buf, sizeof buf, argv, 4), -1);
+  EXPECT_EQ(VoProcess_SplitCommandLine("a b c", nullptr, 0, nullptr, 0), 3);
+}
+
+struct Started {
+  std::string program;
+  std::vector<std::string> argv;
+};
+
+class Starts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+    VoProcess_SetRecorder(
+        [](LPCSTR program, const char* const* argv, int argc, void* ctx) -> BOOL {
+          auto* s = static_cast<std::vector<Started>*>(ctx);
+          s->push_back({program, std::vector<std::string>(argv, argv + argc)});
+          return TRUE;
+        },
+        &started);
+  }
+  void TearDown() override {
+    VoProcess_SetRecorder(nullptr, nullptr);
+    VoModule_SetExePath(nullptr);
+  }
+  std::vector<Started> started;
+};
+
+TEST_F(Starts, ProgramsOnlyFromTheProgramDirectory) {
+  EXPECT_GT(WinExec("\"winapi_helper\" OFF \"a \\\"q\\\" b\"", SW_MINIMIZE), 31u);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program, BinDir() + "/winapi_helper");
+  EXPECT_EQ(started[0].argv, (std::vector<std::string>{"winapi_helper", "OFF", "a \"q\" b"}));
+  EXPECT_GT(WinExec((BinDir() + "\\WINAPI_HELPER").c_str(), SW_SHOW), 31u);  // inside, any case
+
+  started.clear();
+  EXPECT_EQ(WinExec("RaZiza.exe ON", SW_MINIMIZE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(WinExec("/bin/sh -c \"echo x\"", SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(WinExec("..\\CMakeCache.txt", SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(WinExec("", SW_SHOW), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(started.empty());
+
+  PROCESS_INFORMATION pi{};
+  char cmd[] = "winapi_helper args x";
+  EXPECT_TRUE(CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}
+
+TEST_F(Starts, ShellExecuteOpensOnlyWebAddresses) {
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", "https://www.example.com/a?b=c;d", nullptr,
+                                                     nullptr, SW_SHOW)),
+            32);
+  EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, nullptr, "HTTP://example.com", nullptr, nullptr, 1)), 32);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_EQ(started[0].argv, (std::vector<std::string>{"xdg-open", "https://www.example.com/a?b=c;d"}));
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "Stelvon.chm", "https://x.com/ $(reboot)",
+                          "-https://x", "https://a\nb"}) {
+    EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", bad, nullptr, nullptr, SW_SHOW)), 32) << bad;
+  }
+  EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "print", "https://x.com", nullptr, nullptr, 1)), 32);
+  EXPECT_EQ(started.size(), 2u);
+}
+
+TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
+  VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+  char out[] = "/tmp/vo-args-XXXXXX";
+  close(mkstemp(out));
+  std::string cmd = std::string("winapi_helper args ") + out + " \"two words\" $HOME ;ls";
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 5u);
+  std::ifstream in(out);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "two words\n$HOME\n;ls\n");  // no shell saw them
+  unlink(out);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  VoModule_SetExePath(nullptr);
+}
+
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vo-state-XXXXXX";
+    dir = mkdtemp(tmpl);
+    setenv("VOSIM_STATE_DIR", (dir + "/state").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("VOSIM_STATE_DIR");
+    std::system(("rm -rf '" + dir + "'").c_str());
+  }
+  std::string dir;
+};
+
+TEST_F(Store, RegistryValuesRoundTrip) {
+  const char* path = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\{ABC}";
+  HKEY k;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &k),
+            static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  DWORD disp = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp), ERROR_SUCCESS);
+  EXPECT_EQ(disp, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  DWORD flags = 0x1234;
+  EXPECT_EQ(RegSetValueExA(k, "ControlFlags", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags), 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\MICROSOFT\\wzcsvc\\Parameters\\Interfaces\\{abc}", 0,
+                          KEY_READ, &k),
+            ERROR_SUCCESS);
+  DWORD type = 0, value = 0, size = 4;
+  EXPECT_EQ(RegQueryValueExA(k, "controlflags", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value, 0x1234u);
+  BYTE one;
+  size = 1;
+  EXPECT_EQ(RegQueryValueExA(k, "ControlFlags", nullptr, &type, &one, &size), static_cast<LONG>(ERROR_MORE_DATA));
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(RegQueryValueExA(k, "Other", nullptr, &type, &one, &size), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RegSetValueExA(k, "ControlFlags", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags), 4),
+            static_cast<LONG>(ERROR_ACCESS_DENIED));  // opened for reading
+  EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(k), static_cast<LONG>(ERROR_INVALID_HANDLE));
+
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/state/winreg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat((dir + "/state").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // a damaged line does not cost the rest
+  std::ofstream(dir + "/state/winreg", std::ios::app) << "V\tbroken\n\x01\x02garbage\n";
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &k), ERROR_SUCCESS);
+  size = 4;
+  EXPECT_EQ(RegQueryValueExA(k, "ControlFlags", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+TEST_F(Store, ServicesStartStopAndConfigure) {
+  SC_HANDLE mgr = OpenSCManagerA(nullptr, nullptr, 4);
+  ASSERT_NE(mgr, nullptr);
+  EXPECT_EQ(OpenServiceA(mgr, "NoSuchService", 4), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DOES_NOT_EXIST));
+  SC_HANDLE q = OpenServiceA(mgr, "wlansvc", 4);
+  ASSERT_NE(q, nullptr);
+  SERVICE_STATUS st;
+  ASSERT_TRUE(QueryServiceStatus(q, &st));
+  EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_FALSE(ControlService(q, SERVICE_CONTROL_STOP, &st));  // opened to query only
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseServiceHandle(q);
+
+  SC_HANDLE s = OpenServiceA(mgr, "WZCSVC", SERVICE_ALL_ACCESS);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(QueryServiceStatus(s, &st));
+  EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_FALSE(ControlService(s, SERVICE_CONTROL_STOP, &st));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_NOT_ACTIVE));
+  EXPECT_TRUE(StartServiceA(s, 0, nullptr));
+  EXPECT_FALSE(StartServiceA(s, 0, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
+  EXPECT_TRUE(ChangeServiceConfigA(s, SERVICE_NO_CHANGE, SERVICE_AUTO_START, SERVICE_NO_CHANGE, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
+  std::vector<char> buf(1024);
+  DWORD need = 0;
+  auto* cfg = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buf.data());
+  ASSERT_TRUE(QueryServiceConfigA(s, cfg, static_cast<DWORD>(buf.size()), &need));
+  EXPECT_EQ(cfg->dwStartType, static_cast<DWORD>(SERVICE_AUTO_START));
+  EXPECT_STREQ(cfg->lpDisplayName, "WZCSVC");
+  EXPECT_TRUE(ControlService(s, SERVICE_CONTROL_STOP, &st));
+  EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_TRUE(ChangeServiceConfigA(s, SERVICE_NO_CHANGE, SERVICE_DISABLED, SERVICE_NO_CHANGE, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(StartServiceA(s, 0, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_DISABLED));
+  CloseServiceHandle(s);
+
+  // the simulated programs install, change and remove services
+  EXPECT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  s = OpenServiceA(mgr, "VoMediaServer", 4);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(QueryServiceStatus(s, &st));
+  EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+  CloseServiceHandle(s);
+  EXPECT_TRUE(VoService_Set("Wlansvc", 0, SERVICE_NO_CHANGE));
+  EXPECT_EQ(OpenServiceA(mgr, "Wlansvc", 4), nullptr);
+  EXPECT_TRUE(CloseServiceHandle(mgr));
+  EXPECT_FALSE(CloseServiceHandle(mgr));
+  EXPECT_EQ(OpenSCManagerA("\\\\remote", nullptr, 4), nullptr);
+}
+
+TEST_F(Store, SystemDirectoryLivesInTheState) {
+  char buf[MAX_PATH];
+  DWORD n = GetSystemDirectoryA(buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n), dir + "/state/system32");
+  struct stat st;
+  ASSERT_EQ(stat(buf, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
