@@ -1,0 +1,1245 @@
+// The component model and the standard controls.
+#pragma once
+
+#include "vcl_graphics.h"
+
+class TControl;
+class TWinControl;
+class TForm;
+class TPopupMenu;
+class TImageList;
+class TListItem;
+class TListColumn;
+
+// ---------------------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------------------
+struct TMessage {
+  UINT Msg = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+  LRESULT Result = 0;
+  WORD WParamLo() const { return LOWORD(WParam); }
+  WORD WParamHi() const { return HIWORD(WParam); }
+  WORD LParamLo() const { return LOWORD(LParam); }
+  WORD LParamHi() const { return HIWORD(LParam); }
+};
+using TWMTimer = TMessage;
+
+// Control messages of the class library.
+#define CM_BASE 0xB000
+#define CM_ENABLEDCHANGED (CM_BASE + 3)
+#define CM_FONTCHANGED (CM_BASE + 17)
+#define CM_TEXTCHANGED (CM_BASE + 18)
+#define CM_MOUSEENTER (CM_BASE + 19)
+#define CM_MOUSELEAVE (CM_BASE + 20)
+#define CM_VISIBLECHANGED (CM_BASE + 22)
+#define CM_RELEASE (CM_BASE + 33)
+// Control messages of the platform that controls here answer.
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
+#define EM_LIMITTEXT 0x00C5
+#define EM_SETREADONLY 0x00CF
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+
+// ---------------------------------------------------------------------------------------
+// Enumerations and events
+// ---------------------------------------------------------------------------------------
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateEnum { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = Set<TShiftStateEnum>;
+using TCursor = int;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4,
+                  crHourGlass = -11, crNo = -18, crAppStart = -19, crHandPoint = -21, crSizeAll = -22;
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TFormBorderStyle = TBorderStyle;
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TSortType { stNone, stData, stText, stBoth };
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+enum TPopupAlignment { paLeft, paRight, paCenter };
+enum TOperation { opInsert, opRemove };
+using TModalResult = int;
+constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
+                       mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
+using TLVCompareEvent = std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
+using TLVDeletedEvent = std::function<void(TObject* Sender, TListItem* Item)>;
+using TLVCompare = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+
+// What changed on a control, for the view.
+enum class TViewChange {
+  Bounds, Visible, Enabled, Text, Font, Color, Style, Items, Selection, Picture, Checked,
+  Position, ZOrder, Region, Repaint, Parent, Other
+};
+
+// ---------------------------------------------------------------------------------------
+// TComponent: ownership and names
+// ---------------------------------------------------------------------------------------
+class TComponent : public TPersistent {
+ public:
+  using ThisClass = TComponent;
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  String GetName() const { return name_; }
+  void SetName(const String& v);
+  TComponent* GetOwner() const { return owner_; }
+  int GetComponentCount() const { return (int)components_.size(); }
+  TComponent* GetComponent(int Index) const;
+  int GetComponentIndex() const;
+  NativeInt GetTag() const { return tag_; }
+  void SetTag(NativeInt v) { tag_ = v; }
+  // A component owned by this one with that name (case ignored), or null.
+  TComponent* FindComponent(const String& Name) const;
+  void InsertComponent(TComponent* AComponent);
+  void RemoveComponent(TComponent* AComponent);
+  // Frees every owned component, last first.
+  void DestroyComponents();
+  // After the owner's constructor has built all components (form resource read).
+  virtual void Loaded() {}
+  // Another component that this one refers to is going away.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+  void FreeNotification(TComponent* AComponent);
+  void RemoveFreeNotification(TComponent* AComponent);
+  bool IsDestroying() const { return destroying_; }
+  void BeforeDestruction() override;
+
+  VCL_PROPERTY(String, Name, GetName, SetName);
+  VCL_PROPERTY_RO(TComponent*, Owner, GetOwner);
+  VCL_PROPERTY_RO(int, ComponentCount, GetComponentCount);
+  VCL_PROPERTY_RO(int, ComponentIndex, GetComponentIndex);
+  VCL_INDEXED_RO(TComponent*, Components, GetComponent);
+  VCL_PROPERTY(NativeInt, Tag, GetTag, SetTag);
+
+ protected:
+  bool destroying_ = false;
+
+ private:
+  String name_;
+  TComponent* owner_ = nullptr;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> free_notifies_;
+  NativeInt tag_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// TControl
+// ---------------------------------------------------------------------------------------
+class TControl : public TComponent {
+ public:
+  using ThisClass = TControl;
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  // Geometry (relative to the parent; forms: screen coordinates).
+  int GetLeft() const { return left_; }
+  int GetTop() const { return top_; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  virtual int GetClientWidth() const { return width_; }
+  virtual int GetClientHeight() const { return height_; }
+  virtual void SetClientWidth(int v) { SetWidth(v); }
+  virtual void SetClientHeight(int v) { SetHeight(v); }
+  TRect GetBoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  TRect GetClientRect() const { return TRect(0, 0, GetClientWidth(), GetClientHeight()); }
+  TPoint ClientToScreen(const TPoint& p) const;
+  TPoint ScreenToClient(const TPoint& p) const;
+
+  TWinControl* GetParent() const { return parent_; }
+  virtual void SetParent(TWinControl* AParent);
+  bool GetVisible() const { return visible_; }
+  virtual void SetVisible(bool v);
+  // Visible, and every parent visible (for a form: shown).
+  bool Showing() const;
+  bool GetEnabled() const { return enabled_; }
+  virtual void SetEnabled(bool v);
+  virtual String GetText() const { return text_; }
+  virtual void SetText(const String& v);
+  String GetHint() const { return hint_; }
+  void SetHint(const String& v) { hint_ = v; Changed(TViewChange::Other); }
+  bool GetShowHint() const { return showHint_; }
+  void SetShowHint(bool v) { showHint_ = v; Changed(TViewChange::Other); }
+  TCursor GetCursor() const { return cursor_; }
+  void SetCursor(TCursor v) { cursor_ = v; Changed(TViewChange::Other); }
+  TColor GetColor() const { return color_; }
+  virtual void SetColor(TColor v);
+  bool GetParentColor() const { return parentColor_; }
+  void SetParentColor(bool v) { parentColor_ = v; Changed(TViewChange::Color); }
+  bool GetParentFont() const { return parentFont_; }
+  void SetParentFont(bool v);
+  TFont* GetFont() const { return font_; }
+  TAlign GetAlign() const { return align_; }
+  void SetAlign(TAlign v) { align_ = v; Changed(TViewChange::Bounds); }
+  bool GetAutoSize() const { return autoSize_; }
+  virtual void SetAutoSize(bool v);
+  TPopupMenu* GetPopupMenu() const { return popup_; }
+  void SetPopupMenu(TPopupMenu* v);
+
+  VCL_PROPERTY(int, Left, GetLeft, SetLeft);
+  VCL_PROPERTY(int, Top, GetTop, SetTop);
+  VCL_PROPERTY(int, Width, GetWidth, SetWidth);
+  VCL_PROPERTY(int, Height, GetHeight, SetHeight);
+  VCL_PROPERTY(int, ClientWidth, GetClientWidth, SetClientWidth);
+  VCL_PROPERTY(int, ClientHeight, GetClientHeight, SetClientHeight);
+  VCL_PROPERTY(TRect, BoundsRect, GetBoundsRect, SetBoundsRect);
+  VCL_PROPERTY_RO(TRect, ClientRect, GetClientRect);
+  VCL_PROPERTY(TWinControl*, Parent, GetParent, SetParent);
+  VCL_PROPERTY(bool, Visible, GetVisible, SetVisible);
+  VCL_PROPERTY(bool, Enabled, GetEnabled, SetEnabled);
+  VCL_PROPERTY(String, Caption, GetText, SetText);
+  VCL_PROPERTY(String, Text, GetText, SetText);
+  VCL_PROPERTY(String, Hint, GetHint, SetHint);
+  VCL_PROPERTY(bool, ShowHint, GetShowHint, SetShowHint);
+  VCL_PROPERTY(TCursor, Cursor, GetCursor, SetCursor);
+  VCL_PROPERTY(TColor, Color, GetColor, SetColor);
+  VCL_PROPERTY(bool, ParentColor, GetParentColor, SetParentColor);
+  VCL_PROPERTY(bool, ParentFont, GetParentFont, SetParentFont);
+  VCL_OBJECT(TFont, Font, GetFont);
+  VCL_PROPERTY(TAlign, Align, GetAlign, SetAlign);
+  VCL_PROPERTY(bool, AutoSize, GetAutoSize, SetAutoSize);
+  VCL_PROPERTY(TPopupMenu*, PopupMenu, GetPopupMenu, SetPopupMenu);
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TNotifyEvent OnResize;
+
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Front (last painted) or back of the parent's controls.
+  virtual void BringToFront();
+  virtual void SendToBack();
+  void Invalidate();
+  void Repaint() { Invalidate(); }
+  void Refresh() { Invalidate(); }
+  void Update() {}
+
+  // Messages: Perform sends a message to the control's window procedure.
+  LRESULT Perform(UINT Msg, WPARAM WParam, LPARAM LParam);
+  // The window procedure: Dispatch, which looks the message up in the message map and
+  // then in the control's own handlers; what nobody handles goes to DefaultHandler.
+  virtual void WndProc(TMessage& Message);
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+  // Message map by number: the handler replaces the built-in handling of that message
+  // (call Inherited(Message) inside it to run the built-in handling too).
+  void AddMessageHandler(UINT Msg, std::function<void(TMessage&)> Handler);
+  void RemoveMessageHandler(UINT Msg);
+  void Inherited(TMessage& Message) { DispatchBuiltIn(Message); }
+
+  // Event steps, overridable as in the class library.
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  // A completed user click (press and release over the control).  Plain controls call
+  // Click; check boxes toggle, radio buttons check themselves.
+  virtual void UserClick() { Click(); }
+  // The mouse is over the control (between CM_MOUSEENTER and CM_MOUSELEAVE).
+  bool MouseInControl() const { return mouseIn_; }
+
+  // The view hears of a change.
+  void Changed(TViewChange What);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  // Built-in message handling of this class (mouse messages, CM_MOUSEENTER/LEAVE).
+  virtual void DispatchBuiltIn(TMessage& Message);
+  // Automatic size (labels to their text, images to their picture).
+  virtual void AdjustSize() {}
+  friend class TWinControl;
+  void FontChanged();
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool autoSize_ = false;
+  String text_;
+  TWinControl* parent_ = nullptr;
+  bool mouseIn_ = false;
+  bool pressed_ = false;
+
+ private:
+  String hint_;
+  bool showHint_ = false;
+  TCursor cursor_ = crDefault;
+  TColor color_ = clBtnFace;
+  bool parentColor_ = false;
+  bool parentFont_ = true;
+  TFont* font_;
+  TAlign align_ = alNone;
+  TPopupMenu* popup_ = nullptr;
+  std::map<UINT, std::function<void(TMessage&)>>* handlers_ = nullptr;
+};
+
+// The form that holds a control (its parent chain's form), or null.
+TForm* GetParentForm(TControl* Control);
+// The windowed control behind a window handle of this process, or null.
+TWinControl* FindControl(HWND Handle);
+
+// ---------------------------------------------------------------------------------------
+// TWinControl: controls with a window handle and children
+// ---------------------------------------------------------------------------------------
+class TWinControl : public TControl {
+ public:
+  using ThisClass = TWinControl;
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  // The window handle, created on first use (a child control needs a parent).
+  HWND GetHandle();
+  HWND GetHandleConst() const { return handle_; }
+  bool HandleAllocated() const { return handle_ != nullptr; }
+  void HandleNeeded() { GetHandle(); }
+  virtual void DestroyHandle();
+  int GetControlCount() const { return (int)controls_.size(); }
+  TControl* GetControl(int Index) const;
+  int GetTabOrder() const { return tabOrder_; }
+  void SetTabOrder(int v) { tabOrder_ = v; }
+  bool GetTabStop() const { return tabStop_; }
+  void SetTabStop(bool v) { tabStop_ = v; }
+  void SetFocus();
+  bool Focused() const;
+  bool CanFocus() const;
+  bool ContainsControl(TControl* Control) const;
+  TControl* FindChildControl(const String& Name) const;
+  void BringToFront() override;
+  void SendToBack() override;
+  void SetText(const String& v) override;
+  void SetVisible(bool v) override;
+  void SetParent(TWinControl* AParent) override;
+  void DefaultHandler(TMessage& Message) override;
+  // Children in z-order (last on top).
+  const std::vector<TControl*>& ChildControls() const { return controls_; }
+  // Keyboard: a character typed into the control.  OnKeyPress may change or drop it (0).
+  virtual char KeyPress(char Key);
+
+  ::TPropertyRO<HWND> Handle{this, [](const void* o) { return const_cast<TWinControl*>(static_cast<const TWinControl*>(o))->GetHandle(); }};
+  VCL_PROPERTY_RO(int, ControlCount, GetControlCount);
+  VCL_INDEXED_RO(TControl*, Controls, GetControl);
+  VCL_PROPERTY(int, TabOrder, GetTabOrder, SetTabOrder);
+  VCL_PROPERTY(bool, TabStop, GetTabStop, SetTabStop);
+  bool ParentBackground = true;
+  bool DoubleBuffered = false;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyPressEvent OnKeyPress;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+ protected:
+  friend class TControl;
+  virtual void CreateHandle();
+  // Window class name of the handle (the C++ class name).
+  virtual String WindowClassName() const { return ClassName(); }
+  void InsertControl(TControl* c);
+  void RemoveControl(TControl* c);
+  static LRESULT WindowProcThunk(HWND, UINT, WPARAM, LPARAM);
+  HWND handle_ = nullptr;
+  std::vector<TControl*> controls_;
+
+ private:
+  int tabOrder_ = 0;
+  bool tabStop_ = false;
+};
+
+class TGraphicControl : public TControl {
+ public:
+  explicit TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+};
+class TCustomControl : public TWinControl {
+ public:
+  explicit TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+};
+
+// ---------------------------------------------------------------------------------------
+// Labels, edits, buttons
+// ---------------------------------------------------------------------------------------
+class TLabel : public TGraphicControl {
+ public:
+  using ThisClass = TLabel;
+  explicit TLabel(TComponent* AOwner);
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v) { alignment_ = v; Changed(TViewChange::Style); }
+  bool GetWordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool v) { wordWrap_ = v; AdjustSize(); Changed(TViewChange::Style); }
+  bool GetTransparent() const { return transparent_; }
+  void SetTransparent(bool v) { transparent_ = v; Changed(TViewChange::Style); }
+  TTextLayout GetLayout() const { return layout_; }
+  void SetLayout(TTextLayout v) { layout_ = v; Changed(TViewChange::Style); }
+  TEllipsisPosition GetEllipsisPosition() const { return ellipsis_; }
+  void SetEllipsisPosition(TEllipsisPosition v) { ellipsis_ = v; Changed(TViewChange::Style); }
+  bool GetShowAccelChar() const { return accel_; }
+  void SetShowAccelChar(bool v) { accel_ = v; Changed(TViewChange::Text); }
+  void SetText(const String& v) override;
+  // The text as shown: with ShowAccelChar, "&&" becomes "&" and a single "&" disappears.
+  String DisplayText() const;
+
+  VCL_PROPERTY(TAlignment, Alignment, GetAlignment, SetAlignment);
+  VCL_PROPERTY(bool, WordWrap, GetWordWrap, SetWordWrap);
+  VCL_PROPERTY(bool, Transparent, GetTransparent, SetTransparent);
+  VCL_PROPERTY(TTextLayout, Layout, GetLayout, SetLayout);
+  VCL_PROPERTY(TEllipsisPosition, EllipsisPosition, GetEllipsisPosition, SetEllipsisPosition);
+  VCL_PROPERTY(bool, ShowAccelChar, GetShowAccelChar, SetShowAccelChar);
+  TWinControl* FocusControl = nullptr;
+
+ protected:
+  void AdjustSize() override;
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  bool wordWrap_ = false;
+  bool transparent_ = false;
+  TTextLayout layout_ = tlTop;
+  TEllipsisPosition ellipsis_ = epNone;
+  bool accel_ = true;
+};
+
+class TEdit : public TWinControl {
+ public:
+  using ThisClass = TEdit;
+  explicit TEdit(TComponent* AOwner);
+  // Text set from code: CharCase applies, MaxLength does not; OnChange fires when the text
+  // changes.
+  void SetText(const String& v) override;
+  int GetMaxLength() const { return maxLength_; }
+  void SetMaxLength(int v);
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; Changed(TViewChange::Style); }
+  char GetPasswordChar() const { return passwordChar_; }
+  void SetPasswordChar(char v) { passwordChar_ = v; Changed(TViewChange::Style); }
+  bool GetNumbersOnly() const { return numbersOnly_; }
+  void SetNumbersOnly(bool v) { numbersOnly_ = v; Changed(TViewChange::Style); }
+  TEditCharCase GetCharCase() const { return charCase_; }
+  void SetCharCase(TEditCharCase v);
+  int GetSelStart() const { return selStart_; }
+  void SetSelStart(int v);
+  int GetSelLength() const { return selLength_; }
+  void SetSelLength(int v);
+  bool GetModified() const { return modified_; }
+  void SetModified(bool v) { modified_ = v; }
+  TBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v) { borderStyle_ = v; Changed(TViewChange::Style); }
+  void Clear() { SetText(""); }
+  void SelectAll();
+  // A character typed by the user (after OnKeyPress): inserted at the caret when the
+  // control is writable, numbers-only allows it, and MaxLength leaves room; backspace (8)
+  // deletes.  Returns whether the text changed.
+  bool TypeChar(char Key);
+  // Text typed or pasted by the user as a whole (from the view's own editor): MaxLength,
+  // NumbersOnly and CharCase apply; OnChange fires when the text changes.
+  void UserSetText(const String& v);
+  char KeyPress(char Key) override;
+
+  VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
+  VCL_PROPERTY(bool, ReadOnly, GetReadOnly, SetReadOnly);
+  VCL_PROPERTY(char, PasswordChar, GetPasswordChar, SetPasswordChar);
+  VCL_PROPERTY(bool, NumbersOnly, GetNumbersOnly, SetNumbersOnly);
+  VCL_PROPERTY(TEditCharCase, CharCase, GetCharCase, SetCharCase);
+  VCL_PROPERTY(int, SelStart, GetSelStart, SetSelStart);
+  VCL_PROPERTY(int, SelLength, GetSelLength, SetSelLength);
+  VCL_PROPERTY(bool, Modified, GetModified, SetModified);
+  VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
+  bool AutoSelect = true;
+  TNotifyEvent OnChange;
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+  virtual void Change();
+
+ private:
+  String ApplyCase(const String& s) const;
+  int maxLength_ = 0;
+  bool readOnly_ = false;
+  char passwordChar_ = 0;
+  bool numbersOnly_ = false;
+  TEditCharCase charCase_ = ecNormal;
+  int selStart_ = 0;
+  int selLength_ = 0;
+  bool modified_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
+};
+
+class TButton : public TWinControl {
+ public:
+  using ThisClass = TButton;
+  explicit TButton(TComponent* AOwner);
+  // Sets the parent form's ModalResult to this button's, then OnClick.
+  void Click() override;
+  TModalResult GetModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult v) { modalResult_ = v; }
+  VCL_PROPERTY(TModalResult, ModalResult, GetModalResult, SetModalResult);
+  bool Default = false;
+  bool Cancel = false;
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+
+ private:
+  TModalResult modalResult_ = mrNone;
+};
+
+class TCheckBox : public TWinControl {
+ public:
+  using ThisClass = TCheckBox;
+  explicit TCheckBox(TComponent* AOwner);
+  bool GetChecked() const { return state_ == cbChecked; }
+  // From code too: OnClick fires when the state changes.
+  void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
+  TCheckBoxState GetState() const { return state_; }
+  void SetState(TCheckBoxState v);
+  bool GetAllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool v) { allowGrayed_ = v; }
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v) { alignment_ = v; Changed(TViewChange::Style); }
+  void Toggle();
+  void UserClick() override { Toggle(); }
+  VCL_PROPERTY(bool, Checked, GetChecked, SetChecked);
+  VCL_PROPERTY(TCheckBoxState, State, GetState, SetState);
+  VCL_PROPERTY(bool, AllowGrayed, GetAllowGrayed, SetAllowGrayed);
+  VCL_PROPERTY(TAlignment, Alignment, GetAlignment, SetAlignment);
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+
+ private:
+  TCheckBoxState state_ = cbUnchecked;
+  bool allowGrayed_ = false;
+  TAlignment alignment_ = taRightJustify;
+};
+
+class TRadioButton : public TWinControl {
+ public:
+  using ThisClass = TRadioButton;
+  explicit TRadioButton(TComponent* AOwner);
+  bool GetChecked() const { return checked_; }
+  // Becoming checked unchecks the other radio buttons of the same parent (silently) and
+  // fires OnClick; becoming unchecked fires nothing.
+  void SetChecked(bool v);
+  void UserClick() override { SetChecked(true); }
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v) { alignment_ = v; Changed(TViewChange::Style); }
+  VCL_PROPERTY(bool, Checked, GetChecked, SetChecked);
+  VCL_PROPERTY(TAlignment, Alignment, GetAlignment, SetAlignment);
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+
+ private:
+  bool checked_ = false;
+  TAlignment alignment_ = taRightJustify;
+};
+
+class TGroupBox : public TWinControl {
+ public:
+  using ThisClass = TGroupBox;
+  explicit TGroupBox(TComponent* AOwner);
+};
+
+class TRadioGroup : public TGroupBox {
+ public:
+  using ThisClass = TRadioGroup;
+  explicit TRadioGroup(TComponent* AOwner);
+  ~TRadioGroup() override;
+  TStrings* GetItems() const { return items_; }
+  int GetItemIndex() const { return itemIndex_; }
+  // From code too: checks that button and fires OnClick when the index changes.
+  void SetItemIndex(int v);
+  int GetColumns() const { return columns_; }
+  void SetColumns(int v) { columns_ = v < 1 ? 1 : v; Changed(TViewChange::Style); }
+  TRadioButton* Buttons(int Index) const;
+  VCL_OBJECT(TStrings, Items, GetItems);
+  VCL_PROPERTY(int, ItemIndex, GetItemIndex, SetItemIndex);
+  VCL_PROPERTY(int, Columns, GetColumns, SetColumns);
+
+ private:
+  friend class TRadioGroupItems;
+  void ItemsChanged();
+  void ButtonClicked(TRadioButton* b);
+  TStrings* items_;
+  std::vector<TRadioButton*> buttons_;
+  int itemIndex_ = -1;
+  int columns_ = 1;
+  bool updating_ = false;
+};
+
+class TPanel : public TCustomControl {
+ public:
+  using ThisClass = TPanel;
+  explicit TPanel(TComponent* AOwner);
+  TBevelCut BevelOuter = bvRaised;
+  TBevelCut BevelInner = bvNone;
+  int BevelWidth = 1;
+  TBorderStyle BorderStyle = bsNone;
+  TAlignment Alignment = taCenter;
+  bool FullRepaint = true;
+};
+
+// ---------------------------------------------------------------------------------------
+// Combo boxes and list boxes
+// ---------------------------------------------------------------------------------------
+// The item list of a list control: tells its control of every change.
+class TControlItems : public TStrings {
+ public:
+  explicit TControlItems(std::function<void(Change, int)> notify) : notify_(std::move(notify)) {}
+  bool Sorted = false;
+  // Puts the items in order now (without regard to case).
+  void SortNow();
+  int Add(const String& S) override;
+  int AddObject(const String& S, TObject* AObject) override;
+
+ protected:
+  void Changed(Change kind, int index) override;
+
+ private:
+  std::function<void(Change, int)> notify_;
+};
+
+class TComboBox : public TWinControl {
+ public:
+  using ThisClass = TComboBox;
+  explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
+  TStrings* GetItems() const { return items_; }
+  int GetItemIndex() const { return itemIndex_; }
+  // From code: no OnChange/OnSelect; the text follows the item (empty for -1).
+  void SetItemIndex(int v);
+  String GetText() const override;
+  // From code: a drop-down list selects the item with that text (or none); a drop-down
+  // combo takes the text.  OnChange does not fire.
+  void SetText(const String& v) override;
+  TComboBoxStyle GetStyle() const { return style_; }
+  void SetStyle(TComboBoxStyle v) { style_ = v; Changed(TViewChange::Style); }
+  bool GetSorted() const;
+  void SetSorted(bool v);
+  int GetDropDownCount() const { return dropDownCount_; }
+  void SetDropDownCount(int v) { dropDownCount_ = v; Changed(TViewChange::Style); }
+  bool GetDroppedDown() const { return droppedDown_; }
+  void SetDroppedDown(bool v);
+  int GetDroppedWidth() const { return droppedWidth_; }
+  int GetMaxLength() const { return maxLength_; }
+  void SetMaxLength(int v) { maxLength_ = v; }
+  void Clear();
+  void AddItem(const String& Item, TObject* AObject) { items_->AddObject(Item, AObject); }
+  // The user picks item Index from the list: text follows, then OnClick, then OnSelect
+  // (OnChange when OnSelect is not assigned).
+  void UserSelect(int Index);
+  // The user types into a drop-down combo: OnChange.
+  void UserSetText(const String& v);
+
+  VCL_OBJECT(TStrings, Items, GetItems);
+  VCL_PROPERTY(int, ItemIndex, GetItemIndex, SetItemIndex);
+  VCL_PROPERTY(TComboBoxStyle, Style, GetStyle, SetStyle);
+  VCL_PROPERTY(bool, Sorted, GetSorted, SetSorted);
+  VCL_PROPERTY(int, DropDownCount, GetDropDownCount, SetDropDownCount);
+  VCL_PROPERTY(bool, DroppedDown, GetDroppedDown, SetDroppedDown);
+  VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
+  TNotifyEvent OnChange;
+  TNotifyEvent OnSelect;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+
+ private:
+  void ItemsChanged(TStrings::Change kind, int index);
+  TControlItems* items_;
+  int itemIndex_ = -1;
+  String text_;
+  TComboBoxStyle style_ = csDropDown;
+  int dropDownCount_ = 8;
+  bool droppedDown_ = false;
+  int droppedWidth_ = 0;
+  int maxLength_ = 0;
+};
+
+class TListBox : public TWinControl {
+ public:
+  using ThisClass = TListBox;
+  explicit TListBox(TComponent* AOwner);
+  ~TListBox() override;
+  TStrings* GetItems() const { return items_; }
+  int GetItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int v);  // from code: no event
+  bool GetSelected(int Index) const;
+  void SetSelected(int Index, bool v);
+  int GetSelCount() const;
+  bool GetSorted() const;
+  void SetSorted(bool v);
+  void Clear();
+  // The user clicks item Index: it becomes the selection, then OnClick.
+  void UserSelect(int Index);
+  VCL_OBJECT(TStrings, Items, GetItems);
+  VCL_PROPERTY(int, ItemIndex, GetItemIndex, SetItemIndex);
+  VCL_INDEXED(bool, Selected, GetSelected, SetSelected);
+  VCL_PROPERTY_RO(int, SelCount, GetSelCount);
+  VCL_PROPERTY(bool, Sorted, GetSorted, SetSorted);
+  bool MultiSelect = false;
+  int ItemHeight = 13;
+
+ private:
+  void ItemsChanged(TStrings::Change kind, int index);
+  TControlItems* items_;
+  int itemIndex_ = -1;
+  std::vector<bool> selected_;
+};
+
+// ---------------------------------------------------------------------------------------
+// List views
+// ---------------------------------------------------------------------------------------
+class TListView;
+class TListItems;
+
+class TListColumn : public TPersistent {
+ public:
+  using ThisClass = TListColumn;
+  explicit TListColumn(TListView* owner) : owner_(owner) {}
+  String GetCaption() const { return caption_; }
+  void SetCaption(const String& v);
+  int GetWidth() const { return width_; }
+  void SetWidth(int v);
+  TAlignment GetAlignment() const { return alignment_; }
+  void SetAlignment(TAlignment v);
+  int GetIndex() const;
+  VCL_PROPERTY(String, Caption, GetCaption, SetCaption);
+  VCL_PROPERTY(int, Width, GetWidth, SetWidth);
+  VCL_PROPERTY(TAlignment, Alignment, GetAlignment, SetAlignment);
+  VCL_PROPERTY_RO(int, Index, GetIndex);
+  int Tag = 0;
+  bool AutoSize = false;
+
+ private:
+  TListView* owner_;
+  String caption_;
+  int width_ = 50;
+  TAlignment alignment_ = taLeftJustify;
+};
+
+class TListColumns : public TPersistent {
+ public:
+  using ThisClass = TListColumns;
+  explicit TListColumns(TListView* owner) : owner_(owner) {}
+  ~TListColumns() override;
+  TListColumn* Add();
+  void Delete(int Index);
+  void Clear();
+  int GetCount() const { return (int)cols_.size(); }
+  TListColumn* GetItem(int Index) const;
+  TListColumn* operator[](int Index) const { return GetItem(Index); }
+  int IndexOf(const TListColumn* c) const;
+  VCL_PROPERTY_RO(int, Count, GetCount);
+  VCL_INDEXED_RO(TListColumn*, Items, GetItem);
+
+ private:
+  TListView* owner_;
+  std::vector<TListColumn*> cols_;
+};
+
+class TListItem : public TPersistent {
+ public:
+  using ThisClass = TListItem;
+  explicit TListItem(TListItems* owner);
+  ~TListItem() override;
+  String GetCaption() const { return caption_; }
+  void SetCaption(const String& v);
+  TStrings* GetSubItems() const { return subItems_; }
+  int GetSubItemImage(int Index) const;
+  void SetSubItemImage(int Index, int Image);
+  int GetImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int v);
+  void* GetData() const { return data_; }
+  void SetData(void* v) { data_ = v; }
+  bool GetSelected() const { return selected_; }
+  // From code too: OnSelectItem fires for the item (and for the item that loses the
+  // selection in a single-selection list).
+  void SetSelected(bool v);
+  bool GetFocused() const { return focused_; }
+  void SetFocused(bool v) { focused_ = v; }
+  bool GetChecked() const { return checked_; }
+  void SetChecked(bool v);
+  int GetIndex() const;
+  TListView* GetListView() const;
+  void Delete();
+  void MakeVisible(bool PartialOK) {}
+  void Update();
+
+  VCL_PROPERTY(String, Caption, GetCaption, SetCaption);
+  VCL_OBJECT(TStrings, SubItems, GetSubItems);
+  VCL_INDEXED(int, SubItemImages, GetSubItemImage, SetSubItemImage);
+  VCL_PROPERTY(int, ImageIndex, GetImageIndex, SetImageIndex);
+  VCL_PROPERTY(void*, Data, GetData, SetData);
+  VCL_PROPERTY(bool, Selected, GetSelected, SetSelected);
+  VCL_PROPERTY(bool, Focused, GetFocused, SetFocused);
+  VCL_PROPERTY(bool, Checked, GetChecked, SetChecked);
+  VCL_PROPERTY_RO(int, Index, GetIndex);
+  VCL_PROPERTY_RO(TListItems*, Owner, GetOwnerItems);
+  TListItems* GetOwnerItems() const { return owner_; }
+
+ private:
+  friend class TListView;
+  friend class TListItems;
+  TListItems* owner_;
+  String caption_;
+  TStrings* subItems_;
+  std::vector<int> subImages_;
+  int imageIndex_ = -1;
+  void* data_ = nullptr;
+  bool selected_ = false;
+  bool focused_ = false;
+  bool checked_ = false;
+};
+
+class TListItems : public TPersistent {
+ public:
+  using ThisClass = TListItems;
+  explicit TListItems(TListView* owner) : owner_(owner) {}
+  ~TListItems() override;
+  TListItem* Add();
+  TListItem* Insert(int Index);
+  TListItem* AddItem(TListItem* Item, int Index = -1);
+  void Delete(int Index);
+  // Removes every item; fires no event.
+  void Clear();
+  void BeginUpdate() { ++update_; }
+  void EndUpdate();
+  int GetCount() const { return (int)items_.size(); }
+  TListItem* GetItem(int Index) const;
+  TListItem* operator[](int Index) const { return GetItem(Index); }
+  int IndexOf(const TListItem* Item) const;
+  TListView* GetOwnerView() const { return owner_; }
+  VCL_PROPERTY_RO(int, Count, GetCount);
+  VCL_INDEXED_RO(TListItem*, Item, GetItem);
+
+ private:
+  friend class TListView;
+  friend class TListItem;
+  TListView* owner_;
+  std::vector<TListItem*> items_;
+  int update_ = 0;
+};
+
+class TListView : public TWinControl {
+ public:
+  using ThisClass = TListView;
+  explicit TListView(TComponent* AOwner);
+  ~TListView() override;
+  TListItems* GetItems() const { return items_; }
+  TListColumns* GetColumns() const { return columns_; }
+  TViewStyle GetViewStyle() const { return viewStyle_; }
+  void SetViewStyle(TViewStyle v) { viewStyle_ = v; Changed(TViewChange::Style); }
+  bool GetReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool v) { readOnly_ = v; }
+  bool GetRowSelect() const { return rowSelect_; }
+  void SetRowSelect(bool v) { rowSelect_ = v; Changed(TViewChange::Style); }
+  bool GetShowColumnHeaders() const { return showHeaders_; }
+  void SetShowColumnHeaders(bool v) { showHeaders_ = v; Changed(TViewChange::Style); }
+  bool GetGridLines() const { return gridLines_; }
+  void SetGridLines(bool v) { gridLines_ = v; Changed(TViewChange::Style); }
+  TBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v) { borderStyle_ = v; Changed(TViewChange::Style); }
+  bool GetMultiSelect() const { return multiSelect_; }
+  void SetMultiSelect(bool v) { multiSelect_ = v; }
+  bool GetHideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool v) { hideSelection_ = v; Changed(TViewChange::Style); }
+  bool GetCheckboxes() const { return checkboxes_; }
+  void SetCheckboxes(bool v) { checkboxes_ = v; Changed(TViewChange::Style); }
+  TImageList* GetSmallImages() const { return smallImages_; }
+  void SetSmallImages(TImageList* v);
+  TImageList* GetLargeImages() const { return largeImages_; }
+  void SetLargeImages(TImageList* v);
+  // The first selected item (null when none); setting selects only that item.
+  TListItem* GetSelected() const;
+  void SetSelected(TListItem* v);
+  int GetItemIndex() const;
+  void SetItemIndex(int v);
+  TListItem* GetItemFocused() const;
+  void SetItemFocused(TListItem* v);
+  int GetSelCount() const;
+  TSortType GetSortType() const { return sortType_; }
+  void SetSortType(TSortType v);
+  void Clear() { items_->Clear(); }
+  // Sorts with a compare function given the two items (as LPARAM) and Data.
+  bool CustomSort(TLVCompare SortProc, LPARAM Data);
+  // Sorts with OnCompare, or by caption when it is not assigned.
+  bool AlphaSort();
+  void ClearSelection();
+  void SelectAll();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // User input: a click on a row (-1: empty space) selects it (OnSelectItem as from code,
+  // then OnClick); a double click also fires OnDblClick; a header click OnColumnClick.
+  void UserSelect(int Index);
+  void UserDblClick(int Index);
+  void UserColumnClick(int Column);
+
+  VCL_OBJECT(TListItems, Items, GetItems);
+  VCL_OBJECT(TListColumns, Columns, GetColumns);
+  VCL_PROPERTY(TViewStyle, ViewStyle, GetViewStyle, SetViewStyle);
+  VCL_PROPERTY(bool, ReadOnly, GetReadOnly, SetReadOnly);
+  VCL_PROPERTY(bool, RowSelect, GetRowSelect, SetRowSelect);
+  VCL_PROPERTY(bool, ShowColumnHeaders, GetShowColumnHeaders, SetShowColumnHeaders);
+  VCL_PROPERTY(bool, GridLines, GetGridLines, SetGridLines);
+  VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
+  VCL_PROPERTY(bool, MultiSelect, GetMultiSelect, SetMultiSelect);
+  VCL_PROPERTY(bool, HideSelection, GetHideSelection, SetHideSelection);
+  VCL_PROPERTY(bool, Checkboxes, GetCheckboxes, SetCheckboxes);
+  VCL_PROPERTY(TImageList*, SmallImages, GetSmallImages, SetSmallImages);
+  VCL_PROPERTY(TImageList*, LargeImages, GetLargeImages, SetLargeImages);
+  VCL_PROPERTY(TListItem*, Selected, GetSelected, SetSelected);
+  VCL_PROPERTY(int, ItemIndex, GetItemIndex, SetItemIndex);
+  VCL_PROPERTY(TListItem*, ItemFocused, GetItemFocused, SetItemFocused);
+  VCL_PROPERTY_RO(int, SelCount, GetSelCount);
+  VCL_PROPERTY(TSortType, SortType, GetSortType, SetSortType);
+  TLVSelectItemEvent OnSelectItem;
+  TLVColumnClickEvent OnColumnClick;
+  TLVCompareEvent OnCompare;
+  TLVDeletedEvent OnDeletion;
+  TNotifyEvent OnChange;
+
+ private:
+  friend class TListItem;
+  friend class TListItems;
+  void ItemSelecting(TListItem* item, bool v);
+  void ItemsChanged();
+  TListItems* items_;
+  TListColumns* columns_;
+  TViewStyle viewStyle_ = vsIcon;
+  bool readOnly_ = false;
+  bool rowSelect_ = false;
+  bool showHeaders_ = true;
+  bool gridLines_ = false;
+  TBorderStyle borderStyle_ = bsSingle;
+  bool multiSelect_ = false;
+  bool hideSelection_ = true;
+  bool checkboxes_ = false;
+  TImageList* smallImages_ = nullptr;
+  TImageList* largeImages_ = nullptr;
+  TSortType sortType_ = stNone;
+};
+
+// ---------------------------------------------------------------------------------------
+// Track bars and progress bars
+// ---------------------------------------------------------------------------------------
+class TTrackBar : public TWinControl {
+ public:
+  using ThisClass = TTrackBar;
+  explicit TTrackBar(TComponent* AOwner);
+  int GetMin() const { return min_; }
+  void SetMin(int v);
+  int GetMax() const { return max_; }
+  void SetMax(int v);
+  int GetPosition() const { return position_; }
+  // Clamped to Min..Max; OnChange fires when the position changes (from code too).
+  void SetPosition(int v);
+  // The user moves the thumb.
+  void UserSetPosition(int v) { SetPosition(v); }
+  VCL_PROPERTY(int, Min, GetMin, SetMin);
+  VCL_PROPERTY(int, Max, GetMax, SetMax);
+  VCL_PROPERTY(int, Position, GetPosition, SetPosition);
+  int Frequency = 1;
+  int PageSize = 2;
+  int LineSize = 1;
+  int ThumbLength = 20;
+  bool SliderVisible = true;
+  TTrackBarOrientation Orientation = trHorizontal;
+  TTickStyle TickStyle = tsAuto;
+  TTickMark TickMarks = tmBottomRight;
+  TNotifyEvent OnChange;
+
+ private:
+  int min_ = 0, max_ = 10, position_ = 0;
+};
+
+class TProgressBar : public TWinControl {
+ public:
+  using ThisClass = TProgressBar;
+  explicit TProgressBar(TComponent* AOwner);
+  int GetMin() const { return min_; }
+  void SetMin(int v) { min_ = v; SetPosition(position_); }
+  int GetMax() const { return max_; }
+  void SetMax(int v) { max_ = v; SetPosition(position_); }
+  int GetPosition() const { return position_; }
+  void SetPosition(int v);
+  void StepIt() { SetPosition(position_ + Step); }
+  void StepBy(int d) { SetPosition(position_ + d); }
+  VCL_PROPERTY(int, Min, GetMin, SetMin);
+  VCL_PROPERTY(int, Max, GetMax, SetMax);
+  VCL_PROPERTY(int, Position, GetPosition, SetPosition);
+  int Step = 10;
+
+ private:
+  int min_ = 0, max_ = 100, position_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Images and image lists
+// ---------------------------------------------------------------------------------------
+class TImage : public TGraphicControl {
+ public:
+  using ThisClass = TImage;
+  explicit TImage(TComponent* AOwner);
+  ~TImage() override;
+  TPicture* GetPicture() const { return picture_; }
+  // The picture's bitmap canvas (a picture of another kind becomes a bitmap).
+  TCanvas* GetCanvas() const;
+  bool GetStretch() const { return stretch_; }
+  void SetStretch(bool v) { stretch_ = v; Changed(TViewChange::Picture); }
+  bool GetCenter() const { return center_; }
+  void SetCenter(bool v) { center_ = v; Changed(TViewChange::Picture); }
+  bool GetProportional() const { return proportional_; }
+  void SetProportional(bool v) { proportional_ = v; Changed(TViewChange::Picture); }
+  bool GetTransparent() const { return transparent_; }
+  void SetTransparent(bool v) { transparent_ = v; Changed(TViewChange::Picture); }
+  VCL_OBJECT(TPicture, Picture, GetPicture);
+  ::TPropertyRO<TCanvas*> Canvas{this, [](const void* o) { return static_cast<const TImage*>(o)->GetCanvas(); }};
+  VCL_PROPERTY(bool, Stretch, GetStretch, SetStretch);
+  VCL_PROPERTY(bool, Center, GetCenter, SetCenter);
+  VCL_PROPERTY(bool, Proportional, GetProportional, SetProportional);
+  VCL_PROPERTY(bool, Transparent, GetTransparent, SetTransparent);
+  TNotifyEvent OnProgress;
+
+ protected:
+  void AdjustSize() override;
+  virtual void PictureChanged();
+
+ private:
+  TPicture* picture_;
+  bool stretch_ = false;
+  bool center_ = false;
+  bool proportional_ = false;
+  bool transparent_ = false;
+};
+
+enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
+
+class TImageList : public TComponent {
+ public:
+  using ThisClass = TImageList;
+  explicit TImageList(TComponent* AOwner);
+  // Width and height of every image (default 16 x 16); changing them clears the list.
+  int GetWidth() const { return width_; }
+  void SetWidth(int v);
+  int GetHeight() const { return height_; }
+  void SetHeight(int v);
+  int GetCount() const { return (int)images_.size(); }
+  // Adds a graphic (scaled to the list's size when it differs); returns its index.
+  int Add(TBitmap* Image, TBitmap* Mask);
+  int AddMasked(TBitmap* Image, TColor MaskColor);
+  int AddIcon(TIcon* Icon);
+  int AddGraphic(TGraphic* Graphic);
+  void Delete(int Index);
+  void Clear();
+  void Replace(int Index, TBitmap* Image, TBitmap* Mask);
+  // Draws image Index into a canvas at X, Y (alpha-blended); a disabled image is drawn grey.
+  void Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled = true);
+  // Image Index into a bitmap (resized to the image); false for a bad index.
+  bool GetBitmap(int Index, TBitmap* Image);
+  bool GetIcon(int Index, TIcon* Icon);
+  const TPixelImage* Image(int Index) const;
+  VCL_PROPERTY(int, Width, GetWidth, SetWidth);
+  VCL_PROPERTY(int, Height, GetHeight, SetHeight);
+  VCL_PROPERTY_RO(int, Count, GetCount);
+  TColor BkColor = clNone;
+  TColor BlendColor = clNone;
+  bool Masked = true;
+  TDrawingStyle DrawingStyle = dsNormal;
+  TNotifyEvent OnChange;
+
+ private:
+  void Changed();
+  int width_ = 16, height_ = 16;
+  std::vector<TPixelImage> images_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Menus
+// ---------------------------------------------------------------------------------------
+class TMenuItem : public TComponent {
+ public:
+  using ThisClass = TMenuItem;
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+  String GetCaption() const { return caption_; }
+  void SetCaption(const String& v) { caption_ = v; Changed(); }
+  bool GetChecked() const { return checked_; }
+  void SetChecked(bool v);
+  bool GetEnabled() const { return enabled_; }
+  void SetEnabled(bool v) { enabled_ = v; Changed(); }
+  bool GetVisible() const { return visible_; }
+  void SetVisible(bool v) { visible_ = v; Changed(); }
+  bool GetDefault() const { return default_; }
+  void SetDefault(bool v) { default_ = v; Changed(); }
+  int GetCount() const { return (int)items_.size(); }
+  TMenuItem* GetItem(int Index) const;
+  TMenuItem* GetParentItem() const { return parent_; }
+  int GetMenuIndex() const;
+  void SetMenuIndex(int v);
+  TMenuAutoFlag GetAutoHotkeys() const { return autoHotkeys_; }
+  void SetAutoHotkeys(TMenuAutoFlag v) { autoHotkeys_ = v; Changed(); }
+  TMenuAutoFlag GetAutoLineReduction() const { return autoLines_; }
+  void SetAutoLineReduction(TMenuAutoFlag v) { autoLines_ = v; Changed(); }
+
+  void Add(TMenuItem* Item);
+  void Insert(int Index, TMenuItem* Item);
+  // Takes item Index out of the menu (its owner still frees it).
+  void Delete(int Index);
+  // Takes the item out without freeing it.
+  void Remove(TMenuItem* Item);
+  void Clear();
+  int IndexOf(TMenuItem* Item) const;
+  TMenuItem* Find(const String& Caption) const;
+  bool IsLine() const { return caption_ == "-"; }
+  virtual void Click();
+  // Effective flags after maParent is resolved.
+  bool AutoHotkeysOn() const;
+  bool AutoLineReductionOn() const;
+  // The items as shown: invisible items left out; with automatic line reduction, leading,
+  // trailing and repeated separators left out.
+  std::vector<TMenuItem*> ShownItems() const;
+  // The caption as shown: with automatic hotkeys, an accelerator "&" is added where the
+  // caption has none and a free letter exists.
+  String ShownCaption() const;
+
+  VCL_PROPERTY(String, Caption, GetCaption, SetCaption);
+  VCL_PROPERTY(bool, Checked, GetChecked, SetChecked);
+  VCL_PROPERTY(bool, Enabled, GetEnabled, SetEnabled);
+  VCL_PROPERTY(bool, Visible, GetVisible, SetVisible);
+  VCL_PROPERTY(bool, Default, GetDefault, SetDefault);
+  VCL_PROPERTY_RO(int, Count, GetCount);
+  VCL_INDEXED_RO(TMenuItem*, Items, GetItem);
+  VCL_PROPERTY_RO(TMenuItem*, Parent, GetParentItem);
+  VCL_PROPERTY(int, MenuIndex, GetMenuIndex, SetMenuIndex);
+  VCL_PROPERTY(TMenuAutoFlag, AutoHotkeys, GetAutoHotkeys, SetAutoHotkeys);
+  VCL_PROPERTY(TMenuAutoFlag, AutoLineReduction, GetAutoLineReduction, SetAutoLineReduction);
+  TMenuItem* operator[](int Index) const { return GetItem(Index); }
+  bool RadioItem = false;
+  int GroupIndex = 0;
+  int ImageIndex = -1;
+  String Hint;
+  TNotifyEvent OnClick;
+
+ private:
+  friend class TMenu;
+  void Changed();
+  String caption_;
+  bool checked_ = false;
+  bool enabled_ = true;
+  bool visible_ = true;
+  bool default_ = false;
+  TMenuItem* parent_ = nullptr;
+  class TMenu* menu_ = nullptr;
+  std::vector<TMenuItem*> items_;
+  TMenuAutoFlag autoHotkeys_ = maParent;
+  TMenuAutoFlag autoLines_ = maParent;
+};
+
+class TMenu : public TComponent {
+ public:
+  using ThisClass = TMenu;
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+  TMenuItem* GetItems() const { return items_; }
+  TMenuAutoFlag GetAutoHotkeys() const { return autoHotkeys_; }
+  void SetAutoHotkeys(TMenuAutoFlag v) { autoHotkeys_ = v == maParent ? maAutomatic : v; }
+  TMenuAutoFlag GetAutoLineReduction() const { return autoLines_; }
+  void SetAutoLineReduction(TMenuAutoFlag v) { autoLines_ = v == maParent ? maAutomatic : v; }
+  ::TPropertyRO<TMenuItem*> Items{this, [](const void* o) { return static_cast<const TMenu*>(o)->GetItems(); }};
+  VCL_PROPERTY(TMenuAutoFlag, AutoHotkeys, GetAutoHotkeys, SetAutoHotkeys);
+  VCL_PROPERTY(TMenuAutoFlag, AutoLineReduction, GetAutoLineReduction, SetAutoLineReduction);
+  TImageList* Images = nullptr;
+
+ private:
+  TMenuItem* items_;
+  TMenuAutoFlag autoHotkeys_ = maAutomatic;
+  TMenuAutoFlag autoLines_ = maAutomatic;
+};
+
+class TPopupMenu : public TMenu {
+ public:
+  using ThisClass = TPopupMenu;
+  explicit TPopupMenu(TComponent* AOwner);
+  // Shows the menu at screen position X, Y and waits for the user (or, in tests, the popup
+  // responder).  OnPopup first.  The chosen item's OnClick runs after the menu has closed:
+  // it is posted and runs when the message loop next handles messages.
+  virtual void Popup(int X, int Y);
+  TPoint PopupPoint() const { return point_; }
+  TComponent* PopupComponent = nullptr;
+  bool AutoPopup = true;
+  TPopupAlignment Alignment = paLeft;
+  TNotifyEvent OnPopup;
+
+ private:
+  TPoint point_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Timers
+// ---------------------------------------------------------------------------------------
+// A timer fires OnTimer every Interval ms while Enabled, on the user-interface thread (also
+// inside modal loops).  Interval 0 never fires.  Setting Enabled or Interval to the value it
+// has already does not restart the timer; a new Interval restarts it.  A handler may switch
+// its own timer off.
+class TTimer : public TComponent {
+ public:
+  using ThisClass = TTimer;
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+  bool GetEnabled() const { return enabled_; }
+  void SetEnabled(bool v);
+  unsigned GetInterval() const { return interval_; }
+  void SetInterval(unsigned v);
+  VCL_PROPERTY(bool, Enabled, GetEnabled, SetEnabled);
+  VCL_PROPERTY(unsigned, Interval, GetInterval, SetInterval);
+  TNotifyEvent OnTimer;
+  // Runs OnTimer now (what WM_TIMER does).
+  void Timer();
+  bool Running() const { return id_ != 0; }
+
+ private:
+  void Update();
+  bool enabled_ = true;
+  unsigned interval_ = 1000;
+  UINT_PTR id_ = 0;
+};

@@ -1,0 +1,372 @@
+// Forms, frames, the application, the screen, message boxes and file dialogs.
+#pragma once
+
+#include "vcl_controls.h"
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition {
+  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+  poMainFormCenter, poOwnerFormCenter
+};
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = Set<TBorderIcon>;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+
+// ---------------------------------------------------------------------------------------
+// TFrame: a control that holds a page
+// ---------------------------------------------------------------------------------------
+class TFrame : public TWinControl {
+ public:
+  using ThisClass = TFrame;
+  explicit TFrame(TComponent* AOwner);
+};
+
+// ---------------------------------------------------------------------------------------
+// TForm
+// ---------------------------------------------------------------------------------------
+// A form class derives from TForm, builds its components in its constructor and assigns
+// its handlers there.  Application->CreateForm constructs it and then runs
+// AfterConstruction: Loaded for every owned component, the window handle (class name = the
+// C++ class name, published with the caption for FindWindowA), then OnCreate.  A form made
+// with `new` gets AfterConstruction at its first Show/ShowModal/Handle use, or by calling it.
+class TForm : public TWinControl {
+ public:
+  using ThisClass = TForm;
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+  void AfterConstruction();
+  bool Created() const { return created_; }
+  // OnDestroy (once), before the destructor chain.
+  void BeforeDestruction() override;
+
+  void SetVisible(bool v) override;
+  void SetText(const String& v) override;
+  void Show();
+  void Hide();
+  // Modeless: OnCloseQuery, OnClose (caHide by default) and then hide, minimise or free;
+  // closing the main form terminates the application.  Modal: ModalResult becomes mrCancel.
+  void Close();
+  // Runs a nested message loop until ModalResult is set; returns it.  Raises
+  // EInvalidOperation "Cannot make a visible window modal" when the form is visible.
+  // In tests the modal responder registered for the class answers (vcl_test.h); an
+  // unanswered modal form raises VclTest::EModalNotAnswered.
+  virtual int ShowModal();
+  // Frees the form once the current message has been handled.
+  void Release();
+  bool IsModal() const { return modal_; }
+  void BringToFront() override;
+  bool CloseQuery();
+
+  TBorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  TBorderIcons GetBorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons v);
+  TFormStyle GetFormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle v);
+  TPosition GetPosition() const { return position_; }
+  void SetPosition(TPosition v) { position_ = v; }
+  TWindowState GetWindowState() const { return windowState_; }
+  void SetWindowState(TWindowState v);
+  TModalResult GetModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult v) { modalResult_ = v; }
+  bool GetActive() const;
+  bool GetKeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool v) { keyPreview_ = v; }
+  bool GetAlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool v) { alphaBlend_ = v; Changed(TViewChange::Style); }
+  int GetAlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(int v) { alphaBlendValue_ = v; Changed(TViewChange::Style); }
+  void SetAutoSize(bool v) override;
+  // The window style words (WS_..., WS_EX_...), as GetWindowLong gives them.  The border
+  // properties set them; SetWindowLong replaces them.
+  DWORD GetWindowStyle() const { return style_; }
+  void SetWindowStyle(DWORD v);
+  DWORD GetExWindowStyle() const { return exStyle_; }
+  void SetExWindowStyle(DWORD v);
+  // The window region set with SetWindowRgn (null: rectangular).  The window system owns
+  // the region; the form only remembers its handle.
+  HRGN GetRegion() const { return region_; }
+  void SetRegion(HRGN Region);
+  // The rectangles of the region (empty when none).
+  std::vector<RECT> RegionRects() const;
+
+  VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
+  VCL_PROPERTY(TBorderIcons, BorderIcons, GetBorderIcons, SetBorderIcons);
+  VCL_PROPERTY(TFormStyle, FormStyle, GetFormStyle, SetFormStyle);
+  VCL_PROPERTY(TPosition, Position, GetPosition, SetPosition);
+  VCL_PROPERTY(TWindowState, WindowState, GetWindowState, SetWindowState);
+  VCL_PROPERTY(TModalResult, ModalResult, GetModalResult, SetModalResult);
+  VCL_PROPERTY_RO(bool, Active, GetActive);
+  VCL_PROPERTY(bool, KeyPreview, GetKeyPreview, SetKeyPreview);
+  VCL_PROPERTY(bool, AlphaBlend, GetAlphaBlend, SetAlphaBlend);
+  VCL_PROPERTY(int, AlphaBlendValue, GetAlphaBlendValue, SetAlphaBlendValue);
+  bool Scaled = true;
+  int PixelsPerInch = 96;
+  bool TransparentColor = false;
+  TColor TransparentColorValue = clBlack;
+  TIcon* const Icon;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnPaint;
+
+  void DefaultHandler(TMessage& Message) override;
+
+ protected:
+  void DispatchBuiltIn(TMessage& Message) override;
+  void CreateHandle() override;
+  void DestroyHandle() override;
+  void AdjustSize() override;
+  virtual void DoClose(TCloseAction& Action);
+  void ApplyPosition();
+  void UpdateStyleFromBorder();
+
+ private:
+  friend class TApplication;
+  bool created_ = false;
+  bool destroyFired_ = false;
+  bool modal_ = false;
+  TBorderStyle borderStyle_ = bsSizeable;
+  TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
+  TFormStyle formStyle_ = fsNormal;
+  TPosition position_ = poDesigned;
+  TWindowState windowState_ = wsNormal;
+  TModalResult modalResult_ = mrNone;
+  bool keyPreview_ = false;
+  bool alphaBlend_ = false;
+  int alphaBlendValue_ = 255;
+  DWORD style_ = 0;
+  DWORD exStyle_ = 0;
+  HRGN region_ = nullptr;
+};
+
+using TCustomForm = TForm;
+
+// ---------------------------------------------------------------------------------------
+// The message box form (MessageBoxA, ShowMessage, Application->MessageBox)
+// ---------------------------------------------------------------------------------------
+// A modal form of class "TMessageForm": Caption, the text in Message, and one button per
+// answer the box type offers, whose ModalResult is the answer's ID (IDOK = mrOk, ...).
+class TMessageForm : public TForm {
+ public:
+  using ThisClass = TMessageForm;
+  TMessageForm(const String& Text, const String& Caption, UINT Type);
+  String Text() const { return text_; }
+  UINT Type() const { return type_; }
+  TLabel* Message;
+  std::vector<TButton*> Buttons;
+  // The button that gives Id (IDOK, IDYES ...), or null when the box has none.
+  TButton* ButtonFor(int Id) const;
+  // The answer to report for a ModalResult (closing a box without Cancel gives its
+  // first/"no" answer as the platform does).
+  int Answer(int ModalResult) const;
+
+ private:
+  String text_;
+  UINT type_;
+};
+
+// Runs a message box through the modal machinery; what MessageBoxA does.
+int VclMessageBox(HWND Owner, const String& Text, const String& Caption, UINT Type);
+void ShowMessage(const String& Msg);
+
+// ---------------------------------------------------------------------------------------
+// TApplication, TScreen
+// ---------------------------------------------------------------------------------------
+class TApplication : public TComponent {
+ public:
+  using ThisClass = TApplication;
+  TApplication();
+  ~TApplication() override;
+  void Initialize();
+
+  // Constructs a form (or other component) owned by the application, stores it in
+  // Reference before its constructor runs (as the class library does), runs the form's
+  // AfterConstruction (OnCreate), and then makes it the main form when there is none yet.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    void* mem = ::operator new(sizeof(T));
+    Reference = static_cast<T*>(mem);
+    T* obj;
+    try {
+      obj = new (mem) T(this);
+    } catch (...) {
+      Reference = nullptr;
+      ::operator delete(mem);
+      throw;
+    }
+    Reference = obj;
+    if constexpr (std::is_base_of_v<TForm, T>) {
+      obj->AfterConstruction();
+      MainFormCandidate(obj);
+    }
+  }
+  template <class T>
+  void CreateForm(T** Reference) { CreateForm(*Reference); }
+
+  // Shows the main form (unless ShowMainForm is false) and runs the message loop until
+  // Terminate.  Exceptions that reach the loop go to OnException or ShowException.
+  void Run();
+  // Ends the loop after the current message; the code after the call still runs.
+  void Terminate();
+  bool GetTerminated() const { return terminated_; }
+  // Handles every message waiting in the queue (timers due included), then returns.
+  void ProcessMessages();
+  // Handles one message, waiting for it when the queue is empty.
+  void HandleMessage();
+  void Minimize();
+  void Restore();
+  void BringToFront();
+  // The error box: text of the exception, caption the application's title.
+  void ShowException(Exception* E);
+  void HandleException(TObject* Sender);
+  int MessageBox(const char* Text, const char* Caption, int Flags = MB_OK);
+  // Destroys every form, last created first (what the end of the program does).
+  void DestroyForms();
+
+  String GetTitle() const { return title_; }
+  void SetTitle(const String& v);
+  HWND GetHandle();
+  HWND GetHandleIfAllocated() const { return handle_; }
+  String GetExeName() const;
+  TForm* GetMainForm() const { return mainForm_; }
+  bool GetShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool v) { showMainForm_ = v; }
+  bool GetMainFormOnTaskBar() const { return mainFormOnTaskBar_; }
+  void SetMainFormOnTaskBar(bool v) { mainFormOnTaskBar_ = v; }
+  bool IsMinimized() const { return minimized_; }
+  const std::vector<TForm*>& Forms() const { return forms_; }
+
+  VCL_PROPERTY(String, Title, GetTitle, SetTitle);
+  ::TPropertyRO<HWND> Handle{this, [](const void* o) { return const_cast<TApplication*>(static_cast<const TApplication*>(o))->GetHandle(); }};
+  VCL_PROPERTY_RO(String, ExeName, GetExeName);
+  VCL_PROPERTY_RO(TForm*, MainForm, GetMainForm);
+  VCL_PROPERTY_RO(bool, Terminated, GetTerminated);
+  VCL_PROPERTY(bool, ShowMainForm, GetShowMainForm, SetShowMainForm);
+  VCL_PROPERTY(bool, MainFormOnTaskBar, GetMainFormOnTaskBar, SetMainFormOnTaskBar);
+  String HelpFile;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TExceptionEvent OnException;
+  TMessageEvent OnMessage;
+
+  // Internal: the loop runs until done() (used by Run and ShowModal).
+  void RunLoop(const std::function<bool()>& done, TForm* modalForm);
+  // Internal: dispatches one message (OnMessage first); false when none was waiting.
+  bool ProcessMessage();
+  // Internal: reset to the state at program start (tests).
+  void ResetForTests();
+  // Internal: forms register themselves while they live.
+  void FormCreated(TForm* f);
+  void FormDestroying(TForm* f);
+  // Internal: the main form becomes f when there is none yet.
+  void MainFormCandidate(TForm* f) { if (!mainForm_) mainForm_ = f; }
+
+ private:
+  friend class TForm;
+  String title_;
+  HWND handle_ = nullptr;
+  TForm* mainForm_ = nullptr;
+  bool terminated_ = false;
+  bool showMainForm_ = true;
+  bool mainFormOnTaskBar_ = false;
+  bool minimized_ = false;
+  std::vector<TForm*> forms_;
+};
+
+class TScreen : public TComponent {
+ public:
+  using ThisClass = TScreen;
+  TScreen();
+  int GetWidth() const;
+  int GetHeight() const;
+  TRect GetWorkAreaRect() const;
+  int GetWorkAreaLeft() const { return GetWorkAreaRect().Left; }
+  int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }
+  int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }
+  int GetWorkAreaHeight() const { return GetWorkAreaRect().Height(); }
+  int GetFormCount() const;
+  TForm* GetForm(int Index) const;
+  TForm* GetActiveForm() const;
+  TCursor GetCursor() const { return cursor_; }
+  void SetCursor(TCursor v) { cursor_ = v; }
+  VCL_PROPERTY_RO(int, Width, GetWidth);
+  VCL_PROPERTY_RO(int, Height, GetHeight);
+  VCL_PROPERTY_RO(int, DesktopLeft, zero);
+  VCL_PROPERTY_RO(int, DesktopTop, zero);
+  VCL_PROPERTY_RO(int, DesktopWidth, GetWidth);
+  VCL_PROPERTY_RO(int, DesktopHeight, GetHeight);
+  VCL_PROPERTY_RO(TRect, WorkAreaRect, GetWorkAreaRect);
+  VCL_PROPERTY_RO(int, WorkAreaLeft, GetWorkAreaLeft);
+  VCL_PROPERTY_RO(int, WorkAreaTop, GetWorkAreaTop);
+  VCL_PROPERTY_RO(int, WorkAreaWidth, GetWorkAreaWidth);
+  VCL_PROPERTY_RO(int, WorkAreaHeight, GetWorkAreaHeight);
+  VCL_PROPERTY_RO(int, FormCount, GetFormCount);
+  VCL_INDEXED_RO(TForm*, Forms, GetForm);
+  VCL_PROPERTY_RO(TForm*, ActiveForm, GetActiveForm);
+  VCL_PROPERTY(TCursor, Cursor, GetCursor, SetCursor);
+
+ private:
+  int zero() const { return 0; }
+  TCursor cursor_ = crDefault;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+// ---------------------------------------------------------------------------------------
+// File and folder dialogs
+// ---------------------------------------------------------------------------------------
+enum TOpenOption {
+  ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate,
+  ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,
+  ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames,
+  ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing,
+  ofDontAddToRecent, ofForceShowHidden
+};
+using TOpenOptions = Set<TOpenOption>;
+
+class TOpenDialog : public TComponent {
+ public:
+  explicit TOpenDialog(TComponent* AOwner);
+  ~TOpenDialog() override;
+  // Asks the user (the view, or in tests the file-dialog responder).  On confirmation
+  // FileName holds the chosen path; a name without extension gets "." + DefaultExt.
+  // Returns false when cancelled.
+  virtual bool Execute();
+  bool IsSave() const { return save_; }
+  String DefaultExt;
+  String Filter;
+  int FilterIndex = 1;
+  String FileName;
+  String InitialDir;
+  String Title;
+  TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
+  TStrings* const Files;
+
+ protected:
+  bool save_ = false;
+};
+
+class TSaveDialog : public TOpenDialog {
+ public:
+  explicit TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) { save_ = true; }
+};
+
+// The folder dialog: asks for a folder, starting at Directory.  True and the chosen folder
+// in Directory on confirmation.
+bool SelectDirectory(const String& Caption, const String& Root, String& Directory);

@@ -1,0 +1,92 @@
+// The presentation interface: how a view (platform/qtview) hears of the model's changes
+// and hands user input back.  Without a view everything works headless.
+#pragma once
+
+#include "vcl_forms.h"
+
+// The tray icon model kept from Shell_NotifyIconA.
+struct TTrayIconState {
+  HWND Wnd = nullptr;
+  UINT ID = 0;
+  UINT CallbackMessage = 0;
+  String Tip;
+  // Copy of the icon's images taken when the icon was set (empty: no icon).
+  std::vector<TPixelImage> Icon;
+  HICON IconHandle = nullptr;
+  // The last balloon: title, text, flags (NIIF_...), timeout; BalloonCount counts them.
+  String InfoTitle;
+  String Info;
+  DWORD InfoFlags = 0;
+  UINT Timeout = 0;
+  int BalloonCount = 0;
+  bool Hidden = false;
+};
+
+// Notifications.  Pointers are keys; a control passed to ControlDestroyed must not be
+// used.  All calls come on the user-interface thread.
+class IVclView {
+ public:
+  virtual ~IVclView() = default;
+  // A control got a parent (it is complete then; new children of shown forms appear here).
+  virtual void ControlParented(TControl* Control) {}
+  virtual void ControlDestroyed(TControl* Control) {}
+  virtual void ControlChanged(TControl* Control, TViewChange What) {}
+  virtual void FormShown(TForm* Form, bool Modal) {}
+  virtual void FormHidden(TForm* Form) {}
+  virtual void FormActivated(TForm* Form) {}
+  virtual void MenuChanged(TMenuItem* Item) {}
+  // Shows a popup menu at screen X, Y and waits for the choice; returns the chosen item
+  // (null: none).  Return false from HandlesPopups to let the model decide (tests).
+  virtual bool HandlesPopups() { return false; }
+  virtual TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) { return nullptr; }
+  virtual void TrayChanged(const TTrayIconState& Icon, bool Removed) {}
+  // Runs the event loop until done() holds.  Return false when the view has no loop; the
+  // model then pumps the platform queue itself.
+  virtual bool RunLoop(const std::function<bool()>& done, TForm* ModalForm) { return false; }
+  // Handles the view's waiting events (Application->ProcessMessages).
+  virtual void ProcessEvents() {}
+  // File and folder dialogs; false from HandlesDialogs lets the model decide (tests).
+  virtual bool HandlesDialogs() { return false; }
+  virtual bool FileDialog(TOpenDialog* Dialog) { return false; }
+  virtual bool FolderDialog(const String& Caption, String& Directory) { return false; }
+  // Text measurement for automatic sizes; false uses the model's estimate.
+  virtual bool MeasureText(const TFont* Font, const String& Text, int& Width, int& Height) { return false; }
+  // Screen and work area; false uses the model's defaults (1920 x 1080, work area 1920 x 1040).
+  virtual bool ScreenSize(int& Width, int& Height) { return false; }
+  virtual bool WorkArea(TRect& Area) { return false; }
+};
+
+void VclSetView(IVclView* View);
+IVclView* VclView();
+
+// The tray icons now shown (in the order they were added).
+std::vector<TTrayIconState> VclTrayIcons();
+
+// User input from the view (or tests).  Coordinates are relative to the control.
+namespace VclInput {
+// Press, release: WM_xBUTTONDOWN/UP to the control; a release over the pressed control
+// completes a click (Click before OnMouseUp).
+void MouseDown(TControl* Control, TMouseButton Button, TShiftState Shift, int X, int Y);
+void MouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, int X, int Y);
+// Move: CM_MOUSELEAVE to the control the mouse was over, CM_MOUSEENTER to this one, then
+// WM_MOUSEMOVE.  Null leaves every control.
+void MouseMove(TControl* Control, TShiftState Shift, int X, int Y);
+// Press and release with the left button.
+void Click(TControl* Control, int X = 1, int Y = 1);
+// Press, click, release, then the second press as a double click (OnDblClick, OnMouseDown
+// with ssDouble) and release.
+void DblClick(TControl* Control, int X = 1, int Y = 1);
+// A character typed into a control (OnKeyPress, then the control's own handling).
+void KeyPress(TWinControl* Control, char Key);
+// Characters typed into an edit one by one.
+void Type(TEdit* Edit, const String& Text);
+// The close button of a form's title bar (WM_SYSCOMMAND SC_CLOSE).
+void CloseButton(TForm* Form);
+// The user moved a form.
+void MoveForm(TForm* Form, int Left, int Top);
+// A tray icon received a mouse message (WM_LBUTTONDBLCLK, WM_RBUTTONUP ...): posts the
+// icon's callback message to its window.
+void TrayMouse(HWND Wnd, UINT ID, UINT MouseMessage);
+// The mouse position the platform reports (GetCursorPos).
+void SetCursorPos(int X, int Y);
+}  // namespace VclInput

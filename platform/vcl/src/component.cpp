@@ -1,0 +1,430 @@
+// TComponent, TControl, TWinControl.
+#include <algorithm>
+#include <unordered_map>
+
+#include "vcl_internal.h"
+
+// ---------------------------------------------------------------------------------------
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+TComponent::~TComponent() {
+  destroying_ = true;
+  std::vector<TComponent*> notify;
+  notify.swap(free_notifies_);
+  for (TComponent* c : notify) {
+    c->RemoveFreeNotification(this);
+    c->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (owner_) owner_->RemoveComponent(this);
+}
+void TComponent::BeforeDestruction() { destroying_ = true; }
+void TComponent::SetName(const String& v) {
+  if (v == name_) return;
+  if (owner_ && !v.empty()) {
+    TComponent* other = owner_->FindComponent(v);
+    if (other && other != this) throw EComponentError("A component named " + v + " already exists");
+  }
+  name_ = v;
+}
+TComponent* TComponent::GetComponent(int i) const {
+  if (i < 0 || i >= (int)components_.size()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+  return components_[(size_t)i];
+}
+int TComponent::GetComponentIndex() const {
+  if (!owner_) return -1;
+  auto& v = owner_->components_;
+  auto it = std::find(v.begin(), v.end(), this);
+  return it == v.end() ? -1 : (int)(it - v.begin());
+}
+TComponent* TComponent::FindComponent(const String& name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->name_, name)) return c;
+  return nullptr;
+}
+void TComponent::InsertComponent(TComponent* c) {
+  if (!c || c->owner_ == this) return;
+  if (c->owner_) c->owner_->RemoveComponent(c);
+  components_.push_back(c);
+  c->owner_ = this;
+}
+void TComponent::RemoveComponent(TComponent* c) {
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) components_.erase(it);
+  if (c && c->owner_ == this) c->owner_ = nullptr;
+}
+void TComponent::DestroyComponents() {
+  while (!components_.empty()) {
+    TComponent* c = components_.back();
+    c->Free();
+    if (!components_.empty() && components_.back() == c) components_.pop_back();
+  }
+}
+void TComponent::Notification(TComponent*, TOperation) {}
+void TComponent::FreeNotification(TComponent* c) {
+  if (!c || c == this) return;
+  if (std::find(free_notifies_.begin(), free_notifies_.end(), c) == free_notifies_.end()) free_notifies_.push_back(c);
+  if (std::find(c->free_notifies_.begin(), c->free_notifies_.end(), this) == c->free_notifies_.end())
+    c->free_notifies_.push_back(this);
+}
+void TComponent::RemoveFreeNotification(TComponent* c) {
+  free_notifies_.erase(std::remove(free_notifies_.begin(), free_notifies_.end(), c), free_notifies_.end());
+}
+
+// ---------------------------------------------------------------------------------------
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(new TFont) {
+  font_->OnChange = [this](TObject*) { FontChanged(); };
+}
+TControl::~TControl() {
+  vcl_internal::ForgetControl(this);
+  if (parent_) parent_->RemoveControl(this);
+  if (IVclView* v = VclView()) v->ControlDestroyed(this);
+  delete font_;
+  delete handlers_;
+}
+void TControl::Changed(TViewChange what) {
+  if (IsDestroying()) return;
+  if (IVclView* v = VclView()) v->ControlChanged(this, what);
+}
+void TControl::FontChanged() {
+  parentFont_ = false;
+  Changed(TViewChange::Font);
+  if (autoSize_) AdjustSize();
+  if (auto* w = dynamic_cast<TWinControl*>(this)) {
+    for (TControl* c : w->controls_)
+      if (c->parentFont_) {
+        c->font_->Assign(font_);
+        c->parentFont_ = true;
+      }
+  }
+}
+void TControl::SetParentFont(bool v) {
+  parentFont_ = v;
+  if (v && parent_) {
+    font_->Assign(parent_->GetFont());
+    parentFont_ = true;
+  }
+}
+void TControl::SetBounds(int l, int t, int w, int h) {
+  if (w < 0) w = 0;
+  if (h < 0) h = 0;
+  if (l == left_ && t == top_ && w == width_ && h == height_) return;
+  bool resized = w != width_ || h != height_;
+  left_ = l;
+  top_ = t;
+  width_ = w;
+  height_ = h;
+  Changed(TViewChange::Bounds);
+  if (resized && OnResize) OnResize(this);
+  if (parent_ && parent_->autoSize_) parent_->AdjustSize();
+}
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+  TPoint r = p;
+  for (const TControl* c = this; c; c = c->parent_) {
+    r.X += c->left_;
+    r.Y += c->top_;
+  }
+  return r;
+}
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+  TPoint o = ClientToScreen(TPoint(0, 0));
+  return TPoint(p.X - o.X, p.Y - o.Y);
+}
+void TControl::SetParent(TWinControl* p) {
+  if (p == parent_) return;
+  if (p == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (p) {
+    p->InsertControl(this);
+    if (parentFont_) {
+      font_->Assign(p->GetFont());
+      parentFont_ = true;
+    }
+    if (IVclView* v = VclView()) v->ControlParented(this);
+    if (p->autoSize_) p->AdjustSize();
+  }
+}
+void TControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Changed(TViewChange::Visible);
+  if (parent_ && parent_->autoSize_) parent_->AdjustSize();
+}
+bool TControl::Showing() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->visible_) return false;
+  return true;
+}
+void TControl::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  Changed(TViewChange::Enabled);
+}
+void TControl::SetText(const String& v) {
+  if (v == text_) return;
+  text_ = v;
+  Changed(TViewChange::Text);
+  if (autoSize_) AdjustSize();
+}
+void TControl::SetColor(TColor v) {
+  if (v == color_) return;
+  color_ = v;
+  parentColor_ = false;
+  Changed(TViewChange::Color);
+}
+void TControl::SetAutoSize(bool v) {
+  if (v == autoSize_) return;
+  autoSize_ = v;
+  if (v) AdjustSize();
+}
+void TControl::SetPopupMenu(TPopupMenu* m) {
+  if (popup_ == m) return;
+  popup_ = m;
+  if (m) FreeNotification(m);
+}
+void TControl::Notification(TComponent* c, TOperation op) {
+  TComponent::Notification(c, op);
+  if (op == opRemove && c == popup_) popup_ = nullptr;
+}
+void TControl::BringToFront() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.push_back(this);
+  Changed(TViewChange::ZOrder);
+}
+void TControl::SendToBack() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.insert(v.begin(), this);
+  Changed(TViewChange::ZOrder);
+}
+void TControl::Invalidate() { Changed(TViewChange::Repaint); }
+
+LRESULT TControl::Perform(UINT msg, WPARAM w, LPARAM l) {
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = w;
+  m.LParam = l;
+  WndProc(m);
+  return m.Result;
+}
+void TControl::WndProc(TMessage& m) { Dispatch(m); }
+void TControl::Dispatch(TMessage& m) {
+  if (handlers_) {
+    auto it = handlers_->find(m.Msg);
+    if (it != handlers_->end()) {
+      auto fn = it->second;  // the handler may remove itself
+      fn(m);
+      return;
+    }
+  }
+  DispatchBuiltIn(m);
+}
+void TControl::DefaultHandler(TMessage&) {}
+void TControl::AddMessageHandler(UINT msg, std::function<void(TMessage&)> h) {
+  if (!handlers_) handlers_ = new std::map<UINT, std::function<void(TMessage&)>>;
+  (*handlers_)[msg] = std::move(h);
+}
+void TControl::RemoveMessageHandler(UINT msg) {
+  if (handlers_) handlers_->erase(msg);
+}
+
+namespace {
+TShiftState ShiftFromKeys(WPARAM k) {
+  TShiftState s;
+  if (k & MK_SHIFT) s << ssShift;
+  if (k & MK_CONTROL) s << ssCtrl;
+  if (k & MK_LBUTTON) s << ssLeft;
+  if (k & MK_RBUTTON) s << ssRight;
+  if (k & MK_MBUTTON) s << ssMiddle;
+  return s;
+}
+}  // namespace
+
+void TControl::DispatchBuiltIn(TMessage& m) {
+  int x = (short)LOWORD(m.LParam), y = (short)HIWORD(m.LParam);
+  TShiftState s = ShiftFromKeys(m.WParam);
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+      pressed_ = true;
+      MouseDown(mbLeft, s, x, y);
+      return;
+    case WM_RBUTTONDOWN:
+      MouseDown(mbRight, s, x, y);
+      return;
+    case WM_MBUTTONDOWN:
+      MouseDown(mbMiddle, s, x, y);
+      return;
+    case WM_LBUTTONDBLCLK:
+      pressed_ = false;
+      DblClick();
+      MouseDown(mbLeft, s << ssDouble, x, y);
+      return;
+    case WM_LBUTTONUP: {
+      bool click = pressed_ && x >= 0 && y >= 0 && x < width_ && y < height_;
+      pressed_ = false;
+      if (click && enabled_) UserClick();
+      MouseUp(mbLeft, s, x, y);
+      return;
+    }
+    case WM_RBUTTONUP:
+      MouseUp(mbRight, s, x, y);
+      if (popup_ && popup_->AutoPopup) {
+        TPoint p = ClientToScreen(TPoint(x, y));
+        popup_->PopupComponent = this;
+        popup_->Popup(p.X, p.Y);
+      }
+      return;
+    case WM_MBUTTONUP:
+      MouseUp(mbMiddle, s, x, y);
+      return;
+    case WM_MOUSEMOVE:
+      MouseMove(s, x, y);
+      return;
+    case CM_MOUSEENTER:
+      mouseIn_ = true;
+      MouseEnter();
+      return;
+    case CM_MOUSELEAVE:
+      mouseIn_ = false;
+      MouseLeave();
+      return;
+    default:
+      DefaultHandler(m);
+  }
+}
+void TControl::Click() { if (OnClick) OnClick(this); }
+void TControl::DblClick() { if (OnDblClick) OnDblClick(this); }
+void TControl::MouseDown(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseDown) OnMouseDown(this, b, s, x, y); }
+void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) { if (OnMouseUp) OnMouseUp(this, b, s, x, y); }
+void TControl::MouseMove(TShiftState s, int x, int y) { if (OnMouseMove) OnMouseMove(this, s, x, y); }
+void TControl::MouseEnter() { if (OnMouseEnter) OnMouseEnter(this); }
+void TControl::MouseLeave() { if (OnMouseLeave) OnMouseLeave(this); }
+
+TForm* GetParentForm(TControl* c) {
+  TControl* top = c;
+  while (top && top->GetParent()) top = top->GetParent();
+  return dynamic_cast<TForm*>(top);
+}
+
+// ---------------------------------------------------------------------------------------
+namespace {
+std::unordered_map<HWND, TWinControl*>& HandleMap() {
+  static auto* m = new std::unordered_map<HWND, TWinControl*>;
+  return *m;
+}
+}  // namespace
+void vcl_internal::RegisterHandle(HWND h, TWinControl* c) { HandleMap()[h] = c; }
+void vcl_internal::UnregisterHandle(HWND h) { HandleMap().erase(h); }
+TWinControl* FindControl(HWND h) {
+  auto it = HandleMap().find(h);
+  return it == HandleMap().end() ? nullptr : it->second;
+}
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::~TWinControl() {
+  destroying_ = true;
+  while (!controls_.empty()) {
+    TControl* c = controls_.back();
+    c->Free();
+    if (!controls_.empty() && controls_.back() == c) controls_.pop_back();
+  }
+  DestroyHandle();
+}
+LRESULT TWinControl::WindowProcThunk(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  TWinControl* c = FindControl(h);
+  if (!c) return DefWindowProcA(h, msg, w, l);
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = w;
+  m.LParam = l;
+  c->WndProc(m);
+  return m.Result;
+}
+void TWinControl::CreateHandle() {
+  if (!parent_) throw EInvalidOperation("Control '" + GetName() + "' has no parent window");
+  HWND ph = parent_->GetHandle();
+  handle_ = VoWindow_Create(WindowClassName().c_str(), GetText().c_str(), ph, &TWinControl::WindowProcThunk, this);
+  if (!handle_) throw EOutOfResources("Error creating window");
+  vcl_internal::RegisterHandle(handle_, this);
+  VoWindow_SetVisible(handle_, visible_);
+}
+HWND TWinControl::GetHandle() {
+  if (!handle_) CreateHandle();
+  return handle_;
+}
+void TWinControl::DestroyHandle() {
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  if (!handle_) return;
+  HWND h = handle_;
+  handle_ = nullptr;
+  vcl_internal::UnregisterHandle(h);
+  VoWindow_Destroy(h);
+}
+TControl* TWinControl::GetControl(int i) const {
+  if (i < 0 || i >= (int)controls_.size()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+  return controls_[(size_t)i];
+}
+void TWinControl::SetFocus() {
+  if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+  TForm* f = GetParentForm(this);
+  if (f && f != (TControl*)this) {
+    TWinControl* old = nullptr;
+    (void)old;
+  }
+  if (OnEnter) OnEnter(this);
+}
+bool TWinControl::Focused() const { return false; }
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->GetParent())
+    if (!c->GetVisible() || !c->GetEnabled()) return false;
+  return true;
+}
+bool TWinControl::ContainsControl(TControl* c) const {
+  for (; c; c = c->GetParent())
+    if (c == this) return true;
+  return false;
+}
+TControl* TWinControl::FindChildControl(const String& name) const {
+  for (TControl* c : controls_)
+    if (SameText(c->GetName(), name)) return c;
+  return nullptr;
+}
+void TWinControl::BringToFront() { TControl::BringToFront(); }
+void TWinControl::SendToBack() { TControl::SendToBack(); }
+void TWinControl::SetText(const String& v) {
+  if (v == GetText()) return;
+  TControl::SetText(v);
+  if (handle_) VoWindow_SetCaption(handle_, v.c_str());
+}
+void TWinControl::SetVisible(bool v) {
+  if (v == visible_) return;
+  TControl::SetVisible(v);
+  if (handle_) VoWindow_SetVisible(handle_, v);
+}
+void TWinControl::SetParent(TWinControl* p) {
+  if (p == parent_) return;
+  if (handle_) DestroyHandle();
+  TControl::SetParent(p);
+}
+void TWinControl::DefaultHandler(TMessage& m) {
+  if (handle_) m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+}
+char TWinControl::KeyPress(char key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+  return key;
+}
+void TWinControl::InsertControl(TControl* c) {
+  controls_.push_back(c);
+  c->parent_ = this;
+}
+void TWinControl::RemoveControl(TControl* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+  if (c->parent_ == this) c->parent_ = nullptr;
+  if (autoSize_ && !IsDestroying()) AdjustSize();
+}

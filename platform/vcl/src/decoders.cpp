@@ -1,0 +1,344 @@
+// Picture decoders: BMP and ICO (our own readers) and JPEG (the system's JPEG library).
+// Every size read from the data is checked against the data before it is used.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "vcl_graphics.h"
+
+// The platform header already defines INT32; keep the JPEG headers from defining it again.
+#define XMD_H
+extern "C" {
+#include <jpeglib.h>
+#include <jerror.h>
+}
+
+namespace {
+
+uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+int32_t S32(const uint8_t* p) { return (int32_t)U32(p); }
+
+[[noreturn]] void Bad(const char* kind, const String& why) { throw EInvalidGraphic(String(kind) + " image is not valid: " + why); }
+
+void CheckDimensions(const char* kind, int64_t w, int64_t h) {
+  if (w <= 0 || h <= 0) Bad(kind, "zero or negative size");
+  if (w > VclMaxPictureDimension || h > VclMaxPictureDimension || w * h > VclMaxPicturePixels)
+    Bad(kind, "size " + IntToStr(w) + " x " + IntToStr(h) + " is too large");
+}
+
+uint32_t Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+// Value of a channel under a bit mask, scaled to 0..255.
+uint32_t MaskChannel(uint32_t v, uint32_t mask) {
+  if (!mask) return 0;
+  int shift = __builtin_ctz(mask);
+  uint32_t m = mask >> shift;
+  uint32_t x = (v & mask) >> shift;
+  return m == 255 ? x : (x * 255 + m / 2) / m;
+}
+
+struct DibResult {
+  TPixelImage img;
+  bool anyAlpha = false;
+};
+
+// A DIB (header, optional masks and palette, pixels) at `p` with `n` bytes available for the
+// header and palette; the pixel rows start at `bits`, with `bitsAvail` bytes there.  For an
+// icon image, rowsHeight is half the header's height and the AND mask follows the pixels.
+DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t* bits, size_t bitsAvail, bool icon) {
+  if (n < 4) Bad(kind, "header missing");
+  uint32_t hsize = U32(p);
+  if (hsize != 12 && hsize != 40 && hsize != 52 && hsize != 56 && hsize != 108 && hsize != 124)
+    Bad(kind, "unknown header size " + IntToStr(hsize));
+  if (hsize > n) Bad(kind, "header larger than the data");
+  int64_t w, h;
+  uint32_t bpp, comp = 0, clrUsed = 0;
+  bool core = hsize == 12;
+  if (core) {
+    w = U16(p + 4);
+    h = (int16_t)U16(p + 6);
+    bpp = U16(p + 10);
+  } else {
+    w = S32(p + 4);
+    h = S32(p + 8);
+    bpp = U16(p + 14);
+    comp = U32(p + 16);
+    clrUsed = U32(p + 32);
+  }
+  bool topDown = h < 0;
+  if (topDown) h = -h;
+  if (icon) {
+    if (h % 2) Bad(kind, "odd icon height");
+    h /= 2;
+  }
+  CheckDimensions(kind, w, h);
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    Bad(kind, "unsupported bit count " + IntToStr(bpp));
+  if (comp != 0 && comp != 3 && comp != 6) Bad(kind, "unsupported compression " + IntToStr(comp));
+  if ((comp == 3 || comp == 6) && bpp != 16 && bpp != 32) Bad(kind, "bit fields need 16 or 32 bits");
+
+  size_t off = hsize;
+  uint32_t rm = 0, gm = 0, bm = 0, am = 0;
+  if (comp == 3 || comp == 6) {
+    if (hsize >= 52) {
+      rm = U32(p + 40), gm = U32(p + 44), bm = U32(p + 48);
+      if (hsize >= 56) am = U32(p + 52);
+    } else {
+      size_t k = comp == 6 ? 16 : 12;
+      if (off + k > n) Bad(kind, "colour masks missing");
+      rm = U32(p + off), gm = U32(p + off + 4), bm = U32(p + off + 8);
+      if (comp == 6) am = U32(p + off + 12);
+      off += k;
+    }
+  } else if (bpp == 16) {
+    rm = 0x7C00, gm = 0x03E0, bm = 0x001F;
+  }
+  std::vector<uint32_t> palette;
+  if (bpp <= 8) {
+    uint32_t count = clrUsed ? clrUsed : (1u << bpp);
+    if (count > (1u << bpp)) count = 1u << bpp;
+    size_t entry = core ? 3 : 4;
+    if (off + (size_t)count * entry > n) Bad(kind, "palette larger than the data");
+    palette.resize(1u << bpp, Pack(0, 0, 0, 255));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* e = p + off + i * entry;
+      palette[i] = Pack(e[2], e[1], e[0], 255);
+    }
+    off += (size_t)count * entry;
+  }
+  if (!bits) {
+    bits = p + off;
+    bitsAvail = n - off;
+  }
+  uint64_t stride = ((uint64_t)w * bpp + 31) / 32 * 4;
+  uint64_t need = stride * (uint64_t)h;
+  if (need > bitsAvail) Bad(kind, "pixel data shorter than its size says");
+
+  DibResult r;
+  r.img.Width = (int)w;
+  r.img.Height = (int)h;
+  r.img.Pixels.resize((size_t)(w * h));
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* row = bits + stride * (uint64_t)y;
+    int64_t dy = topDown ? y : h - 1 - y;
+    uint32_t* out = r.img.Pixels.data() + dy * w;
+    for (int64_t x = 0; x < w; ++x) {
+      uint32_t px;
+      switch (bpp) {
+        case 1: px = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
+        case 4: px = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15]; break;
+        case 8: px = palette[row[x]]; break;
+        case 16: {
+          uint32_t v = U16(row + x * 2);
+          uint32_t a = am ? MaskChannel(v, am) : 255;
+          if (am && a) r.anyAlpha = true;
+          px = Pack(MaskChannel(v, rm), MaskChannel(v, gm), MaskChannel(v, bm), a);
+          break;
+        }
+        case 24: px = Pack(row[x * 3 + 2], row[x * 3 + 1], row[x * 3], 255); break;
+        default: {
+          uint32_t v = U32(row + x * 4);
+          if (comp == 0) {
+            uint32_t a = v >> 24;
+            if (a) r.anyAlpha = true;
+            px = Pack((v >> 16) & 255, (v >> 8) & 255, v & 255, a);
+          } else {
+            uint32_t a = am ? MaskChannel(v, am) : 255;
+            if (am && a) r.anyAlpha = true;
+            px = Pack(MaskChannel(v, rm), MaskChannel(v, gm), MaskChannel(v, bm), a);
+          }
+        }
+      }
+      out[x] = px;
+    }
+  }
+  // 32-bit pixels without any alpha are opaque.
+  if (bpp == 32 && !r.anyAlpha)
+    for (auto& px : r.img.Pixels) px |= 0xFF000000u;
+  if (icon) {
+    // The AND mask: 1 bit per pixel, set = transparent.  Used unless 32-bit alpha exists.
+    uint64_t mstride = ((uint64_t)w + 31) / 32 * 4;
+    const uint8_t* mask = bits + need;
+    uint64_t mavail = bitsAvail - need;
+    bool useMask = !(bpp == 32 && r.anyAlpha);
+    if (useMask) {
+      if (mstride * (uint64_t)h > mavail) Bad(kind, "transparency mask missing");
+      for (int64_t y = 0; y < h; ++y) {
+        const uint8_t* row = mask + mstride * (uint64_t)y;
+        int64_t dy = topDown ? y : h - 1 - y;
+        uint32_t* out = r.img.Pixels.data() + dy * w;
+        for (int64_t x = 0; x < w; ++x) {
+          bool transparent = (row[x >> 3] >> (7 - (x & 7))) & 1;
+          out[x] = transparent ? (out[x] & 0x00FFFFFFu) : (out[x] | 0xFF000000u);
+        }
+      }
+    }
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// JPEG through the system library
+struct JpegErr {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+  char text[JMSG_LENGTH_MAX];
+  int code;
+};
+void JpegErrorExit(j_common_ptr cinfo) {
+  JpegErr* e = reinterpret_cast<JpegErr*>(cinfo->err);
+  e->code = e->mgr.msg_code;
+  (*cinfo->err->format_message)(cinfo, e->text);
+  longjmp(e->jump, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+struct JpegSrc {
+  jpeg_source_mgr mgr;
+  const JOCTET* data;
+  size_t size;
+};
+void SrcInit(j_decompress_ptr) {}
+boolean SrcFill(j_decompress_ptr cinfo) {
+  // The data ends before the image does: a truncated file is an error, not a grey image.
+  ERREXIT(cinfo, JERR_INPUT_EOF);
+  return FALSE;
+}
+void SrcSkip(j_decompress_ptr cinfo, long n) {
+  if (n <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  if ((size_t)n > src->bytes_in_buffer) ERREXIT(cinfo, JERR_INPUT_EOF);
+  src->next_input_byte += n;
+  src->bytes_in_buffer -= (size_t)n;
+}
+void SrcTerm(j_decompress_ptr) {}
+
+}  // namespace
+
+TPixelImage VclDecodeBmp(const uint8_t* d, size_t n) {
+  if (!d || n < 14 + 12) Bad("Bitmap", "file too short");
+  if (d[0] != 'B' || d[1] != 'M') Bad("Bitmap", "no BM signature");
+  uint32_t offBits = U32(d + 10);
+  if (offBits < 14 || offBits > n) Bad("Bitmap", "pixel offset outside the data");
+  DibResult r = DecodeDib("Bitmap", d + 14, n - 14, d + offBits, n - offBits, false);
+  return std::move(r.img);
+}
+
+std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
+  if (!d || n < 6) Bad("Icon", "file too short");
+  uint16_t reserved = U16(d), type = U16(d + 2), count = U16(d + 4);
+  if (reserved != 0 || (type != 1 && type != 2)) Bad("Icon", "no icon header");
+  if (count == 0) Bad("Icon", "no images");
+  if (6 + (size_t)count * 16 > n) Bad("Icon", "directory larger than the data");
+  std::vector<TPixelImage> out;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint8_t* e = d + 6 + i * 16;
+    uint32_t bytes = U32(e + 8), off = U32(e + 12);
+    if (bytes == 0) Bad("Icon", "image " + IntToStr(i) + " has zero size");
+    if (off > n || bytes > n - off) Bad("Icon", "image " + IntToStr(i) + " lies outside the data");
+    const uint8_t* img = d + off;
+    if (bytes >= 8 && std::memcmp(img, "\x89PNG\r\n\x1a\n", 8) == 0)
+      Bad("Icon", "image " + IntToStr(i) + " is PNG-compressed, which is not supported");
+    DibResult r = DecodeDib("Icon", img, bytes, nullptr, 0, true);
+    out.push_back(std::move(r.img));
+  }
+  return out;
+}
+
+TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) {
+  if (!d || n < 4 || d[0] != 0xFF || d[1] != 0xD8) throw EInvalidGraphic("JPEG image is not valid: no start marker");
+  TPixelImage img;
+  std::vector<JSAMPLE> row;
+  jpeg_decompress_struct cinfo;
+  JpegErr err;
+  JpegSrc src;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegErrorExit;
+  err.mgr.emit_message = JpegQuiet;
+  err.code = 0;
+  err.text[0] = 0;
+  // Changed after setjmp and read after longjmp: volatile.
+  volatile bool created = false;
+  volatile bool tooLarge = false;
+  volatile int64_t tw = 0, th = 0;
+  if (setjmp(err.jump)) {
+    if (created) jpeg_destroy_decompress(&cinfo);
+    if (tooLarge) throw EInvalidGraphic("JPEG image is not valid: size " + IntToStr((int64_t)tw) + " x " + IntToStr((int64_t)th) + " is too large");
+    throw EInvalidGraphic(Format("JPEG error #%d: %s", err.code, err.text));
+  }
+  jpeg_create_decompress(&cinfo);
+  created = true;
+  src.mgr.init_source = SrcInit;
+  src.mgr.fill_input_buffer = SrcFill;
+  src.mgr.skip_input_data = SrcSkip;
+  src.mgr.resync_to_restart = jpeg_resync_to_restart;
+  src.mgr.term_source = SrcTerm;
+  src.mgr.next_input_byte = d;
+  src.mgr.bytes_in_buffer = n;
+  cinfo.src = &src.mgr;
+  jpeg_read_header(&cinfo, TRUE);
+  tw = cinfo.image_width;
+  th = cinfo.image_height;
+  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > (unsigned)VclMaxPictureDimension ||
+      cinfo.image_height > (unsigned)VclMaxPictureDimension ||
+      (int64_t)cinfo.image_width * cinfo.image_height > VclMaxPicturePixels) {
+    tooLarge = true;
+    longjmp(err.jump, 1);
+  }
+  bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_start_decompress(&cinfo);
+  int comps = cinfo.output_components;
+  img.Width = (int)cinfo.output_width;
+  img.Height = (int)cinfo.output_height;
+  img.Pixels.resize((size_t)img.Width * (size_t)img.Height);
+  row.resize((size_t)img.Width * (size_t)comps);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rp = row.data();
+    int y = (int)cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &rp, 1);
+    uint32_t* out = img.Pixels.data() + (size_t)y * (size_t)img.Width;
+    for (int x = 0; x < img.Width; ++x) {
+      const JSAMPLE* s = row.data() + (size_t)x * comps;
+      if (comps == 1) out[x] = Pack(s[0], s[0], s[0], 255);
+      else if (comps == 4) {
+        // Adobe CMYK is stored inverted.
+        uint32_t k = s[3];
+        out[x] = Pack(s[0] * k / 255, s[1] * k / 255, s[2] * k / 255, 255);
+      } else out[x] = Pack(s[0], s[1], s[2], 255);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return img;
+}
+
+std::vector<uint8_t> VclEncodeBmp32(const TPixelImage& img) {
+  uint32_t w = (uint32_t)std::max(img.Width, 0), h = (uint32_t)std::max(img.Height, 0);
+  uint32_t dataSize = w * h * 4;
+  std::vector<uint8_t> out(14 + 40 + dataSize, 0);
+  auto put16 = [&](size_t o, uint16_t v) { out[o] = uint8_t(v); out[o + 1] = uint8_t(v >> 8); };
+  auto put32 = [&](size_t o, uint32_t v) { for (int i = 0; i < 4; ++i) out[o + i] = uint8_t(v >> (8 * i)); };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, (uint32_t)out.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, (uint32_t)(-(int32_t)h));  // top-down
+  put16(26, 1);
+  put16(28, 32);
+  put32(34, dataSize);
+  for (uint32_t i = 0; i < w * h; ++i) {
+    uint32_t px = img.Pixels[i];
+    out[54 + i * 4 + 0] = uint8_t(px >> 16);
+    out[54 + i * 4 + 1] = uint8_t(px >> 8);
+    out[54 + i * 4 + 2] = uint8_t(px);
+    out[54 + i * 4 + 3] = uint8_t(px >> 24);
+  }
+  return out;
+}

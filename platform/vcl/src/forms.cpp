@@ -1,0 +1,403 @@
+// Frames, forms, message boxes, file and folder dialogs.
+#include <algorithm>
+
+#include "vcl_internal.h"
+
+TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
+  width_ = 320;
+  height_ = 240;
+  SetTabStop(true);
+}
+
+// ---------------------------------------------------------------------------------------
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Icon(new TIcon) {
+  visible_ = false;
+  width_ = 400;
+  height_ = 300;
+  SetParentFont(false);
+  UpdateStyleFromBorder();
+  Application->FormCreated(this);
+}
+TForm::~TForm() {
+  destroying_ = true;
+  if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
+  Application->FormDestroying(this);
+  delete Icon;
+}
+void TForm::BeforeDestruction() {
+  TWinControl::BeforeDestruction();
+  if (destroyFired_) return;
+  destroyFired_ = true;
+  if (visible_) {
+    visible_ = false;
+    if (IVclView* v = VclView()) v->FormHidden(this);
+  }
+  if (OnDestroy) OnDestroy(this);
+}
+
+namespace {
+void LoadedTree(TComponent* c) {
+  std::vector<TComponent*> kids;
+  for (int i = 0; i < c->GetComponentCount(); ++i) kids.push_back(c->GetComponent(i));
+  for (TComponent* k : kids) {
+    LoadedTree(k);
+    k->Loaded();
+  }
+}
+}  // namespace
+
+void TForm::AfterConstruction() {
+  if (created_) return;
+  created_ = true;
+  LoadedTree(this);
+  Loaded();
+  HandleNeeded();
+  if (autoSize_) AdjustSize();
+  if (!OnCreate) return;
+  try {
+    OnCreate(this);
+  } catch (VclTest::EModalNotAnswered&) {
+    throw;
+  } catch (Exception& e) {
+    // As the class library does: an error in the creation handler is shown, not passed on.
+    Application->ShowException(&e);
+  }
+}
+
+void TForm::CreateHandle() {
+  handle_ = VoWindow_Create(WindowClassName().c_str(), GetText().c_str(), nullptr, &TWinControl::WindowProcThunk, this);
+  if (!handle_) throw EOutOfResources("Error creating window");
+  vcl_internal::RegisterHandle(handle_, this);
+  VoWindow_SetVisible(handle_, visible_);
+}
+void TForm::DestroyHandle() { TWinControl::DestroyHandle(); }
+
+void TForm::SetText(const String& v) { TWinControl::SetText(v); }
+
+void TForm::UpdateStyleFromBorder() {
+  DWORD s = 0, ex = 0;
+  switch (borderStyle_) {
+    case bsNone: s = WS_POPUP; break;
+    case bsSingle: s = WS_CAPTION; break;
+    case bsSizeable: s = WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog: s = WS_POPUP | WS_CAPTION; ex = 0x00000001L /* WS_EX_DLGMODALFRAME */; break;
+    case bsToolWindow: s = WS_CAPTION; ex = WS_EX_TOOLWINDOW; break;
+    case bsSizeToolWin: s = WS_CAPTION | WS_THICKFRAME; ex = WS_EX_TOOLWINDOW; break;
+  }
+  if (borderStyle_ != bsNone) {
+    if (borderIcons_.Contains(biSystemMenu)) s |= WS_SYSMENU;
+    if (borderStyle_ == bsSingle || borderStyle_ == bsSizeable) {
+      if (borderIcons_.Contains(biMinimize)) s |= WS_MINIMIZEBOX;
+      if (borderIcons_.Contains(biMaximize)) s |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (formStyle_ == fsStayOnTop) ex |= WS_EX_TOPMOST;
+  style_ = s;
+  exStyle_ = ex;
+  Changed(TViewChange::Style);
+}
+void TForm::SetBorderStyle(TBorderStyle v) {
+  borderStyle_ = v;
+  UpdateStyleFromBorder();
+}
+void TForm::SetBorderIcons(TBorderIcons v) {
+  borderIcons_ = v;
+  UpdateStyleFromBorder();
+}
+void TForm::SetFormStyle(TFormStyle v) {
+  formStyle_ = v;
+  UpdateStyleFromBorder();
+}
+void TForm::SetWindowStyle(DWORD v) {
+  style_ = v & ~(DWORD)WS_VISIBLE;
+  Changed(TViewChange::Style);
+}
+void TForm::SetExWindowStyle(DWORD v) {
+  exStyle_ = v;
+  Changed(TViewChange::Style);
+}
+void TForm::SetRegion(HRGN r) {
+  region_ = r;
+  Changed(TViewChange::Region);
+}
+std::vector<RECT> TForm::RegionRects() const {
+  std::vector<RECT> out;
+  if (!region_) return out;
+  DWORD n = VoRegion_Rects(region_, nullptr, 0);
+  out.resize(n);
+  if (n) n = VoRegion_Rects(region_, out.data(), n);
+  out.resize(n);
+  return out;
+}
+void TForm::SetWindowState(TWindowState v) {
+  if (v == windowState_) return;
+  windowState_ = v;
+  Changed(TViewChange::Style);
+}
+bool TForm::GetActive() const { return vcl_internal::ActiveFormRef() == this; }
+void TForm::SetAutoSize(bool v) {
+  autoSize_ = v;
+  if (v) AdjustSize();
+}
+void TForm::AdjustSize() {
+  if (!autoSize_) return;
+  int w = 0, h = 0;
+  for (TControl* c : controls_) {
+    if (!c->GetVisible()) continue;
+    w = std::max(w, c->GetLeft() + c->GetWidth());
+    h = std::max(h, c->GetTop() + c->GetHeight());
+  }
+  if (w > 0 && h > 0) SetBounds(left_, top_, w, h);
+}
+
+void TForm::ApplyPosition() {
+  TRect area(0, 0, Screen->GetWidth(), Screen->GetHeight());
+  TControl* centre = nullptr;
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      break;
+    case poMainFormCenter:
+      centre = Application->GetMainForm();
+      break;
+    case poOwnerFormCenter:
+      centre = dynamic_cast<TForm*>(GetOwner());
+      break;
+    default:
+      return;
+  }
+  if (centre == this || (centre && !centre->GetVisible())) centre = nullptr;
+  if (centre) area = centre->GetBoundsRect();
+  SetBounds(area.Left + (area.Width() - width_) / 2, area.Top + (area.Height() - height_) / 2, width_, height_);
+}
+
+void TForm::SetVisible(bool v) {
+  if (v == visible_) return;
+  if (v) {
+    AfterConstruction();
+    ApplyPosition();
+    visible_ = true;
+    if (OnShow) OnShow(this);
+    if (!visible_) return;
+    if (handle_) VoWindow_SetVisible(handle_, TRUE);
+    vcl_internal::ActiveFormRef() = this;
+    if (IVclView* view = VclView()) view->FormShown(this, modal_);
+    Changed(TViewChange::Visible);
+  } else {
+    if (OnHide) OnHide(this);
+    visible_ = false;
+    if (handle_) VoWindow_SetVisible(handle_, FALSE);
+    if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
+    if (IVclView* view = VclView()) view->FormHidden(this);
+    Changed(TViewChange::Visible);
+  }
+}
+void TForm::Show() {
+  SetVisible(true);
+  BringToFront();
+}
+void TForm::Hide() { SetVisible(false); }
+void TForm::BringToFront() {
+  if (!visible_) return;
+  vcl_internal::ActiveFormRef() = this;
+  if (IVclView* v = VclView()) v->FormActivated(this);
+}
+bool TForm::CloseQuery() {
+  bool can = true;
+  if (OnCloseQuery) OnCloseQuery(this, can);
+  return can;
+}
+void TForm::DoClose(TCloseAction& a) {
+  if (OnClose) OnClose(this, a);
+}
+void TForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction a = caHide;
+  DoClose(a);
+  if (a == caNone) return;
+  if (Application->GetMainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (a) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+  }
+}
+void TForm::Release() { PostMessageA(GetHandle(), CM_RELEASE, 0, 0); }
+
+int TForm::ShowModal() {
+  if (visible_ || !enabled_ || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  AfterConstruction();
+  modalResult_ = mrNone;
+  modal_ = true;
+  ++vcl_internal::ModalDepthRef();
+  vcl_internal::LogModal(ClassName());
+  auto finish = [this] {
+    modal_ = false;
+    --vcl_internal::ModalDepthRef();
+    if (visible_) SetVisible(false);
+  };
+  try {
+    Show();
+    vcl_internal::RunModalResponder(this);
+    Application->RunLoop(
+        [this]() {
+          if (Application->GetTerminated()) {
+            if (modalResult_ == mrNone) modalResult_ = mrCancel;
+            return true;
+          }
+          if (modalResult_ == mrNone) return false;
+          // Closing the modal form: it may refuse.
+          if (!CloseQuery()) {
+            modalResult_ = mrNone;
+            return false;
+          }
+          TCloseAction a = caHide;
+          DoClose(a);
+          if (a == caNone) {
+            modalResult_ = mrNone;
+            return false;
+          }
+          return true;
+        },
+        this);
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return modalResult_;
+}
+
+void TForm::DispatchBuiltIn(TMessage& m) {
+  switch (m.Msg) {
+    case WM_CLOSE:
+      Close();
+      return;
+    case WM_SYSCOMMAND:
+      switch (m.WParam & 0xFFF0) {
+        case SC_CLOSE: Close(); return;
+        case SC_MINIMIZE:
+          if (Application->GetMainForm() == this) Application->Minimize();
+          else SetWindowState(wsMinimized);
+          return;
+        case SC_RESTORE:
+          if (Application->IsMinimized()) Application->Restore();
+          SetWindowState(wsNormal);
+          return;
+        default: DefaultHandler(m); return;
+      }
+    case CM_RELEASE:
+      Free();
+      return;
+    default:
+      TWinControl::DispatchBuiltIn(m);
+  }
+}
+void TForm::DefaultHandler(TMessage& m) {
+  if (handle_) m.Result = DefWindowProcA(handle_, m.Msg, m.WParam, m.LParam);
+}
+
+// ---------------------------------------------------------------------------------------
+TMessageForm::TMessageForm(const String& text, const String& caption, UINT type)
+    : TForm(nullptr), text_(text), type_(type) {
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
+  SetText(caption);
+  Message = new TLabel(this);
+  Message->SetName("Message");
+  Message->SetParent(this);
+  Message->SetBounds(16, 16, 300, 13);
+  Message->SetWordWrap(true);
+  Message->SetText(text);
+  std::vector<std::pair<int, const char*>> answers;
+  switch (type & 0xF) {
+    case MB_OKCANCEL: answers = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_ABORTRETRYIGNORE: answers = {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}}; break;
+    case MB_YESNOCANCEL: answers = {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}}; break;
+    case MB_YESNO: answers = {{IDYES, "&Yes"}, {IDNO, "&No"}}; break;
+    case MB_RETRYCANCEL: answers = {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}}; break;
+    default: answers = {{IDOK, "OK"}}; break;
+  }
+  int x = 16;
+  for (auto& a : answers) {
+    auto* b = new TButton(this);
+    b->SetParent(this);
+    b->SetText(a.second);
+    b->SetModalResult(a.first);
+    b->SetBounds(x, 56, 75, 25);
+    x += 83;
+    Buttons.push_back(b);
+  }
+  SetBounds(0, 0, std::max(332, x + 8), 100);
+}
+TButton* TMessageForm::ButtonFor(int id) const {
+  for (TButton* b : Buttons)
+    if (b->GetModalResult() == id) return b;
+  return nullptr;
+}
+int TMessageForm::Answer(int mr) const {
+  if (ButtonFor(mr)) return mr;
+  // Closed without a matching button: the box's cancel answer if it has one, else its
+  // only/last answer (OK for an OK box, No for yes/no).
+  if (ButtonFor(IDCANCEL)) return IDCANCEL;
+  return Buttons.empty() ? IDOK : Buttons.back()->GetModalResult();
+}
+
+int VclMessageBox(HWND, const String& text, const String& caption, UINT type) {
+  TMessageForm* f = new TMessageForm(text, caption, type);
+  int answer = 0;
+  try {
+    int mr = f->ShowModal();
+    answer = f->Answer(mr);
+  } catch (...) {
+    vcl_internal::LogMessageBox(text, caption, type, 0);
+    f->Free();
+    throw;
+  }
+  vcl_internal::LogMessageBox(text, caption, type, answer);
+  f->Free();
+  return answer;
+}
+void ShowMessage(const String& msg) { VclMessageBox(nullptr, msg, Application->GetTitle(), MB_OK); }
+
+// ---------------------------------------------------------------------------------------
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner), Files(new TStringList) {}
+TOpenDialog::~TOpenDialog() { delete Files; }
+bool TOpenDialog::Execute() {
+  bool ok = false;
+  IVclView* v = VclView();
+  if (v && v->HandlesDialogs()) ok = v->FileDialog(this);
+  else if (!vcl_internal::RunFileDialogResponder(this, ok)) {
+    if (vcl_internal::TestMode()) throw VclTest::EModalNotAnswered(ClassName());
+    ok = false;
+  }
+  if (!ok) return false;
+  if (!DefaultExt.empty() && !FileName.empty() && ExtractFileExt(FileName).empty()) {
+    String ext = DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt;
+    FileName += "." + ext;
+  }
+  Files->Clear();
+  Files->Add(FileName);
+  return true;
+}
+
+bool SelectDirectory(const String& caption, const String&, String& dir) {
+  bool ok = false;
+  String d = dir;
+  IVclView* v = VclView();
+  if (v && v->HandlesDialogs()) ok = v->FolderDialog(caption, d);
+  else if (!vcl_internal::RunFolderResponder(caption, d, ok)) {
+    if (vcl_internal::TestMode()) throw VclTest::EModalNotAnswered("SelectDirectory");
+    ok = false;
+  }
+  if (ok) dir = d;
+  return ok;
+}

@@ -1,0 +1,508 @@
+// Fonts, canvases, bitmaps, JPEG images, icons and pictures.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+
+#include "vcl_graphics.h"
+
+// ---------------------------------------------------------------------------------------
+TColor ColorToRGB(TColor c) {
+  if ((uint32_t)c & 0xFF000000u) {
+    if ((uint32_t)c >> 24 != 0xFF) return c & 0xFFFFFF;
+    switch (c & 0xFF) {
+      case 5: return 0xFFFFFF;   // window
+      case 8: return 0x000000;   // window text
+      case 13: return 0xD77800;  // highlight
+      case 14: return 0xFFFFFF;
+      case 15: return 0xF0F0F0;  // button face
+      case 16: return 0xA0A0A0;
+      case 17: return 0x6D6D6D;
+      case 18: return 0x000000;
+      case 20: return 0xFFFFFF;
+      case 24: return 0xE1FFFF;
+      default: return 0xC0C0C0;
+    }
+  }
+  return c;
+}
+
+// ---------------------------------------------------------------------------------------
+TFont::TFont() {}
+void TFont::Changed() { if (OnChange) OnChange(this); }
+void TFont::Assign(TPersistent* src) {
+  if (auto* f = dynamic_cast<TFont*>(src)) {
+    name_ = f->name_;
+    height_ = f->height_;
+    color_ = f->color_;
+    style_ = f->style_;
+    charset_ = f->charset_;
+    pitch_ = f->pitch_;
+    Changed();
+    return;
+  }
+  TPersistent::Assign(src);
+}
+void TFont::SetName(const String& v) { if (v != name_) { name_ = v; Changed(); } }
+int TFont::GetSize() const { return (int)std::lround(-height_ * 72.0 / 96.0); }
+void TFont::SetSize(int v) { SetHeight(-(int)std::lround(v * 96.0 / 72.0)); }
+void TFont::SetHeight(int v) { if (v != height_) { height_ = v; Changed(); } }
+void TFont::SetColor(TColor v) { if (v != color_) { color_ = v; Changed(); } }
+void TFont::SetStyle(TFontStyles v) { if (!(v == style_)) { style_ = v; Changed(); } }
+void TFont::SetCharset(TFontCharset v) { if (v != charset_) { charset_ = v; Changed(); } }
+void TFont::SetPitch(TFontPitch v) { if (v != pitch_) { pitch_ = v; Changed(); } }
+
+void TBrush::Assign(TPersistent* src) {
+  if (auto* b = dynamic_cast<TBrush*>(src)) { Color = b->Color; Style = b->Style; return; }
+  TPersistent::Assign(src);
+}
+void TPen::Assign(TPersistent* src) {
+  if (auto* p = dynamic_cast<TPen*>(src)) { Color = p->Color; Width = p->Width; Style = p->Style; return; }
+  TPersistent::Assign(src);
+}
+
+// ---------------------------------------------------------------------------------------
+namespace {
+uint32_t ToPixel(TColor c) { return ((uint32_t)ColorToRGB(c) & 0xFFFFFFu) | 0xFF000000u; }
+// Source over destination.
+uint32_t Blend(uint32_t dst, uint32_t src) {
+  uint32_t a = src >> 24;
+  if (a == 255) return src;
+  if (a == 0) return dst;
+  uint32_t da = dst >> 24;
+  auto ch = [&](int sh) {
+    uint32_t s = (src >> sh) & 255, d = (dst >> sh) & 255;
+    return (s * a + d * (255 - a) + 127) / 255;
+  };
+  uint32_t oa = a + (da * (255 - a) + 127) / 255;
+  return ch(0) | (ch(8) << 8) | (ch(16) << 16) | (oa << 24);
+}
+}  // namespace
+
+TCanvas::TCanvas(TBitmap* target) : Brush(new TBrush), Pen(new TPen), Font(new TFont), bmp_(target) {}
+TCanvas::~TCanvas() {
+  delete Brush;
+  delete Pen;
+  delete Font;
+}
+TColor TCanvas::PixelRef::get() const { return c_->GetPixel(x_, y_); }
+void TCanvas::PixelRef::set(const TColor& v) const { c_->SetPixel(x_, y_, v); }
+TColor TCanvas::GetPixel(int x, int y) const {
+  if (!bmp_ || x < 0 || y < 0 || x >= bmp_->GetWidth() || y >= bmp_->GetHeight()) return (TColor)-1;
+  return (TColor)(bmp_->ScanLine(y)[x] & 0xFFFFFFu);
+}
+void TCanvas::SetPixel(int x, int y, TColor c) {
+  if (!bmp_ || x < 0 || y < 0 || x >= bmp_->GetWidth() || y >= bmp_->GetHeight()) return;
+  bmp_->ScanLine(y)[x] = ToPixel(c);
+  bmp_->PixelsChanged();
+}
+void TCanvas::FillRect(const TRect& r) {
+  if (!bmp_ || Brush->Style == bsClear) return;
+  uint32_t px = ToPixel(Brush->Color);
+  int x0 = std::max(r.Left, 0), y0 = std::max(r.Top, 0);
+  int x1 = std::min(r.Right, bmp_->GetWidth()), y1 = std::min(r.Bottom, bmp_->GetHeight());
+  for (int y = y0; y < y1; ++y) std::fill(bmp_->ScanLine(y) + x0, bmp_->ScanLine(y) + std::max(x0, x1), px);
+  bmp_->PixelsChanged();
+}
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  FillRect(TRect(x1, y1, x2, y2));
+  if (Pen->Style == psClear) return;
+  for (int x = x1; x < x2; ++x) { SetPixel(x, y1, Pen->Color); SetPixel(x, y2 - 1, Pen->Color); }
+  for (int y = y1; y < y2; ++y) { SetPixel(x1, y, Pen->Color); SetPixel(x2 - 1, y, Pen->Color); }
+}
+void TCanvas::MoveTo(int x, int y) { pen_ = TPoint(x, y); }
+void TCanvas::LineTo(int x, int y) {
+  // Bresenham, end point excluded as on the platform.
+  int x0 = pen_.X, y0 = pen_.Y;
+  int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1, dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1, e = dx + dy;
+  while (!(x0 == x && y0 == y)) {
+    SetPixel(x0, y0, Pen->Color);
+    int e2 = 2 * e;
+    if (e2 >= dy) { e += dy; x0 += sx; }
+    if (e2 <= dx) { e += dx; y0 += sy; }
+  }
+  pen_ = TPoint(x, y);
+}
+void TCanvas::Draw(int X, int Y, TGraphic* g) {
+  if (!bmp_ || !g || g->GetEmpty()) return;
+  TPixelImage src = g->Render();
+  for (int y = 0; y < src.Height; ++y) {
+    int ty = Y + y;
+    if (ty < 0 || ty >= bmp_->GetHeight()) continue;
+    uint32_t* dst = bmp_->ScanLine(ty);
+    for (int x = 0; x < src.Width; ++x) {
+      int tx = X + x;
+      if (tx < 0 || tx >= bmp_->GetWidth()) continue;
+      dst[tx] = Blend(dst[tx], src.Pixels[(size_t)y * src.Width + x]);
+    }
+  }
+  bmp_->PixelsChanged();
+}
+void TCanvas::StretchDraw(const TRect& r, TGraphic* g) {
+  if (!bmp_ || !g || g->GetEmpty() || r.Width() <= 0 || r.Height() <= 0) return;
+  TPixelImage src = g->Render();
+  for (int y = 0; y < r.Height(); ++y) {
+    int ty = r.Top + y;
+    if (ty < 0 || ty >= bmp_->GetHeight()) continue;
+    int sy = (int)((int64_t)y * src.Height / r.Height());
+    for (int x = 0; x < r.Width(); ++x) {
+      int tx = r.Left + x;
+      if (tx < 0 || tx >= bmp_->GetWidth()) continue;
+      int sx = (int)((int64_t)x * src.Width / r.Width());
+      uint32_t& d = bmp_->ScanLine(ty)[tx];
+      d = Blend(d, src.Pixels[(size_t)sy * src.Width + sx]);
+    }
+  }
+  bmp_->PixelsChanged();
+}
+void TCanvas::CopyRect(const TRect& dest, TCanvas* c, const TRect& source) {
+  if (!c || !c->bmp_ || !bmp_) return;
+  TBitmap part;
+  part.SetSize(source.Width(), source.Height());
+  for (int y = 0; y < source.Height(); ++y)
+    for (int x = 0; x < source.Width(); ++x) {
+      TColor p = c->GetPixel(source.Left + x, source.Top + y);
+      part.ScanLine(y)[x] = p == (TColor)-1 ? 0 : ToPixel(p);
+    }
+  StretchDraw(dest, &part);
+}
+void TCanvas::TextOut(int X, int Y, const String& t) {
+  texts_.push_back({TPoint(X, Y), t});
+  if (bmp_) bmp_->PixelsChanged();
+}
+int TCanvas::TextWidth(const String& t) const {
+  int h = std::abs(Font->GetHeight());
+  return (int)t.size() * std::max(1, h * 6 / 11);
+}
+int TCanvas::TextHeight(const String&) const { return std::abs(Font->GetHeight()) + 2; }
+
+// ---------------------------------------------------------------------------------------
+void TGraphic::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
+void TGraphic::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
+void TGraphic::LoadFromFile(const String& f) {
+  std::vector<uint8_t> b = ReadFileBytes(f);
+  LoadFromMemory(b.data(), b.size());
+}
+void TGraphic::LoadFromStream(TStream* s) {
+  std::vector<uint8_t> b = s->ReadAll();
+  LoadFromMemory(b.data(), b.size());
+}
+void TGraphic::SaveToFile(const String& f) const {
+  TBitmap b;
+  b.SetImage(Render());
+  b.SaveToFile(f);
+}
+
+// ---------------------------------------------------------------------------------------
+TBitmap::TBitmap() : Canvas(new TCanvas(this)), canvas_(Canvas) {}
+TBitmap::TBitmap(int w, int h) : TBitmap() { SetSize(w, h); }
+TBitmap::~TBitmap() { delete canvas_; }
+void TBitmap::Assign(TPersistent* src) {
+  if (!src) {
+    SetImage(TPixelImage());
+    return;
+  }
+  if (auto* g = dynamic_cast<TGraphic*>(src)) {
+    if (g == this) return;
+    transparent_ = g->GetTransparent();
+    if (auto* b = dynamic_cast<TBitmap*>(g)) {
+      format_ = b->format_;
+      tcolor_ = b->tcolor_;
+      tmode_ = b->tmode_;
+    }
+    SetImage(g->Render());
+    return;
+  }
+  TPersistent::Assign(src);
+}
+void TBitmap::SetSize(int w, int h) {
+  w = std::max(w, 0);
+  h = std::max(h, 0);
+  if ((int64_t)w * h > VclMaxPicturePixels) throw EOutOfResources("Bitmap too large");
+  if (w == img_.Width && h == img_.Height) return;
+  TPixelImage n;
+  n.Width = w;
+  n.Height = h;
+  n.Pixels.assign((size_t)w * h, 0xFFFFFFFFu);
+  for (int y = 0; y < std::min(h, img_.Height); ++y)
+    for (int x = 0; x < std::min(w, img_.Width); ++x) n.Pixels[(size_t)y * w + x] = img_.Pixels[(size_t)y * img_.Width + x];
+  img_ = std::move(n);
+  Changed();
+}
+void TBitmap::SetWidth(int v) { SetSize(v, img_.Height); }
+void TBitmap::SetHeight(int v) { SetSize(img_.Width, v); }
+void TBitmap::LoadFromMemory(const void* d, size_t n) {
+  TPixelImage img = VclDecodeBmp((const uint8_t*)d, n);
+  SetImage(std::move(img));
+}
+void TBitmap::SaveToFile(const String& f) const {
+  std::vector<uint8_t> b = VclEncodeBmp32(img_);
+  std::ofstream o(f, std::ios::binary | std::ios::trunc);
+  if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
+  o.write((const char*)b.data(), (std::streamsize)b.size());
+}
+void TBitmap::SetImage(TPixelImage img) {
+  if (img.Width <= 0 || img.Height <= 0) img = TPixelImage();
+  img_ = std::move(img);
+  Changed();
+}
+uint32_t* TBitmap::ScanLine(int row) {
+  if (row < 0 || row >= img_.Height) throw EInvalidGraphicOperation("Scan line index out of range");
+  return img_.Pixels.data() + (size_t)row * img_.Width;
+}
+const uint32_t* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
+TColor TBitmap::GetTransparentColor() const {
+  if (tmode_ == tmFixed && tcolor_ != clDefault) return tcolor_;
+  // Automatic: the bottom-left pixel, as the class library does.
+  if (img_.Height > 0 && img_.Width > 0) return (TColor)(img_.Pixels[(size_t)(img_.Height - 1) * img_.Width] & 0xFFFFFF);
+  return clDefault;
+}
+
+// ---------------------------------------------------------------------------------------
+TJPEGImage::TJPEGImage() {}
+void TJPEGImage::Assign(TPersistent* src) {
+  if (auto* j = dynamic_cast<TJPEGImage*>(src)) {
+    img_ = j->img_;
+    data_ = j->data_;
+    Changed();
+    return;
+  }
+  if (!src) {
+    img_ = TPixelImage();
+    data_.clear();
+    Changed();
+    return;
+  }
+  if (auto* g = dynamic_cast<TGraphic*>(src)) {
+    img_ = g->Render();
+    data_.clear();
+    Changed();
+    return;
+  }
+  TPersistent::Assign(src);
+}
+void TJPEGImage::LoadFromMemory(const void* d, size_t n) {
+  TPixelImage img = VclDecodeJpeg((const uint8_t*)d, n);
+  img_ = std::move(img);
+  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+  Changed();
+}
+void TJPEGImage::SaveToFile(const String& f) const {
+  if (data_.empty()) {
+    TGraphic::SaveToFile(f);
+    return;
+  }
+  std::ofstream o(f, std::ios::binary | std::ios::trunc);
+  if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
+  o.write((const char*)data_.data(), (std::streamsize)data_.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// Icon handles: each live TIcon that was asked for its handle has an entry.
+namespace {
+struct IconTable {
+  std::mutex m;
+  std::unordered_map<HICON, std::vector<TPixelImage>> map;
+};
+IconTable& Icons() {
+  static IconTable* t = new IconTable;
+  return *t;
+}
+int ClosestImage(const std::vector<TPixelImage>& v, int w, int h) {
+  int best = -1;
+  int64_t bestScore = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    int64_t s = std::abs(v[i].Width - w) + std::abs(v[i].Height - h);
+    if (best < 0 || s < bestScore) {
+      best = (int)i;
+      bestScore = s;
+    }
+  }
+  return best;
+}
+}  // namespace
+
+bool VclIconImages(HICON h, std::vector<TPixelImage>& out) {
+  auto& t = Icons();
+  std::lock_guard<std::mutex> l(t.m);
+  auto it = t.map.find(h);
+  if (it == t.map.end()) return false;
+  out = it->second;
+  return true;
+}
+bool VclIconImage(HICON h, int size, TPixelImage& out) {
+  std::vector<TPixelImage> v;
+  if (!VclIconImages(h, v) || v.empty()) return false;
+  out = v[(size_t)ClosestImage(v, size, size)];
+  return true;
+}
+
+TIcon::TIcon() {}
+TIcon::~TIcon() {
+  if (handle_) {
+    auto& t = Icons();
+    std::lock_guard<std::mutex> l(t.m);
+    t.map.erase(handle_);
+  }
+}
+void TIcon::Reregister() const {
+  if (!handle_) return;
+  auto& t = Icons();
+  std::lock_guard<std::mutex> l(t.m);
+  t.map[handle_] = images_;
+}
+HICON TIcon::GetHandle() const {
+  if (images_.empty()) return nullptr;
+  if (!handle_) {
+    // The handle is the address of this icon: unique while it lives.
+    handle_ = reinterpret_cast<HICON>(const_cast<TIcon*>(this));
+    Reregister();
+  }
+  return handle_;
+}
+void TIcon::SetImages(std::vector<TPixelImage> images) {
+  images_.clear();
+  for (auto& i : images)
+    if (!i.Empty()) images_.push_back(std::move(i));
+  current_ = ClosestImage(images_, 32, 32);
+  data_.clear();
+  Reregister();
+  Changed();
+}
+void TIcon::Assign(TPersistent* src) {
+  if (auto* i = dynamic_cast<TIcon*>(src)) {
+    if (i == this) return;
+    std::vector<TPixelImage> imgs = i->images_;
+    SetImages(std::move(imgs));
+    current_ = i->current_;
+    data_ = i->data_;
+    return;
+  }
+  if (!src) {
+    SetImages({});
+    return;
+  }
+  if (auto* g = dynamic_cast<TGraphic*>(src)) {
+    SetImages({g->Render()});
+    return;
+  }
+  TPersistent::Assign(src);
+}
+int TIcon::GetWidth() const { return current_ >= 0 ? images_[(size_t)current_].Width : 0; }
+int TIcon::GetHeight() const { return current_ >= 0 ? images_[(size_t)current_].Height : 0; }
+void TIcon::SetSize(int w, int h) {
+  current_ = ClosestImage(images_, w, h);
+  Changed();
+}
+TPixelImage TIcon::Render() const { return current_ >= 0 ? images_[(size_t)current_] : TPixelImage(); }
+void TIcon::LoadFromMemory(const void* d, size_t n) {
+  std::vector<TPixelImage> imgs = VclDecodeIco((const uint8_t*)d, n);
+  SetImages(std::move(imgs));
+  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+}
+void TIcon::SaveToFile(const String& f) const {
+  if (data_.empty()) {
+    TGraphic::SaveToFile(f);
+    return;
+  }
+  std::ofstream o(f, std::ios::binary | std::ios::trunc);
+  if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
+  o.write((const char*)data_.data(), (std::streamsize)data_.size());
+}
+
+// ---------------------------------------------------------------------------------------
+TPicture::TPicture() {}
+TPicture::~TPicture() {}
+void TPicture::Changed() { if (OnChange) OnChange(this); }
+void TPicture::Take(std::unique_ptr<TGraphic> g) {
+  graphic_ = std::move(g);
+  if (graphic_) graphic_->OnChange = [this](TObject*) { Changed(); };
+  Changed();
+}
+namespace {
+std::unique_ptr<TGraphic> NewLike(TGraphic* g) {
+  if (dynamic_cast<TJPEGImage*>(g)) return std::make_unique<TJPEGImage>();
+  if (dynamic_cast<TIcon*>(g)) return std::make_unique<TIcon>();
+  return std::make_unique<TBitmap>();
+}
+}  // namespace
+void TPicture::LoadFromFile(const String& f) {
+  String ext = LowerCase(ExtractFileExt(f));
+  std::unique_ptr<TGraphic> g;
+  if (ext == ".bmp") g = std::make_unique<TBitmap>();
+  else if (ext == ".ico") g = std::make_unique<TIcon>();
+  else if (ext == ".jpg" || ext == ".jpeg") g = std::make_unique<TJPEGImage>();
+  else throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
+  g->LoadFromFile(f);
+  Take(std::move(g));
+}
+void TPicture::LoadFromMemory(const void* d, size_t n) {
+  const uint8_t* p = (const uint8_t*)d;
+  std::unique_ptr<TGraphic> g;
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') g = std::make_unique<TBitmap>();
+  else if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) g = std::make_unique<TJPEGImage>();
+  else if (n >= 4 && p[0] == 0 && p[1] == 0 && (p[2] == 1 || p[2] == 2) && p[3] == 0) g = std::make_unique<TIcon>();
+  else throw EInvalidGraphic("Unsupported picture format");
+  g->LoadFromMemory(d, n);
+  Take(std::move(g));
+}
+void TPicture::LoadFromStream(TStream* s) {
+  std::vector<uint8_t> b = s->ReadAll();
+  LoadFromMemory(b.data(), b.size());
+}
+void TPicture::SaveToFile(const String& f) const {
+  if (graphic_) graphic_->SaveToFile(f);
+}
+void TPicture::Assign(TPersistent* src) {
+  if (!src) {
+    Take(nullptr);
+    return;
+  }
+  if (auto* p = dynamic_cast<TPicture*>(src)) {
+    if (p == this) return;
+    SetGraphic(p->graphic_.get());
+    return;
+  }
+  if (auto* g = dynamic_cast<TGraphic*>(src)) {
+    SetGraphic(g);
+    return;
+  }
+  TPersistent::Assign(src);
+}
+void TPicture::SetGraphic(TGraphic* g) {
+  if (!g) {
+    Take(nullptr);
+    return;
+  }
+  if (g == graphic_.get()) return;
+  std::unique_ptr<TGraphic> copy = NewLike(g);
+  copy->Assign(g);
+  copy->SetTransparent(g->GetTransparent());
+  Take(std::move(copy));
+}
+TBitmap* TPicture::GetBitmap() {
+  if (auto* b = dynamic_cast<TBitmap*>(graphic_.get())) return b;
+  auto b = std::make_unique<TBitmap>();
+  if (graphic_) {
+    b->SetImage(graphic_->Render());
+    b->SetTransparent(graphic_->GetTransparent());
+  }
+  TBitmap* raw = b.get();
+  Take(std::move(b));
+  return raw;
+}
+void TPicture::SetBitmap(TBitmap* b) { SetGraphic(b); }
+TIcon* TPicture::GetIcon() {
+  if (auto* i = dynamic_cast<TIcon*>(graphic_.get())) return i;
+  auto i = std::make_unique<TIcon>();
+  if (graphic_ && !graphic_->GetEmpty()) i->SetImages({graphic_->Render()});
+  TIcon* raw = i.get();
+  Take(std::move(i));
+  return raw;
+}
+void TPicture::SetIcon(TIcon* i) { SetGraphic(i); }
+int TPicture::GetWidth() const { return graphic_ ? graphic_->GetWidth() : 0; }
+int TPicture::GetHeight() const { return graphic_ ? graphic_->GetHeight() : 0; }
+TPixelImage TPicture::Render() const { return graphic_ ? graphic_->Render() : TPixelImage(); }

@@ -1,0 +1,122 @@
+// Strings, conversions, lists, ini files, components and the property syntax.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "fixture.h"
+
+namespace {
+
+TEST(Core, IntegerConversions) {
+  struct {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {
+      {"42", true, 42},     {" -7", true, -7},       {"0x1F", true, 31},   {"$ff", true, 255},
+      {"$FFFFFFFF", true, -1}, {"2147483647", true, 2147483647}, {"2147483648", false, 0},
+      {"", false, 0},       {"12a", false, 0},       {"1 ", false, 0},     {"-", false, 0},
+  };
+  for (auto& c : cases) {
+    int v = 0;
+    EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99) << c.text;
+  }
+  try {
+    StrToInt("abc");
+    FAIL();
+  } catch (EConvertError& e) {
+    EXPECT_EQ(e.Message, "'abc' is not a valid integer value");
+  }
+}
+
+TEST(Core, StringFunctions) {
+  EXPECT_EQ(Format("%s-%03d", "a", 7), "a-007");
+  EXPECT_EQ(Format("%s", std::string(600, 'x').c_str()).size(), 600u);
+  EXPECT_EQ(Trim("  a b \t"), "a b");
+  EXPECT_EQ(UpperCase("abC1"), "ABC1");
+  EXPECT_EQ(CompareText("abc", "ABD"), -1);
+  EXPECT_TRUE(AnsiSameText("Stelvon", "STELVON"));
+  EXPECT_EQ(StringReplace("aXbxc", "x", "-", TReplaceFlags{rfReplaceAll, rfIgnoreCase}), "a-b-c");
+  EXPECT_EQ(StringReplace("aXbxc", "x", "-", TReplaceFlags{}), "aXb-c");
+  EXPECT_EQ(ExtractFilePath("C:\\dir\\Stelvon.exe"), "C:\\dir\\");
+  EXPECT_EQ(ExtractFilePath("/opt/app/Stelvon.exe"), "/opt/app/");
+  EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+  EXPECT_EQ(ChangeFileExt("/x/Stelvon.exe", ".ini"), "/x/Stelvon.ini");
+  EXPECT_EQ(Pos("b", "abc"), 2);
+  EXPECT_EQ(SubString("abcdef", 2, 3), "bcd");
+}
+
+TEST(Core, StringListsAndLists) {
+  TStringList l;
+  l.Sorted = true;
+  l.Add("b");
+  l.Add("A");
+  l.Add("b");  // ignored duplicate
+  EXPECT_EQ(l.Count, 2);
+  EXPECT_EQ(l.Strings[0], "A");
+  EXPECT_EQ(l.IndexOf("B"), 1);
+  l.Sorted = false;
+  l.CommaText = "x,\"y z\",w";
+  EXPECT_EQ(l.Count, 3);
+  EXPECT_EQ(l[1], "y z");
+  l.Values["key"] = "v";
+  EXPECT_EQ(l.Values["KEY"], "v");
+  EXPECT_THROW((void)(String)l.Strings[10], EStringListError);
+  TList p;
+  int a = 1, b = 2;
+  p.Add(&a);
+  p.Insert(0, &b);
+  EXPECT_EQ(p.Items[0], &b);
+  EXPECT_EQ(p.Count, 2);
+  EXPECT_THROW(p.Delete(5), EListError);
+}
+
+TEST(Core, IniFileReadsAndWrites) {
+  std::string path = "/tmp/vcl_ini_" + std::to_string(getpid()) + ".ini";
+  {
+    std::ofstream f(path);
+    f << "[Settings]\nDebugMode=3\nHex=0x10\nBad=zz\n[Transparency_Color_Key]\nRed=255\n";
+  }
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadInteger("settings", "debugmode", 0), 3);
+  EXPECT_EQ(ini.ReadInteger("Settings", "Hex", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("Settings", "Bad", 5), 5);
+  EXPECT_EQ(ini.ReadInteger("Settings", "Missing", 9), 9);
+  EXPECT_TRUE(ini.ReadBool("Settings", "DebugMode", false));
+  ini.WriteString("WANcomboBox", "HWIDForWAN", "PCI\\VEN_1");
+  EXPECT_EQ(ini.ReadString("WANcomboBox", "HWIDForWAN", ""), "PCI\\VEN_1");
+  EXPECT_EQ(ini.ReadInteger("Transparency_Color_Key", "Red", 0), 255);  // other lines kept
+  EXPECT_TRUE(ini.ValueExists("Settings", "Hex"));
+  unlink(path.c_str());
+}
+
+class Components : public VclFixture {};
+
+TEST_F(Components, OwnershipIsDistinctFromParentage) {
+  TForm* form = new TForm(nullptr);
+  TPanel* panel = new TPanel(form);
+  panel->Parent = form;
+  TLabel* label = new TLabel(form);
+  label->Name = "lblSSID";
+  label->Parent = panel;
+  EXPECT_EQ(label->Parent->Parent, form);
+  EXPECT_EQ(form->ComponentCount, 2);  // owner: the form holds both
+  EXPECT_EQ(panel->ControlCount, 1);   // parent: the panel shows the label
+  EXPECT_EQ(panel->ComponentCount, 0);
+  EXPECT_EQ(form->FindComponent("LBLSSID"), label);
+  label->Caption = "x";
+  label->Caption += "y";
+  EXPECT_EQ(label->Caption, "xy");
+  EXPECT_GT(label->Width, 0);  // automatic size follows the text
+  label->Font->Color = (TColor)0x00332211;  // 0x00BBGGRR
+  EXPECT_EQ(label->Font->Color, 0x00332211);
+  form->Left += 10;
+  EXPECT_EQ(form->Left, 10);
+  delete panel;  // takes its child along and leaves the owner's list
+  EXPECT_EQ(form->ComponentCount, 0);
+  form->Free();
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The event rules that the windows rely on without saying so.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+class TEventForm : public TForm {
+ public:
+  explicit TEventForm(TComponent* owner) : TForm(owner) {
+    Check = new TCheckBox(this);
+    Check->Parent = this;
+    Radio1 = new TRadioButton(this);
+    Radio1->Parent = this;
+    Radio2 = new TRadioButton(this);
+    Radio2->Parent = this;
+    Group = new TGroupBox(this);
+    Group->Parent = this;
+    Radio3 = new TRadioButton(this);
+    Radio3->Parent = Group;
+    Combo = new TComboBox(this);
+    Combo->Parent = this;
+    Edit = new TEdit(this);
+    Edit->Parent = this;
+    List = new TListView(this);
+    List->Parent = this;
+    Timer = new TTimer(this);
+    Timer->Enabled = false;
+    auto rec = [this](const char* what) { return [this, what](TObject*) { Log.push_back(what); }; };
+    Check->OnClick = rec("check");
+    Radio1->OnClick = rec("radio1");
+    Radio2->OnClick = rec("radio2");
+    Radio3->OnClick = rec("radio3");
+    Combo->OnChange = rec("combo-change");
+    Combo->OnClick = rec("combo-click");
+    Edit->OnChange = rec("edit-change");
+    List->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
+      Log.push_back("select " + std::to_string(item->Index) + (selected ? " on" : " off"));
+    };
+  }
+  TCheckBox* Check;
+  TRadioButton *Radio1, *Radio2, *Radio3;
+  TGroupBox* Group;
+  TComboBox* Combo;
+  TEdit* Edit;
+  TListView* List;
+  TTimer* Timer;
+  std::vector<std::string> Log;
+};
+
+class EventRules : public VclFixture {
+ protected:
+  void SetUp() override {
+    VclFixture::SetUp();
+    Application->CreateForm(F);
+  }
+  TEventForm* F = nullptr;
+};
+
+TEST_F(EventRules, CheckedFromCodeClicksOnlyOnChange) {
+  F->Check->Checked = true;
+  F->Check->Checked = true;
+  F->Check->Checked = false;
+  EXPECT_EQ(F->Log, (std::vector<std::string>{"check", "check"}));
+  VclInput::Click(F->Check);
+  EXPECT_TRUE(F->Check->Checked);
+  EXPECT_EQ(F->Log.size(), 3u);
+}
+
+TEST_F(EventRules, RadioClicksWhenCheckedAndClearsSiblingsOfSameParentOnly) {
+  F->Radio3->Checked = true;
+  F->Radio1->Checked = true;
+  EXPECT_FALSE(F->Radio2->Checked);
+  F->Radio2->Checked = true;
+  EXPECT_FALSE(F->Radio1->Checked);               // sibling cleared silently
+  EXPECT_TRUE(F->Radio3->Checked);                // other parent untouched
+  F->Radio2->Checked = false;                     // becoming unchecked fires nothing
+  EXPECT_EQ(F->Log, (std::vector<std::string>{"radio3", "radio1", "radio2"}));
+}
+
+TEST_F(EventRules, ComboItemIndexFromCodeIsSilentUserChoiceIsNot) {
+  F->Combo->Style = csDropDownList;
+  F->Combo->Items->Add("a");
+  F->Combo->Items->AddObject("b", (TObject*)7);
+  F->Combo->ItemIndex = 1;
+  EXPECT_EQ(F->Combo->Text, "b");
+  EXPECT_EQ((intptr_t)F->Combo->Items->Objects[1], 7);
+  EXPECT_TRUE(F->Log.empty());
+  F->Combo->UserSelect(0);
+  EXPECT_EQ(F->Log, (std::vector<std::string>{"combo-click", "combo-change"}));
+  // With OnSelect assigned the user's choice goes there instead of OnChange.
+  int selects = 0;
+  F->Combo->OnSelect = [&](TObject*) { ++selects; };
+  F->Combo->UserSelect(1);
+  EXPECT_EQ(selects, 1);
+  EXPECT_EQ(F->Log.size(), 3u);
+  // Out-of-range index and clearing leave no selection.
+  F->Combo->ItemIndex = 5;
+  EXPECT_EQ(F->Combo->ItemIndex, -1);
+  F->Combo->ItemIndex = 1;
+  F->Combo->Items->Delete(0);
+  EXPECT_EQ(F->Combo->ItemIndex, 0);
+  F->Combo->Items->Clear();
+  EXPECT_EQ(F->Combo->ItemIndex, -1);
+}
+
+TEST_F(EventRules, EditTextFromCodeFiresChangeAndIgnoresMaxLength) {
+  F->Edit->MaxLength = 3;
+  F->Edit->Text = "abcdef";
+  EXPECT_EQ(F->Edit->Text, "abcdef");
+  F->Edit->Text = "abcdef";
+  EXPECT_EQ(F->Log, (std::vector<std::string>{"edit-change"}));
+  F->Edit->Text = "";
+  VclInput::Type(F->Edit, "12345");
+  EXPECT_EQ(F->Edit->Text, "123");  // typing stops at MaxLength
+  F->Edit->MaxLength = 4;           // changed at run time
+  VclInput::Type(F->Edit, "9");
+  EXPECT_EQ(F->Edit->Text, "1239");
+}
+
+TEST_F(EventRules, EditKeyPressCanChangeOrDropTheKey) {
+  F->Edit->OnKeyPress = [](TObject*, char& key) {
+    if (key == ']') key = 0;
+    if (key == 'x') key = 'y';
+  };
+  VclInput::Type(F->Edit, "a]x");
+  EXPECT_EQ(F->Edit->Text, "ay");
+  F->Edit->NumbersOnly = true;
+  F->Edit->Text = "";
+  VclInput::Type(F->Edit, "1a2");
+  EXPECT_EQ(F->Edit->Text, "12");
+  VclInput::KeyPress(F->Edit, 8);
+  EXPECT_EQ(F->Edit->Text, "1");
+  F->Edit->CharCase = ecUpperCase;
+  F->Edit->Text = "abc";
+  EXPECT_EQ(F->Edit->Text, "ABC");
+}
+
+TEST_F(EventRules, ListViewSelectionFromCodeFiresClearingDoesNot) {
+  for (int i = 0; i < 3; ++i) F->List->Items->Add()->Caption = "r" + std::to_string(i);
+  F->List->Items->Item[1]->Selected = true;
+  F->List->Selected = F->List->Items->Item[2];
+  EXPECT_EQ(F->List->ItemIndex, 2);
+  F->List->Items->Clear();
+  EXPECT_EQ(F->Log, (std::vector<std::string>{"select 1 on", "select 1 off", "select 2 on"}));
+  EXPECT_EQ(F->List->Selected, nullptr);
+}
+
+TEST_F(EventRules, MouseEventsComeInOrder) {
+  std::vector<std::string> log;
+  auto* img = new TImage(F);
+  img->Parent = F;
+  img->SetBounds(0, 0, 20, 20);
+  img->OnMouseDown = [&](TObject*, TMouseButton, TShiftState s, int, int) {
+    log.push_back(s.Contains(ssDouble) ? "down2" : "down");
+  };
+  img->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { log.push_back("up"); };
+  img->OnClick = [&](TObject*) { log.push_back("click"); };
+  img->OnDblClick = [&](TObject*) { log.push_back("dbl"); };
+  VclInput::DblClick(img, 3, 4);
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "click", "up", "dbl", "down2", "up"}));
+  // A release outside the control is no click; enter/leave come as control messages.
+  log.clear();
+  VclInput::MouseDown(img, mbLeft, TShiftState(), 3, 3);
+  VclInput::MouseUp(img, mbLeft, TShiftState(), 30, 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"down", "up"}));
+  std::vector<UINT> msgs;
+  img->AddMessageHandler(CM_MOUSEENTER, [&](TMessage& m) { msgs.push_back(m.Msg); });
+  img->AddMessageHandler(CM_MOUSELEAVE, [&](TMessage& m) { msgs.push_back(m.Msg); });
+  VclInput::MouseMove(img, TShiftState(), 1, 1);
+  VclInput::MouseMove(img, TShiftState(), 2, 1);
+  VclInput::MouseMove(nullptr, TShiftState(), 0, 0);
+  EXPECT_EQ(msgs, (std::vector<UINT>{0xB013, 0xB014}));
+}
+
+TEST_F(EventRules, TimerRules) {
+  int fired = 0;
+  F->Timer->OnTimer = [&](TObject*) {
+    if (++fired == 3) F->Timer->Enabled = false;  // a handler may stop its own timer
+  };
+  F->Timer->Interval = 0;
+  F->Timer->Enabled = true;
+  VoClock_Advance(5000);
+  EXPECT_EQ(fired, 0);  // interval 0 never fires
+  F->Timer->Interval = 1000;
+  VoClock_Advance(600);
+  F->Timer->Interval = 1000;  // same value: no restart
+  F->Timer->Enabled = true;
+  VoClock_Advance(400);
+  EXPECT_EQ(fired, 1);
+  VoClock_Advance(10000);
+  EXPECT_EQ(fired, 3);
+  EXPECT_FALSE(F->Timer->Running());
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Forms, the application, modal loops and responders, the platform hooks.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+std::vector<std::string> g_order;
+
+class TFormDialog : public TForm {
+ public:
+  explicit TFormDialog(TComponent* owner) : TForm(owner) {
+    BtnOk = new TButton(this);
+    BtnOk->Parent = this;
+    BtnOk->ModalResult = mrOk;
+    Timer = new TTimer(this);
+    Timer->Enabled = false;
+    Timer->Interval = 3000;
+    Timer->OnTimer = [this](TObject*) {
+      ++Ticks;
+      if (CloseOnTick) Close();
+    };
+    OnCreate = [this](TObject*) { Created = BtnOk != nullptr; };
+    OnDestroy = [this](TObject*) { g_order.push_back(ClassName()); };
+  }
+  TButton* BtnOk;
+  TTimer* Timer;
+  bool Created = false;
+  bool CloseOnTick = false;
+  int Ticks = 0;
+};
+
+class TFormMain : public TForm {
+ public:
+  explicit TFormMain(TComponent* owner) : TForm(owner) {
+    Caption = "Main title";
+    AddMessageHandler(WM_USER + 100, [this](TMessage& m) { Got = (int)m.LParam; });
+    OnDestroy = [this](TObject*) { g_order.push_back(ClassName()); };
+  }
+  int Got = 0;
+  int Proc = 0;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_USER + 1) ++Proc;
+    TForm::WndProc(m);
+  }
+};
+
+class Forms : public VclFixture {};
+
+TEST_F(Forms, CreateFormOrderMainFormAndReverseDestruction) {
+  TFormDialog* dlg = nullptr;
+  TFormMain* main = nullptr;
+  Application->CreateForm(dlg);
+  Application->CreateForm(&main);
+  EXPECT_TRUE(dlg->Created);  // OnCreate after the constructor built the components
+  EXPECT_EQ(Application->MainForm, dlg);
+  g_order.clear();
+  Application->DestroyForms();
+  EXPECT_EQ(g_order, (std::vector<std::string>{"TFormMain", "TFormDialog"}));
+}
+
+TEST_F(Forms, WindowClassCaptionAndMessageMap) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  HWND h = FindWindowA(main->ClassName().c_str(), "Main title");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h, main->Handle);
+  EXPECT_EQ(main->ClassName(), "TFormMain");
+  PostMessageA(h, WM_USER + 100, 0, 0x203);
+  PostMessageA(h, WM_USER + 1, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Got, 0x203);
+  EXPECT_EQ(main->Proc, 1);
+}
+
+TEST_F(Forms, ModalResponderAnswersAndUnansweredModalFails) {
+  TFormDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  VclTest::OnModal(dlg->ClassName(), [](TForm* f) { VclInput::Click(static_cast<TFormDialog*>(f)->BtnOk); });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  EXPECT_FALSE(dlg->Visible);
+  VclTest::ClearResponders();
+  try {
+    dlg->ShowModal();
+    FAIL() << "an unanswered modal form must fail";
+  } catch (VclTest::EModalNotAnswered& e) {
+    EXPECT_EQ(e.FormClass, dlg->ClassName());
+  }
+  EXPECT_FALSE(dlg->Visible);
+  EXPECT_EQ(VclTest::ModalDepth(), 0);
+}
+
+TEST_F(Forms, TimersRunInsideModalLoopsAndCloseEndsWithCancel) {
+  TFormDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  dlg->CloseOnTick = true;
+  dlg->Timer->Enabled = true;
+  ULONGLONG start = VoClock_Now();
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  EXPECT_EQ(dlg->Ticks, 1);
+  EXPECT_EQ(VoClock_Now() - start, 3000u);
+  // A form that is already visible cannot become modal.
+  dlg->Show();
+  EXPECT_THROW(dlg->ShowModal(), EInvalidOperation);
+}
+
+TEST_F(Forms, CloseRulesForModelessAndMainForms) {
+  TFormDialog* dlg = nullptr;
+  TFormMain* main = nullptr;
+  Application->CreateForm(dlg);
+  Application->CreateForm(main);
+  main->Show();
+  TCloseAction want = caHide;
+  main->OnClose = [&](TObject*, TCloseAction& a) { a = want; };
+  VclInput::CloseButton(main);
+  EXPECT_FALSE(main->Visible);
+  main->Show();
+  want = caNone;
+  main->Close();
+  EXPECT_TRUE(main->Visible);
+  // Closing the main form ends the application; code after Terminate still runs.
+  dlg->Close();
+  EXPECT_TRUE(Application->Terminated);
+}
+
+TEST_F(Forms, MessageBoxGoesThroughTheModalMachinery) {
+  VclTest::OnMessageBox([](const String& text, const String&, UINT type) {
+    return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+  });
+  EXPECT_EQ(MessageBoxA(nullptr, "Sure?", "Ask", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxA(nullptr, "Done", "Tell", MB_OK), IDOK);
+  ASSERT_EQ(VclTest::MessageBoxes().size(), 2u);
+  EXPECT_EQ(VclTest::MessageBoxes()[0].Text, "Sure?");
+  EXPECT_EQ(VclTest::MessageBoxes()[0].Caption, "Ask");
+  VclTest::ClearResponders();
+  EXPECT_THROW(MessageBoxA(nullptr, "Nobody", "Here", MB_OK), VclTest::EModalNotAnswered);
+  // The exception box is captioned with the application's title.
+  Application->Title = "Wireless Client Utility";
+  VclTest::OnMessageBox([](const String&, const String&, UINT) { return IDOK; });
+  EConvertError e("bad");
+  Application->ShowException(&e);
+  EXPECT_EQ(VclTest::MessageBoxes().back().Caption, "Wireless Client Utility");
+  EXPECT_EQ(VclTest::MessageBoxes().back().Text, "bad.");
+}
+
+TEST_F(Forms, WindowHooksStyleRegionShowAndTray) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  main->BorderStyle = bsSingle;
+  HWND h = main->Handle;
+  LONG style = GetWindowLongA(h, GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  SetWindowLongA(h, GWL_STYLE, style & 0xFF33FFFF);
+  EXPECT_FALSE(main->GetWindowStyle() & WS_CAPTION);
+  HRGN r = CreateRectRgn(0, 0, 10, 5);
+  SetWindowRgn(h, r, TRUE);
+  EXPECT_EQ(main->GetRegion(), r);
+  ShowWindow(h, SW_SHOW);
+  EXPECT_TRUE(main->Visible);
+  ShowWindow(h, SW_HIDE);
+  EXPECT_FALSE(main->Visible);
+
+  TIcon icon;
+  TPixelImage px;
+  px.Width = px.Height = 16;
+  px.Pixels.assign(256, 0xFF0000FFu);
+  icon.SetImages({px});
+  NOTIFYICONDATAA nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = h;
+  nid.uID = 1;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uCallbackMessage = WM_USER + 100;
+  nid.hIcon = icon.Handle;
+  strcpy(nid.szTip, "Link good");
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
+  EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &nid));
+  auto icons = VclTrayIcons();
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].Tip, "Link good");
+  ASSERT_EQ(icons[0].Icon.size(), 1u);
+  EXPECT_EQ(icons[0].Icon[0].Pixels[0], 0xFF0000FFu);
+  VclInput::TrayMouse(h, 1, WM_LBUTTONDBLCLK);
+  Application->ProcessMessages();
+  EXPECT_EQ(main->Got, WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
+  EXPECT_TRUE(VclTrayIcons().empty());
+}
+
+TEST_F(Forms, PopupMenuItemRunsAfterTheMenuCloses) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  auto* menu = new TPopupMenu(main);
+  auto* a = new TMenuItem(main);
+  a->Caption = "Open";
+  auto* sep = new TMenuItem(main);
+  sep->Caption = "-";
+  auto* b = new TMenuItem(main);
+  b->Caption = "Exit";
+  menu->Items->Add(a);
+  menu->Items->Add(b);
+  menu->Items->Insert(0, sep);  // leading separator is reduced away when shown
+  EXPECT_EQ(menu->Items->ShownItems(), (std::vector<TMenuItem*>{a, b}));
+  EXPECT_EQ(a->ShownCaption(), "&Open");
+  menu->AutoHotkeys = maManual;
+  EXPECT_EQ(a->ShownCaption(), "Open");
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  VclTest::OnPopup([&](TPopupMenu*) { return b; });
+  menu->Popup(5, 6);
+  EXPECT_EQ(clicks, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  menu->Items->Delete(1);  // taken out, still owned by the form
+  EXPECT_EQ(menu->Items->Count, 2);
+}
+
+TEST_F(Forms, FileDialogsAddTheDefaultExtension) {
+  TSaveDialog dlg(nullptr);
+  dlg.DefaultExt = "prof";
+  VclTest::OnFileDialog([](TOpenDialog* d) {
+    d->FileName = "/tmp/export";
+    return true;
+  });
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.FileName, "/tmp/export.prof");
+  VclTest::OnFileDialog([](TOpenDialog*) { return false; });
+  EXPECT_FALSE(dlg.Execute());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Picture decoders on good and on broken or lying data; pictures, bitmaps, icons.
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "fixture.h"
+#include "pictures.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+  return "/tmp/vcl_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+TEST(Decoders, GoodFilesDecodeToTheRightPixels) {
+  TPixelImage bmp = VclDecodeBmp(pictures::Bmp8(5, 3).data(), pictures::Bmp8(5, 3).size());
+  ASSERT_EQ(bmp.Width, 5);
+  ASSERT_EQ(bmp.Height, 3);
+  EXPECT_EQ(bmp.Pixels[0], 0xFF0000FFu);          // (0,0) index 0 = red
+  EXPECT_EQ(bmp.Pixels[1 * 5 + 2], 0xFFFFFFFFu);  // (2,1) index 3 = white
+
+  std::vector<uint8_t> ico = pictures::Ico();
+  std::vector<TPixelImage> icons = VclDecodeIco(ico.data(), ico.size());
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].Width, 16);
+  EXPECT_EQ(icons[0].Pixels[0] >> 24, 0u);                      // top row masked out
+  EXPECT_EQ(icons[0].Pixels[16 * 5 + 1], 0xFF0000FFu);          // left half red
+  EXPECT_EQ(icons[0].Pixels[16 * 5 + 12], 0xFF000000u);         // right half black
+  EXPECT_EQ(icons[1].Pixels[31 * 32] >> 24, 255u);              // 32-bit alpha used
+  EXPECT_EQ(icons[1].Pixels[0] >> 24, 0u);
+
+  std::vector<uint8_t> jpg = pictures::Jpeg(40, 30);
+  TPixelImage j = VclDecodeJpeg(jpg.data(), jpg.size());
+  EXPECT_EQ(j.Width, 40);
+  EXPECT_EQ(j.Height, 30);
+  EXPECT_GT(j.Pixels[39] & 0xFF, 200u);  // red grows to the right
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<std::vector<uint8_t>()> make;
+  std::function<TPixelImage(const std::vector<uint8_t>&)> decode;
+  const char* error;  // part of the message
+};
+
+TPixelImage DecBmp(const std::vector<uint8_t>& d) { return VclDecodeBmp(d.data(), d.size()); }
+TPixelImage DecJpg(const std::vector<uint8_t>& d) { return VclDecodeJpeg(d.data(), d.size()); }
+TPixelImage DecIco(const std::vector<uint8_t>& d) { return VclDecodeIco(d.data(), d.size()).at(0); }
+
+std::vector<uint8_t> Patched(std::vector<uint8_t> v, size_t off, uint32_t value) {
+  pictures::Put32(v, off, value);
+  return v;
+}
+std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t n) {
+  v.resize(n);
+  return v;
+}
+// The JPEG frame header's height and width (big-endian) set to h, w.
+std::vector<uint8_t> JpegSized(uint16_t h, uint16_t w) {
+  std::vector<uint8_t> v = pictures::Jpeg(16, 16);
+  for (size_t i = 2; i + 8 < v.size(); ++i)
+    if (v[i] == 0xFF && v[i + 1] == 0xC0) {
+      v[i + 5] = uint8_t(h >> 8), v[i + 6] = uint8_t(h);
+      v[i + 7] = uint8_t(w >> 8), v[i + 8] = uint8_t(w);
+      break;
+    }
+  return v;
+}
+
+TEST(Decoders, BrokenAndLyingFilesGiveClearErrors) {
+  auto bmp = [] { return pictures::Bmp8(8, 8); };
+  auto ico = [] { return pictures::Ico(); };
+  auto jpg = [] { return pictures::Jpeg(32, 32); };
+  const BrokenCase cases[] = {
+      {"bmp empty", [] { return std::vector<uint8_t>(); }, DecBmp, "too short"},
+      {"bmp no signature", [&] { auto v = bmp(); v[0] = 'X'; return v; }, DecBmp, "signature"},
+      {"bmp truncated pixels", [&] { return Cut(bmp(), bmp().size() - 10); }, DecBmp, "shorter"},
+      {"bmp offset past end", [&] { return Patched(bmp(), 10, 1u << 30); }, DecBmp, "outside"},
+      {"bmp zero width", [&] { return Patched(bmp(), 18, 0); }, DecBmp, "zero"},
+      {"bmp huge size", [&] { return Patched(Patched(bmp(), 18, 100000), 22, 100000); }, DecBmp, "too large"},
+      {"bmp bigger than data", [&] { return Patched(bmp(), 18, 4000); }, DecBmp, "shorter"},
+      {"bmp palette count lies", [&] { return Patched(bmp(), 46, 200); }, DecBmp, "palette"},
+      {"bmp bad bit count", [&] { auto v = bmp(); pictures::Put16(v, 28, 7); return v; }, DecBmp, "bit count"},
+      {"ico no images", [&] { auto v = ico(); pictures::Put16(v, 4, 0); return v; }, DecIco, "no images"},
+      {"ico directory lies", [&] { auto v = ico(); pictures::Put16(v, 4, 1000); return v; }, DecIco, "directory"},
+      {"ico entry past end", [&] { return Patched(ico(), 6 + 8, 1u << 20); }, DecIco, "outside"},
+      {"ico zero-size entry", [&] { return Patched(ico(), 6 + 8, 0); }, DecIco, "zero size"},
+      {"ico truncated", [&] { return Cut(ico(), ico().size() - 100); }, DecIco, "outside"},
+      {"ico huge image", [&] { return Patched(ico(), 38 + 4, 70000); }, DecIco, "too large"},
+      {"jpeg no marker", [] { return std::vector<uint8_t>{1, 2, 3, 4, 5}; }, DecJpg, "start marker"},
+      {"jpeg truncated", [&] { return Cut(jpg(), jpg().size() / 2); }, DecJpg, "JPEG error"},
+      {"jpeg header only", [&] { return Cut(jpg(), 20); }, DecJpg, "JPEG error"},
+      {"jpeg huge size", [] { return JpegSized(60000, 60000); }, DecJpg, "too large"},
+      {"jpeg zero size", [] { return JpegSized(0, 16); }, DecJpg, "JPEG"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> data = c.make();
+    try {
+      c.decode(data);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (EInvalidGraphic& e) {
+      EXPECT_NE(e.Message.find(c.error), std::string::npos) << c.name << ": " << e.Message;
+    }
+  }
+}
+
+class Pictures : public VclFixture {};
+
+TEST_F(Pictures, LoadFromFileByExtensionKeepsContentOnFailure) {
+  std::string jpg = TempPath("a.JPG"), ico = TempPath("b.ico"), gif = TempPath("c.gif"), bad = TempPath("d.bmp");
+  pictures::WriteFile(jpg, pictures::Jpeg(40, 30));
+  pictures::WriteFile(ico, pictures::Ico());
+  pictures::WriteFile(gif, pictures::Jpeg(8, 8));
+  pictures::WriteFile(bad, {'B', 'M', 0, 0});
+  TImage* img = new TImage(nullptr);
+  img->AutoSize = true;
+  img->Picture->LoadFromFile(jpg);
+  EXPECT_NE(dynamic_cast<TJPEGImage*>(img->Picture->Graphic()), nullptr);
+  EXPECT_EQ(img->Width, 40);  // sized to its picture
+  try {
+    img->Picture->LoadFromFile(gif);
+    ADD_FAILURE();
+  } catch (EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message, "Unknown picture file extension (.gif)");
+  }
+  EXPECT_THROW(img->Picture->LoadFromFile(bad), EInvalidGraphic);
+  EXPECT_THROW(img->Picture->LoadFromFile(TempPath("missing.bmp")), EFOpenError);
+  EXPECT_EQ(img->Picture->Width, 40);  // still the JPEG
+  // Pixels of every kind through the bitmap.
+  TColor c = img->Picture->Bitmap->Canvas->Pixels[39][0];
+  EXPECT_GT(c & 0xFF, 200);
+  img->Picture->LoadFromFile(ico);
+  EXPECT_EQ(img->Picture->Icon->Width, 32);
+  HICON h = img->Picture->Icon->Handle;
+  TPixelImage small;
+  ASSERT_TRUE(VclIconImage(h, 16, small));
+  EXPECT_EQ(small.Width, 16);
+  EXPECT_EQ(img->Picture->Bitmap->Canvas->Pixels[0][31], 0x00FF00);
+  delete img;
+  for (auto& p : {jpg, ico, gif, bad}) unlink(p.c_str());
+}
+
+TEST_F(Pictures, AssignLoadFromMemoryAndImageLists) {
+  TPicture a, b;
+  std::vector<uint8_t> bmp = pictures::Bmp8(4, 2);
+  a.LoadFromMemory(bmp.data(), bmp.size());
+  b.Assign(&a);
+  EXPECT_EQ(b.Width, 4);
+  b.Bitmap->Canvas->Pixels[0][0] = clBlue;
+  EXPECT_EQ(a.Bitmap->Canvas->Pixels[0][0], clRed);  // a copy, not shared
+  EXPECT_EQ(b.Bitmap->ScanLine(0)[0] & 0xFFFFFF, (uint32_t)clBlue);
+  EXPECT_THROW(a.LoadFromMemory("GIF89a", 6), EInvalidGraphic);
+
+  TImageList list(nullptr);
+  TBitmap strip(32, 16);
+  strip.Canvas->Pixels[20][3] = clLime;
+  EXPECT_EQ(list.Add(&strip, nullptr), 0);
+  EXPECT_EQ(list.Count, 2);  // a strip of two images
+  TBitmap target(40, 40);
+  list.Draw(target.Canvas, 10, 10, 1);
+  EXPECT_EQ(target.Canvas->Pixels[14][13], clLime);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Picture files made in memory for the tests, the fuzz seeds and the benchmark.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "vcl_graphics.h"
+
+#define XMD_H
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace pictures {
+
+inline void Put16(std::vector<uint8_t>& v, size_t o, uint16_t x) {
+  v[o] = uint8_t(x);
+  v[o + 1] = uint8_t(x >> 8);
+}
+inline void Put32(std::vector<uint8_t>& v, size_t o, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v[o + i] = uint8_t(x >> (8 * i));
+}
+
+// A JPEG of w x h with a colour gradient.
+inline std::vector<uint8_t> Jpeg(int w, int h, int quality = 85) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = (JDIMENSION)w;
+  c.image_height = (JDIMENSION)h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row((size_t)w * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x) {
+      row[(size_t)x * 3] = (JSAMPLE)(x * 255 / (w > 1 ? w - 1 : 1));
+      row[(size_t)x * 3 + 1] = (JSAMPLE)(c.next_scanline * 255 / (h > 1 ? (unsigned)h - 1 : 1));
+      row[(size_t)x * 3 + 2] = 64;
+    }
+    JSAMPROW rp = row.data();
+    jpeg_write_scanlines(&c, &rp, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> out(mem, mem + size);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
+  return out;
+}
+
+// An 8-bit palette BMP (bottom-up), pixel (x, y) = palette index (x + y) % 4 with the
+// palette red, green, blue, white.
+inline std::vector<uint8_t> Bmp8(int w, int h) {
+  uint32_t stride = ((uint32_t)w + 3) & ~3u;
+  size_t off = 14 + 40 + 4 * 4;
+  std::vector<uint8_t> v(off + stride * (size_t)h, 0);
+  v[0] = 'B';
+  v[1] = 'M';
+  Put32(v, 2, (uint32_t)v.size());
+  Put32(v, 10, (uint32_t)off);
+  Put32(v, 14, 40);
+  Put32(v, 18, (uint32_t)w);
+  Put32(v, 22, (uint32_t)h);
+  Put16(v, 26, 1);
+  Put16(v, 28, 8);
+  Put32(v, 46, 4);  // colours used
+  const uint8_t pal[4][4] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
+  std::memcpy(&v[54], pal, sizeof pal);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) v[off + (size_t)(h - 1 - y) * stride + (size_t)x] = uint8_t((x + y) % 4);
+  return v;
+}
+
+// One icon image as a DIB: 4-bit (palette black/red, left half red) or 32-bit (alpha ramp).
+inline std::vector<uint8_t> IconDib(int size, int bpp) {
+  int n = size;
+  uint32_t stride = (uint32_t)(((n * bpp + 31) / 32) * 4);
+  uint32_t mstride = (uint32_t)(((n + 31) / 32) * 4);
+  size_t pal = bpp == 4 ? 16 * 4 : 0;
+  std::vector<uint8_t> v(40 + pal + stride * (size_t)n + mstride * (size_t)n, 0);
+  Put32(v, 0, 40);
+  Put32(v, 4, (uint32_t)n);
+  Put32(v, 8, (uint32_t)(2 * n));
+  Put16(v, 12, 1);
+  Put16(v, 14, (uint16_t)bpp);
+  if (bpp == 4) {
+    v[40 + 4 + 2] = 255;  // index 1 = red
+  }
+  size_t bits = 40 + pal;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      size_t row = bits + (size_t)(n - 1 - y) * stride;
+      if (bpp == 4) {
+        uint8_t idx = x < n / 2 ? 1 : 0;
+        v[row + x / 2] |= (x & 1) ? idx : uint8_t(idx << 4);
+      } else {
+        v[row + (size_t)x * 4 + 0] = 0;
+        v[row + (size_t)x * 4 + 1] = 255;
+        v[row + (size_t)x * 4 + 2] = 0;
+        v[row + (size_t)x * 4 + 3] = uint8_t(y * 255 / (n - 1));
+      }
+    }
+  // AND mask: the top row transparent.
+  size_t mask = bits + stride * (size_t)n;
+  for (uint32_t i = 0; i < mstride; ++i) v[mask + (size_t)(n - 1) * mstride + i] = 0xFF;
+  return v;
+}
+
+// An icon file with a 16x16 4-bit and a 32x32 32-bit image.
+inline std::vector<uint8_t> Ico() {
+  std::vector<uint8_t> a = IconDib(16, 4), b = IconDib(32, 32);
+  std::vector<uint8_t> v(6 + 32, 0);
+  Put16(v, 2, 1);
+  Put16(v, 4, 2);
+  auto entry = [&](size_t o, int size, int bpp, const std::vector<uint8_t>& img, size_t at) {
+    v[o] = uint8_t(size);
+    v[o + 1] = uint8_t(size);
+    Put16(v, o + 4, 1);
+    Put16(v, o + 6, (uint16_t)bpp);
+    Put32(v, o + 8, (uint32_t)img.size());
+    Put32(v, o + 12, (uint32_t)at);
+  };
+  entry(6, 16, 4, a, 38);
+  entry(22, 32, 32, b, 38 + a.size());
+  v.insert(v.end(), a.begin(), a.end());
+  v.insert(v.end(), b.begin(), b.end());
+  return v;
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& d) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(d.data(), 1, d.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace pictures

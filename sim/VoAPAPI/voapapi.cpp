@@ -1,0 +1,118 @@
+// The simulated access-point driver library: life cycle, adapters and operation mode.  The
+// configuration, status and list exports follow when the access-point windows are built.
+#include <cstring>
+#include <string>
+
+#include "VoAPAPI.h"
+#include "world.h"
+
+using vosim::World;
+
+#define ENTER()                                       \
+  World& w = World::Get();                            \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.Log(std::string(__func__) + "()");                \
+  {                                                   \
+    int forced_;                                      \
+    if (w.Failing(__func__, forced_)) return forced_; \
+  }                                                   \
+  w.Pump()
+
+extern "C" {
+
+int VOAP_Initial(const char* vendor, HWND hWnd) {
+  ENTER();
+  w.hWnd = hWnd;
+  w.initialized = true;
+  w.initReadyAt = w.Now() + w.scenario.initDelayMs;
+  return 1;
+}
+
+int VOAP_DeInitial(void) {
+  ENTER();
+  w.hWnd = nullptr;
+  w.initialized = false;
+  return 1;
+}
+
+int VOAP_GetWinOS(void) {
+  ENTER();
+  return w.scenario.osCode;
+}
+
+int VOAP_DetectUserAdmin(void) {
+  ENTER();
+  return w.scenario.admin ? 1 : 0;
+}
+
+int VOAP_GetAvailableAdapters(ADAPTER_LIST* list, ULONG capacity) {
+  ENTER();
+  if (!list) return 0;
+  ULONG n = 0;
+  for (auto& a : w.scenario.adapters) {
+    if (!a.present) continue;
+    if (n < capacity) w.FillAdapterInfo(a, list->Adapter[n]);
+    ++n;
+  }
+  list->count = n;
+  return n > capacity ? VOWL_ERROR_BUFFER_TOO_SMALL : 1;
+}
+
+int VOAP_AdapterSelect(ADAPTER_INFO* pAdapter, void* callback, HWND hWnd) {
+  ENTER();
+  if (!pAdapter) return 0;
+  int i = w.FindAdapter(*pAdapter);
+  if (i < 0) return 0;
+  w.selectedAdapter = i;
+  return 1;
+}
+
+int VOAP_IsDeviceExist(const ADAPTER_INFO* pAdapter) {
+  ENTER();
+  return pAdapter && w.FindAdapter(*pAdapter) >= 0 ? 1 : 0;
+}
+
+int VOAP_QueryInitialState(ULONG* pState) {
+  ENTER();
+  if (!pState) return 0;
+  *pState = (w.Selected() && w.Now() >= w.initReadyAt) ? 1 : 0;
+  return 1;
+}
+
+int VOAP_QueryOPMode(void) {
+  ENTER();
+  w.LoadState();  // the client may have handed the adapter over since
+  return (int)w.stored.opMode;
+}
+
+int VOAP_SetOPMode(ULONG mode) {
+  ENTER();
+  if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
+  w.stored.opMode = mode;
+  w.SaveState();
+  return 1;
+}
+
+int VOAP_FrequencyToChannel(ULONG kHz) {
+  ENTER();
+  return vosim::KHzToChannel(kHz);
+}
+
+int VOAP_ChannelToFrequency(ULONG channel) {
+  ENTER();
+  return vosim::ChannelToKHz((int)channel);
+}
+
+int VOAP_Is80211NSupport(void) {
+  ENTER();
+  const vosim::Adapter* a = w.Selected();
+  return a && a->supports11n ? 1 : 0;
+}
+
+int VOAP_Is80211ASupport(void) {
+  ENTER();
+  const vosim::Adapter* a = w.Selected();
+  return a && a->supports5G ? 1 : 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,292 @@
+// The simulated client driver library: the exports that the client's main window relies on
+// at card initialisation, in its action queue and in its driver events, with the controls
+// that let tests script supplicant events and Wi-Fi Direct status changes.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VoWLAPI.h"
+#include "vosim.h"
+#include "world.h"
+
+using vosim::World;
+
+namespace {
+
+std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* f, ...) {
+  char b[512];
+  va_list ap;
+  va_start(ap, f);
+  vsnprintf(b, sizeof b, f, ap);
+  va_end(ap);
+  return b;
+}
+
+std::string Text(const char* s, size_t max) { return s ? std::string(s, strnlen(s, max)) : "(null)"; }
+
+// State of these exports (guarded by the world's lock).
+struct MainWindowState {
+  HANDLE wifiDirectEvent = nullptr;                 // the event given to VOWL_InitWifiDirect
+  std::string pacLoadText = "PAC";                  // what VOWL_FastPacLoad writes
+  std::vector<uint8_t> lastOut;                     // the text buffer after the last scripted callback
+  std::map<std::string, std::vector<uint8_t>> reg;  // values written with VOWL_WriteRegValue
+  uint32_t ssoWord = 0;
+  std::string ssoText;
+};
+MainWindowState& S() {
+  static MainWindowState s;
+  return s;
+}
+
+// The Wi-Fi Direct state changed: the client's status event is signalled.
+void SignalWifiDirect(World& w) {
+  if (HANDLE h = S().wifiDirectEvent) {
+    w.Log("(signal WDStatusEvent)");
+    SetEvent(h);
+  }
+}
+
+}  // namespace
+
+// The client is gone: its event is not signalled again.
+void VosimForgetWifiDirectEvent() { S().wifiDirectEvent = nullptr; }
+
+#define ENTER(args)                                   \
+  World& w = World::Get();                            \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.Log(std::string(__func__) + "(" + (args) + ")");  \
+  {                                                   \
+    int forced_;                                      \
+    if (w.Failing(__func__, forced_)) return forced_; \
+  }
+
+extern "C" {
+
+// ---------------------------------------------------------------------------------------
+// Card initialisation
+// ---------------------------------------------------------------------------------------
+// The simulated adapter has no first-run choice to offer: success, nothing to select.
+int VOWL_RunOnceInitConfigTool(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_RunOnceInitConfigTxBurst(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_VerifyCountryRegion(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_SetAdvanceSetting(ADVANCE_OID s) {
+  ENTER(Fmt("phy=%u, ht=%u, bw=%u, mcs=%u, region=%u/%u, mode=%u, rate=%u", (unsigned)s.phyMode.PhyMode,
+            (unsigned)s.phyMode.HtMode, (unsigned)s.phyMode.BW, (unsigned)s.phyMode.MCS,
+            (unsigned)s.CountryRegIndex11BG, (unsigned)s.CountryRegIndex11A, (unsigned)s.KXphyMode,
+            (unsigned)s.nTXRate));
+  return w.Selected() ? VOWL_ERROR_SUCCESS : 0;
+}
+
+int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
+  ENTER("");
+  if (!config) return 0;
+  memset(config, 0, sizeof *config);
+  config->HwRadioStatus = w.hwRadio ? 1 : 0;
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_HostedNetworkStopUsing(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_DisableDhcpServer(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_IsEnableICS(void) {
+  ENTER("");
+  return 0;
+}
+
+int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG length) {
+  std::string shown;
+  if (type == 4 && data && length == 4) {
+    uint32_t v;
+    memcpy(&v, data, 4);
+    shown = Fmt("0x%08X", (unsigned)v);
+  } else {
+    shown = Fmt("%u bytes", (unsigned)length);
+  }
+  ENTER(Fmt("%s, %u, %s", Text(name, 128).c_str(), (unsigned)type, shown.c_str()));
+  if (!name) return 0;
+  const auto* p = static_cast<const uint8_t*>(data);
+  S().reg[Text(name, 128)] = p && length ? std::vector<uint8_t>(p, p + std::min<ULONG>(length, 4096)) : std::vector<uint8_t>();
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_SetCCXInfo(BOOL flag, CCX2_CONTROL control) {
+  ENTER(Fmt("%d, 0x%08X", flag, (unsigned)control.word));
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_ReadSSOStatus(void* status1036) {
+  ENTER("");
+  if (!status1036) return 0;
+  auto* p = static_cast<uint8_t*>(status1036);
+  memset(p, 0, 1036);
+  memcpy(p + 4, &S().ssoWord, 4);
+  memcpy(p + 12, S().ssoText.data(), std::min<size_t>(S().ssoText.size(), 1036 - 12 - 1));
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
+  std::string value;
+  if (data && length == 4) {
+    uint32_t v;
+    memcpy(&v, data, 4);
+    value = Fmt(", %u", (unsigned)v);
+  }
+  ENTER(Fmt("0x%08X%s, %u", (unsigned)oid, value.c_str(), (unsigned)length));
+  // The client stops its status channel with the value 0: its event is not signalled again.
+  if ((oid == SET_P2P_EVENT_READY || oid == SET_P2P_EVENT_READY_XP) && data && length == 4) {
+    uint32_t v;
+    memcpy(&v, data, 4);
+    if (v == 0) S().wifiDirectEvent = nullptr;
+  }
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
+  ENTER(Fmt("0x%08X, %u", (unsigned)oid, (unsigned)length));
+  if (oid != OID_802_11_BSSID || !buffer || length < 6) return 0;
+  w.Pump();
+  memset(buffer, 0, 6);
+  if (w.link == vosim::LinkState::Connected && w.targetNetwork >= 0 &&
+      w.targetNetwork < (int)w.scenario.networks.size())
+    memcpy(buffer, w.scenario.networks[w.targetNetwork].bssid.data(), 6);
+  if (pReturned) *pReturned = 6;
+  return VOWL_ERROR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------------------
+// 802.1X credentials and EAP-FAST PACs
+// ---------------------------------------------------------------------------------------
+int VOWL_WriteIDnPasswd(const char* identity128, const char* password128) {
+  ENTER(Text(identity128, 128) + ", " + vosim::Hidden(password128 ? strnlen(password128, 128) : 0));
+  return identity128 && password128 ? VOWL_ERROR_SUCCESS : 0;
+}
+
+int VOWL_FastPacLoad(char* buffer, ULONG size, const char* identity, BOOL flag) {
+  ENTER(Fmt("%u, %s, %d", (unsigned)size, Text(identity, 128).c_str(), flag));
+  if (!buffer || !size) return 0;
+  const std::string& t = S().pacLoadText;
+  // The text fills the buffer as far as it reaches; a text as long as the buffer is not
+  // terminated.
+  size_t n = std::min<size_t>(t.size(), size);
+  memcpy(buffer, t.data(), n);
+  if (n < size) buffer[n] = 0;
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_FastPacSave(const BYTE* pac1040, const char* pacInfo, const char* pacAid) {
+  ENTER(Fmt("pac=%s, info=%s, aid=%s", pac1040 ? vosim::Hidden(1040).c_str() : "null", Text(pacInfo, 256).c_str(),
+            Text(pacAid, 128).c_str()));
+  return pac1040 ? VOWL_ERROR_SUCCESS : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows' own WLAN profiles
+// ---------------------------------------------------------------------------------------
+int VOWL_WlanDeleteAllWindowsProfiles(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wi-Fi Direct status channel
+// ---------------------------------------------------------------------------------------
+int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
+  ENTER(hStatusEvent ? "event" : "null");
+  S().wifiDirectEvent = hStatusEvent;
+  return hStatusEvent ? VOWL_ERROR_SUCCESS : 0;
+}
+
+int VOWL_SetWifiDirectWpseConfig(const WIFIDIRECT_WPSE_PROFILE* command) {
+  ENTER(command ? Fmt("ConfigMode=%u", (unsigned)command->ConfigMode) : std::string("null"));
+  if (!command) return 0;
+  SignalWifiDirect(w);
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_StopWifiDirectGO(void) {
+  ENTER("");
+  SignalWifiDirect(w);
+  return VOWL_ERROR_SUCCESS;
+}
+
+int VOWL_ConnectWPSProfileWithWifiDirectWpse(ULONG connectParam, const void* block) {
+  ENTER(Fmt("%u, %s", (unsigned)connectParam, block ? "block" : "null"));
+  if (!block) return 0;
+  SignalWifiDirect(w);
+  return VOWL_ERROR_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------------------
+// Test controls of this library
+// ---------------------------------------------------------------------------------------
+void SIM_FireCallback(ULONG code, const void* data, ULONG size) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  PFN_VOWL_CALLBACK cb = w.callback;
+  if (!cb) return;
+  w.Log(Fmt("(callback %u)", (unsigned)code));
+  std::vector<uint8_t> copy;
+  if (data && size) copy.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  w.Schedule(0, [cb, code, copy]() mutable {
+    std::vector<uint8_t> out(256, 0xEE);  // the library's text buffer, not cleared
+    cb(code, copy.empty() ? nullptr : copy.data(), reinterpret_cast<char*>(out.data()));
+    World& w2 = World::Get();
+    std::lock_guard<std::recursive_mutex> g2(w2.mu);
+    S().lastOut = out;
+  });
+}
+
+ULONG SIM_GetCallbackOut(BYTE* buffer, ULONG size) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  const auto& out = S().lastOut;
+  if (buffer && size) memcpy(buffer, out.data(), std::min<size_t>(size, out.size()));
+  return (ULONG)out.size();
+}
+
+void SIM_SetPacLoadText(const char* text) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  S().pacLoadText = text ? text : "";
+}
+
+void SIM_SetSSOStatus(ULONG word1, const char* text) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  S().ssoWord = word1;
+  S().ssoText = text ? text : "";
+}
+
+BOOL SIM_SignalWifiDirectEvent(void) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  if (!S().wifiDirectEvent) return FALSE;
+  SignalWifiDirect(w);
+  return TRUE;
+}
+
+}  // extern "C"

@@ -1,0 +1,356 @@
+// The simulated world seen through the exports of VoWLAPI.dll.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VoWLAPI.h"
+#include "vosim.h"
+
+namespace {
+
+std::string LastError() {
+  char b[512];
+  SIM_LastError(b, sizeof b);
+  return b;
+}
+
+std::string CallLog() {
+  std::vector<char> b(SIM_GetCallLog(nullptr, 0) + 1);
+  SIM_GetCallLog(b.data(), (ULONG)b.size());
+  return b.data();
+}
+
+class SimWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vosim-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/state";
+    setenv("VOSIM_STATE_DIR", dir_.c_str(), 1);
+    unsetenv("VOSIM_SCENARIO");
+    SIM_Reset();
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  }
+  void TearDown() override { SIM_WaitIdle(5000); }
+
+  // Select the first adapter, as the client's start-up does.
+  void SelectAdapter(PFN_VOWL_CALLBACK cb = nullptr) {
+    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
+    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
+    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
+    adapter_ = list->Adapter[0];
+    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, cb, nullptr), VOWL_ERROR_SUCCESS);
+  }
+
+  std::vector<uint8_t> Scan() {
+    ULONG size = 0x10000;
+    std::vector<uint8_t> buf(size);
+    EXPECT_EQ(VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(buf.data()), &size),
+              VOWL_ERROR_SUCCESS);
+    return buf;
+  }
+
+  WLAN_STATUS Status() {
+    WLAN_STATUS st;
+    WLAN_STATUS_QUERY q{{0, 1, 1, 0, 0}};
+    VOWL_QueryWLANStatus(&st, q);
+    return st;
+  }
+
+  static WLANPROFILE Profile(const char* name, const char* ssid, ULONG auth, ULONG enc) {
+    WLANPROFILE p;
+    memset(&p, 0, sizeof p);
+    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", name);
+    p.SSID.SsidLength = (ULONG)strlen(ssid);
+    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
+    p.enumNetworkType = Ndis802_11Infrastructure;
+    p.enumAuthenMode = auth;
+    p.enumEncryStatus = enc;
+    p.wepDefaultKey = 1;
+    return p;
+  }
+  static void SetPsk(WLANPROFILE& p, const char* key) {
+    p.nPskKeyLen = (ULONG)strlen(key);
+    memcpy(p.chPskKey, key, p.nPskKeyLen);
+    p.nPskKeyType = 1;
+  }
+
+  std::string dir_;
+  ADAPTER_INFO adapter_{};
+};
+
+TEST_F(SimWorld, AdapterListFollowsTheBufferRule) {
+  // A second adapter makes the one-entry buffer too small: -10 with the count stored.
+  ASSERT_EQ(SIM_LoadScenarioText("[Adapter0]\nDescription=First\nHardwareID=HW1\n"
+                                 "[Adapter1]\nDescription=Second\nHardwareID=HW2\nType=2\n"), 1);
+  std::vector<uint8_t> small(ADAPTER_LIST_BYTES(1));
+  auto* list = reinterpret_cast<ADAPTER_LIST*>(small.data());
+  EXPECT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_BUFFER_TOO_SMALL);
+  ASSERT_EQ(list->count, 2u);
+
+  std::vector<uint8_t> big(ADAPTER_LIST_BYTES(list->count));
+  list = reinterpret_cast<ADAPTER_LIST*>(big.data());
+  ASSERT_EQ(VOWL_GetAvailableAdapters(list, 2), VOWL_ERROR_SUCCESS);
+  EXPECT_STREQ(list->Adapter[0].chDescription, "First");
+  EXPECT_STREQ(list->Adapter[1].chHardwareID, "HW2");
+  EXPECT_EQ(list->Adapter[1].nAdapterType, 2u);
+
+  // Gone adapters are neither listed nor selectable.
+  ADAPTER_INFO second = list->Adapter[1];
+  SIM_SetAdapterPresent(1, FALSE);
+  EXPECT_EQ(VOWL_IsDeviceExist(&second), 0);
+  EXPECT_EQ(VOWL_AdapterSelect(&second, nullptr, nullptr), 0);
+  EXPECT_EQ(VOWL_GetAvailableAdapters(list, 2), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(list->count, 1u);
+}
+
+TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
+  SelectAdapter();
+  ULONG size = 64;  // far too small: the size needed comes back
+  std::vector<uint8_t> tiny(size);
+  EXPECT_EQ(VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(tiny.data()), &size),
+            VOWL_ERROR_BUFFER_TOO_SMALL);
+  EXPECT_GT(size, 64u);
+
+  std::vector<uint8_t> buf = Scan();
+  struct Seen { IE_INFO ie; NDIS_WLAN_BSSID_EX hdr; };
+  std::map<std::string, Seen> seen;
+  ULONG count;
+  memcpy(&count, buf.data(), 4);
+  size_t off = 4;
+  for (ULONG i = 0; i < count; ++i) {
+    auto* e = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(buf.data() + off);
+    ASSERT_GE(e->Length, NDIS_WLAN_BSSID_EX_HEADER + e->IELength);
+    Seen s;
+    memcpy(&s.hdr, e, sizeof s.hdr);
+    EXPECT_EQ(VOWL_ParseInfoElement(e, &s.ie), VOWL_ERROR_SUCCESS);
+    seen[std::string((const char*)e->Ssid.Ssid, e->Ssid.SsidLength)] = s;
+    off += e->Length;
+  }
+  ASSERT_EQ(seen.size(), 7u);
+
+  struct Case { const char* ssid; ULONG auth, cipher, wps, n, privacy; int channel; };
+  const Case cases[] = {
+      {"CorvaneOpen", 0, 0, 0, 0, 0, 1},
+      {"CorvaneWEP", 0, 0, 0, 0, 1, 6},
+      {"CorvaneHome", IE_AUTH_WPA2PSK, IE_CIPHER_AES, 1, 1, 1, 11},
+      {"CorvaneLegacy", IE_AUTH_WPAPSK, IE_CIPHER_TKIP, 0, 0, 1, 3},
+      {"CorvaneOffice", IE_AUTH_WPA2, IE_CIPHER_AES, 0, 1, 1, 36},
+      {"CorvaneWAPI", IE_AUTH_WAPIPSK, IE_CIPHER_SMS4, 0, 0, 1, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ssid);
+    const Seen& s = seen.at(c.ssid);
+    EXPECT_EQ(s.ie.dwAuthBits, c.auth);
+    EXPECT_EQ(s.ie.dwCipherBits, c.cipher);
+    EXPECT_EQ(s.ie.bWpsIE, c.wps);
+    EXPECT_EQ(s.ie.ie80211N.b80211n, c.n);
+    EXPECT_EQ(s.hdr.Privacy, c.privacy);
+    EXPECT_EQ(VOWL_FrequencyToChannel(s.hdr.Configuration.DSConfig), c.channel);
+  }
+  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "4");
+  EXPECT_EQ(strlen(seen.at("CorvaneHome").ie.chUUID), 32u);
+  EXPECT_EQ(seen.at("CorvanePeer").hdr.InfrastructureMode, (ULONG)Ndis802_11IBSS);
+}
+
+TEST_F(SimWorld, ParsingStaysInsideATruncatedEntry) {
+  SelectAdapter();
+  std::vector<uint8_t> buf = Scan();
+  auto* e = reinterpret_cast<NDIS_WLAN_BSSID_EX*>(buf.data() + 4);
+  // An element length that claims more than the entry holds is cut at the entry's end.
+  e->IELength = 100000;
+  IE_INFO ie;
+  EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), VOWL_ERROR_SUCCESS);
+  e->Length = 8;  // shorter than its own header
+  EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), 0);
+}
+
+TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
+  SelectAdapter();
+  struct Case { const char* ssid; ULONG auth, enc; const char* psk; const char* wep; ULONG wepType; bool ok; };
+  const Case cases[] = {
+      {"CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled, "corvane-home", nullptr, 0, true},
+      {"CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled, "wrong-key", nullptr, 0, false},
+      {"CorvaneHome", Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption3Enabled, "corvane-home", nullptr, 0, false},
+      {"CorvaneLegacy", Ndis802_11AuthModeWPAPSK, Ndis802_11Encryption2Enabled, "legacy-pass", nullptr, 0, true},
+      {"CorvaneWEP", Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled, nullptr, "1a2b3c4d5e", 0, true},
+      {"CorvaneWEP", Ndis802_11AuthModeOpen, Ndis802_11WEPEnabled, nullptr, "1A2B3C4D5F", 0, false},
+      {"CorvaneOpen", Ndis802_11AuthModeOpen, Ndis802_11EncryptionDisabled, nullptr, nullptr, 0, true},
+      {"Nowhere", Ndis802_11AuthModeOpen, Ndis802_11EncryptionDisabled, nullptr, nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ssid) + (c.ok ? " ok" : " refused"));
+    WLANPROFILE p = Profile("P", c.ssid, c.auth, c.enc);
+    if (c.psk) SetPsk(p, c.psk);
+    if (c.wep) snprintf(p.WEPKey1, sizeof p.WEPKey1, "%s", c.wep), p.WEPKey1Type = c.wepType;
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected) << "connected before the delay";
+    SIM_AdvanceTime(2100);
+    WLAN_STATUS st = Status();
+    EXPECT_EQ(st.status, (ULONG)(c.ok ? VoStatus_Connected : VoStatus_Disconnected));
+    if (c.ok) {
+      EXPECT_EQ(std::string((const char*)st.ssid, st.ssidLength), c.ssid);
+      EXPECT_EQ(st.authMode, c.auth);
+      EXPECT_LT(st.signal[0].rssi, 0);
+      EXPECT_EQ(VOWL_Disassociate(), VOWL_ERROR_SUCCESS);
+      EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected);
+    }
+  }
+}
+
+TEST_F(SimWorld, ConnectionDropsWhenTheNetworkGoes) {
+  SelectAdapter();
+  NDIS_802_11_SSID ssid{};
+  ssid.SsidLength = 11;
+  memcpy(ssid.Ssid, "CorvaneOpen", 11);
+  ASSERT_EQ(VOWL_SetSSID(ssid), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(2100);
+  ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(SIM_SetNetworkSignal("CorvaneOpen", -99), 1);
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected);
+}
+
+std::atomic<int> g_callbacks{0};
+std::atomic<bool> g_otherThread{false};
+std::thread::id g_testThread;
+void OnEvent(DWORD code, void*, char*) {
+  if (std::this_thread::get_id() != g_testThread) g_otherThread = true;
+  if ((code & 0xFF) == RS_CBS_AU_STATUS_MEDIA_CONNECT) ++g_callbacks;
+}
+std::atomic<int> g_scans{0};
+void OnScanDone() {
+  if (std::this_thread::get_id() != g_testThread) ++g_scans;
+}
+
+TEST_F(SimWorld, CallbacksArriveOnTheLibrarysThread) {
+  g_testThread = std::this_thread::get_id();
+  g_callbacks = 0;
+  g_scans = 0;
+  SelectAdapter(OnEvent);
+  ASSERT_EQ(VOWL_SiteSurveyScan(OnScanDone), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(1600);
+  ASSERT_TRUE(SIM_WaitIdle(5000));
+  EXPECT_EQ(g_scans.load(), 1);
+
+  WLANPROFILE p = Profile("Home", "CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  SetPsk(p, "corvane-home");
+  ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(2100);
+  ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  ASSERT_TRUE(SIM_WaitIdle(5000));
+  EXPECT_EQ(g_callbacks.load(), 1);
+  EXPECT_TRUE(g_otherThread.load());
+}
+
+TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
+  SelectAdapter();
+  WLANPROFILE p = Profile("Home", "CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  SetPsk(p, "corvane-home");
+  p.reserved372 = 0xA5A5A5A5;  // bytes the client never interprets come back unchanged
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_CopyProfileToCurrentSetting("Home"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_SetAndWriteOPMode(OP_MODE_AP), 1);
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  int n = 0;
+  ASSERT_EQ(VOWL_ReadProfileList(nullptr, &n), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(n, 1);
+  WLANPROFILE back;
+  ASSERT_EQ(VOWL_ReadProfileData(&back, "Home"), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(memcmp(&back, &p, sizeof p), 0);
+  char active[128];
+  VOWL_ReadActiveProfileName(active);
+  EXPECT_STREQ(active, "Home");
+  EXPECT_EQ(VOWL_ReadOpMode(), OP_MODE_AP);
+  EXPECT_EQ(VOWL_ReadRadioStatus(), 0);
+  EXPECT_EQ(VOWL_CheckDuplicatedProfileName("Home"), VOWL_ERROR_PROFILE_EXIST);
+
+  struct stat st;
+  ASSERT_EQ(stat(dir_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((dir_ + "/vowlapi.state").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SimWorld, DamagedStateFileGivesDefaultsAndIsKept) {
+  WLANPROFILE p = Profile("Home", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  std::string path = dir_ + "/vowlapi.state";
+  for (const char* garbage : {"[State]\nVersion=1\nProfile=ZZ\n", "no section\n", "[State]\nOpMode=9\n",
+                              "[State]\nVersion=1\nProfile=00\n", "\x01\x02[\n"}) {
+    SCOPED_TRACE(garbage);
+    {
+      std::ofstream f(path, std::ios::trunc);
+      f << garbage;
+    }
+    EXPECT_EQ(SIM_ReloadState(), 0);
+    EXPECT_NE(LastError().find("damaged"), std::string::npos);
+    int n = -1;
+    VOWL_ReadProfileList(nullptr, &n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(VOWL_ReadOpMode(), OP_MODE_STATION);
+    std::ifstream kept(path + ".bad");
+    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, garbage);
+  }
+}
+
+TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
+  const char* bad[] = {"[World]\nOSCode=abc\n", "[Network0]\nSSID=x\nSecurity=Magic\n", "[Strange]\nA=1\n",
+                       "[Network0]\nBSSID=zz\n", "[World\n", "[Network0]\nSSID=123456789012345678901234567890123\n"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(SIM_LoadScenarioText(text), 0);
+    EXPECT_NE(LastError().find("scenario rejected"), std::string::npos);
+    EXPECT_EQ(VOWL_GetWinOS(), 12);  // the built-in world
+  }
+  EXPECT_EQ(SIM_LoadScenario("/nonexistent/scenario.ini"), 0);
+  EXPECT_NE(LastError().find("cannot read scenario"), std::string::npos);
+
+  ASSERT_EQ(SIM_LoadScenarioText("[World]\nOSCode=9\nAdmin=0\n"), 1);
+  EXPECT_EQ(VOWL_GetWinOS(), 9);
+  EXPECT_EQ(VOWL_DetectUserAdmin(), 0);
+}
+
+TEST_F(SimWorld, FailuresAndTheCallLogHideSecrets) {
+  SelectAdapter();
+  SIM_ClearCallLog();
+  SIM_FailExport("VOWL_GetWinOS", -3);
+  EXPECT_EQ(VOWL_GetWinOS(), -3);
+  SIM_ClearFailures();
+  EXPECT_EQ(VOWL_GetWinOS(), 12);
+
+  WLANPROFILE p = Profile("Home", "CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  SetPsk(p, "corvane-home");
+  VOWL_SetWLANProfile(&p);
+  EXPECT_EQ(VOWL_PasswordHash(nullptr, nullptr, 0, nullptr), 0);  // not simulated: fails
+  std::string log = CallLog();
+  EXPECT_NE(log.find("VOWL_GetWinOS()"), std::string::npos);
+  EXPECT_NE(log.find("psk=<hidden, 12 bytes>"), std::string::npos);
+  EXPECT_EQ(log.find("corvane-home"), std::string::npos);
+  EXPECT_NE(log.find("VOWL_PasswordHash() not simulated"), std::string::npos);
+}
+
+TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {
+  ASSERT_EQ(SIM_LoadScenarioText("[World]\nInitDelayMs=3000\n[Adapter0]\nDescription=A\nHardwareID=H\n"), 1);
+  ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  SelectAdapter();
+  BOOL ready = TRUE;
+  ASSERT_EQ(VOWL_QueryInitState(&ready), VOWL_ERROR_SUCCESS);
+  EXPECT_FALSE(ready);
+  SIM_AdvanceTime(3000);
+  VOWL_QueryInitState(&ready);
+  EXPECT_TRUE(ready);
+}
+
+}  // namespace

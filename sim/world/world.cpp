@@ -1,0 +1,1118 @@
+// The simulated world: scenario, persistence, link state machine, scheduler.
+#include "world.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "winapi_ext.h"
+
+namespace vosim {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+bool ParseInt(const std::string& s, long& out) {
+  std::string t = Trim(s);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(t.c_str(), &end, 0);
+  if (errno || *end) return false;
+  out = v;
+  return true;
+}
+
+bool ParseBool(const std::string& s, bool& out) {
+  long v;
+  if (!ParseInt(s, v)) return false;
+  out = v != 0;
+  return true;
+}
+
+void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
+
+uint64_t RealMs() {
+  using namespace std::chrono;
+  return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Ini text into (section, key, value) triples in order; sections and keys lower-cased.
+struct IniLine { std::string section, key, value; int line; };
+bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error) {
+  std::istringstream in(text);
+  std::string raw, section;
+  int n = 0;
+  while (std::getline(in, raw)) {
+    ++n;
+    std::string l = Trim(raw);
+    if (l.empty() || l[0] == ';' || l[0] == '#') continue;
+    if (l[0] == '[') {
+      if (l.back() != ']') { error = "line " + std::to_string(n) + ": broken section header"; return false; }
+      section = Lower(Trim(l.substr(1, l.size() - 2)));
+      continue;
+    }
+    size_t eq = l.find('=');
+    if (eq == std::string::npos || section.empty()) {
+      error = "line " + std::to_string(n) + ": expected key=value inside a section";
+      return false;
+    }
+    out.push_back({section, Lower(Trim(l.substr(0, eq))), Trim(l.substr(eq + 1)), n});
+  }
+  return true;
+}
+
+bool ParseSecurity(const std::string& v, Security& s) {
+  static const std::pair<const char*, Security> table[] = {
+      {"open", Security::Open},       {"wep", Security::WEP},         {"shared", Security::Shared},
+      {"wpapsk", Security::WPAPSK},   {"wpa2psk", Security::WPA2PSK}, {"wpa", Security::WPA},
+      {"wpa2", Security::WPA2},       {"8021x", Security::Dot1X},     {"wapipsk", Security::WAPIPSK},
+      {"wapicert", Security::WAPICert}, {"cckm", Security::CCKM}};
+  for (auto& e : table)
+    if (Lower(v) == e.first) { s = e.second; return true; }
+  return false;
+}
+
+bool ParseCipher(const std::string& v, Cipher& c) {
+  static const std::pair<const char*, Cipher> table[] = {{"none", Cipher::None}, {"wep", Cipher::WEP},
+      {"tkip", Cipher::TKIP}, {"aes", Cipher::AES}, {"tkipaes", Cipher::TKIPAES}, {"sms4", Cipher::SMS4}};
+  for (auto& e : table)
+    if (Lower(v) == e.first) { c = e.second; return true; }
+  return false;
+}
+
+bool SetNetworkKey(Network& n, const std::string& key, const std::string& value, std::string& error) {
+  long v;
+  if (key == "ssid") {
+    if (value.size() > 32) { error = "SSID longer than 32 bytes"; return false; }
+    n.ssid = value;
+  } else if (key == "bssid") {
+    if (!ParseMac(value, n.bssid)) { error = "bad BSSID '" + value + "'"; return false; }
+  } else if (key == "channel") {
+    if (!ParseInt(value, v) || ChannelToKHz((int)v) == 0) { error = "bad channel '" + value + "'"; return false; }
+    n.channel = (int)v;
+  } else if (key == "signal") {
+    if (!ParseInt(value, v) || v < -120 || v > 0) { error = "bad signal '" + value + "'"; return false; }
+    n.rssi = (int)v;
+  } else if (key == "security") {
+    if (!ParseSecurity(value, n.security)) { error = "unknown security '" + value + "'"; return false; }
+  } else if (key == "cipher") {
+    if (!ParseCipher(value, n.cipher)) { error = "unknown cipher '" + value + "'"; return false; }
+  } else if (key == "key") {
+    if (value.size() > 64) { error = "key longer than 64 bytes"; return false; }
+    n.key = value;
+  } else if (key == "identity") {
+    n.identity = value;
+  } else if (key == "password") {
+    n.password = value;
+  } else if (key == "wps") {
+    if (!ParseBool(value, n.wps)) { error = "bad WPS flag"; return false; }
+  } else if (key == "n") {
+    if (!ParseBool(value, n.n11)) { error = "bad N flag"; return false; }
+  } else if (key == "adhoc") {
+    if (!ParseBool(value, n.adhoc)) { error = "bad AdHoc flag"; return false; }
+  } else {
+    error = "unknown network key '" + key + "'";
+    return false;
+  }
+  return true;
+}
+
+bool CheckNetwork(Network& n, std::string& error) {
+  if (n.ssid.empty()) { error = "network without SSID"; return false; }
+  if (n.cipher == Cipher::None) {
+    switch (n.security) {
+      case Security::Open: break;
+      case Security::WEP: case Security::Shared: case Security::Dot1X: n.cipher = Cipher::WEP; break;
+      case Security::WAPIPSK: case Security::WAPICert: n.cipher = Cipher::SMS4; break;
+      default: n.cipher = Cipher::AES;
+    }
+  }
+  return true;
+}
+
+bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value, std::string& error) {
+  long v;
+  if (key == "description") a.description = value.substr(0, 63);
+  else if (key == "hardwareid") a.hardwareId = value.substr(0, 63);
+  else if (key == "location") a.location = value.substr(0, 255);
+  else if (key == "manufacturer") a.manufacturer = value.substr(0, 255);
+  else if (key == "type") { if (!ParseInt(value, v)) { error = "bad adapter type"; return false; } a.type = (uint32_t)v; }
+  else if (key == "mac") { if (!ParseMac(value, a.mac)) { error = "bad adapter MAC"; return false; } }
+  else if (key == "model") { if (!ParseInt(value, v)) { error = "bad device model"; return false; } a.model = (uint32_t)v; }
+  else if (key == "supports11n") { if (!ParseBool(value, a.supports11n)) { error = "bad Supports11n"; return false; } }
+  else if (key == "supports5g") { if (!ParseBool(value, a.supports5G)) { error = "bad Supports5G"; return false; } }
+  else if (key == "usbversion") { if (!ParseInt(value, v)) { error = "bad USBVersion"; return false; } a.usbVersion = (uint32_t)v; }
+  else if (key == "driverfile") a.driverFile = value;
+  else if (key == "driverversion") a.driverVersion = value;
+  else if (key == "present") { if (!ParseBool(value, a.present)) { error = "bad Present"; return false; } }
+  else { error = "unknown adapter key '" + key + "'"; return false; }
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error) {
+  std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) { error = "cannot write " + tmp + ": " + strerror(errno); return false; }
+  fchmod(fd, 0600);
+  size_t off = 0;
+  while (off < data.size()) {
+    ssize_t w = write(fd, data.data() + off, data.size() - off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error = std::string("write failed: ") + strerror(errno);
+      close(fd);
+      unlink(tmp.c_str());
+      return false;
+    }
+    off += (size_t)w;
+  }
+  fsync(fd);
+  close(fd);
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    error = std::string("rename failed: ") + strerror(errno);
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool MakeDirs(const std::string& dir) {
+  std::string cur;
+  for (size_t i = 0; i <= dir.size(); ++i) {
+    if (i == dir.size() || (dir[i] == '/' && i > 0)) {
+      cur = dir.substr(0, i);
+      if (mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+  }
+  chmod(dir.c_str(), 0700);
+  return true;
+}
+
+const char kStateFile[] = "vowlapi.state";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+std::string Hidden(size_t n) { return "<hidden, " + std::to_string(n) + " bytes>"; }
+
+std::string HexEncode(const void* p, size_t n) {
+  static const char d[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(n * 2);
+  auto b = (const uint8_t*)p;
+  for (size_t i = 0; i < n; ++i) { s += d[b[i] >> 4]; s += d[b[i] & 15]; }
+  return s;
+}
+
+bool HexDecode(const std::string& s, std::vector<uint8_t>& out) {
+  if (s.size() % 2) return false;
+  out.clear();
+  for (size_t i = 0; i < s.size(); i += 2) {
+    int v = 0;
+    for (int k = 0; k < 2; ++k) {
+      char c = s[i + k];
+      int x = isdigit((unsigned char)c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (x < 0) return false;
+      v = v * 16 + x;
+    }
+    out.push_back((uint8_t)v);
+  }
+  return true;
+}
+
+bool ParseMac(const std::string& text, Mac& out) {
+  unsigned v[6];
+  char tail;
+  std::string t = Trim(text);
+  for (auto& c : t) if (c == '-') c = ':';
+  if (sscanf(t.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6) return false;
+  for (int i = 0; i < 6; ++i) out[i] = (uint8_t)v[i];
+  return true;
+}
+
+std::string FormatMac(const uint8_t* m) {
+  char b[32];
+  snprintf(b, sizeof b, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
+  return b;
+}
+
+int ChannelToKHz(int ch) {
+  if (ch >= 1 && ch <= 13) return (2407 + 5 * ch) * 1000;
+  if (ch == 14) return 2484000;
+  if (ch >= 34 && ch <= 173) return (5000 + 5 * ch) * 1000;
+  return 0;
+}
+
+int KHzToChannel(uint32_t kHz) {
+  if (kHz == 2484000) return 14;
+  if (kHz % 1000) return -1;
+  int mhz = (int)(kHz / 1000);
+  if (mhz >= 2412 && mhz <= 2472 && (mhz - 2407) % 5 == 0) return (mhz - 2407) / 5;
+  if (mhz >= 5170 && mhz <= 5865 && mhz % 5 == 0) return (mhz - 5000) / 5;
+  return -1;
+}
+
+int RssiToPercent(int rssi) {
+  if (rssi >= -50) return 100;
+  if (rssi <= -100) return 0;
+  return 2 * (rssi + 100);
+}
+
+bool ParseNetworkSpec(const std::string& spec, Network& out, std::string& error) {
+  Network n;
+  std::istringstream in(spec);
+  std::string part;
+  while (std::getline(in, part, ';')) {
+    part = Trim(part);
+    if (part.empty()) continue;
+    size_t eq = part.find('=');
+    if (eq == std::string::npos) { error = "expected key=value in '" + part + "'"; return false; }
+    if (!SetNetworkKey(n, Lower(Trim(part.substr(0, eq))), Trim(part.substr(eq + 1)), error)) return false;
+  }
+  if (!CheckNetwork(n, error)) return false;
+  out = n;
+  return true;
+}
+
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
+  std::vector<IniLine> lines;
+  if (!ParseIni(text, lines, error)) return false;
+  Scenario s;
+  std::map<std::string, Adapter> adapters;
+  std::map<std::string, Network> networks;
+  std::vector<std::string> adapterOrder, networkOrder;
+  for (auto& l : lines) {
+    std::string e;
+    long v;
+    if (l.section == "world") {
+      bool ok = true;
+      if (l.key == "oscode") ok = ParseInt(l.value, v) && (s.osCode = (int)v, true);
+      else if (l.key == "admin") ok = ParseBool(l.value, s.admin);
+      else if (l.key == "standardusersetprofile") ok = ParseBool(l.value, s.stdProfile);
+      else if (l.key == "standardusersetadvance") ok = ParseBool(l.value, s.stdAdvance);
+      else if (l.key == "zeroconfig") ok = ParseInt(l.value, v) && (s.zeroConfig = (int)v, true);
+      else if (l.key == "initdelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.initDelayMs = (uint32_t)v, true);
+      else if (l.key == "connectdelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.connectDelayMs = (uint32_t)v, true);
+      else if (l.key == "scandelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.scanDelayMs = (uint32_t)v, true);
+      else { e = "unknown key '" + l.key + "'"; ok = false; }
+      if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
+    } else if (l.section.rfind("adapter", 0) == 0) {
+      if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
+      if (!SetAdapterKey(adapters[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else if (l.section.rfind("network", 0) == 0) {
+      if (!networks.count(l.section)) networkOrder.push_back(l.section);
+      if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else {
+      error = "line " + std::to_string(l.line) + ": unknown section [" + l.section + "]";
+      return false;
+    }
+  }
+  for (auto& name : adapterOrder) s.adapters.push_back(adapters[name]);
+  for (auto& name : networkOrder) {
+    Network n = networks[name];
+    if (!CheckNetwork(n, error)) { error = "[" + name + "]: " + error; return false; }
+    s.networks.push_back(n);
+  }
+  out = s;
+  return true;
+}
+
+const char* BuiltInScenarioText() {
+  return R"(; The built-in world: one adapter and networks of every security kind.
+[World]
+OSCode=12
+Admin=1
+StandardUserSetProfile=1
+StandardUserSetAdvance=0
+InitDelayMs=0
+ConnectDelayMs=2000
+ScanDelayMs=1500
+
+[Adapter0]
+Description=Corvane 802.11n USB Wireless LAN Card
+HardwareID=USB\VID_1A3C&PID_3072
+Location=Port_#0001.Hub_#0003
+Manufacturer=Corvane Technology
+Type=4
+MAC=00:0C:43:30:72:01
+Model=5
+Supports11n=1
+Supports5G=1
+USBVersion=2
+DriverFile=vowlan.sys
+DriverVersion=5.1.22.0
+
+[Network0]
+SSID=CorvaneOpen
+BSSID=00:1C:F0:10:00:01
+Channel=1
+Signal=-48
+Security=Open
+
+[Network1]
+SSID=CorvaneWEP
+BSSID=00:1C:F0:10:00:02
+Channel=6
+Signal=-62
+Security=WEP
+Key=1A2B3C4D5E
+
+[Network2]
+SSID=CorvaneHome
+BSSID=00:1C:F0:10:00:03
+Channel=11
+Signal=-41
+Security=WPA2PSK
+Cipher=AES
+Key=corvane-home
+WPS=1
+N=1
+
+[Network3]
+SSID=CorvaneLegacy
+BSSID=00:1C:F0:10:00:04
+Channel=3
+Signal=-70
+Security=WPAPSK
+Cipher=TKIP
+Key=legacy-pass
+
+[Network4]
+SSID=CorvaneOffice
+BSSID=00:1C:F0:10:00:05
+Channel=36
+Signal=-55
+Security=WPA2
+Cipher=AES
+Identity=guest
+Password=office-pass
+N=1
+
+[Network5]
+SSID=CorvaneWAPI
+BSSID=00:1C:F0:10:00:06
+Channel=9
+Signal=-66
+Security=WAPIPSK
+Key=wapi-pass
+
+[Network6]
+SSID=CorvanePeer
+BSSID=02:1C:F0:10:00:07
+Channel=6
+Signal=-74
+Security=Open
+AdHoc=1
+)";
+}
+
+void DefaultStored(Stored& s) {
+  s = Stored();
+  s.advance.CountryRegion = 1;
+  s.advance.CountryRegionABand = 7;
+  s.advance.WirelessMode = PHY_11ABGN_MIXED;
+  s.advance.TransmitSetting.PhyMode = PHY_11ABGN_MIXED;
+  s.advance.TransmitSetting.MCS = 33;
+  s.advance.TransmitSetting.TRANSNO = 2;
+  s.advance.BGProtection = 0;
+  s.advance.TXBurst = 0;
+  s.extAp.dwMaxClients = 20;
+  s.extAp.dwOption = 1;
+}
+
+std::string StateDir() {
+  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
+  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
+  const char* h = getenv("HOME");
+  return std::string(h && *h ? h : "/tmp") + "/.local/state/vosim";
+}
+
+// ---------------------------------------------------------------------------------------
+// Information elements
+// ---------------------------------------------------------------------------------------
+std::vector<uint8_t> BuildIEs(const Network& n) {
+  std::vector<uint8_t> ie(12, 0);
+  uint16_t cap = n.adhoc ? 0x0002 : 0x0001;
+  if (n.security != Security::Open) cap |= 0x0010;  // privacy
+  ie[8] = 100;                                       // beacon interval 100 TU
+  ie[10] = (uint8_t)cap;
+  ie[11] = (uint8_t)(cap >> 8);
+  auto add = [&](uint8_t id, const std::vector<uint8_t>& body) {
+    ie.push_back(id);
+    ie.push_back((uint8_t)body.size());
+    ie.insert(ie.end(), body.begin(), body.end());
+  };
+  add(0, std::vector<uint8_t>(n.ssid.begin(), n.ssid.end()));
+  if (n.channel <= 14) add(1, {0x82, 0x84, 0x8B, 0x96, 0x0C, 0x12, 0x18, 0x24});
+  else add(1, {0x8C, 0x12, 0x98, 0x24, 0xB0, 0x48, 0x60, 0x6C});
+  add(3, {(uint8_t)n.channel});
+  auto suite = [](std::vector<uint8_t>& b, uint8_t a, uint8_t bb, uint8_t c, uint8_t t) {
+    b.insert(b.end(), {a, bb, c, t});
+  };
+  auto ciphers = [&](std::vector<uint8_t>& b, uint8_t o1, uint8_t o2, uint8_t o3) {
+    std::vector<uint8_t> list;
+    if (n.cipher == Cipher::TKIP || n.cipher == Cipher::TKIPAES) suite(list, o1, o2, o3, 2);
+    if (n.cipher == Cipher::AES || n.cipher == Cipher::TKIPAES) suite(list, o1, o2, o3, 4);
+    suite(b, o1, o2, o3, n.cipher == Cipher::AES ? 4 : 2);  // group cipher
+    b.push_back((uint8_t)(list.size() / 4));
+    b.push_back(0);
+    b.insert(b.end(), list.begin(), list.end());
+  };
+  bool rsn = n.security == Security::WPA2PSK || n.security == Security::WPA2 || n.security == Security::CCKM;
+  bool wpa = n.security == Security::WPAPSK || n.security == Security::WPA;
+  if (rsn) {
+    std::vector<uint8_t> b = {1, 0};
+    ciphers(b, 0x00, 0x0F, 0xAC);
+    b.insert(b.end(), {1, 0});
+    if (n.security == Security::CCKM) suite(b, 0x00, 0x40, 0x96, 0);
+    else suite(b, 0x00, 0x0F, 0xAC, n.security == Security::WPA2PSK ? 2 : 1);
+    b.insert(b.end(), {0, 0});
+    add(48, b);
+  }
+  if (wpa) {
+    std::vector<uint8_t> b = {0x00, 0x50, 0xF2, 0x01, 1, 0};
+    ciphers(b, 0x00, 0x50, 0xF2);
+    b.insert(b.end(), {1, 0});
+    suite(b, 0x00, 0x50, 0xF2, n.security == Security::WPAPSK ? 2 : 1);
+    add(221, b);
+  }
+  if (n.security == Security::WAPIPSK || n.security == Security::WAPICert) {
+    std::vector<uint8_t> b = {1, 0, 1, 0};
+    suite(b, 0x00, 0x14, 0x72, n.security == Security::WAPIPSK ? 2 : 1);
+    b.insert(b.end(), {1, 0});
+    suite(b, 0x00, 0x14, 0x72, 1);
+    suite(b, 0x00, 0x14, 0x72, 1);
+    b.insert(b.end(), {0, 0});
+    add(68, b);
+  }
+  if (n.n11) {
+    std::vector<uint8_t> b(26, 0);
+    b[0] = 0x6E;  // capabilities: 40 MHz, short GI
+    b[1] = 0x01;
+    b[3] = 0xFF;  // MCS 0-7
+    add(45, b);
+  }
+  if (n.wps) {
+    std::vector<uint8_t> b = {0x00, 0x50, 0xF2, 0x04};
+    auto attr = [&](uint16_t type, const std::vector<uint8_t>& v) {
+      b.push_back((uint8_t)(type >> 8)); b.push_back((uint8_t)type);
+      b.push_back((uint8_t)(v.size() >> 8)); b.push_back((uint8_t)v.size());
+      b.insert(b.end(), v.begin(), v.end());
+    };
+    attr(0x104A, {0x10});         // version
+    attr(0x1044, {0x02});         // configured
+    attr(0x1012, {0x00, 0x04});   // device password ID: push button
+    std::vector<uint8_t> uuid(16);
+    for (int i = 0; i < 16; ++i) uuid[i] = (uint8_t)(n.bssid[i % 6] ^ (i * 17));
+    attr(0x1047, uuid);
+    add(221, b);
+  }
+  return ie;
+}
+
+namespace {
+void ParseSuites(const uint8_t* p, size_t len, bool rsnForm, IE_INFO& out) {
+  // version(2) group(4) pairwise count(2) list akm count(2) list
+  size_t off = 2;
+  auto cipherBit = [](uint8_t t) -> uint32_t {
+    switch (t) { case 1: case 5: return IE_CIPHER_WEP; case 2: return IE_CIPHER_TKIP; case 4: return IE_CIPHER_AES; }
+    return 0;
+  };
+  if (off + 4 > len) return;
+  out.dwCipherBits |= cipherBit(p[off + 3]);
+  off += 4;
+  if (off + 2 > len) return;
+  size_t pc = p[off] | (p[off + 1] << 8);
+  off += 2;
+  for (size_t i = 0; i < pc && off + 4 <= len; ++i, off += 4) out.dwCipherBits |= cipherBit(p[off + 3]);
+  if (off + 2 > len) return;
+  size_t ac = p[off] | (p[off + 1] << 8);
+  off += 2;
+  for (size_t i = 0; i < ac && off + 4 <= len; ++i, off += 4) {
+    if (p[off] == 0x00 && p[off + 1] == 0x40 && p[off + 2] == 0x96) { out.bCCKM = 1; continue; }
+    uint8_t t = p[off + 3];
+    if (rsnForm) out.dwAuthBits |= t == 2 ? IE_AUTH_WPA2PSK : t == 1 ? IE_AUTH_WPA2 : 0;
+    else out.dwAuthBits |= t == 2 ? IE_AUTH_WPAPSK : t == 1 ? IE_AUTH_WPA : 0;
+  }
+}
+}  // namespace
+
+void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out) {
+  size_t off = length >= 12 ? 12 : length;  // skip the fixed fields
+  while (off + 2 <= length) {
+    uint8_t id = ies[off], len = ies[off + 1];
+    if (off + 2 + len > length) break;  // element runs past the entry: stop
+    const uint8_t* p = ies + off + 2;
+    if (id == 48) ParseSuites(p, len, true, out);
+    else if (id == 45) out.ie80211N.b80211n = 1, out.ie80211N.b40MHz = len >= 1 && (p[0] & 0x02);
+    else if (id == 68 && len >= 8) {
+      size_t ac = p[2] | (p[3] << 8);
+      for (size_t i = 0; i < ac && 4 + 4 * i + 4 <= len; ++i) {
+        uint8_t t = p[4 + 4 * i + 3];
+        out.dwAuthBits |= t == 2 ? IE_AUTH_WAPIPSK : IE_AUTH_WAPICERT;
+      }
+      out.dwCipherBits |= IE_CIPHER_SMS4;
+    } else if (id == 221 && len >= 4 && p[0] == 0x00 && p[1] == 0x50 && p[2] == 0xF2) {
+      if (p[3] == 1) ParseSuites(p + 4, len - 4, false, out);
+      else if (p[3] == 4) {
+        out.bWpsIE = 1;
+        size_t a = 4;
+        while (a + 4 <= len) {
+          uint16_t type = (uint16_t)(p[a] << 8 | p[a + 1]), alen = (uint16_t)(p[a + 2] << 8 | p[a + 3]);
+          if (a + 4 + alen > len) break;
+          const uint8_t* v = p + a + 4;
+          if (type == 0x104A && alen >= 1) out.nWpsVersion = v[0];
+          else if (type == 0x1044 && alen >= 1) out.nWpsConfigured = v[0];
+          else if (type == 0x1012 && alen >= 2)
+            snprintf(out.chDevPassId, sizeof out.chDevPassId, "%u", (unsigned)(v[0] << 8 | v[1]));
+          else if (type == 0x1047 && alen == 16) {
+            std::string h = HexEncode(v, 16);
+            snprintf(out.chUUID, sizeof out.chUUID, "%s", h.c_str());
+          }
+          a += 4 + alen;
+        }
+      }
+    }
+    off += 2 + len;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// World
+// ---------------------------------------------------------------------------------------
+namespace {
+World* g_world = nullptr;
+std::once_flag g_worldOnce;
+}  // namespace
+
+World& World::Get() {
+  // Created on first use; its worker thread is stopped when the library is unloaded (a
+  // thread must never run code of an unloaded library).
+  std::call_once(g_worldOnce, [] { g_world = new World(); });
+  return *g_world;
+}
+
+__attribute__((destructor)) static void StopWorldOnUnload() {
+  if (g_world) g_world->StopWorker();
+}
+
+void World::StopWorker() {
+  {
+    std::lock_guard<std::mutex> g(qmu);
+    stop = true;
+  }
+  qcv.notify_all();
+  if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+}
+
+World::World() {
+  worker = std::thread([this] { Loop(); });
+  ResetAll();
+  std::lock_guard<std::recursive_mutex> g(mu);
+  LoadState();
+}
+
+World::~World() { StopWorker(); }
+
+uint64_t World::Now() {
+  if (VoClock_IsVirtual()) return VoClock_Now() + offsetMs;
+  return RealMs() + offsetMs;
+}
+
+void World::Advance(uint32_t ms) {
+  if (VoClock_IsVirtual()) VoClock_Advance(ms);
+  {
+    std::lock_guard<std::mutex> g(qmu);
+    offsetMs += ms;
+  }
+  qcv.notify_all();
+  std::lock_guard<std::recursive_mutex> g(mu);
+  Pump();
+}
+
+void World::SetError(const std::string& e) {
+  lastError = e;
+  Debug(e);
+}
+
+void World::Log(const std::string& line) {
+  if (callLog.size() > (1u << 20)) callLog.erase(0, callLog.size() / 2);
+  callLog += line;
+  callLog += '\n';
+}
+
+bool World::Failing(const char* name, int& result) {
+  auto it = failures.find(name);
+  if (it == failures.end()) return false;
+  result = it->second;
+  return true;
+}
+
+void World::Schedule(uint32_t delayMs, std::function<void()> fn) {
+  {
+    std::lock_guard<std::mutex> g(qmu);
+    uint64_t due = Now() + delayMs;
+    Job j{due, seq++, std::move(fn)};
+    auto pos = std::upper_bound(jobs.begin(), jobs.end(), j, [](const Job& a, const Job& b) {
+      return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+    });
+    jobs.insert(pos, std::move(j));
+  }
+  qcv.notify_all();
+}
+
+void World::Loop() {
+  std::unique_lock<std::mutex> lk(qmu);
+  for (;;) {
+    if (stop) return;
+    if (jobs.empty()) {
+      idlecv.notify_all();
+      qcv.wait(lk);
+      continue;
+    }
+    uint64_t now = Now();
+    if (jobs.front().due > now) {
+      // Real clock: wait for the due time; virtual time moves only through Advance.
+      qcv.wait_for(lk, std::chrono::milliseconds(VoClock_IsVirtual() ? 50 : (jobs.front().due - now)));
+      continue;
+    }
+    Job j = std::move(jobs.front());
+    jobs.pop_front();
+    ++running;
+    lk.unlock();
+    j.fn();
+    lk.lock();
+    --running;
+  }
+}
+
+bool World::WaitIdle(uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lk(qmu);
+  uint64_t now = Now();
+  return idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
+    if (running) return false;
+    for (auto& j : jobs) if (j.due <= now) return false;
+    return true;
+  });
+}
+
+void World::Post(UINT msg, WPARAM w, LPARAM l) {
+  if (hWnd) PostMessageA(hWnd, msg, w, l);
+}
+
+void World::Callback(DWORD code, const void* data) {
+  PFN_VOWL_CALLBACK cb = callback;
+  if (!cb) return;
+  (void)data;  // events of the simulated supplicant carry no data yet
+  Schedule(0, [cb, code]() {
+    char out[256] = {0};
+    cb(code, nullptr, out);
+  });
+}
+
+std::string World::ScenarioSource() {
+  const char* p = getenv("VOSIM_SCENARIO");
+  return p && *p ? p : "";
+}
+
+void World::ResetAll() {
+  std::lock_guard<std::recursive_mutex> g(mu);
+  lastError.clear();
+  std::string path = ScenarioSource();
+  if (path.empty() || !LoadScenarioFile(path)) {
+    std::string e;
+    ParseScenario(BuiltInScenarioText(), scenario, e);
+  }
+  DefaultStored(stored);
+  hwRadio = true;
+  link = LinkState::Idle;
+  targetNetwork = -1;
+  selectedAdapter = -1;
+  callback = nullptr;
+  supplicantAttached = false;
+  initialized = false;
+  hWnd = nullptr;
+  failures.clear();
+  callLog.clear();
+  currentAuth = Ndis802_11AuthModeOpen;
+  memset(&currentKeys, 0, sizeof currentKeys);
+  currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
+  currentKeys.wepDefaultKey = 1;
+}
+
+bool World::LoadScenarioText(const std::string& text) {
+  std::string e;
+  Scenario s;
+  if (!ParseScenario(text, s, e)) {
+    SetError("scenario rejected (" + e + "); using the built-in world");
+    ParseScenario(BuiltInScenarioText(), scenario, e);
+    return false;
+  }
+  scenario = s;
+  link = LinkState::Idle;
+  targetNetwork = -1;
+  return true;
+}
+
+bool World::LoadScenarioFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    SetError("cannot read scenario " + path + "; using the built-in world");
+    std::string e;
+    ParseScenario(BuiltInScenarioText(), scenario, e);
+    return false;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return LoadScenarioText(ss.str());
+}
+
+bool World::SaveState() {
+  std::string dir = StateDir();
+  if (!MakeDirs(dir)) { SetError("cannot create state directory " + dir); return false; }
+  std::ostringstream o;
+  o << "[State]\nVersion=1\n";
+  o << "RadioSW=" << (stored.radioSw ? 1 : 0) << "\n";
+  o << "OpMode=" << stored.opMode << "\n";
+  o << "ActiveProfile=" << HexEncode(stored.activeProfile.data(), stored.activeProfile.size()) << "\n";
+  o << "Advance=" << HexEncode(&stored.advance, sizeof stored.advance) << "\n";
+  o << "CCX2=" << stored.ccx2 << "\n";
+  o << "WPSFlag=" << (stored.wpsFlag ? 1 : 0) << "\n";
+  o << "WiFiDirectFlag=" << (stored.wifiDirectFlag ? 1 : 0) << "\n";
+  o << "WPSMode=" << HexEncode(&stored.wpsMode, sizeof stored.wpsMode) << "\n";
+  o << "WPSProfile=" << HexEncode(&stored.wpsProfile, sizeof stored.wpsProfile) << "\n";
+  o << "ExtAP=" << HexEncode(&stored.extAp, sizeof stored.extAp) << "\n";
+  o << "PSMode=" << stored.psMode << "\n";
+  for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
+  std::string e;
+  if (!WriteFileAtomic(dir + "/" + kStateFile, o.str(), e)) { SetError(e); return false; }
+  return true;
+}
+
+int World::LoadState() {
+  std::string path = StateDir() + "/" + kStateFile;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    DefaultStored(stored);
+    return 2;
+  }
+  std::stringstream ss;
+  ss << f.rdbuf();
+  f.close();
+  std::vector<IniLine> lines;
+  std::string e;
+  Stored s;
+  DefaultStored(s);
+  bool ok = ParseIni(ss.str(), lines, e);
+  auto blob = [&](const std::string& v, void* dst, size_t n) {
+    std::vector<uint8_t> b;
+    if (!HexDecode(v, b) || b.size() != n) return false;
+    memcpy(dst, b.data(), n);
+    return true;
+  };
+  bool sawVersion = false;
+  for (size_t i = 0; ok && i < lines.size(); ++i) {
+    auto& l = lines[i];
+    long v = 0;
+    bool good = l.section == "state";
+    if (!good) { e = "unknown section"; ok = false; break; }
+    if (l.key == "version") good = ParseInt(l.value, v) && v == 1 && (sawVersion = true);
+    else if (l.key == "radiosw") good = ParseBool(l.value, s.radioSw);
+    else if (l.key == "opmode") good = ParseInt(l.value, v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
+    else if (l.key == "activeprofile") {
+      std::vector<uint8_t> b;
+      good = HexDecode(l.value, b) && b.size() < 128;
+      if (good) s.activeProfile.assign(b.begin(), b.end());
+    } else if (l.key == "advance") good = blob(l.value, &s.advance, sizeof s.advance);
+    else if (l.key == "ccx2") good = ParseInt(l.value, v) && (s.ccx2 = (uint32_t)v, true);
+    else if (l.key == "wpsflag") good = ParseBool(l.value, s.wpsFlag);
+    else if (l.key == "wifidirectflag") good = ParseBool(l.value, s.wifiDirectFlag);
+    else if (l.key == "wpsmode") good = blob(l.value, &s.wpsMode, sizeof s.wpsMode);
+    else if (l.key == "wpsprofile") good = blob(l.value, &s.wpsProfile, sizeof s.wpsProfile);
+    else if (l.key == "extap") good = blob(l.value, &s.extAp, sizeof s.extAp);
+    else if (l.key == "psmode") good = ParseInt(l.value, v) && (s.psMode = (uint32_t)v, true);
+    else if (l.key == "profile") {
+      WLANPROFILE p;
+      good = blob(l.value, &p, sizeof p);
+      if (good) {
+        p.strProfileName[sizeof p.strProfileName - 1] = 0;
+        s.profiles.push_back(p);
+      }
+    } else good = false;
+    if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
+  }
+  if (ok && !sawVersion) { ok = false; e = "no version line"; }
+  if (!ok) {
+    // Keep the damaged file for the user; never overwrite it.
+    std::string bad = path + ".bad";
+    rename(path.c_str(), bad.c_str());
+    SetError("state file " + path + " is damaged (" + e + "); using defaults, the file was kept as " + bad);
+    DefaultStored(stored);
+    return 0;
+  }
+  stored = s;
+  return 1;
+}
+
+void World::Pump() {
+  if (link == LinkState::Connecting && Now() >= connectDueAt) {
+    bool ok = hwRadio && stored.radioSw && targetNetwork >= 0 && targetNetwork < (int)scenario.networks.size() &&
+              InRange(scenario.networks[targetNetwork]) && KeysMatch(target, scenario.networks[targetNetwork]);
+    if (ok) {
+      link = LinkState::Connected;
+      connectedAt = Now();
+      Debug("connected to " + scenario.networks[targetNetwork].ssid);
+      Callback(RS_CBS_AU_STATUS_LINK_UP, nullptr);
+      Callback(RS_CBS_AU_STATUS_MEDIA_CONNECT, nullptr);
+    } else {
+      Debug("connection failed");
+      link = LinkState::Idle;
+      targetNetwork = -1;
+      Callback(RS_CBS_AU_STATUS_LINK_DOWN, nullptr);
+    }
+  }
+  if (link == LinkState::Connected &&
+      (!hwRadio || !stored.radioSw || targetNetwork < 0 || targetNetwork >= (int)scenario.networks.size() ||
+       !InRange(scenario.networks[targetNetwork]))) {
+    Disconnect(true);
+  }
+}
+
+const Adapter* World::Selected() const {
+  if (selectedAdapter < 0 || selectedAdapter >= (int)scenario.adapters.size()) return nullptr;
+  const Adapter& a = scenario.adapters[selectedAdapter];
+  return a.present ? &a : nullptr;
+}
+
+int World::FindAdapter(const ADAPTER_INFO& info) const {
+  std::string hw(info.chHardwareID, strnlen(info.chHardwareID, sizeof info.chHardwareID));
+  std::string desc(info.chDescription, strnlen(info.chDescription, sizeof info.chDescription));
+  for (size_t i = 0; i < scenario.adapters.size(); ++i) {
+    auto& a = scenario.adapters[i];
+    if (a.present && a.hardwareId == hw && a.description == desc) return (int)i;
+  }
+  return -1;
+}
+
+void World::FillAdapterInfo(const Adapter& a, ADAPTER_INFO& out) const {
+  memset(&out, 0, sizeof out);
+  snprintf(out.chDescription, sizeof out.chDescription, "%s", a.description.c_str());
+  snprintf(out.chHardwareID, sizeof out.chHardwareID, "%s", a.hardwareId.c_str());
+  snprintf(out.chText3, sizeof out.chText3, "{%s}", FormatMac(a.mac.data()).c_str());
+  snprintf(out.chLocation, sizeof out.chLocation, "%s", a.location.c_str());
+  snprintf(out.chManufacturer, sizeof out.chManufacturer, "%s", a.manufacturer.c_str());
+  out.nAdapterType = a.type;
+}
+
+int World::CurrentRssi(const Network& n) {
+  // A slow, repeatable drift of up to 3 dB around the base value.
+  uint64_t h = Now() / 1000;
+  for (auto b : n.bssid) h = h * 131 + b;
+  h ^= h >> 17;
+  return n.rssi + (int)(h % 7) - 3;
+}
+
+bool World::InRange(const Network& n) const {
+  const Adapter* a = Selected();
+  if (n.rssi <= -95) return false;
+  if (n.channel > 14 && a && !a->supports5G) return false;
+  return true;
+}
+
+static bool WepKeyBytes(const std::string& text, bool hex, std::vector<uint8_t>& out) {
+  if (hex) return HexDecode(text, out);
+  out.assign(text.begin(), text.end());
+  return true;
+}
+
+bool World::KeysMatch(const WLANPROFILE& p, const Network& n) const {
+  uint32_t auth = p.enumAuthenMode, enc = p.enumEncryStatus;
+  auto pskOk = [&]() {
+    size_t len = std::min<size_t>(p.nPskKeyLen, sizeof p.chPskKey);
+    return std::string((const char*)p.chPskKey, len) == n.key;
+  };
+  auto cipherOk = [&]() {
+    switch (n.cipher) {
+      case Cipher::TKIP: return enc == Ndis802_11Encryption2Enabled || enc == VOWL_ENCRY_TKIP_MFP;
+      case Cipher::AES: return enc == Ndis802_11Encryption3Enabled || enc == VOWL_ENCRY_AES_MFP;
+      case Cipher::TKIPAES:
+        return enc == Ndis802_11Encryption2Enabled || enc == Ndis802_11Encryption3Enabled ||
+               enc == VOWL_ENCRY_TKIP_MFP || enc == VOWL_ENCRY_AES_MFP;
+      default: return false;
+    }
+  };
+  auto credsOk = [&]() {
+    return std::string(p.chID, strnlen(p.chID, sizeof p.chID)) == n.identity &&
+           std::string(p.chPassword, strnlen(p.chPassword, sizeof p.chPassword)) == n.password;
+  };
+  switch (n.security) {
+    case Security::Open: return (auth == Ndis802_11AuthModeOpen && enc == Ndis802_11EncryptionDisabled && !p.b8021X);
+    case Security::WEP:
+    case Security::Shared: {
+      if (enc != Ndis802_11WEPEnabled || p.b8021X) return false;
+      if (n.security == Security::Shared ? auth != Ndis802_11AuthModeShared
+                                         : (auth != Ndis802_11AuthModeOpen && auth != Ndis802_11AuthModeShared))
+        return false;
+      uint32_t k = p.wepDefaultKey >= 1 && p.wepDefaultKey <= 4 ? p.wepDefaultKey - 1 : 0;
+      const char* keys[4] = {p.WEPKey1, p.WEPKey2, p.WEPKey3, p.WEPKey4};
+      const ULONG types[4] = {p.WEPKey1Type, p.WEPKey2Type, p.WEPKey3Type, p.WEPKey4Type};
+      std::string given(keys[k], strnlen(keys[k], 64));
+      std::vector<uint8_t> a, b;
+      bool netHex = n.key.size() == 10 || n.key.size() == 26;
+      return WepKeyBytes(given, types[k] == 0, a) && WepKeyBytes(n.key, netHex, b) && !a.empty() && a == b;
+    }
+    case Security::WPAPSK: return auth == Ndis802_11AuthModeWPAPSK && cipherOk() && pskOk();
+    case Security::WPA2PSK: return auth == Ndis802_11AuthModeWPA2PSK && cipherOk() && pskOk();
+    case Security::WPA: return auth == Ndis802_11AuthModeWPA && cipherOk() && credsOk();
+    case Security::WPA2: return auth == Ndis802_11AuthModeWPA2 && cipherOk() && credsOk();
+    case Security::CCKM: return auth == VOWL_AUTH_CCKM && cipherOk() && credsOk();
+    case Security::Dot1X: return auth == Ndis802_11AuthModeOpen && p.b8021X && enc == Ndis802_11WEPEnabled && credsOk();
+    case Security::WAPIPSK: return auth == VOWL_AUTH_WAPIPSK && enc == VOWL_ENCRY_SMS4 && pskOk();
+    case Security::WAPICert: return auth == VOWL_AUTH_WAPICERT && enc == VOWL_ENCRY_SMS4;
+  }
+  return false;
+}
+
+void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
+  if (link == LinkState::Connected) Disconnect(true);
+  target = settings;
+  targetByBssid = byBssid;
+  targetNetwork = -1;
+  std::string ssid((const char*)settings.SSID.Ssid, std::min<size_t>(settings.SSID.SsidLength, 32));
+  for (size_t i = 0; i < scenario.networks.size(); ++i) {
+    auto& n = scenario.networks[i];
+    bool match = byBssid ? memcmp(n.bssid.data(), settings.BSSID, 6) == 0
+                         : (n.ssid == ssid && (!settings.bBssid || memcmp(n.bssid.data(), settings.BSSID, 6) == 0));
+    if (match && InRange(n)) { targetNetwork = (int)i; break; }
+  }
+  link = LinkState::Connecting;
+  connectDueAt = Now() + scenario.connectDelayMs;
+  Callback(RS_CBS_AU_STATUS_START, nullptr);
+  Pump();
+}
+
+void World::Disconnect(bool notify) {
+  bool was = link == LinkState::Connected;
+  link = LinkState::Idle;
+  targetNetwork = -1;
+  if (was && notify) {
+    Callback(RS_CBS_AU_STATUS_MEDIA_DISCONNECT, nullptr);
+    Callback(RS_CBS_AU_STATUS_LINK_DOWN, nullptr);
+  }
+}
+
+void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
+  Pump();
+  const Adapter* a = Selected();
+  if (!a || Now() < initReadyAt) { st.status = VoStatus_NotReady; return; }
+  bool up = link == LinkState::Connected;
+  st.status = up ? VoStatus_Connected : VoStatus_Disconnected;
+  st.stateCode = up ? 6 : (link == LinkState::Connecting ? 5 : 4);
+  if (!up) return;
+  const Network& n = scenario.networks[targetNetwork];
+  if (q.sel[1]) {
+    st.ssidLength = (ULONG)n.ssid.size();
+    memcpy(st.ssid, n.ssid.data(), n.ssid.size());
+    memcpy(st.bssid, n.bssid.data(), 6);
+    st.networkType = n.adhoc ? Ndis802_11IBSS : Ndis802_11Infrastructure;
+    st.frequency = (ULONG)ChannelToKHz(n.channel);
+    st.authMode = target.enumAuthenMode;
+    st.encryption = target.enumEncryStatus;
+    st.ConnectMode = 0;
+    snprintf(st.profileName, sizeof st.profileName, "%s", stored.activeProfile.c_str());
+    st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = (uint8_t)(100 + selectedAdapter);
+    st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
+    st.txPower = 100;
+    st.LinkStatus[4] = (ULONG)n.channel;
+    if (n.n11 && a->supports11n) st.HTSetting = (USHORT)(2u << 14);
+    st.txLinkSpeed = st.rxLinkSpeed = (n.n11 && a->supports11n) ? 150.0 : 54.0;
+  }
+  int rssi = CurrentRssi(n);
+  if (q.sel[2]) {
+    st.signal[0].rssi = rssi;
+    st.signal[0].quality = (ULONG)RssiToPercent(rssi);
+    st.signal[0].nextPresent = 0;
+    st.signal[1].rssi = st.signal[2].rssi = -200;
+  } else {
+    st.signal[0].rssi = rssi;  // the main window reads the RSSI with the status
+  }
+  st.LinkStatus[1] = (ULONG)RssiToPercent(rssi);
+  if (q.sel[4]) {
+    uint64_t secs = (Now() - connectedAt) / 1000;
+    st.LinkStatus[2] = (ULONG)(secs * 12000);
+    st.LinkStatus[3] = (ULONG)(secs * 48000);
+    st.statistics.Length = sizeof st.statistics;
+    st.statistics.TransmittedFragmentCount = (LONGLONG)(secs * 10);
+    st.statistics.RetryCount = (LONGLONG)(secs / 3);
+    st.rcvOk64 = secs * 40;
+    st.rcvOk = (ULONG)(secs * 40);
+  }
+}
+
+uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
+  std::vector<uint8_t> out(4, 0);
+  uint32_t count = 0;
+  if (Selected() && hwRadio && stored.radioSw) {
+    for (auto& n : scenario.networks) {
+      if (!InRange(n)) continue;
+      std::vector<uint8_t> ies = BuildIEs(n);
+      uint32_t len = (uint32_t)(NDIS_WLAN_BSSID_EX_HEADER + ies.size());
+      len = (len + 3) & ~3u;
+      std::vector<uint8_t> e(len, 0);
+      auto* b = reinterpret_cast<NDIS_WLAN_BSSID_EX*>(e.data());
+      b->Length = len;
+      memcpy(b->MacAddress, n.bssid.data(), 6);
+      b->Ssid.SsidLength = (ULONG)n.ssid.size();
+      memcpy(b->Ssid.Ssid, n.ssid.data(), n.ssid.size());
+      b->Privacy = n.security != Security::Open;
+      b->Rssi = CurrentRssi(n);
+      b->NetworkTypeInUse = n.channel > 14 ? 2 : 3;
+      b->Configuration.Length = sizeof(NDIS_802_11_CONFIGURATION);
+      b->Configuration.BeaconPeriod = 100;
+      b->Configuration.DSConfig = (ULONG)ChannelToKHz(n.channel);
+      b->InfrastructureMode = n.adhoc ? Ndis802_11IBSS : Ndis802_11Infrastructure;
+      memcpy(b->SupportedRates, ies.data() + 12 + 2 + n.ssid.size() + 2, 8);
+      b->IELength = (ULONG)ies.size();
+      memcpy(e.data() + NDIS_WLAN_BSSID_EX_HEADER, ies.data(), ies.size());
+      out.insert(out.end(), e.begin(), e.end());
+      ++count;
+    }
+  }
+  memcpy(out.data(), &count, 4);
+  if (buf && size >= out.size()) memcpy(buf, out.data(), out.size());
+  return (uint32_t)out.size();
+}
+
+std::vector<uint8_t> World::Channels(uint32_t phyMode, bool adhoc) {
+  std::vector<uint8_t> ch;
+  const Adapter* a = Selected();
+  bool bg = phyMode != PHY_11A && phyMode != PHY_11AN_MIXED;
+  bool aBand = (phyMode == PHY_11A || phyMode == PHY_11ABG_MIXED || phyMode == PHY_11ABGN_MIXED ||
+                phyMode == PHY_11AN_MIXED) && (!a || a->supports5G);
+  if (bg) for (int c = 1; c <= 11; ++c) ch.push_back((uint8_t)c);
+  if (aBand && !adhoc) for (int c : {36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161, 165}) ch.push_back((uint8_t)c);
+  return ch;
+}
+
+}  // namespace vosim

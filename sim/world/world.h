@@ -1,0 +1,191 @@
+// The simulated radio world behind the simulated driver libraries: adapters, networks
+// around, the link, the stores, the scenario and the persistence.  One instance per library
+// (each library links its own copy); the copies meet in the state directory.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VoWLAPI.h"
+
+namespace vosim {
+
+using Mac = std::array<uint8_t, 6>;
+
+struct Adapter {
+  std::string description, hardwareId, location, manufacturer;
+  uint32_t type = 4;
+  Mac mac{};
+  uint32_t model = 5;
+  bool supports11n = true, supports5G = true;
+  uint32_t usbVersion = 2;
+  std::string driverFile = "vowlan.sys", driverVersion = "1.0.0.0";
+  bool present = true;
+};
+
+enum class Security { Open, WEP, Shared, WPAPSK, WPA2PSK, WPA, WPA2, Dot1X, WAPIPSK, WAPICert, CCKM };
+enum class Cipher { None, WEP, TKIP, AES, TKIPAES, SMS4 };
+
+struct Network {
+  std::string ssid;
+  Mac bssid{};
+  int channel = 6;
+  int rssi = -50;  // base signal in dBm; the reported value drifts around it
+  Security security = Security::Open;
+  Cipher cipher = Cipher::None;
+  std::string key;  // pass phrase, or WEP key text (hex digits or ASCII)
+  std::string identity, password;  // 802.1X credentials the network accepts
+  bool wps = false, n11 = false, adhoc = false;
+};
+
+struct Scenario {
+  int osCode = 12;
+  bool admin = true, stdProfile = true, stdAdvance = false;
+  int zeroConfig = 0;
+  uint32_t initDelayMs = 0, connectDelayMs = 2000, scanDelayMs = 1500;
+  std::vector<Adapter> adapters;
+  std::vector<Network> networks;
+};
+
+// Parse a scenario in ini form.  Returns false with a reason on bad input.
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
+const char* BuiltInScenarioText();
+// "KEY=VALUE;KEY=VALUE" network spec (the keys of a [NetworkN] section).
+bool ParseNetworkSpec(const std::string& spec, Network& out, std::string& error);
+
+bool ParseMac(const std::string& text, Mac& out);
+std::string FormatMac(const uint8_t* mac);
+int ChannelToKHz(int channel);
+int KHzToChannel(uint32_t kHz);
+int RssiToPercent(int rssi);
+
+// Information elements of a network as a scan entry carries them (fixed fields first).
+std::vector<uint8_t> BuildIEs(const Network& n);
+// Decode the elements of one scan entry (bounded by its Length and IELength).
+void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out);
+
+// What the library stores (kept in the state directory).
+struct Stored {
+  bool radioSw = true;
+  uint32_t opMode = OP_MODE_STATION;
+  std::string activeProfile;
+  std::vector<WLANPROFILE> profiles;
+  ADVANCE_CONFIG_DATA advance{};
+  uint32_t ccx2 = 0;
+  bool wpsFlag = false, wifiDirectFlag = false;
+  WPS_MODE wpsMode{};
+  WPS_PROFILE wpsProfile{};
+  EXTAP_CONFIG extAp{};
+  uint32_t psMode = 0;
+};
+void DefaultStored(Stored& s);
+
+// Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
+// ~/.local/state/vosim.
+std::string StateDir();
+
+enum class LinkState { Idle, Connecting, Connected };
+
+class World {
+ public:
+  static World& Get();
+
+  std::recursive_mutex mu;
+
+  // Time in ms (the substitute's virtual clock when it runs, else the real clock plus the
+  // tests' offset).
+  uint64_t Now();
+  void Advance(uint32_t ms);
+
+  // Life cycle
+  void ResetAll();
+  bool LoadScenarioFile(const std::string& path);
+  bool LoadScenarioText(const std::string& text);
+  int LoadState();  // 1 read, 2 none, 0 corrupt
+  bool SaveState();
+  std::string lastError;
+  void SetError(const std::string& e);
+
+  // Call log and failures
+  void Log(const std::string& line);
+  std::string callLog;
+  std::map<std::string, int> failures;
+  bool Failing(const char* name, int& result);
+
+  // Work on the library's own thread after delayMs.
+  void Schedule(uint32_t delayMs, std::function<void()> fn);
+  bool WaitIdle(uint32_t timeoutMs);
+  // Run due lazy work (connection completion).
+  void Pump();
+
+  // Post a message to the window given to VOWL_Initial.
+  void Post(UINT msg, WPARAM w = 0, LPARAM l = 0);
+  void Callback(DWORD code, const void* data);
+
+  Scenario scenario;
+  Stored stored;
+  bool hwRadio = true;
+  HWND hWnd = nullptr;
+  bool initialized = false;
+  uint64_t initReadyAt = 0;
+  int selectedAdapter = -1;
+  PFN_VOWL_CALLBACK callback = nullptr;
+  bool supplicantAttached = false;
+
+  // Link
+  LinkState link = LinkState::Idle;
+  uint64_t connectDueAt = 0;
+  WLANPROFILE target{};        // what the pending or current connection uses
+  int targetNetwork = -1;      // index into scenario.networks
+  bool targetByBssid = false;
+  uint64_t connectedAt = 0;
+  uint64_t counterBase = 0;
+  uint32_t currentAuth = Ndis802_11AuthModeOpen;
+  WLANPROFILE currentKeys{};
+
+  const Adapter* Selected() const;
+  int FindAdapter(const ADAPTER_INFO& info) const;
+  void FillAdapterInfo(const Adapter& a, ADAPTER_INFO& out) const;
+  int CurrentRssi(const Network& n);
+  bool InRange(const Network& n) const;
+  // Start a connection with the given settings to the network found by SSID or BSSID.
+  void StartConnect(const WLANPROFILE& settings, bool byBssid);
+  void Disconnect(bool notify);
+  bool KeysMatch(const WLANPROFILE& p, const Network& n) const;
+  void FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
+  // Scan list in the NDIS layout; returns the size needed.
+  uint32_t BuildScanList(uint8_t* buf, uint32_t size);
+  std::vector<uint8_t> Channels(uint32_t phyMode, bool adhoc);
+
+  void StopWorker();
+  ~World();
+
+ private:
+  World();
+  void Loop();
+  std::string ScenarioSource();
+  struct Job { uint64_t due; uint64_t seq; std::function<void()> fn; };
+  std::mutex qmu;
+  std::condition_variable qcv, idlecv;
+  std::deque<Job> jobs;
+  uint64_t seq = 0;
+  int running = 0;
+  bool stop = false;
+  uint64_t offsetMs = 0;
+  std::thread worker;
+};
+
+// Secrets in logs.
+std::string Hidden(size_t n);
+std::string HexEncode(const void* p, size_t n);
+bool HexDecode(const std::string& s, std::vector<uint8_t>& out);
+
+}  // namespace vosim
