@@ -1,0 +1,129 @@
+#include "ResourceForm.h"
+
+#include <cstring>
+
+#include "SkinLoader.h"
+#include "VoCommon.h"
+#include "VoDebug.h"
+
+#if VO_HAVE_BUILTIN_SKIN
+#include "builtin_skin.h"
+#endif
+
+TFormResource* FormResource = nullptr;
+
+namespace {
+
+const TFormResource::ImageInfo kImages[] = {
+#define VO_SKIN_IMAGE(name, kind, cls) {#name, kind},
+#define VO_SKIN_ROW(section, key, target, isPos)
+#include "SkinTable.inc"
+#undef VO_SKIN_IMAGE
+#undef VO_SKIN_ROW
+};
+
+const TFormResource::SkinRow kRows[] = {
+#define VO_SKIN_IMAGE(name, kind, cls)
+#define VO_SKIN_ROW(section, key, target, isPos) {section, key, #target, isPos},
+#include "SkinTable.inc"
+#undef VO_SKIN_IMAGE
+#undef VO_SKIN_ROW
+};
+
+// A plain picture of the given kind and size for an image whose built-in picture is
+// missing: a light frame on the window colour, so that a window still has a shape.
+void MakePlaceholder(TPicture* picture, const char* kind) {
+  const int size = std::strcmp(kind, "ico") == 0 ? 32 : 25;
+  TPixelImage img;
+  img.Width = img.Height = size;
+  img.Pixels.assign(static_cast<size_t>(size) * size, 0xFFE8F3F9u);
+  for (int i = 0; i < size; ++i) {
+    img.Pixels[i] = img.Pixels[static_cast<size_t>(size - 1) * size + i] = 0xFF9C8A6Eu;
+    img.Pixels[static_cast<size_t>(i) * size] = img.Pixels[static_cast<size_t>(i) * size + size - 1] = 0xFF9C8A6Eu;
+  }
+  TBitmap bmp;
+  bmp.SetImage(std::move(img));
+  if (std::strcmp(kind, "ico") == 0) {
+    TIcon icon;
+    icon.Assign(&bmp);
+    picture->Assign(&icon);
+  } else {
+    picture->Assign(&bmp);
+  }
+}
+
+}  // namespace
+
+int TFormResource::ImageCount() { return static_cast<int>(sizeof(kImages) / sizeof(kImages[0])); }
+const TFormResource::ImageInfo& TFormResource::ImageAt(int index) { return kImages[index]; }
+int TFormResource::SkinRowCount() { return static_cast<int>(sizeof(kRows) / sizeof(kRows[0])); }
+const TFormResource::SkinRow& TFormResource::SkinRowAt(int index) { return kRows[index]; }
+
+TImage* TFormResource::FindImage(const std::string& name) const {
+  return dynamic_cast<TImage*>(FindComponent(name));
+}
+
+void TFormResource::LoadBuiltinPicture(TImage* image, const char* name, const char* kind) {
+#if VO_HAVE_BUILTIN_SKIN
+  if (const VoBuiltinPicture* p = VoFindBuiltinPicture(name)) {
+    try {
+      image->GetPicture()->LoadFromMemory(p->data, p->size);
+      return;
+    } catch (const Exception& e) {
+      DebugPrint(1, "[Stelvon] TFormResource: built-in picture %s cannot be decoded (%s)\n", name,
+                 e.Message.c_str());
+    }
+  }
+#endif
+  MakePlaceholder(image->GetPicture(), kind);
+}
+
+TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
+  SetName("FormResource");
+  SetVisible(false);
+#define VO_SKIN_IMAGE(name, kind, cls)        \
+  name = new cls(this);                       \
+  name->SetName(#name);                       \
+  name->SetAutoSize(true);                    \
+  LoadBuiltinPicture(name, #name, kind);
+#define VO_SKIN_ROW(section, key, target, isPos)
+#include "SkinTable.inc"
+#undef VO_SKIN_IMAGE
+#undef VO_SKIN_ROW
+  UI_Str.LoadLanguageStrings();
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+}
+
+TFormResource::~TFormResource() {
+  if (FormResource == this) FormResource = nullptr;
+}
+
+std::string TFormResource::SkinFilePath() {
+  std::string dir = VoExeDir();
+  if (!dir.empty()) dir.pop_back();  // without its trailing separator
+  return dir + "\\VoSkin.ini";
+}
+
+void TFormResource::FormCreate(TObject*) {
+  try {
+    LoadSkin();
+  } catch (Exception& e) {
+    // The rows before the failing one keep their effect; start-up goes on.
+    Application->ShowException(&e);
+  }
+}
+
+void TFormResource::LoadSkin() {
+  std::string dir = VoExeDir();
+  if (!dir.empty()) dir.pop_back();
+  TIniFile ini(dir + "\\VoSkin.ini");
+  for (const SkinRow& row : kRows) {
+    TImage* image = FindImage(row.target);
+    if (row.position) {
+      SetSkinPos(image, ini.ReadString(row.section, row.key, "0,0"));
+    } else {
+      const std::string value = ini.ReadString(row.section, row.key, "");
+      LoadSkinImage(image, VoSkinPicturePath(dir, value, row.section, row.key));
+    }
+  }
+}

@@ -1,0 +1,92 @@
+#include "SkinLoader.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "VoCommon.h"
+#include "VoDebug.h"
+#include "vcl.h"
+
+namespace {
+
+// One "%d": blanks, an optional sign and at least one digit.  False on no digits or on a
+// value outside the 32-bit range.
+bool ReadInt(const char*& p, int* out) {
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool neg = false;
+  if (*p == '+' || *p == '-') neg = (*p++ == '-');
+  if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  long long v = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) {
+    v = v * 10 + (*p++ - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (neg) v = -v;
+  if (v > INT_MAX || v < INT_MIN) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+bool VoParseSkinPos(const std::string& text, int* left, int* top) {
+  char buffer[32] = {};
+  std::strncpy(buffer, text.c_str(), sizeof(buffer) - 1);
+  const char* p = buffer;
+  int l = 0, t = 0;
+  bool ok = ReadInt(p, &l) && *p++ == ',' && ReadInt(p, &t);
+  if (!ok) l = t = 0;
+  *left = l;
+  *top = t;
+  return ok;
+}
+
+void SetSkinPos(TControl* image, const std::string& text) {
+  if (!image) return;
+  int left = 0, top = 0;
+  VoParseSkinPos(text, &left, &top);
+  image->Left = left;
+  image->Top = top;
+}
+
+std::string VoSkinPicturePath(const std::string& dir, const std::string& value, const char* section,
+                              const char* key) {
+  if (value.empty()) return {};
+  bool outside = value[0] == '\\' || value[0] == '/' ||
+                 (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == ':');
+  // A ".." component anywhere ("..", "a\..\b", "a/..").
+  size_t start = 0;
+  while (!outside && start <= value.size()) {
+    size_t end = value.find_first_of("\\/", start);
+    if (end == std::string::npos) end = value.size();
+    if (value.compare(start, end - start, "..") == 0) outside = true;
+    start = end + 1;
+  }
+  if (outside) {
+    DebugPrint(1, "%s LoadSkin: [%s] %s = %s names a file outside the program directory; refused\n",
+               VoDebug_ProgramTag(), section ? section : "", key ? key : "", value.c_str());
+    return {};
+  }
+  return dir + "\\" + value;
+}
+
+void LoadSkinImage(TImage* image, const std::string& path) {
+  if (!image || path.empty()) return;
+  if (!FileExist(path)) {
+    DebugPrint(1, "%s LoadSkinImage: %s not found; the built-in picture stays\n", VoDebug_ProgramTag(),
+               path.c_str());
+    return;
+  }
+  // Decode into a picture of its own first, so that a file that fails leaves the image's
+  // picture untouched.
+  TPicture picture;
+  try {
+    picture.LoadFromFile(path);
+  } catch (const Exception& e) {
+    DebugPrint(1, "%s LoadSkinImage: %s cannot be loaded (%s); the built-in picture stays\n",
+               VoDebug_ProgramTag(), path.c_str(), e.Message.c_str());
+    throw;
+  }
+  image->Picture->Assign(&picture);
+}

@@ -1,0 +1,136 @@
+#include "VoImage.h"
+
+TVoImage::TVoImage(TComponent* AOwner) : TImage(AOwner) {}
+
+TImage* TVoImage::GetImage(int index) const {
+  switch (index) {
+    case 0: return Image0;
+    case 1: return Image1;
+    case 2: return Image2;
+    case 3: return Image3;
+    case 4: return Image4;
+    case 5: return Image5;
+    case 6: return Image6;
+    case 7: return Image7;
+    default: return nullptr;
+  }
+}
+
+void TVoImage::SetImage(int index, TImage* image) {
+  switch (index) {
+    case 0: Image0 = image; break;
+    case 1: Image1 = image; break;
+    case 2: Image2 = image; break;
+    case 3: Image3 = image; break;
+    case 4: Image4 = image; break;
+    case 5: Image5 = image; break;
+    case 6: Image6 = image; break;
+    case 7: Image7 = image; break;
+    default: break;
+  }
+}
+
+void TVoImage::SetImageIndex(int index) {
+  if (ImageSource == gsrcImage) {
+    TImage* slot = GetImage(index);
+    if (!slot) return;
+    GetPicture()->Assign(slot->GetPicture());
+    Invalidate();
+    imageIndex_ = index;
+  } else {
+    if (!imageList_) return;
+    if (index >= 0 && index < imageList_->GetCount()) {
+      TBitmap* bmp = GetPicture()->GetBitmap();
+      bmp->SetSize(imageList_->GetWidth(), imageList_->GetHeight());
+      imageList_->Draw(bmp->GetCanvas(), 0, 0, index);
+      bmp->PixelsChanged();
+    }
+    Invalidate();
+    imageIndex_ = index;
+  }
+}
+
+void TVoImage::SetImageList(TImageList* list) {
+  imageList_ = list;
+  SetImageIndex(0);
+}
+
+void TVoImage::SetImage0(TImage* image) {
+  Image0 = image;
+  if (!image) return;
+  GetPicture()->Assign(image->GetPicture());
+  Invalidate();
+  SetImageIndex(0);
+}
+
+void TVoImage::Loaded() {
+  TImage::Loaded();
+  if (ImageSource == gsrcImage) {
+    if (TImage* slot = GetImage(imageIndex_)) {
+      GetPicture()->Assign(slot->GetPicture());
+      Invalidate();
+    }
+  }
+}
+
+void TVoImage::SetEnabled(bool v) {
+  TImage::SetEnabled(v);
+  if (v) {
+    SetImageIndex(MouseOverEffect && bMouseInside ? 1 : 0);
+    Invalidate();
+  } else {
+    SetImageIndex(3);
+  }
+}
+
+void TVoImage::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TImage::MouseDown(Button, Shift, X, Y);
+  if (ImageStyle == gsPushButton) {
+    if (GetEnabled()) SetImageIndex(1);
+  } else if (ImageStyle == gsTabButton) {
+    SetImageIndex(1);
+    // Deselect the other tabs of this group: same style and Tag, owned by the grandparent.
+    TWinControl* parent = GetParent();
+    TWinControl* grand = parent ? parent->GetParent() : nullptr;
+    if (!grand) return;
+    for (int i = 0; i < grand->GetComponentCount(); ++i) {
+      auto* other = dynamic_cast<TVoImage*>(grand->GetComponent(i));
+      if (other && other != this && other->ImageStyle == gsTabButton && other->GetTag() == GetTag())
+        other->SetImageIndex(0);
+    }
+  }
+}
+
+void TVoImage::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TImage::MouseUp(Button, Shift, X, Y);
+  if (ImageStyle == gsPushButton && GetEnabled()) SetImageIndex(0);
+}
+
+void TVoImage::CMMouseEnter(TMessage&) {
+  bMouseInside = true;
+  if (!GetEnabled()) return;
+  if (MouseOverEffect) SetImageIndex(1);
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TVoImage::CMMouseLeave(TMessage&) {
+  bMouseInside = false;
+  if (!GetEnabled()) return;
+  if (MouseOverEffect) SetImageIndex(0);
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TVoImage::DispatchBuiltIn(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_MOUSEENTER:
+      mouseIn_ = true;
+      CMMouseEnter(Message);
+      return;
+    case CM_MOUSELEAVE:
+      mouseIn_ = false;
+      CMMouseLeave(Message);
+      return;
+    default:
+      TImage::DispatchBuiltIn(Message);
+  }
+}
