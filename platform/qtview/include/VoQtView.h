@@ -1,0 +1,46 @@
+// The programs' windows as real windows on the desktop (Qt 6).  This header does not
+// include Qt; a program's entry point needs nothing else:
+//
+//   int main(int argc, char** argv) {
+//     return VoQtMain(argc, argv, [&] {
+//       int result = WinMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
+//       Application->DestroyForms();
+//       return result;
+//     });
+//   }
+//
+// Application->Run() and every ShowModal then run inside Qt's event loop on the real clock;
+// Application->Terminate() (or SIGTERM, SIGINT, SIGHUP) ends the program cleanly.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// Creates the QApplication (on Qt's "offscreen" platform when there is no display), puts
+// the view into the class library, runs winMain, takes the view out again and returns
+// winMain's result.  Exceptions from winMain are shown with the application's exception box
+// and give 1.
+//
+// Window snapshots (tools/snap): with VO_QT_SNAP_FORMS set to a comma-separated list of
+// form class names or component names ("TFormMain,FormAbout"), the program shows each of
+// those forms once its message loop has run VO_QT_SNAP_DELAY_MS milliseconds (default
+// 1500), writes it as "<dir>/<class name>.png" into VO_QT_SNAP_DIR (default the current
+// directory), prints one line "snap: <form> <file>" per picture (or "snap: <form> missing")
+// on standard output and ends the program.
+int VoQtMain(int argc, char** argv, const std::function<int()>& winMain);
+
+// For tests and tools that make their own QApplication.
+void VoQtInstallView();
+void VoQtRemoveView();
+bool VoQtViewInstalled();
+
+// Renders a form (its window is built and laid out when it was never shown) into a PNG
+// file: what the user sees of it, with the parts outside its window region transparent.
+// False with a reason in error when the form cannot be rendered or the file not written.
+bool VoQtSaveFormPng(TForm* form, const std::string& path, std::string* error = nullptr);
+
+// The forms named in a snapshot list, by class name or component name (case ignored).
+std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::string>* missing = nullptr);

@@ -1,0 +1,271 @@
+// The programs' entry into Qt: the application object, the view, the quit signals and the
+// window snapshots.
+#include <QApplication>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QtViewInternal.h"
+#include "VoQtViewQt.h"
+
+using voqt::View;
+
+namespace {
+
+View* g_installed = nullptr;
+
+// ---------------------------------------------------------------------------------------
+// SIGTERM, SIGINT and SIGHUP end the program as Application->Terminate does: the loop ends,
+// the program's own shutdown runs (tray icon removed, library released).
+// ---------------------------------------------------------------------------------------
+int g_signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int sig) {
+  int saved = errno;
+  unsigned char b = static_cast<unsigned char>(sig);
+  if (g_signalPipe[1] >= 0) {
+    ssize_t r = write(g_signalPipe[1], &b, 1);
+    (void)r;
+  }
+  errno = saved;
+}
+
+class QuitSignals {
+ public:
+  QuitSignals() {
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [] {
+      unsigned char b[16];
+      ssize_t n = read(g_signalPipe[0], b, sizeof b);
+      if (n <= 0) return;
+      voqt::Log("signal %d: the program ends\n", b[0]);
+      voqt::Guard([] {
+        // A modal form ends as if cancelled, so that the loops around it end too.
+        for (TForm* f : Application->Forms())
+          if (f->IsModal() && f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+        Application->Terminate();
+      });
+    });
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, &old_[s]);
+  }
+  ~QuitSignals() {
+    if (g_signalPipe[0] < 0) return;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &old_[s], nullptr);
+    delete notifier_;
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+  }
+
+ private:
+  QSocketNotifier* notifier_ = nullptr;
+  struct sigaction old_[NSIG] = {};
+};
+
+// ---------------------------------------------------------------------------------------
+// Snapshots on request (tools/snap)
+// ---------------------------------------------------------------------------------------
+void RunSnapshots() {
+  const char* names = getenv("VO_QT_SNAP_FORMS");
+  const char* dirEnv = getenv("VO_QT_SNAP_DIR");
+  String dir = dirEnv && *dirEnv ? dirEnv : ".";
+  std::vector<std::string> missing;
+  std::vector<TForm*> forms = VoQtFindForms(names ? names : "", &missing);
+  for (TForm* f : forms) {
+    voqt::Guard([f] {
+      if (!f->GetVisible()) f->Show();
+    });
+  }
+  QCoreApplication::processEvents();
+  int failures = static_cast<int>(missing.size());
+  for (const std::string& m : missing) printf("snap: %s missing\n", m.c_str());
+  for (TForm* f : forms) {
+    String path = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".png";
+    std::string err;
+    if (VoQtSaveFormPng(f, path, &err)) {
+      printf("snap: %s %s\n", f->ClassName().c_str(), path.c_str());
+    } else {
+      printf("snap: %s failed: %s\n", f->ClassName().c_str(), err.c_str());
+      ++failures;
+    }
+  }
+  fflush(stdout);
+  voqt::Guard([] {
+    for (TForm* f : Application->Forms())
+      if (f->IsModal() && f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+    Application->Terminate();
+  });
+  if (failures) setenv("VO_QT_SNAP_FAILED", "1", 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+void VoQtInstallView() {
+  if (g_installed || !QCoreApplication::instance()) return;
+  g_installed = new View;
+  VclSetView(g_installed);
+  if (!g_installed->TrayAvailable())
+    voqt::Log("no notification area on this desktop: tray icons are kept in the model only\n");
+}
+
+void VoQtRemoveView() {
+  if (!g_installed) return;
+  if (VclView() == g_installed) VclSetView(nullptr);
+  delete g_installed;
+  g_installed = nullptr;
+}
+
+bool VoQtViewInstalled() { return g_installed != nullptr; }
+
+QWidget* VoQtWidget(TControl* c) {
+  if (!g_installed || !c) return nullptr;
+  if (auto* f = dynamic_cast<TForm*>(c)) return g_installed->EnsureForm(f);
+  return g_installed->WidgetOf(c);
+}
+
+QSystemTrayIcon* VoQtTrayIcon(HWND wnd, UINT id) { return g_installed ? g_installed->TrayIcon(wnd, id) : nullptr; }
+
+void VoQtAssumeTray(bool assume) { voqt::AssumeTray(assume); }
+
+QImage VoQtGrabForm(TForm* f) {
+  if (!g_installed || !f) return QImage();
+  voqt::FormWindow* w = g_installed->EnsureForm(f);
+  w->sync(TViewChange::Other);
+  w->ensurePolished();
+  QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  if (f->GetRegion()) {
+    // Outside the window region the desktop shows through.
+    QRegion keep = w->region();
+    QImage out(img.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setClipRegion(keep);
+    p.drawImage(0, 0, img);
+    p.end();
+    img = out;
+  }
+  return img;
+}
+
+bool VoQtSaveFormPng(TForm* f, const std::string& path, std::string* error) {
+  if (!g_installed) {
+    if (error) *error = "the view is not installed";
+    return false;
+  }
+  QImage img = VoQtGrabForm(f);
+  if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
+    if (error) *error = "the form has no size";
+    return false;
+  }
+  if (!img.save(voqt::ToQString(path), "PNG")) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::string>* missing) {
+  std::vector<TForm*> out;
+  TStringList list;
+  list.SetCommaText(names);
+  for (int i = 0; i < list.GetCount(); ++i) {
+    String name = Trim(list.Get(i));
+    if (name.empty()) continue;
+    TForm* found = name == "@main" ? Application->GetMainForm() : nullptr;
+    for (TForm* f : Application->Forms()) {
+      if (found) break;
+      if (SameText(f->ClassName(), name) || SameText(f->GetName(), name)) found = f;
+    }
+    if (!found) {
+      if (missing) missing->push_back(name);
+    } else if (std::find(out.begin(), out.end(), found) == out.end()) {
+      out.push_back(found);
+    }
+  }
+  return out;
+}
+
+int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
+  // Without a display the windows live on Qt's offscreen platform.
+  const char* platform = getenv("QT_QPA_PLATFORM");
+  const char* display = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  // Qt may take its own options out of the argument vector; the program keeps its own.
+  static std::vector<std::string> args;
+  static std::vector<char*> qargv;
+  args.assign(argv, argv + std::max(argc, 0));
+  if (args.empty()) args.push_back("program");
+  qargv.clear();
+  for (auto& a : args) qargv.push_back(a.data());
+  qargv.push_back(nullptr);
+  static int qargc;
+  qargc = static_cast<int>(args.size());
+
+  int result = 1;
+  {
+    QApplication app(qargc, qargv.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+    VoQtInstallView();
+    QuitSignals quitSignals;
+
+    std::unique_ptr<QTimer> snapTimer;
+    const char* snap = getenv("VO_QT_SNAP_FORMS");
+    if (snap && *snap) {
+      int delay = 1500;
+      if (const char* d = getenv("VO_QT_SNAP_DELAY_MS")) delay = std::clamp(atoi(d), 0, 600000);
+      snapTimer.reset(new QTimer);
+      snapTimer->setSingleShot(true);
+      QObject::connect(snapTimer.get(), &QTimer::timeout, [] { RunSnapshots(); });
+      snapTimer->start(delay);
+    }
+
+    try {
+      result = winMain();
+    } catch (Exception& e) {
+      voqt::Guard([&] { Application->ShowException(&e); });
+      result = 1;
+    } catch (std::exception& e) {
+      Exception ex(e.what());
+      voqt::Guard([&] { Application->ShowException(&ex); });
+      result = 1;
+    }
+    snapTimer.reset();
+    VoQtRemoveView();
+  }
+  if (const char* failed = getenv("VO_QT_SNAP_FAILED"); failed && *failed == '1' && result == 0) result = 2;
+  return result;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Leaks inside the desktop's own libraries (the session bus client, font configuration)
+// that Qt loads on a real display are not ours to mend; the checker leaves them aside.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libfontconfig.so\n";
+}
+#endif

@@ -1,0 +1,587 @@
+// The view: follows the class library's notifications and keeps one widget per control of
+// every form that has been shown, the tray icons, popup menus, message boxes and dialogs.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+#include "QtViewInternal.h"
+#include "VoQtView.h"
+#include "winapi_ext.h"
+
+namespace voqt {
+
+namespace {
+View* g_view = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Conversions
+// ---------------------------------------------------------------------------------------
+QColor ToQColor(TColor c) {
+  if (c == clNone || c == clDefault) return QColor();
+  TColor rgb = ColorToRGB(c);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+String FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+
+namespace {
+// Faces the skins name that a Linux desktop does not have, and the sans font that stands in.
+bool IsWindowsSansFace(const String& name) {
+  static const char* const faces[] = {"Tahoma", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg",
+                                      "MS Shell Dlg 2", "Arial", "Verdana", "Segoe UI", "System", ""};
+  for (const char* f : faces)
+    if (SameText(name, f)) return true;
+  return false;
+}
+}  // namespace
+
+QFont ToQFont(const TFont* f) {
+  QFont q;
+  String name = f->GetName();
+  int h = f->GetHeight();
+  if (IsWindowsSansFace(name)) {
+    q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")});
+    // The stand-in runs a little wider than the original faces; a slight squeeze keeps
+    // texts inside the places the skins give them.
+    q.setStretch(94);
+  } else {
+    q.setFamilies({ToQString(name), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+  }
+  // Negative height: the character (em) height; positive: the cell height, of which the
+  // em is about 6/7.
+  int em = h < 0 ? -h : (h > 0 ? (h * 6 + 3) / 7 : 11);
+  if (em < 1) em = 1;
+  if (em > 500) em = 500;
+  q.setPixelSize(em);
+  TFontStyles st = f->GetStyle();
+  q.setBold(st.Contains(fsBold));
+  q.setItalic(st.Contains(fsItalic));
+  q.setUnderline(st.Contains(fsUnderline));
+  q.setStrikeOut(st.Contains(fsStrikeOut));
+  q.setHintingPreference(QFont::PreferFullHinting);
+  return q;
+}
+
+QImage ToQImage(const TPixelImage& img) {
+  if (img.Empty() || img.Pixels.size() < static_cast<size_t>(img.Width) * static_cast<size_t>(img.Height))
+    return QImage();
+  QImage q(reinterpret_cast<const uchar*>(img.Pixels.data()), img.Width, img.Height, img.Width * 4,
+           QImage::Format_RGBA8888);
+  return q.copy();  // own the pixels
+}
+
+QRegion ToQRegion(const std::vector<RECT>& rects) {
+  QRegion r;
+  std::vector<QRect> qr;
+  qr.reserve(rects.size());
+  for (const RECT& x : rects)
+    if (x.right > x.left && x.bottom > x.top) qr.emplace_back(x.left, x.top, x.right - x.left, x.bottom - x.top);
+  r.setRects(qr.data(), static_cast<int>(qr.size()));
+  return r;
+}
+
+TColor EffectiveColor(const TControl* c) {
+  const TControl* x = c;
+  while (x && x->GetParentColor() && x->GetParent()) x = x->GetParent();
+  return x ? x->GetColor() : clBtnFace;
+}
+
+Qt::CursorShape ToCursorShape(TCursor c) {
+  switch (c) {
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crCross: return Qt::CrossCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crNo: return Qt::ForbiddenCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    case crNone: return Qt::BlankCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The view
+// ---------------------------------------------------------------------------------------
+bool OnScreen() {
+  static const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+  return !offscreen;
+}
+
+View::View() : loop_(new Loop) { g_view = this; }
+
+View::~View() {
+  RemoveAll();
+  loop_.reset();
+  if (g_view == this) g_view = nullptr;
+}
+
+View* View::Instance() { return g_view; }
+
+void View::RemoveAll() {
+  for (auto& t : trays_) delete t.icon;
+  trays_.clear();
+  for (auto& b : boxes_)
+    if (b.second) delete b.second.data();
+  boxes_.clear();
+  // Forms first: their windows own the widgets of their controls.
+  std::vector<QPointer<QWidget>> tops;
+  for (auto& [c, w] : widgets_) {
+    if (w)
+      if (auto* cw = AsControlWidget(w)) cw->detach();
+    if (w && w->isWindow()) tops.push_back(w);
+  }
+  widgets_.clear();
+  for (auto& w : tops)
+    if (w) delete w.data();
+}
+
+QWidget* View::WidgetOf(TControl* c) const {
+  auto it = widgets_.find(c);
+  return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+FormWindow* View::EnsureForm(TForm* f) {
+  if (QWidget* w = WidgetOf(f)) return static_cast<FormWindow*>(w);
+  auto* fw = new FormWindow(f);
+  widgets_[f] = fw;
+  fw->sync(TViewChange::Other);
+  BuildChildren(f, fw);
+  return fw;
+}
+
+QWidget* View::Build(TControl* c, QWidget* parentWidget) {
+  ControlWidget* cw = CreateControlWidget(c, parentWidget);
+  QWidget* w = cw->widget();
+  widgets_[c] = w;
+  cw->sync(TViewChange::Other);
+  if (auto* wc = dynamic_cast<TWinControl*>(c)) BuildChildren(wc, w);
+  return w;
+}
+
+void View::BuildChildren(TWinControl* parent, QWidget* parentWidget) {
+  for (TControl* c : parent->ChildControls()) {
+    if (dynamic_cast<TForm*>(c)) continue;
+    if (QWidget* old = WidgetOf(c)) {
+      old->setParent(parentWidget);
+      if (auto* cw = AsControlWidget(old)) cw->sync(TViewChange::Other);
+    } else {
+      Build(c, parentWidget);
+    }
+  }
+  Restack(parent);
+}
+
+void View::Restack(TWinControl* parent) {
+  const auto& kids = parent->ChildControls();
+  for (int pass = 0; pass < 2; ++pass)
+    for (TControl* c : kids) {
+      bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
+      if (windowed != (pass == 1)) continue;
+      if (QWidget* w = WidgetOf(c)) w->raise();
+    }
+}
+
+void View::Forget(QWidget* w) {
+  if (!w) return;
+  if (auto* cw = AsControlWidget(w)) cw->detach();
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
+void View::ControlParented(TControl* c) {
+  if (dynamic_cast<TForm*>(c)) return;
+  TWinControl* p = c->GetParent();
+  QWidget* pw = p ? WidgetOf(p) : nullptr;
+  QWidget* w = WidgetOf(c);
+  if (!pw) {
+    // Its new parent is not presented (yet): built when that form is first shown.
+    if (w) {
+      widgets_.erase(c);
+      Forget(w);
+    }
+    return;
+  }
+  if (w) {
+    w->setParent(pw);
+    if (auto* cw = AsControlWidget(w)) cw->sync(TViewChange::Other);
+  } else {
+    Build(c, pw);
+  }
+  Restack(p);
+}
+
+void View::ControlDestroyed(TControl* c) {
+  auto it = widgets_.find(c);
+  if (it != widgets_.end()) {
+    QPointer<QWidget> w = it->second;
+    widgets_.erase(it);
+    if (w) Forget(w);
+  }
+  auto b = std::find_if(boxes_.begin(), boxes_.end(),
+                        [c](const auto& e) { return static_cast<TControl*>(e.first) == c; });
+  if (b != boxes_.end()) {
+    if (b->second) {
+      b->second->hide();
+      b->second->deleteLater();
+    }
+    boxes_.erase(b);
+  }
+}
+
+void View::ControlChanged(TControl* c, TViewChange what) {
+  QWidget* w = WidgetOf(c);
+  if (!w) return;
+  auto* cw = AsControlWidget(w);
+  if (!cw) return;
+  switch (what) {
+    case TViewChange::ZOrder:
+      if (c->GetParent()) Restack(c->GetParent());
+      return;
+    case TViewChange::Parent:
+      ControlParented(c);
+      return;
+    case TViewChange::Color:
+    case TViewChange::Font: {
+      cw->sync(what);
+      // Children that take their parent's colour follow it.
+      if (auto* wc = dynamic_cast<TWinControl*>(c))
+        for (TControl* k : wc->ChildControls())
+          if (what == TViewChange::Font ? k->GetParentFont() : k->GetParentColor()) ControlChanged(k, what);
+      return;
+    }
+    default:
+      cw->sync(what);
+  }
+}
+
+void View::FormShown(TForm* f, bool modal) {
+  if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
+    ShowMessageForm(mf);
+    return;
+  }
+  FormWindow* fw = EnsureForm(f);
+  fw->sync(TViewChange::Other);
+  fw->applyFlags(modal);
+  fw->applyGeometry();
+  fw->show();
+  if (OnScreen()) fw->raise();
+  if (modal || f->GetActive()) fw->activateWindow();
+}
+
+void View::FormHidden(TForm* f) {
+  auto b = boxes_.find(f);
+  if (b != boxes_.end()) {
+    if (b->second) {
+      b->second->hide();
+      b->second->deleteLater();
+    }
+    boxes_.erase(b);
+    return;
+  }
+  if (QWidget* w = WidgetOf(f)) w->hide();
+}
+
+void View::FormActivated(TForm* f) {
+  if (QWidget* w = WidgetOf(f)) {
+    if (w->isVisible() && OnScreen()) {
+      w->raise();
+      w->activateWindow();
+    }
+  }
+}
+
+// The message box form as a real dialog.  Its buttons press the form's own buttons, so the
+// answer is the model's.
+void View::ShowMessageForm(TMessageForm* f) {
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  switch (f->Type() & 0xF0) {
+    case MB_ICONHAND: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONASTERISK: icon = QMessageBox::Information; break;
+  }
+  auto* box = new QMessageBox(icon, ToQString(f->GetText()), ToQString(f->Text()));
+  box->setWindowModality(Qt::ApplicationModal);
+  box->setAttribute(Qt::WA_DeleteOnClose, false);
+  TButton* cancel = nullptr;
+  TButton* def = nullptr;
+  for (TButton* b : f->Buttons) {
+    if (!b) continue;
+    QString text = ToQString(b->GetText());
+    QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
+    switch (b->GetModalResult()) {
+      case mrCancel: role = QMessageBox::RejectRole; break;
+      case mrNo: role = QMessageBox::NoRole; break;
+      case mrYes: role = QMessageBox::YesRole; break;
+      case mrAbort: case mrRetry: case mrIgnore: role = QMessageBox::ActionRole; break;
+      default: break;
+    }
+    QPushButton* qb = box->addButton(text, role);
+    TForm* form = f;
+    QObject::connect(qb, &QAbstractButton::clicked, box, [form, b, this] {
+      if (boxes_.count(form)) Guard([b] { VclInput::Click(b); });
+    });
+    if (b->Cancel) cancel = b;
+    if (b->Default && !def) {
+      def = b;
+      box->setDefaultButton(qb);
+    }
+  }
+  // Closing the box (Escape, the title bar) ends it as the platform does: with the cancel
+  // answer where there is one, else as the form's own close.
+  QObject::connect(box, &QMessageBox::rejected, box, [f, this] {
+    if (!boxes_.count(f)) return;
+    Guard([f] {
+      if (!f->IsModal()) return;
+      if (f->GetModalResult() == mrNone) VclInput::CloseButton(f);
+    });
+  });
+  (void)cancel;
+  boxes_[f] = box;
+  box->show();
+  if (OnScreen()) {
+    box->raise();
+    box->activateWindow();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Popup menus
+// ---------------------------------------------------------------------------------------
+namespace {
+void FillMenu(QMenu* q, TMenuItem* parent, std::map<QAction*, TMenuItem*>& map) {
+  for (TMenuItem* it : parent->ShownItems()) {
+    if (it->IsLine()) {
+      q->addSeparator();
+      continue;
+    }
+    QString text = ToQString(it->ShownCaption());
+    if (it->GetCount() > 0) {
+      QMenu* sub = q->addMenu(text);
+      sub->setEnabled(it->GetEnabled());
+      FillMenu(sub, it, map);
+      continue;
+    }
+    QAction* a = q->addAction(text);
+    a->setEnabled(it->GetEnabled());
+    if (it->GetChecked() || it->RadioItem) {
+      a->setCheckable(true);
+      a->setChecked(it->GetChecked());
+    }
+    if (it->GetDefault()) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+    map[a] = it;
+  }
+}
+}  // namespace
+
+TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
+  QMenu q;
+  std::map<QAction*, TMenuItem*> map;
+  FillMenu(&q, menu->GetItems(), map);
+  if (map.empty() && q.actions().isEmpty()) return nullptr;
+  QAction* chosen = q.exec(QPoint(x, y));
+  auto it = map.find(chosen);
+  return it == map.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tray
+// ---------------------------------------------------------------------------------------
+namespace {
+bool g_assumeTray = false;
+}
+void AssumeTray(bool v) { g_assumeTray = v; }
+bool View::TrayAvailable() const { return g_assumeTray || QSystemTrayIcon::isSystemTrayAvailable(); }
+
+QSystemTrayIcon* View::TrayIcon(HWND wnd, UINT id) const {
+  for (auto& t : trays_)
+    if (t.wnd == wnd && t.id == id) return t.icon;
+  return nullptr;
+}
+
+namespace {
+QIcon ToQIcon(const TTrayIconState& s) {
+  std::vector<TPixelImage> images = s.Icon;
+  if (images.empty() && s.IconHandle) VclIconImages(s.IconHandle, images);
+  QIcon icon;
+  for (const TPixelImage& img : images) {
+    QImage q = ToQImage(img);
+    if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+  }
+  return icon;
+}
+}  // namespace
+
+QSystemTrayIcon* View::MakeTrayIcon(HWND wnd, UINT id) {
+  auto* icon = new QSystemTrayIcon;
+  QObject::connect(icon, &QSystemTrayIcon::activated, icon, [wnd, id](QSystemTrayIcon::ActivationReason r) {
+    // The shell's mouse messages for the icon, as the window's callback message.
+    Guard([&] {
+      QPoint p = QCursor::pos();
+      VclInput::SetCursorPos(p.x(), p.y());
+      switch (r) {
+        case QSystemTrayIcon::Trigger:
+          VclInput::TrayMouse(wnd, id, WM_LBUTTONDOWN);
+          VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
+          break;
+        case QSystemTrayIcon::DoubleClick:
+          VclInput::TrayMouse(wnd, id, WM_LBUTTONDBLCLK);
+          VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
+          break;
+        case QSystemTrayIcon::Context:
+          VclInput::TrayMouse(wnd, id, WM_RBUTTONDOWN);
+          VclInput::TrayMouse(wnd, id, WM_RBUTTONUP);
+          break;
+        case QSystemTrayIcon::MiddleClick:
+          VclInput::TrayMouse(wnd, id, WM_MBUTTONDOWN);
+          VclInput::TrayMouse(wnd, id, WM_MBUTTONUP);
+          break;
+        default:
+          break;
+      }
+    });
+  });
+  return icon;
+}
+
+void View::TrayChanged(const TTrayIconState& s, bool removed) {
+  auto it = std::find_if(trays_.begin(), trays_.end(), [&](const Tray& t) { return t.wnd == s.Wnd && t.id == s.ID; });
+  if (removed) {
+    if (it != trays_.end()) {
+      delete it->icon;
+      trays_.erase(it);
+      Log("tray icon %u of window %p removed\n", s.ID, static_cast<void*>(s.Wnd));
+    }
+    return;
+  }
+  bool available = TrayAvailable();
+  if (it == trays_.end()) {
+    trays_.push_back(Tray{s.Wnd, s.ID, nullptr, 0});
+    it = trays_.end() - 1;
+    // Without a notification area the icon lives on in the model (VclTrayIcons); the
+    // program stays reachable through a second start, which wakes the running copy.
+    Log("tray icon %u of window %p added%s: tip \"%s\"\n", s.ID, static_cast<void*>(s.Wnd),
+        available ? "" : " (no notification area on this desktop: kept in the model)", s.Tip.c_str());
+  }
+  if (!it->icon && available) it->icon = MakeTrayIcon(s.Wnd, s.ID);
+  bool balloon = s.BalloonCount != it->balloons && !s.Info.empty();
+  it->balloons = s.BalloonCount;
+  if (!it->icon) {
+    if (balloon) Log("balloon \"%s\": \"%s\" (no notification area)\n", s.InfoTitle.c_str(), s.Info.c_str());
+    return;
+  }
+  QSystemTrayIcon* icon = it->icon;
+  icon->setIcon(ToQIcon(s));
+  icon->setToolTip(ToQString(s.Tip));
+  icon->setVisible(!s.Hidden);
+  if (balloon) {
+    QSystemTrayIcon::MessageIcon mi = QSystemTrayIcon::NoIcon;
+    switch (s.InfoFlags & 0x0F) {
+      case NIIF_INFO: mi = QSystemTrayIcon::Information; break;
+      case NIIF_WARNING: mi = QSystemTrayIcon::Warning; break;
+      case NIIF_ERROR: mi = QSystemTrayIcon::Critical; break;
+    }
+    int ms = s.Timeout == 0 ? 10000 : static_cast<int>(std::clamp<UINT>(s.Timeout, 1000, 60000));
+    icon->showMessage(ToQString(s.InfoTitle), ToQString(s.Info), mi, ms);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Loop, dialogs, measuring, screen
+// ---------------------------------------------------------------------------------------
+bool View::RunLoop(const std::function<bool()>& done, TForm*) { return loop_ && loop_->Run(done); }
+
+void View::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+namespace {
+// "Text files (*.txt)|*.txt|All (*.*)|*.*" as Qt's "Text files (*.txt);;All (*.*)".
+QString ToQtFilter(const String& filter) {
+  QStringList parts = ToQString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString name = parts[i];
+    QString pattern = parts[i + 1];
+    pattern.replace(';', ' ');
+    if (!name.contains('(')) name += " (" + pattern + ")";
+    else name = name.left(name.indexOf('(')).trimmed() + " (" + pattern + ")";
+    out << name;
+  }
+  return out.join(";;");
+}
+}  // namespace
+
+bool View::FileDialog(TOpenDialog* d) {
+  QString filter = ToQtFilter(d->Filter);
+  QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
+  QFileDialog dlg(nullptr, ToQString(d->Title), ToQString(d->InitialDir));
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setAcceptMode(d->IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dlg.setFileMode(d->IsSave() ? QFileDialog::AnyFile
+                              : (d->Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (d->IsSave() && !d->Options.Contains(ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    int idx = d->FilterIndex - 1;
+    if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
+  }
+  if (!d->DefaultExt.empty()) dlg.setDefaultSuffix(ToQString(d->DefaultExt));
+  if (!d->FileName.empty()) dlg.selectFile(ToQString(d->FileName));
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  d->FileName = FromQString(dlg.selectedFiles().first());
+  d->FilterIndex = std::max(1, static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1);
+  return true;
+}
+
+bool View::FolderDialog(const String& caption, String& dir) {
+  QString r = QFileDialog::getExistingDirectory(nullptr, ToQString(caption), ToQString(dir),
+                                                QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (r.isEmpty()) return false;
+  dir = FromQString(r);
+  return true;
+}
+
+bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
+  QFontMetrics fm(ToQFont(f));
+  QString t = ToQString(text);
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, t);
+  w = r.width();
+  h = std::max(r.height(), fm.height());
+  return true;
+}
+
+bool View::ScreenSize(int& w, int& h) {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return false;
+  QRect g = s->geometry();
+  w = g.width();
+  h = g.height();
+  return true;
+}
+
+bool View::WorkArea(TRect& a) {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return false;
+  QRect g = s->availableGeometry();
+  a = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+  return true;
+}
+
+}  // namespace voqt

@@ -1,0 +1,226 @@
+// Internal parts of the Qt presentation: the view object, the widget kinds and the loop.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "vcl.h"
+
+class QEventLoop;
+class QSystemTrayIcon;
+class QTimer;
+class QMessageBox;
+
+namespace voqt {
+
+// ---------------------------------------------------------------------------------------
+// Conversions
+// ---------------------------------------------------------------------------------------
+// A TColor (system colours resolved) as a Qt colour; clNone/clDefault give an invalid one.
+QColor ToQColor(TColor c);
+// The font a TFont stands for.  Faces that the desktop lacks (Tahoma, MS Sans Serif ...)
+// fall back to a similar sans font with the same character height in pixels.
+QFont ToQFont(const TFont* f);
+// Pixels 0xAABBGGRR, row by row: in memory R, G, B, A.
+QImage ToQImage(const TPixelImage& img);
+// Region rectangles as a Qt region.
+QRegion ToQRegion(const std::vector<RECT>& rects);
+QString ToQString(const String& s);
+String FromQString(const QString& s);
+// The colour a control shows: its own, or with ParentColor the parent's.
+TColor EffectiveColor(const TControl* c);
+Qt::CursorShape ToCursorShape(TCursor c);
+
+// Every call from Qt into the model goes through Guard: an exception that escapes a
+// handler goes to the application's exception handling instead of through Qt; afterwards
+// the loop is asked to look at the message queue and its end conditions.
+void Guard(const std::function<void()>& fn);
+// Writes a line to the debugger channel ("[qtview] ...").
+void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// ---------------------------------------------------------------------------------------
+// Widgets
+// ---------------------------------------------------------------------------------------
+class View;
+
+// The part every presenting widget shares: the control it shows.  The control pointer is
+// cleared when the control goes away; a widget without a control ignores input.
+class ControlWidget {
+ public:
+  explicit ControlWidget(TControl* c) : control_(c) {}
+  virtual ~ControlWidget() = default;
+  TControl* control() const { return control_; }
+  void detach() { control_ = nullptr; }
+  virtual QWidget* widget() = 0;
+  // Takes over the model's state.  What tells what changed; Other means everything.
+  virtual void sync(TViewChange what);
+  // The widget forwards plain mouse input (press, release, move, double click) to the
+  // control; list-like widgets report their own choices instead.
+  virtual bool forwardsMouse() const { return true; }
+  // Sync in progress: signals from model-driven changes are not user input.
+  bool syncing() const { return syncing_ > 0; }
+
+ protected:
+  void syncCommon(TViewChange what);
+  virtual void syncSpecific(TViewChange what) {}
+  TControl* control_;
+  int syncing_ = 0;
+};
+
+// Builds the widget for a control (not a form) under a parent widget.
+ControlWidget* CreateControlWidget(TControl* c, QWidget* parent);
+// The presenting part of a widget, or null.
+ControlWidget* AsControlWidget(QWidget* w);
+
+// Mouse input shared by the widget kinds.
+struct MouseInput {
+  // Returns false when the widget should not handle the event further (control gone).
+  static void Press(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static void Release(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static void Move(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static void DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static void Enter(ControlWidget* cw);
+  static void Leave(ControlWidget* cw);
+  // The point of a global position relative to the control (model geometry).
+  static TPoint Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local);
+};
+
+// A form's window.
+class FormWindow : public QWidget, public ControlWidget {
+ public:
+  explicit FormWindow(TForm* f);
+  QWidget* widget() override { return this; }
+  TForm* form() const { return static_cast<TForm*>(control_); }
+  void applyFlags(bool modal);
+  void applyRegion();
+  // Moves the window to the model's position (without reporting the move back).
+  void applyGeometry();
+  void sync(TViewChange what) override;
+  // The window region as last applied (empty: rectangular).
+  const QRegion& region() const { return region_; }
+
+ protected:
+  void syncSpecific(TViewChange what) override;
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  bool placing_ = false;
+  QRegion region_;
+};
+
+// Tests: a notification area is assumed to exist.
+void AssumeTray(bool v);
+
+// Whether windows are real (not Qt's offscreen platform, which has no stacking or shapes).
+bool OnScreen();
+
+// ---------------------------------------------------------------------------------------
+// The view
+// ---------------------------------------------------------------------------------------
+class Loop;
+
+class View : public IVclView {
+ public:
+  View();
+  ~View() override;
+  static View* Instance();
+
+  void ControlParented(TControl* Control) override;
+  void ControlDestroyed(TControl* Control) override;
+  void ControlChanged(TControl* Control, TViewChange What) override;
+  void FormShown(TForm* Form, bool Modal) override;
+  void FormHidden(TForm* Form) override;
+  void FormActivated(TForm* Form) override;
+  bool HandlesPopups() override { return true; }
+  TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override;
+  void TrayChanged(const TTrayIconState& Icon, bool Removed) override;
+  bool RunLoop(const std::function<bool()>& done, TForm* ModalForm) override;
+  void ProcessEvents() override;
+  bool HandlesDialogs() override { return true; }
+  bool FileDialog(TOpenDialog* Dialog) override;
+  bool FolderDialog(const String& Caption, String& Directory) override;
+  bool MeasureText(const TFont* Font, const String& Text, int& Width, int& Height) override;
+  bool ScreenSize(int& Width, int& Height) override;
+  bool WorkArea(TRect& Area) override;
+
+  // The widget of a control (built on demand for forms), or null.
+  QWidget* WidgetOf(TControl* c) const;
+  FormWindow* EnsureForm(TForm* f);
+  // Places the widgets of a parent's children in the model's z-order: graphic controls
+  // (labels, images) below windowed controls, each group in the parent's order.
+  void Restack(TWinControl* parent);
+  QSystemTrayIcon* TrayIcon(HWND wnd, UINT id) const;
+  bool TrayAvailable() const;
+  Loop* loop() const { return loop_.get(); }
+  void RemoveAll();
+
+ private:
+  void BuildChildren(TWinControl* parent, QWidget* parentWidget);
+  QWidget* Build(TControl* c, QWidget* parentWidget);
+  void Forget(QWidget* w);
+  void ShowMessageForm(TMessageForm* f);
+
+  std::map<TControl*, QPointer<QWidget>> widgets_;
+  struct Tray {
+    HWND wnd;
+    UINT id;
+    QSystemTrayIcon* icon;  // null while the desktop has no notification area
+    int balloons;
+  };
+  QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
+  std::vector<Tray> trays_;
+  std::map<TForm*, QPointer<QMessageBox>> boxes_;
+  std::unique_ptr<Loop> loop_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The event loop: the platform's message queue and timers pumped inside Qt's loop.
+// ---------------------------------------------------------------------------------------
+class Loop {
+ public:
+  Loop();
+  ~Loop();
+  // Safe from any thread: the queue is looked at soon on the user-interface thread.
+  void RequestPump();
+  bool Run(const std::function<bool()>& done);
+  void Pump();
+  // Ends the loops whose condition holds.
+  void CheckLoops();
+
+ private:
+  static void Wake(void* ctx);
+  void ScheduleTimer();
+  struct Running;
+  bool Finished(Running& r);
+  std::mutex m_;
+  QObject* ctx_ = nullptr;
+  QTimer* timer_ = nullptr;
+  std::atomic<bool> pending_{false};
+  struct Running {
+    QEventLoop* loop;
+    const std::function<bool()>* done;
+    bool exited;
+  };
+  std::vector<Running> running_;
+};
+
+}  // namespace voqt

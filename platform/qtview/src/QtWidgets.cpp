@@ -1,0 +1,1124 @@
+// The widget kinds: one per kind of control, each taking over the control's state and
+// handing the user's input to the model.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+#include "QtViewInternal.h"
+
+namespace voqt {
+
+// ---------------------------------------------------------------------------------------
+// Mouse input
+// ---------------------------------------------------------------------------------------
+namespace {
+TMouseButton ToButton(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+  TShiftState s;
+  if (m & Qt::ShiftModifier) s << ssShift;
+  if (m & Qt::ControlModifier) s << ssCtrl;
+  if (m & Qt::AltModifier) s << ssAlt;
+  if (b & Qt::LeftButton) s << ssLeft;
+  if (b & Qt::RightButton) s << ssRight;
+  if (b & Qt::MiddleButton) s << ssMiddle;
+  return s;
+}
+
+bool IsFramelessForm(TForm* f) { return f && f->GetBorderStyle() == bsNone; }
+}  // namespace
+
+TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
+  TControl* c = cw->control();
+  // What GetCursorPos reports follows the pointer (popup menus open there).
+  VclInput::SetCursorPos(static_cast<int>(std::floor(global.x())), static_cast<int>(std::floor(global.y())));
+  // On a borderless window the model's geometry is the truth: while the window is dragged
+  // its moves reach the screen later than the pointer's, so positions are taken against
+  // the model's place of the control.
+  TForm* f = GetParentForm(c);
+  if (!f) f = dynamic_cast<TForm*>(c);
+  if (IsFramelessForm(f)) {
+    TPoint o = c->ClientToScreen(TPoint(0, 0));
+    return TPoint(static_cast<int>(std::floor(global.x())) - o.X, static_cast<int>(std::floor(global.y())) - o.Y);
+  }
+  return TPoint(static_cast<int>(std::floor(local.x())), static_cast<int>(std::floor(local.y())));
+}
+
+void MouseInput::Press(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  if (!cw->control()) return;
+  TPoint p = Local(cw, w, e->globalPosition(), e->position());
+  TShiftState s = ToShift(e->modifiers(), e->buttons());
+  TMouseButton b = ToButton(e->button());
+  Guard([&] {
+    if (TControl* c = cw->control()) VclInput::MouseDown(c, b, s, p.X, p.Y);
+  });
+}
+
+void MouseInput::Release(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  if (!cw->control()) return;
+  TPoint p = Local(cw, w, e->globalPosition(), e->position());
+  TShiftState s = ToShift(e->modifiers(), e->buttons());
+  TMouseButton b = ToButton(e->button());
+  Guard([&] {
+    if (TControl* c = cw->control()) VclInput::MouseUp(c, b, s, p.X, p.Y);
+  });
+}
+
+void MouseInput::Move(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  if (!cw->control()) return;
+  TPoint p = Local(cw, w, e->globalPosition(), e->position());
+  TShiftState s = ToShift(e->modifiers(), e->buttons());
+  Guard([&] {
+    if (TControl* c = cw->control()) VclInput::MouseMove(c, s, p.X, p.Y);
+  });
+}
+
+void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  if (!cw->control()) return;
+  // The platform's second press of a double click (OnDblClick, then OnMouseDown with
+  // ssDouble); the release follows as usual.  Other buttons press again.
+  if (e->button() != Qt::LeftButton) {
+    Press(cw, w, e);
+    return;
+  }
+  TPoint p = Local(cw, w, e->globalPosition(), e->position());
+  WPARAM keys = MK_LBUTTON;
+  if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+  Guard([&] {
+    TControl* c = cw->control();
+    if (c && c->GetEnabled())
+      c->Perform(WM_LBUTTONDBLCLK, keys, MAKELPARAM(static_cast<WORD>(static_cast<short>(p.X)), static_cast<WORD>(static_cast<short>(p.Y))));
+  });
+}
+
+void MouseInput::Enter(ControlWidget* cw) {
+  if (!cw->control()) return;
+  QPoint g = QCursor::pos();
+  Guard([&] {
+    TControl* c = cw->control();
+    if (!c) return;
+    TPoint o = c->ClientToScreen(TPoint(0, 0));
+    VclInput::MouseMove(c, TShiftState(), g.x() - o.X, g.y() - o.Y);
+  });
+}
+
+void MouseInput::Leave(ControlWidget* cw) {
+  if (!cw->control()) return;
+  Guard([&] {
+    if (cw->control() && cw->control()->MouseInControl()) VclInput::MouseMove(nullptr, TShiftState(), 0, 0);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Common state
+// ---------------------------------------------------------------------------------------
+namespace {
+struct SyncScope {
+  explicit SyncScope(int& n) : n_(n) { ++n_; }
+  ~SyncScope() { --n_; }
+  int& n_;
+};
+
+String EffectiveHint(const TControl* c) { return c->GetShowHint() ? c->GetHint() : String(); }
+
+void ApplyTextColor(QWidget* w, TColor fontColor) {
+  QColor fc = ToQColor(fontColor);
+  if (!fc.isValid()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::WindowText, fc);
+  p.setColor(QPalette::Text, fc);
+  p.setColor(QPalette::ButtonText, fc);
+  w->setPalette(p);
+}
+
+void ApplyBackground(QWidget* w, TColor color, bool fill) {
+  QPalette p = w->palette();
+  QColor bg = ToQColor(color);
+  if (bg.isValid()) {
+    p.setColor(QPalette::Window, bg);
+  }
+  w->setPalette(p);
+  w->setAutoFillBackground(fill && bg.isValid());
+}
+}  // namespace
+
+void ControlWidget::sync(TViewChange what) {
+  if (!control_) return;
+  SyncScope s(syncing_);
+  syncCommon(what);
+  syncSpecific(what);
+}
+
+void ControlWidget::syncCommon(TViewChange what) {
+  QWidget* w = widget();
+  TControl* c = control_;
+  bool all = what == TViewChange::Other;
+  if (all || what == TViewChange::Bounds) w->setGeometry(c->GetLeft(), c->GetTop(), c->GetWidth(), c->GetHeight());
+  if (all || what == TViewChange::Enabled) w->setEnabled(c->GetEnabled());
+  if (all || what == TViewChange::Font) {
+    w->setFont(ToQFont(c->GetFont()));
+    ApplyTextColor(w, c->GetFont()->GetColor());
+  }
+  if (all) {
+    String hint = EffectiveHint(c);
+    w->setToolTip(hint.empty() ? QString() : ToQString(hint));
+    if (c->GetCursor() == crDefault) w->unsetCursor();
+    else w->setCursor(ToCursorShape(c->GetCursor()));
+    w->setMouseTracking(true);
+  }
+  if (all || what == TViewChange::Visible) w->setVisible(c->GetVisible());
+}
+
+// ---------------------------------------------------------------------------------------
+// The mixin that joins a Qt widget class and the presenting part
+// ---------------------------------------------------------------------------------------
+namespace {
+
+template <class Base>
+class Presenter : public Base, public ControlWidget {
+ public:
+  Presenter(TControl* c, QWidget* parent) : Base(parent), ControlWidget(c) {}
+  QWidget* widget() override { return this; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    Base::mousePressEvent(e);
+    // Qt's own double-click handling presses again; the model has its double click.
+    if (self && forwardsMouse() && !inDoubleClick_) MouseInput::Press(this, this, e);
+    e->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    Base::mouseReleaseEvent(e);
+    if (self && forwardsMouse()) MouseInput::Release(this, this, e);
+    e->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    Base::mouseMoveEvent(e);
+    if (self) MouseInput::Move(this, this, e);
+    e->accept();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    inDoubleClick_ = true;
+    Base::mouseDoubleClickEvent(e);
+    if (!self) return;
+    inDoubleClick_ = false;
+    if (forwardsMouse()) MouseInput::DoubleClick(this, this, e);
+    e->accept();
+  }
+  void enterEvent(QEnterEvent* e) override {
+    Base::enterEvent(e);
+    MouseInput::Enter(this);
+  }
+  void leaveEvent(QEvent* e) override {
+    Base::leaveEvent(e);
+    MouseInput::Leave(this);
+  }
+  // Characters typed into a windowed control go through OnKeyPress; keys without a
+  // character keep their usual handling.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (TypeCharacter(e)) return;
+    Base::keyPressEvent(e);
+  }
+  bool TypeCharacter(QKeyEvent* e) {
+    auto* wc = dynamic_cast<TWinControl*>(control_);
+    if (!wc || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+    QString t = e->text();
+    if (t.size() != 1) return false;
+    char16_t ch = t[0].unicode();
+    if (ch == '\t' || ch >= 0x7F || (ch < 0x20 && ch != 8 && ch != 13 && ch != 27)) return false;
+    Guard([&] {
+      if (control_) VclInput::KeyPress(static_cast<TWinControl*>(control_), static_cast<char>(ch));
+    });
+    return KeyConsumed(ch);
+  }
+  // Whether the character stays with the model (true) or Qt's own handling follows.
+  virtual bool KeyConsumed(char16_t ch) { return ch != 13 && ch != 27 && ch != ' '; }
+  bool inDoubleClick_ = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// Labels
+// ---------------------------------------------------------------------------------------
+class LabelWidget : public Presenter<QWidget> {
+ public:
+  using Presenter::Presenter;
+  TLabel* label() const { return static_cast<TLabel*>(control_); }
+
+ protected:
+  void syncSpecific(TViewChange) override { update(); }
+  void paintEvent(QPaintEvent*) override {
+    TLabel* l = label();
+    if (!l) return;
+    QPainter p(this);
+    if (!l->GetTransparent()) {
+      QColor bg = ToQColor(EffectiveColor(l));
+      if (bg.isValid()) p.fillRect(rect(), bg);
+    }
+    QString text = ToQString(l->DisplayText());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int flags = 0;
+    switch (l->GetAlignment()) {
+      case taRightJustify: flags |= Qt::AlignRight; break;
+      case taCenter: flags |= Qt::AlignHCenter; break;
+      default: flags |= Qt::AlignLeft; break;
+    }
+    switch (l->GetLayout()) {
+      case tlCenter: flags |= Qt::AlignVCenter; break;
+      case tlBottom: flags |= Qt::AlignBottom; break;
+      default: flags |= Qt::AlignTop; break;
+    }
+    if (l->GetWordWrap()) flags |= Qt::TextWordWrap;
+    p.setFont(font());
+    if (l->GetEllipsisPosition() != epNone && !l->GetWordWrap()) {
+      Qt::TextElideMode mode = l->GetEllipsisPosition() == epPathEllipsis ? Qt::ElideMiddle : Qt::ElideRight;
+      text = p.fontMetrics().elidedText(text, mode, width());
+    }
+    QColor fc = ToQColor(l->GetFont()->GetColor());
+    if (!l->GetEnabled()) {
+      p.setPen(QColor(255, 255, 255));
+      p.drawText(rect().translated(1, 1), flags, text);
+      fc = QColor(128, 128, 128);
+    }
+    p.setPen(fc.isValid() ? fc : QColor(0, 0, 0));
+    p.drawText(rect(), flags, text);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Images: the picture at the top left, cut to the control's size (or stretched, centred)
+// ---------------------------------------------------------------------------------------
+class ImageWidget : public Presenter<QWidget> {
+ public:
+  using Presenter::Presenter;
+  TImage* image() const { return static_cast<TImage*>(control_); }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    if (what == TViewChange::Picture || what == TViewChange::Other || what == TViewChange::Repaint) cached_ = false;
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    TImage* img = image();
+    if (!img) return;
+    if (!cached_) {
+      cache_ = ToQImage(img->GetPicture()->Render());
+      if (!cache_.isNull() && img->GetTransparent())
+        if (auto* bmp = dynamic_cast<TBitmap*>(img->GetPicture()->GetGraphic())) {
+          // A transparent bitmap leaves out the pixels of its transparent colour.
+          uint32_t key = static_cast<uint32_t>(ColorToRGB(bmp->GetTransparentColor())) & 0xFFFFFF;
+          for (int y = 0; y < cache_.height(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(cache_.scanLine(y));
+            for (int x = 0; x < cache_.width(); ++x)
+              if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+          }
+        }
+      cached_ = true;
+    }
+    if (cache_.isNull()) return;
+    QPainter p(this);
+    QRect target(0, 0, cache_.width(), cache_.height());
+    if (img->GetStretch()) {
+      target = rect();
+      if (img->GetProportional()) {
+        QSize s = cache_.size().scaled(size(), Qt::KeepAspectRatio);
+        target = QRect(QPoint(0, 0), s);
+      }
+    } else if (img->GetProportional() && (cache_.width() > width() || cache_.height() > height())) {
+      target = QRect(QPoint(0, 0), cache_.size().scaled(size(), Qt::KeepAspectRatio));
+    }
+    if (img->GetCenter()) target.moveCenter(rect().center());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != cache_.size());
+    p.drawImage(target, cache_);
+  }
+
+ private:
+  QImage cache_;
+  bool cached_ = false;
+};
+
+// A graphic control of a kind without its own presentation: takes input, draws nothing.
+class PlainGraphicWidget : public Presenter<QWidget> {
+ public:
+  using Presenter::Presenter;
+};
+
+// ---------------------------------------------------------------------------------------
+// Containers: panels, frames, other windowed controls
+// ---------------------------------------------------------------------------------------
+class ContainerWidget : public Presenter<QWidget> {
+ public:
+  using Presenter::Presenter;
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    auto* wc = static_cast<TWinControl*>(control_);
+    // With ParentBackground the parent (and the pictures on it) shows through.
+    ApplyBackground(this, EffectiveColor(wc), !wc->ParentBackground);
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    auto* panel = dynamic_cast<TPanel*>(control_);
+    if (!panel) return;
+    QPainter p(this);
+    auto bevel = [&](QRect r, TBevelCut cut) {
+      if (cut == bvNone || cut == bvSpace) return;
+      QColor light(255, 255, 255), dark(160, 160, 160);
+      if (cut == bvLowered) std::swap(light, dark);
+      p.setPen(light);
+      p.drawLine(r.topLeft(), r.topRight());
+      p.drawLine(r.topLeft(), r.bottomLeft());
+      p.setPen(dark);
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+      p.drawLine(r.topRight(), r.bottomRight());
+    };
+    QRect r = rect().adjusted(0, 0, -1, -1);
+    bevel(r, panel->BevelOuter);
+    bevel(r.adjusted(panel->BevelWidth, panel->BevelWidth, -panel->BevelWidth, -panel->BevelWidth), panel->BevelInner);
+    QString text = ToQString(panel->GetText());
+    if (!text.isEmpty()) {
+      int flags = Qt::AlignVCenter;
+      flags |= panel->Alignment == taLeftJustify ? Qt::AlignLeft
+               : panel->Alignment == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
+      QColor fc = ToQColor(panel->GetFont()->GetColor());
+      p.setPen(fc.isValid() ? fc : QColor(0, 0, 0));
+      p.setFont(font());
+      p.drawText(rect().adjusted(2, 0, -2, 0), flags, text);
+    }
+  }
+};
+
+class GroupBoxWidget : public Presenter<QGroupBox> {
+ public:
+  using Presenter::Presenter;
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    auto* wc = static_cast<TWinControl*>(control_);
+    setTitle(ToQString(wc->GetText()));
+    ApplyBackground(this, EffectiveColor(wc), !wc->ParentBackground);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Edits
+// ---------------------------------------------------------------------------------------
+// Byte offsets of the model's UTF-8 text and character positions of Qt's text.
+int ByteOffset(const QString& s, int pos) { return static_cast<int>(s.left(pos).toUtf8().size()); }
+int CharOffset(const String& s, int bytes) {
+  bytes = std::clamp(bytes, 0, static_cast<int>(s.size()));
+  return static_cast<int>(QString::fromUtf8(s.data(), bytes).size());
+}
+
+class EditWidget : public Presenter<QLineEdit> {
+ public:
+  EditWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
+    // Whole-text edits (paste, delete, characters beyond ASCII) reach the model as text.
+    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+      if (syncing() || !control_) return;
+      Guard([&] {
+        if (auto* e = edit()) e->UserSetText(FromQString(t));
+      });
+      resync();
+    });
+  }
+  TEdit* edit() const { return static_cast<TEdit*>(control_); }
+  bool forwardsMouse() const override { return true; }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    TEdit* e = edit();
+    bool all = what == TViewChange::Other;
+    if (all || what == TViewChange::Text) {
+      QString t = ToQString(e->GetText());
+      if (t != text()) {
+        setText(t);
+        setCursorPosition(CharOffset(e->GetText(), e->GetSelStart() + e->GetSelLength()));
+      }
+    }
+    if (all || what == TViewChange::Style) {
+      setReadOnly(e->GetReadOnly());
+      setEchoMode(e->GetPasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
+      setFrame(e->GetBorderStyle() != bsNone);
+    }
+    if (all || what == TViewChange::Color || what == TViewChange::Font) {
+      QPalette p = palette();
+      QColor bg = ToQColor(EffectiveColor(e));
+      if (bg.isValid()) p.setColor(QPalette::Base, bg);
+      setPalette(p);
+      ApplyTextColor(this, e->GetFont()->GetColor());
+    }
+  }
+  void keyPressEvent(QKeyEvent* ev) override {
+    TEdit* e = edit();
+    if (!e) return;
+    // The caret and selection go to the model first, so that a character typed there
+    // lands where the user sees the caret.
+    if (!ev->text().isEmpty()) {
+      QString t = text();
+      int start = hasSelectedText() ? selectionStart() : cursorPosition();
+      int len = hasSelectedText() ? static_cast<int>(selectedText().size()) : 0;
+      SyncScope s(syncing_);
+      e->SetSelStart(ByteOffset(t, start));
+      e->SetSelLength(ByteOffset(t, start + len) - ByteOffset(t, start));
+    }
+    if (TypeCharacter(ev)) {
+      resync();
+      return;
+    }
+    QLineEdit::keyPressEvent(ev);
+  }
+  bool KeyConsumed(char16_t ch) override { return true; }
+
+ private:
+  void resync() {
+    TEdit* e = edit();
+    if (!e) return;
+    SyncScope s(syncing_);
+    QString t = ToQString(e->GetText());
+    if (t != text()) setText(t);
+    setCursorPosition(CharOffset(e->GetText(), e->GetSelStart() + e->GetSelLength()));
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Buttons, check boxes, radio buttons: the model decides the state; Qt only shows it.
+// ---------------------------------------------------------------------------------------
+template <class Base>
+class ButtonPresenter : public Presenter<Base> {
+ public:
+  using Presenter<Base>::Presenter;
+
+ protected:
+  void nextCheckState() override {}
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+      e->accept();
+      return;
+    }
+    Presenter<Base>::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+      e->accept();
+      Guard([this] {
+        if (this->control_ && this->control_->GetEnabled()) this->control_->Perform(BM_CLICK, 0, 0);
+      });
+      return;
+    }
+    Presenter<Base>::keyReleaseEvent(e);
+  }
+  bool KeyConsumed(char16_t ch) override { return ch != ' ' && ch != 13; }
+};
+
+class PushButtonWidget : public ButtonPresenter<QPushButton> {
+ public:
+  using ButtonPresenter::ButtonPresenter;
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    setText(ToQString(control_->GetText()));
+    auto* b = static_cast<TButton*>(control_);
+    setDefault(b->Default);
+    setAutoDefault(false);
+  }
+};
+
+class CheckBoxWidget : public ButtonPresenter<QCheckBox> {
+ public:
+  using ButtonPresenter::ButtonPresenter;
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    auto* b = static_cast<TCheckBox*>(control_);
+    setText(ToQString(b->GetText()));
+    setTristate(b->GetAllowGrayed() || b->GetState() == cbGrayed);
+    setCheckState(b->GetState() == cbChecked ? Qt::Checked : b->GetState() == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    setLayoutDirection(b->GetAlignment() == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyBackground(this, EffectiveColor(b), !b->ParentBackground);
+  }
+};
+
+class RadioWidget : public ButtonPresenter<QRadioButton> {
+ public:
+  RadioWidget(TControl* c, QWidget* parent) : ButtonPresenter(c, parent) { setAutoExclusive(false); }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    auto* b = static_cast<TRadioButton*>(control_);
+    setText(ToQString(b->GetText()));
+    setChecked(b->GetChecked());
+    setLayoutDirection(b->GetAlignment() == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+    ApplyBackground(this, EffectiveColor(b), !b->ParentBackground);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Combo boxes
+// ---------------------------------------------------------------------------------------
+class ComboWidget : public Presenter<QComboBox> {
+ public:
+  ComboWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
+    QObject::connect(this, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+      if (syncing() || !control_) return;
+      Guard([&] {
+        if (auto* cb = combo()) cb->UserSelect(i);
+      });
+    });
+  }
+  TComboBox* combo() const { return static_cast<TComboBox*>(control_); }
+  bool forwardsMouse() const override { return false; }
+  void showPopup() override {
+    if (!inPopup_ && control_) {
+      // The drop-down handler may still fill the list.
+      inPopup_ = true;
+      Guard([this] {
+        if (auto* cb = combo()) cb->SetDroppedDown(true);
+      });
+      inPopup_ = false;
+    }
+    if (control_) QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    QComboBox::hidePopup();
+    if (!inPopup_ && control_) {
+      inPopup_ = true;
+      Guard([this] {
+        if (auto* cb = combo()) cb->SetDroppedDown(false);
+      });
+      inPopup_ = false;
+    }
+  }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    TComboBox* cb = combo();
+    bool all = what == TViewChange::Other;
+    if (all || what == TViewChange::Style) {
+      bool editable = cb->GetStyle() == csDropDown || cb->GetStyle() == csSimple;
+      if (editable != isEditable()) {
+        setEditable(editable);
+        if (editable && lineEdit())
+          QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
+            if (syncing() || !control_) return;
+            Guard([&] {
+              if (auto* c = combo()) c->UserSetText(FromQString(t));
+            });
+          });
+      }
+      setMaxVisibleItems(std::max(1, cb->GetDropDownCount()));
+      if (!inPopup_) {
+        inPopup_ = true;
+        if (cb->GetDroppedDown() && !view()->isVisible()) QComboBox::showPopup();
+        if (!cb->GetDroppedDown() && view()->isVisible()) QComboBox::hidePopup();
+        inPopup_ = false;
+      }
+    }
+    if (all || what == TViewChange::Items) {
+      TStrings* items = cb->GetItems();
+      QStringList list;
+      for (int i = 0; i < items->GetCount(); ++i) list << ToQString(items->Get(i));
+      bool same = list.size() == count();
+      for (int i = 0; same && i < list.size(); ++i) same = itemText(i) == list[i];
+      if (!same) {
+        clear();
+        addItems(list);
+      }
+    }
+    if (all || what == TViewChange::Items || what == TViewChange::Selection || what == TViewChange::Text) {
+      setCurrentIndex(cb->GetItemIndex());
+      if (isEditable()) {
+        QString t = ToQString(cb->GetText());
+        if (lineEdit() && lineEdit()->text() != t) lineEdit()->setText(t);
+      }
+    }
+  }
+
+ private:
+  bool inPopup_ = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// List boxes and list views
+// ---------------------------------------------------------------------------------------
+class ListBoxWidget : public Presenter<QListWidget> {
+ public:
+  using Presenter::Presenter;
+  TListBox* box() const { return static_cast<TListBox*>(control_); }
+  bool forwardsMouse() const override { return false; }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    TListBox* b = box();
+    bool all = what == TViewChange::Other;
+    if (all || what == TViewChange::Items) {
+      clear();
+      for (int i = 0; i < b->GetItems()->GetCount(); ++i) addItem(ToQString(b->GetItems()->Get(i)));
+    }
+    setSelectionMode(b->MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    QSignalBlocker block(this);
+    for (int i = 0; i < count(); ++i) item(i)->setSelected(b->GetSelected(i) || i == b->GetItemIndex());
+    if (b->GetItemIndex() >= 0 && b->GetItemIndex() < count()) setCurrentRow(b->GetItemIndex(), QItemSelectionModel::NoUpdate);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    QListWidget::mousePressEvent(e);
+    if (!self || !control_) return;
+    QModelIndex idx = indexAt(e->position().toPoint());
+    int row = idx.isValid() ? idx.row() : -1;
+    TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
+    TMouseButton b = ToButton(e->button());
+    TShiftState s = ToShift(e->modifiers(), e->buttons());
+    Guard([&] {
+      if (row >= 0 && box()) box()->UserSelect(row);
+      if (control_) control_->MouseDown(b, s, p.X, p.Y);
+    });
+    if (self) sync(TViewChange::Selection);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    QListWidget::mouseReleaseEvent(e);
+    if (!self || !control_) return;
+    TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
+    TMouseButton b = ToButton(e->button());
+    TShiftState s = ToShift(e->modifiers(), e->buttons());
+    Guard([&] {
+      if (control_) control_->MouseUp(b, s, p.X, p.Y);
+    });
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QListWidget::mouseDoubleClickEvent(e);
+    Guard([&] {
+      if (control_) control_->DblClick();
+    });
+  }
+};
+
+class ListViewWidget : public Presenter<QTableWidget> {
+ public:
+  ListViewWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
+      Guard([&] {
+        if (auto* lv = listView()) lv->UserColumnClick(col);
+      });
+    });
+  }
+  TListView* listView() const { return static_cast<TListView*>(control_); }
+  bool forwardsMouse() const override { return false; }
+
+ protected:
+  void syncSpecific(TViewChange what) override {
+    TListView* lv = listView();
+    bool all = what == TViewChange::Other;
+    if (all || what == TViewChange::Style) {
+      setShowGrid(lv->GetGridLines());
+      horizontalHeader()->setVisible(lv->GetShowColumnHeaders() && lv->GetViewStyle() == vsReport);
+      setSelectionMode(lv->GetMultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+      setFrameShape(lv->GetBorderStyle() == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+    }
+    if (all || what == TViewChange::Items || what == TViewChange::Style || what == TViewChange::Text) rebuild();
+    if (all || what == TViewChange::Items || what == TViewChange::Selection) syncSelection();
+    if (all || what == TViewChange::Color) {
+      QPalette p = palette();
+      QColor bg = ToQColor(EffectiveColor(lv));
+      if (bg.isValid()) p.setColor(QPalette::Base, bg);
+      setPalette(p);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    QTableWidget::mousePressEvent(e);
+    if (!self || !control_) return;
+    int row = rowAt(static_cast<int>(e->position().y()));
+    TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
+    TMouseButton b = ToButton(e->button());
+    TShiftState s = ToShift(e->modifiers(), e->buttons());
+    Guard([&] {
+      if (listView()) listView()->UserSelect(row);
+      if (control_) control_->MouseDown(b, s, p.X, p.Y);
+    });
+    if (self) syncSelection();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    QTableWidget::mouseReleaseEvent(e);
+    if (!self || !control_) return;
+    TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
+    TMouseButton b = ToButton(e->button());
+    TShiftState s = ToShift(e->modifiers(), e->buttons());
+    Guard([&] {
+      if (control_) control_->MouseUp(b, s, p.X, p.Y);
+    });
+    if (self) syncSelection();
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QPointer<QWidget> self(this);
+    QTableWidget::mouseDoubleClickEvent(e);
+    if (!self || !control_) return;
+    int row = rowAt(static_cast<int>(e->position().y()));
+    Guard([&] {
+      if (listView()) listView()->UserDblClick(row);
+    });
+    if (self) syncSelection();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    QPointer<QWidget> self(this);
+    int before = currentRow();
+    QTableWidget::keyPressEvent(e);
+    if (!self || !control_) return;
+    if (currentRow() != before && currentRow() >= 0) {
+      int row = currentRow();
+      Guard([&] {
+        if (listView()) listView()->UserSelect(row);
+      });
+      if (self) syncSelection();
+    }
+  }
+
+ private:
+  QIcon imageOf(TImageList* list, int index) {
+    if (!list || index < 0) return QIcon();
+    const TPixelImage* img = list->Image(index);
+    if (!img) return QIcon();
+    return QIcon(QPixmap::fromImage(ToQImage(*img)));
+  }
+  void rebuild() {
+    TListView* lv = listView();
+    QSignalBlocker block(this);
+    TListColumns* cols = lv->GetColumns();
+    int ncol = std::max(1, cols->GetCount());
+    setColumnCount(ncol);
+    QStringList headers;
+    for (int i = 0; i < cols->GetCount(); ++i) {
+      TListColumn* col = cols->GetItem(i);
+      headers << ToQString(col->GetCaption());
+      setColumnWidth(i, col->GetWidth());
+    }
+    if (cols->GetCount() > 0) setHorizontalHeaderLabels(headers);
+    TListItems* items = lv->GetItems();
+    setRowCount(items->GetCount());
+    TImageList* images = lv->GetSmallImages();
+    if (images) setIconSize(QSize(images->GetWidth(), images->GetHeight()));
+    int rowHeight = std::max(fontMetrics().height() + 4, images ? images->GetHeight() + 2 : 0);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int r = 0; r < items->GetCount(); ++r) {
+      TListItem* it = items->GetItem(r);
+      for (int c = 0; c < ncol; ++c) {
+        QString text;
+        QIcon icon;
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        if (c < cols->GetCount()) {
+          TAlignment a = cols->GetItem(c)->GetAlignment();
+          align = (a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        }
+        if (c == 0) {
+          text = ToQString(it->GetCaption());
+          icon = imageOf(images, it->GetImageIndex());
+        } else if (c - 1 < it->GetSubItems()->GetCount()) {
+          text = ToQString(it->GetSubItems()->Get(c - 1));
+          icon = imageOf(images, it->GetSubItemImage(c - 1));
+        }
+        QTableWidgetItem* cell = item(r, c);
+        if (!cell) {
+          cell = new QTableWidgetItem;
+          setItem(r, c, cell);
+        }
+        cell->setText(text);
+        cell->setIcon(icon);
+        cell->setTextAlignment(align);
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      }
+    }
+  }
+  void syncSelection() {
+    TListView* lv = listView();
+    if (!lv) return;
+    QSignalBlocker block(this);
+    QSignalBlocker blockSel(selectionModel());
+    TListItems* items = lv->GetItems();
+    clearSelection();
+    int focus = -1;
+    for (int r = 0; r < items->GetCount() && r < rowCount(); ++r)
+      if (items->GetItem(r)->GetSelected()) {
+        selectionModel()->select(model()->index(r, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (focus < 0) focus = r;
+      }
+    if (focus >= 0) setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+// Track bars and progress bars
+// ---------------------------------------------------------------------------------------
+class TrackBarWidget : public Presenter<QSlider> {
+ public:
+  TrackBarWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
+    QObject::connect(this, &QSlider::valueChanged, this, [this](int v) {
+      if (syncing() || !control_) return;
+      Guard([&] {
+        if (auto* t = bar()) t->UserSetPosition(v);
+      });
+      if (isSliderDown()) QToolTip::showText(QCursor::pos(), QString::number(v), this);
+    });
+  }
+  TTrackBar* bar() const { return static_cast<TTrackBar*>(control_); }
+  bool forwardsMouse() const override { return false; }
+
+ protected:
+  void syncSpecific(TViewChange) override {
+    TTrackBar* t = bar();
+    setOrientation(t->Orientation == trVertical ? Qt::Vertical : Qt::Horizontal);
+    setRange(t->GetMin(), t->GetMax());
+    setValue(t->GetPosition());
+    setPageStep(t->PageSize);
+    setSingleStep(t->LineSize);
+    setTickInterval(t->Frequency);
+    setTickPosition(t->TickStyle == tsNone ? QSlider::NoTicks
+                    : t->TickMarks == tmTopLeft ? QSlider::TicksAbove
+                    : t->TickMarks == tmBoth ? QSlider::TicksBothSides : QSlider::TicksBelow);
+  }
+};
+
+class ProgressWidget : public Presenter<QProgressBar> {
+ public:
+  using Presenter::Presenter;
+
+ protected:
+  void syncSpecific(TViewChange) override {
+    auto* p = static_cast<TProgressBar*>(control_);
+    setTextVisible(false);
+    setRange(p->GetMin(), p->GetMax());
+    setValue(std::clamp(p->GetPosition(), p->GetMin(), p->GetMax()));
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+ControlWidget* AsControlWidget(QWidget* w) { return dynamic_cast<ControlWidget*>(w); }
+
+ControlWidget* CreateControlWidget(TControl* c, QWidget* parent) {
+  if (dynamic_cast<TLabel*>(c)) return new LabelWidget(c, parent);
+  if (dynamic_cast<TImage*>(c)) return new ImageWidget(c, parent);
+  if (dynamic_cast<TEdit*>(c)) return new EditWidget(c, parent);
+  if (dynamic_cast<TButton*>(c)) return new PushButtonWidget(c, parent);
+  if (dynamic_cast<TCheckBox*>(c)) return new CheckBoxWidget(c, parent);
+  if (dynamic_cast<TRadioButton*>(c)) return new RadioWidget(c, parent);
+  if (dynamic_cast<TGroupBox*>(c)) return new GroupBoxWidget(c, parent);
+  if (dynamic_cast<TComboBox*>(c)) return new ComboWidget(c, parent);
+  if (dynamic_cast<TListBox*>(c)) return new ListBoxWidget(c, parent);
+  if (dynamic_cast<TListView*>(c)) return new ListViewWidget(c, parent);
+  if (dynamic_cast<TTrackBar*>(c)) return new TrackBarWidget(c, parent);
+  if (dynamic_cast<TProgressBar*>(c)) return new ProgressWidget(c, parent);
+  if (dynamic_cast<TWinControl*>(c)) return new ContainerWidget(c, parent);
+  return new PlainGraphicWidget(c, parent);
+}
+
+// ---------------------------------------------------------------------------------------
+// Forms
+// ---------------------------------------------------------------------------------------
+FormWindow::FormWindow(TForm* f) : QWidget(nullptr), ControlWidget(f) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setMouseTracking(true);
+  applyFlags(false);
+}
+
+void FormWindow::applyFlags(bool modal) {
+  TForm* f = form();
+  if (!f) return;
+  Qt::WindowFlags fl = Qt::Window;
+  switch (f->GetBorderStyle()) {
+    case bsNone:
+      fl |= Qt::FramelessWindowHint;
+      break;
+    case bsSizeable:
+    case bsSizeToolWin:
+      break;
+    default: {
+      // Fixed borders: a title, the close button and the minimise button when wanted.
+      fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      TBorderIcons icons = f->GetBorderIcons();
+      if (icons.Contains(biSystemMenu)) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (icons.Contains(biMinimize) && f->GetBorderStyle() == bsSingle) fl |= Qt::WindowMinimizeButtonHint;
+      if (f->GetBorderStyle() == bsDialog) fl |= Qt::Dialog;
+      break;
+    }
+  }
+  if (f->GetFormStyle() == fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
+  Qt::WindowModality mod = modal ? Qt::ApplicationModal : Qt::NonModal;
+  bool visible = isVisible();
+  if (fl != windowFlags() || mod != windowModality()) {
+    if (visible) hide();
+    setWindowFlags(fl);
+    setWindowModality(mod);
+    if (visible) show();
+  }
+  if (f->GetBorderStyle() != bsSizeable && f->GetBorderStyle() != bsSizeToolWin)
+    setFixedSize(f->GetClientWidth(), f->GetClientHeight());
+  else
+    setMinimumSize(0, 0), setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  setWindowOpacity(f->GetAlphaBlend() ? std::clamp(f->GetAlphaBlendValue(), 0, 255) / 255.0 : 1.0);
+}
+
+void FormWindow::applyRegion() {
+  TForm* f = form();
+  if (!f) return;
+  region_ = f->GetRegion() ? ToQRegion(f->RegionRects()) : QRegion();
+  if (!OnScreen()) return;
+  if (region_.isEmpty()) clearMask();
+  else setMask(region_);
+}
+
+void FormWindow::applyGeometry() {
+  TForm* f = form();
+  if (!f) return;
+  placing_ = true;
+  int w = f->GetClientWidth(), h = f->GetClientHeight();
+  if (f->GetBorderStyle() != bsSizeable && f->GetBorderStyle() != bsSizeToolWin) setFixedSize(w, h);
+  else resize(w, h);
+  move(f->GetLeft(), f->GetTop());
+  placing_ = false;
+}
+
+void FormWindow::syncSpecific(TViewChange what) {
+  TForm* f = form();
+  bool all = what == TViewChange::Other;
+  if (all || what == TViewChange::Text) setWindowTitle(ToQString(f->GetText()));
+  if (all || what == TViewChange::Color) {
+    QPalette p = palette();
+    QColor bg = ToQColor(f->GetColor());
+    if (bg.isValid()) p.setColor(QPalette::Window, bg);
+    setPalette(p);
+    setAutoFillBackground(true);
+  }
+  if (all || what == TViewChange::Region) applyRegion();
+  if (what == TViewChange::Style) {
+    applyFlags(f->IsModal());
+    if (isVisible()) {
+      placing_ = true;
+      switch (f->GetWindowState()) {
+        case wsMinimized: if (!isMinimized()) showMinimized(); break;
+        case wsMaximized: if (!isMaximized()) showMaximized(); break;
+        default: if (isMinimized() || isMaximized()) showNormal(); break;
+      }
+      placing_ = false;
+    }
+  }
+  if (all || what == TViewChange::Picture) {
+    if (f->Icon && !f->Icon->GetEmpty()) {
+      QIcon icon;
+      for (const TPixelImage& img : f->Icon->Images()) {
+        QImage q = ToQImage(img);
+        if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+      }
+      setWindowIcon(icon);
+    }
+  }
+}
+
+// The view places the form itself; visibility follows FormShown/FormHidden.
+void FormWindow::sync(TViewChange what) {
+  TForm* f = form();
+  if (!f) return;
+  SyncScope s(syncing_);
+  bool all = what == TViewChange::Other;
+  if (all || what == TViewChange::Bounds) applyGeometry();
+  if (all || what == TViewChange::Enabled) setEnabled(f->GetEnabled());
+  if (all || what == TViewChange::Font) {
+    setFont(ToQFont(f->GetFont()));
+    ApplyTextColor(this, f->GetFont()->GetColor());
+  }
+  syncSpecific(what);
+}
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+  // The title bar's close button is the model's decision.
+  e->ignore();
+  Guard([this] {
+    if (TForm* f = form()) VclInput::CloseButton(f);
+  });
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  TForm* f = form();
+  if (!f || placing_ || !isVisible()) return;
+  // A move by the desktop (the title bar dragged, a window manager's placement) reaches
+  // the model.  Borderless windows are moved by the model alone.
+  if (f->GetBorderStyle() == bsNone) return;
+  QPoint p = pos();
+  if (p.x() == f->GetLeft() && p.y() == f->GetTop()) return;
+  Guard([&] {
+    if (TForm* f2 = form()) VclInput::MoveForm(f2, p.x(), p.y());
+  });
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* e) { MouseInput::Press(this, this, e); }
+void FormWindow::mouseReleaseEvent(QMouseEvent* e) { MouseInput::Release(this, this, e); }
+void FormWindow::mouseMoveEvent(QMouseEvent* e) { MouseInput::Move(this, this, e); }
+void FormWindow::mouseDoubleClickEvent(QMouseEvent* e) { MouseInput::DoubleClick(this, this, e); }
+void FormWindow::enterEvent(QEnterEvent*) { MouseInput::Enter(this); }
+void FormWindow::leaveEvent(QEvent*) { MouseInput::Leave(this); }
+
+void FormWindow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  TForm* f = form();
+  if (!f || placing_ || e->type() != QEvent::WindowStateChange) return;
+  // The desktop minimised or restored the window: the model hears it as the system menu's
+  // command.
+  bool minimized = isMinimized();
+  if (minimized != (f->GetWindowState() == wsMinimized))
+    Guard([&] {
+      if (TForm* f2 = form()) f2->Perform(WM_SYSCOMMAND, minimized ? SC_MINIMIZE : SC_RESTORE, 0);
+    });
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+  QString t = e->text();
+  if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    char16_t ch = t[0].unicode();
+    if (ch < 0x7F && (ch >= 0x20 || ch == 8 || ch == 13 || ch == 27)) {
+      Guard([&] {
+        if (TForm* f = form()) VclInput::KeyPress(f, static_cast<char>(ch));
+      });
+      return;
+    }
+  }
+  QWidget::keyPressEvent(e);
+}
+
+}  // namespace voqt

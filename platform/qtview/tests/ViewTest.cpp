@@ -1,0 +1,465 @@
+// The view follows the model and hands the user's input back, on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+#include "VoQtViewQt.h"
+#include "vcl.h"
+#include "vcl_test.h"
+
+namespace {
+
+// Runs Qt's loop until cond holds or a second has passed (real time: the view runs on the
+// real clock; every wait here ends as soon as its condition holds).
+bool SpinUntil(const std::function<bool()>& cond, int ms = 2000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return cond();
+}
+
+class TTestForm : public TForm {
+ public:
+  using ThisClass = TTestForm;
+  explicit TTestForm(TComponent* owner) : TForm(owner) {
+    SetBorderStyle(bsNone);
+    SetBounds(100, 120, 200, 150);
+    SetColor(0xF9F3E8);
+    SetText("Test window");
+  }
+  template <class T>
+  T* Add(int l, int t, int w, int h, const char* name) {
+    T* c = new T(this);
+    c->SetName(name);
+    c->SetParent(this);
+    c->SetBounds(l, t, w, h);
+    return c;
+  }
+};
+
+class QtViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VclTest::Reset();
+    VoQtInstallView();
+    form = new TTestForm(Application);
+    form->AfterConstruction();
+  }
+  void TearDown() override {
+    Application->DestroyForms();
+    VoQtRemoveView();
+    VclTest::Reset();
+  }
+  template <class W = QWidget>
+  W* Widget(TControl* c) {
+    return dynamic_cast<W*>(VoQtWidget(c));
+  }
+  TTestForm* form = nullptr;
+  std::vector<std::string> log;
+};
+
+TPixelImage Solid(int w, int h, uint32_t abgr) {
+  TPixelImage img;
+  img.Width = w;
+  img.Height = h;
+  img.Pixels.assign(static_cast<size_t>(w) * h, abgr);
+  return img;
+}
+
+// ---------------------------------------------------------------------------------------
+TEST_F(QtViewTest, FormAndControlsFollowTheModel) {
+  auto* label = form->Add<TLabel>(10, 10, 80, 13, "lblName");
+  label->SetText("Name");
+  auto* edit = form->Add<TEdit>(10, 30, 120, 21, "editName");
+  auto* button = form->Add<TButton>(10, 60, 75, 25, "BtnApply");
+  button->SetText("Apply");
+  form->Show();
+
+  QWidget* fw = VoQtWidget(form);
+  ASSERT_NE(fw, nullptr);
+  EXPECT_TRUE(fw->isVisible());
+  EXPECT_TRUE(fw->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(fw->windowTitle(), "Test window");
+  EXPECT_EQ(fw->size(), QSize(200, 150));
+  EXPECT_EQ(fw->pos(), QPoint(100, 120));
+
+  auto* qe = Widget<QLineEdit>(edit);
+  auto* qb = Widget<QPushButton>(button);
+  ASSERT_TRUE(qe && qb);
+  EXPECT_EQ(qb->text(), "Apply");
+  EXPECT_EQ(qe->geometry(), QRect(10, 30, 120, 21));
+
+  // Property changes show at once.
+  edit->SetText("abc");
+  EXPECT_EQ(qe->text(), "abc");
+  button->SetEnabled(false);
+  EXPECT_FALSE(qb->isEnabled());
+  label->SetVisible(false);
+  EXPECT_FALSE(Widget(label)->isVisible());
+  edit->SetLeft(40);
+  EXPECT_EQ(qe->x(), 40);
+  edit->SetHint("Your name");
+  edit->SetShowHint(true);
+  EXPECT_EQ(qe->toolTip(), "Your name");
+  form->SetLeft(300);
+  EXPECT_EQ(fw->pos(), QPoint(300, 120));
+  form->SetText("Renamed");
+  EXPECT_EQ(fw->windowTitle(), "Renamed");
+
+  // Tahoma 8 pt stands in as a sans face of the same character height.
+  QFont f = qe->font();
+  EXPECT_EQ(f.pixelSize(), 11);
+  EXPECT_TRUE(f.families().contains("DejaVu Sans"));
+
+  // A control made while the form is shown appears; one freed disappears.
+  auto* late = form->Add<TCheckBox>(10, 100, 100, 17, "chBoxLate");
+  late->SetChecked(true);
+  auto* qc = Widget<QCheckBox>(late);
+  ASSERT_NE(qc, nullptr);
+  EXPECT_TRUE(qc->isChecked());
+  QPointer<QWidget> gone(qc);
+  late->Free();
+  EXPECT_TRUE(SpinUntil([&] { return gone.isNull(); }));
+
+  form->Hide();
+  EXPECT_FALSE(fw->isVisible());
+}
+
+TEST_F(QtViewTest, WindowedControlsStayAbovePicturesAndLabelsFollowZOrder) {
+  auto* edit = form->Add<TEdit>(0, 0, 50, 20, "editA");
+  auto* image = form->Add<TImage>(0, 0, 100, 100, "ImgBackground");
+  auto* label = form->Add<TLabel>(0, 0, 50, 13, "lblA");
+  form->Show();
+  auto order = [&] {
+    std::vector<QWidget*> kids;
+    for (QObject* o : VoQtWidget(form)->children())
+      if (auto* w = qobject_cast<QWidget*>(o)) kids.push_back(w);
+    auto idx = [&](TControl* c) { return std::find(kids.begin(), kids.end(), VoQtWidget(c)) - kids.begin(); };
+    return std::vector<long>{idx(image), idx(label), idx(edit)};
+  };
+  // Qt keeps children bottom to top.
+  auto o = order();
+  EXPECT_LT(o[0], o[1]);
+  EXPECT_LT(o[1], o[2]);  // the edit stays above the graphic controls although made first
+  label->SendToBack();
+  o = order();
+  EXPECT_LT(o[1], o[0]);
+  EXPECT_LT(o[0], o[2]);
+}
+
+TEST_F(QtViewTest, PictureIsClippedToTheImageAndTransparentLabelDrawsOverIt) {
+  auto* image = form->Add<TImage>(0, 0, 10, 40, "ImgBackground");
+  TBitmap bmp;
+  bmp.SetImage(Solid(20, 40, 0xFF0000FF));  // red, 20 wide
+  image->GetPicture()->SetBitmap(&bmp);
+  auto* label = form->Add<TLabel>(0, 0, 10, 40, "lblOver");
+  label->SetAutoSize(false);
+  label->SetBounds(0, 0, 10, 40);
+  label->SetTransparent(true);
+  label->SetText("");
+  auto* opaque = form->Add<TLabel>(0, 20, 10, 20, "lblOpaque");
+  opaque->SetAutoSize(false);
+  opaque->SetBounds(0, 20, 10, 20);
+  opaque->SetText("");
+  opaque->SetColor(clLime);
+  QImage img = VoQtGrabForm(form);
+  ASSERT_EQ(img.size(), QSize(200, 150));
+  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(255, 0, 0));          // the picture under the transparent label
+  EXPECT_EQ(QColor(img.pixel(15, 5)), QColor(0xE8, 0xF3, 0xF9));  // cut at the image's width: form colour
+  EXPECT_EQ(QColor(img.pixel(5, 30)), QColor(0, 255, 0));         // an opaque label hides the picture
+}
+
+TEST_F(QtViewTest, WindowRegionShapesTheWindow) {
+  HRGN rgn = CreateRectRgn(0, 0, 100, 150);
+  SetWindowRgn(form->GetHandle(), rgn, TRUE);
+  QImage img = VoQtGrabForm(form);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(qAlpha(img.pixel(50, 50)), 255);
+  EXPECT_EQ(qAlpha(img.pixel(150, 50)), 0);  // outside the region the desktop shows
+  SetWindowRgn(form->GetHandle(), nullptr, TRUE);
+  img = VoQtGrabForm(form);
+  EXPECT_EQ(qAlpha(img.pixel(150, 50)), 255);
+}
+
+// ---------------------------------------------------------------------------------------
+TEST_F(QtViewTest, MouseInputArrivesInTheModelsOrder) {
+  auto* button = form->Add<TButton>(10, 10, 75, 25, "BtnGo");
+  auto* image = form->Add<TImage>(100, 10, 40, 40, "ImgPic");
+  for (TControl* c : std::initializer_list<TControl*>{button, image}) {
+    std::string n = c->GetName();
+    c->OnMouseDown = [this, n](TObject*, TMouseButton, TShiftState s, int x, int y) {
+      log.push_back(n + (s.Contains(ssDouble) ? " down2 " : " down ") + std::to_string(x) + "," + std::to_string(y));
+    };
+    c->OnClick = [this, n](TObject*) { log.push_back(n + " click"); };
+    c->OnMouseUp = [this, n](TObject*, TMouseButton, TShiftState, int, int) { log.push_back(n + " up"); };
+    c->OnDblClick = [this, n](TObject*) { log.push_back(n + " dblclick"); };
+  }
+  form->Show();
+  QTest::mouseClick(VoQtWidget(button), Qt::LeftButton, {}, QPoint(5, 6));
+  EXPECT_EQ(log, (std::vector<std::string>{"BtnGo down 5,6", "BtnGo click", "BtnGo up"}));
+  log.clear();
+  // A double click as the desktop sends it: press, release, double click, release.
+  QWidget* iw = VoQtWidget(image);
+  QTest::mouseClick(iw, Qt::LeftButton, {}, QPoint(3, 4));
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 4), iw->mapToGlobal(QPointF(3, 4)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(iw, &dbl);
+  QTest::mouseRelease(iw, Qt::LeftButton, {}, QPoint(3, 4));
+  EXPECT_EQ(log, (std::vector<std::string>{"ImgPic down 3,4", "ImgPic click", "ImgPic up", "ImgPic dblclick",
+                                           "ImgPic down2 3,4", "ImgPic up"}));
+  log.clear();
+  // A press that ends outside the control is no click.
+  QWidget* w = VoQtWidget(button);
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(200, 5));
+  EXPECT_EQ(log, (std::vector<std::string>{"BtnGo down 5,5", "BtnGo up"}));
+}
+
+TEST_F(QtViewTest, DraggingABorderlessWindowByItsPicture) {
+  auto* image = form->Add<TImage>(0, 0, 200, 150, "ImgBackground");
+  int dragX = 0, dragY = 0;
+  image->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+    dragX = x;
+    dragY = y;
+  };
+  image->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+    if (!s.Contains(ssLeft)) return;
+    form->SetLeft(form->GetLeft() + x - dragX);
+    form->SetTop(form->GetTop() + y - dragY);
+  };
+  form->Show();
+  QWidget* w = VoQtWidget(image);
+  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(20, 20));
+  // Two moves against the window's place in the model: the second lands relative to the
+  // window already moved, whatever the screen has shown meanwhile.
+  for (QPoint global : {QPoint(100 + 20 + 30, 120 + 20 + 5), QPoint(100 + 20 + 50, 120 + 20 + 15)}) {
+    QMouseEvent move(QEvent::MouseMove, w->mapFromGlobal(global), global, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  EXPECT_EQ(form->GetLeft(), 150);
+  EXPECT_EQ(form->GetTop(), 135);
+  EXPECT_EQ(VoQtWidget(form)->pos(), QPoint(150, 135));
+}
+
+TEST_F(QtViewTest, TypingGoesThroughOnKeyPress) {
+  auto* edit = form->Add<TEdit>(10, 10, 120, 21, "editKey");
+  edit->SetMaxLength(4);
+  edit->OnKeyPress = [](TObject*, char& key) {
+    if (key >= '0' && key <= '9') key = 0;           // digits dropped
+    else if (key >= 'a' && key <= 'z') key -= 32;    // letters upper-cased
+  };
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  form->Show();
+  auto* qe = Widget<QLineEdit>(edit);
+  qe->setFocus();
+  QTest::keyClicks(qe, "a1bcde");
+  EXPECT_EQ(edit->GetText(), "ABCD");  // MaxLength holds for typing
+  EXPECT_EQ(qe->text(), "ABCD");
+  EXPECT_EQ(changes, 4);
+  QTest::keyClick(qe, Qt::Key_Backspace);
+  EXPECT_EQ(edit->GetText(), "ABC");
+  // The caret in the view is where the model inserts.
+  qe->setCursorPosition(1);
+  QTest::keyClicks(qe, "x");
+  EXPECT_EQ(edit->GetText(), "AXBC");
+  // Text beyond ASCII comes as whole text through the model's rules.
+  edit->SetMaxLength(10);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QString(QChar(0xE9)));
+  QApplication::sendEvent(qe, &press);
+  EXPECT_EQ(edit->GetText(), "AX\xc3\xa9"
+                             "BC");
+}
+
+TEST_F(QtViewTest, ListChoicesReachTheirEvents) {
+  auto* combo = form->Add<TComboBox>(10, 10, 120, 21, "cBoxMode");
+  combo->SetStyle(csDropDownList);
+  for (const char* s : {"B", "G", "N"}) combo->GetItems()->Add(s);
+  combo->SetItemIndex(0);
+  combo->OnSelect = [this](TObject*) { log.push_back("select"); };
+  auto* track = form->Add<TTrackBar>(10, 40, 120, 26, "tbPower");
+  track->SetMax(10);
+  track->OnChange = [this](TObject*) { log.push_back("track"); };
+  auto* lv = form->Add<TListView>(10, 70, 180, 70, "lvNets");
+  lv->SetViewStyle(vsReport);
+  lv->GetColumns()->Add()->SetCaption("SSID");
+  for (const char* s : {"one", "two", "three"}) lv->GetItems()->Add()->SetCaption(s);
+  lv->OnSelectItem = [this](TObject*, TListItem* it, bool sel) {
+    log.push_back("item " + it->GetCaption() + (sel ? " on" : " off"));
+  };
+  form->Show();
+
+  auto* qc = Widget<QComboBox>(combo);
+  ASSERT_EQ(qc->count(), 3);
+  QTest::keyClick(qc, Qt::Key_Down);
+  EXPECT_EQ(combo->GetItemIndex(), 1);
+  EXPECT_EQ(combo->GetText(), "G");
+  combo->GetItems()->Add("AC");
+  EXPECT_EQ(qc->count(), 4);
+  combo->SetItemIndex(3);  // from code: the view follows, no event
+  EXPECT_EQ(qc->currentIndex(), 3);
+
+  auto* qs = Widget<QSlider>(track);
+  QTest::keyClick(qs, Qt::Key_Right);
+  EXPECT_EQ(track->GetPosition(), 1);
+  track->SetPosition(7);
+  EXPECT_EQ(qs->value(), 7);
+
+  auto* qt = Widget<QTableWidget>(lv);
+  ASSERT_EQ(qt->rowCount(), 3);
+  EXPECT_EQ(qt->item(2, 0)->text(), "three");
+  QRect r = qt->visualItemRect(qt->item(1, 0));
+  QTest::mouseClick(qt->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(lv->GetItemIndex(), 1);
+  lv->GetItems()->GetItem(2)->SetSelected(true);  // from code: the view follows
+  EXPECT_TRUE(qt->item(2, 0)->isSelected());
+  EXPECT_FALSE(qt->item(1, 0)->isSelected());
+  EXPECT_EQ(log, (std::vector<std::string>{"select", "track", "track", "item two on", "item two off", "item three on"}));
+}
+
+// ---------------------------------------------------------------------------------------
+TEST_F(QtViewTest, ModalFormEndsWhenItsButtonIsClicked) {
+  auto* ok = form->Add<TButton>(10, 10, 75, 25, "BtnOK");
+  ok->SetModalResult(mrOk);
+  // A timer keeps running inside the modal loop, on the real clock.
+  auto* timer = new TTimer(form);
+  timer->SetInterval(10);
+  int ticks = 0;
+  timer->OnTimer = [&](TObject*) {
+    if (++ticks == 2) QTest::mouseClick(VoQtWidget(ok), Qt::LeftButton);
+  };
+  int closed = 0;
+  form->OnClose = [&](TObject*, TCloseAction&) { ++closed; };
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(closed, 1);  // OnClose once, however often the loop looked
+  EXPECT_FALSE(VoQtWidget(form)->isVisible());
+}
+
+TEST_F(QtViewTest, MessageBoxIsARealDialogAndAnswers) {
+  int answer = 0;
+  QTimer::singleShot(0, [&] {
+    SpinUntil([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Delete the profile?");
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == "&No") b->click();
+  });
+  answer = MessageBoxA(nullptr, "Delete the profile?", "Profiles", MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(QtViewTest, ExceptionInAHandlerReachesTheApplication) {
+  auto* button = form->Add<TButton>(10, 10, 75, 25, "BtnFail");
+  button->OnClick = [](TObject*) { throw EConvertError("'x' is not a valid integer value"); };
+  String seen;
+  Application->OnException = [&](TObject*, Exception* e) { seen = e->Message; };
+  form->Show();
+  QTest::mouseClick(VoQtWidget(button), Qt::LeftButton);
+  EXPECT_EQ(seen, "'x' is not a valid integer value");
+}
+
+TEST_F(QtViewTest, RunEndsOnTerminateFromAnotherThreadsMessage) {
+  const UINT kMsg = WM_USER + 7;
+  std::vector<LPARAM> got;
+  form->AddMessageHandler(kMsg, [&](TMessage& m) {
+    got.push_back(m.LParam);
+    if (got.size() == 2) Application->Terminate();
+  });
+  HWND h = form->GetHandle();
+  std::thread worker([h] {
+    PostMessageA(h, WM_USER + 7, 0, 1);
+    PostMessageA(h, WM_USER + 7, 0, 2);
+  });
+  Application->SetShowMainForm(false);
+  Application->Run();
+  worker.join();
+  EXPECT_EQ(got, (std::vector<LPARAM>{1, 2}));
+}
+
+TEST_F(QtViewTest, PopupMenuReturnsTheChosenItem) {
+  auto* menu = new TPopupMenu(form);
+  TMenuItem* items[3];
+  const char* caps[] = {"Open", "-", "Exit"};
+  for (int i = 0; i < 3; ++i) {
+    items[i] = new TMenuItem(form);
+    items[i]->SetCaption(caps[i]);
+    menu->GetItems()->Add(items[i]);
+  }
+  bool exited = false;
+  items[2]->OnClick = [&](TObject*) { exited = true; };
+  QTimer::singleShot(0, [] {
+    SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+    QWidget* m = QApplication::activePopupWidget();
+    ASSERT_NE(m, nullptr);
+    QTest::keyClick(m, Qt::Key_Up);  // from the top, up wraps to the last entry
+    QTest::keyClick(m, Qt::Key_Return);
+  });
+  menu->Popup(10, 10);
+  EXPECT_TRUE(SpinUntil([&] { return exited; }));
+}
+
+TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
+  std::vector<LPARAM> got;
+  form->AddMessageHandler(1124, [&](TMessage& m) { got.push_back(m.LParam); });
+  TIcon icon;
+  TBitmap glyph;
+  glyph.SetImage(Solid(16, 16, 0xFF00FF00));
+  icon.Assign(&glyph);
+  NOTIFYICONDATAA nid{};
+  nid.cbSize = sizeof nid;
+  nid.hWnd = form->GetHandle();
+  nid.uID = 4;
+  nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  nid.uCallbackMessage = 1124;
+  nid.hIcon = icon.GetHandle();
+  strcpy(nid.szTip, "Lost");
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &nid));
+  ASSERT_EQ(VclTrayIcons().size(), 1u);
+  QSystemTrayIcon* qi = VoQtTrayIcon(nid.hWnd, 4);
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // No notification area here: the icon is kept in the model only ...
+    EXPECT_EQ(qi, nullptr);
+    EXPECT_EQ(VclTrayIcons()[0].Tip, "Lost");
+    // ... until one appears.
+    VoQtAssumeTray(true);
+    nid.uFlags = NIF_TIP;
+    strcpy(nid.szTip, "Good");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
+    qi = VoQtTrayIcon(nid.hWnd, 4);
+  }
+  ASSERT_NE(qi, nullptr);
+  EXPECT_EQ(qi->toolTip(), QSystemTrayIcon::isSystemTrayAvailable() ? "Lost" : "Good");
+  EXPECT_FALSE(qi->icon().isNull());
+  emit qi->activated(QSystemTrayIcon::DoubleClick);
+  emit qi->activated(QSystemTrayIcon::Context);
+  EXPECT_TRUE(SpinUntil([&] { return got.size() == 4; }));
+  EXPECT_EQ(got, (std::vector<LPARAM>{WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
+  nid.uFlags = NIF_INFO;
+  strcpy(nid.szInfo, "Connection request");
+  strcpy(nid.szInfoTitle, "Wi-Fi Direct");
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
+  EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &nid));
+  EXPECT_EQ(VoQtTrayIcon(nid.hWnd, 4), nullptr);
+  VoQtAssumeTray(false);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// snap renders a program's windows to PNG files, and refuses what it cannot do.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out;
+};
+
+// Runs snap from the program directory with fixed arguments.
+Result Snap(const std::string& args) {
+  std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap " + args + " 2>&1";
+  Result r;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  return r;
+}
+
+class SnapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = fs::temp_directory_path() / ("snap-test-" + std::to_string(getpid()));
+    fs::remove_all(out);
+  }
+  void TearDown() override { fs::remove_all(out); }
+  fs::path out;
+};
+
+TEST_F(SnapTest, WritesTheNamedWindowsAsPictures) {
+  Result r = Snap("--out " + out.string() + " --delay 100 QtDemo TFormDemo");
+  ASSERT_EQ(r.code, 0) << r.out;
+  fs::path png = out / "TFormDemo.png";
+  EXPECT_NE(r.out.find("snap: TFormDemo " + png.string()), std::string::npos) << r.out;
+  QImage img(QString::fromStdString(png.string()));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.size(), QSize(380, 260));
+  EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);        // outside the window's shape
+  EXPECT_EQ(qAlpha(img.pixel(190, 130)), 255);  // inside it
+  EXPECT_NE(img.pixel(190, 10), img.pixel(190, 150));  // title band and body differ
+}
+
+TEST_F(SnapTest, RefusesUnknownWindowsAndPrograms) {
+  Result r = Snap("--out " + out.string() + " --delay 0 QtDemo TFormNowhere");
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.out.find("snap: TFormNowhere missing"), std::string::npos) << r.out;
+  // Only programs of the program directory, by name.
+  EXPECT_EQ(Snap("../bin/QtDemo").code, 64);
+  EXPECT_EQ(Snap("NoSuchProgram").code, 66);
+}
+
+}  // namespace
