@@ -1016,7 +1016,7 @@ typedef void (*PFN_VOWL_SCAN_FINISHED)(void);
   X(int, VOWL_ResetToDefaultConnecctionSetting, (void)) \
   X(int, VOWL_RestoreApSetting, (void)) \
   X(int, VOWL_RssiToPercent, (LONG rssi)) \
-  X(int, VOWL_RunOnceInitConfigTool, (void)) \
+  X(int, VOWL_RunOnceInitConfigTool, (ULONG* pSelect)) \
   X(int, VOWL_RunOnceInitConfigTxBurst, (void)) \
   X(int, VOWL_SetAckPolicy, (ULONG be, ULONG bk, ULONG vi, ULONG vo)) \
   X(int, VOWL_SetACMCmd, (ACM_COMMAND command)) \

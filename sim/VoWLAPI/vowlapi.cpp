@@ -87,6 +87,8 @@ int VOWL_DeInitial(void) {
   w.initialized = false;
   w.supplicantAttached = false;
   VosimForgetWifiDirectEvent();
+  // Nothing may call back into a program that has let the library go.
+  w.CancelPending();
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -70,9 +70,11 @@ extern "C" {
 // ---------------------------------------------------------------------------------------
 // Card initialisation
 // ---------------------------------------------------------------------------------------
-// The simulated adapter has no first-run choice to offer: success, nothing to select.
-int VOWL_RunOnceInitConfigTool(void) {
+// The simulated adapter has no first-run choice to offer: success, the selection is left
+// as the caller set it.
+int VOWL_RunOnceInitConfigTool(ULONG* pSelect) {
   ENTER("");
+  (void)pSelect;
   return VOWL_ERROR_SUCCESS;
 }
 

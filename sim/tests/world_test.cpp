@@ -14,6 +14,7 @@
 
 #include "VoWLAPI.h"
 #include "vosim.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ class SimWorld : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = std::string(tmpl) + "/state";
     setenv("VOSIM_STATE_DIR", dir_.c_str(), 1);
+    // Delays of the world pass on the substitute's virtual clock.
+    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
     unsetenv("VOSIM_SCENARIO");
     SIM_Reset();
     ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
@@ -194,7 +197,7 @@ TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
     if (c.wep) snprintf(p.WEPKey1, sizeof p.WEPKey1, "%s", c.wep), p.WEPKey1Type = c.wepType;
     ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
     EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected) << "connected before the delay";
-    SIM_AdvanceTime(2100);
+    VoClock_Advance(2100);
     WLAN_STATUS st = Status();
     EXPECT_EQ(st.status, (ULONG)(c.ok ? VoStatus_Connected : VoStatus_Disconnected));
     if (c.ok) {
@@ -213,42 +216,96 @@ TEST_F(SimWorld, ConnectionDropsWhenTheNetworkGoes) {
   ssid.SsidLength = 11;
   memcpy(ssid.Ssid, "CorvaneOpen", 11);
   ASSERT_EQ(VOWL_SetSSID(ssid), VOWL_ERROR_SUCCESS);
-  SIM_AdvanceTime(2100);
+  VoClock_Advance(2100);
   ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
   EXPECT_EQ(SIM_SetNetworkSignal("CorvaneOpen", -99), 1);
   EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected);
 }
 
-std::atomic<int> g_callbacks{0};
-std::atomic<bool> g_otherThread{false};
+std::atomic<int> g_connects{0}, g_events{0}, g_scans{0};
+std::atomic<bool> g_onCallerThread{false};
 std::thread::id g_testThread;
 void OnEvent(DWORD code, void*, char*) {
-  if (std::this_thread::get_id() != g_testThread) g_otherThread = true;
-  if ((code & 0xFF) == RS_CBS_AU_STATUS_MEDIA_CONNECT) ++g_callbacks;
+  if (std::this_thread::get_id() == g_testThread) g_onCallerThread = true;
+  ++g_events;
+  if ((code & 0xFF) == RS_CBS_AU_STATUS_MEDIA_CONNECT) ++g_connects;
 }
-std::atomic<int> g_scans{0};
 void OnScanDone() {
-  if (std::this_thread::get_id() != g_testThread) ++g_scans;
+  if (std::this_thread::get_id() == g_testThread) g_onCallerThread = true;
+  ++g_scans;
+}
+void ResetCounters() {
+  g_testThread = std::this_thread::get_id();
+  g_connects = g_events = g_scans = 0;
+  g_onCallerThread = false;
 }
 
-TEST_F(SimWorld, CallbacksArriveOnTheLibrarysThread) {
-  g_testThread = std::this_thread::get_id();
-  g_callbacks = 0;
-  g_scans = 0;
+TEST_F(SimWorld, TheClockAloneRunsTheWorldsDelaysOnAnotherThread) {
+  ResetCounters();
   SelectAdapter(OnEvent);
   ASSERT_EQ(VOWL_SiteSurveyScan(OnScanDone), VOWL_ERROR_SUCCESS);
-  SIM_AdvanceTime(1600);
-  ASSERT_TRUE(SIM_WaitIdle(5000));
+  VoClock_Advance(1499);
+  EXPECT_EQ(g_scans.load(), 0) << "scan finished early";
+  VoClock_Advance(1);
   EXPECT_EQ(g_scans.load(), 1);
 
+  // No export is called while the connection completes: the clock alone brings the events.
   WLANPROFILE p = Profile("Home", "CorvaneHome", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
   SetPsk(p, "corvane-home");
   ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
-  SIM_AdvanceTime(2100);
-  ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
-  ASSERT_TRUE(SIM_WaitIdle(5000));
-  EXPECT_EQ(g_callbacks.load(), 1);
-  EXPECT_TRUE(g_otherThread.load());
+  VoClock_Advance(1999);
+  EXPECT_EQ(g_connects.load(), 0) << "connected early";
+  VoClock_Advance(1);
+  EXPECT_EQ(g_connects.load(), 1);
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  EXPECT_FALSE(g_onCallerThread.load()) << "a callback ran on the caller's thread";
+}
+
+TEST_F(SimWorld, PendingWorkEndsWithItsOwner) {
+  // What the program asked for before a reset, or before it withdrew its callback, never
+  // reaches it afterwards.
+  struct Case { const char* name; void (*end)(); bool scan; };
+  const Case cases[] = {
+      {"reset", [] { SIM_Reset(); }, true},
+      {"de-initialised", [] { EXPECT_EQ(VOWL_DeInitial(), VOWL_ERROR_SUCCESS); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    SelectAdapter(OnEvent);
+    VoClock_Advance(0);
+    ResetCounters();
+    NDIS_802_11_SSID ssid{};
+    ssid.SsidLength = 11;
+    memcpy(ssid.Ssid, "CorvaneOpen", 11);
+    ASSERT_EQ(VOWL_SetSSID(ssid), VOWL_ERROR_SUCCESS);  // a start event is due at once
+    if (c.scan) {
+      ASSERT_EQ(VOWL_SiteSurveyScan(OnScanDone), VOWL_ERROR_SUCCESS);
+    }
+    c.end();
+    VoClock_Advance(5000);
+    EXPECT_EQ(g_events.load(), 0);
+    EXPECT_EQ(g_scans.load(), 0);
+  }
+}
+
+TEST_F(SimWorld, ControlExportsMoveTheVirtualClock) {
+  ResetCounters();
+  SelectAdapter(OnEvent);
+  ULONGLONG start = VoClock_Now();
+  ASSERT_EQ(VOWL_SiteSurveyScan(OnScanDone), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(1500);
+  EXPECT_EQ(VoClock_Now() - start, 1500u);
+  EXPECT_EQ(g_scans.load(), 1);
+
+  // A scripted event is due at once; waiting for the world runs it, on the clock's thread.
+  g_events = 0;
+  SIM_FireCallback(RS_CBS_ICV_ERROR, nullptr, 0);
+  EXPECT_TRUE(SIM_WaitIdle(5000));
+  EXPECT_EQ(g_events.load(), 1);
+  EXPECT_EQ(VoClock_Now() - start, 1500u);
+  EXPECT_TRUE(SIM_WaitIdle(0)) << "nothing is pending";
+  EXPECT_FALSE(g_onCallerThread.load());
 }
 
 TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
@@ -348,7 +405,8 @@ TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {
   BOOL ready = TRUE;
   ASSERT_EQ(VOWL_QueryInitState(&ready), VOWL_ERROR_SUCCESS);
   EXPECT_FALSE(ready);
-  SIM_AdvanceTime(3000);
+  VoClock_Advance(2999);
+  VoClock_Advance(1);
   VOWL_QueryInitState(&ready);
   EXPECT_TRUE(ready);
 }

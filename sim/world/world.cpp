@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "winapi_ext.h"
 
@@ -51,11 +52,6 @@ bool ParseBool(const std::string& s, bool& out) {
 }
 
 void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
-
-uint64_t RealMs() {
-  using namespace std::chrono;
-  return (uint64_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // Ini text into (section, key, value) triples in order; sections and keys lower-cased.
 struct IniLine { std::string section, key, value; int line; };
@@ -604,49 +600,53 @@ void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out) {
 namespace {
 World* g_world = nullptr;
 std::once_flag g_worldOnce;
+// A job's key travels through the clock as its context.
+void* KeyCtx(uint64_t key) { return reinterpret_cast<void*>(static_cast<uintptr_t>(key)); }
 }  // namespace
 
 World& World::Get() {
-  // Created on first use; its worker thread is stopped when the library is unloaded (a
-  // thread must never run code of an unloaded library).
+  // Created on first use, destroyed when the library is unloaded (see below).
   std::call_once(g_worldOnce, [] { g_world = new World(); });
   return *g_world;
 }
 
-__attribute__((destructor)) static void StopWorldOnUnload() {
-  if (g_world) g_world->StopWorker();
-}
-
-void World::StopWorker() {
-  {
-    std::lock_guard<std::mutex> g(qmu);
-    stop = true;
-  }
-  qcv.notify_all();
-  if (worker.joinable() && worker.get_id() != std::this_thread::get_id()) worker.join();
+// The library is unloaded (FreeLibrary, or the end of the process): no job may run code of
+// it afterwards.  Pending jobs are cancelled on the clock and a job that has started is
+// waited for.
+__attribute__((destructor)) static void ShutdownWorldOnUnload() {
+  World* w = g_world;
+  if (!w) return;
+  if (!w->Shutdown(10000)) return;  // a job is stuck: keep the world rather than free it under it
+  g_world = nullptr;
+  delete w;
 }
 
 World::World() {
-  worker = std::thread([this] { Loop(); });
   ResetAll();
   std::lock_guard<std::recursive_mutex> g(mu);
   LoadState();
 }
 
-World::~World() { StopWorker(); }
+World::~World() { Shutdown(0); }
 
-uint64_t World::Now() {
-  if (VoClock_IsVirtual()) return VoClock_Now() + offsetMs;
-  return RealMs() + offsetMs;
-}
+uint64_t World::Now() { return VoClock_Now() + offsetMs; }
 
 void World::Advance(uint32_t ms) {
-  if (VoClock_IsVirtual()) VoClock_Advance(ms);
-  {
-    std::lock_guard<std::mutex> g(qmu);
-    offsetMs += ms;
+  if (VoClock_IsVirtual()) {
+    VoClock_Advance(ms);
+  } else {
+    // Real clock: only the world's time moves; what became due is handed to the clock now.
+    {
+      std::lock_guard<std::mutex> g(qmu);
+      offsetMs += ms;
+      uint64_t now = Now();
+      for (auto& [key, j] : jobs) {
+        if (j.cancelled || j.due > now || !VoClock_Cancel(j.clockId)) continue;
+        j.clockId = VoClock_Schedule(0, &World::RunJob, KeyCtx(key));
+      }
+    }
+    WaitIdle(5000);
   }
-  qcv.notify_all();
   std::lock_guard<std::recursive_mutex> g(mu);
   Pump();
 }
@@ -670,51 +670,106 @@ bool World::Failing(const char* name, int& result) {
 }
 
 void World::Schedule(uint32_t delayMs, std::function<void()> fn) {
-  {
-    std::lock_guard<std::mutex> g(qmu);
-    uint64_t due = Now() + delayMs;
-    Job j{due, seq++, std::move(fn)};
-    auto pos = std::upper_bound(jobs.begin(), jobs.end(), j, [](const Job& a, const Job& b) {
-      return a.due < b.due || (a.due == b.due && a.seq < b.seq);
-    });
-    jobs.insert(pos, std::move(j));
+  std::lock_guard<std::mutex> g(qmu);
+  if (stop) return;
+  uint64_t key = ++seq;
+  Job& j = jobs[key];
+  j.due = Now() + delayMs;
+  j.fn = std::move(fn);
+  // The job is recorded before the clock may run it (RunJob looks it up under qmu).
+  j.clockId = VoClock_Schedule(delayMs, &World::RunJob, KeyCtx(key));
+  if (!j.clockId) {
+    Debug("a delayed job could not be scheduled");
+    jobs.erase(key);
   }
-  qcv.notify_all();
 }
 
-void World::Loop() {
-  std::unique_lock<std::mutex> lk(qmu);
-  for (;;) {
-    if (stop) return;
-    if (jobs.empty()) {
-      idlecv.notify_all();
-      qcv.wait(lk);
-      continue;
+// On the clock's worker thread.
+void World::RunJob(void* keyPtr) {
+  World* w = g_world;
+  if (!w) return;
+  uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(keyPtr));
+  std::function<void()> fn;
+  {
+    std::lock_guard<std::mutex> g(w->qmu);
+    auto it = w->jobs.find(key);
+    if (it == w->jobs.end()) return;
+    if (w->stop || it->second.cancelled) {
+      w->jobs.erase(it);  // what the job holds is released here, under the lock
+      w->idlecv.notify_all();
+      return;
     }
-    uint64_t now = Now();
-    if (jobs.front().due > now) {
-      // Real clock: wait for the due time; virtual time moves only through Advance.
-      qcv.wait_for(lk, std::chrono::milliseconds(VoClock_IsVirtual() ? 50 : (jobs.front().due - now)));
-      continue;
-    }
-    Job j = std::move(jobs.front());
-    jobs.pop_front();
-    ++running;
-    lk.unlock();
-    j.fn();
-    lk.lock();
-    --running;
+    fn = std::move(it->second.fn);
+    w->jobs.erase(it);
+    w->running.push_back(std::this_thread::get_id());
   }
+  fn();
+  fn = nullptr;  // release what the job holds before it counts as finished
+  std::lock_guard<std::mutex> g(w->qmu);
+  w->running.erase(std::find(w->running.begin(), w->running.end(), std::this_thread::get_id()));
+  w->idlecv.notify_all();
+}
+
+bool World::InJobLocked() const {
+  return std::find(running.begin(), running.end(), std::this_thread::get_id()) != running.end();
+}
+
+bool World::DueJobLocked(uint64_t now) const {
+  for (auto& [key, j] : jobs)
+    if (!j.cancelled && j.due <= now) return true;
+  return false;
 }
 
 bool World::WaitIdle(uint32_t timeoutMs) {
+  if (VoClock_IsVirtual()) {
+    bool due;
+    {
+      std::lock_guard<std::mutex> g(qmu);
+      due = !InJobLocked() && DueJobLocked(Now());
+    }
+    // Due jobs run only when the clock moves; moving it by nothing runs them (and returns
+    // when they have run).
+    if (due) VoClock_Advance(0);
+  }
   std::unique_lock<std::mutex> lk(qmu);
-  uint64_t now = Now();
-  return idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] {
-    if (running) return false;
-    for (auto& j : jobs) if (j.due <= now) return false;
-    return true;
-  });
+  size_t self = InJobLocked() ? 1 : 0;
+  return idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
+                         [&] { return running.size() <= self && !DueJobLocked(Now()); });
+}
+
+void World::CancelPendingLocked() {
+  for (auto it = jobs.begin(); it != jobs.end();) {
+    if (VoClock_Cancel(it->second.clockId)) {
+      it = jobs.erase(it);
+    } else {
+      it->second.cancelled = true;  // on its way to the worker: RunJob drops it
+      ++it;
+    }
+  }
+}
+
+void World::CancelPending() {
+  std::lock_guard<std::mutex> g(qmu);
+  CancelPendingLocked();
+}
+
+bool World::Shutdown(uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lk(qmu);
+  stop = true;
+  CancelPendingLocked();
+  size_t self = InJobLocked() ? 1 : 0;
+  auto done = [&] { return jobs.empty() && running.size() <= self; };
+  if (done()) return true;
+  if (self) {
+    // Unloaded from inside one of its own jobs: the jobs behind it cannot be waited for.
+    Debug("unloaded from one of its own jobs");
+    return false;
+  }
+  Debug("unloading: waiting for " + std::to_string(jobs.size() + running.size()) +
+        " job(s) that already started");
+  if (idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) return true;
+  Debug("unloading: a job did not finish");
+  return false;
 }
 
 void World::Post(UINT msg, WPARAM w, LPARAM l) {
@@ -725,7 +780,13 @@ void World::Callback(DWORD code, const void* data) {
   PFN_VOWL_CALLBACK cb = callback;
   if (!cb) return;
   (void)data;  // events of the simulated supplicant carry no data yet
-  Schedule(0, [cb, code]() {
+  Schedule(0, [this, cb, code]() {
+    {
+      // The program may have withdrawn the callback meanwhile (VOWL_DeInitial, a reset):
+      // it is not called after that.
+      std::lock_guard<std::recursive_mutex> g(mu);
+      if (callback != cb) return;
+    }
     char out[256] = {0};
     cb(code, nullptr, out);
   });
@@ -738,6 +799,8 @@ std::string World::ScenarioSource() {
 
 void World::ResetAll() {
   std::lock_guard<std::recursive_mutex> g(mu);
+  // Work of the previous run is dropped, so that it cannot reach the next one.
+  CancelPending();
   lastError.clear();
   std::string path = ScenarioSource();
   if (path.empty() || !LoadScenarioFile(path)) {
@@ -1009,6 +1072,12 @@ void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
   link = LinkState::Connecting;
   connectDueAt = Now() + scenario.connectDelayMs;
   Callback(RS_CBS_AU_STATUS_START, nullptr);
+  // The connection completes when its time comes, whether or not an export is called then.
+  if (scenario.connectDelayMs)
+    Schedule(scenario.connectDelayMs, [this] {
+      std::lock_guard<std::recursive_mutex> g(mu);
+      Pump();
+    });
   Pump();
 }
 

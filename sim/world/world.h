@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -100,9 +100,11 @@ class World {
 
   std::recursive_mutex mu;
 
-  // Time in ms (the substitute's virtual clock when it runs, else the real clock plus the
-  // tests' offset).
+  // Time in ms: the substitute's clock (virtual in tests), plus the offset that
+  // SIM_AdvanceTime adds when the clock is real.
   uint64_t Now();
+  // Virtual clock: VoClock_Advance.  Real clock: the offset moves and work that became due
+  // runs before the call returns.
   void Advance(uint32_t ms);
 
   // Life cycle
@@ -120,9 +122,14 @@ class World {
   std::map<std::string, int> failures;
   bool Failing(const char* name, int& result);
 
-  // Work on the library's own thread after delayMs.
+  // Work on the library's own thread after delayMs: the clock's worker thread
+  // (VoClock_Schedule), never the caller's.  Jobs due at the same time run in the order given.
   void Schedule(uint32_t delayMs, std::function<void()> fn);
+  // Until no job that is due has still to run (at most timeoutMs of real time).  On the
+  // virtual clock, jobs that are due now are run first (VoClock_Advance(0)).
   bool WaitIdle(uint32_t timeoutMs);
+  // Drop every job that has not started (a job that is running finishes).
+  void CancelPending();
   // Run due lazy work (connection completion).
   void Pump();
 
@@ -165,22 +172,32 @@ class World {
   uint32_t BuildScanList(uint8_t* buf, uint32_t size);
   std::vector<uint8_t> Channels(uint32_t phyMode, bool adhoc);
 
-  void StopWorker();
+  // The library is being unloaded: pending jobs are cancelled, jobs that have started are
+  // waited for (at most timeoutMs), and no job is accepted afterwards.  False when a job
+  // did not finish in time.
+  bool Shutdown(uint32_t timeoutMs);
   ~World();
 
  private:
   World();
-  void Loop();
+  static void RunJob(void* key);
+  void CancelPendingLocked();
+  bool DueJobLocked(uint64_t now) const;
+  bool InJobLocked() const;  // the calling thread runs a job of this world
   std::string ScenarioSource();
-  struct Job { uint64_t due; uint64_t seq; std::function<void()> fn; };
+  struct Job {
+    uint64_t due = 0;          // in world time (Now)
+    UINT_PTR clockId = 0;      // VoClock_Schedule's identifier
+    bool cancelled = false;    // already handed to the worker: skipped when it comes
+    std::function<void()> fn;
+  };
   std::mutex qmu;
-  std::condition_variable qcv, idlecv;
-  std::deque<Job> jobs;
+  std::condition_variable idlecv;
+  std::map<uint64_t, Job> jobs;  // by key (the VoClock_Schedule context)
   uint64_t seq = 0;
-  int running = 0;
+  std::vector<std::thread::id> running;  // threads running a job now
   bool stop = false;
-  uint64_t offsetMs = 0;
-  std::thread worker;
+  std::atomic<uint64_t> offsetMs{0};  // moved by SIM_AdvanceTime on the real clock
 };
 
 // Secrets in logs.

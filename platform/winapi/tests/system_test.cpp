@@ -182,7 +182,7 @@ TEST_F(Starts, ProgramsOnlyFromTheProgramDirectory) {
   EXPECT_GT(WinExec((BinDir() + "\\WINAPI_HELPER").c_str(), SW_SHOW), 31u);  // inside, any case
 
   started.clear();
-  EXPECT_EQ(WinExec("RaZiza.exe ON", SW_MINIMIZE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(WinExec("NoSuchProgram.exe ON", SW_MINIMIZE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(WinExec("/bin/sh -c \"echo x\"", SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(WinExec("..\\CMakeCache.txt", SW_SHOW), static_cast<UINT>(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(WinExec("", SW_SHOW), static_cast<UINT>(ERROR_FILE_NOT_FOUND));

@@ -1,0 +1,266 @@
+// TFormAbout: the About window.
+#include "AboutForm.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "MainFormInternal.h"
+#include "ResourceForm.h"
+#include "VoCommon.h"
+#include "winapi_ext.h"
+
+TFormAbout* FormAbout = nullptr;
+
+namespace {
+
+TLabel* MakeLabel(TFormAbout* owner, TWinControl* parent, const char* name, int left, int top) {
+  auto* l = new TLabel(owner);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->SetLeft(left);
+  l->SetTop(top);
+  l->SetText("");
+  return l;
+}
+
+// A caption label whose right edge lies at `right` (it uses the room from the group's left
+// edge).
+TLabel* MakeRightLabel(TFormAbout* owner, TWinControl* parent, const char* name, int right, int top) {
+  const int kWidth = right < 150 ? right - 2 : 70;
+  TLabel* l = MakeLabel(owner, parent, name, right - kWidth, top);
+  l->SetAutoSize(false);
+  l->SetWidth(kWidth);
+  l->SetAlignment(taRightJustify);
+  return l;
+}
+
+TGroupBox* MakeGroup(TFormAbout* owner, const char* name, int left, int top, int width, int height) {
+  auto* g = new TGroupBox(owner);
+  g->SetName(name);
+  g->SetParent(owner);
+  g->SetBounds(left, top, width, height);
+  return g;
+}
+
+bool IsWebAddress(const std::string& s) {
+  auto starts = [&s](const char* p) { return strncasecmp(s.c_str(), p, strlen(p)) == 0; };
+  return starts("http://") || starts("https://");
+}
+
+const char kWebSiteFailure[] = "Can't open the Corvane website. Please check your internet.";
+
+}  // namespace
+
+TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
+  SysBtnClose = new TVoImage(this);
+  SysBtnClose->SetName("SysBtnClose");
+  SysBtnClose->SetParent(this);
+  SysBtnClose->SetBounds(375, 8, 15, 15);
+  SysBtnClose->ImageStyle = gsPushButton;
+  SysBtnClose->ImageSource = gsrcImage;
+  SysBtnClose->SetCursor(crHandPoint);
+  SysBtnClose->SetShowHint(true);
+  SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
+
+  ImgCorvane = new TVoImage(this);
+  ImgCorvane->SetName("ImgCorvane");
+  ImgCorvane->SetParent(this);
+  ImgCorvane->SetLeft(36);
+  ImgCorvane->SetTop(172);
+  ImgCorvane->SetAutoSize(true);
+  ImgCorvane->ImageStyle = gsPushButton;
+  ImgCorvane->ImageSource = gsrcImage;
+  ImgCorvane->SetCursor(crHandPoint);
+  ImgCorvane->SetShowHint(true);
+  ImgCorvane->OnClick = [this](TObject* s) { ImgCorvaneClick(s); };
+
+  grpBoxVersion = MakeGroup(this, "grpBoxVersion", 36, 55, 332, 84);
+  lblUtilityVersionText = MakeRightLabel(this, grpBoxVersion, "lblUtilityVersionText", 74, 12);
+  lblDriverVersionText = MakeRightLabel(this, grpBoxVersion, "lblDriverVersionText", 74, 28);
+  lblSDKVersionText = MakeRightLabel(this, grpBoxVersion, "lblSDKVersionText", 74, 46);
+  lblFirmwareVersionText = MakeRightLabel(this, grpBoxVersion, "lblFirmwareVersionText", 74, 63);
+  lblUtilityVersion = MakeLabel(this, grpBoxVersion, "lblUtilityVersion", 99, 12);
+  lblDriverVersion = MakeLabel(this, grpBoxVersion, "lblDriverVersion", 99, 28);
+  lblSDKVersion = MakeLabel(this, grpBoxVersion, "lblSDKVersion", 99, 46);
+  lblFirmwareVersion = MakeLabel(this, grpBoxVersion, "lblFirmwareVersion", 99, 63);
+  lblUtilityDateText = MakeRightLabel(this, grpBoxVersion, "lblUtilityDateText", 225, 12);
+  lblDriverDateText = MakeRightLabel(this, grpBoxVersion, "lblDriverDateText", 225, 28);
+  lblSDKDateText = MakeRightLabel(this, grpBoxVersion, "lblSDKDateText", 225, 46);
+  lblEEPROMVersionText = MakeRightLabel(this, grpBoxVersion, "lblEEPROMVersionText", 225, 63);
+  lblUtilityDate = MakeLabel(this, grpBoxVersion, "lblUtilityDate", 250, 12);
+  lblDriverDate = MakeLabel(this, grpBoxVersion, "lblDriverDate", 250, 28);
+  lblSDKDate = MakeLabel(this, grpBoxVersion, "lblSDKDate", 250, 46);
+  lblEEPROMVersion = MakeLabel(this, grpBoxVersion, "lblEEPROMVersion", 250, 63);
+  grpBoxMAC = MakeGroup(this, "grpBoxMAC", 36, 142, 332, 25);
+  lblMAC = MakeLabel(this, grpBoxMAC, "lblMAC", 110, 9);
+  lblNotice1 = MakeLabel(this, this, "lblNotice1", 146, 174);
+  lblNotice2 = MakeLabel(this, this, "lblNotice2", 146, 193);
+
+  // Captions from the text table; the value labels start empty.
+  const CUISTR& t = MainTexts();
+  grpBoxVersion->SetText(t.STR_VERSION);
+  grpBoxMAC->SetText(t.STR_MAC);
+  lblUtilityVersionText->SetText(t.STR_UTILITY);
+  lblDriverVersionText->SetText(t.STR_DRIVER);
+  lblSDKVersionText->SetText(t.STR_DLL);
+  lblFirmwareVersionText->SetText(t.STR_FIRMWARE);
+  lblUtilityDateText->SetText(t.STR_DATE);
+  lblDriverDateText->SetText(t.STR_DATE);
+  lblSDKDateText->SetText(t.STR_DATE);
+  lblEEPROMVersionText->SetText(t.STR_EEPROM);
+  lblNotice1->SetText(t.STR_COPYRIGHT);
+  lblNotice2->SetText(t.STR_COPYRIGHTRESERVED);
+  if (FormResource && FormResource->ImgCorvaneWebSite)
+    ImgCorvane->GetPicture()->Assign(FormResource->ImgCorvaneWebSite->GetPicture());
+  ImgCorvane->SetHint(VOWLAPI.szCompanyWebSite);
+
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TFormAbout::FormCreate(TObject* Sender) {
+  TFormResource* r = FormResource;
+  if (r && r->ImgAboutFormBG) ImgBackground->GetPicture()->Assign(r->ImgAboutFormBG->GetPicture());
+  TFormBase::FormCreate(Sender);
+  if (r) {
+    if (r->ImgCorvaneWebSite) {
+      ImgCorvane->GetPicture()->Assign(r->ImgCorvaneWebSite->GetPicture());
+      ImgCorvane->SetImage0(r->ImgCorvaneWebSite);
+    }
+    if (r->ImgBtnAboutFormClose_Normal) {
+      SysBtnClose->SetImage0(r->ImgBtnAboutFormClose_Normal);
+      SysBtnClose->SetImage(1, r->ImgBtnAboutFormClose_Down);
+    }
+  }
+  const CUISTR& t = MainTexts();
+  lblCaptionText->SetText(t.STR_BtnHintAbout);
+  SysBtnClose->SetHint(t.STR_BtnHintClose);
+  if (VOWLAPI.bCompanyWebSiteLink) {
+    ImgCorvane->SetHint(VOWLAPI.szCompanyWebSite);
+    ImgCorvane->SetEnabled(true);
+  } else {
+    ImgCorvane->SetHint("");
+    ImgCorvane->SetEnabled(false);
+  }
+}
+
+std::string TFormAbout::FileVersionText(const std::string& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return "";
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return "";
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) || !info ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return "";
+  char text[64];
+  snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(info->dwFileVersionMS >> 16),
+           static_cast<int>(info->dwFileVersionMS & 0xFFFF), static_cast<int>(info->dwFileVersionLS >> 16),
+           static_cast<int>(info->dwFileVersionLS & 0xFFFF));
+  return text;
+}
+
+std::string TFormAbout::FileDateText(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) return "";
+  FILETIME written{}, local{};
+  SYSTEMTIME st{};
+  std::string text;
+  if (GetFileTime(h, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+      FileTimeToSystemTime(&local, &st)) {
+    char b[32];
+    snprintf(b, sizeof(b), "%04u-%02u-%02u", static_cast<unsigned>(st.wYear), static_cast<unsigned>(st.wMonth),
+             static_cast<unsigned>(st.wDay));
+    text = b;
+  }
+  CloseHandle(h);
+  return text;
+}
+
+void TFormAbout::FormShow(TObject*) {
+  // 1. The program.
+  char self[257];
+  memset(self, 0, sizeof(self));
+  GetModuleFileNameA(nullptr, self, 256);
+  const std::string program = self;
+  m_strUtilityVersion = FileVersionText(program);
+  if (!m_strUtilityVersion.empty()) {
+    lblUtilityVersion->SetText(m_strUtilityVersion);
+    lblUtilityDate->SetText(FileDateText(program));
+    // 2. The driver library beside it.
+    const std::string library = program.substr(0, VoPath_AfterLastSeparator(self)) + "VoWLAPI.dll";
+    m_strSDKVersion = FileVersionText(library);
+    lblSDKVersion->SetText(m_strSDKVersion);
+    lblSDKDate->SetText(FileDateText(library));
+  }
+  // 3. The adapter's driver file in the system directory.
+  char driverName[261];
+  memset(driverName, 0, sizeof(driverName));
+  VOWLAPI.VOWL_ReadDriverName(driverName);
+  driverName[260] = 0;
+  char systemDir[MAX_PATH + 1];
+  memset(systemDir, 0, sizeof(systemDir));
+  GetSystemDirectoryA(systemDir, MAX_PATH);
+  const std::string driver = std::string(systemDir) + "\\" + driverName;
+  const int os = VOWLAPI.VOWL_GetWinOS();
+  if (VOWLAPI.VOWL_IsWow64() && (os >= 10 || os == 8)) {
+    EnableFsRedirection();
+    DisableFsRedirection();
+  }
+  const std::string driverVersion = driverName[0] ? FileVersionText(driver) : std::string();
+  if (!driverVersion.empty()) {
+    lblDriverVersion->SetText(driverVersion);
+    lblDriverDate->SetText(FileDateText(driver));
+  }
+  // 4. EEPROM.
+  BYTE eeprom[2] = {0, 0};
+  if (VOWLAPI.VOWL_QueryEEPROMVersion(eeprom)) {
+    char b[16];
+    snprintf(b, sizeof(b), "%d.%d", eeprom[0], eeprom[1]);
+    m_strEEPROMVersion = b;
+    lblEEPROMVersion->SetText(m_strEEPROMVersion);
+  } else {
+    lblEEPROMVersionText->SetVisible(false);
+    lblEEPROMVersion->SetVisible(false);
+  }
+  // 5. Address.
+  BYTE mac[6];
+  memset(mac, 0, sizeof(mac));
+  VOWLAPI.VOWL_QueryMacAddrs(mac);
+  char macText[24];
+  snprintf(macText, sizeof(macText), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  m_strMAC = macText;
+  lblMAC->SetText(m_strMAC);
+  // 6. Firmware, for the device models that have one.
+  ULONG model = 0;
+  if (VOWLAPI.VOWL_GetCurrentDeviceModel(&model) && model >= 2 && model <= 8) {
+    BYTE fw[2] = {0, 0};
+    if (VOWLAPI.VOWL_QueryFWVersion(fw)) {
+      char b[16];
+      snprintf(b, sizeof(b), "%d.%d", fw[1], fw[0]);
+      m_strFirmwareVersion = b;
+      lblFirmwareVersion->SetText(m_strFirmwareVersion);
+    } else {
+      lblFirmwareVersionText->SetVisible(false);
+      lblFirmwareVersion->SetVisible(false);
+    }
+  }
+}
+
+void TFormAbout::SysBtnCloseClick(TObject*) { Close(); }
+
+void TFormAbout::ImgCorvaneClick(TObject*) {
+  const std::string site = VOWLAPI.szCompanyWebSite;
+  bool opened = false;
+  if (IsWebAddress(site)) {
+    HINSTANCE r = ShellExecuteA(nullptr, "open", site.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    opened = reinterpret_cast<intptr_t>(r) > 32;
+  } else {
+    DebugPrint(1, "[Stelvon] TFormAbout: '%s' is not an http or https address; not opened\n", site.c_str());
+  }
+  if (!opened) MessageBoxA(nullptr, kWebSiteFailure, nullptr, MB_OKCANCEL);
+}

@@ -1,0 +1,43 @@
+// The client's common functions that work on the driver wrapper.
+#include "ClientCommon.h"
+
+#include <cstring>
+
+int SupportsExtendedFeatures() {
+  ULONG type = VOWLAPI.AdapterInfo.nAdapterType;
+  return type <= 3 ? 0 : 1;
+}
+
+int32_t SetTimerForScanByChnList(int32_t wirelessMode) {
+  unsigned char channels[64];
+  memset(channels, 0, sizeof(channels));
+  ULONG count = 0;
+  ULONG adHocMode = 0;
+  VOWLAPI.VOWL_ConvertPhyModeToAdHocMode(wirelessMode, &adHocMode);
+  VOWLAPI.VOWL_GetAvailableChannels(1, wirelessMode, adHocMode, channels, &count, 0);
+  // The buffer holds 64 channels; a larger count from the library is not believed.
+  if (count > sizeof(channels)) count = sizeof(channels);
+  return static_cast<int32_t>(count) * 150;
+}
+
+void RenewIPAddrThread(void*) {
+  DebugPrint(3, "[Stelvon] --> RenewIPAddrThread\n");
+  int result = 0;
+  if (VOWLAPI.VOWL_RenewIPAddr) result = VOWLAPI.VOWL_RenewIPAddr();
+  DebugPrint(3, "[Stelvon] call VOWL_RenewIPAddr() return %d\n", result);
+  DebugPrint(3, "[Stelvon] <-- RenewIPAddrThread\n");
+}
+
+void EnableDHCPThread(void*) {
+  DebugPrint(3, "[Stelvon] --> EnableDHCPThread\n");
+  BOOL ics = FALSE;
+  if (VOWLAPI.VOWL_IsEnableICS) {
+    ics = VOWLAPI.VOWL_IsEnableICS() ? TRUE : FALSE;
+    DebugPrint(3, "[Stelvon] ICS is %s, call VOWL_EnableDhcpServer()\n", ics ? "enabled" : "disabled");
+  }
+  if (VOWLAPI.VOWL_EnableDhcpServer) {
+    int result = VOWLAPI.VOWL_EnableDhcpServer(ics);
+    DebugPrint(3, "[Stelvon] call VOWL_EnableDhcpServer(%d) return %d\n", ics, result);
+  }
+  DebugPrint(3, "[Stelvon] <-- EnableDHCPThread\n");
+}

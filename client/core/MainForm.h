@@ -1,0 +1,292 @@
+// TFormMain: the client's main window and the supervisor of the adapter.
+//
+// One class, filled by several units:
+//   MainForm.cpp          construction, creation (driver library, adapter selection, the
+//                         wait for the driver) and destruction
+//   MainFormCard.cpp      card initialisation and the Wi-Fi Direct status channel
+//   MainFormActions.cpp   the connection action queue and the credential prompts
+//   MainFormMessages.cpp  the driver callback, the window messages, power changes
+//   MainFormLayout.cpp    layout, satellite windows, button rights, zero configuration
+//   MainFormTimers.cpp    the timers
+//   MainFormTray.cpp      tray icon and tray menu
+//   MainFormRadio.cpp     radio control
+//   MainFormModeSwitch.cpp  operation-mode switches and the mode switcher's command lines
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FormBase.h"
+#include "VoImage.h"
+#include "VoWlLib.h"
+#include "vcl.h"
+
+// One connection request of the action queue.  `data` points to the sender's record; the
+// queue copies that record when the item is inserted, so the sender's record may end at
+// once.
+struct ACTION_ITEM {
+  uint32_t type;  // 0 rescan, 1 profile, 2 SSID, 3 BSSID, 4 second profile kind, 5 Wi-Fi Direct profile
+  void* data;     // the sender's record (null for a rescan)
+};
+constexpr uint32_t actionTypeRescan = 0;
+constexpr uint32_t actionTypeProfile = 1;
+constexpr uint32_t actionTypeSSID = 2;
+constexpr uint32_t actionTypeBSSID = 3;
+constexpr uint32_t actionTypeProfile2 = 4;
+constexpr uint32_t actionTypeWiFiDirectProfile = 5;
+constexpr size_t VO_ACTION_QUEUE_CAPACITY = 65536;
+
+// The main window's tray-callback message and its double-click code.
+constexpr UINT WM_VO_TRAY_NOTIFY = WM_USER + 100;
+
+// Program-wide data of the main window.
+extern WLANPROFILE* G_pStartupProfile;
+extern char G_szPacInfo[256];
+extern char G_szPacAid[128];
+// Set to end the Wi-Fi Direct status thread.
+extern std::atomic<int32_t> G_bStopWiFiDirectEvent;
+
+// The driver library's supplicant callback (runs on the library's thread).
+void rsCallBackFunc(DWORD code, void* data, char* out);
+
+// Records of the driver events that reach the main window through its own queue: the
+// callback thread records and posts, the user-interface thread acts.
+constexpr UINT MSG_CB_IDENTITY_FAILURE = WM_APP + 200;  // wParam: 1 rejected, 0 timeout
+constexpr UINT MSG_CB_PAC_IDENTITY = WM_APP + 201;      // copy the re-entered identity
+constexpr UINT MSG_CB_CCX_DIAG = WM_APP + 202;          // activate the stored profile
+constexpr UINT MSG_CB_WPS_EAP = WM_APP + 203;           // wParam: WPS EAP status 201..214
+
+// One waiting action: the item as given and the queue's own copy of its record.
+struct VoQueuedAction {
+  ACTION_ITEM item{};
+  std::shared_ptr<std::vector<uint8_t>> record;  // null for a rescan or an unknown type
+};
+
+class TFormMain : public TFormBase {
+ public:
+  using ThisClass = TFormMain;
+  explicit TFormMain(TComponent* AOwner);
+  ~TFormMain() override;
+
+  // ---- Creation and destruction -------------------------------------------------------
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  // Number of adapters found, or 0 when the library refused the chosen one; 0 or less
+  // means no adapter is selected.
+  int DetectAdapter();
+  // True only when the system service "Wlansvc" runs.
+  bool IsWlansvcRunning();
+
+  // ---- Card initialisation and the Wi-Fi Direct status channel -------------------------
+  void InitCard();
+  void InitCard_SetOidFromReg(BOOL bSetAdvance, BOOL bConnect);
+  // Mode 0: create "WDStatusEvent" and start the waiting thread (1, or the system error
+  // code); mode 1: stop the thread (1); other modes: 0.
+  DWORD CreateEventAndStartThread(DWORD dwMode);
+  BOOL CreateMyDACL(SECURITY_ATTRIBUTES* sa);
+  static void WiFiDirectDlgThread(void* unused);
+  HANDLE m_hWiFiDirectStatusEvent = nullptr;
+
+  // ---- Action queue ---------------------------------------------------------------------
+  int InsertAction(ACTION_ITEM item);
+  int InsertRescanAction();
+  void ActionExec();
+  void CopyProfileData(WLANPROFILE* dest, const WLANPROFILE* src);
+  int PromptPeapIdPwd();
+  int PromptSsoIdPwd();
+  // The waiting actions (for inspection; only the queue operations change it).
+  const std::deque<VoQueuedAction>& ActionQueue() const { return m_ActionQueue; }
+
+  // ---- Driver events and window messages ------------------------------------------------
+  void WndProc(TMessage& Message) override;
+  void OnScanFail(TMessage& Message);
+  void OnTurnOnRadio(TMessage& Message);
+  void OnTurnOffRadio(TMessage& Message);
+  void OnInterfaceArrival(TMessage& Message);
+  void OnEnableMain(TMessage& Message);
+  void OnConnectSelection(TMessage& Message);
+  void OnConnectComplete(TMessage& Message);
+  void OnReceiveTrayExitMsg(TMessage& Message);
+  void OnChangePassword(TMessage& Message);
+  void OnInvalidIdPassword(TMessage& Message);
+  void OnNdisStatusMediaConnectMessage(TMessage& Message);
+  void OnNotifyIcon(TMessage& Message);
+  void OnAppRestore(TObject* Sender);
+  void OnAppMinimize(TObject* Sender);
+  int GetScanListForUSB11();
+  // The scan-timer start (after resume once the driver is ready).
+  void StartScanTimer();
+  // The callback's events, run on the user-interface thread.
+  void OnCallbackIdentityFailure(TMessage& Message);
+  void OnCallbackPacIdentity(TMessage& Message);
+  void OnCallbackCcxDiag(TMessage& Message);
+  void OnCallbackWpsEap(TMessage& Message);
+
+  // ---- Layout, satellites and buttons ---------------------------------------------------
+  void FormShow(TObject* Sender);
+  void SysBtnCloseClick(TObject* Sender);
+  void BtnProfileClick(TObject* Sender);
+  void BtnSiteSurveyClick(TObject* Sender);
+  void BtnLinkInfoClick(TObject* Sender);
+  void BtnAdvancedClick(TObject* Sender);
+  void BtnExtendedAPClick(TObject* Sender);
+  void BtnAboutClick(TObject* Sender);
+  void ImgBackgroundMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgBackgroundMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  bool IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width);
+  void ShoworHideSTAButton();
+  void EnableZeroConfigControl();
+  bool StopZeroConfigService(bool setDemandStart);
+
+  // ---- Timers ---------------------------------------------------------------------------
+  // Disables the main window's timers (all but the debug-level re-read, the scan table and
+  // the USB 1.1 table timers).
+  void StopTimers();
+  void TimerRadioStatusTimer(TObject* Sender);
+  void TimerCheckCardTimer(TObject* Sender);
+  void TimerCheckInitAfterResumeTimer(TObject* Sender);
+  void TimerResumeConnectTimer(TObject* Sender);
+  void TimerReconnectTimer(TObject* Sender);
+  void TimerRescanTimer(TObject* Sender);
+  void TimerSessionIDTimer(TObject* Sender);
+  void TimerSignalQualityTimer(TObject* Sender);
+  void TimerRetryOnTimer(TObject* Sender);
+  void TimerCheckIniDebugModeTimer(TObject* Sender);
+  void TimerScanTableTimer(TObject* Sender);
+  void TimerCheckWPACapTimer(TObject* Sender);
+  void TimerGetTScanTblUSB11Timer(TObject* Sender);
+  // The retry timer's decision: whether the link differs from the stored profile enough to
+  // connect again (asks the library whether the supplicant is attached).
+  static bool RetryNeeded(const WLANPROFILE& profile, const WLAN_STATUS& status);
+
+  // ---- Radio control ----------------------------------------------------------------------
+  void ImgRadioOffClick(TObject* Sender);
+  void ImgRadioOnClick(TObject* Sender);
+  void ActionTurnOnOffRadio(BOOL bRadioOn);
+  void ConnectPreviousProfileSetting();
+
+  // ---- Tray icon and menu -------------------------------------------------------------
+  BOOL SetTrayIcon();
+  BOOL ModifyTrayIcon(int nState);
+  BOOL UpdateSignalTrayIcon();
+  BOOL PopUpMsgTrayIcon(NOTIFYICONDATAA* pData);
+  HICON TrayIconHandle(int nState);
+  const char* TrayTipText(int nState);
+  BOOL RemoveTrayIcon();
+  void ShowTrayMenu();
+  void OnTrayLaunch(TObject* Sender);
+  void OnTrayExit(TObject* Sender);
+
+  // ---- Operation-mode switches ----------------------------------------------------------
+  void OnTraySwitchApMode(TObject* Sender);
+  void OnTraySwitchVoconfig(TObject* Sender);
+  void OnTraySwitchZeroConfig(TObject* Sender);
+  void OnTraySwitchAPClientMode(TObject* Sender);
+  void OnTraySwitchSTAMode(TObject* Sender);
+  void OnTraySwitchWiFiDirectConcurrentMode(TObject* Sender);
+  void ActionForSigma(uint8_t nStatus);
+  // Start the mode switcher "RaZiza.exe" from the program's directory; FALSE when a value
+  // of its command line was refused (see MainFormModeSwitch.cpp) or the start failed.
+  BOOL RunRaZiza(ULONG ulOpMode);
+  BOOL RunRaZizaEx(ULONG ulPrevOpMode, ULONG ulNewOpMode);
+
+  // ---- Components -----------------------------------------------------------------------
+  TVoImage* SysBtnClose;
+  TVoImage* BtnExtendedAP;
+  TVoImage* BtnSiteSurvey;
+  TVoImage* BtnLinkInfo;
+  TVoImage* BtnProfile;
+  TVoImage* BtnAdvanced;
+  TVoImage* BtnAbout;
+  TImage* ImgPartition;
+  TVoImage* ImgRadioOff;
+  TImage* ImgRadioOn;
+  TImage* ImgKeyDisabled;
+  TImage* ImgKeyEnable;
+  TImage* ImgLinkQualityDiabled;
+  TVoImage* ImgLinkQuality;
+  TVoImage* ImgLinkQualityDisconnected;
+  TLabel* lblSSIDText;
+  TLabel* lblSSID;
+  TLabel* lblTxRateText;
+  TLabel* lblTxRate;
+  TLabel* lblChannelText;
+  TLabel* lblChannel;
+  TLabel* lblIPAddressText;
+  TLabel* lblIPAddress;
+  TLabel* lblIPMaskText;
+  TLabel* lblIPMask;
+  // Tray menu.
+  TPopupMenu* TrayPopMenu;
+  TMenuItem* ID_TRAY_LAUNCH;
+  TMenuItem* N3;
+  TMenuItem* ID_TRAY_EXIT;
+  // Timers (all disabled in the form description).
+  TTimer* TimerRadioStatus;
+  TTimer* TimerCheckCard;
+  TTimer* TimerCheckInitAfterResume;
+  TTimer* TimerResumeConnect;
+  TTimer* TimerReconnect;
+  TTimer* TimerRescan;
+  TTimer* TimerSessionID;
+  TTimer* TimerSignalQuality;
+  TTimer* TimerRetryOn;
+  TTimer* TimerCheckIniDebugMode;
+  TTimer* TimerScanTable;
+  TTimer* TimerCheckWPACap;
+  TTimer* TimerGetTScanTblUSB11;
+  TTimer* TimerDetectICVError;
+
+  // ---- Members --------------------------------------------------------------------------
+  int32_t m_bDeviceExist = 0;
+  int32_t m_bSelectingAdapter = 0;
+  int32_t m_nInitStateRetry = 0;
+  int32_t m_bHideAPButton = 1;
+  int32_t m_bRadio = 1;
+  int32_t m_bHwRadioOff = 0;
+  int32_t m_nOpModeBeforeRadioChange = 0;
+  int32_t m_bSessionLock = 0;
+  int32_t m_bReConnect = 1;
+  int32_t m_bIdentityRejected = 3;
+  int32_t m_bRescanAfterAction = 0;
+  int32_t m_nInitAfterResumeRetry = 0;
+  int32_t m_nCountAfterResume = 0;
+  int32_t m_nSignalTickCount = 0;
+  int32_t m_nTrayState = 0;
+  int32_t m_nMainTop = 0;
+  int32_t m_nMainLeft = 0;
+  int32_t m_nPressX = 0;
+  int32_t m_nPressY = 0;
+  HMODULE m_hKernel32 = nullptr;
+  PFN_WTSGetActiveConsoleSessionId m_pfnWTSGetActiveConsoleSessionId = nullptr;
+  DWORD m_dwMySessionId = 0;
+  DWORD m_dwActiveSessionId = 0;
+  // The profile of the last profile action.  The driver callback reads its identity and
+  // password on the library's thread: code of the user-interface thread that writes it
+  // holds ProfileLock().
+  WLANPROFILE* m_pProfData = nullptr;
+  NOTIFYICONDATAA m_TrayIconData{};
+
+  // Guards m_pProfData against the callback thread, and the callback's target window.
+  static std::mutex& ProfileLock();
+
+ private:
+  TLabel* MakeLabel(const char* name, int left, int top);
+  TImage* MakeImage(const char* name, int left, int top);
+  TVoImage* MakeButton(const char* name, int left, int top, std::function<void(TObject*)> click);
+  TTimer* MakeTimer(const char* name, unsigned interval, std::function<void(TObject*)> tick);
+  void ExecuteAction(const VoQueuedAction& action, bool& stop);
+  bool trayIconAdded_ = false;
+  // The drag handler's previous pointer position (set at its first call).
+  bool dragPrevSet_ = false;
+  int dragPrevX_ = 0;
+  int dragPrevY_ = 0;
+  std::deque<VoQueuedAction> m_ActionQueue;
+};
+
+extern TFormMain* FormMain;

@@ -1,0 +1,269 @@
+// TFormMain: the connection action queue and the credential prompts.
+//
+// The queue keeps its own copy of every record it is given: a sender's record may end as
+// soon as InsertAction returns, whether or not the queue ran.
+#include <cstring>
+
+#include "Dump.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "PeapIdPwdForm.h"
+#include "SiteSurveyForm.h"
+
+namespace {
+
+// Bytes of the record an action of the given type points to (0: none).
+size_t RecordSize(uint32_t type) {
+  switch (type) {
+    case actionTypeProfile:
+    case actionTypeProfile2:
+      return sizeof(WLANPROFILE);
+    case actionTypeSSID:
+      return sizeof(NDIS_802_11_SSID);
+    case actionTypeBSSID:
+      return 6;
+    case actionTypeWiFiDirectProfile:
+      return sizeof(WIFIDIRECT_WPSE_PROFILE);
+    default:
+      return 0;
+  }
+}
+
+bool IsProfileType(uint32_t type) { return type == actionTypeProfile || type == actionTypeProfile2; }
+
+// Bit 26 of the CCX word: management-frame protection.
+constexpr ULONG kCcxMfpBit = 1u << 26;
+
+}  // namespace
+
+void MainCopyText(char* dest, size_t size, const char* src) {
+  if (!dest || !size) return;
+  size_t n = src ? strnlen(src, size - 1) : 0;
+  memset(dest, 0, size);
+  if (n) memcpy(dest, src, n);
+}
+
+void TFormMain::CopyProfileData(WLANPROFILE* dest, const WLANPROFILE* src) {
+  if (!dest || !src || dest == src) return;
+  std::lock_guard<std::mutex> lock(ProfileLock());
+  memset(dest, 0, sizeof(WLANPROFILE));
+  memmove(dest, src, sizeof(WLANPROFILE));
+}
+
+int TFormMain::InsertRescanAction() { return InsertAction(ACTION_ITEM{actionTypeRescan, nullptr}); }
+
+int TFormMain::InsertAction(ACTION_ITEM item) {
+  DebugPrint(3, "[Stelvon] --> TFormMain::InsertAction\n");
+  // 2.
+  if (item.type == actionTypeProfile && item.data)
+    CopyProfileData(m_pProfData, static_cast<const WLANPROFILE*>(item.data));
+
+  // The queue's own copy of the record.
+  VoQueuedAction action;
+  action.item = item;
+  if (size_t size = RecordSize(item.type); size && item.data) {
+    const auto* bytes = static_cast<const uint8_t*>(item.data);
+    action.record = std::make_shared<std::vector<uint8_t>>(bytes, bytes + size);
+  }
+  action.item.data = action.record ? action.record->data() : nullptr;
+
+  // 3. Merge, newest first.
+  bool taken = false;
+  for (size_t i = m_ActionQueue.size(); i-- > 0;) {
+    VoQueuedAction& queued = m_ActionQueue[i];
+    if (queued.item.type == actionTypeRescan && item.type == actionTypeRescan) {
+      m_ActionQueue.erase(m_ActionQueue.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (IsProfileType(queued.item.type) && IsProfileType(item.type)) {
+      if (!taken) {
+        queued.record = action.record;
+        queued.item.data = action.item.data;
+        taken = true;
+      } else {
+        m_ActionQueue.erase(m_ActionQueue.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+    }
+  }
+  if (!taken) m_ActionQueue.push_back(std::move(action));
+
+  // 4. Run now?
+  if (m_ActionQueue.size() > 1) {
+    const VoQueuedAction& head = m_ActionQueue[0];
+    const VoQueuedAction& second = m_ActionQueue[1];
+    if (head.item.type == actionTypeRescan) {
+      DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
+      return 0;
+    }
+    if (head.item.type == actionTypeProfile && second.item.type == actionTypeRescan && m_pProfData &&
+        m_pProfData->nPasswordMode == 0 && m_pProfData->enumTunnel == 6) {
+      DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
+      return 0;
+    }
+  }
+  if (FormPeapIdPwd && FormPeapIdPwd->GetVisible()) return 0;
+  ActionExec();
+  DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
+  return 1;
+}
+
+void TFormMain::ActionExec() {
+  DebugPrint(3, "[Stelvon] --> ActionExec\n");
+  while (!m_ActionQueue.empty()) {
+    // The head stays queued while it runs; a copy (sharing its record) is executed.
+    VoQueuedAction head = m_ActionQueue.front();
+    bool stop = false;
+    ExecuteAction(head, stop);
+    if (!m_ActionQueue.empty()) m_ActionQueue.pop_front();
+    if (stop) return;  // the prompt was cancelled: the rest waits for the next InsertAction
+  }
+  DebugPrint(3, "[Stelvon] <-- ActionExec\n");
+}
+
+void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
+  const uint32_t type = action.item.type;
+  uint8_t* record = action.record ? action.record->data() : nullptr;
+  switch (type) {
+    case actionTypeProfile: {
+      if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
+      DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile");
+      VOWLAPI.VOWL_StopAuth();
+      auto* P = reinterpret_cast<WLANPROFILE*>(record);
+      if (!P) return;
+      if (VOWLAPI.VOWL_GetWinOS() < 10) {
+        const ULONG auth = P->enumAuthenMode;
+        const bool eap = auth == Ndis802_11AuthModeWPA || auth == Ndis802_11AuthModeWPA2 ||
+                         ((auth == Ndis802_11AuthModeOpen || auth == Ndis802_11AuthModeShared) && P->b8021X);
+        if (VOWLAPI.VOWL_IsWpaCapable() && eap) {
+          auto takeCredentials = [&] {
+            std::lock_guard<std::mutex> lock(ProfileLock());
+            MainCopyText(P->chID, sizeof(P->chID), m_pProfData->chID);
+            MainCopyText(P->chPassword, sizeof(P->chPassword), m_pProfData->chPassword);
+          };
+          const ULONG proto = P->enumAuthenProtocol;
+          if (P->nPasswordMode == 0 &&
+              ((proto == VOWL_EAP_PEAP && P->enumTunnel == 6) ||
+               (proto == VOWL_EAP_FAST && (P->enumTunnel == 6 || P->enumProvisioningTunnel == 6)))) {
+            if (PromptPeapIdPwd() == 2) {
+              stop = true;
+              return;
+            }
+            takeCredentials();
+          }
+          if (P->enumAuthenProtocol == VOWL_EAP_LEAP || P->enumAuthenProtocol == VOWL_EAP_FAST) {
+            if (PromptSsoIdPwd() == 2) {
+              stop = true;
+              return;
+            }
+            takeCredentials();
+          }
+        }
+        if (P->enumAuthenMode == VOWL_AUTH_WAPICERT) {
+          std::lock_guard<std::mutex> lock(ProfileLock());
+          MainCopyText(P->chUserCertPath, sizeof(P->chUserCertPath), m_pProfData->chUserCertPath);
+          MainCopyText(P->chASCertPath, sizeof(P->chASCertPath), m_pProfData->chASCertPath);
+        }
+      }
+      DebugPrint(3, "[Stelvon] Action Execution enter ...\n");
+      bool mfp = false;
+      if (VOWLAPI.VOWL_GetWinOS() < 10 &&
+          (P->enumEncryStatus == VOWL_ENCRY_TKIP_MFP || P->enumEncryStatus == VOWL_ENCRY_AES_MFP)) {
+        mfp = true;
+        P->enumEncryStatus = P->enumEncryStatus == VOWL_ENCRY_TKIP_MFP ? Ndis802_11Encryption2Enabled
+                                                                        : Ndis802_11Encryption3Enabled;
+      }
+      DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
+      DumpWlanProfile(P);
+      DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
+      VOWLAPI.VOWL_SetWLANProfile(P);
+      CCX2_CONTROL ccx;
+      ccx.word = 0;
+      if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx)) {
+        if (VOWLAPI.VOWL_GetWinOS() < 10) {
+          if (mfp)
+            ccx.word |= kCcxMfpBit;
+          else
+            ccx.word &= ~kCcxMfpBit;
+          VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &ccx.word, 4);
+        }
+        VOWLAPI.VOWL_SetCCXInfo(1, ccx);
+      }
+      if (VOWLAPI.VOWL_GetWinOS() < 10 && m_bRescanAfterAction) {
+        m_bRescanAfterAction = 0;
+        if (FormSiteSurvey) FormSiteSurvey->BtnSiteSurveyRescanClick(this);
+      }
+      const int32_t seconds = VOWLAPI.nRetryConnectTimer > 0 ? VOWLAPI.nRetryConnectTimer : 0;
+      TimerRetryOn->SetInterval(static_cast<unsigned>(seconds) * 1000u);
+      TimerRetryOn->SetEnabled(true);
+      return;
+    }
+    case actionTypeWiFiDirectProfile:
+      if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
+      DebugPrintAlways("[Stelvon] ACTION TYPE is actionTypeWiFiDirectProfile and SW Radio ON\n");
+      if (record) VOWLAPI.VOWL_ConnectWPSProfileWithWifiDirectWpse(record[0], record + 4);
+      return;
+    case actionTypeSSID: {
+      if (!record) return;
+      NDIS_802_11_SSID ssid;
+      memcpy(&ssid, record, sizeof(ssid));
+      VOWLAPI.VOWL_SetSSID(ssid);
+      CCX2_CONTROL ccx;
+      ccx.word = 0;
+      if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx)) VOWLAPI.VOWL_SetCCXInfo(1, ccx);
+      return;
+    }
+    case actionTypeBSSID: {
+      if (!record) return;
+      BYTE bssid[6];
+      memcpy(bssid, record, sizeof(bssid));
+      VOWLAPI.VOWL_SetBSSID(bssid);
+      CCX2_CONTROL ccx;
+      ccx.word = 0;
+      if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx) == 1) VOWLAPI.VOWL_SetCCXInfo(1, ccx);
+      return;
+    }
+    case actionTypeRescan:
+      if (FormSiteSurvey) FormSiteSurvey->BtnSiteSurveyRescanClick(this);
+      return;
+    default:
+      return;
+  }
+}
+
+int TFormMain::PromptPeapIdPwd() {
+  m_bReConnect = 0;
+  if (!FormPeapIdPwd) {
+    DebugPrint(1, "[Stelvon] PromptPeapIdPwd: no credential prompt; the stored credentials are used\n");
+    return 0;
+  }
+  if (FormPeapIdPwd->GetVisible()) return 2;
+  if (m_bIdentityRejected < 3) {
+    m_bIdentityRejected = 3;
+    return 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    FormPeapIdPwd->m_strTunnelID = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+  }
+  FormPeapIdPwd->m_strTunnelPassword.clear();
+  if (FormPeapIdPwd->m_pProfile) CopyProfileData(FormPeapIdPwd->m_pProfile, m_pProfData);
+  int result = FormPeapIdPwd->ShowModal();
+  if (result == mrCancel) return 2;
+  m_bReConnect = 1;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strTunnelID.c_str());
+    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strTunnelPassword.c_str());
+  }
+  return result;
+}
+
+int TFormMain::PromptSsoIdPwd() {
+  uint8_t status[1036];
+  memset(status, 0, sizeof(status));
+  VOWLAPI.VOWL_ReadSSOStatus(status);
+  uint32_t word1;
+  memcpy(&word1, status + 4, sizeof(word1));
+  const char* text = reinterpret_cast<const char*>(status + 12);
+  const size_t len = strnlen(text, sizeof(status) - 12);
+  if (word1 == 1 && len == 1 && text[0] == '2') return PromptPeapIdPwd();
+  return 0;
+}

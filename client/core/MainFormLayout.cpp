@@ -1,0 +1,341 @@
+// TFormMain: the window's layout at each showing, hiding to the tray, the satellite
+// windows (placing, docking, dragging along), the button rights and the control of the
+// system's zero-configuration service.
+#include <cstring>
+#include <string>
+
+#include "AboutForm.h"
+#include "AdvancedForm.h"
+#include "ExtendedAPForm.h"
+#include "LinkInfoForm.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "VoCommon.h"
+#include "ProfileEditForm.h"
+#include "ProfileForm.h"
+#include "ResourceForm.h"
+#include "SiteSurveyForm.h"
+#include "WiFiDirectMediaSharingForm.h"
+#include "WiFiDirectProfileForm.h"
+#include "WiFiDirectSettingForm.h"
+
+namespace {
+
+void CopyPicture(TImage* to, TImage* from) {
+  if (to && from) to->GetPicture()->Assign(from->GetPicture());
+}
+
+// The four picture slots of a main-window button: normal, pressed, disabled, disabled.
+void SetButtonSlots(TVoImage* b, TImage* normal, TImage* down, TImage* disabled) {
+  if (!b || !normal) return;
+  if (!b->Image0) b->SetImage0(normal);
+  if (!b->Image1) b->SetImage(1, down);
+  if (!b->Image2) b->SetImage(2, disabled);
+  if (!b->Image3) b->SetImage(3, disabled);
+}
+
+void SetEnabledIfDiffers(TControl* c, bool enabled) {
+  if (c && c->GetEnabled() != enabled) c->SetEnabled(enabled);
+}
+
+// Whether the hard-wired zero-configuration interface flag bit is set.
+constexpr DWORD kZeroConfigControlBit = 0x8000;
+const char kZeroConfigKey[] = "SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\";
+const char kZeroConfigService[] = "WZCSVC";
+
+// Sets the service's start type, every other setting unchanged, with the two log texts.
+void ChangeStartType(SC_HANDLE service, DWORD startType) {
+  if (ChangeServiceConfigA(service, SERVICE_NO_CHANGE, startType, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr))
+    DebugPrint(3, "[Stelvon] ChangeServiceConfig SUCCESS\n");
+  else
+    DebugPrint(3, "[Stelvon] ChangeServiceConfig");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Showing and hiding
+// ---------------------------------------------------------------------------------------
+void TFormMain::FormShow(TObject*) {
+  DebugPrint(3, "[Stelvon] TFormMain::FormShow\n");
+  // The window is dragged only while shown: its own drag handlers, which carry the docked
+  // satellites along, stand in for the base window's on the background and the caption.
+  ImgBackground->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    ImgBackgroundMouseDown(s, b, sh, x, y);
+  };
+  ImgBackground->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { ImgBackgroundMouseMove(s, sh, x, y); };
+  lblCaptionText->OnMouseDown = ImgBackground->OnMouseDown;
+  lblCaptionText->OnMouseMove = ImgBackground->OnMouseMove;
+
+  TFormResource* r = FormResource;
+  const CUISTR& t = MainTexts();
+  if (r) {
+    SetButtonSlots(SysBtnClose, r->ImgBtnMainFormClose_Normal, r->ImgBtnMainFormClose_Down, nullptr);
+    SetButtonSlots(BtnExtendedAP, r->ImgBtnExtendedAP_Normal, r->ImgBtnExtendedAP_Down, r->ImgBtnExtendedAP_Disabled);
+    SetButtonSlots(BtnSiteSurvey, r->ImgBtnSiteSurvey_Normal, r->ImgBtnSiteSurvey_Down, r->ImgBtnSiteSurvey_Disabled);
+    SetButtonSlots(BtnLinkInfo, r->ImgBtnLinkInfo_Normal, r->ImgBtnLinkInfo_Down, r->ImgBtnLinkInfo_Disabled);
+    SetButtonSlots(BtnProfile, r->ImgBtnProfile_Normal, r->ImgBtnProfile_Down, r->ImgBtnProfile_Disabled);
+    SetButtonSlots(BtnAdvanced, r->ImgBtnAdvanced_Normal, r->ImgBtnAdvanced_Down, r->ImgBtnAdvanced_Disabled);
+    SetButtonSlots(BtnAbout, r->ImgBtnAbout_Normal, r->ImgBtnAbout_Down, r->ImgBtnAbout_Disabled);
+    // 2. Pictures of the skin store.
+    CopyPicture(SysBtnClose, r->ImgBtnMainFormClose_Normal);
+    CopyPicture(ImgPartition, r->ImgMainFormPartition);
+    CopyPicture(BtnLinkInfo, r->ImgBtnLinkInfo_Normal);
+    CopyPicture(BtnSiteSurvey, r->ImgBtnSiteSurvey_Normal);
+    CopyPicture(BtnAbout, r->ImgBtnAbout_Normal);
+    CopyPicture(BtnExtendedAP, r->ImgBtnExtendedAP_Normal);
+    CopyPicture(ImgRadioOff, r->ImgMainFormRadioOff);
+    CopyPicture(ImgRadioOn, r->ImgMainFormRadioOn);
+    CopyPicture(ImgLinkQuality, r->ImgMainFormLinkQuality);
+    CopyPicture(ImgLinkQualityDiabled, r->ImgMainFormLinkQualityDisabled);
+    CopyPicture(ImgLinkQualityDisconnected, r->ImgMainFormLinkQualityDisconnected);
+    CopyPicture(ImgKeyEnable, r->ImgMainFormKeyEnabled);
+    CopyPicture(ImgKeyDisabled, r->ImgMainFormKeyDisabled);
+    // Pictures whose place has no size of its own take the size of their picture.
+    for (TImage* i : {static_cast<TImage*>(ImgLinkQuality), ImgLinkQualityDiabled,
+                      static_cast<TImage*>(ImgLinkQualityDisconnected), ImgKeyEnable, ImgKeyDisabled, ImgPartition})
+      if (i->GetWidth() == 0 || i->GetHeight() == 0) i->SetAutoSize(true);
+  }
+  // 3. Hints.
+  ImgRadioOff->SetHint(t.STR_RADIOON);
+  ImgRadioOn->SetHint(t.STR_RADIOOFF);
+  ImgLinkQuality->SetHint("");
+  ImgLinkQualityDiabled->SetHint("");
+  ImgLinkQualityDisconnected->SetHint("");
+  ImgKeyEnable->SetHint(t.STR_NODECRYPTION);
+  ImgKeyDisabled->SetHint(t.STR_DECRYPTION);
+  SysBtnClose->SetHint(t.STR_BtnHintClose);
+  BtnLinkInfo->SetHint(t.STR_BtnHintLinkInfo);
+  BtnProfile->SetHint(t.STR_BtnHintProfile);
+  BtnSiteSurvey->SetHint(t.STR_BtnHintSiteSurvey);
+  BtnAdvanced->SetHint(t.STR_BtnHintAdvanced);
+  BtnAbout->SetHint(t.STR_BtnHintAbout);
+  BtnExtendedAP->SetHint(t.STR_BtnHintExtendedAP);
+  // 4. Which buttons the settings file shows, at the skin's positions.
+  if (r) {
+    struct Row {
+      const char* key;
+      TImage* control;
+      TImage* position;
+    };
+    const Row rows[] = {{"LinkInfo", BtnLinkInfo, r->ImgBtnLinkInfo_Normal},
+                        {"Profile", BtnProfile, r->ImgBtnProfile_Normal},
+                        {"SiteSurvey", BtnSiteSurvey, r->ImgBtnSiteSurvey_Normal},
+                        {"Advanced", BtnAdvanced, r->ImgBtnAdvanced_Normal},
+                        {"About", BtnAbout, r->ImgBtnAbout_Normal},
+                        {"ExtendedAP", BtnExtendedAP, r->ImgBtnExtendedAP_Normal},
+                        {"Partition", ImgPartition, r->ImgMainFormPartition},
+                        {"Close", SysBtnClose, r->ImgBtnMainFormClose_Normal}};
+    for (const Row& row : rows) {
+      const bool shown = ReadIniBool("MainMenu", row.key, true, ".ini");
+      const int left = row.position ? row.position->GetLeft() : 0;
+      const int top = row.position ? row.position->GetTop() : 0;
+      SetImageVisPos(row.control, left, top, shown);
+    }
+  }
+  // 5.
+  if (FormLinkInfo) FormLinkInfo->TimerLinkInfo->SetEnabled(true);
+  // 6.
+  ShoworHideSTAButton();
+}
+
+void TFormMain::SysBtnCloseClick(TObject* Sender) {
+  if (FormLinkInfo) FormLinkInfo->SysBtnCloseClick(Sender);
+  if (FormProfile) FormProfile->SysBtnCloseClick(Sender);
+  if (FormProfileEdit) FormProfileEdit->SysBtnCloseClick(Sender);
+  if (FormSiteSurvey) FormSiteSurvey->SysBtnCloseClick(Sender);
+  if (FormAdvanced) FormAdvanced->SysBtnCloseClick(Sender);
+  if (FormAbout) FormAbout->SysBtnCloseClick(Sender);
+  if (FormExtendedAP) FormExtendedAP->SysBtnCloseClick(Sender);
+  Hide();
+  ShowWindow(Application->GetHandle(), SW_HIDE);
+  Application->SetShowMainForm(false);
+  Hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Satellites
+// ---------------------------------------------------------------------------------------
+namespace {
+void PlaceAndShow(TForm* f, int left, int top) {
+  if (!f) return;
+  f->SetLeft(left);
+  f->SetTop(top);
+  f->Show();
+}
+}  // namespace
+
+void TFormMain::BtnProfileClick(TObject*) { PlaceAndShow(FormProfile, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnLinkInfoClick(TObject*) { PlaceAndShow(FormLinkInfo, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnExtendedAPClick(TObject*) { PlaceAndShow(FormExtendedAP, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAboutClick(TObject*) { PlaceAndShow(FormAbout, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnSiteSurveyClick(TObject*) { PlaceAndShow(FormSiteSurvey, GetLeft() + GetWidth(), GetTop()); }
+void TFormMain::BtnAdvancedClick(TObject*) {
+  if (FormAdvanced) PlaceAndShow(FormAdvanced, GetLeft() - FormAdvanced->GetWidth(), GetTop());
+}
+
+void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+  if (Shift.Contains(ssLeft)) {
+    m_nMainTop = GetTop();
+    m_nMainLeft = GetLeft();
+    m_nPressX = X;
+    m_nPressY = Y;
+  }
+}
+
+void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (!dragPrevSet_) {
+    dragPrevX_ = m_nPressX;
+    dragPrevY_ = m_nPressY;
+    dragPrevSet_ = true;
+  }
+  if (Shift.Contains(ssLeft)) {
+    const bool movedX = X != dragPrevX_;
+    const bool movedY = Y != dragPrevY_;
+    TForm* satellites[] = {FormLinkInfo, FormProfile,           FormSiteSurvey,        FormAbout,
+                           FormAdvanced, FormExtendedAP,        FormWiFiDirectSetting, FormWiFiDirectProfile,
+                           FormWiFiDirectMediaSharing};
+    for (TForm* f : satellites) {
+      if (!f || !IsDockedToMainForm(this, f, m_nMainTop, m_nMainLeft, GetHeight(), GetWidth())) continue;
+      if (movedX) f->SetLeft(f->GetLeft() + X - m_nPressX);
+      if (movedY) f->SetTop(f->GetTop() + Y - m_nPressY);
+    }
+    if (movedX) {
+      SetLeft(GetLeft() + X - m_nPressX);
+      m_nMainLeft = GetLeft();
+    }
+    if (movedY) {
+      int top = GetTop() + Y - m_nPressY;
+      const int limit = Screen->GetWorkAreaHeight() - 20;
+      if (top > limit) top = limit;
+      SetTop(top);
+      m_nMainTop = GetTop();
+    }
+  }
+  dragPrevX_ = X;
+  dragPrevY_ = Y;
+}
+
+bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {
+  (void)MainForm;
+  if (!Form) return false;
+  const int L = Form->GetLeft(), T = Form->GetTop(), W = Form->GetWidth(), H = Form->GetHeight();
+  if (T == Top) return L == Left + Width || L == Left - W;
+  if (L == Left) return T == Top + Height || T == Top - H;
+  if (T == Top + Height || T == Top - H) return Left - W <= L && L <= Left + Width;
+  if (L == Left + Width || L == Left - W) return Top - H <= T && T <= Top + Height;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Button rights
+// ---------------------------------------------------------------------------------------
+void TFormMain::ShoworHideSTAButton() {
+  DebugPrint(3, "[Stelvon] --> TFormMain::ShoworHideSTAButton\n");
+  const bool legacyZc = VOWLAPI.VOWL_IsZeroConfig() == 2 && VOWLAPI.VOWL_GetWinOS() < 10;
+  // 1, 2.
+  SetEnabledIfDiffers(BtnProfile, !legacyZc);
+  const bool advancedAllowed =
+      VOWLAPI.VOWL_DetectUserAdmin() != 0 || VOWLAPI.VOWL_IsAllowStandardUserSetAdvance() != 0;
+  SetEnabledIfDiffers(BtnAdvanced, !legacyZc && advancedAllowed);
+  // The link, for rule 4.
+  WLAN_STATUS status;
+  memset(&status, 0, sizeof(status));
+  WLAN_STATUS_QUERY query;
+  memset(&query, 0, sizeof(query));
+  query.sel[1] = 1;
+  VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+  // 3.
+  if (FormProfile) SetEnabledIfDiffers(FormProfile->BtnProfileWPS, !legacyZc && VOWLAPI.VOWL_DetectUserAdmin() != 0);
+  if (FormAdvanced) {
+    // 4.
+    const bool admin = VOWLAPI.VOWL_DetectUserAdmin() != 0;
+    const bool connected = status.status == VoStatus_Connected;
+    if (admin && !legacyZc && connected && status.networkType == Ndis802_11IBSS)
+      SetEnabledIfDiffers(FormAdvanced->TabBtnWMM, false);
+    else if (legacyZc || !admin || !connected || status.networkType == Ndis802_11Infrastructure)
+      SetEnabledIfDiffers(FormAdvanced->TabBtnWMM, true);
+    // 5.
+    SetEnabledIfDiffers(FormAdvanced->TabBtnCCX, !legacyZc && VOWLAPI.VOWL_DetectUserAdmin() != 0);
+  }
+  // 6.
+  const bool radioUsable = !legacyZc && !m_bHwRadioOff;
+  ImgRadioOn->SetEnabled(radioUsable);
+  ImgRadioOff->SetEnabled(radioUsable);
+  // 7.
+  if (VOWLAPI.VOWL_GetWinOS() < 12) {
+    BtnExtendedAP->SetVisible(false);
+  } else if (m_bHideAPButton || !VOWLAPI.VOWL_DetectUserAdmin()) {
+    BtnExtendedAP->SetVisible(false);
+    if (FormExtendedAP) FormExtendedAP->SysBtnCloseClick(this);
+  } else {
+    BtnExtendedAP->SetVisible(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The system's zero-configuration service
+// ---------------------------------------------------------------------------------------
+void TFormMain::EnableZeroConfigControl() {
+  char instance[256];
+  memset(instance, 0, sizeof(instance));
+  VOWLAPI.VOWL_ReadNetCfgInstanceID(instance);
+  instance[sizeof(instance) - 1] = 0;
+
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (!manager) return;
+  SC_HANDLE service = OpenServiceA(manager, kZeroConfigService, SERVICE_ALL_ACCESS);
+  if (!service) {
+    CloseServiceHandle(manager);
+    return;
+  }
+  SERVICE_STATUS st{};
+  if (!QueryServiceStatus(service, &st)) {
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return;
+  }
+  const std::string path = std::string(kZeroConfigKey) + instance;
+  REGSAM access = KEY_ALL_ACCESS;
+  if (VOWLAPI.VOWL_GetWinOS() >= 8 && VOWLAPI.VOWL_IsWow64()) access |= KEY_WOW64_64KEY;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &key) != ERROR_SUCCESS) {
+    DebugPrint(3, "[Stelvon] RegOpenKeyEx '%s' failed\n", path.c_str());
+  } else {
+    DWORD flags = 0, type = 0, size = sizeof(flags);
+    if (RegQueryValueExA(key, "ControlFlags", nullptr, &type, reinterpret_cast<BYTE*>(&flags), &size) !=
+        ERROR_SUCCESS) {
+      DebugPrint(3, "[Stelvon] RegQueryValueEx '%s' failed\n", "ControlFlags");
+    } else if (!(flags & kZeroConfigControlBit)) {
+      if (st.dwCurrentState == SERVICE_RUNNING || st.dwCurrentState == SERVICE_START_PENDING)
+        StopZeroConfigService(false);
+      flags |= kZeroConfigControlBit;
+      if (size > sizeof(flags)) size = sizeof(flags);
+      if (RegSetValueExA(key, "ControlFlags", 0, type, reinterpret_cast<const BYTE*>(&flags), size) != ERROR_SUCCESS)
+        DebugPrint(3, "[Stelvon] RegSetValueEx REGSTR_CONTROL_FLAGS failed\n");
+    }
+    RegCloseKey(key);
+  }
+  if (QueryServiceStatus(service, &st) && st.dwCurrentState != SERVICE_RUNNING &&
+      st.dwCurrentState != SERVICE_START_PENDING)
+    StartServiceA(service, 0, nullptr);
+  ChangeStartType(service, SERVICE_AUTO_START);
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
+bool TFormMain::StopZeroConfigService(bool setDemandStart) {
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (!manager) return false;
+  bool stopped = false;
+  if (SC_HANDLE service = OpenServiceA(manager, kZeroConfigService, SERVICE_ALL_ACCESS)) {
+    SERVICE_STATUS st{};
+    if (QueryServiceStatus(service, &st) && st.dwCurrentState != SERVICE_STOPPED)
+      stopped = ControlService(service, SERVICE_CONTROL_STOP, &st) != 0;
+    if (setDemandStart) ChangeStartType(service, SERVICE_DEMAND_START);
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+  return stopped;
+}

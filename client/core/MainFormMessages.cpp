@@ -1,0 +1,521 @@
+// TFormMain: the driver callback, the window messages, power changes and the
+// application's restore and minimise handlers.
+//
+// The callback runs on the driver library's thread.  It records data (the EAP-FAST PAC
+// texts, the texts the library asks for) and posts; everything that touches a window, the
+// action queue or the main window's flags runs on the user-interface thread, in the order
+// the events came.
+#include <cstring>
+#include <mutex>
+
+#include "AdvancedForm.h"
+#include "ClientCommon.h"
+#include "ExtendedAPForm.h"
+#include "InvalidIdPwdForm.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "PeapIdPwdForm.h"
+#include "ProfileEditForm.h"
+#include "ProfileForm.h"
+#include "SiteSurveyForm.h"
+
+namespace {
+
+// The window the callback works for; guarded by TFormMain::ProfileLock().
+TFormMain* g_cbForm = nullptr;
+HWND g_cbWnd = nullptr;
+// Guards the two PAC texts.
+std::mutex g_pacLock;
+
+constexpr size_t kPacSize = 1040;
+constexpr size_t kLibraryTextSize = 256;
+
+const char* CallbackName(unsigned code) {
+  switch (code) {
+    case RS_CBS_FAST_SAVE_PAC: return "RS_CBS_FAST_SAVE_PAC";
+    case RS_CBS_CHANGE_PASSWORD_SUCCESS: return "RS_CBS_CHANGE_PASSWORD_SUCCESS";
+    case RS_CBS_AU_STATUS_LINK_DOWN: return "RS_CBS_AU_STATUS_LINK_DOWN";
+    case RS_CBS_AU_STATUS_START: return "RS_CBS_AU_STATUS_START";
+    case RS_CBS_AU_STATUS_LINK_UP: return "RS_CBS_AU_STATUS_LINK_UP";
+    case RS_CBS_AU_STATUS_AUTHENTICATING: return "RS_CBS_AU_STATUS_AUTHENTICATING";
+    case RS_CBS_AU_STATUS_AUTHENTICATED: return "RS_CBS_AU_STATUS_AUTHENTICATED";
+    case RS_CBS_AU_STATUS_FAST_PROVISIONING_SUCCESS: return "RS_CBS_AU_STATUS_FAST_PROVISIONING_SUCCESS";
+    case RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED: return "RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED";
+    case RS_CBS_AU_STATUS_AUTH_TIMEOUT: return "RS_CBS_AU_STATUS_AUTH_TIMEOUT";
+    case RS_CBS_CHANGE_PASSWORD_REQUEST: return "RS_CBS_CHANGE_PASSWORD_REQUEST";
+    case RS_CBS_FAST_PAC_AID_INFO: return "RS_CBS_FAST_PAC_AID_INFO";
+    case RS_CBS_FAST_INVALID_PAC_OPAQUE: return "RS_CBS_FAST_INVALID_PAC_OPAQUE";
+    case RS_CBS_FAST_LOAD_PAC: return "RS_CBS_FAST_LOAD_PAC";
+    case RS_CCX_DIAG_PROFILE: return "RS_CCX_DIAG_PROFILE";
+    case RS_CCX_AIRONET_MSG_STR: return "RS_CCX_AIRONET_MSG_STR";
+    case RS_CBS_AU_STATUS_MEDIA_CONNECT: return "RS_CBS_AU_STATUS_MEDIA_CONNECT";
+    case RS_CBS_AU_STATUS_MEDIA_DISCONNECT: return "RS_CBS_AU_STATUS_MEDIA_DISCONNECT";
+    case RS_CBS_ICV_ERROR: return "RS_CBS_ICV_ERROR";
+    case RS_CBS_PORT_SECURED: return "RS_CBS_PORT_SECURED";
+    default:
+      return code >= RC_STATUS_WPS_EAP_FIRST && code <= RC_STATUS_WPS_EAP_LAST ? "RC_STATUS_WPS_EAP" : nullptr;
+  }
+}
+
+void PostToMain(UINT msg, WPARAM w = 0, LPARAM l = 0) {
+  HWND target;
+  {
+    std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+    target = g_cbWnd;
+  }
+  if (target) PostMessageA(target, msg, w, l);
+}
+
+}  // namespace
+
+void MainCallbackAttach(TFormMain* form) {
+  HWND wnd = form ? form->GetHandle() : nullptr;
+  std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+  g_cbForm = form;
+  g_cbWnd = wnd;
+}
+
+void MainCallbackDetach(TFormMain* form) {
+  std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+  if (g_cbForm != form) return;
+  g_cbForm = nullptr;
+  g_cbWnd = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// The driver callback (library thread)
+// ---------------------------------------------------------------------------------------
+void rsCallBackFunc(DWORD code, void* data, char* out) {
+  DebugPrint(3, "[Stelvon][rsCallBackFunc] --> rsCallBackFunc\n");
+  const unsigned c = code & 0xFF;
+  if (const char* name = CallbackName(c)) DebugPrint(3, "[Stelvon][rsCallBackFunc] >>%s<<\n", name);
+  switch (c) {
+    case RS_CBS_FAST_SAVE_PAC: {
+      uint8_t pac[kPacSize];
+      memset(pac, 0, sizeof(pac));
+      if (data) memcpy(pac, data, sizeof(pac));
+      char info[sizeof(G_szPacInfo)], aid[sizeof(G_szPacAid)];
+      {
+        std::lock_guard<std::mutex> lock(g_pacLock);
+        memcpy(info, G_szPacInfo, sizeof(info));
+        memcpy(aid, G_szPacAid, sizeof(aid));
+      }
+      info[sizeof(info) - 1] = 0;
+      aid[sizeof(aid) - 1] = 0;
+      VOWLAPI.VOWL_FastPacSave(pac, info, aid);
+      break;
+    }
+    case RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED:
+      PostToMain(MSG_CB_IDENTITY_FAILURE, 1);
+      break;
+    case RS_CBS_AU_STATUS_AUTH_TIMEOUT:
+      PostToMain(MSG_CB_IDENTITY_FAILURE, 0);
+      break;
+    case RS_CBS_CHANGE_PASSWORD_REQUEST: {
+      PostToMain(MSG_CHANGE_PASSWORD);
+      if (!out) break;
+      // The password stored before the user answers the prompt; at most the library's
+      // buffer, always terminated.
+      std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+      if (g_cbForm && g_cbForm->m_pProfData)
+        MainCopyText(out, kLibraryTextSize, g_cbForm->m_pProfData->chPassword);
+      else
+        out[0] = 0;
+      break;
+    }
+    case RS_CBS_FAST_PAC_AID_INFO: {
+      uint8_t aid[128];
+      memset(aid, 0, sizeof(aid));
+      if (data) memcpy(aid, data, sizeof(aid));
+      const void* zero = memchr(aid, 0, sizeof(aid));
+      size_t n = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - aid) : sizeof(aid);
+      // The text stays terminated: at most 127 bytes of it are kept.
+      if (n > sizeof(G_szPacAid) - 1) n = sizeof(G_szPacAid) - 1;
+      std::lock_guard<std::mutex> lock(g_pacLock);
+      memset(G_szPacAid, 0, sizeof(G_szPacAid));
+      memcpy(G_szPacAid, aid, n);
+      break;
+    }
+    case RS_CBS_FAST_LOAD_PAC: {
+      // An identity re-entered in the invalid-credential dialog becomes the profile's
+      // identity on the user-interface thread.
+      PostToMain(MSG_CB_PAC_IDENTITY);
+      char identity[sizeof(WLANPROFILE::chID)];
+      memset(identity, 0, sizeof(identity));
+      {
+        std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+        if (g_cbForm && g_cbForm->m_pProfData && g_cbForm->m_pProfData->bBssid == 1)
+          MainCopyText(identity, sizeof(identity), g_cbForm->m_pProfData->chID);
+      }
+      char a[kLibraryTextSize], b[kLibraryTextSize];
+      memset(a, 0, sizeof(a));
+      memset(b, 0, sizeof(b));
+      VOWLAPI.VOWL_FastPacLoad(a, sizeof(a), identity, 1);
+      MainCopyText(b, sizeof(b), a);
+      if (out) MainCopyText(out, kLibraryTextSize, b);
+      std::lock_guard<std::mutex> lock(g_pacLock);
+      MainCopyText(G_szPacInfo, sizeof(G_szPacInfo), b);
+      break;
+    }
+    case RS_CCX_DIAG_PROFILE: {
+      uint32_t value = 0;
+      if (data) memcpy(&value, data, sizeof(value));
+      if (value) PostToMain(MSG_CB_CCX_DIAG);
+      break;
+    }
+    case RS_CBS_AU_STATUS_MEDIA_CONNECT: {
+      WLAN_STATUS status;
+      memset(&status, 0, sizeof(status));
+      WLAN_STATUS_QUERY query{};
+      query.sel[1] = 1;
+      VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+      PostToMain(MSG_MEDIA_CONNECT);
+      break;
+    }
+    case RS_CBS_ICV_ERROR:
+      PostToMain(MSG_ICV_ERROR);
+      break;
+    default:
+      if (c >= RC_STATUS_WPS_EAP_FIRST && c <= RC_STATUS_WPS_EAP_LAST) PostToMain(MSG_CB_WPS_EAP, c);
+      break;
+  }
+  DebugPrint(3, "[Stelvon][rsCallBackFunc] <-- rsCallBackFunc\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// The callback's events on the user-interface thread
+// ---------------------------------------------------------------------------------------
+void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
+  const int32_t v = Message.WParam ? 1 : 0;
+  if (!m_pProfData || !FormInvalidIdPwd || m_pProfData->bBssid != 0 || m_pProfData->CCX2Control.RotateProfile) return;
+  m_bReConnect = 0;
+  VOWLAPI.VOWL_Disassociate();
+  // A name that matches no network, so that the adapter stays unassociated.
+  NDIS_802_11_SSID none;
+  none.SsidLength = 32;
+  memset(none.Ssid, 0x10, sizeof(none.Ssid));
+  VOWLAPI.VOWL_SetSSID(none);
+  m_bIdentityRejected = v;
+  PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, 0, 0);
+}
+
+void TFormMain::OnCallbackPacIdentity(TMessage&) {
+  if (!FormInvalidIdPwd || !FormInvalidIdPwd->m_pProfile || !FormPeapIdPwd || FormPeapIdPwd->m_strTunnelID.empty())
+    return;
+  std::lock_guard<std::mutex> lock(ProfileLock());
+  if (m_pProfData)
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormInvalidIdPwd->m_pProfile->chID);
+}
+
+void TFormMain::OnCallbackCcxDiag(TMessage&) {
+  if (FormProfile) FormProfile->SetOidFromReg(FALSE);
+}
+
+void TFormMain::OnCallbackWpsEap(TMessage& Message) {
+  if (FormProfileEdit) FormProfileEdit->OnWpsEapStatus(static_cast<int>(Message.WParam));
+}
+
+// ---------------------------------------------------------------------------------------
+// Window messages
+// ---------------------------------------------------------------------------------------
+void TFormMain::OnScanFail(TMessage&) {
+  DebugPrint(3, "[Stelvon] --> TFormMain::OnScanFail\n");
+  DebugPrint(3, "[Stelvon] Set m_bSurveyComplete and m_bRescan as FALSE\n");
+  if (GetScanListForUSB11() == 0) {
+    DebugPrint(3, "[Stelvon] GetScanListForUSB11() return FALSE\n");
+    if (FormSiteSurvey) {
+      m_bSurveyComplete = 0;
+      FormSiteSurvey->m_bRescan = 0;
+      if (FormSiteSurvey->m_pBssidList) {
+        uint32_t count;
+        memcpy(&count, FormSiteSurvey->m_pBssidList, sizeof(count));
+        if (count == 0) FormSiteSurvey->ForceUpdateBssidList();
+      }
+    }
+  }
+  DebugPrint(3, "[Stelvon] <-- TFormMain::OnScanFail\n");
+}
+
+int TFormMain::GetScanListForUSB11() {
+  DebugPrint(3, "[Stelvon] GetScanListForUSB11\n");
+  if (VOWLAPI.VOWL_GetWinOS() < 10) return 0;
+  ULONG usb = 2;
+  if (VOWLAPI.VOWL_GetUSBversion(&usb) != 1 || usb != 1) return 0;
+  DebugPrint(3, "[Stelvon] GetScanListForUSB11: USB type is USB 1.1\n");
+  ADVANCE_CONFIG_DATA cfg;
+  memset(&cfg, 0, sizeof(cfg));
+  VOWLAPI.VOWL_ReadAdvanceCfgData(&cfg);
+  ULONG adhoc = 0;
+  VOWLAPI.VOWL_ConvertPhyModeToAdHocMode(cfg.WirelessMode, &adhoc);
+  BYTE channels[64];
+  memset(channels, 0, sizeof(channels));
+  ULONG count = 0;
+  VOWLAPI.VOWL_GetAvailableChannels(1, cfg.WirelessMode, adhoc, channels, &count, 0);
+  if (count > sizeof(channels)) count = sizeof(channels);
+  // 800 ms per channel; 10 seconds of the scan have passed when the failure is reported.
+  const int32_t t = static_cast<int32_t>(count) * 800 - 10000;
+  if (t <= 0) return 0;
+  DebugPrint(3, "[Stelvon] Start TimerGetTScanTblUSB11Timer, %dsec\n", t);
+  TimerGetTScanTblUSB11->SetInterval(static_cast<unsigned>(t));
+  TimerGetTScanTblUSB11->SetEnabled(true);
+  return 1;
+}
+
+void TFormMain::OnTurnOnRadio(TMessage&) {
+  if (FormSiteSurvey) FormSiteSurvey->ClearApList();
+  const int os = VOWLAPI.VOWL_GetWinOS();
+  if ((m_nOpModeBeforeRadioChange != OP_MODE_STATION && m_nOpModeBeforeRadioChange != OP_MODE_STA_WIFI_DIRECT) ||
+      os == 15 || os == 16) {
+    DebugPrint(1,
+               "[Stelvon] TFormMain::OnTurnOnRadio: m_nOpModeBeforeRadioChange = %d ; VOWLAPI.VOWL_GetWinOS() =%d--->  "
+               "hide  WiFi Direct tab\n",
+               m_nOpModeBeforeRadioChange, os);
+  } else {
+    DebugPrint(1, "[Stelvon] TFormMain::OnTurnOnRadio: FormAdvanced->TabBtnWiFiDirect->Enabled = TRUE\n");
+    if (FormAdvanced) FormAdvanced->TabBtnWiFiDirect->SetEnabled(true);
+    TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
+    if (os < 10) {
+      DebugPrint(1,
+                 "[Stelvon] TFormMain::OnTurnOnRadio --> FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, FALSE, FALSE, "
+                 "TRUE) in XP\n");
+      if (page) page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+    } else {
+      DebugPrint(1,
+                 "[Stelvon] TFormMain::OnTurnOnRadio -->FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, TRUE, FALSE, "
+                 "FALSE) in Vista/Win7\n");
+      if (page) page->EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);
+    }
+  }
+  if (!m_bSessionLock) {
+    DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RECONNECT, 4sec\n");
+    TimerReconnect->SetInterval(4000);
+    TimerReconnect->SetEnabled(true);
+  }
+  DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESCAN, 12sec\n");
+  TimerRescan->SetInterval(12000);
+  TimerRescan->SetEnabled(true);
+  ImgRadioOn->SetVisible(true);
+  ImgRadioOff->SetVisible(false);
+}
+
+void TFormMain::OnTurnOffRadio(TMessage&) {
+  ImgRadioOn->SetVisible(false);
+  ImgRadioOff->SetVisible(true);
+  if (VOWLAPI.VOWL_GetWinOS() < 12) return;
+  DebugPrint(3, "[Stelvon] Set VOWLAPI.bWiFiDirectSigmaTest = FALSE\n");
+  VOWLAPI.bWiFiDirectSigmaTest = VOWLAPI.bWiFiDirectSigmaTestSetting;
+  BOOL flag = 0;
+  int read = VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
+  if (read == 1 && flag && !VOWLAPI.bWiFiDirectSigmaTest && FormAdvanced) {
+    if (TFrameAdvancedWiFiDirect* page = FormAdvanced->FrameAdvancedWiFiDirect) {
+      DebugPrint(1, "[Stelvon] OnTurnOffRadio:: FormAdvanced->TabBtnWiFiDirect->Enabled = FALSE;\n");
+      FormAdvanced->TabBtnWiFiDirect->SetEnabled(false);
+      FormAdvanced->SwitchPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
+      DebugPrint(1,
+                 "[Stelvon] OnTurnOffRadio::-->FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, FALSE, FALSE, FALSE) in "
+                 "Vista/Win7\n");
+      page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, FALSE);
+      BOOL again = 0;
+      VOWLAPI.VOWL_ReadWifiDirectFlag(&again);
+      if (again && VOWLAPI.VOWL_DetectUserAdmin()) {
+        DebugPrint(3, "[Stelvon] TFormMain::OnTurnOffRadio : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()");
+        VOWLAPI.VOWL_DisableDhcpServer();
+      }
+    } else {
+      DebugPrint(3, "[Stelvon] TFormMain::OnTurnOffRadio: FormAdvanced->FrameAdvancedWiFiDirect = %d!!\n", 0);
+    }
+  }
+  if (FormExtendedAP) FormExtendedAP->Close();
+  m_bHideAPButton = 1;
+  ShoworHideSTAButton();
+  if (VOWLAPI.VOWL_ReadOpMode() && VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STATION && VOWLAPI.VOWL_DetectUserAdmin())
+    RunRaZiza(OP_MODE_STATION);
+}
+
+void TFormMain::OnInterfaceArrival(TMessage&) {
+  DebugPrint(3, "[Stelvon] --> TFormMain::OnInterfaceArrival\n");
+  TimerReconnect->SetInterval(4000);
+  TimerReconnect->SetEnabled(true);
+  DebugPrint(3, "[Stelvon] <-- TFormMain::OnInterfaceArrival\n");
+}
+
+void TFormMain::OnEnableMain(TMessage& Message) {
+  if (Message.WParam == 0) {
+    SetEnabled(false);
+  } else {
+    SetEnabled(true);
+    Show();
+  }
+}
+
+void TFormMain::OnConnectSelection(TMessage&) {
+  m_bReConnect = 1;
+  if (FormProfile) FormProfile->m_bActiveProfile = 0;
+  VOWLAPI.VOWL_WriteRegValue("CurProfile", 1, "", 0);
+  if (FormSiteSurvey) InsertAction(FormSiteSurvey->m_ActionItem);
+}
+
+void TFormMain::OnConnectComplete(TMessage&) {
+  DebugPrint(3, "[Stelvon] >>MSG_CONNECT_COMPLETE<<");
+  BOOL flag = 0;
+  int read = VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
+  if ((read == 1 && flag) || VOWLAPI.bWiFiDirectSigmaTest) {
+    TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
+    uint32_t role = page ? page->m_ulMyRule : 0;
+    if (role == 2)
+      _beginthread(RenewIPAddrThread, 0, nullptr);
+    else
+      DebugPrint(3, "[Stelvon] TFormMain::Don't RenewIPAddrThread <--- FrameAdvancedWiFiDirect->m_ulMyRule = %d\n",
+                 static_cast<int>(role));
+  } else {
+    DebugPrint(3,
+               "[Stelvon] TFormMain::Don't RenewIPAddrThread <--- VOWL_ReadWifiDirectFlag = %d; bWiFiDirect = %d && "
+               "VOWLAPI.bWiFiDirectSigmaTest = FALSE\n",
+               read, flag, VOWLAPI.bWiFiDirectSigmaTest);
+  }
+}
+
+void TFormMain::OnReceiveTrayExitMsg(TMessage&) {
+  DebugPrint(3, "[Stelvon] OnReceiveTrayExitMsg()\n");
+  if (VOWLAPI.VOWL_GetWinOS() < 12) return;
+  DebugPrint(3, "[Stelvon] call VOWL_WlanDeleteAllWindowsProfiles()\n");
+  VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
+  DebugPrint(3, "[Stelvon] call OnTrayExit()\n");
+  OnTrayExit(this);
+}
+
+void TFormMain::OnChangePassword(TMessage&) {
+  m_bReConnect = 0;
+  if (!FormPeapIdPwd) return;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    FormPeapIdPwd->m_strTunnelID = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+  }
+  FormPeapIdPwd->m_strTunnelPassword.clear();
+  if (!FormPeapIdPwd->GetVisible()) {
+    if (FormPeapIdPwd->ShowModal() == mrCancel) return;
+  }
+  m_bReConnect = 1;
+  const std::string identity = FormPeapIdPwd->m_strTunnelID;
+  const std::string password = FormPeapIdPwd->m_strTunnelPassword;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), identity.c_str());
+    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), password.c_str());
+  }
+  char id[128], pw[128];
+  MainCopyText(id, sizeof(id), "");
+  MainCopyText(pw, sizeof(pw), password.c_str());
+  VOWLAPI.VOWL_WriteIDnPasswd(id, pw);
+  memset(pw, 0, sizeof(pw));
+}
+
+void TFormMain::OnInvalidIdPassword(TMessage&) {
+  if (!FormInvalidIdPwd) return;
+  if (FormInvalidIdPwd->m_pProfile) {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    memset(FormInvalidIdPwd->m_pProfile, 0, sizeof(WLANPROFILE));
+    memcpy(FormInvalidIdPwd->m_pProfile, m_pProfData, sizeof(WLANPROFILE));
+  }
+  if (!FormInvalidIdPwd->GetVisible()) FormInvalidIdPwd->ShowModal();
+}
+
+void TFormMain::OnNdisStatusMediaConnectMessage(TMessage&) {
+  DebugPrint(3, "[Stelvon] --> TFormMain::OnNdisStatusMediaConnectMessage\n");
+  if (m_pProfData && m_pProfData->enumNetworkType == Ndis802_11Infrastructure &&
+      m_pProfData->enumEncryStatus == Ndis802_11WEPEnabled && m_pProfData->b8021X == 0 && VOWLAPI.VOWL_SetWEPKey)
+    VOWLAPI.VOWL_SetWEPKey(m_pProfData);
+  BYTE bssid[6];
+  memset(bssid, 0, sizeof(bssid));
+  ULONG returned = 0;
+  VOWLAPI.VOWL_OIDQueryInfo(OID_802_11_BSSID, bssid, sizeof(bssid), &returned);
+  if (FormProfileEdit) memcpy(FormProfileEdit->m_ConnectedBssid, bssid, sizeof(bssid));
+  DebugPrint(3, "[Stelvon] <-- TFormMain::OnNdisStatusMediaConnectMessage\n");
+}
+
+void TFormMain::OnNotifyIcon(TMessage& Message) {
+  switch (static_cast<UINT>(Message.LParam)) {
+    case WM_LBUTTONDBLCLK:
+      DebugPrint(3, "%s WM_LBUTTONDBLCLK\n", GetName().c_str());
+      if (VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo)) {
+        Application->Restore();
+        OnAppRestore(this);
+      }
+      break;
+    case WM_RBUTTONUP:
+      ShowTrayMenu();
+      PostMessageA(GetHandle(), WM_NULL, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void TFormMain::OnAppRestore(TObject* Sender) {
+  ShowWindow(Application->GetHandle(), SW_SHOW);
+  Application->SetShowMainForm(true);
+  SetVisible(true);
+  SetForegroundWindow(GetHandle());
+  Application->BringToFront();
+  DebugPrint(3, "%s::OnAppRestore %p\n", GetName().c_str(), static_cast<void*>(Sender));
+}
+
+void TFormMain::OnAppMinimize(TObject* Sender) {
+  DebugPrint(3, "%s::OnAppMinimize %p\n", GetName().c_str(), static_cast<void*>(Sender));
+}
+
+// ---------------------------------------------------------------------------------------
+// Window procedure: suspend and resume
+// ---------------------------------------------------------------------------------------
+void TFormMain::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_POWERBROADCAST) {
+    if (Message.WParam == PBT_APMSUSPEND) {
+      if (VOWLAPI.VOWL_IsWpaCapable()) VOWLAPI.VOWL_Release();
+    } else if (Message.WParam == PBT_APMRESUMEAUTOMATIC) {
+      DebugPrint(3, "[Stelvon] wParam: PBT_APMRESUMEAUTOMATIC\n");
+      DebugPrint(3, "[Stelvon] DelayTime(1000) after computer resume!\n");
+      Sleep(5000);
+      DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_CHECK_CARD, 2sec\n");
+      TimerCheckCard->SetEnabled(true);
+      if (VOWLAPI.VOWL_GetWinOS() < 10 && VOWLAPI.VOWL_IsZeroConfig() != 2) {
+        DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
+        TimerResumeConnect->SetEnabled(true);
+      }
+      BOOL bInitialization = 0;
+      VOWLAPI.VOWL_QueryInitState(&bInitialization);
+      DebugPrint(3, "[Stelvon] After call VOWL_QueryInitState(), bInitialization = %d\n", bInitialization);
+      if (bInitialization == 1) {
+        StartScanTimer();
+      } else {
+        DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_AFTER_RESUME, 1sec\n");
+        TimerCheckInitAfterResume->SetEnabled(true);
+      }
+      DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RADIO_STATUS, 1sec\n");
+      TimerRadioStatus->SetEnabled(true);
+    }
+  }
+  TFormBase::WndProc(Message);
+}
+
+void TFormMain::StartScanTimer() {
+  ADVANCE_CONFIG_DATA cfg;
+  memset(&cfg, 0, sizeof(cfg));
+  DebugPrint(3, "[Stelvon] call VOWL_ReadAdvanceCfgData()\n");
+  VOWLAPI.VOWL_ReadAdvanceCfgData(&cfg);
+  DebugPrint(3, "[Stelvon] ADVANCE_CONFIG_DATA.WirelessMode = %d\n", static_cast<int>(cfg.WirelessMode));
+  DebugPrint(3, "[Stelvon] call SetTimerForScanByChnList()\n");
+  int32_t t = SetTimerForScanByChnList(static_cast<int32_t>(cfg.WirelessMode));
+  const unsigned interval = t > 0 ? static_cast<unsigned>(t) : 0u;
+  if (VOWLAPI.VOWL_GetWinOS() < 10) {
+    DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_SCANTABLE, %dsec\n", t);
+    TimerScanTable->SetInterval(interval);
+    TimerScanTable->SetEnabled(true);
+  } else {
+    DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESCAN, %dsec\n", t);
+    TimerRescan->SetInterval(interval);
+    TimerRescan->SetEnabled(true);
+    if (VOWLAPI.VOWL_GetWinOS() >= 12 && VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STATION &&
+        VOWLAPI.VOWL_ReadOpMode() == OP_MODE_APCLIENT && VOWLAPI.VOWL_DetectUserAdmin())
+      RunRaZiza(OP_MODE_STATION);
+  }
+}

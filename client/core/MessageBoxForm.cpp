@@ -1,0 +1,106 @@
+#include "MessageBoxForm.h"
+
+#include "ResourceForm.h"
+#include "VoDebug.h"
+
+TFormMessageBox* FormMessageBox = nullptr;
+
+TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
+  SetName("FormMessageBox");
+  SetBorderStyle(bsSingle);
+  SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetFormStyle(fsStayOnTop);
+  SetPosition(poDesktopCenter);
+  SetClientWidth(314);
+  SetClientHeight(121);
+  GetFont()->SetName("Tahoma");
+  GetFont()->SetSize(8);
+
+  ImgMessageIcon = new TImage(this);
+  ImgMessageIcon->SetName("ImgMessageIcon");
+  ImgMessageIcon->SetParent(this);
+  ImgMessageIcon->SetBounds(12, 16, 32, 32);
+  ImgMessageIcon->SetAutoSize(true);
+
+  lblMessageText = new TLabel(this);
+  lblMessageText->SetName("lblMessageText");
+  lblMessageText->SetParent(this);
+  lblMessageText->SetAutoSize(false);
+  lblMessageText->SetBounds(60, 24, 213, 41);
+  lblMessageText->SetWordWrap(true);
+  lblMessageText->SetTransparent(true);
+
+  PanelOK = new TPanel(this);
+  PanelOK->SetName("PanelOK");
+  PanelOK->SetParent(this);
+  PanelOK->SetBounds(60, 78, 213, 35);
+  PanelOK->BevelOuter = bvNone;
+  BtnOK = new TButton(this);
+  BtnOK->SetName("BtnOK");
+  BtnOK->SetParent(PanelOK);
+  BtnOK->SetBounds(62, 4, 75, 25);
+  BtnOK->SetText("OK");
+
+  PanelOkCancel = new TPanel(this);
+  PanelOkCancel->SetName("PanelOkCancel");
+  PanelOkCancel->SetParent(this);
+  PanelOkCancel->SetBounds(60, 78, 213, 41);
+  PanelOkCancel->BevelOuter = bvNone;
+  BtnOK1 = new TButton(this);
+  BtnOK1->SetName("BtnOK1");
+  BtnOK1->SetParent(PanelOkCancel);
+  BtnOK1->SetBounds(20, 4, 75, 25);
+  BtnOK1->SetText("OK");
+  BtnCancel = new TButton(this);
+  BtnCancel->SetName("BtnCancel");
+  BtnCancel->SetParent(PanelOkCancel);
+  BtnCancel->SetBounds(120, 4, 75, 25);
+  BtnCancel->SetText("Cancel");
+
+  BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
+  BtnOK1->OnClick = [this](TObject* s) { BtnOKClick(s); };
+  BtnCancel->OnClick = [this](TObject* s) { BtnCancelClick(s); };
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TFormMessageBox::FormCreate(TObject*) {
+  if (FormResource) {
+    SetText(FormResource->UI_Str.STR_STELVON_MESSAGE);
+    ImgMessageIcon->GetPicture()->Assign(FormResource->ImgMessageBoxIcon->GetPicture());
+    BtnOK->SetText(FormResource->UI_Str.STR_OK);
+  }
+  SetPosition(poDesktopCenter);
+  lblMessageText->SetWordWrap(true);
+  lblMessageText->SetAutoSize(false);
+  lblMessageText->SetText("");
+  PanelOK->SetVisible(false);
+  PanelOkCancel->SetVisible(false);
+  m_bOkCancel = 0;
+}
+
+void TFormMessageBox::FormShow(TObject*) {
+  lblMessageText->SetText(m_strMessage);
+  PanelOK->SetVisible(false);
+  PanelOkCancel->SetVisible(false);
+  if (m_bOkCancel) PanelOkCancel->SetVisible(true);
+  else PanelOK->SetVisible(true);
+}
+
+void TFormMessageBox::BtnOKClick(TObject*) { SetModalResult(mrOk); }
+
+void TFormMessageBox::BtnCancelClick(TObject*) {
+  SetModalResult(mrCancel);
+  Close();
+}
+
+int ShowMessageBox(const String& text, int bOkCancel) {
+  if (!FormMessageBox) {
+    DebugPrint(1, "[Stelvon] ShowMessageBox: the message box does not exist; not shown: %s\n", text.c_str());
+    return 0;
+  }
+  FormMessageBox->m_strMessage = text;
+  FormMessageBox->m_bOkCancel = bOkCancel ? 1 : 0;
+  if (FormMessageBox->GetVisible()) return 0;
+  return FormMessageBox->ShowModal();
+}

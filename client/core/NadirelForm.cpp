@@ -1,0 +1,136 @@
+#include "NadirelForm.h"
+
+#include <cstring>
+
+#include "ResourceForm.h"
+
+TFormNadirel* FormNadirel = nullptr;
+
+namespace {
+
+TLabel* MakeLabel(TForm* form, const char* name, int left, int top) {
+  auto* l = new TLabel(form);
+  l->SetName(name);
+  l->SetParent(form);
+  l->SetAlignment(taRightJustify);
+  l->SetBounds(left, top, 90, 13);
+  return l;
+}
+
+TEdit* MakeEdit(TForm* form, const char* name, int top) {
+  auto* e = new TEdit(form);
+  e->SetName(name);
+  e->SetParent(form);
+  e->SetBounds(120, top, 249, 21);
+  e->SetReadOnly(true);
+  return e;
+}
+
+// Entry i of an adapter list: 4 + 1300 x i bytes from its start.
+const ADAPTER_INFO& Entry(const ADAPTER_LIST* list, ULONG i) {
+  return *reinterpret_cast<const ADAPTER_INFO*>(reinterpret_cast<const uint8_t*>(list) + ADAPTER_LIST_BYTES(i));
+}
+
+// A text field of an adapter record, read within its field even when it is unterminated.
+String Field(const char* field, size_t size) { return String(field, strnlen(field, size)); }
+
+}  // namespace
+
+TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
+  SetName("FormNadirel");
+  SetBorderStyle(bsSingle);
+  SetClientWidth(387);
+  SetClientHeight(213);
+  GetFont()->SetName("Tahoma");
+  GetFont()->SetSize(8);
+
+  lblFriendlyNameText = MakeLabel(this, "lblFriendlyNameText", 46, 18);
+  lblDeviceDescriptionText = MakeLabel(this, "lblDeviceDescriptionText", 26, 50);
+  lblHardwareIDText = MakeLabel(this, "lblHardwareIDText", 53, 82);
+  lblLocationInfoText = MakeLabel(this, "lblLocationInfoText", 15, 114);
+  lblManufactoryText = MakeLabel(this, "lblManufactoryText", 53, 145);
+
+  cbBoxFriendlyName = new TComboBox(this);
+  cbBoxFriendlyName->SetName("cbBoxFriendlyName");
+  cbBoxFriendlyName->SetParent(this);
+  cbBoxFriendlyName->SetBounds(120, 15, 249, 21);
+  cbBoxFriendlyName->SetStyle(csDropDownList);
+
+  editDeviceDescription = MakeEdit(this, "editDeviceDescription", 47);
+  editHardwareID = MakeEdit(this, "editHardwareID", 79);
+  editLocationInfo = MakeEdit(this, "editLocationInfo", 111);
+  editManufactory = MakeEdit(this, "editManufactory", 142);
+
+  BtnOK = new TButton(this);
+  BtnOK->SetName("BtnOK");
+  BtnOK->SetParent(this);
+  BtnOK->SetBounds(152, 182, 75, 25);
+  BtnOK->SetText("OK");
+
+  cbBoxFriendlyName->OnChange = [this](TObject* s) { cbBoxFriendlyNameChange(s); };
+  BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TFormNadirel::FormCreate(TObject*) {
+  if (FormResource) {
+    const CUISTR& t = FormResource->UI_Str;
+    SetText(t.STR_NADIREL);
+    lblFriendlyNameText->SetText(t.STR_FRIENDLY_NAME);
+    lblDeviceDescriptionText->SetText(t.STR_DEVICE_DESCRIPTION);
+    lblHardwareIDText->SetText(t.STR_HARDWARE_ID);
+    lblLocationInfoText->SetText(t.STR_LOCATION_INFO);
+    lblManufactoryText->SetText(t.STR_MANUFACTORY);
+    BtnOK->SetText(t.STR_OK);
+  }
+  SetPosition(poDesktopCenter);
+  cbBoxFriendlyName->Clear();
+  editDeviceDescription->SetText("");
+  editHardwareID->SetText("");
+  editLocationInfo->SetText("");
+  editManufactory->SetText("");
+  m_pAdapterList = nullptr;
+}
+
+void TFormNadirel::ShowEntry(int index) {
+  if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
+  const ADAPTER_INFO& a = Entry(m_pAdapterList, static_cast<ULONG>(index));
+  m_strDescription = Field(a.chDescription, sizeof(a.chDescription));
+  m_strHardwareID = Field(a.chHardwareID, sizeof(a.chHardwareID));
+  m_strLocation = Field(a.chLocation, sizeof(a.chLocation));
+  m_strManufacturer = Field(a.chManufacturer, sizeof(a.chManufacturer));
+  editDeviceDescription->SetText(m_strDescription);
+  editHardwareID->SetText(m_strHardwareID);
+  editLocationInfo->SetText(m_strLocation);
+  editManufactory->SetText(m_strManufacturer);
+}
+
+void TFormNadirel::FormShow(TObject*) {
+  if (!m_pAdapterList) return;
+  // Every showing starts from the list it is given: the index is reset to the first
+  // entry so that it is always below the current count.
+  cbBoxFriendlyName->Clear();
+  for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
+    const ADAPTER_INFO& a = Entry(m_pAdapterList, i);
+    cbBoxFriendlyName->GetItems()->AddObject(Field(a.chDescription, sizeof(a.chDescription)),
+                                             reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
+  }
+  m_nSelectedIndex = 0;
+  if (m_pAdapterList->count == 0) return;
+  cbBoxFriendlyName->SetItemIndex(0);
+  ShowEntry(0);
+}
+
+void TFormNadirel::cbBoxFriendlyNameChange(TObject*) {
+  const int index = cbBoxFriendlyName->GetItemIndex();
+  if (index < 0) return;
+  m_nSelectedIndex = index;
+  ShowEntry(index);
+}
+
+void TFormNadirel::BtnOKClick(TObject*) {
+  const int index = cbBoxFriendlyName->GetItemIndex();
+  if (index >= 0) m_nSelectedIndex = index;
+  SetModalResult(mrOk);
+}

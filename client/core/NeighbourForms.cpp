@@ -1,0 +1,258 @@
+// The windows that the entry point creates besides the main window, in the form they have
+// so far: their members and the handlers other windows reach, with the least behaviour.
+#include <cstdlib>
+#include <cstring>
+
+#include "ASManagementForm.h"
+#include "AboutForm.h"
+#include "AdvancedForm.h"
+#include "ExtendedAPForm.h"
+#include "ExtendedAPIdPwdForm.h"
+#include "HiddenSsidForm.h"
+#include "HideForm.h"
+#include "InvalidIdPwdForm.h"
+#include "LinkInfoForm.h"
+#include "MFPTestForm.h"
+#include "MainForm.h"
+#include "PeapIdPwdForm.h"
+#include "ProfileEditForm.h"
+#include "ProfileForm.h"
+#include "Setting80211nForm.h"
+#include "SiteSurveyForm.h"
+#include "WiFiDirectMediaSharingForm.h"
+#include "WiFiDirectProfileForm.h"
+#include "WiFiDirectSettingForm.h"
+
+TFormHide* FormHide = nullptr;
+TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
+TFormAdvanced* FormAdvanced = nullptr;
+TFormProfile* FormProfile = nullptr;
+TFormSiteSurvey* FormSiteSurvey = nullptr;
+TFormProfileEdit* FormProfileEdit = nullptr;
+TFormLinkInfo* FormLinkInfo = nullptr;
+TFormHiddenSsid* FormHiddenSsid = nullptr;
+TFormPeapIdPwd* FormPeapIdPwd = nullptr;
+TFormExtendedAP* FormExtendedAP = nullptr;
+TFormExtendedAPIdPwd* FormExtendedAPIdPwd = nullptr;
+TFormInvalidIdPwd* FormInvalidIdPwd = nullptr;
+TFormASManagement* FormASManagement = nullptr;
+TFormMFPTest* FormMFPTest = nullptr;
+TForm80211nSetting* Form80211nSetting = nullptr;
+TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
+TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
+volatile int32_t m_bSurveyComplete = 0;
+
+namespace {
+
+TTimer* NewTimer(TComponent* owner, const char* name, unsigned interval) {
+  auto* t = new TTimer(owner);
+  t->SetName(name);
+  t->SetEnabled(false);
+  t->SetInterval(interval);
+  return t;
+}
+
+WLANPROFILE* NewProfile() { return static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE))); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
+  SetText("Corvane WLAN Utility");
+  SetClientWidth(312);
+  SetClientHeight(216);
+  GetFont()->SetName("Tahoma");
+  GetFont()->SetSize(8);
+  SetVisible(false);
+}
+
+TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
+
+// ---------------------------------------------------------------------------------------
+TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameAdvancedWireless");
+}
+
+TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameAdvancedWiFiDirect");
+  TimerShowProgressBar = NewTimer(this, "TimerShowProgressBar", 1000);
+  ImgWiFiDirectOff = new TImage(this);
+  ImgWiFiDirectOff->SetName("ImgWiFiDirectOff");
+  ImgWiFiDirectOff->SetParent(this);
+  ImgWiFiDirectOn = new TImage(this);
+  ImgWiFiDirectOn->SetName("ImgWiFiDirectOn");
+  ImgWiFiDirectOn->SetParent(this);
+  lblHintToEnable = new TLabel(this);
+  lblHintToEnable->SetName("lblHintToEnable");
+  lblHintToEnable->SetParent(this);
+}
+
+void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,
+                                                         BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag) {
+  DebugPrint(3, "[Stelvon] --> TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(%d, %d, %d, %d)\n", bWiFiDirect,
+             bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag);
+  if (bWiFiDirect) return;
+  if (!bReadWiFiDirectFlag) {
+    TimerShowProgressBar->SetEnabled(false);
+    if (bWriteWiFiDirectFlag) VOWLAPI.VOWL_WriteWifiDirectFlag(FALSE);
+    InitializeVariablesAndStatus(0);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(int32_t) { m_ulMyRule = 0; }
+
+void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BOOL bStart, int32_t) {
+  if (!bStart) TimerShowProgressBar->SetEnabled(false);
+}
+
+void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {}
+
+TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
+  FrameAdvancedWireless = new TFrameAdvancedWireless(this);
+  FrameAdvancedWireless->SetParent(this);
+  FrameAdvancedWiFiDirect = new TFrameAdvancedWiFiDirect(this);
+  FrameAdvancedWiFiDirect->SetParent(this);
+  TabBtnWiFiDirect = new TVoImage(this);
+  TabBtnWiFiDirect->SetName("TabBtnWiFiDirect");
+  TabBtnWiFiDirect->SetParent(this);
+  TabBtnWMM = new TVoImage(this);
+  TabBtnWMM->SetName("TabBtnWMM");
+  TabBtnWMM->SetParent(this);
+  TabBtnCCX = new TVoImage(this);
+  TabBtnCCX->SetName("TabBtnCCX");
+  TabBtnCCX->SetParent(this);
+  TimerCheckWiFiDirect = NewTimer(this, "TimerCheckWiFiDirect", 1000);
+  AddMessageHandler(MSG_WIFIDIRECT_EVENET, [this](TMessage&) { FrameAdvancedWiFiDirect->GetWiFiDirectWpseStatus(); });
+}
+
+void TFormAdvanced::SysBtnCloseClick(TObject* Sender) {
+  TimerCheckWiFiDirect->SetEnabled(false);
+  if (FormMFPTest) FormMFPTest->SysBtnCloseClick(Sender);
+  if (Form80211nSetting) Form80211nSetting->SysBtnCloseClick(Sender);
+  Close();
+}
+
+// ---------------------------------------------------------------------------------------
+TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
+  BtnProfileWPS = new TVoImage(this);
+  BtnProfileWPS->SetName("BtnProfileWPS");
+  BtnProfileWPS->SetParent(this);
+  TimerProfile = NewTimer(this, "TimerProfile", 1000);
+}
+
+void TFormProfile::SysBtnCloseClick(TObject*) {
+  TimerProfile->SetEnabled(false);
+  Close();
+}
+
+void TFormProfile::RefreshProfileList() {}
+
+void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
+  DebugPrint(3, "[Stelvon] --> TFormProfile::SetOidFromReg(%d)\n", bSetAdvance);
+}
+
+// ---------------------------------------------------------------------------------------
+void FuncScanFinished() {
+  if (!VOWLAPI.VOWL_IsWAPIConnecting || !VOWLAPI.VOWL_IsWAPIConnecting()) m_bSurveyComplete = 1;
+}
+
+TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
+  TimerReScanOn = NewTimer(this, "TimerReScanOn", 1000);
+  m_pBssidList = static_cast<BYTE*>(calloc(1, BssidListSize));
+  if (VOWLAPI.VOWL_GetWinOS) VOWLAPI.VOWL_GetWinOS();
+}
+
+TFormSiteSurvey::~TFormSiteSurvey() { free(m_pBssidList); }
+
+void TFormSiteSurvey::BtnSiteSurveyRescanClick(TObject*) {
+  m_bRescan = 1;
+  VOWLAPI.VOWL_SiteSurveyScan(FuncScanFinished);
+}
+
+void TFormSiteSurvey::ForceUpdateBssidList() {}
+void TFormSiteSurvey::ClearApList() {}
+void TFormSiteSurvey::LoadProfile() {}
+
+void TFormSiteSurvey::SysBtnCloseClick(TObject*) {
+  TimerReScanOn->SetEnabled(false);
+  Close();
+}
+
+// ---------------------------------------------------------------------------------------
+TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
+  if (VOWLAPI.VOWL_GetWinOS) VOWLAPI.VOWL_GetWinOS();
+}
+
+void TFormProfileEdit::SysBtnCloseClick(TObject*) { Close(); }
+
+void TFormProfileEdit::OnWpsEapStatus(int nStatus) {
+  DebugPrint(3, "[Stelvon] TFormProfileEdit::OnWpsEapStatus(%d)\n", nStatus);
+}
+
+// ---------------------------------------------------------------------------------------
+TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
+  TimerLinkInfo = NewTimer(this, "TimerLinkInfo", 2000);
+}
+
+void TFormLinkInfo::SysBtnCloseClick(TObject*) { Hide(); }
+
+TFormHiddenSsid::TFormHiddenSsid(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
+
+// ---------------------------------------------------------------------------------------
+TFormPeapIdPwd::TFormPeapIdPwd(TComponent* AOwner) : TForm(AOwner) {
+  SetVisible(false);
+  m_pProfile = NewProfile();
+  editTunnelID = new TEdit(this);
+  editTunnelID->SetName("editTunnelID");
+  editTunnelID->SetParent(this);
+  editTunnelPassword = new TEdit(this);
+  editTunnelPassword->SetName("editTunnelPassword");
+  editTunnelPassword->SetParent(this);
+  BtnOK = new TButton(this);
+  BtnOK->SetName("BtnOK");
+  BtnOK->SetParent(this);
+  BtnCancel = new TButton(this);
+  BtnCancel->SetName("BtnCancel");
+  BtnCancel->SetParent(this);
+  OnShow = [this](TObject*) {
+    editTunnelID->SetText(m_strTunnelID);
+    editTunnelPassword->SetText(m_strTunnelPassword);
+  };
+  BtnOK->OnClick = [this](TObject*) {
+    std::string id = editTunnelID->GetText();
+    std::string password = editTunnelPassword->GetText();
+    if (id.empty() || password.empty()) return;  // the dialog stays open
+    m_strTunnelID = id;
+    m_strTunnelPassword = password;
+    lstrcpynA(m_pProfile->chID, id.c_str(), sizeof(m_pProfile->chID));
+    lstrcpynA(m_pProfile->chPassword, password.c_str(), sizeof(m_pProfile->chPassword));
+    VOWLAPI.VOWL_WriteIDnPasswd(m_pProfile->chID, m_pProfile->chPassword);
+    SetModalResult(mrOk);
+  };
+  BtnCancel->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
+}
+
+TFormPeapIdPwd::~TFormPeapIdPwd() { free(m_pProfile); }
+
+TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {}
+void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }
+
+TFormExtendedAPIdPwd::TFormExtendedAPIdPwd(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
+void TFormExtendedAPIdPwd::SetExtAPConfig(_EXTAP_CONFIG config) { m_ExtAPConfig = config; }
+
+TFormInvalidIdPwd::TFormInvalidIdPwd(TComponent* AOwner) : TForm(AOwner) {
+  SetVisible(false);
+  m_pProfile = NewProfile();
+}
+TFormInvalidIdPwd::~TFormInvalidIdPwd() { free(m_pProfile); }
+
+TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
+
+TFormMFPTest::TFormMFPTest(TComponent* AOwner) : TFormBase(AOwner) {}
+void TFormMFPTest::SysBtnCloseClick(TObject*) { Close(); }
+
+TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {}
+void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }
+
+TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(AOwner) {}
+TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : TFormBase(AOwner) {}

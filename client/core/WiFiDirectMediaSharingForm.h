@@ -1,0 +1,17 @@
+// TFormWiFiDirectMediaSharing (global FormWiFiDirectMediaSharing), created hidden by the entry point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FormBase.h"
+#include "VoWlLib.h"
+#include "vcl.h"
+
+class TFormWiFiDirectMediaSharing : public TFormBase {
+ public:
+  using ThisClass = TFormWiFiDirectMediaSharing;
+  explicit TFormWiFiDirectMediaSharing(TComponent* AOwner);
+};
+
+extern TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing;

@@ -1,0 +1,150 @@
+// Stelvon's entry point: the only running client, every window created once in a fixed
+// order, the main window shown unless the command line is "-s", the message loop.
+#include <string>
+
+#include "ASManagementForm.h"
+#include "AboutForm.h"
+#include "AdvancedForm.h"
+#include "ExtendedAPForm.h"
+#include "ExtendedAPIdPwdForm.h"
+#include "HiddenSsidForm.h"
+#include "HideForm.h"
+#include "InvalidIdPwdForm.h"
+#include "LinkInfoForm.h"
+#include "MFPTestForm.h"
+#include "MainForm.h"
+#include "MessageBoxForm.h"
+#include "NadirelForm.h"
+#include "PeapIdPwdForm.h"
+#include "ProfileEditForm.h"
+#include "ProfileForm.h"
+#include "ProgressMsgForm.h"
+#include "ResourceForm.h"
+#include "Setting80211nForm.h"
+#include "SiteSurveyForm.h"
+#include "WiFiDirectMediaSharingForm.h"
+#include "WiFiDirectProfileForm.h"
+#include "WiFiDirectSettingForm.h"
+#include "vcl.h"
+
+namespace {
+
+const char* const kMutexName = "VI47V98";
+
+void ShowAnyException() {
+  try {
+    throw;
+  } catch (Exception& e) {
+    Application->ShowException(&e);
+  } catch (...) {
+    Exception e("");
+    Application->ShowException(&e);
+  }
+}
+
+// Creates the 22 windows in their fixed order.  False when the application was told to end
+// while a window was being created (the driver library could not be loaded): no further
+// window is created then.
+bool CreateWindows() {
+  bool more = true;
+  auto create = [&more](auto*& form) {
+    if (!more) return;
+    Application->CreateForm(form);
+    if (Application->GetTerminated()) more = false;
+  };
+  create(FormHide);
+  create(FormNadirel);
+  create(FormWiFiDirectSetting);
+  create(FormAdvanced);
+  create(FormMain);
+  create(FormProfile);
+  create(FormSiteSurvey);
+  create(FormProfileEdit);
+  create(FormLinkInfo);
+  create(FormAbout);
+  create(FormHiddenSsid);
+  create(FormMessageBox);
+  create(FormPeapIdPwd);
+  create(FormExtendedAP);
+  create(FormExtendedAPIdPwd);
+  create(FormInvalidIdPwd);
+  create(FormASManagement);
+  create(FormMFPTest);
+  create(Form80211nSetting);
+  create(FormProgressMsg);
+  create(FormWiFiDirectProfile);
+  create(FormWiFiDirectMediaSharing);
+  return more;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
+  // 1. The skin and text store first.  Every window takes its pictures and texts from it:
+  //    without it the program shows the error and ends.
+  try {
+    Application->Initialize();
+    Application->CreateForm(FormResource);
+  } catch (...) {
+    ShowAnyException();
+  }
+  if (!FormResource) return 0;
+
+  // 2., 3. The only running client.
+  HANDLE hMutex = CreateMutexA(nullptr, TRUE, kMutexName);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (hMutex) CloseHandle(hMutex);
+    std::string title = FormResource ? FormResource->UI_Str.STR_CORVANE_CONFIG_TITLE : std::string();
+    if (title.empty()) {
+      // No window is woken by an empty title: that would reach any untitled window.
+      DebugPrint(1, "[Stelvon] WinMain: the main window's title is empty; no running copy is woken\n");
+      return 0;
+    }
+    if (HWND hWnd = FindWindowA("TFormMain", title.c_str())) PostMessageA(hWnd, WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    return 0;
+  }
+
+  // 4.
+  try {
+    Application->SetMainFormOnTaskBar(true);
+    Application->SetTitle("Wireless Client Utility");
+    if (CreateWindows()) {
+      std::string cmd = lpCmdLine ? lpCmdLine : "";
+      bool shown = lstrcmpiA(cmd.c_str(), "-s") != 0 && FormMain && FormMain->m_bDeviceExist == 1;
+      if (shown) FormMain->Show();
+      DebugPrint(3, "[Stelvon] WinMain: main window %s\n", shown ? "shown" : "hidden");
+      ShowWindow(Application->GetHandle(), SW_HIDE);
+      Application->SetShowMainForm(false);
+      Application->Run();
+    }
+  } catch (...) {
+    ShowAnyException();
+  }
+
+  // 5.
+  if (hMutex) {
+    ReleaseMutex(hMutex);
+    CloseHandle(hMutex);
+  }
+  return 0;
+}
+
+#ifndef VO_NO_PROGRAM_MAIN
+#include "VoQtView.h"
+
+int main(int argc, char** argv) {
+  // The argument text: the program's arguments joined by single blanks.
+  std::string cmd;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) cmd += ' ';
+    cmd += argv[i];
+  }
+  // The windows are shown on the desktop by the Qt view; without a display it runs on
+  // Qt's offscreen platform.
+  return VoQtMain(argc, argv, [&] {
+    int result = WinMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
+    Application->DestroyForms();
+    return result;
+  });
+}
+#endif

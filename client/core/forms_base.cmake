@@ -1,0 +1,21 @@
+# vo_client_forms_base: the client's skinned base window and page frame, the message box,
+# the progress box and the adapter chooser.  Included by client/core/CMakeLists.txt.
+if(TARGET vcl AND TARGET vo_widgets AND TARGET vo_client_resources)
+  add_library(vo_client_forms_base STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/FormBase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MessageBoxForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgressMsgForm.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NadirelForm.cpp)
+  target_include_directories(vo_client_forms_base PUBLIC
+    "${CMAKE_CURRENT_LIST_DIR}" "${CMAKE_CURRENT_LIST_DIR}/../../interfaces")
+  target_link_libraries(vo_client_forms_base PUBLIC vo_client_resources vo_widgets vo_common vcl winapi)
+
+  if(VO_BUILD_TESTS)
+    vo_add_test(vo_client_forms_base_test
+      SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/tests/formbase_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/msgbox_test.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/tests/nadirel_test.cpp
+      LIBS vo_client_forms_base)
+  endif()
+endif()

@@ -1,0 +1,183 @@
+// Start-up as whole processes: Stelvon.exe started from a program directory of its own
+// (a copy of the program beside links to the built libraries and data), with its own
+// runtime and state directories, tracing at level 3 on standard error.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Program {
+ public:
+  Program(const fs::path& exe, const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> argStore{exe.string()};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore = env;
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    fd_ = fds[0];
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~Program() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Started() const { return pid_ > 0; }
+
+  // Reads standard error until a line contains the text (true) or the time is up or the
+  // program has ended (false).
+  bool WaitFor(const std::string& text, int ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (output_.find(text) != std::string::npos) return true;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[4096];
+        ssize_t n = read(fd_, buf, sizeof(buf));
+        if (n > 0) output_.append(buf, static_cast<size_t>(n));
+        else if (n == 0 && exited_) break;
+      }
+      if (!exited_) Reap(false);
+    }
+    return output_.find(text) != std::string::npos;
+  }
+  // Waits for the end of the program; its exit code, or -1 when it did not end in time.
+  int Wait(int ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!exited_ && std::chrono::steady_clock::now() < end) {
+      WaitFor("\x01never", 100);
+    }
+    return exited_ ? status_ : -1;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  void Reap(bool block) {
+    int status = 0;
+    if (waitpid(pid_, &status, block ? 0 : WNOHANG) == pid_) {
+      exited_ = true;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool exited_ = false;
+  int status_ = -1;
+  std::string output_;
+};
+
+class StartupProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = getenv("VO_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    binDir = bin;
+    if (!fs::exists(binDir / "Stelvon.exe") || !fs::exists(binDir / "VoWLAPI.dll"))
+      GTEST_SKIP() << "the program directory has no Stelvon.exe or VoWLAPI.dll";
+    char tmpl[] = "/tmp/vo-startup-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    progDir = root / "prog";
+    fs::create_directories(progDir);
+    // The program is copied (its own path names its directory); the rest is linked.
+    for (const auto& entry : fs::directory_iterator(binDir)) {
+      std::string name = entry.path().filename().string();
+      if (name == "Stelvon.exe") fs::copy_file(entry.path(), progDir / name);
+      else if (name != "Stelvon.ini") fs::create_symlink(entry.path(), progDir / name);
+    }
+    std::ofstream(progDir / "Stelvon.ini") << "[Settings]\nDebugMode=3\n";
+  }
+  void TearDown() override {
+    if (!root.empty()) fs::remove_all(root);
+  }
+  // Each copy started with its own runtime and state directories (slot) runs beside the
+  // others; copies that share a slot meet through the single-instance mutex.
+  std::vector<std::string> Env(int slot) {
+    fs::path run = root / ("run" + std::to_string(slot));
+    fs::path state = root / ("state" + std::to_string(slot));
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    fs::create_directories(state);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("VOSIM_STATE_DIR=", 0) == 0 || v.rfind("VO_TEST=", 0) == 0)
+        continue;
+      env.push_back(v);
+    }
+    env.push_back("XDG_RUNTIME_DIR=" + run.string());
+    env.push_back("VOSIM_STATE_DIR=" + state.string());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    return env;
+  }
+  std::unique_ptr<Program> Start(const std::vector<std::string>& args, int slot = 0) {
+    auto p = std::make_unique<Program>(progDir / "Stelvon.exe", args, Env(slot));
+    EXPECT_TRUE(p->Started());
+    return p;
+  }
+  fs::path binDir, root, progDir;
+};
+
+}  // namespace
+
+TEST_F(StartupProcessTest, CommandLineDecidesWhetherTheMainWindowShows) {
+  const struct {
+    std::vector<std::string> args;
+    const char* expected;
+  } cases[] = {
+      {{"-s"}, "main window hidden"},
+      {{"-S"}, "main window hidden"},
+      {{}, "main window shown"},
+      {{"-s", "more"}, "main window shown"},
+      {{" -s"}, "main window shown"},
+  };
+  std::vector<std::unique_ptr<Program>> programs;
+  for (size_t i = 0; i < std::size(cases); ++i) programs.push_back(Start(cases[i].args, static_cast<int>(i) + 1));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Program& p = *programs[i];
+    EXPECT_TRUE(p.WaitFor("[Stelvon] WinMain: main window", 60000)) << p.Output();
+    EXPECT_NE(p.Output().find(cases[i].expected), std::string::npos) << i << ": " << p.Output();
+  }
+}
+
+TEST_F(StartupProcessTest, SecondStartWakesTheFirstAndEnds) {
+  auto first = Start({"-s"});
+  ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window hidden")) << first->Output();
+  auto second = Start({});
+  EXPECT_EQ(second->Wait(), 0) << second->Output();
+  EXPECT_EQ(second->Output().find("Load dll"), std::string::npos);  // it loaded no driver library
+  // The first copy takes it as a double click on its tray icon and restores its window.
+  EXPECT_TRUE(first->WaitFor(" WM_LBUTTONDBLCLK\n")) << first->Output();
+  EXPECT_TRUE(first->WaitFor("::OnAppRestore")) << first->Output();
+  EXPECT_EQ(first->Output().find("WM_LBUTTONDBLCLK"), first->Output().rfind("WM_LBUTTONDBLCLK"));  // one message
+}

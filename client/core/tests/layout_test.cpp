@@ -1,0 +1,242 @@
+// The main window's layout, its satellites (placing, docking, dragging), hiding to the tray,
+// the button rights and the zero-configuration service control.
+#include <filesystem>
+#include <fstream>
+
+#include "timers_window_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LayoutTest : public MainWindowTest {
+ protected:
+  // Press on the background at (x, y) and move to (x + dx, y + dy) with the left button.
+  void Drag(int x, int y, int dx, int dy) {
+    TShiftState left;
+    left << ssLeft;
+    FormMain->ImgBackgroundMouseDown(FormMain->ImgBackground, mbLeft, left, x, y);
+    FormMain->ImgBackgroundMouseMove(FormMain->ImgBackground, left, x + dx, y + dy);
+  }
+};
+
+TForm* Satellite(int left, int top, int width, int height) {
+  auto* f = new TForm(Application);
+  f->SetBounds(left, top, width, height);
+  return f;
+}
+
+}  // namespace
+
+TEST_F(LayoutTest, DockingTest) {
+  Start(12);
+  // The main window remembered at left 100, top 100, 400 x 162.
+  struct Case {
+    int left, top, width, height;
+    bool docked;
+  };
+  const Case cases[] = {
+      {500, 100, 300, 200, true},   // right, tops aligned
+      {-200, 100, 300, 200, true},  // left, tops aligned
+      {501, 100, 300, 200, false},  // a pixel apart
+      {100, 262, 400, 300, true},   // below, lefts aligned
+      {100, -200, 400, 300, true},  // above, lefts aligned
+      {100, 263, 400, 300, false},
+      {-299, 262, 400, 300, true},  // below, overlapping the main window's width
+      {-301, 262, 300, 300, false},
+      {500, -99, 300, 200, true},  // right side, bottom inside
+      {500, 263, 300, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+    TForm* f = Satellite(c.left, c.top, c.width, c.height);
+    EXPECT_EQ(FormMain->IsDockedToMainForm(FormMain, f, 100, 100, 162, 400), c.docked);
+    f->Free();
+  }
+}
+
+TEST_F(LayoutTest, SatellitesOpenDockedAndFollowUntilDraggedAway) {
+  Start(12);
+  FormMain->Show();  // placed at the desktop's centre first
+  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->BtnLinkInfoClick(nullptr);
+  FormMain->BtnSiteSurveyClick(nullptr);
+  FormMain->BtnAdvancedClick(nullptr);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 300);
+  EXPECT_EQ(FormLinkInfo->GetTop(), 200 + FormMain->GetHeight());
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 300 + FormMain->GetWidth());
+  EXPECT_EQ(FormAdvanced->GetLeft(), 300 - FormAdvanced->GetWidth());
+  EXPECT_TRUE(FormLinkInfo->GetVisible());
+
+  Drag(50, 10, 30, 15);
+  EXPECT_EQ(FormMain->GetLeft(), 330);
+  EXPECT_EQ(FormMain->GetTop(), 215);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 330);
+  EXPECT_EQ(FormLinkInfo->GetTop(), 215 + FormMain->GetHeight());
+  EXPECT_EQ(FormSiteSurvey->GetTop(), 215);
+
+  // Sliding along the main window's edge keeps it docked; dragged 30 pixels away from the
+  // edge it stays where it is.
+  FormLinkInfo->SetLeft(FormLinkInfo->GetLeft() + 30);
+  Drag(50, 10, 5, 0);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 365);
+  FormLinkInfo->SetTop(FormLinkInfo->GetTop() + 30);
+  Drag(52, 10, 5, 0);  // a pointer position other than the last one
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 365);
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 340 + FormMain->GetWidth());  // still docked
+}
+
+TEST_F(LayoutTest, DraggingDownStopsAboveTheWorkAreaBottom) {
+  Start(12);
+  const int limit = Screen->GetWorkAreaHeight() - 20;
+  FormMain->Show();
+  FormMain->SetBounds(100, limit - 10, 400, 162);
+  FormMain->BtnProfileClick(nullptr);
+  const int profileTop = FormProfile->GetTop();
+  Drag(50, 10, 0, 40);
+  EXPECT_EQ(FormMain->GetTop(), limit);
+  EXPECT_EQ(FormMain->m_nMainTop, limit);
+  EXPECT_EQ(FormProfile->GetTop(), profileTop + 40);  // the full movement
+}
+
+TEST_F(LayoutTest, ShowAppliesTheMainMenuKeysEveryTime) {
+  Start(12);
+  const fs::path ini = fs::path(dir_) / "Stelvon.ini";
+  std::string saved;
+  {
+    std::ifstream in(ini);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(ini) << saved << "[MainMenu]\nProfile=0\n";
+  const int left = FormMain->BtnProfile->GetLeft();
+  FormMain->Show();
+  EXPECT_FALSE(FormMain->BtnProfile->GetVisible());
+  EXPECT_EQ(FormMain->BtnProfile->GetLeft(), left);
+  EXPECT_TRUE(FormMain->BtnLinkInfo->GetVisible());
+  EXPECT_TRUE(FormMain->SysBtnClose->GetVisible());
+  EXPECT_TRUE(FormLinkInfo->TimerLinkInfo->GetEnabled());
+  FormMain->Hide();
+  std::ofstream(ini) << saved;
+  FormMain->Show();
+  EXPECT_TRUE(FormMain->BtnProfile->GetVisible());
+}
+
+TEST_F(LayoutTest, CloseHidesTheSatellitesButNotTheWiFiDirectWindows) {
+  Start(12);
+  FormMain->Show();
+  for (TForm* f : {static_cast<TForm*>(FormLinkInfo), static_cast<TForm*>(FormProfile),
+                   static_cast<TForm*>(FormAbout), static_cast<TForm*>(FormExtendedAP),
+                   static_cast<TForm*>(FormWiFiDirectProfile)})
+    f->Show();
+  FormMain->SysBtnCloseClick(nullptr);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(Application->GetShowMainForm());
+  for (TForm* f : {static_cast<TForm*>(FormLinkInfo), static_cast<TForm*>(FormProfile),
+                   static_cast<TForm*>(FormAbout), static_cast<TForm*>(FormExtendedAP)})
+    EXPECT_FALSE(f->GetVisible()) << f->ClassName();
+  EXPECT_TRUE(FormWiFiDirectProfile->GetVisible());
+}
+
+TEST_F(LayoutTest, ButtonRights) {
+  struct Case {
+    const char* name;
+    int os;
+    bool admin, stdAdvance;
+    int zeroConfig;
+    bool hwOff;
+    bool profile, advanced, wps, ccx, radio, extendedAP;
+  };
+  const Case cases[] = {
+      {"admin, own configuration", 12, true, false, 0, false, true, true, true, true, true, false},
+      {"standard user", 12, false, false, 0, false, true, false, false, false, true, false},
+      {"standard user, advanced allowed", 12, false, true, 0, false, true, true, false, false, true, false},
+      {"XP, zero configuration", 8, true, true, 2, false, false, false, false, false, false, false},
+      {"zero configuration on a new system", 12, true, false, 2, false, true, true, true, true, true, false},
+      {"hardware switch off", 12, true, false, 0, true, true, true, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Start(c.os);
+    SetUserRights(c.admin, TRUE, c.stdAdvance);
+    SetZeroConfig(c.zeroConfig);
+    FormMain->m_bHwRadioOff = c.hwOff;
+    FormMain->m_bHideAPButton = 1;
+    FormMain->ShoworHideSTAButton();
+    EXPECT_EQ(FormMain->BtnProfile->GetEnabled(), c.profile);
+    EXPECT_EQ(FormMain->BtnAdvanced->GetEnabled(), c.advanced);
+    EXPECT_EQ(FormProfile->BtnProfileWPS->GetEnabled(), c.wps);
+    EXPECT_EQ(FormAdvanced->TabBtnCCX->GetEnabled(), c.ccx);
+    EXPECT_TRUE(FormAdvanced->TabBtnWMM->GetEnabled());
+    EXPECT_EQ(FormMain->ImgRadioOn->GetEnabled(), c.radio);
+    EXPECT_EQ(FormMain->ImgRadioOff->GetEnabled(), c.radio);
+    EXPECT_EQ(FormMain->BtnExtendedAP->GetVisible(), c.extendedAP);
+  }
+}
+
+TEST_F(LayoutTest, ExtendedAPButtonNeedsANewSystemAnAdministratorAndNoHideFlag) {
+  Start(12);
+  FormMain->m_bHideAPButton = 0;
+  FormMain->ShoworHideSTAButton();
+  EXPECT_TRUE(FormMain->BtnExtendedAP->GetVisible());
+  FormExtendedAP->Show();
+  SetUserRights(FALSE, TRUE, FALSE);
+  FormMain->ShoworHideSTAButton();
+  EXPECT_FALSE(FormMain->BtnExtendedAP->GetVisible());
+  EXPECT_FALSE(FormExtendedAP->GetVisible());
+}
+
+TEST_F(LayoutTest, ZeroConfigurationControl) {
+  Start(8);
+  char instance[256] = {0};
+  Export<int (*)(char*)>("VOWL_ReadNetCfgInstanceID")(instance);
+  const std::string key = std::string("SOFTWARE\\Microsoft\\WZCSVC\\Parameters\\Interfaces\\") + instance;
+  auto flags = [&]() {
+    HKEY k = nullptr;
+    DWORD v = 0, size = sizeof(v);
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return DWORD(0xFFFFFFFF);
+    RegQueryValueExA(k, "ControlFlags", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(k);
+    return v;
+  };
+  auto service = [](DWORD* start) {
+    SC_HANDLE m = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    SC_HANDLE s = OpenServiceA(m, "WZCSVC", SERVICE_ALL_ACCESS);
+    SERVICE_STATUS st{};
+    QueryServiceStatus(s, &st);
+    union {
+      QUERY_SERVICE_CONFIGA cfg;
+      char room[1024];
+    } u{};
+    DWORD needed = 0;
+    QueryServiceConfigA(s, &u.cfg, sizeof(u), &needed);
+    *start = u.cfg.dwStartType;
+    CloseServiceHandle(s);
+    CloseServiceHandle(m);
+    return st.dwCurrentState;
+  };
+  struct Case {
+    DWORD flagsBefore;
+    DWORD stateBefore;
+  };
+  for (Case c : {Case{0x8001, SERVICE_STOPPED}, Case{0x0001, SERVICE_RUNNING}}) {
+    SCOPED_TRACE(c.flagsBefore);
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, "ControlFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.flagsBefore), 4);
+    RegCloseKey(k);
+    VoService_Set("WZCSVC", c.stateBefore, SERVICE_DEMAND_START);
+    FormMain->EnableZeroConfigControl();
+    EXPECT_EQ(flags(), c.flagsBefore | 0x8000);
+    DWORD start = 0;
+    EXPECT_EQ(service(&start), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(start, static_cast<DWORD>(SERVICE_AUTO_START));
+  }
+  // Stopping with demand start.
+  FormMain->StopZeroConfigService(true);
+  DWORD start = 0;
+  EXPECT_NE(service(&start), static_cast<DWORD>(SERVICE_RUNNING));
+  EXPECT_EQ(start, static_cast<DWORD>(SERVICE_DEMAND_START));
+}

@@ -1,0 +1,238 @@
+// The connection action queue: merging, when it runs, its own copies of the records, the
+// driver calls of each action and the one-time-password prompt.
+#include <cstring>
+
+#include "PeapIdPwdForm.h"
+#include "SiteSurveyForm.h"
+#include "mainform_fixture.h"
+
+namespace {
+
+// "0" for a rescan, "1:name" for a profile, "2:ssid" for an SSID action, "3" for a BSSID.
+std::vector<std::string> Describe(const std::deque<VoQueuedAction>& queue) {
+  std::vector<std::string> out;
+  for (const auto& a : queue) {
+    std::string d = std::to_string(a.item.type);
+    if (a.record && a.item.type == actionTypeProfile)
+      d += ":" + std::string(reinterpret_cast<const WLANPROFILE*>(a.record->data())->strProfileName);
+    if (a.record && a.item.type == actionTypeSSID) {
+      const auto* s = reinterpret_cast<const NDIS_802_11_SSID*>(a.record->data());
+      d += ":" + std::string(reinterpret_cast<const char*>(s->Ssid), s->SsidLength);
+    }
+    out.push_back(d);
+  }
+  return out;
+}
+
+NDIS_802_11_SSID MakeSsid(const char* text) {
+  NDIS_802_11_SSID s;
+  memset(&s, 0, sizeof(s));
+  s.SsidLength = static_cast<ULONG>(strlen(text));
+  memcpy(s.Ssid, text, s.SsidLength);
+  return s;
+}
+
+class QueueTest : public MainFormTest {
+ protected:
+  // Holds the queue: while the prompt is on screen InsertAction only merges.
+  void Hold(bool on) { on ? FormPeapIdPwd->Show() : FormPeapIdPwd->Hide(); }
+  // Inserts "0", "1:name" or "2:ssid" (the records live only during the call).
+  int Insert(const std::string& what) {
+    if (what == "0") return FormMain->InsertRescanAction();
+    if (what[0] == '1') {
+      WLANPROFILE p = MakeProfile(what.substr(2).c_str());
+      return FormMain->InsertAction({actionTypeProfile, &p});
+    }
+    NDIS_802_11_SSID s = MakeSsid(what.substr(2).c_str());
+    return FormMain->InsertAction({actionTypeSSID, &s});
+  }
+};
+
+}  // namespace
+
+TEST_F(QueueTest, MergesNewActionsWithTheWaitingOnes) {
+  struct Case {
+    std::vector<std::string> waiting;
+    std::string added;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{}, "1:A", {"1:A"}},
+      {{"0", "1:A"}, "1:B", {"0", "1:B"}},
+      {{"0", "2:X", "0"}, "0", {"2:X", "0"}},
+      {{"1:A", "2:X", "0"}, "1:C", {"1:C", "2:X", "0"}},
+      {{"2:X"}, "2:Y", {"2:X", "2:Y"}},
+      {{"0", "1:A", "2:X"}, "2:X", {"0", "1:A", "2:X", "2:X"}},
+  };
+  CreateWindows();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.added);
+    Hold(true);
+    for (const auto& w : c.waiting) Insert(w);
+    EXPECT_EQ(Insert(c.added), 0);
+    EXPECT_EQ(Describe(FormMain->ActionQueue()), c.expected);
+    // Drain for the next case.
+    Hold(false);
+    FormMain->ActionExec();
+    EXPECT_TRUE(FormMain->ActionQueue().empty());
+  }
+}
+
+TEST_F(QueueTest, DecidesWhetherToRunNow) {
+  CreateWindows();
+  ClearLog();
+  // Empty queue and a profile: applied at once, the retry timer armed.
+  EXPECT_EQ(Insert("1:Home"), 1);
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("name=Home"), std::string::npos);
+  EXPECT_STREQ(FormMain->m_pProfData->strProfileName, "Home");
+  EXPECT_TRUE(FormMain->TimerRetryOn->GetEnabled());
+  EXPECT_EQ(FormMain->TimerRetryOn->GetInterval(), 45000u);
+
+  // A rescan heading a longer queue waits.
+  Hold(true);
+  Insert("0");
+  Insert("1:A");
+  Hold(false);
+  EXPECT_EQ(Insert("1:B"), 0);
+  EXPECT_EQ(Describe(FormMain->ActionQueue()), (std::vector<std::string>{"0", "1:B"}));
+  FormMain->ActionExec();
+
+  // [rescan, SSID, rescan] and a rescan: [SSID, rescan] runs.
+  Hold(true);
+  Insert("0");
+  Insert("2:X");
+  Insert("0");
+  Hold(false);
+  ClearLog();
+  EXPECT_EQ(Insert("0"), 1);
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_TRUE(Logged("VOWL_SetSSID(X)"));
+  EXPECT_FALSE(CallsOf("VOWL_SiteSurveyScan").empty());
+
+  // A token-card profile followed by a rescan waits.
+  Hold(true);
+  WLANPROFILE token = MakeProfile("Token", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  token.enumTunnel = 6;
+  FormMain->InsertAction({actionTypeProfile, &token});
+  Insert("0");
+  Hold(false);
+  EXPECT_EQ(Insert("0"), 0);
+  EXPECT_EQ(Describe(FormMain->ActionQueue()), (std::vector<std::string>{"1:Token", "0"}));
+}
+
+TEST_F(QueueTest, KeepsItsOwnCopyOfEveryRecord) {
+  CreateWindows();
+  Hold(true);
+  {
+    WLANPROFILE p = MakeProfile("Kept");
+    NDIS_802_11_SSID s = MakeSsid("Named");
+    BYTE bssid[6] = {0x00, 0x1C, 0xF0, 0x10, 0x00, 0x01};
+    FormMain->InsertAction({actionTypeProfile, &p});
+    FormMain->InsertAction({actionTypeSSID, &s});
+    FormMain->InsertAction({actionTypeBSSID, bssid});
+    // The senders' records change (or end) before the actions run.
+    memset(&p, 0x5A, sizeof(p));
+    memset(&s, 0x5A, sizeof(s));
+    memset(bssid, 0x5A, sizeof(bssid));
+  }
+  Hold(false);
+  ClearLog();
+  FormMain->ActionExec();
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("name=Kept"), std::string::npos);
+  EXPECT_TRUE(Logged("VOWL_SetSSID(Named)"));
+  EXPECT_TRUE(Logged("VOWL_SetBSSID(00:1C:F0:10:00:01)"));
+}
+
+TEST_F(QueueTest, CcxSettingsFollowTheReadResult) {
+  struct Case {
+    int readResult;  // what VOWL_ReadCCX2Cont answers
+    bool ssidApplies, bssidApplies;
+  };
+  CreateWindows();
+  for (Case c : {Case{1, true, true}, Case{2, true, false}, Case{0, false, false}}) {
+    SCOPED_TRACE(c.readResult);
+    if (c.readResult != 1) sim.FailExport("VOWL_ReadCCX2Cont", c.readResult);
+    ClearLog();
+    Insert("2:X");
+    EXPECT_EQ(!CallsOf("VOWL_SetCCXInfo").empty(), c.ssidApplies);
+    ClearLog();
+    BYTE bssid[6] = {0, 1, 2, 3, 4, 5};
+    FormMain->InsertAction({actionTypeBSSID, bssid});
+    EXPECT_EQ(!CallsOf("VOWL_SetCCXInfo").empty(), c.bssidApplies);
+  }
+}
+
+TEST_F(QueueTest, ProtectedCiphersBecomePlainWithTheMfpBitOnOlderSystems) {
+  struct Case {
+    ULONG enc, applied;
+    const char* ccx;
+  };
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  for (Case c : {Case{11, 6, "0x04000000"}, Case{10, 4, "0x04000000"}, Case{6, 6, "0x00000000"}}) {
+    SCOPED_TRACE(c.enc);
+    ClearLog();
+    WLANPROFILE p = MakeProfile("Mfp", Ndis802_11AuthModeWPA2PSK, c.enc);
+    FormMain->InsertAction({actionTypeProfile, &p});
+    ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+    EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("enc=" + std::to_string(c.applied)), std::string::npos);
+    EXPECT_TRUE(Logged(std::string("VOWL_WriteRegValue(CCX2Control, 4, ") + c.ccx + ")"));
+  }
+}
+
+TEST_F(QueueTest, RadioOffDropsProfileActions) {
+  CreateWindows();
+  Export<PFN_VOWL_SetAndWriteRadioState>("VOWL_SetAndWriteRadioState")(FALSE);
+  ClearLog();
+  EXPECT_EQ(Insert("1:Off"), 1);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"VOWL_ReadRadioStatus()"}));
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+}
+
+TEST_F(QueueTest, OneTimePasswordPrompt) {
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
+  peap.enumTunnel = 6;
+  strcpy(peap.chID, "alice");
+  const std::string longPassword(200, 'p');
+
+  // OK: the identity is offered, the entered password is applied (cut to its field).
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_EQ(prompt->editTunnelID->GetText(), "alice");
+    EXPECT_EQ(prompt->editTunnelPassword->GetText(), "");
+    prompt->editTunnelPassword->SetText(longPassword);
+    prompt->BtnOK->OnClick(prompt->BtnOK);
+  });
+  ClearLog();
+  FormMain->InsertAction({actionTypeProfile, &peap});
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 127 bytes>"), std::string::npos);
+  EXPECT_EQ(std::string(FormMain->m_pProfData->chPassword), longPassword.substr(0, 127));
+  EXPECT_EQ(FormMain->m_bReConnect, 1);
+
+  // Cancel: the action is dropped, nothing is applied.
+  VclTest::OnModal("TFormPeapIdPwd", [](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    prompt->BtnCancel->OnClick(prompt->BtnCancel);
+  });
+  ClearLog();
+  FormMain->InsertAction({actionTypeProfile, &peap});
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_EQ(FormMain->m_bReConnect, 0);
+
+  // Right after a rejected identity: no prompt, the stored credentials are applied.
+  VclTest::OnModal("TFormPeapIdPwd", [](TForm*) { ADD_FAILURE() << "no prompt expected"; });
+  FormMain->m_bIdentityRejected = 1;
+  ClearLog();
+  FormMain->InsertAction({actionTypeProfile, &peap});
+  EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
+  EXPECT_EQ(FormMain->m_bReConnect, 0);
+  EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+}

@@ -1,0 +1,136 @@
+// The hand-over through the real mode switcher and adapter selector, as whole processes: a
+// program directory with copies of RaZiza.exe and Nadirel.exe beside the simulated library.
+// The caller is a shell that starts the switcher with the client's command line and ends,
+// as the client does when it hands the adapter over.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "VoWLAPI.h"
+#include "vosim.h"
+#include "windows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ModeSwitchProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vo-raziza-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const fs::path bin = getenv("VO_BIN_DIR");
+    for (const char* f : {"RaZiza.exe", "Nadirel.exe"}) fs::copy_file(bin / f, dir_ / f);
+    for (const char* f : {"libwinapi.so", "VoWLAPI.dll"}) fs::create_symlink(bin / f, dir_ / f);
+    fs::create_directories(dir_ / "state");
+    setenv("VOSIM_STATE_DIR", (dir_ / "state").c_str(), 1);
+    setenv("VO_RAZIZA_WAIT_MS", "5000", 1);
+    // The test's own copy of the library reads and writes the same stored state.
+    lib_ = LoadLibraryA((dir_ / "VoWLAPI.dll").c_str());
+    ASSERT_NE(lib_, nullptr);
+    reload_ = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(lib_, "SIM_ReloadState")));
+    queryMode_ = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(lib_, "VOWL_QueryOPMode")));
+    setMode_ = reinterpret_cast<int (*)(ULONG)>(reinterpret_cast<void*>(GetProcAddress(lib_, "VOWL_SetAndWriteOPMode")));
+    reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(lib_, "SIM_Reset")))();
+  }
+  void TearDown() override {
+    if (lib_) FreeLibrary(lib_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // A program that notes its start and arguments in "<name>.started".
+  void FakeProgram(const std::string& name) {
+    const fs::path p = dir_ / (name + ".exe");
+    std::ofstream(p) << "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/" << name << ".started\"\n";
+    fs::permissions(p, fs::perms::owner_all);
+  }
+
+  // Starts the switcher from a caller that ends a moment later (in the background, so that
+  // the test goes on at once).
+  void RunSwitcherFromEndingCaller(const std::string& args) {
+    const std::string cmd = "cd '" + dir_.string() + "' && (sh -c './RaZiza.exe " + args +
+                            " >/dev/null 2>&1 & sleep 1' &) ; exit 0";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+
+  int StoredMode() {
+    reload_();
+    return queryMode_();
+  }
+
+  std::string Read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+  HMODULE lib_ = nullptr;
+  int (*reload_)() = nullptr;
+  int (*queryMode_)() = nullptr;
+  int (*setMode_)(ULONG) = nullptr;
+};
+
+const char kTail[] = "Dravex \"Dravex Wireless Client Utility\" \"USB\\VID_1A3C&PID_3070\"";
+
+}  // namespace
+
+TEST_F(ModeSwitchProcessTest, HandOverToTheAccessPointUtility) {
+  FakeProgram("Brimmar");
+  RunSwitcherFromEndingCaller(std::string("ON Stelvon Brimmar ") + kTail);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "Brimmar.started"); }));
+  EXPECT_EQ(StoredMode(), OP_MODE_AP);
+  EXPECT_NE(Read(dir_ / "state" / "RaZiza.log").find("ON Stelvon -> Brimmar"), std::string::npos);
+}
+
+TEST_F(ModeSwitchProcessTest, HandOverIsRecordedWhileTheAccessPointUtilityIsMissing) {
+  RunSwitcherFromEndingCaller(std::string("OFFON Stelvon Brimmar ") + kTail);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "state" / "RaZiza.log"); }));
+  EXPECT_NE(Read(dir_ / "state" / "RaZiza.log").find("OFFON Stelvon -> Brimmar (not installed)"), std::string::npos);
+  EXPECT_TRUE(WaitFor([&] { return StoredMode() == OP_MODE_AP; }));
+}
+
+TEST_F(ModeSwitchProcessTest, BackToTheClient) {
+  FakeProgram("Stelvon");
+  setMode_(OP_MODE_AP);
+  RunSwitcherFromEndingCaller(std::string("OFF Stelvon Brimmar ") + kTail);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "Stelvon.started"); }));
+  EXPECT_EQ(StoredMode(), OP_MODE_STATION);
+}
+
+TEST_F(ModeSwitchProcessTest, RefusesNamesThatAreNotPlainFileNames) {
+  FakeProgram("Brimmar");
+  const std::string cmd = "cd '" + dir_.string() + "' && ./RaZiza.exe ON Stelvon ../Brimmar " + kTail;
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_FALSE(fs::exists(dir_ / "Brimmar.started"));
+}
+
+TEST_F(ModeSwitchProcessTest, AdapterSelectorAnswersIcsDown) {
+  std::ofstream(dir_ / "Nadirel.ini") << "[WANcomboBox]\nHWIDForWAN=USB\\VID_1A3C&PID_3070\n";
+  const std::string cmd = "cd '" + dir_.string() + "' && ./Nadirel.exe ICS_DOWN > answer.txt 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(Read(dir_ / "answer.txt"), "ICS_DOWN USB\\VID_1A3C&PID_3070\n");
+  const std::string bad = "cd '" + dir_.string() + "' && ./Nadirel.exe OTHER 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}

@@ -1,0 +1,213 @@
+// The message box (ShowMessageBox) and the progress box on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MessageBoxForm.h"
+#include "ProgressMsgForm.h"
+#include "ResourceForm.h"
+#include "vcl.h"
+#include "vcl_test.h"
+#include "winapi_ext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
+    dir_ = fs::temp_directory_path() / ("msgbox_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Languages");
+    std::ofstream(dir_ / "Languages" / "Lang_USA.ini")
+        << "[Strings]\nSTR_STELVON_MESSAGE=Stelvon Message\nSTR_OK=Okay\n";
+    VoModule_SetExePath((dir_ / "Stelvon.exe").c_str());
+    VoLocale_SetCountry("USA");
+    Application->CreateForm(FormResource);
+    Application->CreateForm(FormMessageBox);
+    Application->CreateForm(FormProgressMsg);
+  }
+  void TearDown() override {
+    VclTest::Reset();
+    FormResource = nullptr;
+    FormMessageBox = nullptr;
+    FormProgressMsg = nullptr;
+    VoLocale_SetCountry(nullptr);
+    VoModule_SetExePath(nullptr);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+struct Tick {
+  ULONGLONG at;
+  String label;
+  int bar;
+};
+
+// Records every tick of the progress box's timer.
+std::vector<Tick> RecordTicks(TFormProgressMsg* f) {
+  auto ticks = std::make_shared<std::vector<Tick>>();
+  auto inner = f->TimerProgress->OnTimer;
+  f->TimerProgress->OnTimer = [f, inner, ticks](TObject* s) {
+    inner(s);
+    ticks->push_back({VoClock_Now(), f->lblMessageText->Caption, f->ImgProgressBar->Width});
+  };
+  f->ShowModal();
+  f->TimerProgress->OnTimer = inner;
+  return *ticks;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, MessageBoxCreation) {
+  TFormMessageBox* m = FormMessageBox;
+  EXPECT_EQ(m->Caption, "Stelvon Message");
+  EXPECT_EQ(m->BtnOK->Caption, "Okay");
+  EXPECT_EQ(m->BtnOK1->Caption, "OK");
+  EXPECT_EQ(m->BtnCancel->Caption, "Cancel");
+  EXPECT_EQ(m->FormStyle, fsStayOnTop);
+  EXPECT_FALSE(m->PanelOK->Visible);
+  EXPECT_FALSE(m->PanelOkCancel->Visible);
+  EXPECT_FALSE(m->ImgMessageIcon->GetPicture()->Render().Empty());
+}
+
+TEST_F(DialogTest, ShowMessageBoxAnswers) {
+  struct Case {
+    const char* what;
+    int okCancel;
+    std::function<void(TFormMessageBox*)> answer;
+    int result;
+  } cases[] = {
+      {"OK", 0, [](TFormMessageBox* m) { VclInput::Click(m->BtnOK); }, 1},
+      {"OK of OK/Cancel", 1, [](TFormMessageBox* m) { VclInput::Click(m->BtnOK1); }, 1},
+      {"Cancel", 5, [](TFormMessageBox* m) { VclInput::Click(m->BtnCancel); }, 2},
+      {"system menu", 1, [](TFormMessageBox* m) { VclInput::CloseButton(m); }, 2},
+  };
+  for (auto& c : cases) {
+    bool seen = false;
+    VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+      auto* m = static_cast<TFormMessageBox*>(f);
+      seen = true;
+      EXPECT_EQ(m->lblMessageText->Caption, std::string("text ") + c.what);
+      EXPECT_EQ(m->PanelOkCancel->Visible, c.okCancel != 0) << c.what;
+      EXPECT_EQ(m->PanelOK->Visible, c.okCancel == 0) << c.what;
+      c.answer(m);
+    });
+    EXPECT_EQ(ShowMessageBox(std::string("text ") + c.what, c.okCancel), c.result) << c.what;
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(FormMessageBox->Visible);
+  }
+}
+
+TEST_F(DialogTest, SecondRequestWhileShownIsRefused) {
+  int inner = -1;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    inner = ShowMessageBox("second", 0);
+    EXPECT_EQ(static_cast<TFormMessageBox*>(f)->lblMessageText->Caption, "first");
+    VclInput::Click(static_cast<TFormMessageBox*>(f)->BtnOK);
+  });
+  EXPECT_EQ(ShowMessageBox("first", 0), 1);
+  EXPECT_EQ(inner, 0);
+  EXPECT_EQ(VclTest::ModalLog().size(), 1u);
+
+  TFormMessageBox* keep = FormMessageBox;
+  FormMessageBox = nullptr;
+  EXPECT_EQ(ShowMessageBox("nobody", 1), 0);
+  FormMessageBox = keep;
+}
+
+TEST_F(DialogTest, TimedProgressTicksTenTimesAndCloses) {
+  TFormProgressMsg* p = FormProgressMsg;
+  p->m_bSuccess = 0;
+  p->m_strMessage = "Connecting";
+  p->m_strSuffix = "peer";
+  p->m_nDuration = 3000;
+  p->m_bTimed = 1;
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) {
+    auto* p = static_cast<TFormProgressMsg*>(f);
+    EXPECT_EQ(p->TimerProgress->Interval, 300u);
+    EXPECT_EQ(p->lblMessageText->Caption, "Connecting\n10%   peer");
+    EXPECT_EQ(p->ImgProgressBar->Width, 0);
+  });
+  const ULONGLONG start = VoClock_Now();
+  auto ticks = RecordTicks(p);
+  ASSERT_EQ(ticks.size(), 10u);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i].at - start, 300 * (i + 1)) << i;
+    EXPECT_EQ(ticks[i].label, "Connecting\n" + std::to_string(10 * (i + 1)) + "%   peer") << i;
+    EXPECT_EQ(ticks[i].bar, static_cast<int>(14 * (i + 1))) << i;
+  }
+  EXPECT_FALSE(p->Visible);
+  EXPECT_FALSE(p->TimerProgress->Enabled);
+  EXPECT_EQ(p->m_strSuffix, "") << "closing empties the suffix";
+  EXPECT_EQ(p->m_nStep, 0);
+}
+
+TEST_F(DialogTest, SuccessHurriesTheRemainingSteps) {
+  TFormProgressMsg* p = FormProgressMsg;
+  p->m_strMessage = "Working";
+  p->m_strSuffix = "";
+  p->m_nDuration = 3000;
+  p->m_bTimed = 1;
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) { static_cast<TFormProgressMsg*>(f)->m_bSuccess = 1; });
+  const ULONGLONG start = VoClock_Now();
+  auto ticks = RecordTicks(p);
+  ASSERT_EQ(ticks.size(), 10u);
+  EXPECT_EQ(ticks[0].at - start, 300u);
+  for (size_t i = 1; i < ticks.size(); ++i) EXPECT_EQ(ticks[i].at - ticks[i - 1].at, 100u) << i;
+  EXPECT_EQ(ticks[0].label, "Working\n10%") << "no suffix, no blanks";
+  EXPECT_EQ(p->m_bSuccess, 0);
+}
+
+TEST_F(DialogTest, StaticProgressWaitsForItsOwner) {
+  TFormProgressMsg* p = FormProgressMsg;
+  p->m_strMessage = "Please wait";
+  p->m_strSuffix = "kept out";
+  p->m_bTimed = 0;
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) {
+    auto* p = static_cast<TFormProgressMsg*>(f);
+    EXPECT_EQ(p->lblMessageText->Caption, "Please wait\n0%");
+    EXPECT_EQ(p->ImgProgressBar->Width, 0);
+    EXPECT_EQ(p->m_nSandGlassIndex, 1) << "the first frame is shown";
+    EXPECT_FALSE(p->TimerProgress->Enabled);
+    VoClock_Advance(60000);
+    EXPECT_TRUE(p->Visible) << "static mode never closes itself";
+    p->SetProgress(50);
+    EXPECT_EQ(p->ImgProgressBar->Width, 70);
+    EXPECT_EQ(p->lblMessageText->Caption, "Please wait\n50%");
+    p->SetProgress(100);
+  });
+  p->ShowModal();
+  EXPECT_FALSE(p->Visible);
+  EXPECT_EQ(p->ImgProgressBar->Width, 140);
+
+  // Shown again it starts from the beginning; the owner closes it.
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) {
+    EXPECT_EQ(static_cast<TFormProgressMsg*>(f)->ImgProgressBar->Width, 0);
+    f->Close();
+  });
+  p->ShowModal();
+  EXPECT_FALSE(p->Visible);
+}
+
+TEST_F(DialogTest, TooShortDurationNeverTicks) {
+  TFormProgressMsg* p = FormProgressMsg;
+  p->m_strMessage = "x";
+  p->m_nDuration = 9;
+  p->m_bTimed = 1;
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) {
+    auto* p = static_cast<TFormProgressMsg*>(f);
+    EXPECT_EQ(p->TimerProgress->Interval, 0u);
+    p->m_bSuccess = 1;
+    VoClock_Advance(10000);
+    EXPECT_TRUE(p->Visible);
+    f->Close();
+  });
+  p->ShowModal();
+  EXPECT_EQ(p->m_bSuccess, 0) << "closing clears the success flag";
+}

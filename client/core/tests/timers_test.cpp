@@ -1,0 +1,344 @@
+// The main window's timers on the virtual clock: radio switch, card removal and return,
+// signal and rescan counting, retries, console sessions, the wait after resume, exit.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "timers_window_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TimersTest : public MainWindowTest {
+ protected:
+  int DebugCount(const std::string& fragment) {
+    return static_cast<int>(std::count_if(debug_.begin(), debug_.end(),
+                                          [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
+  }
+};
+
+}  // namespace
+
+TEST_F(TimersTest, HardwareRadioSwitchReactsOnceAndSoftwareFlagAlone) {
+  Start(12);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 0);
+  SetHardwareRadio(FALSE);
+  FormMain->TimerRadioStatusTimer(nullptr);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 1);
+  EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+  EXPECT_FALSE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_EQ(FormMain->m_bRadio, 0);
+  EXPECT_FALSE(FormMain->ImgRadioOff->GetEnabled());  // the pictures are disabled with the switch off
+  ClearLog();
+  FormMain->TimerRadioStatusTimer(nullptr);  // no change: nothing happens
+  EXPECT_TRUE(CallsOf("VOWL_IsZeroConfig").empty());
+
+  SetHardwareRadio(TRUE);
+  FormMain->TimerRadioStatusTimer(nullptr);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 0);
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+
+  // The software radio alone never triggers the reaction.
+  Export<int (*)(BOOL)>("VOWL_SetAndWriteRadioState")(FALSE);
+  ClearLog();
+  FormMain->TimerRadioStatusTimer(nullptr);
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+}
+
+TEST_F(TimersTest, CardRemovalAndReturn) {
+  struct Case {
+    bool comesBack;
+  };
+  for (Case c : {Case{false}, Case{true}}) {
+    SCOPED_TRACE(c.comesBack);
+    TearDown();
+    SetUp();
+    Start(12);
+    FormMain->Show();
+    FormLinkInfo->Show();
+    FormMain->m_pProfData->SSID.SsidLength = 4;
+    // The selected adapter disappears; when it comes back the library lists it again.
+    if (c.comesBack)
+      strcpy(VOWLAPI.AdapterInfo.chDescription, "a card that left");
+    else
+      SetAdapterPresent(0, FALSE);
+    FormMain->TimerCheckCardTimer(nullptr);
+
+    EXPECT_EQ(FormMain->m_pProfData->SSID.SsidLength, 0u);  // the last profile is emptied
+    EXPECT_TRUE(FormMain->TimerCheckCard->GetEnabled());    // runs again in both cases
+    ASSERT_EQ(VclTrayIcons().size(), 1u);
+    if (c.comesBack) {
+      EXPECT_EQ(FormMain->m_bDeviceExist, 1);
+      EXPECT_EQ(FormMain->m_nTrayState, 1);
+      EXPECT_TRUE(FormMain->GetVisible());
+      EXPECT_FALSE(CallsOf("VOWL_RunOnceInitConfigTxBurst").empty());  // card initialised again
+    } else {
+      EXPECT_EQ(FormMain->m_bDeviceExist, 0);
+      EXPECT_EQ(FormMain->m_nTrayState, 0);
+      EXPECT_EQ(VclTrayIcons()[0].Tip, Texts().STR_CORVANE_NOTEXIST);
+      EXPECT_FALSE(FormMain->GetVisible());
+      EXPECT_FALSE(FormLinkInfo->GetVisible());
+      EXPECT_TRUE(DebugSaw("call ModifyTaskBar(IDI_NOTEXIST)"));
+    }
+  }
+}
+
+TEST_F(TimersTest, SignalCountFollowsTheStoredProfile) {
+  Start(12);
+  Connect();
+  struct Case {
+    const char* ssid;
+    int after3;  // m_nSignalTickCount after three ticks
+  };
+  for (Case c : {Case{"CorvaneOpen", 0}, Case{"OtherNet", 3}}) {
+    SCOPED_TRACE(c.ssid);
+    WLANPROFILE p = MakeProfile("P");
+    p.SSID.SsidLength = static_cast<ULONG>(strlen(c.ssid));
+    memset(p.SSID.Ssid, 0, sizeof(p.SSID.Ssid));
+    memcpy(p.SSID.Ssid, c.ssid, p.SSID.SsidLength);
+    FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+    FormMain->m_nSignalTickCount = 0;
+    for (int i = 0; i < 3; ++i) FormMain->TimerSignalQualityTimer(nullptr);
+    EXPECT_EQ(FormMain->m_nSignalTickCount, c.after3);
+    EXPECT_GE(FormMain->m_nTrayState, 2);  // a connected state
+  }
+}
+
+TEST_F(TimersTest, OldSystemsRescanEveryNinetyTicksWhileTheLinkIsDown) {
+  Start(8);
+  FormMain->m_nSignalTickCount = 0;
+  for (int i = 0; i < 181; ++i) FormMain->TimerSignalQualityTimer(nullptr);
+  EXPECT_EQ(DebugCount("RescanBssidList Checked"), 2);  // ticks 90 and 180, not 0
+  EXPECT_EQ(FormMain->m_nTrayState, 1);
+}
+
+TEST_F(TimersTest, RetryDecision) {
+  Start(8);
+  struct Case {
+    const char* name;
+    ULONG status;
+    bool bssid;
+    const char* ssid;
+    ULONG auth, enc;  // the status's
+    ULONG profileEnc;
+    bool retry;
+  };
+  const Case cases[] = {
+      {"disconnected", VoStatus_Disconnected, true, "CorvaneOpen", 0, 1, 1, true},
+      {"no BSSID", VoStatus_Connected, false, "CorvaneOpen", 0, 1, 1, true},
+      {"other SSID", VoStatus_Connected, true, "corvaneopen", 0, 1, 1, true},
+      {"other authentication", VoStatus_Connected, true, "CorvaneOpen", 7, 1, 1, true},
+      {"open, status none", VoStatus_Connected, true, "CorvaneOpen", 0, 2, 1, false},
+      {"open, status WEP", VoStatus_Connected, true, "CorvaneOpen", 0, 0, 1, true},
+      {"TKIP, key absent", VoStatus_Connected, true, "CorvaneOpen", 0, 5, 4, false},
+      {"TKIP, status AES", VoStatus_Connected, true, "CorvaneOpen", 0, 6, 4, true},
+      {"AES, key absent", VoStatus_Connected, true, "CorvaneOpen", 0, 7, 6, false},
+      {"same", VoStatus_Connected, true, "CorvaneOpen", 0, 6, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WLANPROFILE p = MakeProfile("P", 0, c.profileEnc);
+    WLAN_STATUS st;
+    memset(&st, 0, sizeof(st));
+    st.status = c.status;
+    if (c.bssid) st.bssid[5] = 1;
+    st.ssidLength = static_cast<ULONG>(strlen(c.ssid));
+    memcpy(st.ssid, c.ssid, st.ssidLength);
+    st.authMode = c.auth;
+    st.encryption = c.enc;
+    EXPECT_EQ(TFormMain::RetryNeeded(p, st), c.retry);
+  }
+  // Without the supplicant attached nothing is retried.
+  Export<int (*)()>("VOWL_Release")();
+  WLAN_STATUS down;
+  memset(&down, 0, sizeof(down));
+  down.status = VoStatus_Disconnected;
+  EXPECT_FALSE(TFormMain::RetryNeeded(MakeProfile("P"), down));
+}
+
+TEST_F(TimersTest, RetryTimerWaitsForTheSignalCountAndTheSession) {
+  Start(8);
+  WLANPROFILE p = MakeProfile("P");
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  FormMain->m_bReConnect = 1;
+  struct Case {
+    int ticks;
+    int sessionLock;
+    bool retried;
+  };
+  for (Case c : {Case{0, 0, false}, Case{5, 1, false}, Case{5, 0, true}}) {
+    SCOPED_TRACE(c.ticks * 10 + c.sessionLock);
+    debug_.clear();
+    FormMain->m_nSignalTickCount = c.ticks;
+    FormMain->m_bSessionLock = c.sessionLock;
+    FormMain->TimerRetryOnTimer(nullptr);  // the link is down
+    EXPECT_EQ(DebugSaw("Retry connection"), c.retried);
+  }
+}
+
+TEST_F(TimersTest, SessionAwayAndBack) {
+  Start(8);
+  FormMain->Show();
+  WLANPROFILE p = MakeProfile("P");
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  ASSERT_NE(FormMain->m_pfnWTSGetActiveConsoleSessionId, nullptr);
+
+  VoSession_SetActiveConsole(2);
+  FormMain->TimerSessionIDTimer(nullptr);
+  EXPECT_EQ(FormMain->m_bSessionLock, 1);
+  EXPECT_TRUE(Logged("VOWL_Release()"));
+  EXPECT_FALSE(FormMain->GetVisible());
+
+  ClearLog();
+  FormMain->TimerSessionIDTimer(nullptr);  // no change
+  EXPECT_TRUE(Calls().empty());
+
+  VoSession_SetActiveConsole(1);
+  FormMain->ImgRadioOn->SetVisible(false);
+  FormMain->TimerSessionIDTimer(nullptr);
+  EXPECT_EQ(FormMain->m_bSessionLock, 0);
+  EXPECT_FALSE(CallsOf("VOWL_AdapterSelect").empty());  // attached again
+  EXPECT_TRUE(DebugSaw("Session change - Insert profile type action!"));
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+}
+
+TEST_F(TimersTest, ScanTimersStartAfterResumeWhenTheDriverIsReadyOrAfterFiveChecks) {
+  Start(12);
+  FormMain->TimerRescan->SetEnabled(false);
+  sim.FailExport("VOWL_QueryInitState", 1);  // succeeds without ever reporting readiness
+  for (int i = 0; i < 5; ++i) {
+    FormMain->TimerCheckInitAfterResumeTimer(nullptr);
+    EXPECT_TRUE(FormMain->TimerCheckInitAfterResume->GetEnabled());
+    EXPECT_FALSE(FormMain->TimerRescan->GetEnabled());
+  }
+  FormMain->TimerCheckInitAfterResumeTimer(nullptr);
+  EXPECT_FALSE(FormMain->TimerCheckInitAfterResume->GetEnabled());
+  EXPECT_TRUE(FormMain->TimerRescan->GetEnabled());
+  EXPECT_EQ(FormMain->m_nInitAfterResumeRetry, 0);
+}
+
+TEST_F(TimersTest, DebugLevelIsReadAgain) {
+  Start(12);
+  const fs::path ini = fs::path(dir_) / "Stelvon.ini";
+  std::string saved;
+  {
+    std::ifstream in(ini);
+    saved.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream(ini) << "[Settings]\nDebugMode=1\n";
+  FormMain->TimerCheckIniDebugModeTimer(nullptr);
+  EXPECT_EQ(VOWLAPI.nDebugMode, 1);
+  std::ofstream(ini) << saved;
+  FormMain->TimerCheckIniDebugModeTimer(nullptr);
+  EXPECT_EQ(VOWLAPI.nDebugMode, 4);
+}
+
+TEST_F(TimersTest, ExitStopsEveryTimerButTheDebugLevel) {
+  Start(12);
+  FormMain->TimerGetTScanTblUSB11->SetInterval(5000);
+  FormMain->TimerGetTScanTblUSB11->SetEnabled(true);
+  FormMain->OnTrayExit(nullptr);
+  EXPECT_TRUE(Application->GetTerminated());
+  EXPECT_FALSE(FormMain->TimerGetTScanTblUSB11->GetEnabled());
+  for (TTimer* t : {FormMain->TimerRadioStatus, FormMain->TimerCheckCard, FormMain->TimerSignalQuality,
+                    FormMain->TimerSessionID, FormMain->TimerResumeConnect, FormMain->TimerCheckWPACap})
+    EXPECT_FALSE(t->GetEnabled()) << t->GetName();
+  EXPECT_TRUE(FormMain->TimerCheckIniDebugMode->GetEnabled());
+  EXPECT_TRUE(VclTrayIcons().empty());
+}
+
+TEST_F(TimersTest, ResumeConnectTriesTheStoredProfileForAtMostSevenTicks) {
+  Start(8);
+  WLANPROFILE p = MakeProfile("P");
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  // The link is down: the first tick applies the profile and the timer stays off.
+  FormMain->m_nCountAfterResume = 0;
+  ClearLog();
+  FormMain->TimerResumeConnectTimer(nullptr);
+  EXPECT_FALSE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_FALSE(FormMain->TimerResumeConnect->GetEnabled());
+  // The link is up: nothing is applied; the timer runs again until the count passes 5.
+  Connect();
+  FormMain->m_nCountAfterResume = 0;
+  int ticks = 0;
+  ClearLog();
+  do {
+    FormMain->TimerResumeConnectTimer(nullptr);
+    ++ticks;
+  } while (FormMain->TimerResumeConnect->GetEnabled() && ticks < 20);
+  EXPECT_EQ(ticks, 7);
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_EQ(FormMain->m_nCountAfterResume, 0);
+}
+
+// The radio switch (driven by clicks and by the radio-status timer).
+TEST_F(TimersTest, RadioClicks) {
+  Start(12);
+  Texts().STR_SWITCH_RADIO_FAIL = "radio switch failed";
+  FormMain->m_bHideAPButton = 0;
+  FormExtendedAP->Show();
+  FormMain->ImgRadioOnClick(nullptr);  // off
+  EXPECT_EQ(FormMain->m_bRadio, 0);
+  EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+  EXPECT_FALSE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_FALSE(FormExtendedAP->GetVisible());  // OS code 12: the extended AP closes
+  EXPECT_EQ(FormMain->m_bHideAPButton, 1);
+  EXPECT_EQ(Export<int (*)()>("VOWL_ReadRadioStatus")(), 0);
+
+  FormMain->TimerReconnect->SetEnabled(false);
+  FormMain->TimerRescan->SetEnabled(false);
+  FormMain->ImgRadioOffClick(nullptr);  // on
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_TRUE(FormMain->TimerScanTable->GetEnabled());
+  EXPECT_EQ(FormMain->TimerScanTable->GetInterval(), 4000u);
+  EXPECT_FALSE(FormMain->TimerReconnect->GetEnabled());  // not on OS code 10 or more
+  EXPECT_FALSE(FormMain->TimerRescan->GetEnabled());
+
+  // A refused switch changes nothing.
+  sim.FailExport("VOWL_SetAndWriteRadioState", 0);
+  FormMain->ImgRadioOnClick(nullptr);
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_TRUE(DebugSaw("not shown: radio switch failed"));
+}
+
+TEST_F(TimersTest, RadioOnOldSystemStartsReconnectAndRescan) {
+  Start(8);
+  FormMain->TimerReconnect->SetEnabled(false);
+  FormMain->TimerRescan->SetEnabled(false);
+  FormMain->ActionTurnOnOffRadio(1);
+  EXPECT_TRUE(FormMain->TimerReconnect->GetEnabled());
+  EXPECT_EQ(FormMain->TimerReconnect->GetInterval(), 3000u);
+  EXPECT_TRUE(FormMain->TimerRescan->GetEnabled());
+  EXPECT_EQ(FormMain->TimerRescan->GetInterval(), 8000u);
+  // With the hardware switch off the pictures show off whatever the argument says.
+  FormMain->m_bHwRadioOff = 1;
+  FormMain->ActionTurnOnOffRadio(1);
+  EXPECT_FALSE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+}
+
+TEST_F(TimersTest, PreviousProfileIsQueuedUnlessWiFiDirectRunsAlone) {
+  Start(12);
+  Export<int (*)(BOOL)>("VOWL_WriteWifiDirectFlag")(TRUE);
+  struct Case {
+    ULONG mode;
+    bool queued;
+  };
+  for (Case c : {Case{0, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.mode);
+    SetOpMode(c.mode);
+    WLANPROFILE p = MakeProfile("P");
+    FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+    ClearLog();
+    FormMain->ConnectPreviousProfileSetting();
+    Pump();
+    EXPECT_EQ(!CallsOf("VOWL_SetWLANProfile").empty(), c.queued);
+  }
+}

@@ -1,0 +1,32 @@
+// Nadirel.exe: the simulated adapter selector.
+//
+//   Nadirel.exe ICS_DOWN
+//
+// reads the WAN adapter recorded by the client ("Nadirel.ini" of this directory, section
+// WANcomboBox, key HWIDForWAN) and answers that connection sharing on it is down: one line
+// "ICS_DOWN <adapter>" on standard output (the adapter is "-" when none is recorded).
+// Exit code 0; 2 for any other argument.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "windows.h"
+#include "winapi_ext.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || strcmp(argv[1], "ICS_DOWN") != 0) {
+    fprintf(stderr, "usage: Nadirel.exe ICS_DOWN\n");
+    return 2;
+  }
+  char path[MAX_PATH + 1];
+  memset(path, 0, sizeof(path));
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  const std::string ini = std::string(path, VoPath_AfterLastSeparator(path)) + "Nadirel.ini";
+  char hwid[256];
+  memset(hwid, 0, sizeof(hwid));
+  GetPrivateProfileStringA("WANcomboBox", "HWIDForWAN", "", hwid, sizeof(hwid), ini.c_str());
+  const std::string adapter = hwid[0] ? hwid : "-";
+  OutputDebugStringA(("[Nadirel] connection sharing down on " + adapter + "\n").c_str());
+  printf("ICS_DOWN %s\n", adapter.c_str());
+  return 0;
+}

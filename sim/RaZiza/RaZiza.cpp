@@ -1,0 +1,148 @@
+// RaZiza.exe: the simulated mode switcher that hands the adapter from one utility to the
+// other.
+//
+//   RaZiza.exe WORD CLIENT SECOND "FOLDER" "SHORTCUT" "ADAPTER"
+//
+// WORD is ON, OFF or OFFON; CLIENT is the client's file name without extension; SECOND is
+// the access-point utility's name (a hand-over to the access point), the client's name
+// again (the client's own hosted network) or X.  The switcher waits for the program that
+// started it to end (at most VO_RAZIZA_WAIT_MS milliseconds, default 10000):
+//   - the caller ended, WORD ON or OFFON and SECOND names the access-point utility: the
+//     adapter goes to access-point mode and the utility "SECOND.exe" of this directory is
+//     started; while it does not exist the hand-over is recorded in "RaZiza.log" of the
+//     simulation's state directory;
+//   - the caller ended, WORD OFF: the adapter goes to station mode and "CLIENT.exe" is
+//     started;
+//   - the caller keeps running (the client switched between its own modes): the mode it
+//     wrote stays, nothing is started.
+// Program names are plain file names; anything else is refused.  Exit code 0 on success,
+// 2 on bad arguments, 1 when the program to start could not be started.
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "VoWLAPI.h"
+#include "windows.h"
+#include "winapi_ext.h"
+
+namespace {
+
+void Say(const std::string& line) { OutputDebugStringA(("[RaZiza] " + line + "\n").c_str()); }
+
+std::string ProgramDir() {
+  char path[MAX_PATH + 1];
+  memset(path, 0, sizeof(path));
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, VoPath_AfterLastSeparator(path));
+}
+
+bool PlainName(const std::string& s) {
+  if (s.empty() || s.size() > 127 || s == "." || s == "..") return false;
+  return s.find_first_of("/\\\"\t \r\n") == std::string::npos;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string StateDir() {
+  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
+  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
+  if (const char* h = getenv("HOME"); h && *h) return std::string(h) + "/.local/state/vosim";
+  return "";
+}
+
+void Record(const std::string& line) {
+  const std::string dir = StateDir();
+  if (dir.empty()) return;
+  mkdir(dir.c_str(), 0700);
+  const std::string path = dir + "/RaZiza.log";
+  std::ofstream out(path, std::ios::app);
+  out << line << "\n";
+  out.close();
+  chmod(path.c_str(), 0600);
+}
+
+// Waits until the process that started this one has ended; false after the time limit.
+bool WaitForCaller(pid_t caller, long limitMs) {
+  if (caller <= 1) return true;  // already ended before this program looked
+  for (long waited = 0; waited <= limitMs; waited += 50) {
+    if (getppid() != caller) return true;
+    struct timespec ts = {0, 50 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+  }
+  return getppid() != caller;
+}
+
+// Stores the operation mode through the simulated driver library of this directory.
+void SetMode(ULONG mode) {
+  HMODULE lib = LoadLibraryA("VoWLAPI.dll");
+  if (!lib) {
+    Say("VoWLAPI.dll not found; the adapter's mode is left as it is");
+    return;
+  }
+  auto set = VoProcAs<PFN_VOWL_SetAndWriteOPMode>(GetProcAddress(lib, "VOWL_SetAndWriteOPMode"));
+  if (set && set(mode) == 1)
+    Say("operation mode " + std::to_string(mode));
+  else
+    Say("the operation mode could not be stored");
+  FreeLibrary(lib);
+}
+
+bool Start(const std::string& name) {
+  const std::string command = "\"" + name + ".exe\"";
+  const UINT r = WinExec(command.c_str(), SW_SHOWNORMAL);
+  Say("start " + name + ".exe: " + (r > 31 ? "done" : "failed"));
+  return r > 31;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    Say("usage: RaZiza.exe ON|OFF|OFFON CLIENT SECOND \"FOLDER\" \"SHORTCUT\" \"ADAPTER\"");
+    return 2;
+  }
+  const std::string word = argv[1], client = argv[2], second = argv[3];
+  if ((word != "ON" && word != "OFF" && word != "OFFON") || !PlainName(client) || !PlainName(second)) {
+    Say("refused: bad arguments");
+    return 2;
+  }
+  const pid_t caller = getppid();
+  long limit = 10000;
+  if (const char* w = getenv("VO_RAZIZA_WAIT_MS"); w && *w) limit = strtol(w, nullptr, 10);
+  if (!WaitForCaller(caller, limit)) {
+    Say(word + ": the caller keeps the adapter; nothing to hand over");
+    return 0;
+  }
+  const std::string dir = ProgramDir();
+  const bool toAccessPoint = (word == "ON" || word == "OFFON") && second != "X" && second != client;
+  if (toAccessPoint) {
+    SetMode(OP_MODE_AP);
+    if (!FileExists(dir + second + ".exe")) {
+      Say(second + ".exe is not installed; hand-over recorded");
+      Record(word + " " + client + " -> " + second + " (not installed)");
+      return 0;
+    }
+    Record(word + " " + client + " -> " + second);
+    return Start(second) ? 0 : 1;
+  }
+  if (word == "OFF") {
+    SetMode(OP_MODE_STATION);
+    Record(word + " " + second + " -> " + client);
+    if (!FileExists(dir + client + ".exe")) {
+      Say(client + ".exe is not installed");
+      return 1;
+    }
+    return Start(client) ? 0 : 1;
+  }
+  Say(word + ": nothing to start");
+  return 0;
+}

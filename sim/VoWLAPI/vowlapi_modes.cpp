@@ -1,0 +1,120 @@
+// The simulated client driver library: the exports of the main window's timers, rights, tray
+// menu and operation-mode switches (soft access point, Wi-Fi Direct group owner, the
+// adapter's configuration instance).
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "VoWLAPI.h"
+#include "world.h"
+
+using vosim::World;
+
+namespace {
+
+std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
+std::string Fmt(const char* f, ...) {
+  char b[512];
+  va_list ap;
+  va_start(ap, f);
+  vsnprintf(b, sizeof b, f, ap);
+  va_end(ap);
+  return b;
+}
+
+std::string ExtApArgs(const EXTAP_CONFIG& c) {
+  const size_t ssid = std::min<size_t>(c.SSID.SsidLength, 32);
+  const size_t key = std::min<size_t>(c.KeyLength, 64);
+  return Fmt("ssid=%s, key=%s", std::string((const char*)c.SSID.Ssid, ssid).c_str(), vosim::Hidden(key).c_str());
+}
+
+// A soft-AP configuration the hosted network accepts: an SSID of 1 to 32 bytes and a pass
+// phrase of 8 to 63 characters.
+bool ExtApUsable(const EXTAP_CONFIG& c) {
+  return c.SSID.SsidLength >= 1 && c.SSID.SsidLength <= 32 && c.KeyLength >= 8 && c.KeyLength <= 63;
+}
+
+}  // namespace
+
+#define ENTER(args)                                   \
+  World& w = World::Get();                            \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.Log(std::string(__func__) + "(" + (args) + ")");  \
+  {                                                   \
+    int forced_;                                      \
+    if (w.Failing(__func__, forced_)) return forced_; \
+  }
+
+extern "C" {
+
+// No 802.11h (DFS) condition is simulated: retries are never suppressed.
+int VOWL_CheckIEEE80211H(void) {
+  ENTER("");
+  return 0;
+}
+
+int VOWL_WlanDeleteAllCorvaneWindowsProfiles(void) {
+  ENTER("");
+  return VOWL_ERROR_SUCCESS;
+}
+
+// The selected adapter's network-configuration instance, derived from its address.
+int VOWL_ReadNetCfgInstanceID(char* buffer256) {
+  ENTER("");
+  const vosim::Adapter* a = w.Selected();
+  if (!a || !buffer256) return 0;
+  memset(buffer256, 0, 256);
+  snprintf(buffer256, 256, "{5A1C0000-0000-4000-8000-%02X%02X%02X%02X%02X%02X}", a->mac[0], a->mac[1], a->mac[2],
+           a->mac[3], a->mac[4], a->mac[5]);
+  return 1;
+}
+
+int VOWL_ReadWPSProfile(WPS_MODE* mode, WPS_PROFILE* profile) {
+  ENTER("");
+  if (mode) *mode = w.stored.wpsMode;
+  if (profile) *profile = w.stored.wpsProfile;
+  return VOWL_ERROR_SUCCESS;
+}
+
+// Every simulated adapter can serve as an access point once selected.
+int VOWL_IsSupportAPMode(void) {
+  ENTER("");
+  return w.Selected() ? 1 : 0;
+}
+
+// The system can host a network from generation 12 on.
+int VOWL_IsSupportVistaSoftAP(void) {
+  ENTER("");
+  return w.Selected() && w.scenario.osCode >= 12 ? 1 : 0;
+}
+
+int VOWL_StartWifiDirectGO(void) {
+  ENTER("");
+  return w.Selected() ? 1 : 0;
+}
+
+// 1 when a soft-AP configuration is stored.
+int VOWL_ReadExtAPConfig(EXTAP_CONFIG* config) {
+  ENTER("");
+  if (!config) return 0;
+  *config = w.stored.extAp;
+  return w.stored.extAp.SSID.SsidLength != 0 ? 1 : 0;
+}
+
+int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
+  ENTER(ExtApArgs(config));
+  if (!ExtApUsable(config)) return 0;
+  w.stored.extAp = config;
+  w.SaveState();
+  return 1;
+}
+
+int VOWL_HostedNetworkSetup(EXTAP_CONFIG config) {
+  ENTER(ExtApArgs(config));
+  if (!w.Selected() || w.scenario.osCode < 12 || !ExtApUsable(config)) return 0;
+  return 1;
+}
+
+}  // extern "C"
