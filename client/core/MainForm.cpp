@@ -82,7 +82,12 @@ TTimer* TFormMain::MakeTimer(const char* name, unsigned interval, std::function<
 }
 
 TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
+  SetClientWidth(400);
   SetClientHeight(162);
+  // The window's own background is the built-in one; a skin file may replace it when the
+  // window is created.
+  if (FormResource && FormResource->ImgMainFormBG)
+    ImgBackground->GetPicture()->Assign(FormResource->ImgMainFormBG->GetPicture());
   SetPosition(poDesktopCenter);
   lblCaptionText->SetLeft(23);
 
