@@ -25,14 +25,12 @@ TLabel* MakeLabel(TFormAbout* owner, TWinControl* parent, const char* name, int 
   return l;
 }
 
-// A caption label whose right edge lies at `right` (it uses the room from the group's left
-// edge).
+// A right-aligned caption label whose right edge lies at `right`: it sizes itself to its
+// text and grows to the left.
 TLabel* MakeRightLabel(TFormAbout* owner, TWinControl* parent, const char* name, int right, int top) {
-  const int kWidth = right < 150 ? right - 2 : 70;
-  TLabel* l = MakeLabel(owner, parent, name, right - kWidth, top);
-  l->SetAutoSize(false);
-  l->SetWidth(kWidth);
+  TLabel* l = MakeLabel(owner, parent, name, right, top);
   l->SetAlignment(taRightJustify);
+  l->SetWidth(0);
   return l;
 }
 

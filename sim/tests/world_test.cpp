@@ -339,6 +339,65 @@ TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A library that has stored nothing yet holds the scenario's profiles, and the active one
+// connects; once a state file exists it alone counts.
+TEST_F(SimWorld, FreshStateHoldsTheScenariosActiveProfile) {
+  int n = -1;
+  ASSERT_EQ(VOWL_ReadProfileList(nullptr, &n), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(n, 0) << "the reset wrote an empty state file";
+
+  unlink((dir_ + "/vowlapi.state").c_str());
+  ASSERT_EQ(SIM_ReloadState(), 2);
+  SelectAdapter();
+  char active[128] = {0};
+  ASSERT_EQ(VOWL_ReadActiveProfileName(active), VOWL_ERROR_SUCCESS);
+  EXPECT_STREQ(active, "CorvaneHome");
+  WLANPROFILE p;
+  ASSERT_EQ(VOWL_ReadProfileData(&p, active), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(p.enumAuthenMode, (ULONG)Ndis802_11AuthModeWPA2PSK);
+  EXPECT_EQ(p.enumEncryStatus, (ULONG)Ndis802_11Encryption3Enabled);
+  ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+  VoClock_Advance(2100);
+  WLAN_STATUS st = Status();
+  ASSERT_EQ(st.status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(std::string((const char*)st.ssid, st.ssidLength), "CorvaneHome");
+  EXPECT_STREQ(st.profileName, "CorvaneHome");
+  EXPECT_EQ(st.ipAddress[0], 192);
+  EXPECT_NE(st.ipAddress[3], 0);
+  const UCHAR mask[4] = {255, 255, 255, 0};
+  EXPECT_EQ(memcmp(st.ipMask, mask, 4), 0);
+  EXPECT_GT(st.txLinkSpeed, 0.0);
+  EXPECT_EQ(st.LinkStatus[4], 11u);  // channel
+}
+
+// Every kind of scenario profile is built so that its network accepts it.
+TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
+  const struct { const char* network; const char* profile; } cases[] = {
+      {"Security=Open", "Security=Open"},
+      {"Security=WEP\nKey=1A2B3C4D5E", "Security=WEP\nKey=1a2b3c4d5e"},
+      {"Security=Shared\nKey=abcde", "Security=Shared\nKey=abcde"},
+      {"Security=WPAPSK\nCipher=TKIP\nKey=legacy-pass", "Security=WPAPSK\nCipher=TKIP\nKey=legacy-pass"},
+      {"Security=WPA2PSK\nKey=corvane-home", "Security=WPA2PSK\nKey=corvane-home"},
+      {"Security=WAPIPSK\nKey=wapi-pass", "Security=WAPIPSK\nKey=wapi-pass"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    std::string text = "[World]\nActiveProfile=Mine\n[Adapter0]\nDescription=A\nHardwareID=H\n"
+                       "[Network0]\nSSID=Net\nBSSID=00:1C:F0:10:00:09\n" + std::string(c.network) +
+                       "\n[Profile0]\nName=Mine\nSSID=Net\n" + c.profile + "\n";
+    ASSERT_EQ(SIM_LoadScenarioText(text.c_str()), 1) << LastError();
+    unlink((dir_ + "/vowlapi.state").c_str());
+    ASSERT_EQ(SIM_ReloadState(), 2);
+    SelectAdapter();
+    WLANPROFILE p;
+    ASSERT_EQ(VOWL_ReadProfileData(&p, "Mine"), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    VoClock_Advance(2100);
+    EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+    VOWL_Disassociate();
+  }
+}
+
 TEST_F(SimWorld, DamagedStateFileGivesDefaultsAndIsKept) {
   WLANPROFILE p = Profile("Home", "CorvaneHome", 0, 1);
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
@@ -364,7 +423,11 @@ TEST_F(SimWorld, DamagedStateFileGivesDefaultsAndIsKept) {
 
 TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
   const char* bad[] = {"[World]\nOSCode=abc\n", "[Network0]\nSSID=x\nSecurity=Magic\n", "[Strange]\nA=1\n",
-                       "[Network0]\nBSSID=zz\n", "[World\n", "[Network0]\nSSID=123456789012345678901234567890123\n"};
+                       "[Network0]\nBSSID=zz\n", "[World\n", "[Network0]\nSSID=123456789012345678901234567890123\n",
+                       "[World]\nActiveProfile=Nobody\n", "[Profile0]\nSecurity=Open\n",
+                       "[Profile0]\nSSID=x\nSecurity=WPA2PSK\nKey=short\n", "[Profile0]\nSSID=x\nSecurity=WEP\nKey=123\n",
+                       "[Profile0]\nSSID=x\nKey=open-with-key\n", "[Profile0]\nSSID=x\nSecurity=WPA2\n",
+                       "[Profile0]\nSSID=x\n[Profile1]\nSSID=x\n", "[Profile0]\nSSID=x\nColour=red\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_EQ(SIM_LoadScenarioText(text), 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -145,6 +146,104 @@ bool CheckNetwork(Network& n, std::string& error) {
     }
   }
   return true;
+}
+
+// A stored profile as a scenario describes it ([ProfileN]).
+struct ProfileSpec {
+  std::string name, ssid, key;
+  Security security = Security::Open;
+  Cipher cipher = Cipher::None;
+  bool adhoc = false;
+};
+
+bool SetProfileKey(ProfileSpec& p, const std::string& key, const std::string& value, std::string& error) {
+  if (key == "name") {
+    if (value.size() > 127) { error = "profile name longer than 127 bytes"; return false; }
+    p.name = value;
+  } else if (key == "ssid") {
+    if (value.size() > 32) { error = "SSID longer than 32 bytes"; return false; }
+    p.ssid = value;
+  } else if (key == "security") {
+    if (!ParseSecurity(value, p.security)) { error = "unknown security '" + value + "'"; return false; }
+  } else if (key == "cipher") {
+    if (!ParseCipher(value, p.cipher)) { error = "unknown cipher '" + value + "'"; return false; }
+  } else if (key == "key") {
+    if (value.size() > 64) { error = "key longer than 64 bytes"; return false; }
+    p.key = value;
+  } else if (key == "adhoc") {
+    if (!ParseBool(value, p.adhoc)) { error = "bad AdHoc flag"; return false; }
+  } else {
+    error = "unknown profile key '" + key + "'";
+    return false;
+  }
+  return true;
+}
+
+bool IsHex(const std::string& s) {
+  for (unsigned char c : s)
+    if (!isxdigit(c)) return false;
+  return true;
+}
+
+// The profile record the client's profile editor would store for the spec.
+bool BuildProfile(const ProfileSpec& spec, WLANPROFILE& p, std::string& error) {
+  if (spec.ssid.empty()) { error = "profile without SSID"; return false; }
+  memset(&p, 0, sizeof p);
+  p.enumNetworkType = spec.adhoc ? Ndis802_11IBSS : Ndis802_11Infrastructure;
+  p.enumPreamType = 2;
+  p.lRtsThre = 2347;
+  p.lFragThre = 2346;
+  p.wepDefaultKey = 1;
+  p.lFreq = 6;
+  p.SSID.SsidLength = (ULONG)spec.ssid.size();
+  memcpy(p.SSID.Ssid, spec.ssid.data(), spec.ssid.size());
+  const std::string name = spec.name.empty() ? spec.ssid : spec.name;
+  memcpy(p.strProfileName, name.data(), std::min(name.size(), sizeof p.strProfileName - 1));
+  const std::string& k = spec.key;
+  auto psk = [&](ULONG auth) {
+    // A pass phrase of 8 to 63 characters, or 64 hexadecimal digits.
+    if (!((k.size() >= 8 && k.size() <= 63) || (k.size() == 64 && IsHex(k)))) {
+      error = "pre-shared key must be 8 to 63 characters or 64 hexadecimal digits";
+      return false;
+    }
+    p.enumAuthenMode = auth;
+    memcpy(p.chPskKey, k.data(), k.size());
+    p.nPskKeyLen = (ULONG)k.size();
+    p.nPskKeyType = k.size() == 64 ? 0 : 1;
+    return true;
+  };
+  switch (spec.security) {
+    case Security::Open:
+      if (!k.empty()) { error = "an open profile has no key"; return false; }
+      p.enumAuthenMode = Ndis802_11AuthModeOpen;
+      p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+      return true;
+    case Security::WEP:
+    case Security::Shared: {
+      bool hex = (k.size() == 10 || k.size() == 26) && IsHex(k);
+      if (!hex && k.size() != 5 && k.size() != 13) {
+        error = "WEP key must be 5 or 13 characters or 10 or 26 hexadecimal digits";
+        return false;
+      }
+      p.enumAuthenMode = spec.security == Security::Shared ? Ndis802_11AuthModeShared : Ndis802_11AuthModeOpen;
+      p.enumEncryStatus = Ndis802_11WEPEnabled;
+      memcpy(p.WEPKey1, k.data(), k.size());
+      p.WEPKey1Type = hex ? 0 : 1;
+      return true;
+    }
+    case Security::WPAPSK:
+    case Security::WPA2PSK:
+      if (spec.cipher == Cipher::TKIP) p.enumEncryStatus = Ndis802_11Encryption2Enabled;
+      else if (spec.cipher == Cipher::AES || spec.cipher == Cipher::None) p.enumEncryStatus = Ndis802_11Encryption3Enabled;
+      else { error = "a WPA profile uses TKIP or AES"; return false; }
+      return psk(spec.security == Security::WPAPSK ? Ndis802_11AuthModeWPAPSK : Ndis802_11AuthModeWPA2PSK);
+    case Security::WAPIPSK:
+      p.enumEncryStatus = VOWL_ENCRY_SMS4;
+      return psk(VOWL_AUTH_WAPIPSK);
+    default:
+      error = "a scenario profile is open, WEP, shared, WPA-PSK, WPA2-PSK or WAPI-PSK";
+      return false;
+  }
 }
 
 bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value, std::string& error) {
@@ -297,7 +396,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   Scenario s;
   std::map<std::string, Adapter> adapters;
   std::map<std::string, Network> networks;
-  std::vector<std::string> adapterOrder, networkOrder;
+  std::map<std::string, ProfileSpec> profiles;
+  std::vector<std::string> adapterOrder, networkOrder, profileOrder;
   for (auto& l : lines) {
     std::string e;
     long v;
@@ -311,11 +411,15 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "initdelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.initDelayMs = (uint32_t)v, true);
       else if (l.key == "connectdelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.connectDelayMs = (uint32_t)v, true);
       else if (l.key == "scandelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.scanDelayMs = (uint32_t)v, true);
+      else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
     } else if (l.section.rfind("adapter", 0) == 0) {
       if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
       if (!SetAdapterKey(adapters[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else if (l.section.rfind("profile", 0) == 0) {
+      if (!profiles.count(l.section)) profileOrder.push_back(l.section);
+      if (!SetProfileKey(profiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
       if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
@@ -329,6 +433,21 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     Network n = networks[name];
     if (!CheckNetwork(n, error)) { error = "[" + name + "]: " + error; return false; }
     s.networks.push_back(n);
+  }
+  for (auto& name : profileOrder) {
+    WLANPROFILE p;
+    if (!BuildProfile(profiles[name], p, error)) { error = "[" + name + "]: " + error; return false; }
+    for (auto& q : s.profiles)
+      if (strcmp(q.strProfileName, p.strProfileName) == 0) {
+        error = "[" + name + "]: a second profile named '" + p.strProfileName + "'";
+        return false;
+      }
+    s.profiles.push_back(p);
+  }
+  if (!s.activeProfile.empty()) {
+    bool found = false;
+    for (auto& q : s.profiles) found = found || s.activeProfile == q.strProfileName;
+    if (!found) { error = "ActiveProfile '" + s.activeProfile + "' names no [Profile] section"; return false; }
   }
   out = s;
   return true;
@@ -344,6 +463,8 @@ StandardUserSetAdvance=0
 InitDelayMs=0
 ConnectDelayMs=2000
 ScanDelayMs=1500
+; A new user starts connected to the home network.
+ActiveProfile=CorvaneHome
 
 [Adapter0]
 Description=Corvane 802.11n USB Wireless LAN Card
@@ -384,6 +505,13 @@ Cipher=AES
 Key=corvane-home
 WPS=1
 N=1
+
+[Profile0]
+Name=CorvaneHome
+SSID=CorvaneHome
+Security=WPA2PSK
+Cipher=AES
+Key=corvane-home
 
 [Network3]
 SSID=CorvaneLegacy
@@ -435,6 +563,12 @@ void DefaultStored(Stored& s) {
   s.advance.TXBurst = 0;
   s.extAp.dwMaxClients = 20;
   s.extAp.dwOption = 1;
+}
+
+void FreshStored(Stored& s, const Scenario& scenario) {
+  DefaultStored(s);
+  s.profiles = scenario.profiles;
+  s.activeProfile = scenario.activeProfile;
 }
 
 std::string StateDir() {
@@ -877,7 +1011,8 @@ int World::LoadState() {
   std::string path = StateDir() + "/" + kStateFile;
   std::ifstream f(path, std::ios::binary);
   if (!f) {
-    DefaultStored(stored);
+    // Nothing stored yet: the scenario's profiles are what the library holds.
+    FreshStored(stored, scenario);
     return 2;
   }
   std::stringstream ss;

@@ -53,6 +53,10 @@ struct Scenario {
   uint32_t initDelayMs = 0, connectDelayMs = 2000, scanDelayMs = 1500;
   std::vector<Adapter> adapters;
   std::vector<Network> networks;
+  // Profiles the library holds in a fresh state ([ProfileN] sections) and the active one
+  // ([World] ActiveProfile, a profile name; empty: none).
+  std::vector<WLANPROFILE> profiles;
+  std::string activeProfile;
 };
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
@@ -87,6 +91,9 @@ struct Stored {
   uint32_t psMode = 0;
 };
 void DefaultStored(Stored& s);
+// The state of a library that has stored nothing yet: the defaults plus the scenario's
+// profiles and active profile.
+void FreshStored(Stored& s, const Scenario& scenario);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim.

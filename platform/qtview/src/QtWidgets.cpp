@@ -413,6 +413,9 @@ class ContainerWidget : public Presenter<QWidget> {
   }
 };
 
+// Drawn as the platform draws a group box: an etched frame whose top line runs through the
+// middle of the caption (the caption interrupts it), so that children placed a caption's
+// height below the top stay clear of the frame.
 class GroupBoxWidget : public Presenter<QGroupBox> {
  public:
   using Presenter::Presenter;
@@ -422,6 +425,40 @@ class GroupBoxWidget : public Presenter<QGroupBox> {
     auto* wc = static_cast<TWinControl*>(control_);
     setTitle(ToQString(wc->GetText()));
     ApplyBackground(this, EffectiveColor(wc), !wc->ParentBackground);
+    update();
+  }
+  void paintEvent(QPaintEvent*) override {
+    auto* wc = static_cast<TWinControl*>(control_);
+    if (!wc) return;
+    QPainter p(this);
+    p.setFont(font());
+    const QFontMetrics fm = p.fontMetrics();
+    const QString text = ToQString(wc->GetText());
+    const int mid = fm.height() / 2;
+    const int w = width(), h = height();
+    // The caption's span on the top line, with a little room on either side.
+    int from = w, to = w;
+    if (!text.isEmpty()) {
+      from = 6;
+      to = std::min(w - 2, from + 2 + fm.horizontalAdvance(text) + 2);
+    }
+    const QColor dark(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
+    auto frame = [&](int o, const QColor& c) {
+      p.setPen(c);
+      const int r = w - 2 + o, b = h - 2 + o, t = mid + o;
+      p.drawLine(o, t, o, b);          // left
+      p.drawLine(o, b, r, b);          // bottom
+      p.drawLine(r, t, r, b);          // right
+      p.drawLine(o, t, from + o, t);   // top, before the caption
+      if (to < r) p.drawLine(to + o, t, r, t);  // top, after it
+    };
+    frame(1, light);
+    frame(0, dark);
+    if (!text.isEmpty()) {
+      QColor fc = ToQColor(wc->GetFont()->GetColor());
+      p.setPen(wc->GetEnabled() ? (fc.isValid() ? fc : QColor(0, 0, 0)) : QColor(0x80, 0x80, 0x80));
+      p.drawText(QRect(from + 2, 0, std::max(0, to - from - 2), fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
+    }
   }
 };
 

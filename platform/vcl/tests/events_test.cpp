@@ -195,3 +195,44 @@ TEST_F(EventRules, TimerRules) {
 }
 
 }  // namespace
+
+// An auto-sized label keeps the edge its alignment names when its width changes (text or
+// font): right-justified keeps its right edge, centred its centre, left its left edge.  The
+// width is the view's measurement when the view measures text.
+namespace {
+class TMeasuringView : public IVclView {
+ public:
+  bool MeasureText(const TFont*, const String& Text, int& Width, int& Height) override {
+    Width = 7 * static_cast<int>(Text.size());
+    Height = 13;
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(EventRules, AutoSizedLabelKeepsItsAlignedEdge) {
+  TMeasuringView view;
+  VclSetView(&view);
+  const struct { TAlignment align; int left, right; } cases[] = {
+      // 100..160 at first; the texts below are 10, 4 and 20 characters (70, 28, 140 px).
+      {taLeftJustify, 100, -1}, {taRightJustify, -1, 160}, {taCenter, -1, -1}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.align));
+    auto* l = new TLabel(F);
+    l->Parent = F;
+    l->SetAutoSize(false);
+    l->SetBounds(100, 10, 60, 13);
+    l->SetAlignment(c.align);
+    l->SetAutoSize(true);
+    for (const char* text : {"0123456789", "abcd", "01234567890123456789"}) {
+      l->SetText(text);
+      EXPECT_EQ(l->GetWidth(), 7 * static_cast<int>(strlen(text)));
+      if (c.left >= 0) EXPECT_EQ(l->GetLeft(), c.left);
+      if (c.right >= 0) EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right);
+      if (c.align == taCenter) EXPECT_NEAR(l->GetLeft() * 2 + l->GetWidth(), 260, 1);
+    }
+    l->GetFont()->SetHeight(-20);  // a font change sizes it again, by the same rule
+    if (c.right >= 0) EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right);
+  }
+  VclSetView(nullptr);
+}
