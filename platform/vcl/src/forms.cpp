@@ -49,6 +49,20 @@ void LoadedTree(TComponent* c) {
 void TForm::AfterConstruction() {
   if (created_) return;
   created_ = true;
+  // A form designed without a name gets the designer's default: its class name without the
+  // leading "T" (TFormMain is "FormMain"); a further instance of the same class under the
+  // same owner is "FormMain_1", and so on.
+  if (GetName().empty()) {
+    const std::string cls = WindowClassName();
+    const std::string base = cls.size() > 1 && cls[0] == 'T' ? cls.substr(1) : cls;
+    for (int n = 0; GetName().empty() && n < 1000; ++n) {
+      try {
+        SetName(n == 0 ? base : base + "_" + std::to_string(n));
+      } catch (Exception&) {
+        // taken by a sibling: try the next number
+      }
+    }
+  }
   LoadedTree(this);
   Loaded();
   HandleNeeded();

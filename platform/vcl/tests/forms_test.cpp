@@ -67,6 +67,11 @@ TEST_F(Forms, WindowClassCaptionAndMessageMap) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h, main->Handle);
   EXPECT_EQ(main->ClassName(), "TFormMain");
+  // unnamed forms take the designer's default name, unique under their owner
+  EXPECT_EQ(main->Name, "FormMain");
+  TFormMain* second = nullptr;
+  Application->CreateForm(second);
+  EXPECT_EQ(second->Name, "FormMain_1");
   PostMessageA(h, WM_USER + 100, 0, 0x203);
   PostMessageA(h, WM_USER + 1, 0, 0);
   Application->ProcessMessages();
