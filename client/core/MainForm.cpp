@@ -50,12 +50,12 @@ TLabel* TFormMain::MakeLabel(const char* name, int left, int top) {
   return l;
 }
 
-TImage* TFormMain::MakeImage(const char* name, int left, int top) {
+TImage* TFormMain::MakeImage(const char* name, int left, int top, int width, int height) {
   auto* i = new TImage(this);
   i->SetName(name);
   i->SetParent(this);
-  i->SetLeft(left);
-  i->SetTop(top);
+  i->SetBounds(left, top, width, height);
+  if (width == 0 || height == 0) i->SetAutoSize(true);
   return i;
 }
 
@@ -99,7 +99,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   BtnProfile = MakeButton("BtnProfile", 259, 25, [this](TObject* s) { BtnProfileClick(s); });
   BtnAdvanced = MakeButton("BtnAdvanced", 286, 25, [this](TObject* s) { BtnAdvancedClick(s); });
   BtnAbout = MakeButton("BtnAbout", 312, 25, [this](TObject* s) { BtnAboutClick(s); });
-  ImgPartition = MakeImage("ImgPartition", 338, 30);
+  ImgPartition = MakeImage("ImgPartition", 338, 30, 10, 15);
   ImgRadioOff = new TVoImage(this);
   ImgRadioOff->SetName("ImgRadioOff");
   ImgRadioOff->SetParent(this);
@@ -108,7 +108,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   ImgRadioOff->SetShowHint(true);
   ImgRadioOff->SetHint("Radio Off");
   ImgRadioOff->OnClick = [this](TObject* s) { ImgRadioOffClick(s); };
-  ImgRadioOn = MakeImage("ImgRadioOn", 13, 65);
+  ImgRadioOn = MakeImage("ImgRadioOn", 13, 65, 30, 26);
   ImgRadioOn->SetHint("Radio On");
   ImgRadioOn->OnClick = [this](TObject* s) { ImgRadioOnClick(s); };
   ImgKeyDisabled = MakeImage("ImgKeyDisabled", 14, 96);

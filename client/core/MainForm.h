@@ -277,7 +277,8 @@ class TFormMain : public TFormBase {
 
  private:
   TLabel* MakeLabel(const char* name, int left, int top);
-  TImage* MakeImage(const char* name, int left, int top);
+  // An image at left, top; without a size it takes the size of its picture.
+  TImage* MakeImage(const char* name, int left, int top, int width = 0, int height = 0);
   TVoImage* MakeButton(const char* name, int left, int top, std::function<void(TObject*)> click);
   TTimer* MakeTimer(const char* name, unsigned interval, std::function<void(TObject*)> tick);
   void ExecuteAction(const VoQueuedAction& action, bool& stop);
