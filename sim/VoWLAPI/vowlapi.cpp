@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "driverfile.h"
 #include "world.h"
 
 using vosim::World;
@@ -77,6 +78,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
   w.hWnd = hWnd;
   w.initialized = true;
   w.initReadyAt = w.Now() + w.scenario.initDelayMs;
+  for (const vosim::Adapter& a : w.scenario.adapters) VosimEnsureDriverFile(a.driverFile, a.driverVersion);
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -461,6 +461,25 @@ TEST_F(SimWorld, FailuresAndTheCallLogHideSecrets) {
   EXPECT_NE(log.find("VOWL_PasswordHash() not simulated"), std::string::npos);
 }
 
+TEST_F(SimWorld, DriverFileCarriesTheScenariosDriverVersion) {
+  char sys[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(sys, sizeof sys), 0u);
+  char name[260];
+  SelectAdapter();
+  ASSERT_EQ(VOWL_ReadDriverName(name), 1);
+  const std::string path = std::string(sys) + "\\" + name;
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  ASSERT_GT(size, 0u) << path;
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
+  EXPECT_EQ(fixed->dwFileVersionMS, (5u << 16) | 1u);  // the built-in adapter's 5.1.22.0
+  EXPECT_EQ(fixed->dwFileVersionLS, 22u << 16);
+}
+
 TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {
   ASSERT_EQ(SIM_LoadScenarioText("[World]\nInitDelayMs=3000\n[Adapter0]\nDescription=A\nHardwareID=H\n"), 1);
   ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);

@@ -1,0 +1,83 @@
+// The adapter's driver file in the system directory.  It is an ELF file with nothing in it
+// but the version note that GetFileVersionInfoA reads, so that the About window finds the
+// driver's version and date as it would on a real system.
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driverfile.h"
+#include "windows.h"
+
+namespace {
+
+// "1.2.3.4" → four 16-bit parts; missing or unreadable parts are 0.
+void ParseVersion(const std::string& text, uint16_t parts[4]) {
+  unsigned v[4] = {0, 0, 0, 0};
+  sscanf(text.c_str(), "%u.%u.%u.%u", &v[0], &v[1], &v[2], &v[3]);
+  for (int i = 0; i < 4; ++i) parts[i] = static_cast<uint16_t>(v[i] > 0xFFFF ? 0xFFFF : v[i]);
+}
+
+std::vector<unsigned char> DriverImage(const uint16_t parts[4]) {
+  // Note: name size, descriptor size, type, "VoVersion\0" padded to 12, four parts.
+  std::vector<unsigned char> note(12 + 12 + 8, 0);
+  const uint32_t head[3] = {10, 8, 0x5356};
+  memcpy(note.data(), head, sizeof head);
+  memcpy(note.data() + 12, "VoVersion", 10);
+  memcpy(note.data() + 24, parts, 8);
+
+  Elf64_Ehdr eh{};
+  memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS64;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_REL;
+  eh.e_machine = EM_X86_64;
+  eh.e_version = EV_CURRENT;
+  eh.e_ehsize = sizeof(Elf64_Ehdr);
+  eh.e_phoff = sizeof(Elf64_Ehdr);
+  eh.e_phentsize = sizeof(Elf64_Phdr);
+  eh.e_phnum = 1;
+  Elf64_Phdr ph{};
+  ph.p_type = PT_NOTE;
+  ph.p_offset = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);
+  ph.p_filesz = ph.p_memsz = note.size();
+  ph.p_align = 4;
+
+  std::vector<unsigned char> image(sizeof eh + sizeof ph);
+  memcpy(image.data(), &eh, sizeof eh);
+  memcpy(image.data() + sizeof eh, &ph, sizeof ph);
+  image.insert(image.end(), note.begin(), note.end());
+  return image;
+}
+
+}  // namespace
+
+void VosimEnsureDriverFile(const std::string& fileName, const std::string& version) {
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
+      fileName == "." || fileName == "..")
+    return;
+  char sys[MAX_PATH];
+  DWORD n = GetSystemDirectoryA(sys, sizeof sys);
+  if (n == 0 || n >= sizeof sys) return;
+  std::string dir = std::string(sys) + "/drivers";
+  mkdir(dir.c_str(), 0700);
+  std::string path = dir + "/" + fileName;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return;  // an existing file keeps its date
+
+  uint16_t parts[4];
+  ParseVersion(version, parts);
+  const std::vector<unsigned char> image = DriverImage(parts);
+  std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool ok = write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size());
+  ok = (close(fd) == 0) && ok;
+  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
+}

@@ -1,0 +1,7 @@
+// The simulated adapter's driver file: "<system directory>/drivers/<file name>", carrying
+// the driver's version.  Written once; an existing file is left as it is.
+#pragma once
+
+#include <string>
+
+void VosimEnsureDriverFile(const std::string& fileName, const std::string& version);
