@@ -30,23 +30,6 @@ struct Out {
   }
 };
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Field of text with width, precision (maximum bytes) and alignment.
 void PutText(Out& o, const char* s, size_t n, long width, long precision, bool left) {
@@ -98,23 +81,15 @@ void VoDebug_SetProgramTag(const char* tag) { g_tag.store(tag ? tag : "", std::m
 const char* VoDebug_ProgramTag() { return g_tag.load(std::memory_order_acquire); }
 
 std::string VoWideToAnsi(const WCHAR* text) {
+  // The substitute's conversion: the "ANSI" code page is UTF-8, a lone surrogate becomes
+  // U+FFFD.
   std::string out;
   if (!text) return out;
-  for (size_t i = 0; text[i] != 0; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-      uint32_t d = text[i + 1];
-      if (d >= 0xDC00 && d <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00));
-        ++i;
-        continue;
-      }
-      c = 0xFFFD;
-    } else if (c >= 0xDC00 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return out;
+  out.resize(static_cast<size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
   return out;
 }
 
