@@ -11,7 +11,6 @@
 #include "HiddenSsidForm.h"
 #include "HideForm.h"
 #include "InvalidIdPwdForm.h"
-#include "LinkInfoForm.h"
 #include "MFPTestForm.h"
 #include "MainForm.h"
 #include "PeapIdPwdForm.h"
@@ -29,7 +28,6 @@ TFormAdvanced* FormAdvanced = nullptr;
 TFormProfile* FormProfile = nullptr;
 TFormSiteSurvey* FormSiteSurvey = nullptr;
 TFormProfileEdit* FormProfileEdit = nullptr;
-TFormLinkInfo* FormLinkInfo = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormPeapIdPwd* FormPeapIdPwd = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
@@ -190,12 +188,6 @@ void TFormProfileEdit::OnWpsEapStatus(int nStatus) {
 }
 
 // ---------------------------------------------------------------------------------------
-TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
-  TimerLinkInfo = NewTimer(this, "TimerLinkInfo", 2000);
-}
-
-void TFormLinkInfo::SysBtnCloseClick(TObject*) { Hide(); }
-
 TFormHiddenSsid::TFormHiddenSsid(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 
 // ---------------------------------------------------------------------------------------

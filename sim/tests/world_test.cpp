@@ -200,6 +200,7 @@ TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
     VoClock_Advance(2100);
     WLAN_STATUS st = Status();
     EXPECT_EQ(st.status, (ULONG)(c.ok ? VoStatus_Connected : VoStatus_Disconnected));
+    EXPECT_EQ(st.stateCode, c.ok ? 0u : 1u) << "last link event: up or down";
     if (c.ok) {
       EXPECT_EQ(std::string((const char*)st.ssid, st.ssidLength), c.ssid);
       EXPECT_EQ(st.authMode, c.auth);

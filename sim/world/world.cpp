@@ -1232,7 +1232,9 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
   if (!a || Now() < initReadyAt) { st.status = VoStatus_NotReady; return; }
   bool up = link == LinkState::Connected;
   st.status = up ? VoStatus_Connected : VoStatus_Disconnected;
-  st.stateCode = up ? 6 : (link == LinkState::Connecting ? 5 : 4);
+  // The last link event, as the client's state texts number them: 0 link up, 1 link down,
+  // 2 hardware radio off, 3 software radio off.
+  st.stateCode = !hwRadio ? 2 : !stored.radioSw ? 3 : up ? 0 : 1;
   if (!up) return;
   const Network& n = scenario.networks[targetNetwork];
   if (q.sel[1]) {
