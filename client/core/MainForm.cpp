@@ -124,6 +124,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   ImgLinkQualityDisconnected->SetBounds(14, 123, 0, 0);
   lblSSIDText = MakeLabel("lblSSIDText", 74, 76);
   lblSSID = MakeLabel("lblSSID", 200, 76);
+  // A network name of any length stays within the window, and "&" in it shows as written.
+  lblSSID->SetAutoSize(false);
+  lblSSID->SetWidth(176);
+  lblSSID->SetEllipsisPosition(epEndEllipsis);
+  lblSSID->SetShowAccelChar(false);
   lblTxRateText = MakeLabel("lblTxRateText", 74, 100);
   lblTxRate = MakeLabel("lblTxRate", 132, 100);
   lblChannelText = MakeLabel("lblChannelText", 74, 124);
@@ -240,6 +245,8 @@ TFormMain::~TFormMain() {
   free(G_pStartupProfile);
   G_pStartupProfile = nullptr;
   if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) FormAdvanced->FrameAdvancedWiFiDirect->m_bClosing = 1;
+  // The application's minimise handler calls this window: it goes with the window.
+  if (Application) Application->OnMinimize = nullptr;
   if (FormMain == this) FormMain = nullptr;
 }
 

@@ -282,6 +282,8 @@ class TFormMain : public TFormBase {
   TVoImage* MakeButton(const char* name, int left, int top, std::function<void(TObject*)> click);
   TTimer* MakeTimer(const char* name, unsigned interval, std::function<void(TObject*)> tick);
   void ExecuteAction(const VoQueuedAction& action, bool& stop);
+  // Removes a switch item of the tray menu by caption, never one of the three fixed items.
+  void DeleteSwitchItem(const std::string& caption);
   bool trayIconAdded_ = false;
   // The drag handler's previous pointer position (set at its first call).
   bool dragPrevSet_ = false;

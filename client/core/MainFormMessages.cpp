@@ -114,13 +114,16 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
     case RS_CBS_CHANGE_PASSWORD_REQUEST: {
       PostToMain(MSG_CHANGE_PASSWORD);
       if (!out) break;
-      // The password stored before the user answers the prompt; at most the library's
-      // buffer, always terminated.
+      // The password stored before the user answers the prompt, always terminated.  A
+      // password that fills its whole field has no terminator there: it is read no further
+      // than the field, never into the profile's next field.
       std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+      char password[sizeof(WLANPROFILE::chPassword) + 1];
+      memset(password, 0, sizeof(password));
       if (g_cbForm && g_cbForm->m_pProfData)
-        MainCopyText(out, kLibraryTextSize, g_cbForm->m_pProfData->chPassword);
-      else
-        out[0] = 0;
+        memcpy(password, g_cbForm->m_pProfData->chPassword, sizeof(WLANPROFILE::chPassword));
+      MainCopyText(out, kLibraryTextSize, password);
+      memset(password, 0, sizeof(password));
       break;
     }
     case RS_CBS_FAST_PAC_AID_INFO: {

@@ -70,9 +70,10 @@ bool SafeField(const Field& f) {
   return !f.value.empty() && f.value.find_first_of(" \t") == std::string::npos;
 }
 
-// Builds "RaZiza.exe" followed by the fields and starts it minimized.  False (and nothing
-// started) when a field is refused or the start failed.
-bool StartSwitcher(const std::vector<Field>& fields) {
+// Builds "RaZiza.exe" followed by the fields and starts it minimized; with logCommand the
+// command line goes to the unconditional debug output first (the hand-overs of
+// RunRaZizaEx).  False (and nothing started) when a field is refused or the start failed.
+bool StartSwitcher(const std::vector<Field>& fields, bool logCommand) {
   std::string command = "\"RaZiza.exe\"";
   for (const Field& f : fields) {
     if (!SafeField(f)) {
@@ -83,7 +84,7 @@ bool StartSwitcher(const std::vector<Field>& fields) {
     command += ' ';
     command += f.quoted ? "\"" + f.value + "\"" : f.value;
   }
-  DebugPrintAlways("[Stelvon] WinExec: %s\n", command.c_str());
+  if (logCommand) DebugPrintAlways("[Stelvon] WinExec: %s\n", command.c_str());
   const UINT result = WinExec(command.c_str(), SW_MINIMIZE);
   if (result <= 31) {
     DebugPrint(1, "[Stelvon] WinExec(RaZiza.exe) failed: %u\n", result);
@@ -119,7 +120,7 @@ BOOL TFormMain::RunRaZiza(ULONG ulOpMode) {
     fields = SixFields(word, base, base, kVirtualWiFiPath);
   else
     fields = SixFields(word, base, VOWLAPI.szSoftAPUtilityName, HardwareId());
-  return StartSwitcher(fields) ? TRUE : FALSE;
+  return StartSwitcher(fields, false) ? TRUE : FALSE;
 }
 
 BOOL TFormMain::RunRaZizaEx(ULONG ulPrevOpMode, ULONG ulNewOpMode) {
@@ -150,7 +151,7 @@ BOOL TFormMain::RunRaZizaEx(ULONG ulPrevOpMode, ULONG ulNewOpMode) {
     fields = PlaceholderFields(word, kVirtualWiFiPath);
   else
     fields = SixFields(word, base, base, kVirtualWiFiPath);
-  return StartSwitcher(fields) ? TRUE : FALSE;
+  return StartSwitcher(fields, true) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -153,6 +153,21 @@ BOOL TFormMain::RemoveTrayIcon() {
 // ---------------------------------------------------------------------------------------
 // The menu
 // ---------------------------------------------------------------------------------------
+// Removes the switch item with this caption.  The launch item, the separator and the exit
+// item are never removed, also when a switch text equals one of their captions (all of them
+// are empty when the language file lacks the texts).
+void TFormMain::DeleteSwitchItem(const std::string& caption) {
+  TMenuItem* items = TrayPopMenu->GetItems();
+  for (int i = 0; i < items->GetCount(); ++i) {
+    TMenuItem* item = items->GetItem(i);
+    if (item == ID_TRAY_LAUNCH || item == N3 || item == ID_TRAY_EXIT) continue;
+    if (item->GetCaption() == caption) {
+      items->Delete(i);
+      return;
+    }
+  }
+}
+
 void TFormMain::ShowTrayMenu() {
   // 1. The sibling programs beside this one.
   const std::string dir = ProgramDir();
@@ -167,7 +182,7 @@ void TFormMain::ShowTrayMenu() {
   for (const std::string* caption : {&t.STR_TRAY_SWITCH_AP_MODE, &t.STR_TRAY_SWITCH_STA_MODE,
                                      &t.STR_TRAY_SWITCH_APCLIENT_MODE, &t.STR_TRAY_SWITCH_ZEROCONFIG,
                                      &t.STR_TRAY_SWITCH_VOCONFIG, &t.STR_TRAY_SWITCH_WIFIDIRECT_MODE})
-    DeletePopupMenuItem(TrayPopMenu, *caption);
+    DeleteSwitchItem(*caption);
 
   // 4.
   enum Item { APCLIENT, AP, WIFIDIRECT, STA, VOCONFIG, ZEROCONFIG };

@@ -97,7 +97,10 @@ void TFormProgressMsg::TimerProgressTimer(TObject*) {
   if (TPicture* frame = m_pSandGlass[m_nSandGlassIndex]) ImgSandGlass->GetPicture()->Assign(frame);
   if (m_bSuccess) {
     const unsigned interval = TimerProgress->GetInterval();
-    TimerProgress->SetInterval(interval >= 100 ? 100 : interval / 10);
+    // A tenth of a short interval never drops to 0: a timer of interval 0 stops, and the
+    // box would stay in the middle of its steps although the operation has finished.
+    const unsigned hurried = interval >= 100 ? 100 : interval / 10;
+    TimerProgress->SetInterval(hurried > 0 ? hurried : 1);
     DebugPrint(3, "[Stelvon] TimerProgressTimer: m_bSuccess!! TimerProgress->Interval = %d msec\n",
                static_cast<int>(TimerProgress->GetInterval()));
   }

@@ -87,6 +87,8 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList) {
   UpdateRepositBssidList(lib, freshList, lib.nRepositBssidListSize);
 }
 
+void VOWLLIB::UpdateRepositBssidList(BYTE* freshList) { ::UpdateRepositBssidList(*this, freshList); }
+
 void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSize) {
   BYTE* const repo = lib.pRepositBssidList;
   const uint32_t size = lib.nRepositBssidListSize;

@@ -12,7 +12,7 @@
 #include "VoWLAPI.h"
 #include "windows.h"
 
-// Entries of the kept scan list (Part of the scan repository).
+// Most entries of the kept scan list: one time stamp slot each (ScanReposit.h).
 constexpr int VO_REPOSIT_MAX_ENTRIES = 1024;
 // Sizes of the kept scan-list buffer by operating-system generation.
 constexpr uint32_t VO_REPOSIT_SIZE_OLD_OS = 32768;
@@ -33,6 +33,10 @@ class VOWLLIB {
   bool LoadDll(const char* path);
   // Unloads both libraries and frees the scan buffer.
   void Release();
+
+  // Merges a fresh scan list (a buffer of nRepositBssidListSize bytes) into the kept scan
+  // list; defined with the scan repository (ScanReposit.cpp).
+  void UpdateRepositBssidList(BYTE* freshList);
 
   // The settings readers (application ini file and "VoMediaServer.ini").
   void ReadIniSettings();

@@ -240,3 +240,12 @@ TEST_F(LayoutTest, ZeroConfigurationControl) {
   EXPECT_NE(service(&start), static_cast<DWORD>(SERVICE_RUNNING));
   EXPECT_EQ(start, static_cast<DWORD>(SERVICE_DEMAND_START));
 }
+
+TEST_F(LayoutTest, NetworkNameStaysInItsPlaceAndShowsAsWritten) {
+  Start(12);
+  const std::string name = "Cafe & Bar " + std::string(21, 'x');  // 32 bytes, wider than 176
+  FormMain->lblSSID->SetText(name);
+  EXPECT_EQ(FormMain->lblSSID->GetWidth(), 176);
+  EXPECT_EQ(FormMain->lblSSID->GetEllipsisPosition(), epEndEllipsis);
+  EXPECT_EQ(FormMain->lblSSID->DisplayText(), name);
+}

@@ -95,6 +95,14 @@ TEST_F(EventsTest, PasswordChangeRequest) {
   EXPECT_TRUE(CallsOf("VOWL_WriteIDnPasswd").empty());
   EXPECT_STREQ(FormMain->m_pProfData->chPassword, "new-pass");
   EXPECT_EQ(FormMain->m_bReConnect, 0);
+
+  // A password filling its whole field: the library gets those 128 characters, terminated,
+  // and nothing of the field that follows.
+  memset(p.chPassword, 'x', sizeof(p.chPassword));
+  strcpy(p.chServerName, "radius.example");
+  SetProfile(p);
+  Fire(RS_CBS_CHANGE_PASSWORD_REQUEST);
+  EXPECT_EQ(Out(), std::string(128, 'x'));
 }
 
 TEST_F(EventsTest, PacTextsStayWithinTheirBuffers) {

@@ -166,6 +166,9 @@ TEST_F(MainFormTest, ShutdownEndsWithDeInitial) {
     EXPECT_EQ(G_bStopWiFiDirectEvent.load(), 1);
     // The library lets go of the event: nothing signals it any more.
     EXPECT_FALSE(sim.SignalWifiDirectEvent());
+    // The application's minimise handler went with the window.
+    EXPECT_FALSE(Application->OnMinimize);
+    Application->Minimize();
   }
 }
 

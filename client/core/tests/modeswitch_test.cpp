@@ -83,6 +83,8 @@ TEST_F(ModeSwitchTest, SwitcherCommandLines) {
     GetPrivateProfileStringA("WANcomboBox", "HWIDForWAN", "", hwid, sizeof(hwid),
                              (fs::path(dir_) / "Nadirel.ini").c_str());
     EXPECT_EQ(std::string(hwid), c.ex ? kHwid : "");
+    // Only the hand-overs write their command line to the unconditional debug output.
+    EXPECT_EQ(DebugSaw("[Stelvon] WinExec: \"RaZiza.exe\" "), c.ex);
   }
 }
 

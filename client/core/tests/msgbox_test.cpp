@@ -164,6 +164,28 @@ TEST_F(DialogTest, SuccessHurriesTheRemainingSteps) {
   EXPECT_EQ(p->m_bSuccess, 0);
 }
 
+TEST_F(DialogTest, HurriedShortProgressStillFinishes) {
+  // 500 ms: ticks of 50 ms; hurried to 5, then to 1 (a tenth of 5 would stop the timer).
+  TFormProgressMsg* p = FormProgressMsg;
+  p->m_strMessage = "Short";
+  p->m_nDuration = 500;
+  p->m_bTimed = 1;
+  std::vector<unsigned> intervals;
+  auto inner = p->TimerProgress->OnTimer;
+  p->TimerProgress->OnTimer = [p, inner, &intervals](TObject* s) {
+    inner(s);
+    intervals.push_back(p->TimerProgress->Interval);
+  };
+  VclTest::OnModal("TFormProgressMsg", [](TForm* f) { static_cast<TFormProgressMsg*>(f)->m_bSuccess = 1; });
+  p->ShowModal();
+  EXPECT_FALSE(p->Visible) << "the hurried box finishes its ten steps";
+  p->TimerProgress->OnTimer = inner;
+  ASSERT_EQ(intervals.size(), 10u);
+  EXPECT_EQ(intervals[0], 5u);
+  for (size_t i = 1; i < intervals.size(); ++i) EXPECT_EQ(intervals[i], 1u) << i;
+  EXPECT_EQ(p->lblMessageText->Caption, "Short\n100%");
+}
+
 TEST_F(DialogTest, StaticProgressWaitsForItsOwner) {
   TFormProgressMsg* p = FormProgressMsg;
   p->m_strMessage = "Please wait";

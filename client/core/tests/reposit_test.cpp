@@ -116,7 +116,7 @@ class RepositTest : public ::testing::Test {
   // Runs one update with a fresh scan; returns the caller's buffer afterwards.
   std::vector<BYTE> Scan(const std::vector<Net>& nets) {
     auto fresh = List(nets);
-    UpdateRepositBssidList(*lib_, fresh.data());
+    lib_->UpdateRepositBssidList(fresh.data());  // the wrapper's member, as the site survey calls it
     return fresh;
   }
   // The ids of a list in order.

@@ -185,6 +185,23 @@ TEST_F(TrayTest, MenuIsBuiltAfreshAndRefusesEqualCaptions) {
   EXPECT_EQ(OpenMenu(), "Launch,ZEROCONFIG,-,Exit");
 }
 
+TEST_F(TrayTest, EmptyTextsNeverRemoveTheLaunchAndExitItems) {
+  // Without the language texts every caption of the menu is empty.
+  Start(13);
+  FormMain->ID_TRAY_LAUNCH->SetCaption("");
+  FormMain->ID_TRAY_EXIT->SetCaption("");
+  Sibling("RaZiza.exe", true);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    TMenuItem* items = FormMain->TrayPopMenu->GetItems();
+    OpenMenu();
+    ASSERT_GE(items->GetCount(), 3);
+    EXPECT_EQ(items->GetItem(0), FormMain->ID_TRAY_LAUNCH);
+    EXPECT_EQ(items->GetItem(items->GetCount() - 1), FormMain->ID_TRAY_EXIT);
+    EXPECT_EQ(items->GetItem(items->GetCount() - 2), FormMain->N3);
+  }
+}
+
 TEST_F(TrayTest, ChosenItemRunsItsSwitchAndLaunchShowsTheWindow) {
   Start(13);
   NameSwitchItems();
