@@ -346,6 +346,9 @@ TMessageForm::TMessageForm(const String& text, const String& caption, UINT type)
     b->SetParent(this);
     b->SetText(a.second);
     b->SetModalResult(a.first);
+    b->Default = Buttons.empty();
+    // As the system's boxes: Escape answers Cancel, or OK in a box that only has OK.
+    b->Cancel = a.first == IDCANCEL || answers.size() == 1;
     b->SetBounds(x, 56, 75, 25);
     x += 83;
     Buttons.push_back(b);

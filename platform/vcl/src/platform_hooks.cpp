@@ -295,13 +295,38 @@ void DblClick(TControl* c, int x, int y) {
   c->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, Pos(x, y));
   c->Perform(WM_LBUTTONUP, 0, Pos(x, y));
 }
+// The dialog keys of the class library: Enter presses the focused button, else the form's
+// default button; Escape presses its cancel button.  Only buttons that could be clicked.
+namespace {
+TButton* FindDialogButton(TWinControl* parent, bool cancel) {
+  for (TControl* child : parent->ChildControls()) {
+    if (!child->GetVisible() || !child->GetEnabled()) continue;
+    if (auto* b = dynamic_cast<TButton*>(child); b && (cancel ? b->Cancel : b->Default)) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(child))
+      if (TButton* b = FindDialogButton(w, cancel)) return b;
+  }
+  return nullptr;
+}
+void DialogKey(TWinControl* c, char key) {
+  TButton* target = nullptr;
+  if (key == '\r') target = dynamic_cast<TButton*>(c);
+  if (!target) {
+    TForm* f = GetParentForm(c);
+    if (!f && dynamic_cast<TForm*>(c)) f = static_cast<TForm*>(c);
+    if (f) target = FindDialogButton(f, key == 27);
+  }
+  if (target) target->Click();
+}
+}  // namespace
+
 void KeyPress(TWinControl* c, char key) {
   if (!c || !c->GetEnabled()) return;
   if (TForm* f = GetParentForm(c); f && f != c && f->GetKeyPreview()) {
     key = f->TWinControl::KeyPress(key);
     if (!key) return;
   }
-  c->KeyPress(key);
+  key = c->KeyPress(key);
+  if (key == '\r' || key == 27) DialogKey(c, key);
 }
 void Type(TEdit* e, const String& text) {
   for (char ch : text) KeyPress(e, ch);

@@ -129,6 +129,43 @@ TEST_F(Forms, CloseRulesForModelessAndMainForms) {
   EXPECT_TRUE(Application->Terminated);
 }
 
+TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {
+  TFormDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  auto* edit = new TEdit(dlg);
+  edit->Parent = dlg;
+  auto* cancel = new TButton(dlg);
+  cancel->Parent = dlg;
+  cancel->ModalResult = mrCancel;
+  cancel->Cancel = true;
+  dlg->BtnOk->Default = true;
+  struct Case { const char* what; TWinControl* target; char key; TModalResult expected; };
+  const Case cases[] = {
+      {"Enter in an edit presses the default button", edit, '\r', mrOk},
+      {"Escape presses the cancel button", edit, 27, mrCancel},
+      {"Enter on a button presses that button", cancel, '\r', mrCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VclTest::OnModal(dlg->ClassName(), [&](TForm*) { VclInput::KeyPress(c.target, c.key); });
+    EXPECT_EQ(dlg->ShowModal(), c.expected);
+  }
+  // A handler that swallows the key keeps the dialog open until something else answers.
+  edit->OnKeyPress = [](TObject*, char& key) { key = 0; };
+  VclTest::OnModal(dlg->ClassName(), [&](TForm*) {
+    VclInput::KeyPress(edit, '\r');
+    if (!dlg->ModalResult) VclInput::Click(cancel);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+
+  // The system's message box: Enter answers its first button, Escape its Cancel.
+  VclTest::ClearResponders();
+  VclTest::OnModal("TMessageForm", [](TForm* f) { VclInput::KeyPress(f, 27); });
+  EXPECT_EQ(MessageBoxA(nullptr, "Go?", "Ask", MB_OKCANCEL), IDCANCEL);
+  VclTest::OnModal("TMessageForm", [](TForm* f) { VclInput::KeyPress(f, '\r'); });
+  EXPECT_EQ(MessageBoxA(nullptr, "Go?", "Ask", MB_OKCANCEL), IDOK);
+}
+
 TEST_F(Forms, MessageBoxGoesThroughTheModalMachinery) {
   VclTest::OnMessageBox([](const String& text, const String&, UINT type) {
     return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
