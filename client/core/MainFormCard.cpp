@@ -8,6 +8,7 @@
 #include "Dump.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
+#include "RecordMaps.h"
 #include "ProfileForm.h"
 #include "SiteSurveyForm.h"
 
@@ -304,29 +305,13 @@ void TFormMain::InitCard_SetOidFromReg(BOOL bSetAdvance, BOOL bConnect) {
     VOWLAPI.VOWL_ReadAdvanceCfgData(&cfg);
     DebugPrint(3, "[Stelvon] call VOWL_ReadAdvanceCfgData() return...\n");
     DumpAdvanceCfg(&cfg);
-    ADVANCE_OID oid;
-    memset(&oid, 0, sizeof(oid));
-    const TRANSMIT_SETTING& ts = cfg.TransmitSetting;
-    oid.phyMode.PhyMode = ts.PhyMode;
-    oid.phyMode.TransmitNo = static_cast<UCHAR>(ts.TRANSNO);
-    oid.phyMode.HtMode = static_cast<UCHAR>((ts.LEGACYMODE == 2 || ts.LEGACYMODE == 3) ? ts.LEGACYMODE : ts.HTMODE);
-    oid.phyMode.ExtOffset = static_cast<UCHAR>(ts.EXTCHA);
-    oid.phyMode.MCS = static_cast<UCHAR>(ts.MCS);
-    oid.phyMode.BW = static_cast<UCHAR>(ts.LEGACYMODE == 2 ? 0 : ts.BW);
-    oid.phyMode.STBC = static_cast<UCHAR>(ts.STBC);
-    oid.phyMode.SHORTGI = static_cast<UCHAR>(ts.ShortGI);
-    oid.nBGProtection = cfg.BGProtection;
-    oid.bTXBurst = cfg.TXBurst;
-    oid.CountryRegIndex11BG = cfg.CountryRegion;
-    oid.CountryRegIndex11A = cfg.CountryRegionABand;
-    oid.KXphyMode = cfg.WirelessMode;
-    oid.nTXRate = cfg.TransRate;
+    const ADVANCE_OID oid = BuildAdvanceOid(cfg);
     DebugPrint(3, "[Stelvon] Before call VOWL_SetAdvanceSetting()...\n");
     DumpAdvanceOID(&oid);
     DebugPrint(3, "[Stelvon] call VOWL_SetAdvanceSetting()\n");
     VOWLAPI.VOWL_SetAdvanceSetting(oid);
     VOWLAPI.VOWL_QuerySTAConfig(&profile->configSta);
-    profile->nCountryRegion = cfg.CountryRegionABand * 256 + cfg.CountryRegion;
+    profile->nCountryRegion = ProfileCountryRegion(cfg);
   }
   // 6.
   if (FormProfile) FormProfile->m_bActiveProfile = 0;

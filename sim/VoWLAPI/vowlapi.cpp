@@ -10,22 +10,13 @@
 #include "driverfile.h"
 #include "world.h"
 
+using vosim::Fmt;
 using vosim::World;
 
 // The status event of the client's Wi-Fi Direct channel is forgotten (vowlapi_mainwindow.cpp).
 void VosimForgetWifiDirectEvent();
 
 namespace {
-
-std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* f, ...) {
-  char b[512];
-  va_list ap;
-  va_start(ap, f);
-  vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
 
 std::string Text(const char* s, size_t max) { return s ? std::string(s, strnlen(s, max)) : "(null)"; }
 

@@ -13,19 +13,10 @@
 #include "vosim.h"
 #include "world.h"
 
+using vosim::Fmt;
 using vosim::World;
 
 namespace {
-
-std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* f, ...) {
-  char b[512];
-  va_list ap;
-  va_start(ap, f);
-  vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
 
 std::string Text(const char* s, size_t max) { return s ? std::string(s, strnlen(s, max)) : "(null)"; }
 

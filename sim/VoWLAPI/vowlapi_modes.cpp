@@ -10,19 +10,10 @@
 #include "VoWLAPI.h"
 #include "world.h"
 
+using vosim::Fmt;
 using vosim::World;
 
 namespace {
-
-std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char* f, ...) {
-  char b[512];
-  va_list ap;
-  va_start(ap, f);
-  vsnprintf(b, sizeof b, f, ap);
-  va_end(ap);
-  return b;
-}
 
 std::string ExtApArgs(const EXTAP_CONFIG& c) {
   const size_t ssid = std::min<size_t>(c.SSID.SsidLength, 32);

@@ -1,6 +1,7 @@
 // The simulated world: scenario, persistence, link state machine, scheduler.
 #include "world.h"
 
+#include <cstdarg>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,6 +310,15 @@ const char kStateFile[] = "vowlapi.state";
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+std::string Fmt(const char* f, ...) {
+  char b[512];
+  va_list ap;
+  va_start(ap, f);
+  vsnprintf(b, sizeof b, f, ap);
+  va_end(ap);
+  return b;
+}
+
 std::string Hidden(size_t n) { return "<hidden, " + std::to_string(n) + " bytes>"; }
 
 std::string HexEncode(const void* p, size_t n) {

@@ -207,6 +207,8 @@ class World {
   std::atomic<uint64_t> offsetMs{0};  // moved by SIM_AdvanceTime on the real clock
 };
 
+// printf-style text for log lines (cut at 511 bytes).
+std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 // Secrets in logs.
 std::string Hidden(size_t n);
 std::string HexEncode(const void* p, size_t n);
