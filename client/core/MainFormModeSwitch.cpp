@@ -35,6 +35,26 @@ void DisableWiFiDirect(BOOL a, BOOL b, BOOL c, BOOL d) {
     DebugPrint(3, "[Stelvon] FormAdvanced->FrameAdvancedWiFiDirect = %d!!\n", 0);
 }
 
+// Before the adapter leaves station use: an ad hoc or Wi-Fi Direct link is disconnected and,
+// with Wi-Fi Direct on (or under the test setting), its profiles removed and Wi-Fi Direct
+// switched off.  lastFlag is the last argument the switch hands to the Wi-Fi Direct page.
+void EndAdHocOrWiFiDirectLink(BOOL lastFlag) {
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof(st));
+  WLAN_STATUS_QUERY q;
+  memset(&q, 0, sizeof(q));
+  q.sel[1] = 1;
+  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const BOOL wifiDirect = ReadWiFiDirectFlag();
+  if (st.networkType == Ndis802_11IBSS || wifiDirect) {
+    VOWLAPI.VOWL_WlanDisconnect();
+    if (wifiDirect || VOWLAPI.bWiFiDirectSigmaTest) {
+      VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
+      DisableWiFiDirect(FALSE, FALSE, FALSE, lastFlag);
+    }
+  }
+}
+
 void SetEnabledIfDiffers(TControl* c, bool enabled) {
   if (c && c->GetEnabled() != enabled) c->SetEnabled(enabled);
 }
@@ -273,20 +293,7 @@ void TFormMain::OnTraySwitchAPClientMode(TObject* Sender) {
         if (!FormExtendedAPIdPwd->GetVisible() && FormExtendedAPIdPwd->ShowModal() == mrCancel) return;
       }
     }
-    WLAN_STATUS st;
-    memset(&st, 0, sizeof(st));
-    WLAN_STATUS_QUERY q;
-    memset(&q, 0, sizeof(q));
-    q.sel[1] = 1;
-    VOWLAPI.VOWL_QueryWLANStatus(&st, q);
-    const BOOL wifiDirect = ReadWiFiDirectFlag();
-    if (st.networkType == Ndis802_11IBSS || wifiDirect) {
-      VOWLAPI.VOWL_WlanDisconnect();
-      if (wifiDirect || VOWLAPI.bWiFiDirectSigmaTest) {
-        VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
-        DisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
-      }
-    }
+    EndAdHocOrWiFiDirectLink(TRUE);
     if (IsAdmin()) VOWLAPI.VOWL_DisableDhcpServer();
     if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) VOWLAPI.VOWL_StopWifiDirectGO();
     m_bHideAPButton = 0;
@@ -332,20 +339,7 @@ void TFormMain::OnTraySwitchWiFiDirectConcurrentMode(TObject* Sender) {
   const ULONG previous = static_cast<ULONG>(VOWLAPI.VOWL_QueryOPMode());
   ULONG target = OP_MODE_STA_WIFI_DIRECT;
   if (previous == OP_MODE_APCLIENT) VOWLAPI.VOWL_HostedNetworkStopUsing();
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  q.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
-  const BOOL wifiDirect = ReadWiFiDirectFlag();
-  if (st.networkType == Ndis802_11IBSS || wifiDirect) {
-    VOWLAPI.VOWL_WlanDisconnect();
-    if (wifiDirect || VOWLAPI.bWiFiDirectSigmaTest) {
-      VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
-      DisableWiFiDirect(FALSE, FALSE, FALSE, FALSE);
-    }
-  }
+  EndAdHocOrWiFiDirectLink(FALSE);
   if (IsAdmin()) VOWLAPI.VOWL_DisableDhcpServer();
   m_bHideAPButton = 1;
   if (FormAdvanced) FormAdvanced->m_bHideWiFiDirectButton = 0;
