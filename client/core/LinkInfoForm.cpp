@@ -19,14 +19,11 @@ TFormLinkInfo* FormLinkInfo = nullptr;
 
 namespace {
 
-// Copies text into a fixed zero-terminated buffer; a text that does not fit is cut before
-// the character that would be split.
+// Copies text into a fixed zero-terminated buffer, the rest zero-filled; lstrcpynA cuts a
+// text that does not fit before the character that would be split.
 void CopyTextCut(char* dest, size_t size, const std::string& text) {
-  size_t n = std::min(text.size(), size - 1);
-  if (n < text.size())
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(dest, text.data(), n);
-  memset(dest + n, 0, size - n);
+  memset(dest, 0, size);
+  lstrcpynA(dest, text.c_str(), static_cast<int>(size));
 }
 
 std::string DottedText(const UCHAR (&a)[4]) {

@@ -24,15 +24,10 @@ int32_t FlagNotZero(const char* section, const char* key, const char* def) {
 }
 
 // Copies a [Custom] text into its 128-byte member: at most 127 bytes, cut at a character
-// boundary, and the rest of the member zero.
+// boundary (lstrcpynA), and the rest of the member zero.
 void CopyCustom(char (&dest)[VO_CUSTOM_TEXT_SIZE], const std::string& value) {
   memset(dest, 0, sizeof(dest));
-  size_t n = value.size();
-  if (n > VO_CUSTOM_TEXT_SIZE - 1) {
-    n = VO_CUSTOM_TEXT_SIZE - 1;
-    while (n > 0 && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
-  }
-  memcpy(dest, value.data(), n);
+  lstrcpynA(dest, value.c_str(), VO_CUSTOM_TEXT_SIZE);
 }
 
 }  // namespace
