@@ -69,6 +69,7 @@ TEST_F(SettingsTest, NoSettingsFileGivesTheDefaults) {
 TEST_F(SettingsTest, ReadingRules) {
   const std::string icon127(127, 'i');
   const std::string site200(200, 's');
+  const std::string folder126 = std::string(126, 'f');  // then a two-byte character at 126-127
   Ini("[AuthEncry]\nSupportWAPI=\nShowPassword=true\n"
       "[Advance]\nSelect11nDialog=1\nTxRate=0\nHT Setting=0\nRetryConnectTimer=-5\nSupportCCX= 1 \n"
       "SupportWMM=01\n"
@@ -76,7 +77,8 @@ TEST_F(SettingsTest, ReadingRules) {
       "[PersistentConnect]\nPEAP=yes\nEAP-FAST=0\nOpen-None=\n"
       "[WiFiDirect]\nWiFiDirectSigmaTest=1\nSupportWiFiDirect=0\nUseDefaultRegPIN=0x10\n"
       "[About]\nCompanyWebSiteLink=no\n"
-      "[Custom]\nShortCut_IconName=" + icon127 + "\nCompanyWebSite=" + site200 + "\n");
+      "[Custom]\nShortCut_IconName=" + icon127 + "\nCompanyWebSite=" + site200 + "\nShortCut_FolderName=" +
+      folder126 + "\xc3\xa9\n");
   std::ofstream(dir / "VoMediaServer.ini") << "[Service]\nServiceName=MediaSvc\n[Device]\nFriendlyName=Living room\n";
   ReadAll();
   EXPECT_EQ(lib.bSupportWAPI, 1);      // empty value, rule not-0
@@ -98,6 +100,7 @@ TEST_F(SettingsTest, ReadingRules) {
   EXPECT_EQ(lib.bCompanyWebSiteLink, 1);
   EXPECT_EQ(std::string(lib.szShortCutIconName), icon127);
   EXPECT_EQ(std::string(lib.szCompanyWebSite), site200.substr(0, 127));  // cut at 127
+  EXPECT_EQ(std::string(lib.szShortCutFolderName), folder126);  // never half a character
   EXPECT_EQ(lib.strMediaServiceName, "MediaSvc");
   EXPECT_EQ(lib.strMediaFriendlyName, "Living room");
 }
