@@ -39,6 +39,62 @@ uint32_t MaskChannel(uint32_t v, uint32_t mask) {
   return m == 255 ? x : (x * 255 + m / 2) / m;
 }
 
+// Run-length-compressed palette pixels (8 or 4 bits a pixel), rows from the bottom.  Codes:
+// a count and a value is a run (4 bits: the value's two halves alternate); 0 0 ends the row,
+// 0 1 ends the picture, 0 2 dx dy moves the position right and up; 0 n (n >= 3) is followed
+// by n literal pixels, padded to an even number of bytes.  Every run and move is checked
+// against the picture before it is done; pixels never written are the first palette colour.
+void DecodeRle(const char* kind, uint32_t bpp, const uint8_t* d, size_t n, const std::vector<uint32_t>& palette,
+               TPixelImage& img) {
+  const int64_t w = img.Width, h = img.Height;
+  img.Pixels.assign((size_t)(w * h), palette[0]);
+  auto put = [&](int64_t x, int64_t y, uint32_t index) { img.Pixels[(size_t)((h - 1 - y) * w + x)] = palette[index]; };
+  auto shorter = [&] { Bad(kind, "compressed pixel data ends before its end code"); };
+  int64_t x = 0, y = 0;
+  size_t i = 0;
+  for (;;) {
+    if (i + 2 > n) {
+      // Some writers leave out the end code after the last row.
+      if (y >= h) return;
+      shorter();
+    }
+    unsigned count = d[i], value = d[i + 1];
+    i += 2;
+    if (count > 0) {
+      if (y >= h || x + count > w) Bad(kind, "a run leaves the picture");
+      for (unsigned k = 0; k < count; ++k, ++x)
+        put(x, y, bpp == 8 ? value : (k & 1) ? (value & 15) : (value >> 4));
+      continue;
+    }
+    switch (value) {
+      case 0:  // end of the row
+        if (y >= h) Bad(kind, "a row end leaves the picture");
+        x = 0;
+        ++y;
+        break;
+      case 1:  // end of the picture
+        return;
+      case 2: {  // move
+        if (i + 2 > n) shorter();
+        unsigned dx = d[i], dy = d[i + 1];
+        i += 2;
+        if (x + dx > w || y + dy >= h) Bad(kind, "a move leaves the picture");
+        x += dx;
+        y += dy;
+        break;
+      }
+      default: {  // literal pixels
+        size_t bytes = bpp == 8 ? value : (value + 1) / 2;
+        if (y >= h || x + value > w) Bad(kind, "a run leaves the picture");
+        if (bytes > n - i) shorter();
+        for (unsigned k = 0; k < value; ++k, ++x)
+          put(x, y, bpp == 8 ? d[i + k] : (k & 1) ? (d[i + k / 2] & 15) : (d[i + k / 2] >> 4));
+        i += bytes + (bytes & 1);
+      }
+    }
+  }
+}
+
 struct DibResult {
   TPixelImage img;
   bool anyAlpha = false;
@@ -76,8 +132,13 @@ DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t*
   CheckDimensions(kind, w, h);
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     Bad(kind, "unsupported bit count " + IntToStr(bpp));
-  if (comp != 0 && comp != 3 && comp != 6) Bad(kind, "unsupported compression " + IntToStr(comp));
+  // Run-length compression (1: 8 bits, 2: 4 bits a pixel) is read in bitmap files only.
+  bool rle = !icon && (comp == 1 || comp == 2);
+  if (comp != 0 && comp != 3 && comp != 6 && !rle) Bad(kind, "unsupported compression " + IntToStr(comp));
   if ((comp == 3 || comp == 6) && bpp != 16 && bpp != 32) Bad(kind, "bit fields need 16 or 32 bits");
+  if (rle && bpp != (comp == 1 ? 8u : 4u))
+    Bad(kind, "compression " + IntToStr(comp) + " needs " + (comp == 1 ? "8" : "4") + " bits a pixel");
+  if (rle && topDown) Bad(kind, "a top-down bitmap cannot be compressed");
 
   size_t off = hsize;
   uint32_t rm = 0, gm = 0, bm = 0, am = 0;
@@ -112,13 +173,17 @@ DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t*
     bits = p + off;
     bitsAvail = n - off;
   }
+  DibResult r;
+  r.img.Width = (int)w;
+  r.img.Height = (int)h;
+  if (rle) {
+    DecodeRle(kind, bpp, bits, bitsAvail, palette, r.img);
+    return r;
+  }
   uint64_t stride = ((uint64_t)w * bpp + 31) / 32 * 4;
   uint64_t need = stride * (uint64_t)h;
   if (need > bitsAvail) Bad(kind, "pixel data shorter than its size says");
 
-  DibResult r;
-  r.img.Width = (int)w;
-  r.img.Height = (int)h;
   r.img.Pixels.resize((size_t)(w * h));
   for (int64_t y = 0; y < h; ++y) {
     const uint8_t* row = bits + stride * (uint64_t)y;

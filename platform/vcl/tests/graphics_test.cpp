@@ -37,6 +37,43 @@ TEST(Decoders, GoodFilesDecodeToTheRightPixels) {
   EXPECT_GT(j.Pixels[39] & 0xFF, 200u);  // red grows to the right
 }
 
+// Run-length-compressed bitmaps: runs, literal pixels with and without padding, moves, row
+// and picture ends.  Rows are given from the top, one palette index (hex digit) a pixel;
+// pixels that no code writes are the first palette colour.
+TEST(Decoders, RunLengthBitmapsDecodeEveryCode) {
+  struct Case {
+    const char* name;
+    int bpp, w, h;
+    std::vector<uint8_t> codes;
+    std::vector<const char*> rows;
+  };
+  const Case cases[] = {
+      {"8 bits", 8, 6, 4,
+       {3, 5, 0, 3, 1, 2, 3, 0, 0, 0,           // run, odd literal with padding, row end
+        2, 7, 0, 2, 2, 1, 2, 9, 0, 0,           // run, move right 2 and up 1, run, row end
+        0, 4, 0xa, 0xb, 0xc, 0xd, 0, 1},        // even literal, picture end
+       {"abcd00", "000099", "770000", "555123"}},
+      {"4 bits", 4, 7, 3,
+       {5, 0x3c, 2, 0xe1, 0, 0,                 // runs alternate the two halves
+        0, 5, 0x12, 0x34, 0x50, 0, 0, 0,        // odd literal: 3 bytes and padding
+        0, 2, 3, 0, 1, 0xf0, 0, 3, 0xab, 0xc0,  // move, run, literal of 2 bytes
+        0, 1},
+       {"000fabc", "1234500", "3c3c3e1"}},
+      {"no end code after the last row", 8, 2, 1, {2, 4, 0, 0}, {"44"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = pictures::BmpRle(c.bpp, c.w, c.h, c.codes);
+    TPixelImage img = VclDecodeBmp(file.data(), file.size());
+    ASSERT_EQ(img.Width, c.w) << c.name;
+    ASSERT_EQ(img.Height, c.h) << c.name;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        unsigned index = (unsigned)std::stoi(std::string(1, c.rows[(size_t)y][x]), nullptr, 16);
+        EXPECT_EQ(img.Pixels[(size_t)(y * c.w + x)], pictures::RlePalette(index)) << c.name << " at " << x << ", " << y;
+      }
+  }
+}
+
 struct BrokenCase {
   const char* name;
   std::function<std::vector<uint8_t>()> make;
@@ -82,6 +119,17 @@ TEST(Decoders, BrokenAndLyingFilesGiveClearErrors) {
       {"bmp bigger than data", [&] { return Patched(bmp(), 18, 4000); }, DecBmp, "shorter"},
       {"bmp palette count lies", [&] { return Patched(bmp(), 46, 200); }, DecBmp, "palette"},
       {"bmp bad bit count", [&] { auto v = bmp(); pictures::Put16(v, 28, 7); return v; }, DecBmp, "bit count"},
+      {"rle run past the right edge", [] { return pictures::BmpRle(8, 4, 2, {5, 1, 0, 1}); }, DecBmp, "leaves"},
+      {"rle literal past the right edge", [] { return pictures::BmpRle(4, 4, 2, {0, 3, 0x12, 0x30, 0, 3, 0x12, 0x30, 0, 1}); }, DecBmp, "leaves"},
+      {"rle run above the top", [] { return pictures::BmpRle(4, 2, 1, {2, 0x11, 0, 0, 2, 0x11, 0, 1}); }, DecBmp, "leaves"},
+      {"rle row end above the top", [] { return pictures::BmpRle(8, 2, 1, {0, 0, 0, 0, 0, 1}); }, DecBmp, "leaves"},
+      {"rle move past the right edge", [] { return pictures::BmpRle(8, 4, 2, {1, 1, 0, 2, 4, 0, 0, 1}); }, DecBmp, "leaves"},
+      {"rle move above the top", [] { return pictures::BmpRle(8, 4, 2, {0, 2, 0, 2, 0, 1}); }, DecBmp, "leaves"},
+      {"rle data ends inside a literal", [] { return pictures::BmpRle(8, 8, 1, {0, 6, 1, 2}); }, DecBmp, "ends"},
+      {"rle data ends inside a move", [] { return pictures::BmpRle(8, 8, 2, {0, 2, 1}); }, DecBmp, "ends"},
+      {"rle data ends before the last row", [] { return pictures::BmpRle(8, 2, 2, {2, 1, 0, 0}); }, DecBmp, "ends"},
+      {"rle top-down", [] { return pictures::BmpRle(8, 2, -2, {0, 1}); }, DecBmp, "top-down"},
+      {"rle bit count differs", [] { return Patched(pictures::BmpRle(4, 2, 2, {0, 1}), 30, 1); }, DecBmp, "8 bits"},
       {"ico no images", [&] { auto v = ico(); pictures::Put16(v, 4, 0); return v; }, DecIco, "no images"},
       {"ico directory lies", [&] { auto v = ico(); pictures::Put16(v, 4, 1000); return v; }, DecIco, "directory"},
       {"ico entry past end", [&] { return Patched(ico(), 6 + 8, 1u << 20); }, DecIco, "outside"},

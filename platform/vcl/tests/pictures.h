@@ -79,6 +79,34 @@ inline std::vector<uint8_t> Bmp8(int w, int h) {
   return v;
 }
 
+// The palette of the run-length fixtures: entry i as 0xAABBGGRR.
+inline uint32_t RlePalette(unsigned i) { return 0xFF000000u | (200 - i * 10) << 16 | 100u << 8 | i * 17; }
+
+// A run-length-compressed BMP (8 bits: compression 1, 4 bits: compression 2) of w x h with a
+// 16-colour RlePalette and the given codes as its pixel data.  A negative h makes it top-down.
+inline std::vector<uint8_t> BmpRle(int bpp, int w, int h, const std::vector<uint8_t>& codes) {
+  size_t off = 14 + 40 + 16 * 4;
+  std::vector<uint8_t> v(off, 0);
+  v.insert(v.end(), codes.begin(), codes.end());
+  v[0] = 'B';
+  v[1] = 'M';
+  Put32(v, 2, (uint32_t)v.size());
+  Put32(v, 10, (uint32_t)off);
+  Put32(v, 14, 40);
+  Put32(v, 18, (uint32_t)w);
+  Put32(v, 22, (uint32_t)h);
+  Put16(v, 26, 1);
+  Put16(v, 28, (uint16_t)bpp);
+  Put32(v, 30, bpp == 8 ? 1 : 2);
+  Put32(v, 34, (uint32_t)codes.size());
+  Put32(v, 46, 16);
+  for (unsigned i = 0; i < 16; ++i) {  // stored blue, green, red
+    uint32_t c = RlePalette(i);
+    v[54 + i * 4] = uint8_t(c >> 16), v[54 + i * 4 + 1] = uint8_t(c >> 8), v[54 + i * 4 + 2] = uint8_t(c);
+  }
+  return v;
+}
+
 // One icon image as a DIB: 4-bit (palette black/red, left half red) or 32-bit (alpha ramp).
 inline std::vector<uint8_t> IconDib(int size, int bpp) {
   int n = size;
