@@ -84,16 +84,29 @@ void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft) {
   ft->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(v) >> 32);
 }
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (64 << 20)) {
+  // Asked by name first, so that a FIFO, a device or a file over the limit is never opened;
+  // O_NONBLOCK keeps a name swapped for a FIFO in between from blocking the open.
+  if (stat(path.c_str(), &st) != 0) return false;
+  auto refuse = [](const struct stat& s, size_t lim) {
+    if (S_ISDIR(s.st_mode)) errno = EISDIR;
+    else if (!S_ISREG(s.st_mode)) errno = EINVAL;
+    else if (static_cast<uint64_t>(s.st_size) > lim) errno = EFBIG;
+    else return false;
+    return true;
+  };
+  if (refuse(st, limit)) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  if (fstat(fd, &st) != 0 || refuse(st, limit)) {
+    int e = errno;
     close(fd);
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    errno = e;
     return false;
   }
   out->clear();
+  out->reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
@@ -105,12 +118,20 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
       return false;
     }
     if (n == 0) break;
+    if (out->size() + static_cast<size_t>(n) > limit) {  // grew past the limit while read
+      close(fd);
+      out->clear();
+      errno = EFBIG;
+      return false;
+    }
     out->append(buf, static_cast<size_t>(n));
-    if (out->size() > (64u << 20)) break;
   }
+  if (info && fstat(fd, info) != 0) *info = st;
   close(fd);
   return true;
 }
+
+bool ReadWholeFile(const std::string& path, std::string* out) { return ReadRegularFile(path, 64u << 20, out); }
 
 bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew) {
   std::string path = pathIn;

@@ -4,6 +4,8 @@
 #include "windows.h"
 #include "winapi_ext.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -138,6 +140,12 @@ bool IEquals(const std::string& a, const std::string& b);
 std::string ToLowerAscii(std::string s);
 void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
 bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew);
+// Reads a regular file of at most limit bytes.  Anything else is refused without being
+// opened for long or read at all: false with errno EISDIR (a folder), EINVAL (a FIFO, device
+// or socket) or EFBIG (over the limit, also when it grows past it while read); other errno
+// values come from the system.  info, when given, receives the file's status after reading.
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info = nullptr);
+// ReadRegularFile with a limit of 64 MiB.
 bool ReadWholeFile(const std::string& path, std::string* out);
 
 // ---- text (text.cpp) -------------------------------------------------------------

@@ -1,7 +1,11 @@
 // Profile (ini) files with the Windows rules: names without regard to case, first
 // occurrence wins, blanks trimmed, one pair of enclosing quotes removed, ';' comment lines,
-// UTF-8 or UTF-16 with a byte-order mark.  Writes keep every other line and replace the
-// file atomically, in the file's own encoding.
+// UTF-8 or UTF-16 with a byte-order mark, lines ended by CR LF, LF or a lone CR.  A file is
+// parsed once and its parse reused while the file keeps its identity (device, inode, size,
+// modification and change times); a file changed too recently for its times to tell is
+// compared byte for byte.  Writes read the file fresh, keep every other line and its line
+// end, and replace the file atomically, in the file's own encoding.  Only regular files up to
+// kProfileLimit are read: anything else reads as a missing file and is logged once.
 #include "internal.h"
 
 #include <sys/stat.h>
@@ -9,32 +13,33 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <string_view>
+#include <unordered_map>
 
 namespace vo {
 namespace {
 
+constexpr size_t kProfileLimit = 4u << 20;
+// Cached parses are dropped, least recently used first, beyond these.
+constexpr size_t kCacheBudget = 16u << 20;
+constexpr size_t kCacheEntries = 32;
+
 enum class Enc { Utf8, Utf8Bom, Utf16LE, Utf16BE };
-
-struct Ini {
-  Enc enc = Enc::Utf8;
-  std::vector<std::string> lines;
-  std::string eol = "\r\n";
-  bool finalEol = true;
-};
-
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Parsed {
   LineKind kind;
-  std::string name;   // section or key name
-  std::string value;  // key value (trimmed, unquoted)
+  std::string_view name;   // section or key name
+  std::string_view value;  // key value (trimmed, unquoted)
 };
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(b, e - b + 1);
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 std::string TrimRight(const std::string& s) {
@@ -42,23 +47,42 @@ std::string TrimRight(const std::string& s) {
   return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
 
-Parsed ParseLine(const std::string& line) {
-  std::string t = Trim(line);
-  if (t.empty()) return {LineKind::Blank, "", ""};
-  if (t[0] == ';') return {LineKind::Comment, "", ""};
+Parsed ParseLine(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty()) return {LineKind::Blank, {}, {}};
+  if (t[0] == ';') return {LineKind::Comment, {}, {}};
   if (t[0] == '[') {
     size_t close = t.find(']');
-    return {LineKind::Section, Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), ""};
+    return {LineKind::Section, Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)),
+            {}};
   }
   size_t eq = t.find('=');
-  if (eq == std::string::npos) return {LineKind::Other, "", ""};
-  std::string v = Trim(t.substr(eq + 1));
+  if (eq == std::string_view::npos) return {LineKind::Other, {}, {}};
+  std::string_view v = Trim(t.substr(eq + 1));
   if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) v = v.substr(1, v.size() - 2);
   return {LineKind::Key, Trim(t.substr(0, eq)), v};
 }
 
+// Calls fn(line, endLength) for every line of text: a line ends at CR LF, LF or a lone CR;
+// the last line may have no end.
+template <class F>
+void ForEachLine(std::string_view text, F fn) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find_first_of("\r\n", i);
+    if (j == std::string_view::npos) {
+      fn(text.substr(i), size_t{0});
+      return;
+    }
+    size_t end = text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
+    fn(text.substr(i, j - i), end);
+    i = j + end;
+  }
+}
+
 std::u16string Bytes16(const std::string& raw, size_t from, bool le) {
   std::u16string w;
+  w.reserve(raw.size() / 2);
   for (size_t i = from; i + 1 < raw.size(); i += 2) {
     unsigned char a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
     w += static_cast<char16_t>(le ? (a | (b << 8)) : ((a << 8) | b));
@@ -66,42 +90,304 @@ std::u16string Bytes16(const std::string& raw, size_t from, bool le) {
   return w;
 }
 
-void Decode(const std::string& raw, Ini* ini) {
-  std::string text;
+// The file's text as UTF-8, and its encoding.
+std::string Decode(const std::string& raw, Enc* enc) {
   if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF && static_cast<unsigned char>(raw[1]) == 0xFE) {
-    ini->enc = Enc::Utf16LE;
-    text = Utf16ToUtf8(Bytes16(raw, 2, true));
-  } else if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFE &&
-             static_cast<unsigned char>(raw[1]) == 0xFF) {
-    ini->enc = Enc::Utf16BE;
-    text = Utf16ToUtf8(Bytes16(raw, 2, false));
-  } else if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    ini->enc = Enc::Utf8Bom;
-    text = raw.substr(3);
-  } else {
-    ini->enc = Enc::Utf8;
-    text = raw;
+    *enc = Enc::Utf16LE;
+    return Utf16ToUtf8(Bytes16(raw, 2, true));
   }
-  ini->eol = text.find("\r\n") != std::string::npos ? "\r\n" : (text.find('\n') != std::string::npos ? "\n" : "\r\n");
+  if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFE && static_cast<unsigned char>(raw[1]) == 0xFF) {
+    *enc = Enc::Utf16BE;
+    return Utf16ToUtf8(Bytes16(raw, 2, false));
+  }
+  if (raw.size() >= 3 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *enc = Enc::Utf8Bom;
+    return raw.substr(3);
+  }
+  *enc = Enc::Utf8;
+  return raw;
+}
+
+// ---- reading: a parsed file ------------------------------------------------------------
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IEq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+size_t IHash(std::string_view s, size_t h = 14695981039346656037ull) {
+  for (char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  return h;
+}
+
+struct NameHash {
+  size_t operator()(std::string_view s) const { return IHash(s); }
+};
+struct NameEq {
+  bool operator()(std::string_view a, std::string_view b) const { return IEq(a, b); }
+};
+struct KeyId {
+  size_t section;
+  std::string_view name;
+};
+struct KeyHash {
+  size_t operator()(const KeyId& k) const { return IHash(k.name, k.section * 0x9E3779B97F4A7C15ull); }
+};
+struct KeyEq {
+  bool operator()(const KeyId& a, const KeyId& b) const { return a.section == b.section && IEq(a.name, b.name); }
+};
+
+// A file as the reading functions see it.  Names and values are views into text, so a Doc
+// is never copied or moved once built.
+struct Doc {
+  struct Section {
+    std::string_view name;      // as first written
+    size_t bodyBegin, bodyEnd;  // lines after the header up to the next header (text offsets)
+    std::vector<std::string_view> keys;  // distinct key names in order
+  };
+  std::string text;
+  std::vector<Section> sections;  // first occurrences in file order
+  std::unordered_map<std::string_view, size_t, NameHash, NameEq> sectionIndex;
+  std::unordered_map<KeyId, std::string_view, KeyHash, KeyEq> values;  // first occurrence wins
+
+  Doc() = default;
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+
+  const Section* Find(std::string_view name) const {
+    auto it = sectionIndex.find(name);
+    return it == sectionIndex.end() ? nullptr : &sections[it->second];
+  }
+  size_t Cost() const {
+    return sizeof(Doc) + text.capacity() + sections.size() * (sizeof(Section) + 48) + values.size() * 64;
+  }
+};
+
+std::shared_ptr<const Doc> Parse(const std::string& raw) {
+  auto doc = std::make_shared<Doc>();
+  Enc enc;
+  doc->text = Decode(raw, &enc);
+  const char* base = doc->text.data();
+  size_t open = SIZE_MAX;     // the section whose body is being read
+  size_t current = SIZE_MAX;  // where keys go: none before the first header or under a repeated one
+  ForEachLine(doc->text, [&](std::string_view line, size_t endLen) {
+    Parsed p = ParseLine(line);
+    size_t lineBegin = static_cast<size_t>(line.data() - base);
+    if (p.kind == LineKind::Section) {
+      if (open != SIZE_MAX) doc->sections[open].bodyEnd = lineBegin;
+      open = current = SIZE_MAX;
+      if (doc->sectionIndex.count(p.name)) return;
+      size_t next = lineBegin + line.size() + endLen;
+      open = current = doc->sections.size();
+      doc->sections.push_back({p.name, next, next, {}});
+      doc->sectionIndex.emplace(p.name, current);
+    } else if (p.kind == LineKind::Key && current != SIZE_MAX) {
+      if (doc->values.emplace(KeyId{current, p.name}, p.value).second) doc->sections[current].keys.push_back(p.name);
+    }
+  });
+  if (open != SIZE_MAX) doc->sections[open].bodyEnd = doc->text.size();
+  return doc;
+}
+
+// ---- the cache of parsed files ---------------------------------------------------------
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+         SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
+// Times this close to now may not yet tell a later change of the same size apart.
+bool Racy(const struct stat& st) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t newest = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
+  return newest + 2 >= now.tv_sec;
+}
+
+struct Entry {
+  struct stat id;
+  std::shared_ptr<const Doc> doc;  // null: the file is refused (refusedErrno)
+  int refusedErrno = 0;
+  std::string raw;  // the bytes, kept while the times are racy
+  bool racy = false;
+  uint64_t used = 0;
+};
+
+struct Cache {
+  std::mutex m;
+  std::unordered_map<std::string, Entry> entries;
+  uint64_t tick = 0;
+};
+
+Cache& TheCache() {
+  static Cache* c = new Cache;
+  return *c;
+}
+
+void LogRefused(const std::string& path, int err) {
+  std::string why = err == EFBIG  ? "larger than " + std::to_string(kProfileLimit) + " bytes"
+                    : err == EISDIR ? std::string("a folder")
+                                    : std::string("not a regular file");
+  OutputDebugStringA(("[winapi] profile file " + path + " is not read: " + why).c_str());
+}
+
+bool Refusal(int err) { return err == EFBIG || err == EISDIR || err == EINVAL; }
+
+void Evict(Cache& c, const std::string& keep) {
+  size_t total = 0;
+  for (auto& [path, e] : c.entries) total += e.doc ? e.doc->Cost() + e.raw.capacity() : 0;
+  while (c.entries.size() > 1 && (total > kCacheBudget || c.entries.size() > kCacheEntries)) {
+    auto oldest = c.entries.end();
+    for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
+      if (it->first != keep && (oldest == c.entries.end() || it->second.used < oldest->second.used)) oldest = it;
+    if (oldest == c.entries.end()) break;
+    if (oldest->second.doc) total -= oldest->second.doc->Cost() + oldest->second.raw.capacity();
+    c.entries.erase(oldest);
+  }
+}
+
+void Forget(const std::string& path) {
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lk(c.m);
+  c.entries.erase(path);
+}
+
+// The parsed file, or null with errno set (ENOENT and the like; a refused file once logged).
+std::shared_ptr<const Doc> Load(const char* file) {
+  std::string path = NativePath(file);
+  Cache& c = TheCache();
+  std::lock_guard<std::mutex> lk(c.m);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    int e = errno;
+    c.entries.erase(path);
+    errno = e;
+    return nullptr;
+  }
+  auto it = c.entries.find(path);
+  if (it != c.entries.end() && SameFile(it->second.id, st)) {
+    it->second.used = ++c.tick;
+    if (!it->second.doc) {
+      errno = it->second.refusedErrno;
+      return nullptr;
+    }
+    if (!it->second.racy) return it->second.doc;
+  }
+  std::string raw;
+  struct stat fst;
+  if (!ReadRegularFile(path, kProfileLimit, &raw, &fst)) {
+    int e = errno;
+    if (Refusal(e)) {
+      LogRefused(path, e);
+      Entry& r = c.entries[path];
+      r = Entry{};
+      r.id = st;
+      r.refusedErrno = e;
+      r.used = ++c.tick;
+    } else {
+      c.entries.erase(path);
+    }
+    errno = e;
+    return nullptr;
+  }
+  Entry& e = c.entries[path];
+  bool same = e.doc && SameFile(e.id, fst) && e.racy && e.raw == raw;
+  if (!same) e.doc = Parse(raw);
+  e.id = fst;
+  e.refusedErrno = 0;
+  e.racy = Racy(fst);
+  e.raw = e.racy ? std::move(raw) : std::string();
+  e.used = ++c.tick;
+  std::shared_ptr<const Doc> doc = e.doc;
+  Evict(c, path);
+  return doc;
+}
+
+// The outcome of a read: a value, or a list of names (double-null-terminated on output).
+struct ReadResult {
+  bool list = false;
+  std::vector<std::string> items;
+  std::string value;
+};
+
+ReadResult Read(const char* app, const char* key, const char* def, const char* file) {
+  ReadResult r;
+  std::shared_ptr<const Doc> doc = file ? Load(file) : nullptr;
+  if (!app || !key) {
+    r.list = true;
+    if (!doc) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return r;
+    }
+    if (!app) {
+      for (auto& s : doc->sections) r.items.emplace_back(s.name);
+    } else if (const Doc::Section* s = doc->Find(app)) {
+      for (auto& k : s->keys) r.items.emplace_back(k);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return r;
+  }
+  const Doc::Section* s = doc ? doc->Find(app) : nullptr;
+  if (s) {
+    auto v = doc->values.find(KeyId{static_cast<size_t>(s - doc->sections.data()), key});
+    if (v != doc->values.end()) {
+      r.value = v->second;
+      SetLastError(ERROR_SUCCESS);
+      return r;
+    }
+  }
+  {
+    r.value = TrimRight(def ? def : "");
+    SetLastError(ERROR_FILE_NOT_FOUND);
+  }
+  return r;
+}
+
+// ---- writing: the file's lines ---------------------------------------------------------
+
+struct Line {
+  std::string text;
+  std::string end;  // "\r\n", "\n", "\r", or "" on a last line without one
+};
+
+struct Ini {
+  Enc enc = Enc::Utf8;
+  std::vector<Line> lines;
+  std::string eol = "\r\n";  // for new lines
+};
+
+// Reads the file fresh (a write never trusts a cached parse); false with errno set.
+bool LoadLines(const std::string& path, Ini* ini) {
+  std::string raw;
+  if (!ReadRegularFile(path, kProfileLimit, &raw)) {
+    if (Refusal(errno)) {
+      int e = errno;
+      LogRefused(path, e);
+      errno = e;
+    }
+    return false;
+  }
+  std::string text = Decode(raw, &ini->enc);
+  ini->eol = text.find("\r\n") != std::string::npos ? "\r\n"
+             : text.find('\n') != std::string::npos ? "\n"
+             : text.find('\r') != std::string::npos ? "\r"
+                                                    : "\r\n";
   ini->lines.clear();
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = text.find('\n', i);
-    if (j == std::string::npos) j = text.size();
-    std::string l = text.substr(i, j - i);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    ini->lines.push_back(l);
-    i = j + 1;
-  }
-  ini->finalEol = text.empty() || text.back() == '\n';
+  ForEachLine(text, [&](std::string_view line, size_t endLen) {
+    ini->lines.push_back({std::string(line), std::string(line.data() + line.size(), endLen)});
+  });
+  return true;
 }
 
 std::string Encode(const Ini& ini) {
   std::string text;
-  for (size_t i = 0; i < ini.lines.size(); ++i) {
-    text += ini.lines[i];
-    if (i + 1 < ini.lines.size() || ini.finalEol) text += ini.eol;
-  }
+  for (auto& l : ini.lines) text += l.text + l.end;
   switch (ini.enc) {
     case Enc::Utf8:
       return text;
@@ -122,93 +408,39 @@ std::string Encode(const Ini& ini) {
   return text;
 }
 
-bool Load(const char* file, Ini* ini, std::string* path) {
-  *path = NativePath(file);
-  std::string raw;
-  if (!ReadWholeFile(*path, &raw)) return false;
-  Decode(raw, ini);
-  return true;
-}
-
 // First section header with this name; -1 when missing.
 long FindSection(const Ini& ini, const std::string& name) {
   for (size_t i = 0; i < ini.lines.size(); ++i) {
-    Parsed p = ParseLine(ini.lines[i]);
-    if (p.kind == LineKind::Section && IEquals(p.name, name)) return static_cast<long>(i);
+    Parsed p = ParseLine(ini.lines[i].text);
+    if (p.kind == LineKind::Section && IEq(p.name, name)) return static_cast<long>(i);
   }
   return -1;
 }
 
 size_t SectionEnd(const Ini& ini, size_t header) {
   size_t i = header + 1;
-  while (i < ini.lines.size() && ParseLine(ini.lines[i]).kind != LineKind::Section) ++i;
+  while (i < ini.lines.size() && ParseLine(ini.lines[i].text).kind != LineKind::Section) ++i;
   return i;
 }
 
-long FindKey(const Ini& ini, long sec, const std::string& key, Parsed* out) {
+long FindKey(const Ini& ini, long sec, const std::string& key, std::string* name) {
   if (sec < 0) return -1;
   size_t end = SectionEnd(ini, static_cast<size_t>(sec));
   for (size_t i = static_cast<size_t>(sec) + 1; i < end; ++i) {
-    Parsed p = ParseLine(ini.lines[i]);
-    if (p.kind == LineKind::Key && IEquals(p.name, key)) {
-      if (out) *out = p;
+    Parsed p = ParseLine(ini.lines[i].text);
+    if (p.kind == LineKind::Key && IEq(p.name, key)) {
+      if (name) *name = p.name;
       return static_cast<long>(i);
     }
   }
   return -1;
 }
 
-// The outcome of a read: a value, or a list of names (double-null-terminated on output).
-struct ReadResult {
-  bool list = false;
-  std::vector<std::string> items;
-  std::string value;
-};
-
-ReadResult Read(const char* app, const char* key, const char* def, const char* file) {
-  ReadResult r;
-  Ini ini;
-  std::string path;
-  bool loaded = file && Load(file, &ini, &path);
-  if (!app || !key) {
-    r.list = true;
-    if (!loaded) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return r;
-    }
-    if (!app) {
-      for (auto& l : ini.lines) {
-        Parsed p = ParseLine(l);
-        if (p.kind != LineKind::Section) continue;
-        bool dup = false;
-        for (auto& it : r.items) dup = dup || IEquals(it, p.name);
-        if (!dup) r.items.push_back(p.name);
-      }
-    } else {
-      long sec = FindSection(ini, app);
-      if (sec >= 0) {
-        size_t end = SectionEnd(ini, static_cast<size_t>(sec));
-        for (size_t i = static_cast<size_t>(sec) + 1; i < end; ++i) {
-          Parsed p = ParseLine(ini.lines[i]);
-          if (p.kind != LineKind::Key) continue;
-          bool dup = false;
-          for (auto& it : r.items) dup = dup || IEquals(it, p.name);
-          if (!dup) r.items.push_back(p.name);
-        }
-      }
-    }
-    SetLastError(ERROR_SUCCESS);
-    return r;
-  }
-  Parsed p;
-  if (loaded && FindKey(ini, FindSection(ini, app), key, &p) >= 0) {
-    r.value = p.value;
-    SetLastError(ERROR_SUCCESS);
-  } else {
-    r.value = TrimRight(def ? def : "");
-    SetLastError(ERROR_FILE_NOT_FOUND);
-  }
-  return r;
+// Removes lines [from, to); a file without a final line end keeps having none.
+void EraseLines(Ini* ini, size_t from, size_t to) {
+  bool openEnd = to == ini->lines.size() && to > from && ini->lines.back().end.empty();
+  ini->lines.erase(ini->lines.begin() + static_cast<long>(from), ini->lines.begin() + static_cast<long>(to));
+  if (openEnd && !ini->lines.empty()) ini->lines.back().end.clear();
 }
 
 // Copy a result out in units of T (char or WCHAR) with the Windows truncation rules.
@@ -316,24 +548,20 @@ VO_EXTERN_C UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT nDefault, LPC
 VO_EXTERN_C DWORD GetPrivateProfileSectionA(LPCSTR app, LPSTR buf, DWORD n, LPCSTR file) {
   ReadResult r;
   r.list = true;
-  Ini ini;
-  std::string path;
-  if (app && file && Load(file, &ini, &path)) {
-    long sec = FindSection(ini, app);
-    if (sec >= 0) {
-      size_t end = SectionEnd(ini, static_cast<size_t>(sec));
-      for (size_t i = static_cast<size_t>(sec) + 1; i < end; ++i) {
-        LineKind k = ParseLine(ini.lines[i]).kind;
-        if (k == LineKind::Key || k == LineKind::Other) r.items.push_back(Trim(ini.lines[i]));
-      }
-    }
+  std::shared_ptr<const Doc> doc = app && file ? Load(file) : nullptr;
+  if (const Doc::Section* s = doc ? doc->Find(app) : nullptr) {
+    std::string_view body(doc->text.data() + s->bodyBegin, s->bodyEnd - s->bodyBegin);
+    ForEachLine(body, [&](std::string_view line, size_t) {
+      LineKind k = ParseLine(line).kind;
+      if (k == LineKind::Key || k == LineKind::Other) r.items.emplace_back(Trim(line));
+    });
   }
   return CopyResult<char>(r, buf, n, Same8, Cut8);
 }
 
 VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
   if (!app) {
-    if (!key && !value) return TRUE;  // flushing: nothing is cached
+    if (!key && !value) return TRUE;  // flushing: every write reaches the file at once
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -350,8 +578,8 @@ VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value
   }
   std::lock_guard<std::mutex> lk(WriteMutex());
   Ini ini;
-  std::string path;
-  if (!Load(file, &ini, &path)) {
+  std::string path = NativePath(file);
+  if (!LoadLines(path, &ini)) {
     if (errno != ENOENT) {
       SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_DATA);
       return FALSE;
@@ -362,33 +590,38 @@ VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value
   long sec = FindSection(ini, app);
   if (!key) {
     while (sec >= 0) {
-      size_t end = SectionEnd(ini, static_cast<size_t>(sec));
-      ini.lines.erase(ini.lines.begin() + sec, ini.lines.begin() + static_cast<long>(end));
+      EraseLines(&ini, static_cast<size_t>(sec), SectionEnd(ini, static_cast<size_t>(sec)));
       sec = FindSection(ini, app);
     }
   } else if (!value) {
     long k;
-    while ((k = FindKey(ini, sec, key, nullptr)) >= 0) ini.lines.erase(ini.lines.begin() + k);
+    while ((k = FindKey(ini, sec, key, nullptr)) >= 0) EraseLines(&ini, static_cast<size_t>(k), static_cast<size_t>(k) + 1);
   } else {
-    Parsed p;
-    long k = FindKey(ini, sec, key, &p);
+    std::string name;
+    long k = FindKey(ini, sec, key, &name);
     if (k >= 0) {
-      ini.lines[static_cast<size_t>(k)] = p.name + "=" + value;
+      ini.lines[static_cast<size_t>(k)].text = name + "=" + value;
     } else if (sec >= 0) {
       size_t end = SectionEnd(ini, static_cast<size_t>(sec));
       size_t at = static_cast<size_t>(sec) + 1;
       for (size_t i = at; i < end; ++i)
-        if (ParseLine(ini.lines[i]).kind != LineKind::Blank) at = i + 1;
-      ini.lines.insert(ini.lines.begin() + static_cast<long>(at), std::string(key) + "=" + value);
-      if (at == ini.lines.size() - 1) ini.finalEol = true;
+        if (ParseLine(ini.lines[i].text).kind != LineKind::Blank) at = i + 1;
+      if (at == ini.lines.size()) ini.lines.back().end = ini.eol;  // appended after an open last line
+      ini.lines.insert(ini.lines.begin() + static_cast<long>(at), Line{std::string(key) + "=" + value, ini.eol});
     } else {
-      if (!ini.lines.empty() && ini.lines.back().empty() && !ini.finalEol) ini.lines.pop_back();
-      ini.lines.push_back("[" + std::string(app) + "]");
-      ini.lines.push_back(std::string(key) + "=" + value);
-      ini.finalEol = true;
+      if (!ini.lines.empty() && ini.lines.back().end.empty()) {
+        if (ini.lines.back().text.empty()) ini.lines.pop_back();
+        else ini.lines.back().end = ini.eol;
+      }
+      ini.lines.push_back(Line{"[" + std::string(app) + "]", ini.eol});
+      ini.lines.push_back(Line{std::string(key) + "=" + value, ini.eol});
     }
   }
-  if (!WriteFileAtomic(path, Encode(ini), 0644)) {
+  bool written = WriteFileAtomic(path, Encode(ini), 0644);
+  int e = errno;
+  Forget(path);
+  errno = e;
+  if (!written) {
     int e = errno;
     SetLastError(e == ENOENT || e == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     return FALSE;

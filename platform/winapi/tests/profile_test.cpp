@@ -3,10 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/time.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "winapi_ext.h"
 #include "windows.h"
@@ -60,8 +64,24 @@ const char* kSample =
     "[settings]\r\n"
     "Later=from the second copy\r\n";
 
+// The sample with other line ends: a lone CR ends a line as CR LF and LF do.
+std::string WithEnds(const std::string& s, const std::string& eol) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 2, "\r\n") == 0) {
+      out += eol;
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
 TEST_F(ProfileTest, ReadingRules) {
-  std::string f = Write("a.ini", kSample);
+  for (const char* eol : {"\r\n", "\r", "\n"}) {
+    std::string f = Write("a.ini", WithEnds(kSample, eol));
+    SCOPED_TRACE(eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF");
   struct Case {
     const char* sec;
     const char* key;
@@ -86,6 +106,8 @@ TEST_F(ProfileTest, ReadingRules) {
       {"Settings", "Missing", nullptr, ""},
   };
   for (auto& c : cases) EXPECT_EQ(Get(c.sec, c.key, c.def, f), c.want) << c.sec << "/" << c.key;
+    EXPECT_EQ(Get("Settings", "Quoted", "", f, 6), "  spa");  // sizes as with CR LF
+  }
 }
 
 TEST_F(ProfileTest, MissingFileGivesDefaultAndError) {
@@ -106,7 +128,8 @@ TEST_F(ProfileTest, ValuesAreCutToTheBufferOnCharacterBoundaries) {
 }
 
 TEST_F(ProfileTest, NullNamesListSectionsAndKeys) {
-  std::string f = Write("a.ini", kSample);
+  for (const char* eol : {"\r\n", "\r"}) {
+  std::string f = Write("a.ini", WithEnds(kSample, eol));
   char buf[256];
   DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, f.c_str());
   EXPECT_EQ(std::string(buf, n + 1), std::string("Settings\0Custom\0", 17));
@@ -118,6 +141,10 @@ TEST_F(ProfileTest, NullNamesListSectionsAndKeys) {
   EXPECT_EQ(std::string(buf, 6), std::string("Sett\0\0", 6));
   n = GetPrivateProfileSectionA("Custom", buf, sizeof buf, f.c_str());
   EXPECT_EQ(std::string(buf, n + 1), std::string("Name=Corvane\0", 14));
+  n = GetPrivateProfileStringA("Settings", nullptr, "", buf, sizeof buf, f.c_str());
+  EXPECT_EQ(std::string(buf, n + 1),
+            std::string("DebugMode\0Quoted\0Single\0Half\0Empty\0Dup\0Inline\0Utf8\0", 52));
+  }
 }
 
 TEST_F(ProfileTest, IntegerValues) {
@@ -158,8 +185,6 @@ TEST_F(ProfileTest, Utf16FilesReadAndStayUtf16OnWrite) {
 TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
   const std::string original =
       "; header\n[A]\nx = 1\n; note\n\n[B]\nKeep=\"q\"\n[C]\ny=2\n";
-  std::string f = Write("w.ini", original);
-  chmod(f.c_str(), 0640);
   struct Step {
     const char* sec;
     const char* key;
@@ -173,14 +198,26 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
       {"C", nullptr, nullptr, "; header\n[A]\n; note\nz=new\n\n[B]\nKeep=\"q\"\n[D]\nk=v\n"},
       {"B", "Empty", "", "; header\n[A]\n; note\nz=new\n\n[B]\nKeep=\"q\"\nEmpty=\n[D]\nk=v\n"},
   };
-  for (auto& s : steps) {
-    ASSERT_TRUE(WritePrivateProfileStringA(s.sec, s.key, s.val, f.c_str()));
-    EXPECT_EQ(Read(f), s.want) << s.sec << "/" << (s.key ? s.key : "(null)");
+  // The same steps on a file whose lines end in a lone CR: every line keeps that end.
+  auto ends = [](std::string s, char eol) {
+    for (char& c : s)
+      if (c == '\n') c = eol;
+    return s;
+  };
+  for (char eol : {'\n', '\r'}) {
+    SCOPED_TRACE(eol == '\n' ? "LF" : "CR");
+    std::string f = Write("w.ini", ends(original, eol));
+    chmod(f.c_str(), 0640);
+    for (auto& s : steps) {
+      ASSERT_TRUE(WritePrivateProfileStringA(s.sec, s.key, s.val, f.c_str()));
+      EXPECT_EQ(Read(f), ends(s.want, eol)) << s.sec << "/" << (s.key ? s.key : "(null)");
+    }
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Get("B", "Empty", "d", f), "");
+    EXPECT_EQ(Get("b", "keep", "d", f), "q");
   }
-  struct stat st;
-  ASSERT_EQ(stat(f.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(Get("B", "Empty", "d", f), "");
   // no temporary file is left behind
   std::string listing;
   FILE* p = popen(("ls -A '" + dir + "'").c_str(), "r");
@@ -188,6 +225,11 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
   while (fgets(line, sizeof line, p)) listing += line;
   pclose(p);
   EXPECT_EQ(listing, "w.ini\n");
+  // a lone CR inside a CR LF file ends its line too, and keeps its place on a write
+  std::string mixed = Write("m.ini", "[S]\r\nA=1\rB=2\r\n");
+  EXPECT_EQ(Get("S", "B", "d", mixed), "2");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "7", mixed.c_str()));
+  EXPECT_EQ(Read(mixed), "[S]\r\nA=7\rB=2\r\n");
 }
 
 TEST_F(ProfileTest, WriteCreatesFileAndRefusesStructureChanges) {
@@ -223,6 +265,61 @@ TEST_F(ProfileTest, BrokenFilesGiveDefaultsNotCrashes) {
   std::string longValue(100000, 'x');
   std::string big = Write("big.ini", "[S]\nK=" + longValue + "\n");
   EXPECT_EQ(Get("S", "K", "", big, 512), longValue.substr(0, 511));
+}
+
+// A file changed in place keeps being read right however little its times tell apart.
+TEST_F(ProfileTest, ChangedFilesAreReadFresh) {
+  std::string f = Write("c.ini", "[S]\nK=aaa\n");
+  EXPECT_EQ(Get("S", "K", "", f), "aaa");
+  struct stat before;
+  ASSERT_EQ(stat(f.c_str(), &before), 0);
+  Write("c.ini", "[S]\nK=bbb\n");  // same size, and the same modification time
+  timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), times, 0), 0);
+  EXPECT_EQ(Get("S", "K", "", f), "bbb");
+
+  // Old times that cannot tell the copies apart: the replaced file is another file.
+  timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), old, 0), 0);
+  EXPECT_EQ(Get("S", "K", "", f), "bbb");
+  std::string next = Write("next.ini", "[S]\nK=ccc\n");
+  ASSERT_EQ(utimensat(AT_FDCWD, next.c_str(), old, 0), 0);
+  ASSERT_EQ(rename(next.c_str(), f.c_str()), 0);
+  EXPECT_EQ(Get("S", "K", "", f), "ccc");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "ddd", f.c_str()));
+  EXPECT_EQ(Get("S", "K", "", f), "ddd");
+}
+
+// Only regular files of a sane size are read: the others read as missing, are logged once,
+// and a write leaves them as they are.
+TEST_F(ProfileTest, OnlyRegularFilesOfASaneSizeAreRead) {
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* l, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(l); },
+                  &lines);
+  std::string fifo = dir + "/fifo.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string huge = Write("huge.ini", "[S]\nK=v\n");
+  ASSERT_EQ(truncate(huge.c_str(), 64 << 20), 0);  // sparse: costs no disk
+  for (const std::string& f : {fifo, std::string("/dev/zero"), huge}) {
+    SCOPED_TRACE(f);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Get("S", "K", "dflt", f), "dflt");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    char buf[8] = "x";
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, f.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileIntA("S", "K", 5, f.c_str()), 5u);
+  }
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "w", fifo.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "w", huge.c_str()));
+  VoDebug_SetSink(nullptr, nullptr);
+  struct stat st;
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(stat(huge.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 64 << 20);
+  // one line per file for the reads, one per refused write
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_NE(lines[0].find("fifo.ini is not read: not a regular file"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[2].find("huge.ini is not read: larger than"), std::string::npos) << lines[2];
 }
 
 }  // namespace
