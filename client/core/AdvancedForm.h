@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "FormBase.h"
+#include "MainForm.h"
 #include "VoImage.h"
 #include "VoWlLib.h"
 #include "vcl.h"
@@ -13,6 +14,30 @@ class TFrameAdvancedWireless : public TFrameBase {
  public:
   using ThisClass = TFrameAdvancedWireless;
   explicit TFrameAdvancedWireless(TComponent* AOwner);
+
+  // The connection that the page's apply path prepares on older systems; the site survey
+  // queues it after its next successful scan when the page asked for a scan first
+  // (m_bConnectAfterScan).
+  ACTION_ITEM m_ActionItem{};
+};
+
+// Status bit of a Wi-Fi Direct device entry: the device is ready as group owner.
+constexpr uint8_t ENTRYSTATUS_GOREADY = 0x04;
+
+// One Wi-Fi Direct device as the Wi-Fi Direct page keeps it.
+struct _DEVICE_ENTRY {
+  BOOL bConnectToMe = 0;
+  char chDeviceName[32] = {};  // not terminated
+  uint32_t ulStringLen = 0;    // valid bytes of chDeviceName, 0..32
+  BYTE nPrimaryDeviceType[8] = {};
+  BYTE MacAddr[6] = {};
+  int32_t nRule = 0;  // 1 group owner, 2 client of a group, 3 client under a discovered owner
+  uint16_t ConfigMethod = 0;
+  uint8_t WiFiDirectFlags = 0;
+  BYTE IpAddrs[4] = {};
+  int8_t chDbm = 0;
+  int32_t nNumOfSubMember = 0;
+  uint8_t EntryStatus = 0;  // status bits from the library
 };
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
@@ -36,6 +61,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   TLabel* lblHintToEnable;
   // 2 is the client role.
   uint32_t m_ulMyRule = 0;
+  // The own device's entry.
+  _DEVICE_ENTRY MyDeviceData{};
   // Set while the program shuts down: the Wi-Fi Direct profile and media-sharing windows
   // are left open.
   int32_t m_bClosing = 0;

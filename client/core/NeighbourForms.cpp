@@ -17,7 +17,6 @@
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
 #include "Setting80211nForm.h"
-#include "SiteSurveyForm.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
@@ -26,7 +25,6 @@ TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
 TFormAdvanced* FormAdvanced = nullptr;
 TFormProfile* FormProfile = nullptr;
-TFormSiteSurvey* FormSiteSurvey = nullptr;
 TFormProfileEdit* FormProfileEdit = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormPeapIdPwd* FormPeapIdPwd = nullptr;
@@ -38,7 +36,6 @@ TFormMFPTest* FormMFPTest = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
-volatile int32_t m_bSurveyComplete = 0;
 
 namespace {
 
@@ -147,33 +144,6 @@ void TFormProfile::RefreshProfileList() {}
 
 void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
   DebugPrint(3, "[Stelvon] --> TFormProfile::SetOidFromReg(%d)\n", bSetAdvance);
-}
-
-// ---------------------------------------------------------------------------------------
-void FuncScanFinished() {
-  if (!VOWLAPI.VOWL_IsWAPIConnecting || !VOWLAPI.VOWL_IsWAPIConnecting()) m_bSurveyComplete = 1;
-}
-
-TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
-  TimerReScanOn = NewTimer(this, "TimerReScanOn", 1000);
-  m_pBssidList = static_cast<BYTE*>(calloc(1, BssidListSize));
-  if (VOWLAPI.VOWL_GetWinOS) VOWLAPI.VOWL_GetWinOS();
-}
-
-TFormSiteSurvey::~TFormSiteSurvey() { free(m_pBssidList); }
-
-void TFormSiteSurvey::BtnSiteSurveyRescanClick(TObject*) {
-  m_bRescan = 1;
-  VOWLAPI.VOWL_SiteSurveyScan(FuncScanFinished);
-}
-
-void TFormSiteSurvey::ForceUpdateBssidList() {}
-void TFormSiteSurvey::ClearApList() {}
-void TFormSiteSurvey::LoadProfile() {}
-
-void TFormSiteSurvey::SysBtnCloseClick(TObject*) {
-  TimerReScanOn->SetEnabled(false);
-  Close();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,578 @@
+// TFormSiteSurvey: scan, network list, sort, details, connected mark.
+#include "SiteSurveyForm.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "AdvancedForm.h"
+#include "ClientCommon.h"
+#include "MainFormInternal.h"
+#include "ResourceForm.h"
+#include "ScanReposit.h"
+
+TFormSiteSurvey* FormSiteSurvey = nullptr;
+std::atomic<int32_t> m_bSurveyComplete{0};
+int32_t TFormSiteSurvey::m_nRescanCount = 0;
+
+namespace {
+
+uint32_t ReadU32(const BYTE* p) {
+  uint32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
+  auto* l = new TLabel(owner);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->SetLeft(left);
+  l->SetTop(top);
+  l->SetText("");
+  return l;
+}
+
+TVoImage* MakeButton(TFormSiteSurvey* owner, const char* name, int left, int top) {
+  auto* b = new TVoImage(owner);
+  b->SetName(name);
+  b->SetParent(owner);
+  b->SetLeft(left);
+  b->SetTop(top);
+  b->SetAutoSize(true);
+  b->ImageStyle = gsPushButton;
+  b->ImageSource = gsrcImage;
+  b->SetCursor(crHandPoint);
+  b->SetShowHint(true);
+  return b;
+}
+
+// Slots 0 and 1 normal and pressed, the disabled picture in slots 2 and 3.
+void SetSlots(TVoImage* b, TImage* normal, TImage* down, TImage* disabled) {
+  if (!normal) return;
+  b->SetImage0(normal);
+  b->SetImage(1, down);
+  b->SetImage(2, disabled);
+  b->SetImage(3, disabled);
+}
+
+TMenuItem* MakeMenuItem(TPopupMenu* menu, const char* name, const std::string& caption) {
+  auto* m = new TMenuItem(menu);
+  m->SetName(name);
+  m->SetCaption(caption);
+  menu->GetItems()->Add(m);
+  return m;
+}
+
+int ChannelOf(ULONG kHz) { return VOWLAPI.VOWL_FrequencyToChannel(kHz); }
+
+int ParseEntry(const NDIS_WLAN_BSSID_EX* entry, IE_INFO* ie) { return VOWLAPI.VOWL_ParseInfoElement(entry, ie); }
+
+// Two SSIDs agree in their first n bytes, n the longer length but at most 32; the shorter
+// takes part with its terminating zero.
+bool SsidEqual(const std::string& a, const std::string& b) {
+  const size_t n = std::min<size_t>(std::max(a.size(), b.size()), 32);
+  for (size_t i = 0; i < n; ++i) {
+    const char x = i < a.size() ? a[i] : '\0';
+    const char y = i < b.size() ? b[i] : '\0';
+    if (x != y) return false;
+    if (x == '\0') return true;
+  }
+  return true;
+}
+
+bool AllZero(const UCHAR* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+void FuncScanFinished() {
+  if (VOWLAPI.VOWL_IsWAPIConnecting() == 0) m_bSurveyComplete.store(1);
+}
+
+TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
+  SetText("Wireless Network");
+  SetClientWidth(408);
+  SetClientHeight(380);
+  const CUISTR& t = MainTexts();
+
+  BtnSiteSurveyRescan = MakeButton(this, "BtnSiteSurveyRescan", 8, 20);
+  BtnSiteSurveyRescan->OnClick = [this](TObject* s) { BtnSiteSurveyRescanClick(s); };
+  BtnSiteSurveyAdd2Prof = MakeButton(this, "BtnSiteSurveyAdd2Prof", 33, 20);
+  BtnSiteSurveyConnect = MakeButton(this, "BtnSiteSurveyConnect", 343, 324);
+  SysBtnClose = MakeButton(this, "SysBtnClose", 372, 16);
+  SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
+
+  ImageAPList = new TImageList(this);
+  ImageAPList->SetName("ImageAPList");
+  SortByPopupMenu = new TPopupMenu(this);
+  SortByPopupMenu->SetName("SortByPopupMenu");
+  ID_TRAY_SSID = MakeMenuItem(SortByPopupMenu, "ID_TRAY_SSID", t.STR_SORTED_BY_SSID);
+  ID_TRAY_SSID->SetChecked(true);
+  ID_TRAY_SSID->OnClick = [this](TObject* s) { OnSortBySSID(s); };
+  ID_TRAY_CHANNEL = MakeMenuItem(SortByPopupMenu, "ID_TRAY_CHANNEL", t.STR_SORTED_BY_CHANNEL);
+  ID_TRAY_CHANNEL->OnClick = [this](TObject* s) { OnSortByChannel(s); };
+  ID_TRAY_SIGNAL = MakeMenuItem(SortByPopupMenu, "ID_TRAY_SIGNAL", t.STR_SORTED_BY_SIGNAL);
+  ID_TRAY_SIGNAL->OnClick = [this](TObject* s) { OnSortBySignal(s); };
+
+  lvApList = new TListView(this);
+  lvApList->SetName("lvApList");
+  lvApList->SetParent(this);
+  lvApList->SetBounds(12, 55, 376, 257);
+  lvApList->SetViewStyle(vsReport);
+  lvApList->SetReadOnly(true);
+  lvApList->SetRowSelect(true);
+  lvApList->SetShowColumnHeaders(false);
+  lvApList->SetBorderStyle(bsNone);
+  lvApList->SetColor(static_cast<TColor>(0xF9F3E8));
+  lvApList->SetSmallImages(ImageAPList);
+  lvApList->SetPopupMenu(SortByPopupMenu);
+  lvApList->OnSelectItem = [this](TObject* s, TListItem* i, bool sel) { lvApListSelectItem(s, i, sel); };
+  const int widths[SurveyColumnCount] = {20, 115, 30, 30, 20, 20, 20, 20, 20, 50};
+  const std::string captions[SurveyColumnCount] = {"",
+                                                   t.STR_SSID,
+                                                   t.STR_NETWORK_TYPE,
+                                                   t.STR_CHANNEL,
+                                                   t.STR_WIRELESS_MODE,
+                                                   t.STR_WIRELESS_MODE,
+                                                   t.STR_WIRELESS_MODE,
+                                                   t.STR_WIRELESS_MODE,
+                                                   t.STR_AUTHENTICATION,
+                                                   t.STR_SIGNAL_STRENGTH};
+  for (int i = 0; i < SurveyColumnCount; ++i) {
+    TListColumn* c = lvApList->GetColumns()->Add();
+    c->SetWidth(widths[i]);
+    c->SetCaption(captions[i]);
+  }
+
+  grpBoxApDetailInfo = new TGroupBox(this);
+  grpBoxApDetailInfo->SetName("grpBoxApDetailInfo");
+  grpBoxApDetailInfo->SetParent(this);
+  grpBoxApDetailInfo->SetBounds(12, 313, 325, 57);
+  grpBoxApDetailInfo->SetText(t.STR_AP_INFORMATION);
+  lblSSIDText = MakeLabel(this, grpBoxApDetailInfo, "lblSSIDText", 8, 16);
+  lblSSID = MakeLabel(this, grpBoxApDetailInfo, "lblSSID", 80, 16);
+  lblMACAddressText = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 8, 35);
+  lblMACAddress = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddress", 80, 35);
+  lblAuthenticationText = MakeLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 176, 16);
+  lblAuthentication = MakeLabel(this, grpBoxApDetailInfo, "lblAuthentication", 262, 16);
+  lblEncryptionText = MakeLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 176, 35);
+  lblEncryption = MakeLabel(this, grpBoxApDetailInfo, "lblEncryption", 262, 35);
+  for (TLabel* l : {lblSSID, lblMACAddress, lblAuthentication, lblEncryption}) l->SetShowHint(true);
+  for (TLabel* l : {lblSSID, lblAuthentication, lblEncryption}) l->SetEllipsisPosition(epEndEllipsis);
+  lblSSIDText->SetText(t.STR_SSID);
+  lblMACAddressText->SetText(t.STR_MAC_ADDRESS);
+  lblAuthenticationText->SetText(t.STR_AUTHENTICATION);
+  lblEncryptionText->SetText(t.STR_ENCRYPTION);
+
+  TimerSiteSurvey = new TTimer(this);
+  TimerSiteSurvey->SetName("TimerSiteSurvey");
+  TimerSiteSurvey->SetEnabled(false);
+  TimerSiteSurvey->SetInterval(2000);
+  TimerSiteSurvey->OnTimer = [this](TObject* s) { TimerSiteSurveyTimer(s); };
+  TimerReScanOn = new TTimer(this);
+  TimerReScanOn->SetName("TimerReScanOn");
+  TimerReScanOn->SetEnabled(false);
+  TimerReScanOn->SetInterval(3000);
+  TimerReScanOn->OnTimer = [this](TObject* s) { TimerReScanOnTimer(s); };
+
+  // A library without VOWL_GetWinOS counts as a newer system.
+  m_nBssidListSize = (VOWLAPI.VOWL_GetWinOS && VOWLAPI.VOWL_GetWinOS() < 7) ? VO_REPOSIT_SIZE_OLD_OS : VO_REPOSIT_SIZE;
+  m_pBssidList = static_cast<BYTE*>(calloc(1, m_nBssidListSize));
+  lblCaptionText->SetText(t.STR_BtnHintSiteSurvey);
+
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnDestroy = [this](TObject* s) { FormDestroy(s); };
+}
+
+TFormSiteSurvey::~TFormSiteSurvey() {
+  ReleaseItems();
+  free(m_pBssidList);
+  m_pBssidList = nullptr;
+}
+
+void TFormSiteSurvey::FormCreate(TObject* Sender) {
+  TFormResource* r = FormResource;
+  if (r) {
+    if (r->ImgSiteSurveyFormBG) ImgBackground->GetPicture()->Assign(r->ImgSiteSurveyFormBG->GetPicture());
+    SetSlots(BtnSiteSurveyRescan, r->ImgBtnSiteSurveyRescan_Normal, r->ImgBtnSiteSurveyRescan_Down,
+             r->ImgBtnSiteSurveyRescan_Disabled);
+    SetSlots(BtnSiteSurveyAdd2Prof, r->ImgBtnSiteSurveyAdd2Prof_Normal, r->ImgBtnSiteSurveyAdd2Prof_Down,
+             r->ImgBtnSiteSurveyAdd2Prof_Disabled);
+    SetSlots(BtnSiteSurveyConnect, r->ImgBtnSiteSurveyConnect_Normal, r->ImgBtnSiteSurveyConnect_Down,
+             r->ImgBtnSiteSurveyConnect_Disabled);
+    SetSlots(SysBtnClose, r->ImgBtnSiteSurveyFormClose_Normal, r->ImgBtnSiteSurveyFormClose_Down, nullptr);
+    // Pictures 0 to 10 of the rows, in the list's order.
+    TImage* icons[] = {r->ImgSiteSurveyActive, r->ImgSiteSurveyActiveDisabled, r->ImgSiteSurveyAdHoc,
+                       r->ImgSiteSurveyInfrastructure, r->ImgSiteSurvey11A, r->ImgSiteSurvey11B,
+                       r->ImgSiteSurvey11G, r->ImgSiteSurvey11N, r->ImgSiteSurveySecurity,
+                       r->ImgSiteSurveyWAPI, r->ImgSiteSurveyWPS};
+    for (TImage* i : icons)
+      if (i && i->GetPicture()->GetGraphic()) ImageAPList->AddGraphic(i->GetPicture()->GetGraphic());
+  }
+  TFormBase::FormCreate(Sender);
+  const CUISTR& t = MainTexts();
+  SysBtnClose->SetHint(t.STR_BtnHintClose);
+  BtnSiteSurveyRescan->SetHint(t.STR_BtnHintRescan);
+  BtnSiteSurveyConnect->SetHint(t.STR_BtnHintConnect);
+  BtnSiteSurveyAdd2Prof->SetHint(t.STR_BtnHintAddToProfile);
+  ClearApList();
+  ForceUpdateBssidList();
+  TimerReScanOn->SetEnabled(true);
+  TimerSiteSurvey->SetEnabled(true);
+  ButtonShowHide();
+}
+
+void TFormSiteSurvey::FormShow(TObject*) { ForceUpdateBssidList(); }
+
+void TFormSiteSurvey::FormDestroy(TObject*) {
+  TimerSiteSurvey->SetEnabled(false);
+  TimerReScanOn->SetEnabled(false);
+}
+
+void TFormSiteSurvey::SysBtnCloseClick(TObject*) {
+  TimerReScanOn->SetEnabled(false);
+  Close();
+}
+
+void TFormSiteSurvey::StartRescanTimer() {
+  TimerReScanOn->SetInterval(3000);
+  TimerReScanOn->SetEnabled(true);
+}
+
+void TFormSiteSurvey::ClearApList() {
+  lvApList->GetItems()->Clear();
+  TListItem* row = lvApList->GetItems()->Add();
+  row->SetCaption("");
+  row->SetImageIndex(SurveyIconBlank);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scan
+// ---------------------------------------------------------------------------------------
+void TFormSiteSurvey::BtnSiteSurveyRescanClick(TObject*) {
+  DebugPrint(5, "[Stelvon] TFormSiteSurvey::BtnSiteSurveyRescanClick\n");
+  m_bRescan = 1;
+  if (VOWLAPI.VOWL_GetWinOS() >= 10 || VOWLAPI.VOWL_IsZeroConfig() != 2)
+    VOWLAPI.VOWL_SiteSurveyScan(FuncScanFinished);
+  else
+    ForceUpdateBssidList();
+  ButtonShowHide();
+}
+
+void TFormSiteSurvey::ForceUpdateBssidList() {
+  ULONG size = m_nBssidListSize;
+  const int r = VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(m_pBssidList), &size);
+  if (r != VOWL_ERROR_SUCCESS) {
+    DebugPrint(1, "[Stelvon] VOWL_SiteSurveyQuery() fail, return value = %d\n", r);
+    m_bRescan = 0;
+    m_bSurveyComplete.store(0);
+    ButtonShowHide();
+    return;
+  }
+  if (VoDebug_Level() >= 3) {
+    VoBssidListWalk w(m_pBssidList, m_nBssidListSize);
+    DebugPrint(3, "[Stelvon] VOWL_SiteSurveyQuery() NumberOfItems = %u\n", static_cast<unsigned>(w.DeclaredCount()));
+    while (w.Next())
+      DebugPrint(3, "[Stelvon] Bssid[%u] = %s\n", static_cast<unsigned>(w.Index()),
+                 SurveyMacText(VoBssidEntryMac(w.Entry())).c_str());
+  }
+  VOWLAPI.UpdateRepositBssidList(m_pBssidList);
+  RefreshApList();
+}
+
+void TFormSiteSurvey::TimerSiteSurveyTimer(TObject*) {
+  if (m_bSurveyComplete.load()) {
+    ULONG size = m_nBssidListSize;
+    const int r = VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(m_pBssidList), &size);
+    if (r != VOWL_ERROR_SUCCESS) {
+      DebugPrint(r == VOWL_ERROR_BUFFER_TOO_SMALL ? 3 : 1,
+                 "[Stelvon] Scan complete in site survey page, VOWL_SiteSurveyQuery() fail, return value = %d\n", r);
+      m_bRescan = 0;
+      m_bSurveyComplete.store(0);
+      ButtonShowHide();
+      return;
+    }
+    VOWLAPI.UpdateRepositBssidList(m_pBssidList);
+    RefreshApList();
+    if (m_bConnectAfterScan == 1) {
+      m_bConnectAfterScan = 0;
+      if (FormAdvanced && FormAdvanced->FrameAdvancedWireless && FormMain)
+        FormMain->InsertAction(FormAdvanced->FrameAdvancedWireless->m_ActionItem);
+    }
+  }
+  ButtonShowHide();
+  UpdateConnectStatus();
+}
+
+void TFormSiteSurvey::TimerReScanOnTimer(TObject*) {
+  TimerReScanOn->SetEnabled(false);
+  if (m_bRescan) return;
+  BOOL hw = TRUE, sw = TRUE;
+  VOWLAPI.VOWL_QueryHWAndSWRadioState(&hw, &sw);
+  if (hw && sw) BtnSiteSurveyRescanClick(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// List
+// ---------------------------------------------------------------------------------------
+void TFormSiteSurvey::ReleaseItems() {
+  for (_SITE_SURVEY_INFO_EX* i : m_pApList) delete i;
+  m_pApList.clear();
+}
+
+void TFormSiteSurvey::SortBssidList() {
+  SurveySortList(m_pBssidList, m_nBssidListSize, m_nSortMode, ChannelOf);
+}
+
+void TFormSiteSurvey::RefreshApList() {
+  ReleaseItems();
+  m_bSurveyComplete.store(0);
+  m_bRescan = 0;
+  // The kept list follows the same size rule; without one the list is empty.
+  if (VOWLAPI.pRepositBssidList)
+    memcpy(m_pBssidList, VOWLAPI.pRepositBssidList, std::min(m_nBssidListSize, VOWLAPI.nRepositBssidListSize));
+  else
+    memset(m_pBssidList, 0, m_nBssidListSize);
+  if (VOWLAPI.pRepositBssidList && VOWLAPI.nRepositBssidListSize < m_nBssidListSize)
+    memset(m_pBssidList + VOWLAPI.nRepositBssidListSize, 0, m_nBssidListSize - VOWLAPI.nRepositBssidListSize);
+  SortBssidList();
+  m_rowEntries.clear();
+  VoBssidListWalk walk(m_pBssidList, m_nBssidListSize);
+  while (walk.Next()) {
+    m_rowEntries.push_back(static_cast<size_t>(walk.Entry() - m_pBssidList));
+    m_pApList.push_back(new _SITE_SURVEY_INFO_EX(SurveyBuildItem(walk.Entry(), ChannelOf, ParseEntry)));
+  }
+  FillAPList();
+}
+
+void TFormSiteSurvey::FillAPList() {
+  m_bFillingList = 1;
+  TListItems* rows = lvApList->GetItems();
+  rows->BeginUpdate();
+  rows->Clear();
+  for (_SITE_SURVEY_INFO_EX* item : m_pApList) {
+    int images[SurveyColumnCount];
+    SurveyRowImages(*item, images);
+    TListItem* row = rows->Add();
+    row->SetData(item);
+    row->SetCaption("");
+    row->SetImageIndex(images[0]);
+    TStrings* cells = row->GetSubItems();
+    cells->Add(item->strSSID);
+    cells->Add("");
+    cells->Add(item->strChannel);
+    for (int i = 0; i < 5; ++i) cells->Add("");
+    cells->Add(SurveySignalText(VOWLAPI.VOWL_RssiToPercent(item->nSignal)));
+    for (int c = 1; c < SurveyColumnCount; ++c) row->SetSubItemImage(c - 1, images[c]);
+  }
+  rows->EndUpdate();
+  if (rows->GetCount() > 0) rows->GetItem(0)->SetSelected(true);
+  m_bFillingList = 0;
+}
+
+void TFormSiteSurvey::OnSortBySSID(TObject*) {
+  ID_TRAY_SSID->SetChecked(true);
+  ID_TRAY_CHANNEL->SetChecked(false);
+  ID_TRAY_SIGNAL->SetChecked(false);
+  m_nSortMode = SurveySortSSID;
+  RefreshApList();
+}
+
+void TFormSiteSurvey::OnSortByChannel(TObject*) {
+  ID_TRAY_SSID->SetChecked(false);
+  ID_TRAY_CHANNEL->SetChecked(true);
+  ID_TRAY_SIGNAL->SetChecked(false);
+  m_nSortMode = SurveySortChannel;
+  RefreshApList();
+}
+
+void TFormSiteSurvey::OnSortBySignal(TObject*) {
+  ID_TRAY_SSID->SetChecked(false);
+  ID_TRAY_CHANNEL->SetChecked(false);
+  ID_TRAY_SIGNAL->SetChecked(true);
+  m_nSortMode = SurveySortSignal;
+  RefreshApList();
+}
+
+void TFormSiteSurvey::lvApListSelectItem(TObject*, TListItem* Item, bool Selected) {
+  if (!Selected || !Item) return;
+  m_pSelectedItem = static_cast<_SITE_SURVEY_INFO_EX*>(Item->GetData());
+  if (!m_pSelectedItem) return;
+  m_nSelectedIndex = Item->GetIndex();
+  if (m_nSelectedIndex < 0 || static_cast<size_t>(m_nSelectedIndex) >= m_rowEntries.size()) return;
+  const BYTE* entry = m_pBssidList + m_rowEntries[m_nSelectedIndex];
+  m_pSelectedBss.assign(entry, entry + ReadU32(entry));
+  const auto* bss = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(m_pSelectedBss.data());
+  IE_INFO ie;
+  memset(&ie, 0, sizeof ie);
+  VOWLAPI.VOWL_ParseInfoElement(bss, &ie);
+  m_nSecurityType = SurveySecurityType(ie.dwAuthBits);
+  m_nInfrastructureMode = bss->InfrastructureMode;
+
+  const std::string ssid = SurveyEntrySsid(m_pSelectedBss.data());
+  lblSSID->SetHint(ssid);
+  lblSSID->SetText(SurveyCutText(ssid, 16, 15));
+  const std::string mac = SurveyMacText(bss->MacAddress);
+  lblMACAddress->SetText(mac);
+  lblMACAddress->SetHint(mac);
+  const std::string auth = SurveyAuthText(ie.dwAuthBits, ie.bCCKM, ie.dwCipherBits);
+  lblAuthentication->SetHint(auth);
+  lblAuthentication->SetText(SurveyCutText(auth, 16, 16));
+  const std::string enc = SurveyEncryptionText(ie.dwCipherBits, bss->Privacy);
+  lblEncryption->SetText(enc);
+  lblEncryption->SetHint(enc);
+  ButtonShowHide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons and the connected mark
+// ---------------------------------------------------------------------------------------
+void TFormSiteSurvey::SetButtonEnabled(TVoImage* button, bool enabled) {
+  if (button->GetEnabled() != enabled) button->SetEnabled(enabled);
+}
+
+void TFormSiteSurvey::ButtonShowHide() {
+  const int os = VOWLAPI.VOWL_GetWinOS();
+  const bool managed = os >= 10 ? VOWLAPI.VOWL_CheckMSConfigService() != 0 : VOWLAPI.VOWL_IsZeroConfig() != 2;
+  const int wapi = VOWLAPI.VOWL_IsWAPIConnecting();
+  if (wapi == 1) m_bRescan = 0;
+  if (m_nLastWapiConnecting == 1 && wapi == 0) {
+    // A WAPI connection attempt has just ended: scan again.
+    m_bRescan = 1;
+    VOWLAPI.VOWL_SiteSurveyScan(FuncScanFinished);
+  }
+  m_nLastWapiConnecting = wapi;
+
+  const int radio = VOWLAPI.VOWL_ReadRadioStatus();
+  const CUISTR& t = MainTexts();
+  if (radio != 0 && m_bRescan == 0) {
+    SetButtonEnabled(BtnSiteSurveyRescan, true);
+    SetButtonEnabled(BtnSiteSurveyConnect, true);
+    SetButtonEnabled(BtnSiteSurveyAdd2Prof, true);
+    lblCaptionText->SetText(t.STR_BtnHintSiteSurvey);
+  } else {
+    SetButtonEnabled(BtnSiteSurveyRescan, false);
+    SetButtonEnabled(BtnSiteSurveyConnect, false);
+    SetButtonEnabled(BtnSiteSurveyAdd2Prof, false);
+    lblCaptionText->SetText(radio == 1 ? t.STR_RESCANNING : t.STR_BtnHintSiteSurvey);
+    for (TLabel* l : {lblSSID, lblMACAddress, lblAuthentication, lblEncryption}) l->SetText("");
+  }
+
+  if (managed && m_bRescan == 0 && radio != 0 && lvApList->GetItems()->GetCount() > 0) {
+    const uint32_t type = m_nSecurityType;
+    const bool refused = (VOWLAPI.VOWL_IsWpaCapable() == 0 && type >= 1 && type <= 5) ||
+                         ((type == 6 || type == 7) && !(VOWLAPI.bSupportWAPI && SupportsExtendedFeatures())) ||
+                         (os >= 10 && type == 3) ||
+                         (os >= 12 && VOWLAPI.VOWL_QueryOPMode() != 0 && m_nInfrastructureMode == 0);
+    if (refused) {
+      SetButtonEnabled(BtnSiteSurveyConnect, false);
+      SetButtonEnabled(BtnSiteSurveyAdd2Prof, false);
+    } else {
+      SetButtonEnabled(BtnSiteSurveyConnect, true);
+      SetButtonEnabled(BtnSiteSurveyAdd2Prof,
+                       VOWLAPI.VOWL_DetectUserAdmin() != 0 || VOWLAPI.VOWL_IsAllowStandardUserSetProfile() == 1);
+    }
+  } else {
+    SetButtonEnabled(BtnSiteSurveyConnect, false);
+    SetButtonEnabled(BtnSiteSurveyAdd2Prof, false);
+  }
+}
+
+void TFormSiteSurvey::UpdateConnectStatus() {
+  if (m_bFillingList == 1 || lvApList->GetItems()->GetCount() == 0) return;
+  const std::vector<BYTE> copy(m_pBssidList, m_pBssidList + m_nBssidListSize);
+  const std::vector<const BYTE*> entries = SurveyEntries(copy.data(), copy.size());
+  if (entries.empty()) return;
+
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof st);
+  WLAN_STATUS_QUERY q;
+  memset(&q, 0, sizeof q);
+  q.sel[1] = 1;
+  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  bool rescan = true;
+  int matched = -1;
+  BOOL wifiDirect = FALSE;
+  VOWLAPI.VOWL_ReadWifiDirectFlag(&wifiDirect);
+  const bool connected = st.status == VoStatus_Connected;
+  const int radio = VOWLAPI.VOWL_ReadRadioStatus();
+  const std::string statusSsid(reinterpret_cast<const char*>(st.ssid), std::min<size_t>(st.ssidLength, 32));
+
+  if (connected && radio != 0) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto* e = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(entries[i]);
+      if (memcmp(e->MacAddress, st.bssid, 6) != 0) continue;
+      if (e->InfrastructureMode != st.networkType && st.networkType != 7) continue;
+      matched = static_cast<int>(i);
+      if (e->Configuration.DSConfig != st.frequency) continue;
+      TListItem* row = i < static_cast<size_t>(lvApList->GetItems()->GetCount()) ? lvApList->GetItems()->GetItem((int)i)
+                                                                                 : nullptr;
+      if (!row || !row->GetData()) continue;
+      const std::string rowSsid = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())->strSSID;
+      BOOL wps = FALSE;
+      VOWLAPI.VOWL_ReadWPSFlag(&wps);
+      bool byBssid = false;
+      if (FormMain) {
+        std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+        byBssid = FormMain->m_pProfData && FormMain->m_pProfData->bBssid == 1;
+      }
+      if (byBssid || wps == 1 || wifiDirect == 1) {
+        if (SsidEqual(rowSsid, statusSsid)) {
+          rescan = false;
+          break;
+        }
+        continue;
+      }
+      char name[128] = {0};
+      VOWLAPI.VOWL_ReadActiveProfileName(name);
+      WLANPROFILE profile;
+      memset(&profile, 0, sizeof profile);
+      VOWLAPI.VOWL_ReadProfileData(&profile, name);
+      const std::string profileSsid(reinterpret_cast<const char*>(profile.SSID.Ssid),
+                                    strnlen(reinterpret_cast<const char*>(profile.SSID.Ssid),
+                                            std::min<size_t>(profile.SSID.SsidLength, 32)));
+      if ((VOWLAPI.VOWL_GetWinOS() >= 12 && VOWLAPI.VOWL_QueryOPMode() == 2 && profile.enumNetworkType == 0) ||
+          profileSsid.empty() || rowSsid.empty() || SsidEqual(profileSsid, rowSsid)) {
+        rescan = false;
+        break;
+      }
+    }
+  }
+
+  TListItems* rows = lvApList->GetItems();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    TListItem* row = rows->GetItem(i);
+    if (auto* item = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())) item->bConnected = 0;
+    row->SetCaption("");
+    row->SetImageIndex(SurveyIconNone);
+  }
+  if (rows->GetCount() > 0 && matched >= 0 && matched < rows->GetCount() && connected) {
+    TListItem* row = rows->GetItem(matched);
+    if (auto* item = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())) item->bConnected = 1;
+    row->SetImageIndex(SurveyIconConnected);
+  }
+
+  if (connected && radio != 0 && !AllZero(st.bssid, sizeof st.bssid)) {
+    const bool goReady = FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect &&
+                         (FormAdvanced->FrameAdvancedWiFiDirect->MyDeviceData.EntryStatus & ENTRYSTATUS_GOREADY);
+    if ((wifiDirect == 1 || VOWLAPI.bWiFiDirectSigmaTest) && goReady && VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STATION)
+      rescan = false;
+    if (rescan) {
+      if (m_nRescanCount > 5) {
+        m_nRescanCount = 0;
+        BtnSiteSurveyRescanClick(this);
+      } else {
+        ++m_nRescanCount;
+      }
+    }
+  }
+  if (radio == 0) rows->Clear();
+}
+
+void TFormSiteSurvey::LoadProfile() {}

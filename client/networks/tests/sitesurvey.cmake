@@ -1,0 +1,15 @@
+# The site survey: its list logic on hand-built scan lists, and the window against the
+# simulated driver library of the program directory.
+set(vo_core_tests_dir "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
+vo_add_test(networks_survey_list_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_list_test.cpp
+  LIBS vo_client_networks)
+target_include_directories(networks_survey_list_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+
+if(TARGET sim_VoWLAPI)
+  vo_add_test(networks_survey_form_test
+    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_form_test.cpp
+    LIBS vo_client_networks vosim_world_headers)
+  target_include_directories(networks_survey_form_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
+  add_dependencies(networks_survey_form_test sim_VoWLAPI)
+endif()

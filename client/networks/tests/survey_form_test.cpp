@@ -1,0 +1,224 @@
+// The site-survey window against the simulated driver library: a scan that takes time and
+// ends with the library's callback, the rows and their order, the details of the selected
+// network, the connected mark, the button rules and a failing scan-list query.
+#include <string>
+#include <vector>
+
+#include "ScanReposit.h"
+#include "survey_fixture.h"
+#include "timers_window_fixture.h"
+
+namespace {
+
+const char kNetworks[] =
+    "[Network0]\nSSID=CorvaneOpen\nBSSID=00:1C:F0:10:00:01\nChannel=1\nSignal=-48\nSecurity=Open\n"
+    "[Network1]\nSSID=corvane lab\nBSSID=00:1C:F0:10:00:02\nChannel=36\nSignal=-70\nSecurity=WPA2PSK\n"
+    "Cipher=AES\nKey=lab-secret\nN=1\n"
+    "[Network2]\nSSID=Backyard\nBSSID=00:1C:F0:10:00:03\nChannel=11\nSignal=-60\nSecurity=WEP\nKey=1A2B3C4D5E\n"
+    "[Network3]\nSSID=AdHocPeer\nBSSID=02:1C:F0:10:00:04\nChannel=6\nSignal=-80\nSecurity=Open\nAdHoc=1\n";
+
+class SurveyTest : public MainWindowTest {
+ protected:
+  // The windows on a world with the four networks above; the survey's own timers are
+  // stopped so that the test runs their ticks.
+  void StartSurvey(int os = 12) {
+    Start(os);
+    sim.LoadScenarioText((Scenario(1, os).substr(0, Scenario(1, os).find("[Network0]")) + kNetworks).c_str());
+    FormSiteSurvey->TimerSiteSurvey->SetEnabled(false);
+    FormSiteSurvey->TimerReScanOn->SetEnabled(false);
+    // The start-up's delayed reconnection runs first, so that it does not replace the
+    // connection a test makes.
+    VoClock_Advance(4000);
+    Pump();
+    ClearLog();
+  }
+
+  // A scan as the user starts it: the library answers after its scan time on its thread.
+  void Scan() {
+    FormSiteSurvey->BtnSiteSurveyRescanClick(nullptr);
+    VoClock_Advance(1500);
+    Pump();
+    FormSiteSurvey->TimerSiteSurveyTimer(nullptr);
+  }
+
+  std::vector<std::string> Column(int sub) {
+    std::vector<std::string> out;
+    TListItems* rows = FormSiteSurvey->lvApList->GetItems();
+    for (int i = 0; i < rows->GetCount(); ++i) out.push_back(rows->GetItem(i)->GetSubItems()->Get(sub));
+    return out;
+  }
+  int ConnectedRow() {
+    int row = -1;
+    TListItems* rows = FormSiteSurvey->lvApList->GetItems();
+    for (int i = 0; i < rows->GetCount(); ++i)
+      if (rows->GetItem(i)->GetImageIndex() == SurveyIconConnected) {
+        EXPECT_EQ(row, -1) << "two rows marked";
+        row = i;
+      }
+    return row;
+  }
+  TFormSiteSurvey* S() { return FormSiteSurvey; }
+};
+
+}  // namespace
+
+// A scan takes the library's time and ends with its callback; the next tick lists the
+// networks by name without regard to case, with their cells, and marks the connected one.
+TEST_F(SurveyTest, ScanListsTheNetworksAndMarksTheConnectedOne) {
+  StartSurvey();
+  Connect();
+  S()->BtnSiteSurveyRescanClick(nullptr);
+  EXPECT_EQ(S()->m_bRescan, 1);
+  EXPECT_FALSE(S()->BtnSiteSurveyRescan->GetEnabled());
+  EXPECT_FALSE(S()->BtnSiteSurveyConnect->GetEnabled());
+  S()->TimerSiteSurveyTimer(nullptr);  // not finished yet
+  EXPECT_EQ(m_bSurveyComplete.load(), 0);
+  VoClock_Advance(1500);
+  Pump();
+  EXPECT_EQ(m_bSurveyComplete.load(), 1);
+  S()->TimerSiteSurveyTimer(nullptr);
+  EXPECT_EQ(m_bSurveyComplete.load(), 0);
+  EXPECT_EQ(S()->m_bRescan, 0);
+  EXPECT_TRUE(S()->BtnSiteSurveyRescan->GetEnabled());
+
+  // A blank sorts before a letter; letters are compared without regard to case.
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"AdHocPeer", "Backyard", "corvane lab", "CorvaneOpen"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"6", "11", "36", "1"}));
+  TListItem* lab = S()->lvApList->GetItems()->GetItem(2);
+  EXPECT_EQ(lab->GetSubItemImage(1), SurveyIconInfrastructure);
+  EXPECT_EQ(lab->GetSubItemImage(3), SurveyIcon11A);
+  EXPECT_EQ(lab->GetSubItemImage(6), SurveyIcon11N);
+  EXPECT_EQ(lab->GetSubItemImage(7), SurveyIconSecured);
+  EXPECT_EQ(S()->lvApList->GetItems()->GetItem(0)->GetSubItemImage(1), SurveyIconAdhoc);
+  const std::string signal = lab->GetSubItems()->Get(8);
+  EXPECT_EQ(signal.size(), 6u);
+  EXPECT_EQ(signal.back(), '%');
+  EXPECT_EQ(ConnectedRow(), 3);
+
+  // The first row is selected and its details shown.
+  EXPECT_EQ(S()->m_nSelectedIndex, 0);
+  EXPECT_EQ(S()->lblSSID->GetText(), "AdHocPeer");
+  EXPECT_EQ(S()->lblMACAddress->GetText(), "02-1C-F0-10-00-04");
+  EXPECT_EQ(S()->lblAuthentication->GetText(), "Open");
+  EXPECT_EQ(S()->lblEncryption->GetText(), "NONE");
+  S()->lvApList->UserSelect(1);
+  EXPECT_EQ(S()->lblAuthentication->GetText(), "Open");
+  EXPECT_EQ(S()->lblEncryption->GetText(), "WEP");
+  S()->lvApList->UserSelect(2);
+  EXPECT_EQ(S()->lblAuthentication->GetText(), "WPA2-PSK");
+  EXPECT_EQ(S()->lblEncryption->GetText(), "AES");
+  EXPECT_EQ(S()->m_nSecurityType, 5u);
+
+  // The sort menu: by channel, then by signal (strongest first); the mark follows its row.
+  S()->ID_TRAY_CHANNEL->Click();
+  EXPECT_TRUE(S()->ID_TRAY_CHANNEL->GetChecked());
+  EXPECT_FALSE(S()->ID_TRAY_SSID->GetChecked());
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"1", "6", "11", "36"}));
+  S()->UpdateConnectStatus();
+  EXPECT_EQ(ConnectedRow(), 0);
+  S()->ID_TRAY_SIGNAL->Click();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"CorvaneOpen", "Backyard", "corvane lab", "AdHocPeer"}));
+}
+
+// A failing query is logged once, ends the scan state and leaves the list as it was.
+TEST_F(SurveyTest, FailingQueryKeepsTheList) {
+  StartSurvey();
+  Scan();
+  const std::vector<std::string> before = Column(0);
+  ASSERT_EQ(before.size(), 4u);
+  ClearLog();
+  sim.FailExport("VOWL_SiteSurveyQuery", VOWL_ERROR_BUFFER_TOO_SMALL);
+  S()->m_bRescan = 1;
+  m_bSurveyComplete.store(1);
+  S()->ForceUpdateBssidList();
+  EXPECT_TRUE(DebugSaw("[Stelvon] VOWL_SiteSurveyQuery() fail, return value = -10"));
+  EXPECT_EQ(CallsOf("VOWL_SiteSurveyQuery").size(), 1u);  // no retry
+  EXPECT_EQ(S()->m_bRescan, 0);
+  EXPECT_EQ(m_bSurveyComplete.load(), 0);
+  EXPECT_EQ(Column(0), before);
+
+  // The same from the timer after a finished scan.
+  m_bSurveyComplete.store(1);
+  S()->TimerSiteSurveyTimer(nullptr);
+  EXPECT_TRUE(DebugSaw("[Stelvon] Scan complete in site survey page, VOWL_SiteSurveyQuery() fail, return value = -10"));
+  EXPECT_EQ(m_bSurveyComplete.load(), 0);
+  EXPECT_EQ(Column(0), before);
+}
+
+// Connect and Add-to-profile by the selected network's security, the system and the rights.
+TEST_F(SurveyTest, ButtonRules) {
+  StartSurvey();
+  Scan();
+  auto setRights = [this](bool admin, bool profile) { SetUserRights(admin, profile, FALSE); };
+  struct Case {
+    const char* what;
+    int os;
+    uint32_t type;
+    int wapiSetting;
+    bool admin, stdProfile;
+    uint32_t infra;
+    bool connect, add;
+  };
+  const Case cases[] = {
+      {"open", 12, 0, 0, true, true, 1, true, true},
+      {"WPA2-PSK", 12, 5, 0, true, true, 1, true, true},
+      {"WPA-None on a newer system", 12, 3, 0, true, true, 1, false, false},
+      {"WPA-None on an older system", 6, 3, 0, true, true, 1, true, true},
+      {"WAPI without the setting", 12, 6, 0, true, true, 1, false, false},
+      {"WAPI with the setting", 12, 7, 1, true, true, 1, true, true},
+      {"standard user who may not store profiles", 12, 0, 0, false, false, 1, true, false},
+      {"standard user who may", 12, 0, 0, false, true, 1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.SetOSCode(c.os);
+    setRights(c.admin, c.stdProfile);
+    VOWLAPI.bSupportWAPI = c.wapiSetting;
+    S()->m_nSecurityType = c.type;
+    S()->m_nInfrastructureMode = c.infra;
+    S()->ButtonShowHide();
+    EXPECT_TRUE(S()->BtnSiteSurveyRescan->GetEnabled());
+    EXPECT_EQ(S()->BtnSiteSurveyConnect->GetEnabled(), c.connect);
+    EXPECT_EQ(S()->BtnSiteSurveyAdd2Prof->GetEnabled(), c.add);
+  }
+  VOWLAPI.bSupportWAPI = 0;
+
+  // Ad hoc on a newer system outside the station mode.
+  sim.SetOSCode(12);
+  setRights(true, true);
+  SetOpMode(OP_MODE_STA_WIFI_DIRECT);
+  S()->m_nSecurityType = 0;
+  S()->m_nInfrastructureMode = 0;
+  S()->ButtonShowHide();
+  EXPECT_FALSE(S()->BtnSiteSurveyConnect->GetEnabled());
+  SetOpMode(OP_MODE_STATION);
+
+  // The radio off: every button off, the caption is the window's name, the details empty.
+  Export<int (*)(BOOL)>("VOWL_SetAndWriteRadioState")(FALSE);
+  S()->ButtonShowHide();
+  EXPECT_FALSE(S()->BtnSiteSurveyRescan->GetEnabled());
+  EXPECT_FALSE(S()->BtnSiteSurveyAdd2Prof->GetEnabled());
+  EXPECT_EQ(S()->lblSSID->GetText(), "");
+  S()->UpdateConnectStatus();
+  EXPECT_EQ(S()->lvApList->GetItems()->GetCount(), 0);
+}
+
+// A connected network missing from the list forces a rescan every seventh tick.
+TEST_F(SurveyTest, ConnectedNetworkMissingFromTheListRescans) {
+  StartSurvey();
+  Connect();
+  Scan();
+  ASSERT_EQ(ConnectedRow(), 3);
+  // The kept list now lacks the connected network.
+  const std::vector<BYTE> other = SurveyList({SurveyEntry({"Elsewhere", 9, 2437000, -50})}, VOWLAPI.nRepositBssidListSize);
+  memcpy(VOWLAPI.pRepositBssidList, other.data(), other.size());
+  S()->RefreshApList();
+  TFormSiteSurvey::m_nRescanCount = 0;
+  ClearLog();
+  for (int tick = 1; tick <= 14; ++tick) {
+    S()->UpdateConnectStatus();
+    EXPECT_EQ(ConnectedRow(), -1);
+    EXPECT_EQ(CallsOf("VOWL_SiteSurveyScan").size(), tick >= 14 ? 2u : tick >= 7 ? 1u : 0u) << tick;
+    S()->m_bRescan = 0;
+  }
+}
