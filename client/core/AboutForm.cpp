@@ -144,56 +144,21 @@ void TFormAbout::FormCreate(TObject* Sender) {
   }
 }
 
-std::string TFormAbout::FileVersionText(const std::string& path) {
-  DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-  if (size == 0) return "";
-  std::vector<BYTE> block(size);
-  if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return "";
-  VS_FIXEDFILEINFO* info = nullptr;
-  UINT length = 0;
-  if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) || !info ||
-      length < sizeof(VS_FIXEDFILEINFO))
-    return "";
-  char text[64];
-  snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(info->dwFileVersionMS >> 16),
-           static_cast<int>(info->dwFileVersionMS & 0xFFFF), static_cast<int>(info->dwFileVersionLS >> 16),
-           static_cast<int>(info->dwFileVersionLS & 0xFFFF));
-  return text;
-}
-
-std::string TFormAbout::FileDateText(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE || h == nullptr) return "";
-  FILETIME written{}, local{};
-  SYSTEMTIME st{};
-  std::string text;
-  if (GetFileTime(h, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
-      FileTimeToSystemTime(&local, &st)) {
-    char b[32];
-    snprintf(b, sizeof(b), "%04u-%02u-%02u", static_cast<unsigned>(st.wYear), static_cast<unsigned>(st.wMonth),
-             static_cast<unsigned>(st.wDay));
-    text = b;
-  }
-  CloseHandle(h);
-  return text;
-}
-
 void TFormAbout::FormShow(TObject*) {
   // 1. The program.
   char self[257];
   memset(self, 0, sizeof(self));
   GetModuleFileNameA(nullptr, self, 256);
   const std::string program = self;
-  m_strUtilityVersion = FileVersionText(program);
+  m_strUtilityVersion = GetFileVersionText(program);
   if (!m_strUtilityVersion.empty()) {
     lblUtilityVersion->SetText(m_strUtilityVersion);
-    lblUtilityDate->SetText(FileDateText(program));
+    lblUtilityDate->SetText(GetFileDateText(program));
     // 2. The driver library beside it.
     const std::string library = program.substr(0, VoPath_AfterLastSeparator(self)) + "VoWLAPI.dll";
-    m_strSDKVersion = FileVersionText(library);
+    m_strSDKVersion = GetFileVersionText(library);
     lblSDKVersion->SetText(m_strSDKVersion);
-    lblSDKDate->SetText(FileDateText(library));
+    lblSDKDate->SetText(GetFileDateText(library));
   }
   // 3. The adapter's driver file in the system directory.
   char driverName[261];
@@ -209,10 +174,10 @@ void TFormAbout::FormShow(TObject*) {
     EnableFsRedirection();
     DisableFsRedirection();
   }
-  const std::string driverVersion = driverName[0] ? FileVersionText(driver) : std::string();
+  const std::string driverVersion = driverName[0] ? GetFileVersionText(driver) : std::string();
   if (!driverVersion.empty()) {
     lblDriverVersion->SetText(driverVersion);
-    lblDriverDate->SetText(FileDateText(driver));
+    lblDriverDate->SetText(GetFileDateText(driver));
   }
   // 4. EEPROM.
   BYTE eeprom[2] = {0, 0};

@@ -24,11 +24,6 @@ class TFormAbout : public TFormBase {
   // Opens the web-site address (http and https only); a failure is shown in a system box.
   void ImgCorvaneClick(TObject* Sender);
 
-  // "%d.%d.%d.%d" of the file's version information, "" when it has none.
-  static std::string FileVersionText(const std::string& path);
-  // "yyyy-mm-dd" of the file's last modification, "" when it cannot be opened.
-  static std::string FileDateText(const std::string& path);
-
   TVoImage* SysBtnClose;
   TVoImage* ImgCorvane;
   TGroupBox* grpBoxVersion;

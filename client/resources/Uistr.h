@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "VoLang.h"
 #include "windows.h"
 
 class CUISTR {
@@ -41,14 +42,4 @@ class CUISTR {
   static int SlotOf(const char* key);
 };
 
-// One read from a language file: the value of section/key (or the default), at most 511
-// wide characters, converted to the ANSI code page and cut to at most 511 bytes at a
-// character boundary.
-std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path);
-// The same with 8-bit arguments (at most 511 bytes).
-std::string ReadLangStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path);
-// Section "Font", key "CharSet": the character-set code of its name, 1 (DEFAULT_CHARSET)
-// for a missing or unknown name.
-int ReadLangCharSet(LPCSTR path);
-// Section "Font", key "FaceName", default "Arial".
-std::string ReadLangFaceName(LPCSTR path);
+// The language-file readers (ReadLangStringW, ReadLangCharSet, ...) are shared: VoLang.h.

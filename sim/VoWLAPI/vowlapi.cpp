@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "adapterversions.h"
 #include "driverfile.h"
 #include "world.h"
 
@@ -188,14 +189,14 @@ int VOWL_ReadDriverDesc(char* buffer128) {
 int VOWL_QueryEEPROMVersion(BYTE* version2) {
   ENTER("");
   if (!w.Selected() || !version2) return 0;
-  version2[0] = 1, version2[1] = 3;
+  vosim::AdapterEepromVersion(*w.Selected(), version2);
   return 1;
 }
 
 int VOWL_QueryFWVersion(BYTE* version2) {
   ENTER("");
   if (!w.Selected() || !version2) return 0;
-  version2[0] = 17, version2[1] = 0;
+  vosim::AdapterFirmwareVersion(*w.Selected(), version2);
   return 1;
 }
 

@@ -301,31 +301,76 @@ std::vector<unsigned char> encodeBmp(const RgbImage& img) {
     return v;
 }
 
-std::vector<unsigned char> encodeIco(const std::vector<Image>& images) {
+namespace {
+
+// The 16 colours of a 4-bit icon: the classic system palette.
+const Rgb kPalette16[16] = {
+    {0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
+    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},  {0, 255, 0},     {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+
+// The palette entry nearest to a colour (squared distance in RGB).
+unsigned nearest16(const unsigned char* p) {
+    unsigned best = 0;
+    long bestD = -1;
+    for (unsigned i = 0; i < 16; ++i) {
+        long dr = (long)p[0] - kPalette16[i].r, dg = (long)p[1] - kPalette16[i].g, db = (long)p[2] - kPalette16[i].b;
+        long d = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || d < bestD) bestD = d, best = i;
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<unsigned char> encodeIco(const std::vector<Image>& images, int bpp) {
+    if (bpp != 4 && bpp != 24 && bpp != 32) throw std::runtime_error("icons have 4, 24 or 32 bits per pixel");
     std::vector<std::vector<unsigned char>> bodies;
     for (const Image& img : images) {
         if (img.width > 256 || img.height > 256) throw std::runtime_error("icon larger than 256 pixels");
+        const unsigned stride = (((unsigned)img.width * (unsigned)bpp + 31) / 32) * 4;
+        const unsigned maskStride = (((unsigned)img.width + 31) / 32) * 4;
         std::vector<unsigned char> b;
         put32(b, 40);
         put32(b, (unsigned)img.width);
         put32(b, (unsigned)img.height * 2);  // colour and mask halves
         put16(b, 1);
-        put16(b, 32);
+        put16(b, (unsigned)bpp);
         put32(b, 0);
-        const unsigned maskStride = (((unsigned)img.width + 31) / 32) * 4;
-        put32(b, (unsigned)(img.width * img.height * 4) + maskStride * (unsigned)img.height);
-        put32(b, 0);
+        put32(b, stride * (unsigned)img.height + maskStride * (unsigned)img.height);
         put32(b, 0);
         put32(b, 0);
+        put32(b, bpp == 4 ? 16 : 0);
         put32(b, 0);
-        for (int y = img.height - 1; y >= 0; --y)
+        if (bpp == 4)
+            for (const Rgb& c : kPalette16) {
+                b.push_back(c.b);
+                b.push_back(c.g);
+                b.push_back(c.r);
+                b.push_back(0);
+            }
+        for (int y = img.height - 1; y >= 0; --y) {
+            std::vector<unsigned char> row(stride, 0);
             for (int x = 0; x < img.width; ++x) {
                 const unsigned char* p = &img.rgba[((size_t)y * img.width + x) * 4];
-                b.push_back(p[2]);
-                b.push_back(p[1]);
-                b.push_back(p[0]);
-                b.push_back(p[3]);
+                // Transparent pixels are black in the colour half; the mask hides them.
+                const bool clear = p[3] < 128;
+                if (bpp == 32) {
+                    row[x * 4] = p[2];
+                    row[x * 4 + 1] = p[1];
+                    row[x * 4 + 2] = p[0];
+                    row[x * 4 + 3] = p[3];
+                } else if (bpp == 24) {
+                    row[x * 3] = clear ? 0 : p[2];
+                    row[x * 3 + 1] = clear ? 0 : p[1];
+                    row[x * 3 + 2] = clear ? 0 : p[0];
+                } else {
+                    const unsigned idx = clear ? 0 : nearest16(p);
+                    row[x / 2] |= (unsigned char)(x % 2 ? idx : idx << 4);
+                }
             }
+            b.insert(b.end(), row.begin(), row.end());
+        }
         for (int y = img.height - 1; y >= 0; --y) {
             std::vector<unsigned char> row(maskStride, 0);
             for (int x = 0; x < img.width; ++x)
@@ -342,10 +387,10 @@ std::vector<unsigned char> encodeIco(const std::vector<Image>& images) {
     for (size_t i = 0; i < images.size(); ++i) {
         v.push_back((unsigned char)(images[i].width == 256 ? 0 : images[i].width));
         v.push_back((unsigned char)(images[i].height == 256 ? 0 : images[i].height));
-        v.push_back(0);
+        v.push_back(bpp == 4 ? 16 : 0);
         v.push_back(0);
         put16(v, 1);
-        put16(v, 32);
+        put16(v, (unsigned)bpp);
         put32(v, (unsigned)bodies[i].size());
         put32(v, offset);
         offset += (unsigned)bodies[i].size();

@@ -40,8 +40,9 @@ std::vector<unsigned char> encodeJpeg(const RgbImage& img, int quality);
 // of the decoder, so that a window region built from the decoded picture is clean.
 std::vector<unsigned char> encodeKeyedJpeg(const Image& img);
 std::vector<unsigned char> encodeBmp(const RgbImage& img);  // 24 bits per pixel, bottom-up
-// One 32-bit BGRA image with AND mask per given image (each at most 256 x 256).
-std::vector<unsigned char> encodeIco(const std::vector<Image>& images);
+// One image with AND mask per given image (each at most 256 x 256): 32-bit BGRA, 24-bit BGR
+// or 4-bit with the 16-colour system palette (nearest colour), by bpp.
+std::vector<unsigned char> encodeIco(const std::vector<Image>& images, int bpp = 32);
 
 // Decodes a JPEG (used to check the keyed encoding); dctMethod is a J_DCT_METHOD value.
 RgbImage decodeJpeg(const std::vector<unsigned char>& bytes, int dctMethod);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "VoCommon.h"
 #include "timers_window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -51,13 +52,13 @@ TEST_F(AboutTest, FirmwareAndEepromRows) {
 
 TEST_F(AboutTest, VersionAndDateTexts) {
   const std::string library = (fs::path(getenv("VO_BIN_DIR")) / "VoWLAPI.dll").string();
-  EXPECT_TRUE(std::regex_match(TFormAbout::FileVersionText(library), std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
-      << TFormAbout::FileVersionText(library);
-  EXPECT_TRUE(std::regex_match(TFormAbout::FileDateText(library), std::regex(R"(\d{4}-\d{2}-\d{2})")));
+  EXPECT_TRUE(std::regex_match(GetFileVersionText(library), std::regex(R"(\d+\.\d+\.\d+\.\d+)")))
+      << GetFileVersionText(library);
+  EXPECT_TRUE(std::regex_match(GetFileDateText(library), std::regex(R"(\d{4}-\d{2}-\d{2})")));
   // A file without version information, and one that does not exist.
-  EXPECT_EQ(TFormAbout::FileVersionText((fs::path(dir_) / "Stelvon.ini").string()), "");
-  EXPECT_EQ(TFormAbout::FileVersionText((fs::path(dir_) / "missing.dll").string()), "");
-  EXPECT_EQ(TFormAbout::FileDateText((fs::path(dir_) / "missing.dll").string()), "");
+  EXPECT_EQ(GetFileVersionText((fs::path(dir_) / "Stelvon.ini").string()), "");
+  EXPECT_EQ(GetFileVersionText((fs::path(dir_) / "missing.dll").string()), "");
+  EXPECT_EQ(GetFileDateText((fs::path(dir_) / "missing.dll").string()), "");
 }
 
 TEST_F(AboutTest, WebLinkOpensOnlyWebAddresses) {

@@ -45,6 +45,11 @@ int FileExist(const WCHAR* path);
 int FileExist(const std::u16string& path);
 // Wow64EnableWow64FsRedirection(TRUE / FALSE) when the system has it (looked up once when
 // the program is loaded), else 0.
+// "%d.%d.%d.%d" of the file version in the file's version information (most significant
+// part first), "" when the file does not exist or has no readable version information.
+std::string GetFileVersionText(const std::string& path);
+// The file's last-write date "yyyy-mm-dd" (local time), "" when it cannot be opened.
+std::string GetFileDateText(const std::string& path);
 int EnableFsRedirection();
 int DisableFsRedirection();
 // State of a service (1 stopped .. 7 paused, 4 running), or -35 the service manager could

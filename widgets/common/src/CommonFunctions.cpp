@@ -3,7 +3,9 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "VoCommon.h"
 
@@ -57,6 +59,41 @@ int FileExist(const WCHAR* path) {
 }
 
 int FileExist(const std::u16string& path) { return FileExist(path.c_str()); }
+
+std::string GetFileVersionText(const std::string& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (size == 0) return "";
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoA(path.c_str(), handle, size, block.data())) return "";
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) || !info ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return "";
+  char text[64];
+  snprintf(text, sizeof(text), "%d.%d.%d.%d", static_cast<int>(info->dwFileVersionMS >> 16),
+           static_cast<int>(info->dwFileVersionMS & 0xFFFF), static_cast<int>(info->dwFileVersionLS >> 16),
+           static_cast<int>(info->dwFileVersionLS & 0xFFFF));
+  return text;
+}
+
+std::string GetFileDateText(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE || h == nullptr) return "";
+  FILETIME written{}, local{};
+  SYSTEMTIME st{};
+  std::string text;
+  if (GetFileTime(h, nullptr, nullptr, &written) && FileTimeToLocalFileTime(&written, &local) &&
+      FileTimeToSystemTime(&local, &st)) {
+    char b[32];
+    snprintf(b, sizeof(b), "%04u-%02u-%02u", static_cast<unsigned>(st.wYear), static_cast<unsigned>(st.wMonth),
+             static_cast<unsigned>(st.wDay));
+    text = b;
+  }
+  CloseHandle(h);
+  return text;
+}
 
 int EnableFsRedirection() { return g_pfnRedirection ? g_pfnRedirection(TRUE) : 0; }
 int DisableFsRedirection() { return g_pfnRedirection ? g_pfnRedirection(FALSE) : 0; }

@@ -58,6 +58,16 @@ std::vector<unsigned char> DriverImage(const uint16_t parts[4]) {
 
 }  // namespace
 
+std::string VosimDriverFilePath(const std::string& fileName) {
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
+      fileName == "." || fileName == "..")
+    return std::string();
+  char sys[MAX_PATH];
+  DWORD n = GetSystemDirectoryA(sys, sizeof sys);
+  if (n == 0 || n >= sizeof sys) return std::string();
+  return std::string(sys) + "/drivers/" + fileName;
+}
+
 void VosimEnsureDriverFile(const std::string& fileName, const std::string& version) {
   if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
       fileName == "." || fileName == "..")

@@ -1,4 +1,4 @@
-// One bound export of a driver library: a function pointer with the export's name.
+// One bound export of a driver library (both programs): a function pointer with the export's name.
 //
 // Code calls it like the pointer itself (VOWLAPI.VOWL_GetWinOS()) and tests it like a
 // pointer (if (VOWLAPI.VOWL_GetWinOS), == nullptr).  Calling an export that the library does

@@ -5,3 +5,6 @@
 #include <string>
 
 void VosimEnsureDriverFile(const std::string& fileName, const std::string& version);
+// The full path of that file ("" when the name is not a plain file name or the system
+// directory is unknown).
+std::string VosimDriverFilePath(const std::string& fileName);

@@ -1,0 +1,113 @@
+#include "ApNadirelForm.h"
+
+#include <cstring>
+
+#include "VoCommonVcl.h"
+
+TFormNadirel* FormNadirel = nullptr;
+
+namespace {
+
+TLabel* MakeLabel(TForm* form, const char* name, const char* caption, int top) {
+  auto* l = new TLabel(form);
+  l->SetName(name);
+  l->SetParent(form);
+  l->SetBounds(32, top, 130, 13);
+  l->SetText(caption);
+  return l;
+}
+
+TEdit* MakeEdit(TForm* form, const char* name, int top) {
+  auto* e = new TEdit(form);
+  e->SetName(name);
+  e->SetParent(form);
+  e->SetBounds(176, top, 241, 21);
+  e->SetReadOnly(true);
+  return e;
+}
+
+const ADAPTER_INFO& Entry(const ADAPTER_LIST* list, ULONG i) {
+  return *reinterpret_cast<const ADAPTER_INFO*>(reinterpret_cast<const uint8_t*>(list) + ADAPTER_LIST_BYTES(i));
+}
+
+// A text field of an adapter record, read within its field even when it is unterminated.
+std::string Field(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+}  // namespace
+
+TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
+  SetName("FormNadirel");
+  SetText("Select Wireless LAN Card");
+  SetBorderStyle(bsDialog);
+  SetBorderIcons({});
+  SetClientWidth(450);
+  SetClientHeight(266);
+  SetPosition(poScreenCenter);
+
+  lblFriendlyNameTxt = MakeLabel(this, "lblFriendlyNameTxt", "Friendly Name", 24);
+  lblDevDescTxt = MakeLabel(this, "lblDevDescTxt", "Device Description", 64);
+  lblHWIDTxt = MakeLabel(this, "lblHWIDTxt", "Hardware ID", 104);
+  lblLocationInfoTxt = MakeLabel(this, "lblLocationInfoTxt", "Location Information", 144);
+  lblManufactoryTxt = MakeLabel(this, "lblManufactoryTxt", "Manufactory", 184);
+
+  cbBoxFriendlyName = new TComboBox(this);
+  cbBoxFriendlyName->SetName("cbBoxFriendlyName");
+  cbBoxFriendlyName->SetParent(this);
+  cbBoxFriendlyName->SetBounds(176, 24, 241, 21);
+  cbBoxFriendlyName->SetStyle(csDropDownList);
+  editDevDesc = MakeEdit(this, "editDevDesc", 64);
+  editHWID = MakeEdit(this, "editHWID", 104);
+  editLocationInfo = MakeEdit(this, "editLocationInfo", 144);
+  editManufactory = MakeEdit(this, "editManufactory", 184);
+
+  BtnOK = new TButton(this);
+  BtnOK->SetName("BtnOK");
+  BtnOK->SetParent(this);
+  BtnOK->SetBounds(192, 224, 75, 25);
+  BtnOK->SetText("OK");
+
+  cbBoxFriendlyName->OnSelect = [this](TObject* s) { OnNadirel(s); };
+  BtnOK->OnClick = [this](TObject* s) { OnClickOK(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  m_pAdapterList = nullptr;
+}
+
+void TFormNadirel::ShowEntry(int index) {
+  if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
+  const ADAPTER_INFO& a = Entry(m_pAdapterList, static_cast<ULONG>(index));
+  m_strDescription = Field(a.chDescription, sizeof(a.chDescription));
+  m_strHardwareID = Field(a.chHardwareID, sizeof(a.chHardwareID));
+  m_strLocation = Field(a.chLocation, sizeof(a.chLocation));
+  m_strManufacturer = Field(a.chManufacturer, sizeof(a.chManufacturer));
+  editDevDesc->SetText(m_strDescription);
+  editHWID->SetText(m_strHardwareID);
+  editLocationInfo->SetText(m_strLocation);
+  editManufactory->SetText(m_strManufacturer);
+}
+
+void TFormNadirel::FormShow(TObject*) {
+  if (!m_pAdapterList) return;
+  cbBoxFriendlyName->Clear();
+  for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
+    const ADAPTER_INFO& a = Entry(m_pAdapterList, i);
+    ComboAddItem(cbBoxFriendlyName, Field(a.chDescription, sizeof(a.chDescription)), static_cast<int32_t>(i));
+  }
+  m_nSelectedIndex = 0;
+  if (m_pAdapterList->count == 0) return;
+  cbBoxFriendlyName->SetItemIndex(0);
+  ShowEntry(0);
+}
+
+void TFormNadirel::OnNadirel(TObject*) {
+  // No entry selected (-1) is never taken as an index.
+  const int index = cbBoxFriendlyName->GetItemIndex();
+  if (index < 0) return;
+  m_nSelectedIndex = index;
+  ShowEntry(index);
+}
+
+void TFormNadirel::OnClickOK(TObject*) {
+  const int index = cbBoxFriendlyName->GetItemIndex();
+  if (index >= 0) m_nSelectedIndex = index;
+  SetModalResult(mrOk);
+}

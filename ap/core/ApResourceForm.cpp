@@ -1,0 +1,101 @@
+#include "ApResourceForm.h"
+
+#include "ApBuiltinSkin.h"
+#include "SkinLoader.h"
+#include "VoCommon.h"
+#include "VoDebug.h"
+
+TFormResource* FormResource = nullptr;
+
+namespace {
+
+const TFormResource::ImageInfo kImages[] = {
+#define VO_AP_SKIN_IMAGE(name, kind, cls) {#name, kind},
+#define VO_AP_SKIN_ROW(section, key, image)
+#include "ApSkinTable.inc"
+#undef VO_AP_SKIN_IMAGE
+#undef VO_AP_SKIN_ROW
+};
+
+const TFormResource::SkinRow kRows[] = {
+#define VO_AP_SKIN_IMAGE(name, kind, cls)
+#define VO_AP_SKIN_ROW(section, key, image) {section, key, #image},
+#include "ApSkinTable.inc"
+#undef VO_AP_SKIN_IMAGE
+#undef VO_AP_SKIN_ROW
+};
+
+void LoadBuiltinPicture(TImage* image, const char* name) {
+  const VoBuiltinPicture* p = VoApFindBuiltinPicture(name);
+  if (!p) {
+    DebugPrint(1, "[ApCfg] TFormResource: no built-in picture %s\n", name);
+    return;
+  }
+  try {
+    image->GetPicture()->LoadFromMemory(p->data, p->size);
+  } catch (const Exception& e) {
+    DebugPrint(1, "[ApCfg] TFormResource: built-in picture %s cannot be decoded (%s)\n", name, e.Message.c_str());
+  }
+}
+
+// The program directory without its trailing separator.
+std::string ProgramDir() {
+  std::string dir = VoExeDir();
+  if (!dir.empty()) dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+int TFormResource::ImageCount() { return static_cast<int>(sizeof(kImages) / sizeof(kImages[0])); }
+const TFormResource::ImageInfo& TFormResource::ImageAt(int index) { return kImages[index]; }
+int TFormResource::SkinRowCount() { return static_cast<int>(sizeof(kRows) / sizeof(kRows[0])); }
+const TFormResource::SkinRow& TFormResource::SkinRowAt(int index) { return kRows[index]; }
+
+TImage* TFormResource::FindImage(const std::string& name) const {
+  return dynamic_cast<TImage*>(FindComponent(name));
+}
+
+std::string TFormResource::SkinFilePath() { return ProgramDir() + "\\ApSkin.ini"; }
+
+TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
+  SetName("FormResource");
+  SetVisible(false);
+#define VO_AP_SKIN_IMAGE(name, kind, cls) \
+  name = new cls(this);                   \
+  name->SetName(#name);                   \
+  name->SetAutoSize(true);                \
+  LoadBuiltinPicture(name, #name);
+#define VO_AP_SKIN_ROW(section, key, image)
+#include "ApSkinTable.inc"
+#undef VO_AP_SKIN_IMAGE
+#undef VO_AP_SKIN_ROW
+  m_UIStr.LoadLanguageStrings();
+  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+}
+
+TFormResource::~TFormResource() {
+  if (FormResource == this) FormResource = nullptr;
+}
+
+void TFormResource::FormCreate(TObject*) {
+  try {
+    LoadSkin();
+  } catch (Exception& e) {
+    Application->ShowException(&e);
+  }
+}
+
+void TFormResource::LoadSkin() {
+  const std::string dir = ProgramDir();
+  // No program directory: the skin file would be looked for elsewhere; the built-in
+  // pictures stay.
+  if (dir.empty()) return;
+  TIniFile ini(dir + "\\ApSkin.ini");
+  for (const SkinRow& row : kRows) {
+    const std::string value = ini.ReadString(row.section, row.key, "");
+    // Absolute values and values with ".." are refused: they would name a file outside
+    // the program directory.
+    LoadSkinImage(FindImage(row.image), VoSkinPicturePath(dir, value, row.section, row.key));
+  }
+}

@@ -1,0 +1,53 @@
+// TFormResource: Brimmar's hidden store of skin pictures and its text table.  Created
+// before every visible window; the windows take their pictures (by image name) and texts
+// (m_UIStr) from the one instance FormResource.
+#pragma once
+
+#include <string>
+
+#include "ApUistr.h"
+#include "VoImage.h"
+#include "vcl.h"
+
+class TFormResource : public TForm {
+ public:
+  using ThisClass = TFormResource;
+  // Builds the 69 images with their built-in pictures, then fills m_UIStr from the
+  // language file; the creation event then loads the skin.
+  explicit TFormResource(TComponent* AOwner);
+  ~TFormResource() override;
+
+  // The creation handler: LoadSkin.  A picture file that cannot be loaded stops the skin at
+  // that key; the error goes to the application's error box and start-up goes on.
+  void FormCreate(TObject* Sender);
+  // Applies "<program directory>\ApSkin.ini"; the loader's error passes to the caller.
+  void LoadSkin();
+
+#define VO_AP_SKIN_IMAGE(name, kind, cls) cls* name = nullptr;
+#define VO_AP_SKIN_ROW(section, key, image)
+#include "ApSkinTable.inc"
+#undef VO_AP_SKIN_IMAGE
+#undef VO_AP_SKIN_ROW
+
+  CUISTR m_UIStr;
+
+  struct ImageInfo {
+    const char* name;
+    const char* kind;  // "jpg", "ico" or "bmp"
+  };
+  struct SkinRow {
+    const char* section;
+    const char* key;
+    const char* image;
+  };
+  static int ImageCount();
+  static const ImageInfo& ImageAt(int index);
+  static int SkinRowCount();
+  static const SkinRow& SkinRowAt(int index);
+  TImage* FindImage(const std::string& name) const;
+  // "<program directory>\ApSkin.ini" (the skin file; the windows read their layout keys
+  // from it too).
+  static std::string SkinFilePath();
+};
+
+extern TFormResource* FormResource;

@@ -1,0 +1,98 @@
+// Brimmar's entry point: the only running utility of the two (the mutex is shared with the
+// client), the wake-up of a running copy, every window created once in a fixed order, the
+// main window shown when an adapter is present and the command line is not "-s", the
+// message loop.
+#include <string>
+
+#include "ApAboutForm.h"
+#include "ApHideForm.h"
+#include "ApMainForm.h"
+#include "ApNadirelForm.h"
+#include "ApNeighbourForms.h"
+#include "ApResourceForm.h"
+#include "VoDebug.h"
+#include "vcl.h"
+
+namespace {
+
+const char* const kMutexName = "VI47V98";
+
+void ShowAnyException() {
+  try {
+    throw;
+  } catch (Exception& e) {
+    Application->ShowException(&e);
+  } catch (...) {
+    Exception e("");
+    Application->ShowException(&e);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
+  // 1. The only running utility.
+  HANDLE hMutex = CreateMutexA(nullptr, TRUE, kMutexName);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    // Only a window that was found is woken; the client's window has another title.
+    if (HWND hWnd = FindWindowA(nullptr, VO_AP_MAIN_TITLE)) PostMessageA(hWnd, MSG_AP_SHOW_MAIN, 0, 0);
+    if (hMutex) CloseHandle(hMutex);
+    return 0;
+  }
+
+  try {
+    // 2.
+    Application->Initialize();
+    Application->SetTitle("Dravex Wireless Access Point Utility");
+    // 3. The forms in their fixed order.  When the main window asks to end (no driver
+    //    library, no rights) the others are still created; none of them calls the library.
+    Application->CreateForm(FormHide);
+    Application->CreateForm(FormResource);
+    Application->CreateForm(FormNadirel);
+    Application->CreateForm(FormMain);
+    Application->CreateForm(FormConfigAP);
+    Application->CreateForm(FormAccessControl);
+    Application->CreateForm(FormAssociateList);
+    Application->CreateForm(FormAbout);
+    Application->CreateForm(FormAdvanced);
+    // 4.
+    const std::string cmd = lpCmdLine ? lpCmdLine : "";
+    const bool shown = lstrcmpiA(cmd.c_str(), "-s") != 0 && FormMain && FormMain->m_bDeviceExist != 0 &&
+                       !Application->GetTerminated();
+    if (FormMain) {
+      if (shown) FormMain->Show();
+      else FormMain->Hide();
+    }
+    DebugPrint(3, "[ApCfg] WinMain: main window %s\n", shown ? "shown" : "hidden");
+    // 5.
+    Application->SetShowMainForm(false);
+    Application->Run();
+  } catch (...) {
+    // 6.
+    ShowAnyException();
+  }
+  // 7.
+  if (hMutex) {
+    ReleaseMutex(hMutex);
+    CloseHandle(hMutex);
+  }
+  return 0;
+}
+
+#ifndef VO_NO_PROGRAM_MAIN
+#include "VoQtView.h"
+
+int main(int argc, char** argv) {
+  // The argument text: the program's arguments joined by single blanks.
+  std::string cmd;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) cmd += ' ';
+    cmd += argv[i];
+  }
+  return VoQtMain(argc, argv, [&] {
+    int result = WinMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
+    Application->DestroyForms();
+    return result;
+  });
+}
+#endif

@@ -1,0 +1,27 @@
+// The behaviour that the skinned windows of both programs share: the colour key of the
+// application ini file, the window region built from the background picture, dragging by
+// the background and docking to the main window's edges.
+#pragma once
+
+#include <cstdint>
+
+#include "vcl.h"
+
+// The colour key: Red | Green << 8 | Blue << 16 from [Transparency_Color_Key] of the
+// application ini file (defaults 255, 0, 0), low 8 bits of each.
+COLORREF VoReadColorKey();
+// Builds the region of the background picture's pixels that differ from the key and sets
+// it as the window's region.  The background lies at 0,0 of a borderless window.
+void VoShapeWindow(TForm* form, TImage* background, COLORREF key);
+// Removes the caption and frame bits from the window's style (a borderless window).
+void VoMakeBorderless(TForm* form);
+// One mouse move over a window's background while it may be dragged: with the left button
+// down the window follows the pointer (pressX, pressY: where the button went down) and is
+// then docked to target within distance pixels.  One previous pointer position is shared by
+// every skinned window of the program.
+void VoDragMove(TForm* form, TForm* target, TShiftState shift, int x, int y, int pressX, int pressY, int distance);
+// Docks form to target's edges when within d pixels; true when it moved.  Nothing happens
+// when either is null or they are the same window.
+bool VoSnapToForm(TForm* form, TForm* target, int d);
+// The form of the given class name among the application's forms, or null.
+TForm* VoFindFormOfClass(const char* className);

@@ -1,0 +1,104 @@
+#include "SkinWindow.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Urect2rgn.h"
+#include "VoCommon.h"
+
+COLORREF VoReadColorKey() {
+  const int32_t red = ReadIniInteger("Transparency_Color_Key", "Red", 255, ".ini");
+  const int32_t green = ReadIniInteger("Transparency_Color_Key", "Green", 0, ".ini");
+  const int32_t blue = ReadIniInteger("Transparency_Color_Key", "Blue", 0, ".ini");
+  return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
+}
+
+void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
+  if (!form || !background) return;
+  const TPixelImage pixels = background->GetPicture()->Render();
+  const int n = VoCountRegionRects(pixels.Pixels.data(), pixels.Width, pixels.Height, key);
+  std::vector<RECT> rects(static_cast<size_t>(n));
+  VoFillRegionRects(pixels.Pixels.data(), pixels.Width, pixels.Height, rects.data(), n, key);
+  // The region builder's error passes to the caller: the window cannot be created.
+  HRGN region = RectsToRegion(static_cast<DWORD>(n - 1), rects.data());
+  if (region) SetWindowRgn(form->GetHandle(), region, TRUE);
+}
+
+void VoMakeBorderless(TForm* form) {
+  HWND hWnd = form->GetHandle();
+  SetWindowLongA(hWnd, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(GetWindowLongA(hWnd, GWL_STYLE)) & 0xFF33FFFFu));
+}
+
+namespace {
+// One previous pointer position shared by every skinned window.
+bool g_prevSet = false;
+int g_prevX = 0;
+int g_prevY = 0;
+}  // namespace
+
+void VoDragMove(TForm* form, TForm* target, TShiftState shift, int x, int y, int pressX, int pressY, int distance) {
+  if (!g_prevSet) {
+    g_prevX = pressX;
+    g_prevY = pressY;
+    g_prevSet = true;
+  }
+  if (shift.Contains(ssLeft)) {
+    if (x != g_prevX) form->SetLeft(form->GetLeft() + x - pressX);
+    if (y != g_prevY) form->SetTop(form->GetTop() + y - pressY);
+    VoSnapToForm(form, target, distance);
+  }
+  g_prevX = x;
+  g_prevY = y;
+}
+
+TForm* VoFindFormOfClass(const char* className) {
+  if (!Application || !className) return nullptr;
+  for (TForm* f : Application->Forms())
+    if (f && f->ClassName() == className) return f;
+  return nullptr;
+}
+
+bool VoSnapToForm(TForm* form, TForm* main, int d) {
+  if (!form || !main || form == main) return false;
+  const int mL = main->GetLeft(), mT = main->GetTop();
+  const int mR = mL + main->GetWidth(), mB = mT + main->GetHeight();
+  auto near = [d](int a, int b) { return a - b >= -d && a - b <= d; };
+  auto L = [form] { return form->GetLeft(); };
+  auto T = [form] { return form->GetTop(); };
+  auto W = [form] { return form->GetWidth(); };
+  auto H = [form] { return form->GetHeight(); };
+  auto overlapsH = [&] { return L() + W() >= mL && L() <= mR; };
+  auto overlapsV = [&] { return T() + H() >= mT && T() <= mB; };
+  bool moved = false;
+  auto setTop = [&](int v) { if (v != T()) moved = true; form->SetTop(v); };
+  auto setLeft = [&](int v) { if (v != L()) moved = true; form->SetLeft(v); };
+
+  // Each test reads the form's place afresh, so a step sees the moves before it.
+  // 1. Below the main window, else above it.
+  if (near(T(), mB)) {
+    if (overlapsH()) setTop(mB);
+  } else if (near(T() + H(), mT) && overlapsH()) {
+    setTop(mT - H());
+  }
+  // 2. Left of it, else right of it.
+  if (near(L() + W(), mL)) {
+    if (overlapsV()) setLeft(mL - W());
+  } else if (near(L(), mR) && overlapsV()) {
+    setLeft(mR);
+  }
+  // 3. Docked at a side: tops aligned, else bottoms aligned.
+  const auto atSide = [&] { return L() == mR || L() + W() == mL; };
+  if (near(T(), mT)) {
+    if (atSide()) setTop(mT);
+  } else if (near(T() + H(), mB) && atSide()) {
+    setTop(mB - H());
+  }
+  // 4. Docked above or below: left edges aligned, else right edges aligned.
+  const auto atTopOrBottom = [&] { return T() == mB || T() + H() == mT; };
+  if (near(L(), mL)) {
+    if (atTopOrBottom()) setLeft(mL);
+  } else if (near(L() + W(), mR) && atTopOrBottom()) {
+    setLeft(mR - W());
+  }
+  return moved;
+}
