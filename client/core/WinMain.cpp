@@ -22,6 +22,7 @@
 #include "ResourceForm.h"
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
+#include "VoCommonVcl.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
@@ -80,6 +81,10 @@ bool CreateWindows() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
+  // The class library's trace lines (a skin picture it reads only in part) join the
+  // program's debug output.
+  VclSetTraceSink(VoVclTrace);
+
   // 1. The skin and text store first.  Every window takes its pictures and texts from it:
   //    without it the program shows the error and ends.
   try {

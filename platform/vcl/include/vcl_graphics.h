@@ -343,8 +343,17 @@ bool VclIconImage(HICON Icon, int PreferredSize, TPixelImage& Image);
 // EInvalidGraphic with a message that names the fault.
 TPixelImage VclDecodeBmp(const uint8_t* Data, size_t Size);
 TPixelImage VclDecodeJpeg(const uint8_t* Data, size_t Size);
+// An icon's images in directory order; an image that cannot be read (bitmap or
+// PNG-compressed) is left out with a level-1 trace line, and only an icon without any
+// readable image raises.
 std::vector<TPixelImage> VclDecodeIco(const uint8_t* Data, size_t Size);
 std::vector<uint8_t> VclEncodeBmp32(const TPixelImage& Image);
+
+// Where the decoders report what they pass over (an icon image that cannot be read): a
+// trace level and a line ending in "\n".  The program points it at its debug output; while
+// it is unset nothing is reported.
+using VclTraceSink = void (*)(int Level, const char* Line);
+void VclSetTraceSink(VclTraceSink Sink);
 
 // ---------------------------------------------------------------------------------------
 // TPicture: holds one graphic of any kind

@@ -1,6 +1,10 @@
-// Picture decoders: BMP and ICO (our own readers) and JPEG (the system's JPEG library).
+// Picture decoders: BMP and ICO (our own readers), JPEG (the system's JPEG library) and the
+// PNG-compressed images inside icons (the system's PNG library).
 // Every size read from the data is checked against the data before it is used.
+#include <png.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -280,7 +284,102 @@ void SrcSkip(j_decompress_ptr cinfo, long n) {
 }
 void SrcTerm(j_decompress_ptr) {}
 
+// ---------------------------------------------------------------------------------------
+// PNG-compressed icon images through the system library
+struct PngJob {
+  const uint8_t* data;
+  size_t size;
+  size_t pos = 0;
+  int64_t dirW, dirH;  // the size the icon's directory gives
+  std::vector<uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  uint32_t w = 0, h = 0;
+  char why[256] = "";
+};
+void PngRead(png_structp png, png_bytep out, size_t n) {
+  PngJob* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (n > job->size - job->pos) png_error(png, "the data ends inside the image");
+  std::memcpy(out, job->data + job->pos, n);
+  job->pos += n;
+}
+void PngError(png_structp png, png_const_charp msg) {
+  PngJob* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  std::snprintf(job->why, sizeof job->why, "PNG error: %s", msg ? msg : "");
+  png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+// Decodes job.data to 8-bit RGBA rows in job.rgba; false with job.why on any fault.  All
+// state lives in the job (outside this frame), so that libpng's long jump loses nothing.
+bool PngRun(PngJob& job) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, PngError, PngWarning);
+  if (!png) {
+    std::snprintf(job.why, sizeof job.why, "PNG reader cannot start");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::snprintf(job.why, sizeof job.why, "PNG reader cannot start");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &job, PngRead);
+  png_set_user_limits(png, VclMaxPictureDimension, VclMaxPictureDimension);
+  png_set_chunk_malloc_max(png, 8u << 20);
+  png_read_info(png, info);
+  job.w = png_get_image_width(png, info);
+  job.h = png_get_image_height(png, info);
+  // The directory gives at most 256 x 256, so a matching image is within every limit.
+  if (job.w != job.dirW || job.h != job.dirH) {
+    std::snprintf(job.why, sizeof job.why, "PNG size %u x %u differs from the directory's %lld x %lld", job.w, job.h,
+                  (long long)job.dirW, (long long)job.dirH);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  // Every colour type and depth becomes 8-bit red, green, blue, alpha.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != (size_t)job.w * 4) png_error(png, "unexpected row layout");
+  job.rgba.resize((size_t)job.w * job.h * 4);
+  job.rows.resize(job.h);
+  for (uint32_t y = 0; y < job.h; ++y) job.rows[y] = job.rgba.data() + (size_t)y * job.w * 4;
+  png_read_image(png, job.rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// A PNG-compressed icon image of the directory's size dirW x dirH.
+TPixelImage DecodePngIcon(const uint8_t* d, size_t n, int64_t dirW, int64_t dirH) {
+  PngJob job{d, n, 0, dirW, dirH};
+  if (!PngRun(job)) Bad("Icon", job.why);
+  TPixelImage img;
+  img.Width = (int)job.w;
+  img.Height = (int)job.h;
+  img.Pixels.resize((size_t)job.w * job.h);
+  for (size_t i = 0; i < img.Pixels.size(); ++i) {
+    const uint8_t* p = job.rgba.data() + i * 4;
+    img.Pixels[i] = Pack(p[0], p[1], p[2], p[3]);
+  }
+  return img;
+}
+
+std::atomic<VclTraceSink> g_traceSink{nullptr};
+
+void Trace(int level, const String& line) {
+  if (VclTraceSink sink = g_traceSink.load(std::memory_order_acquire)) sink(level, line.c_str());
+}
+
 }  // namespace
+
+void VclSetTraceSink(VclTraceSink sink) { g_traceSink.store(sink, std::memory_order_release); }
 
 TPixelImage VclDecodeBmp(const uint8_t* d, size_t n) {
   if (!d || n < 14 + 12) Bad("Bitmap", "file too short");
@@ -297,17 +396,31 @@ std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
   if (reserved != 0 || (type != 1 && type != 2)) Bad("Icon", "no icon header");
   if (count == 0) Bad("Icon", "no images");
   if (6 + (size_t)count * 16 > n) Bad("Icon", "directory larger than the data");
+  // Each image is read on its own: one that cannot be read is left out with a trace line,
+  // and the icon is refused only when none can be read.
   std::vector<TPixelImage> out;
+  String first, firstWhy;
+  const String prefix = "Icon image is not valid: ";
   for (unsigned i = 0; i < count; ++i) {
     const uint8_t* e = d + 6 + i * 16;
     uint32_t bytes = U32(e + 8), off = U32(e + 12);
-    if (bytes == 0) Bad("Icon", "image " + IntToStr(i) + " has zero size");
-    if (off > n || bytes > n - off) Bad("Icon", "image " + IntToStr(i) + " lies outside the data");
-    const uint8_t* img = d + off;
-    if (bytes >= 8 && std::memcmp(img, "\x89PNG\r\n\x1a\n", 8) == 0)
-      Bad("Icon", "image " + IntToStr(i) + " is PNG-compressed, which is not supported");
-    DibResult r = DecodeDib("Icon", img, bytes, nullptr, 0, true);
-    out.push_back(std::move(r.img));
+    try {
+      if (bytes == 0) Bad("Icon", "the image has zero size");
+      if (off > n || bytes > n - off) Bad("Icon", "the image lies outside the data");
+      const uint8_t* img = d + off;
+      if (bytes >= 8 && std::memcmp(img, "\x89PNG\r\n\x1a\n", 8) == 0)
+        out.push_back(DecodePngIcon(img, bytes, e[0] ? e[0] : 256, e[1] ? e[1] : 256));
+      else
+        out.push_back(std::move(DecodeDib("Icon", img, bytes, nullptr, 0, true).img));
+    } catch (const EInvalidGraphic& x) {
+      String why = x.Message.compare(0, prefix.size(), prefix) == 0 ? x.Message.substr(prefix.size()) : x.Message;
+      Trace(1, "Icon image " + IntToStr(i) + " of " + IntToStr(count) + " left out: " + why + "\n");
+      if (first.empty()) first = x.Message, firstWhy = why;
+    }
+  }
+  if (out.empty()) {
+    if (count == 1) throw EInvalidGraphic(first);
+    Bad("Icon", "none of its " + IntToStr(count) + " images can be read (image 0: " + firstWhy + ")");
   }
   return out;
 }

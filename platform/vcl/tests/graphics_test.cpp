@@ -13,6 +13,15 @@ std::string TempPath(const std::string& name) {
   return "/tmp/vcl_test_" + std::to_string(getpid()) + "_" + name;
 }
 
+std::vector<uint8_t> Patched(std::vector<uint8_t> v, size_t off, uint32_t value) {
+  pictures::Put32(v, off, value);
+  return v;
+}
+std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t n) {
+  v.resize(n);
+  return v;
+}
+
 TEST(Decoders, GoodFilesDecodeToTheRightPixels) {
   TPixelImage bmp = VclDecodeBmp(pictures::Bmp8(5, 3).data(), pictures::Bmp8(5, 3).size());
   ASSERT_EQ(bmp.Width, 5);
@@ -29,6 +38,16 @@ TEST(Decoders, GoodFilesDecodeToTheRightPixels) {
   EXPECT_EQ(icons[0].Pixels[16 * 5 + 12], 0xFF000000u);         // right half black
   EXPECT_EQ(icons[1].Pixels[31 * 32] >> 24, 255u);              // 32-bit alpha used
   EXPECT_EQ(icons[1].Pixels[0] >> 24, 0u);
+
+  // A 256-pixel PNG-compressed image beside a bitmap one; the directory gives 256 as 0.
+  std::vector<uint8_t> pngIco = pictures::IcoWithPng(256);
+  icons = VclDecodeIco(pngIco.data(), pngIco.size());
+  ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(icons[0].Pixels[16 * 5 + 1], 0xFF0000FFu);
+  ASSERT_EQ(icons[1].Width, 256);
+  ASSERT_EQ(icons[1].Height, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(icons[1].Pixels[(size_t)(y * 256 + x)], pictures::PngPixel(x, y)) << x << ", " << y;
 
   std::vector<uint8_t> jpg = pictures::Jpeg(40, 30);
   TPixelImage j = VclDecodeJpeg(jpg.data(), jpg.size());
@@ -74,6 +93,65 @@ TEST(Decoders, RunLengthBitmapsDecodeEveryCode) {
   }
 }
 
+// Every PNG colour type and depth becomes the same 8-bit red, green, blue and alpha.
+TEST(Decoders, PngIconImagesOfEveryColourType) {
+  struct Case {
+    const char* name;
+    int type, depth;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},    {"rgba 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
+      {"rgba interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {"rgb", PNG_COLOR_TYPE_RGB, 8, false},
+      {"palette with alpha", PNG_COLOR_TYPE_PALETTE, 8, false}, {"palette of 4 bits", PNG_COLOR_TYPE_PALETTE, 4, true},
+      {"grey", PNG_COLOR_TYPE_GRAY, 8, false},         {"grey 16 bits", PNG_COLOR_TYPE_GRAY, 16, false},
+      {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = pictures::IcoOf({{4, 4, 32, pictures::Png(4, 4, c.type, c.depth, c.interlaced)}});
+    std::vector<TPixelImage> icons = VclDecodeIco(file.data(), file.size());
+    ASSERT_EQ(icons.size(), 1u) << c.name;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) {
+        uint32_t want = pictures::PngPixel(x, y), red = want & 0xFF;
+        if (!(c.type & PNG_COLOR_MASK_ALPHA) && c.type != PNG_COLOR_TYPE_PALETTE) want |= 0xFF000000u;
+        if (!(c.type & PNG_COLOR_MASK_COLOR)) want = (want & 0xFF000000u) | red << 16 | red << 8 | red;
+        EXPECT_EQ(icons[0].Pixels[(size_t)(y * 4 + x)], want) << c.name << " at " << x << ", " << y;
+      }
+  }
+}
+
+// An icon image that cannot be read is left out with a level-1 trace line; the others stay.
+std::vector<std::pair<int, std::string>> g_trace;
+void Collect(int level, const char* line) { g_trace.emplace_back(level, line); }
+
+TEST(Decoders, UnreadableIconImagesAreLeftOutWithATraceLine) {
+  std::vector<uint8_t> dib = pictures::IconDib(16, 4), png = pictures::Png(32, 32), badCrc = png;
+  badCrc[40] ^= 1;  // inside the first data chunk
+  const struct {
+    const char* name;
+    std::vector<pictures::IconEntry> entries;
+    size_t kept;
+    const char* line;  // the start of the trace line
+  } cases[] = {
+      {"png of another size", {{16, 16, 4, dib}, {32, 32, 32, pictures::Png(48, 48)}, {32, 32, 32, png}}, 2,
+       "Icon image 1 of 3 left out: PNG size 48 x 48 differs from the directory's 32 x 32\n"},
+      {"png with a broken checksum", {{16, 16, 4, dib}, {32, 32, 32, badCrc}}, 1, "Icon image 1 of 2 left out: PNG error: "},
+      {"png cut short", {{16, 16, 4, dib}, {32, 32, 32, Cut(png, png.size() / 2)}}, 1, "Icon image 1 of 2 left out: PNG error: "},
+      {"bitmap image broken", {{16, 16, 4, Cut(dib, 200)}, {32, 32, 32, png}}, 1, "Icon image 0 of 2 left out: pixel data shorter"},
+  };
+  VclSetTraceSink(Collect);
+  for (const auto& c : cases) {
+    g_trace.clear();
+    std::vector<uint8_t> file = pictures::IcoOf(c.entries);
+    EXPECT_EQ(VclDecodeIco(file.data(), file.size()).size(), c.kept) << c.name;
+    ASSERT_EQ(g_trace.size(), 1u) << c.name;
+    EXPECT_EQ(g_trace[0].first, 1) << c.name;
+    EXPECT_EQ(g_trace[0].second.rfind(c.line, 0), 0u) << c.name << ": " << g_trace[0].second;
+  }
+  VclSetTraceSink(nullptr);
+}
+
 struct BrokenCase {
   const char* name;
   std::function<std::vector<uint8_t>()> make;
@@ -85,14 +163,6 @@ TPixelImage DecBmp(const std::vector<uint8_t>& d) { return VclDecodeBmp(d.data()
 TPixelImage DecJpg(const std::vector<uint8_t>& d) { return VclDecodeJpeg(d.data(), d.size()); }
 TPixelImage DecIco(const std::vector<uint8_t>& d) { return VclDecodeIco(d.data(), d.size()).at(0); }
 
-std::vector<uint8_t> Patched(std::vector<uint8_t> v, size_t off, uint32_t value) {
-  pictures::Put32(v, off, value);
-  return v;
-}
-std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t n) {
-  v.resize(n);
-  return v;
-}
 // The JPEG frame header's height and width (big-endian) set to h, w.
 std::vector<uint8_t> JpegSized(uint16_t h, uint16_t w) {
   std::vector<uint8_t> v = pictures::Jpeg(16, 16);
@@ -107,7 +177,7 @@ std::vector<uint8_t> JpegSized(uint16_t h, uint16_t w) {
 
 TEST(Decoders, BrokenAndLyingFilesGiveClearErrors) {
   auto bmp = [] { return pictures::Bmp8(8, 8); };
-  auto ico = [] { return pictures::Ico(); };
+  auto ico = [] { return pictures::IcoOf({{16, 16, 4, pictures::IconDib(16, 4)}}); };
   auto jpg = [] { return pictures::Jpeg(32, 32); };
   const BrokenCase cases[] = {
       {"bmp empty", [] { return std::vector<uint8_t>(); }, DecBmp, "too short"},
@@ -135,7 +205,12 @@ TEST(Decoders, BrokenAndLyingFilesGiveClearErrors) {
       {"ico entry past end", [&] { return Patched(ico(), 6 + 8, 1u << 20); }, DecIco, "outside"},
       {"ico zero-size entry", [&] { return Patched(ico(), 6 + 8, 0); }, DecIco, "zero size"},
       {"ico truncated", [&] { return Cut(ico(), ico().size() - 100); }, DecIco, "outside"},
-      {"ico huge image", [&] { return Patched(ico(), 38 + 4, 70000); }, DecIco, "too large"},
+      {"ico huge image", [&] { return Patched(ico(), 22 + 4, 70000); }, DecIco, "too large"},
+      {"ico png of another size", [] { return pictures::IcoOf({{32, 32, 32, pictures::Png(16, 16)}}); }, DecIco, "differs from the directory's 32 x 32"},
+      {"ico png truncated", [] { return pictures::IcoOf({{16, 16, 32, Cut(pictures::Png(16, 16), 60)}}); }, DecIco, "PNG error"},
+      {"ico no readable image",
+       [] { return pictures::IcoOf({{16, 16, 4, Cut(pictures::IconDib(16, 4), 50)}, {32, 32, 32, pictures::Png(16, 16)}}); },
+       DecIco, "none of its 2 images can be read (image 0: "},
       {"jpeg no marker", [] { return std::vector<uint8_t>{1, 2, 3, 4, 5}; }, DecJpg, "start marker"},
       {"jpeg truncated", [&] { return Cut(jpg(), jpg().size() / 2); }, DecJpg, "JPEG error"},
       {"jpeg header only", [&] { return Cut(jpg(), 20); }, DecJpg, "JPEG error"},

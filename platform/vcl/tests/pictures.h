@@ -1,6 +1,9 @@
 // Picture files made in memory for the tests, the fuzz seeds and the benchmark.
 #pragma once
 
+#include <png.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,12 +59,9 @@ inline std::vector<uint8_t> Jpeg(int w, int h, int quality = 85) {
   return out;
 }
 
-// An 8-bit palette BMP (bottom-up), pixel (x, y) = palette index (x + y) % 4 with the
-// palette red, green, blue, white.
-inline std::vector<uint8_t> Bmp8(int w, int h) {
-  uint32_t stride = ((uint32_t)w + 3) & ~3u;
-  size_t off = 14 + 40 + 4 * 4;
-  std::vector<uint8_t> v(off + stride * (size_t)h, 0);
+// The file header and a 40-byte header of a palette BMP of w x h with `colours` palette
+// entries, into v (already holding the whole file); the pixels start at off.
+inline void PutBmpHeaders(std::vector<uint8_t>& v, size_t off, int w, int h, int bpp, uint32_t colours) {
   v[0] = 'B';
   v[1] = 'M';
   Put32(v, 2, (uint32_t)v.size());
@@ -70,8 +70,17 @@ inline std::vector<uint8_t> Bmp8(int w, int h) {
   Put32(v, 18, (uint32_t)w);
   Put32(v, 22, (uint32_t)h);
   Put16(v, 26, 1);
-  Put16(v, 28, 8);
-  Put32(v, 46, 4);  // colours used
+  Put16(v, 28, (uint16_t)bpp);
+  Put32(v, 46, colours);
+}
+
+// An 8-bit palette BMP (bottom-up), pixel (x, y) = palette index (x + y) % 4 with the
+// palette red, green, blue, white.
+inline std::vector<uint8_t> Bmp8(int w, int h) {
+  uint32_t stride = ((uint32_t)w + 3) & ~3u;
+  size_t off = 14 + 40 + 4 * 4;
+  std::vector<uint8_t> v(off + stride * (size_t)h, 0);
+  PutBmpHeaders(v, off, w, h, 8, 4);
   const uint8_t pal[4][4] = {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}};
   std::memcpy(&v[54], pal, sizeof pal);
   for (int y = 0; y < h; ++y)
@@ -88,18 +97,9 @@ inline std::vector<uint8_t> BmpRle(int bpp, int w, int h, const std::vector<uint
   size_t off = 14 + 40 + 16 * 4;
   std::vector<uint8_t> v(off, 0);
   v.insert(v.end(), codes.begin(), codes.end());
-  v[0] = 'B';
-  v[1] = 'M';
-  Put32(v, 2, (uint32_t)v.size());
-  Put32(v, 10, (uint32_t)off);
-  Put32(v, 14, 40);
-  Put32(v, 18, (uint32_t)w);
-  Put32(v, 22, (uint32_t)h);
-  Put16(v, 26, 1);
-  Put16(v, 28, (uint16_t)bpp);
+  PutBmpHeaders(v, off, w, h, bpp, 16);
   Put32(v, 30, bpp == 8 ? 1 : 2);
   Put32(v, 34, (uint32_t)codes.size());
-  Put32(v, 46, 16);
   for (unsigned i = 0; i < 16; ++i) {  // stored blue, green, red
     uint32_t c = RlePalette(i);
     v[54 + i * 4] = uint8_t(c >> 16), v[54 + i * 4 + 1] = uint8_t(c >> 8), v[54 + i * 4 + 2] = uint8_t(c);
@@ -142,25 +142,112 @@ inline std::vector<uint8_t> IconDib(int size, int bpp) {
   return v;
 }
 
-// An icon file with a 16x16 4-bit and a 32x32 32-bit image.
-inline std::vector<uint8_t> Ico() {
-  std::vector<uint8_t> a = IconDib(16, 4), b = IconDib(32, 32);
-  std::vector<uint8_t> v(6 + 32, 0);
+// The pixel (x, y) of the PNG fixtures as 0xAABBGGRR: a tile of 4 x 4 pixels that all differ
+// in each channel, repeated.
+inline uint32_t PngPixel(int x, int y) {
+  uint32_t i = (uint32_t)(y % 4 * 4 + x % 4);
+  return (255 - i * 13) << 24 | (i * 7 + 3) << 16 | (250 - i * 11) << 8 | (i * 17);
+}
+
+// A PNG of w x h of PngPixel in the given colour type and bit depth (the writer's colour
+// types; a palette picture has at most 4 x 4 pixels and keeps each pixel's alpha).
+inline std::vector<uint8_t> Png(int w, int h, int colourType = PNG_COLOR_TYPE_RGB_ALPHA, int depth = 8,
+                                bool interlaced = false) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, size_t n) {
+        auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        o->insert(o->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)h, depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_color pal[16];
+    png_byte alpha[16];
+    for (int i = 0; i < 16; ++i) {
+      uint32_t c = PngPixel(i % 4, i / 4);
+      pal[i] = {png_byte(c), png_byte(c >> 8), png_byte(c >> 16)};
+      alpha[i] = png_byte(c >> 24);
+    }
+    png_set_PLTE(png, info, pal, 1 << std::min(depth, 4));
+    png_set_tRNS(png, info, alpha, 1 << std::min(depth, 4), nullptr);
+  }
+  png_write_info(png, info);
+  // One sample: the channel's 8-bit value, widened to the depth.
+  std::vector<uint8_t> rows((size_t)h * (size_t)w * 8, 0);
+  std::vector<png_bytep> rp((size_t)h);
+  size_t stride = (size_t)w * 8;
+  for (int y = 0; y < h; ++y) {
+    png_bytep row = rows.data() + (size_t)y * stride;
+    rp[(size_t)y] = row;
+    size_t bit = 0;
+    auto sample = [&](unsigned v8) {
+      if (depth == 16) {
+        row[bit / 8] = png_byte(v8), row[bit / 8 + 1] = png_byte(v8);
+        bit += 16;
+      } else if (depth == 8) {
+        row[bit / 8] = png_byte(v8);
+        bit += 8;
+      } else {  // a palette index of 1, 2 or 4 bits
+        row[bit / 8] |= png_byte(v8 << (8 - depth - bit % 8));
+        bit += (size_t)depth;
+      }
+    };
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = PngPixel(x, y);
+      unsigned r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255, a = c >> 24;
+      switch (colourType) {
+        case PNG_COLOR_TYPE_PALETTE: sample((unsigned)(y % 4 * 4 + x % 4)); break;
+        case PNG_COLOR_TYPE_GRAY: sample(r); break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: sample(r), sample(a); break;
+        case PNG_COLOR_TYPE_RGB: sample(r), sample(g), sample(b); break;
+        default: sample(r), sample(g), sample(b), sample(a);
+      }
+    }
+  }
+  png_write_image(png, rp.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// One image of an icon file: the directory's width and height bytes (0 = 256), bit count
+// and the image's bytes (a DIB from IconDib or a PNG).
+struct IconEntry {
+  int width, height, bpp;
+  std::vector<uint8_t> bytes;
+};
+
+inline std::vector<uint8_t> IcoOf(const std::vector<IconEntry>& entries) {
+  std::vector<uint8_t> v(6 + 16 * entries.size(), 0);
   Put16(v, 2, 1);
-  Put16(v, 4, 2);
-  auto entry = [&](size_t o, int size, int bpp, const std::vector<uint8_t>& img, size_t at) {
-    v[o] = uint8_t(size);
-    v[o + 1] = uint8_t(size);
+  Put16(v, 4, (uint16_t)entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const IconEntry& e = entries[i];
+    size_t o = 6 + 16 * i;
+    v[o] = uint8_t(e.width);
+    v[o + 1] = uint8_t(e.height);
     Put16(v, o + 4, 1);
-    Put16(v, o + 6, (uint16_t)bpp);
-    Put32(v, o + 8, (uint32_t)img.size());
-    Put32(v, o + 12, (uint32_t)at);
-  };
-  entry(6, 16, 4, a, 38);
-  entry(22, 32, 32, b, 38 + a.size());
-  v.insert(v.end(), a.begin(), a.end());
-  v.insert(v.end(), b.begin(), b.end());
+    Put16(v, o + 6, (uint16_t)e.bpp);
+    Put32(v, o + 8, (uint32_t)e.bytes.size());
+    Put32(v, o + 12, (uint32_t)v.size());
+    v.insert(v.end(), e.bytes.begin(), e.bytes.end());
+  }
   return v;
+}
+
+// An icon file with a 16x16 4-bit and a 32x32 32-bit image.
+inline std::vector<uint8_t> Ico() { return IcoOf({{16, 16, 4, IconDib(16, 4)}, {32, 32, 32, IconDib(32, 32)}}); }
+
+// An icon file with a 16x16 4-bit image and a PNG-compressed RGBA image of pngSize pixels
+// (up to 256), as icon editors write them.
+inline std::vector<uint8_t> IcoWithPng(int pngSize) {
+  return IcoOf({{16, 16, 4, IconDib(16, 4)}, {pngSize & 255, pngSize & 255, 32, Png(pngSize, pngSize)}});
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& d) {

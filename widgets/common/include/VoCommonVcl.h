@@ -30,3 +30,7 @@ int ComboIndexOfData(TComboBox* combo, int32_t value);
 // numbers parse, the control's visibility becomes visible != 0 and, when left and top are
 // both non-zero, the control moves there.  Anything else changes nothing.
 void ApplyVisPos(TControl* control, const std::string& layout);
+
+// The class library's trace lines (an icon image its decoder leaves out) as the program's
+// debug output: printed at their level, behind the program tag.  Bound with VclSetTraceSink.
+void VoVclTrace(int level, const char* line);

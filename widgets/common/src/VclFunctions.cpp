@@ -73,3 +73,5 @@ void ApplyVisPos(TControl* control, const std::string& layout) {
   control->SetVisible(visible != 0);
   if (left != 0 && top != 0) control->SetBounds(left, top, control->GetWidth(), control->GetHeight());
 }
+
+void VoVclTrace(int level, const char* line) { DebugPrint(level, "%s %s", VoDebug_ProgramTag(), line ? line : ""); }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "VoCommonVcl.h"
+#include "VoDebug.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -92,4 +94,19 @@ TEST(SkinLayout, ApplyVisPos) {
   ApplyVisPos(control, "0," + std::string(28, '0') + "1,9");
   EXPECT_TRUE(control->GetVisible());
   EXPECT_EQ(control->GetLeft(), 5);
+}
+
+// The class library's trace lines reach the debug output behind the program tag, gated by
+// the level, and are printed as text (never read as a format).
+TEST(VclTrace, LinesJoinTheDebugOutputAtTheirLevel) {
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* line, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(line); },
+                  &lines);
+  volatile int32_t level = 1;
+  VoDebug_BindLevel(&level);
+  VoVclTrace(1, "Icon image 1 of 2 left out: 100% %s\n");
+  VoVclTrace(2, "hidden\n");
+  VoDebug_BindLevel(nullptr);
+  VoDebug_SetSink(nullptr, nullptr);
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Stelvon] Icon image 1 of 2 left out: 100% %s\n"}));
 }
