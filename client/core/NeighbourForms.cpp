@@ -2,6 +2,7 @@
 // so far: their members and the handlers other windows reach, with the least behaviour.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ASManagementForm.h"
 #include "AboutForm.h"
@@ -11,12 +12,13 @@
 #include "HiddenSsidForm.h"
 #include "HideForm.h"
 #include "InvalidIdPwdForm.h"
+#include "LinkInfoForm.h"
 #include "MFPTestForm.h"
 #include "MainForm.h"
 #include "PeapIdPwdForm.h"
-#include "ProfileEditForm.h"
 #include "ProfileForm.h"
 #include "Setting80211nForm.h"
+#include "SiteSurveyForm.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
@@ -25,7 +27,6 @@ TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
 TFormAdvanced* FormAdvanced = nullptr;
 TFormProfile* FormProfile = nullptr;
-TFormProfileEdit* FormProfileEdit = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormPeapIdPwd* FormPeapIdPwd = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
@@ -142,19 +143,29 @@ void TFormProfile::SysBtnCloseClick(TObject*) {
 
 void TFormProfile::RefreshProfileList() {}
 
+namespace {
+// The windows the profile editor keeps from changing while it is open.
+std::vector<TForm*> EditorBlockedForms() {
+  return {FormSiteSurvey, FormAdvanced, FormProfile, FormMain, FormExtendedAP, FormAbout, FormLinkInfo,
+          FormMFPTest,    Form80211nSetting};
+}
+}  // namespace
+
+void TFormProfile::DisableOtherForms() {
+  for (TForm* f : EditorBlockedForms())
+    if (f && f->GetEnabled()) f->SetEnabled(false);
+}
+
+void TFormProfile::EnableOtherForms() {
+  for (TForm* f : EditorBlockedForms())
+    if (f && !f->GetEnabled()) f->SetEnabled(true);
+}
+
 void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
   DebugPrint(3, "[Stelvon] --> TFormProfile::SetOidFromReg(%d)\n", bSetAdvance);
 }
 
 // ---------------------------------------------------------------------------------------
-TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
-  if (VOWLAPI.VOWL_GetWinOS) VOWLAPI.VOWL_GetWinOS();
-}
-
-void TFormProfileEdit::SysBtnCloseClick(TObject*) { Close(); }
-
-void TFormProfileEdit::OnWpsEapStatus(int nStatus) {
-  DebugPrint(3, "[Stelvon] TFormProfileEdit::OnWpsEapStatus(%d)\n", nStatus);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,0 +1,292 @@
+// TFormProfileEdit: the roads between the pages (which page Next and Back lead to) and the
+// record the editor's members make.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "ProfileEditForm.h"
+#include "MessageBoxForm.h"
+#include "ProfileForm.h"
+#include "RecordMaps.h"
+#include "VoDebug.h"
+
+namespace {
+
+bool InDot1XGroup(int auth) {
+  return auth == AUTH_PAGE_WPA || auth == AUTH_PAGE_WPA2 || auth == AUTH_PAGE_CCKM || auth == AUTH_PAGE_8021X;
+}
+
+}  // namespace
+
+// Opened by the site survey's Connect: neither adding nor editing.
+static bool FromSurvey(const TFormProfileEdit* e) { return !e->m_bAddProfile && !e->m_bEditProfile; }
+
+void TFormProfileEdit::FinishStep() {
+  if (VOWLAPI.bProfAdvPage == 0) {
+    FinishProfile();
+    EndEditing();
+  } else {
+    ShowPage(FrameProfileEditAdvanced, 1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Next
+// ---------------------------------------------------------------------------------------
+void TFormProfileEdit::NextFromWirelessPage() {
+  FrameProfileEditWireless->StoreWirelessPage();
+  if (m_bAddProfile == 1) m_strOldProfileName = m_strProfileName;
+  FillAuthList();
+  ShowPage(FrameProfileEditSecurity, 1);
+}
+
+void TFormProfileEdit::NextFromSecurityPage() {
+  FrameProfileEditSecurity->StoreSecurityPage();
+  if (m_nAuthMode == AUTH_PAGE_OPEN && m_nEncryption == ENCRY_PAGE_NONE) {
+    if (FromSurvey(this))
+      EndEditing();
+    else
+      FinishStep();
+  } else if (InDot1XGroup(m_nAuthMode)) {
+    ShowPage(FrameProfileEdit8021X, 1);
+  } else if (m_nAuthMode == AUTH_PAGE_WAPICERT) {
+    ShowPage(FrameProfileEditWAPICert, 1);
+  } else {
+    ShowPage(FrameProfileEditKey, 1);
+  }
+}
+
+void TFormProfileEdit::NextFromKeyPage() {
+  if (!FrameProfileEditKey->StoreKeyPage()) return;
+  if (m_bRegistrar == 1) {
+    ShowPage(FrameProfileEditWPSConnect, -1);
+  } else if (FromSurvey(this)) {
+    EndEditing();
+  } else {
+    FinishStep();
+  }
+}
+
+void TFormProfileEdit::NextFrom8021XPage() {
+  FrameProfileEdit8021X->Store8021XSettings();
+  switch (m_nEapMethodSel) {
+    case VOWL_EAP_PEAP:
+      ShowPage(m_nTunnelSel == 13 ? static_cast<TFrameBase*>(FrameProfileEditClientCert) : FrameProfileEditServerCert,
+               -1);
+      break;
+    case VOWL_EAP_TLS:
+    case VOWL_EAP_TTLS: ShowPage(FrameProfileEditClientCert, -1); break;
+    case VOWL_EAP_FAST:
+      if (WinOS() < 10) ShowPage(FrameProfileEditEAPFast, -1);
+      else if (FromSurvey(this)) EndEditing();
+      else FinishStep();
+      break;
+    case VOWL_EAP_MD5:
+      m_bForce8021X = 1;
+      ShowPage(FrameProfileEditKey, -1);
+      break;
+    case VOWL_EAP_LEAP:
+      if (FromSurvey(this)) EndEditing();
+      else FinishStep();
+      break;
+    default: break;
+  }
+}
+
+void TFormProfileEdit::NextFromClientCertPage() {
+  FrameProfileEditClientCert->StoreClientCertSettings();
+  ShowPage(FrameProfileEditServerCert, -1);
+}
+
+void TFormProfileEdit::NextFromServerCertPage() {
+  FrameProfileEditServerCert->StoreServerCertSettings();
+  if (FromSurvey(this)) EndEditing();
+  else FinishStep();
+}
+
+void TFormProfileEdit::NextFromEAPFastPage() {
+  FrameProfileEditEAPFast->StoreEapFastSettings();
+  if (m_nTunnelSel == 13 || m_nEapFastCertMode == 1) ShowPage(FrameProfileEditClientCert, -1);
+  else if (FromSurvey(this)) EndEditing();
+  else FinishStep();
+}
+
+void TFormProfileEdit::NextFromWAPICertPage() {
+  if (FromSurvey(this)) EndEditing();
+  else FinishStep();
+}
+
+void TFormProfileEdit::NextFromSSOPage() {
+  if (FromSurvey(this)) EndEditing();
+  else FinishStep();
+}
+
+void TFormProfileEdit::NextFromAdvancedPage() {
+  if (m_strChannel.empty()) {
+    ShowMessageBox(ProfileEditTexts().STR_SYSCONFIG_NO_CHANN_4_ADHOC);
+    return;
+  }
+  FrameProfileEditAdvanced->OnLeavePage();
+  FinishProfile();
+  EndEditing();
+}
+
+// ---------------------------------------------------------------------------------------
+// Back
+// ---------------------------------------------------------------------------------------
+void TFormProfileEdit::BackFromSecurityPage() { ShowPage(FrameProfileEditWireless, 0); }
+
+void TFormProfileEdit::BackFromKeyPage() {
+  if (m_bRegistrar == 1) {
+    ShowPage(FrameProfileEditWPSProfile, 0);
+    BtnProfileNext->SetEnabled(true);
+    return;
+  }
+  ShowPage(FrameProfileEditSecurity, FromSurvey(this) ? 0 : 1);
+}
+
+void TFormProfileEdit::BackFrom8021XPage() { ShowPage(FrameProfileEditSecurity, FromSurvey(this) ? 0 : 1); }
+
+void TFormProfileEdit::BackFromClientCertPage() {
+  ShowPage(WinOS() < 10 && m_nEapMethodSel == VOWL_EAP_FAST ? static_cast<TFrameBase*>(FrameProfileEditEAPFast)
+                                                            : FrameProfileEdit8021X,
+           -1);
+}
+
+void TFormProfileEdit::BackFromServerCertPage() {
+  if (m_nEapMethodSel == VOWL_EAP_PEAP && m_nTunnelSel != 13) ShowPage(FrameProfileEdit8021X, -1);
+  else ShowPage(FrameProfileEditClientCert, -1);
+}
+
+void TFormProfileEdit::BackFromEAPFastPage() { ShowPage(FrameProfileEdit8021X, -1); }
+
+void TFormProfileEdit::BackFromWAPICertPage() { ShowPage(FrameProfileEditSecurity, -1); }
+
+void TFormProfileEdit::BackFromSSOPage() {
+  if (m_nAuthMode == AUTH_PAGE_OPEN && m_nEncryption == ENCRY_PAGE_NONE) ShowPage(FrameProfileEditSecurity, -1);
+  else if (!InDot1XGroup(m_nAuthMode) || m_nEapMethodSel == VOWL_EAP_MD5) ShowPage(FrameProfileEditKey, -1);
+  else if (m_nEapMethodSel == VOWL_EAP_FAST && WinOS() < 10) ShowPage(FrameProfileEditEAPFast, -1);
+  else if (m_nEapMethodSel == VOWL_EAP_FAST || m_nEapMethodSel == VOWL_EAP_LEAP) ShowPage(FrameProfileEdit8021X, -1);
+  else ShowPage(FrameProfileEditServerCert, -1);
+}
+
+void TFormProfileEdit::BackFromAdvancedPage() {
+  if (m_nAuthMode == AUTH_PAGE_OPEN && m_nEncryption == ENCRY_PAGE_NONE) {
+    ShowPage(FrameProfileEditSecurity, -1);
+  } else if (m_nAuthMode == AUTH_PAGE_WAPICERT) {
+    ShowPage(FrameProfileEditWAPICert, -1);
+  } else if (InDot1XGroup(m_nAuthMode)) {
+    switch (m_nEapMethodSel) {
+      case VOWL_EAP_PEAP: case VOWL_EAP_TLS: case VOWL_EAP_TTLS: ShowPage(FrameProfileEditServerCert, -1); break;
+      case VOWL_EAP_LEAP: ShowPage(FrameProfileEdit8021X, -1); break;
+      case VOWL_EAP_MD5: ShowPage(FrameProfileEditKey, -1); break;
+      default: ShowPage(FrameProfileEditSSO, -1); break;
+    }
+  } else {
+    ShowPage(FrameProfileEditKey, -1);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks and the stored record
+// ---------------------------------------------------------------------------------------
+bool TFormProfileEdit::ValidateKeys() { return true; }
+
+void TFormProfileEdit::MembersToProfile(WLANPROFILE& p) const {
+  memset(&p, 0, sizeof(p));
+  p.SSID.SsidLength = static_cast<ULONG>(std::min<size_t>(m_strSSID.size(), sizeof(p.SSID.Ssid)));
+  memcpy(p.SSID.Ssid, m_strSSID.data(), p.SSID.SsidLength);
+  p.enumNetworkType = static_cast<ULONG>(m_nNetworkType);
+  p.enumPreamType = m_nPreamble == 1 ? VO_PREAMBLE_LONG : VO_PREAMBLE_AUTO;
+  p.lRtsThre = m_nRtsThreshold;
+  p.bUseRTSThre = m_bUseRTS;
+  p.lFragThre = m_nFragThreshold;
+  p.bUseFragThre = m_bUseFrag;
+  p.enumEncryStatus = EncryPageIdToStored(m_nEncryption);
+  p.enumAuthenMode = AuthPageIdToStored(m_nAuthMode);
+  p.lTxPower = m_nTxPower;
+  char* keys[4] = {p.WEPKey1, p.WEPKey2, p.WEPKey3, p.WEPKey4};
+  ULONG* types[4] = {&p.WEPKey1Type, &p.WEPKey2Type, &p.WEPKey3Type, &p.WEPKey4Type};
+  for (int i = 0; i < 4; ++i) {
+    lstrcpynA(keys[i], m_strWepKey[i].c_str(), sizeof(p.WEPKey1));
+    *types[i] = static_cast<ULONG>(m_nWepKeyType[i]);
+  }
+  p.wepDefaultKey = static_cast<ULONG>(m_nDefaultKeyIndex);
+  p.enumPSMode = static_cast<ULONG>(m_nPSMode);
+  p.bACCam = m_bACCam;
+  char* end = nullptr;
+  const long channel = strtol(m_strChannel.c_str(), &end, 10);
+  p.lFreq = !m_strChannel.empty() && end && *end == 0 ? VOWLAPI.VOWL_ChannelToFrequency(static_cast<ULONG>(channel)) : 0;
+  p.bUseDiagnostic = m_bDiagnostic;
+  p.b8021X = AuthPageNeeds8021X(m_nAuthMode, p.enumEncryStatus, p.enumNetworkType);
+  p.enumAuthenProtocol = static_cast<ULONG>(m_nEapMethod);
+  p.enumTunnel = static_cast<ULONG>(m_nEapMethod == VOWL_EAP_TTLS ? m_nTtlsTunnel : m_nTunnel);
+  p.enumProvisioningTunnel = static_cast<ULONG>(m_nProvisioningTunnel);
+  p.nSessionResumption = m_nSessionResumption;
+  p.bClientCert = m_bClientCert;
+  p.bServerCert = m_bServerCert;
+  p.bPAC = m_bPAC;
+  p.bProvision = m_bProvision;
+  lstrcpynA(p.chPACfilepath, m_strPACFilePath.c_str(), sizeof(p.chPACfilepath));
+  p.bIntermediateCert = m_bIntermediateCert;
+  p.nServerNameRule = static_cast<ULONG>(m_nServerNameRule);
+  lstrcpynA(p.chID, m_strIdentity.c_str(), sizeof(p.chID));
+  lstrcpynA(p.chPassword, m_strPassword.c_str(), sizeof(p.chPassword));
+  lstrcpynA(p.chServerName, m_strServerName.c_str(), sizeof(p.chServerName));
+  lstrcpynA(p.chDomainName, m_strDomainName.c_str(), sizeof(p.chDomainName));
+  p.nPskKeyLen = static_cast<ULONG>(std::min<size_t>(m_strPskKey.size(), sizeof(p.chPskKey)));
+  memcpy(p.chPskKey, m_strPskKey.data(), p.nPskKeyLen);
+  p.nPskKeyType = static_cast<ULONG>(m_nPskKeyType);
+  p.nIDModeIndex = static_cast<ULONG>(m_nIDModeIndex);
+  p.nPasswordMode = static_cast<ULONG>(m_nPasswordMode);
+  p.CA_cert = m_caCert;
+  p.user_cert = m_userCert;
+  p.ssoInfo = SsoFromControls();
+  lstrcpynA(p.strProfileName, m_strProfileName.c_str(), sizeof(p.strProfileName));
+  end = nullptr;
+  const long id = strtol(m_strProfileID.c_str(), &end, 10);
+  p.nProfileID = !m_strProfileID.empty() && end && *end == 0 ? static_cast<LONG>(id) : 1;
+  p.bCacheUserInfo = m_bCacheUserInfoSel;
+  p.bCertManualSelect = m_nWapiCertSelect;
+  p.nUserIDLen = static_cast<UCHAR>(m_nUserIdentityLen & 0xFF);
+  memcpy(p.chUserID, m_userIdentity, p.nUserIDLen);
+  p.nASIDLen = static_cast<UCHAR>(m_nASIdentityLen & 0xFF);
+  memcpy(p.chASID, m_asIdentity, p.nASIDLen);
+}
+
+PROF_SSO TFormProfileEdit::SsoFromControls() const {
+  const TFrameProfileEditSSO* page = FrameProfileEditSSO;
+  const bool newer = WinOS() >= 10;
+  PROF_SSO sso;
+  sso.word = 0;
+  const bool enabled = page->chBoxEnableSSO->GetChecked();
+  sso.bUseSSO = enabled ? 1 : 0;
+  if (VOWLAPI.bPersistentConnect == 1) {
+    if (newer) {
+      sso.bAllowMachine = enabled ? 1 : 0;
+    } else if (enabled) {
+      sso.bEnablePersConn = 1;
+      sso.nSavePassword = 1;
+    }
+    return sso;
+  }
+  if (newer) {
+    sso.nLogon = page->rBtnPostLogon->GetChecked() ? 1 : 0;
+    sso.bAllowMachine = page->chBoxAllowMachineAuth->GetChecked() ? 1 : 0;
+  } else {
+    sso.nSavePassword = page->rBtnPromptIDPWD->GetChecked() ? 2 : page->rBtnUseIDPWDinProfile->GetChecked() ? 1 : 0;
+    sso.bEnablePersConn = page->chBoxEnablePersistentConnection->GetChecked() ? 1 : 0;
+  }
+  return sso;
+}
+
+void TFormProfileEdit::FinishProfile() {
+  DebugPrint(3, "[Stelvon] --> TFormProfileEdit::FinishProfile\n");
+  WLANPROFILE p;
+  MembersToProfile(p);
+  char oldName[128] = {};
+  lstrcpynA(oldName, m_strOldProfileName.c_str(), sizeof(oldName));
+  VOWLAPI.VOWL_WriteProfile(oldName, &p);
+  ReleasePACList();
+  if (FormProfile) FormProfile->RefreshProfileList();
+}

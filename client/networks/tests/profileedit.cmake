@@ -1,0 +1,11 @@
+# The profile editor: its window, set-ups, record conversion and basic pages, against the
+# simulated driver library of the program directory.
+if(TARGET sim_VoWLAPI)
+  set(core_tests "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
+  vo_add_test(client_profileedit_test
+    SOURCES "${core_tests}/mainform_fixture.cpp" tests/profileedit_fixture.cpp tests/profileedit_setup_test.cpp
+      tests/profileedit_pages_test.cpp
+    LIBS vo_client_main vosim_world_headers)
+  target_include_directories(client_profileedit_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_profileedit_test sim_VoWLAPI)
+endif()

@@ -1,0 +1,2 @@
+// pages
+#include "profileedit_fixture.h"
