@@ -10,6 +10,7 @@
 #include "ApNadirelForm.h"
 #include "ApNeighbourForms.h"
 #include "ApResourceForm.h"
+#include "VoCommonVcl.h"
 #include "VoDebug.h"
 #include "vcl.h"
 
@@ -31,6 +32,10 @@ void ShowAnyException() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
+  // The class library's trace lines (a skin picture it reads only in part) join the
+  // program's debug output.
+  VclSetTraceSink(VoVclTrace);
+
   // 1. The only running utility.
   HANDLE hMutex = CreateMutexA(nullptr, TRUE, kMutexName);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
