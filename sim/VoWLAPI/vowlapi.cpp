@@ -9,6 +9,7 @@
 #include "VoWLAPI.h"
 #include "adapterversions.h"
 #include "driverfile.h"
+#include "export_entry.h"
 #include "world.h"
 
 using vosim::Fmt;
@@ -31,16 +32,8 @@ void CopyText(char* dst, size_t size, const std::string& s) {
   memcpy(dst, s.data(), std::min(s.size(), size - 1));
 }
 
-// Every export: lock the world, log the call, honour a scripted failure, run due work.
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump()
+// Every export opens with VOSIM_ENTER.
+#define ENTER(args) VOSIM_ENTER(args)
 
 WLANPROFILE* FindProfile(World& w, const std::string& name) {
   for (auto& p : w.stored.profiles)

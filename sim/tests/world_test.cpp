@@ -139,7 +139,7 @@ TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
     seen[std::string((const char*)e->Ssid.Ssid, e->Ssid.SsidLength)] = s;
     off += e->Length;
   }
-  ASSERT_EQ(seen.size(), 7u);
+  ASSERT_EQ(seen.size(), 8u);  // the hidden network is listed without a name
 
   struct Case { const char* ssid; ULONG auth, cipher, wps, n, privacy; int channel; };
   const Case cases[] = {
@@ -163,6 +163,7 @@ TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
   EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "4");
   EXPECT_EQ(strlen(seen.at("CorvaneHome").ie.chUUID), 32u);
   EXPECT_EQ(seen.at("CorvanePeer").hdr.InfrastructureMode, (ULONG)Ndis802_11IBSS);
+  EXPECT_EQ(seen.at("").ie.dwAuthBits, IE_AUTH_WPA2PSK);
 }
 
 TEST_F(SimWorld, ParsingStaysInsideATruncatedEntry) {
@@ -200,7 +201,9 @@ TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
     VoClock_Advance(2100);
     WLAN_STATUS st = Status();
     EXPECT_EQ(st.status, (ULONG)(c.ok ? VoStatus_Connected : VoStatus_Disconnected));
-    EXPECT_EQ(st.stateCode, c.ok ? 0u : 1u) << "last link event: up or down";
+    // A refused attempt leaves its reason: 5 keys that do not fit, 6 nobody answered.
+    const ULONG refused = std::string(c.ssid) == "Nowhere" ? 6u : 5u;
+    EXPECT_EQ(st.stateCode, c.ok ? 0u : refused) << "last link event: up or the failure";
     if (c.ok) {
       EXPECT_EQ(std::string((const char*)st.ssid, st.ssidLength), c.ssid);
       EXPECT_EQ(st.authMode, c.auth);

@@ -129,6 +129,22 @@ bool SetNetworkKey(Network& n, const std::string& key, const std::string& value,
     if (!ParseBool(value, n.n11)) { error = "bad N flag"; return false; }
   } else if (key == "adhoc") {
     if (!ParseBool(value, n.adhoc)) { error = "bad AdHoc flag"; return false; }
+  } else if (key == "hidden") {
+    if (!ParseBool(value, n.hidden)) { error = "bad Hidden flag"; return false; }
+  } else if (key == "eapsilent") {
+    if (!ParseBool(value, n.eapSilent)) { error = "bad EapSilent flag"; return false; }
+  } else if (key == "apaddress") {
+    unsigned a[4];
+    char tail;
+    if (!value.empty() && (sscanf(value.c_str(), "%u.%u.%u.%u%c", &a[0], &a[1], &a[2], &a[3], &tail) != 4 ||
+                           a[0] > 255 || a[1] > 255 || a[2] > 255 || a[3] > 255)) {
+      error = "bad APAddress '" + value + "'";
+      return false;
+    }
+    n.apAddress = value;
+  } else if (key == "apname") {
+    if (value.size() > 15) { error = "APName longer than 15 bytes"; return false; }
+    n.apName = value;
   } else {
     error = "unknown network key '" + key + "'";
     return false;
@@ -262,6 +278,10 @@ bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value,
   else if (key == "driverfile") a.driverFile = value;
   else if (key == "driverversion") a.driverVersion = value;
   else if (key == "present") { if (!ParseBool(value, a.present)) { error = "bad Present"; return false; } }
+  else if (key == "signalreadings") {
+    if (!ParseInt(value, v) || v < 1 || v > 3) { error = "SignalReadings must be 1 to 3"; return false; }
+    a.signalReadings = (int)v;
+  }
   else { error = "unknown adapter key '" + key + "'"; return false; }
   return true;
 }
@@ -422,6 +442,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "connectdelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.connectDelayMs = (uint32_t)v, true);
       else if (l.key == "scandelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.scanDelayMs = (uint32_t)v, true);
       else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
+      else if (l.key == "crowdnetworks") ok = ParseInt(l.value, v) && v >= 0 && v <= 4096 && (s.crowd = (int)v, true);
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
     } else if (l.section.rfind("adapter", 0) == 0) {
@@ -444,6 +465,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     if (!CheckNetwork(n, error)) { error = "[" + name + "]: " + error; return false; }
     s.networks.push_back(n);
   }
+  AddCrowd(s.networks, s.crowd);
   for (auto& name : profileOrder) {
     WLANPROFILE p;
     if (!BuildProfile(profiles[name], p, error)) { error = "[" + name + "]: " + error; return false; }
@@ -489,6 +511,7 @@ Supports5G=1
 USBVersion=2
 DriverFile=vowlan.sys
 DriverVersion=5.1.22.0
+SignalReadings=2
 
 [Network0]
 SSID=CorvaneOpen
@@ -515,6 +538,7 @@ Cipher=AES
 Key=corvane-home
 WPS=1
 N=1
+APName=HomeGateway
 
 [Profile0]
 Name=CorvaneHome
@@ -558,6 +582,17 @@ Channel=6
 Signal=-74
 Security=Open
 AdHoc=1
+
+; A network that hides its name: it is listed without one and joins only by name.
+[Network7]
+SSID=CorvaneHidden
+BSSID=00:1C:F0:10:00:08
+Channel=4
+Signal=-58
+Security=WPA2PSK
+Cipher=AES
+Key=hidden-pass
+Hidden=1
 )";
 }
 
@@ -603,7 +638,8 @@ std::vector<uint8_t> BuildIEs(const Network& n) {
     ie.push_back((uint8_t)body.size());
     ie.insert(ie.end(), body.begin(), body.end());
   };
-  add(0, std::vector<uint8_t>(n.ssid.begin(), n.ssid.end()));
+  if (n.hidden) add(0, {});
+  else add(0, std::vector<uint8_t>(n.ssid.begin(), n.ssid.end()));
   if (n.channel <= 14) add(1, {0x82, 0x84, 0x8B, 0x96, 0x0C, 0x12, 0x18, 0x24});
   else add(1, {0x8C, 0x12, 0x98, 0x24, 0xB0, 0x48, 0x60, 0x6C});
   add(3, {(uint8_t)n.channel});
@@ -963,6 +999,8 @@ void World::ResetAll() {
   failures.clear();
   callLog.clear();
   currentAuth = Ndis802_11AuthModeOpen;
+  failState = 0;
+  traffic = Traffic();
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;
@@ -1086,18 +1124,19 @@ int World::LoadState() {
 void World::Pump() {
   if (link == LinkState::Connecting && Now() >= connectDueAt) {
     bool ok = hwRadio && stored.radioSw && targetNetwork >= 0 && targetNetwork < (int)scenario.networks.size() &&
-              InRange(scenario.networks[targetNetwork]) && KeysMatch(target, scenario.networks[targetNetwork]);
+              InRange(scenario.networks[targetNetwork]) && KeysMatch(target, scenario.networks[targetNetwork]) &&
+              !scenario.networks[targetNetwork].eapSilent;
     if (ok) {
       link = LinkState::Connected;
       connectedAt = Now();
+      failState = 0;
+      StartTraffic();
       Debug("connected to " + scenario.networks[targetNetwork].ssid);
       Callback(RS_CBS_AU_STATUS_LINK_UP, nullptr);
       Callback(RS_CBS_AU_STATUS_MEDIA_CONNECT, nullptr);
     } else {
       Debug("connection failed");
-      link = LinkState::Idle;
-      targetNetwork = -1;
-      Callback(RS_CBS_AU_STATUS_LINK_DOWN, nullptr);
+      ConnectFailed();
     }
   }
   if (link == LinkState::Connected &&
@@ -1210,11 +1249,13 @@ void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
   std::string ssid((const char*)settings.SSID.Ssid, std::min<size_t>(settings.SSID.SsidLength, 32));
   for (size_t i = 0; i < scenario.networks.size(); ++i) {
     auto& n = scenario.networks[i];
-    bool match = byBssid ? memcmp(n.bssid.data(), settings.BSSID, 6) == 0
+    // A hidden network answers only to its name, also when it is asked for by address.
+    bool match = byBssid ? memcmp(n.bssid.data(), settings.BSSID, 6) == 0 && (!n.hidden || n.ssid == ssid)
                          : (n.ssid == ssid && (!settings.bBssid || memcmp(n.bssid.data(), settings.BSSID, 6) == 0));
     if (match && InRange(n)) { targetNetwork = (int)i; break; }
   }
   link = LinkState::Connecting;
+  failState = 0;
   connectDueAt = Now() + scenario.connectDelayMs;
   Callback(RS_CBS_AU_STATUS_START, nullptr);
   // The connection completes when its time comes, whether or not an export is called then.
@@ -1228,6 +1269,7 @@ void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
 
 void World::Disconnect(bool notify) {
   bool was = link == LinkState::Connected;
+  if (was) AccountTraffic();
   link = LinkState::Idle;
   targetNetwork = -1;
   if (was && notify) {
@@ -1243,8 +1285,8 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
   bool up = link == LinkState::Connected;
   st.status = up ? VoStatus_Connected : VoStatus_Disconnected;
   // The last link event, as the client's state texts number them: 0 link up, 1 link down,
-  // 2 hardware radio off, 3 software radio off.
-  st.stateCode = !hwRadio ? 2 : !stored.radioSw ? 3 : up ? 0 : 1;
+  // 2 hardware radio off, 3 software radio off, 4 to 6 the failure of the last attempt.
+  st.stateCode = !hwRadio ? 2 : !stored.radioSw ? 3 : up ? 0 : failState ? failState : 1;
   if (!up) return;
   const Network& n = scenario.networks[targetNetwork];
   if (q.sel[1]) {
@@ -1264,26 +1306,8 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
     if (n.n11 && a->supports11n) st.HTSetting = (USHORT)(2u << 14);
     st.txLinkSpeed = st.rxLinkSpeed = (n.n11 && a->supports11n) ? 150.0 : 54.0;
   }
-  int rssi = CurrentRssi(n);
-  if (q.sel[2]) {
-    st.signal[0].rssi = rssi;
-    st.signal[0].quality = (ULONG)RssiToPercent(rssi);
-    st.signal[0].nextPresent = 0;
-    st.signal[1].rssi = st.signal[2].rssi = -200;
-  } else {
-    st.signal[0].rssi = rssi;  // the main window reads the RSSI with the status
-  }
-  st.LinkStatus[1] = (ULONG)RssiToPercent(rssi);
-  if (q.sel[4]) {
-    uint64_t secs = (Now() - connectedAt) / 1000;
-    st.LinkStatus[2] = (ULONG)(secs * 12000);
-    st.LinkStatus[3] = (ULONG)(secs * 48000);
-    st.statistics.Length = sizeof st.statistics;
-    st.statistics.TransmittedFragmentCount = (LONGLONG)(secs * 10);
-    st.statistics.RetryCount = (LONGLONG)(secs / 3);
-    st.rcvOk64 = secs * 40;
-    st.rcvOk = (ULONG)(secs * 40);
-  }
+  FillLinkSignal(st, n, q);
+  if (q.sel[4]) FillLinkCounters(st);
 }
 
 uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
@@ -1299,8 +1323,10 @@ uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
       auto* b = reinterpret_cast<NDIS_WLAN_BSSID_EX*>(e.data());
       b->Length = len;
       memcpy(b->MacAddress, n.bssid.data(), 6);
-      b->Ssid.SsidLength = (ULONG)n.ssid.size();
-      memcpy(b->Ssid.Ssid, n.ssid.data(), n.ssid.size());
+      // A hidden network's beacons name no network.
+      const size_t ssidLen = n.hidden ? 0 : n.ssid.size();
+      b->Ssid.SsidLength = (ULONG)ssidLen;
+      memcpy(b->Ssid.Ssid, n.ssid.data(), ssidLen);
       b->Privacy = n.security != Security::Open;
       b->Rssi = CurrentRssi(n);
       b->NetworkTypeInUse = n.channel > 14 ? 2 : 3;
@@ -1308,7 +1334,7 @@ uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
       b->Configuration.BeaconPeriod = 100;
       b->Configuration.DSConfig = (ULONG)ChannelToKHz(n.channel);
       b->InfrastructureMode = n.adhoc ? Ndis802_11IBSS : Ndis802_11Infrastructure;
-      memcpy(b->SupportedRates, ies.data() + 12 + 2 + n.ssid.size() + 2, 8);
+      memcpy(b->SupportedRates, ies.data() + 12 + 2 + ssidLen + 2, 8);
       b->IELength = (ULONG)ies.size();
       memcpy(e.data() + NDIS_WLAN_BSSID_EX_HEADER, ies.data(), ies.size());
       out.insert(out.end(), e.begin(), e.end());

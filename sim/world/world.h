@@ -29,6 +29,8 @@ struct Adapter {
   uint32_t usbVersion = 2;
   std::string driverFile = "vowlan.sys", driverVersion = "1.0.0.0";
   bool present = true;
+  // Signal readings the adapter reports (one per antenna chain), 1 to 3.
+  int signalReadings = 1;
 };
 
 enum class Security { Open, WEP, Shared, WPAPSK, WPA2PSK, WPA, WPA2, Dot1X, WAPIPSK, WAPICert, CCKM };
@@ -44,6 +46,13 @@ struct Network {
   std::string key;  // pass phrase, or WEP key text (hex digits or ASCII)
   std::string identity, password;  // 802.1X credentials the network accepts
   bool wps = false, n11 = false, adhoc = false;
+  // A hidden network: its beacons carry an empty SSID and it answers only to its name.
+  bool hidden = false;
+  // An 802.1X network whose authentication server never answers.
+  bool eapSilent = false;
+  // The access point's own address and name (an infrastructure network without an
+  // address gives none).
+  std::string apAddress = "192.168.1.1", apName;
 };
 
 struct Scenario {
@@ -57,6 +66,8 @@ struct Scenario {
   // ([World] ActiveProfile, a profile name; empty: none).
   std::vector<WLANPROFILE> profiles;
   std::string activeProfile;
+  // Generated networks besides the named ones ([World] CrowdNetworks): a crowded place.
+  int crowd = 0;
 };
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
@@ -70,6 +81,10 @@ std::string FormatMac(const uint8_t* mac);
 int ChannelToKHz(int channel);
 int KHzToChannel(uint32_t kHz);
 int RssiToPercent(int rssi);
+
+// The generated networks of a crowded place: count networks named "Crowd0001"... on the
+// 2.4 GHz channels.
+void AddCrowd(std::vector<Network>& networks, int count);
 
 // Information elements of a network as a scan entry carries them (fixed fields first).
 std::vector<uint8_t> BuildIEs(const Network& n);
@@ -164,6 +179,32 @@ class World {
   uint64_t counterBase = 0;
   uint32_t currentAuth = Ndis802_11AuthModeOpen;
   WLANPROFILE currentKeys{};
+  // The last connection attempt failed: the link event code it left (4 authentication,
+  // 5 keys, 6 association), 0 when none.
+  uint32_t failState = 0;
+
+  // Traffic of the link (linkinfo.cpp): bytes of the current link and, since the last
+  // VOWL_ResetCounter, of every link, counted up to trafficAt.
+  struct Traffic {
+    uint64_t at = 0;
+    uint64_t linkTx = 0, linkRx = 0;
+    uint64_t statTx = 0, statRx = 0;
+    uint64_t statFcs = 0;
+  } traffic;
+  // Counts the traffic of the time since the last count (only while connected).
+  void AccountTraffic();
+  // The link has come up: its own byte counters start from zero.
+  void StartTraffic();
+  void ResetCounters();
+  // Fills the signal readings and the counters of a connected status record.
+  void FillLinkSignal(WLAN_STATUS& st, const Network& n, const WLAN_STATUS_QUERY& q);
+  void FillLinkCounters(WLAN_STATUS& st);
+  // A connection attempt that did not come up: the link event it leaves and the
+  // supplicant's callback.
+  void ConnectFailed();
+  // A WAPI connection is being set up, and how far it is (percent).
+  bool WapiConnecting();
+  int WapiProgress();
 
   const Adapter* Selected() const;
   int FindAdapter(const ADAPTER_INFO& info) const;

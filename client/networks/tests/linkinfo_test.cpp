@@ -3,6 +3,7 @@
 // emptied view once the link is gone.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "timers_window_fixture.h"
 
@@ -11,10 +12,10 @@ namespace {
 // A status record handed out in place of the library's, for the cases the simulated world
 // does not produce on its own.
 WLAN_STATUS g_status;
-WLAN_STATUS_QUERY g_lastQuery;  // the tick's query is the last of a tick
+std::vector<WLAN_STATUS_QUERY> g_queries;  // the queries since the last Tick()
 
 int StubQueryWLANStatus(WLAN_STATUS* status, WLAN_STATUS_QUERY query) {
-  g_lastQuery = query;
+  g_queries.push_back(query);
   memcpy(status, &g_status, sizeof(*status));
   return VOWL_ERROR_SUCCESS;
 }
@@ -67,7 +68,10 @@ class LinkInfoTest : public MainWindowTest {
     VoClock_Advance(4000);
     Pump();
   }
-  void Tick() { FormLinkInfo->TimerLinkInfoTimer(nullptr); }
+  void Tick() {
+    g_queries.clear();
+    FormLinkInfo->TimerLinkInfoTimer(nullptr);
+  }
 
   // The main window as a user sees the link.
   void ExpectDisconnectedView() {
@@ -174,7 +178,16 @@ TEST_F(LinkInfoTest, ConnectedValuesKeyChannelAndName) {
   UseStubStatus();
   g_status = ConnectedStatus(50);
   Tick();
-  for (ULONG s : g_lastQuery.sel) EXPECT_EQ(s, 1u);
+  // One query with every selector, the last one with the signal selector only (for the
+  // signal rows).
+  int full = 0;
+  for (const WLAN_STATUS_QUERY& q : g_queries)
+    full += q.sel[0] && q.sel[1] && q.sel[2] && q.sel[3] && q.sel[4];
+  EXPECT_EQ(full, 1);
+  ASSERT_FALSE(g_queries.empty());
+  const WLAN_STATUS_QUERY& last = g_queries.back();
+  EXPECT_EQ(last.sel[2], 1u);
+  EXPECT_EQ(last.sel[0] + last.sel[1] + last.sel[3] + last.sel[4], 0u);
   TFormMain* m = FormMain;
   EXPECT_EQ(m->lblSSID->GetText(), "LabNet");
   EXPECT_EQ(m->lblIPAddress->GetText(), "10.0.200.254");
@@ -288,4 +301,205 @@ TEST_F(LinkInfoTest, BarSizedBeforeTheMainWindowWasShown) {
   ASSERT_GT(full, 0);
   Tick();
   EXPECT_EQ(FormMain->ImgLinkQuality->GetWidth(), full * 3 / 5);
+}
+
+// ---------------------------------------------------------------------------------------
+// The window's pages
+// ---------------------------------------------------------------------------------------
+namespace {
+
+const char kLabWorld[] =
+    "[Network0]\nSSID=LabHome\nBSSID=00:1C:F0:20:00:07\nChannel=11\nSignal=-45\nSecurity=WPA2PSK\nCipher=AES\n"
+    "Key=lab-secret\nN=1\nAPAddress=10.0.0.1\nAPName=LabGateway\n";
+
+class LinkPagesTest : public LinkInfoTest {
+ protected:
+  // The lab world (an 802.11n network with an access point that tells its address) on an
+  // adapter with two antenna chains, with the texts the pages use.
+  void StartLab() {
+    StartShown();
+    std::string s = Scenario(1, 12);
+    s = s.substr(0, s.find("[Network0]"));
+    s.insert(s.find("Type=4"), "SignalReadings=2\n");
+    sim.LoadScenarioText((s + kLabWorld).c_str());
+    SettleStartUp();
+    CUISTR& t = Texts();
+    t.STR_INFRA = "Infrastructure";
+    t.STR_WPA2PSK = "WPA2-PSK";
+    t.STR_AES = "AES";
+    t.STR_TKIP = "TKIP";
+    t.STR_TX_POWER = "Tx Power";
+    t.STR_DISCONNECTED = "Disconnected";
+    t.STR_RADIOOFF = "Radio Off";
+    t.STR_DRIVER_NOTOK = "Driver not ready";
+    FormLinkInfo->m_aryLinkState[0] = {0, "Link up"};
+    FormLinkInfo->m_aryLinkState[1] = {1, "Link down"};
+    FormLinkInfo->m_aryLinkState[5] = {5, "Wrong keys"};
+  }
+  void Join() {
+    WLANPROFILE p = MakeProfile("Lab", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+    p.SSID.SsidLength = 7;
+    memcpy(p.SSID.Ssid, "LabHome", 7);
+    memcpy(p.chPskKey, "lab-secret", 10);
+    p.nPskKeyLen = 10;
+    p.nPskKeyType = 1;
+    Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+    VoClock_Advance(2500);
+    Pump();
+  }
+  TFrameLinkInfoWireless* W() { return FormLinkInfo->FrameLinkInfoWireless; }
+  TFrameLinkInfoThroughput* T() { return FormLinkInfo->FrameLinkInfoThroughput; }
+  TFrameLinkInfoStatistic* S() { return FormLinkInfo->FrameLinkInfoStatistic; }
+};
+
+}  // namespace
+
+// A connected 802.11n link as the three pages show it.
+TEST_F(LinkPagesTest, PagesShowTheSimulatedLink) {
+  StartLab();
+  Join();
+  FormSiteSurvey->ForceUpdateBssidList();  // the kept scan list tells the network's HT support
+  FormLinkInfo->Show();
+  EXPECT_EQ(FormLinkInfo->pCurFrame, W());
+  EXPECT_EQ(FormLinkInfo->TabBtnWireless->GetImageIndex(), 1);
+  Tick();
+  EXPECT_EQ(W()->lblStatus->GetText(), "LabHome <--> 00-1C-F0-20-00-07 ");
+  EXPECT_EQ(W()->lblStatus->GetHint(), "LabHome <--> 00-1C-F0-20-00-07 ");
+  EXPECT_EQ(W()->lblStatus2->GetText(), "[10.0.0.1] - (LabGateway)");
+  EXPECT_TRUE(W()->lblStatus2->GetVisible());
+  EXPECT_TRUE(W()->lblAPStatusText->GetVisible());
+  EXPECT_EQ(W()->lblNetworkType->GetText(), "Infrastructure");
+  EXPECT_EQ(W()->lblAuthen->GetText(), "WPA2-PSK");
+  EXPECT_EQ(W()->lblEncrypt->GetText(), "AES");
+  EXPECT_EQ(W()->lblExtraInfo->GetText(), "Link up  [Tx Power:100%]");
+  EXPECT_TRUE(W()->lblCentralChannel->GetVisible());
+  EXPECT_EQ(W()->lblCentralChannel->GetText(), "11");
+
+  EXPECT_EQ(T()->lblTxLinkSpeed->GetText(), "150.0 Mbps");
+  EXPECT_EQ(T()->lblRxLinkSpeed->GetText(), "150.0 Mbps");
+  EXPECT_TRUE(T()->lblSignalStrength2->GetVisible());
+  EXPECT_FALSE(T()->lblSignalStrength3->GetVisible());
+  EXPECT_FALSE(T()->ImgSignalStrength3BG->GetVisible());
+  const std::string dbm = T()->lblSignalStrength1->GetText();
+  EXPECT_EQ(dbm.substr(dbm.size() - 4), " dBm");
+  EXPECT_EQ(T()->lblLinkQuality->GetText(), "100 %");
+
+  VoClock_Advance(2000);
+  Pump();
+  Tick();
+  const std::string tx = T()->lblTxThroughput->GetText(), rx = T()->lblRxThroughput->GetText();
+  EXPECT_NE(tx, "");
+  EXPECT_NE(rx, "");
+  EXPECT_NE(tx, "0.000 Kbps");
+  EXPECT_NE(S()->lblTxOK->GetText(), "");
+  EXPECT_NE(S()->lblRxOK->GetText(), "0");
+
+  // The tabs switch the pages on mouse-down; the statistics page starts on the transmit
+  // counters at every entry.
+  FormLinkInfo->TabBtnStatisticMouseDown(nullptr, mbLeft, {}, 0, 0);
+  EXPECT_EQ(FormLinkInfo->pCurFrame, S());
+  EXPECT_EQ(FormLinkInfo->TabBtnStatistic->GetImageIndex(), 1);
+  EXPECT_EQ(FormLinkInfo->TabBtnWireless->GetImageIndex(), 0);
+  EXPECT_TRUE(S()->panelTransmit->GetVisible());
+  S()->rBtnReceive->SetChecked(true);
+  EXPECT_TRUE(S()->panelReceive->GetVisible());
+  EXPECT_FALSE(S()->panelTransmit->GetVisible());
+  FormLinkInfo->TabBtnThroughputMouseDown(nullptr, mbLeft, {}, 0, 0);
+  FormLinkInfo->TabBtnStatisticMouseDown(nullptr, mbLeft, {}, 0, 0);
+  EXPECT_TRUE(S()->rBtnTransmit->GetChecked());
+  EXPECT_TRUE(S()->panelTransmit->GetVisible());
+  EXPECT_FALSE(S()->panelReceive->GetVisible());
+}
+
+// The reset shows zeros at once and the library restarts its counters: the next connected
+// tick counts from there; while the link is down the zeros stay.
+TEST_F(LinkPagesTest, StatisticsReset) {
+  StartLab();
+  Join();
+  VoClock_Advance(20000);
+  Pump();
+  Tick();
+  const long long before = std::stoll(S()->lblTxOK->GetText());
+  ASSERT_GT(before, 0);
+  ClearLog();
+  S()->btnResetCounter->OnClick(S()->btnResetCounter);
+  EXPECT_TRUE(Logged("VOWL_ResetCounter()"));
+  for (TLabel* l : {S()->lblTxOK, S()->lblTxRetryOK, S()->lblTxAllRetryOK, S()->lblRxOK, S()->lblRxCRC, S()->lblRxDrop,
+                    S()->lblRxDuplicate})
+    EXPECT_EQ(l->GetText(), "0") << l->GetName();
+  VoClock_Advance(2000);
+  Pump();
+  Tick();
+  const long long after = std::stoll(S()->lblTxOK->GetText());
+  EXPECT_GT(after, 0);
+  EXPECT_LT(after, before);
+
+  S()->btnResetCounter->OnClick(S()->btnResetCounter);
+  Export<int (*)()>("VOWL_Disassociate")();
+  VoClock_Advance(2000);
+  Pump();
+  Tick();
+  EXPECT_EQ(S()->lblTxOK->GetText(), "0");
+  EXPECT_EQ(W()->lblStatus->GetText(), "Disconnected");
+  EXPECT_EQ(T()->lblTxLinkSpeed->GetText(), "");
+  EXPECT_FALSE(T()->ImgLinkQuality->GetVisible());
+}
+
+// The texts of a status record the world does not produce on its own.
+TEST_F(LinkPagesTest, StatusLineBarsPowerAndThroughputRules) {
+  StartLab();
+  UseStubStatus();
+  // 21 characters: 20 and "..", no trailing blank without an access-point address; the hint
+  // keeps the whole line.
+  g_status = ConnectedStatus(150);
+  g_status.ssidLength = 21;
+  memcpy(g_status.ssid, "ABCDEFGHIJKLMNOPQRSTU", 21);
+  Tick();
+  EXPECT_EQ(T()->lblTxThroughput->GetText(), "");  // the first connected tick measures nothing
+  EXPECT_EQ(T()->lblRxThroughput->GetText(), "");
+  EXPECT_EQ(W()->lblStatus->GetText(), "ABCDEFGHIJKLMNOPQRST.. <--> 00-1C-F0-20-00-07");
+  EXPECT_EQ(W()->lblStatus->GetHint(), "ABCDEFGHIJKLMNOPQRSTU <--> 00-1C-F0-20-00-07 ");
+  EXPECT_FALSE(W()->lblStatus2->GetVisible());
+  EXPECT_EQ(FormMain->lblSSID->GetText(), "ABCDEFGHIJKLMNOPQRSTU");
+  // A quality above 100 fills the page's bar and no more; a missing reading is empty.
+  const int full = FormLinkInfo->m_nLinkQualityWidth;
+  ASSERT_GT(full, 0);
+  EXPECT_EQ(T()->ImgLinkQuality->GetWidth(), full);
+  EXPECT_EQ(T()->lblLinkQuality->GetText(), "100 %");
+  EXPECT_EQ(T()->ImgSignalStrength1->GetWidth(), 0);  // the stub's readings are all zero
+  g_status.signal[0] = {-200, 90, 0};
+  Tick();
+  EXPECT_EQ(T()->ImgSignalStrength1->GetWidth(), 0);
+  EXPECT_EQ(T()->lblSignalStrength1->GetText(), "-200 dBm");
+  EXPECT_EQ(T()->ImgSignalStrength1->GetHint(), "0 %");
+  g_status.signal[0] = {-50, 150, 0};
+  Tick();
+  EXPECT_EQ(T()->ImgSignalStrength1->GetWidth(), FormLinkInfo->m_nSignalWidth[0]);
+
+  struct Power {
+    ULONG value;
+    const char* text;
+  };
+  for (Power p : {Power{100, "100%"}, Power{7, "7%"}, Power{6, "Lowest"}, Power{0, "Lowest"}, Power{50, "50%"}})
+    EXPECT_EQ(TFormLinkInfo::TxPowerText(p.value), p.text);
+  EXPECT_EQ(TFormLinkInfo::ThroughputText(500000), "2.000 Mbps");
+  EXPECT_EQ(TFormLinkInfo::ThroughputText(100000), "400.000 Kbps");
+  EXPECT_EQ(TFormLinkInfo::EncryptionText(10, false), "TKIP(MFP)");
+  EXPECT_EQ(TFormLinkInfo::EncryptionText(6, true), "AES(MFP)");
+  EXPECT_EQ(TFormLinkInfo::EncryptionText(3, false), "WEP Not Supported");
+  EXPECT_EQ(TFormLinkInfo::NetworkTypeText(7), "Peer to Peer");
+
+  // The byte counters: a delta of 500,000 bytes, then a counter that went backwards.
+  g_status.LinkStatus[2] = 1000000;
+  g_status.LinkStatus[3] = 1000000;
+  Tick();
+  g_status.LinkStatus[2] = 1500000;
+  g_status.LinkStatus[3] = 900000;
+  Tick();
+  EXPECT_EQ(T()->lblTxThroughput->GetText(), "2.000 Mbps");
+  EXPECT_EQ(T()->lblRxThroughput->GetText(), "0.000 Kbps");
+  // 64-bit counters print whole.
+  g_status.statistics.TransmittedFragmentCount = 5000000000LL;
+  Tick();
+  EXPECT_EQ(S()->lblTxOK->GetText(), "5000000000");
 }
