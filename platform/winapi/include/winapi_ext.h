@@ -123,6 +123,16 @@ BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
 void VoSession_SetActiveConsole(DWORD sessionId);
 void VoSession_Notify(DWORD code, DWORD sessionId);
 
+// Outside files (pictures, language and skin files, scenarios, stored state).  Reads path
+// (either separator, names found regardless of case) whole, only when it is a regular file of
+// at most maxBytes bytes; a FIFO or a device is refused without blocking or reading it.
+// *data (from malloc; free it with free()) and *size receive the contents.  FALSE with errno
+// set: EINVAL when the file is not a regular file, EISDIR for a directory, EFBIG when it is
+// larger than maxBytes (also when it grows past it while read), otherwise the system's error.
+// VoFile_RefusalText gives the reason as words.
+BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size);
+const char* VoFile_RefusalText(int err);
+
 // Paths: the index just past the last '\\' or '/' (0 when there is none).
 size_t VoPath_AfterLastSeparator(LPCSTR path);
 
@@ -131,6 +141,25 @@ VO_END_C
 #ifdef __cplusplus
 // GetProcAddress's result as the function type it really has, without the compiler's
 // warning about casts between function types.
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+// Reads an outside file whole (see VoFile_ReadAll).  On failure out is empty and why (when
+// given) says in words why the file was refused or could not be read.
+inline bool VoFile_ReadRegular(const char* path, size_t maxBytes, std::string* out, std::string* why = nullptr) {
+  out->clear();
+  char* data = nullptr;
+  size_t size = 0;
+  if (!VoFile_ReadAll(path, maxBytes, &data, &size)) {
+    if (why) *why = VoFile_RefusalText(errno);
+    return false;
+  }
+  out->assign(data, size);
+  free(data);
+  return true;
+}
+
 template <class F>
 inline F VoProcAs(FARPROC p) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(p));

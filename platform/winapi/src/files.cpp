@@ -628,6 +628,40 @@ VO_EXTERN_C DWORD GetSystemDirectoryA(LPSTR buf, UINT n) {
   return CopyOut(d, buf, n);
 }
 
+VO_EXTERN_C BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size) {
+  if (data) *data = nullptr;
+  if (size) *size = 0;
+  if (!data || !size) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  std::string s;
+  if (!path || !*path) {
+    errno = ENOENT;
+    return FALSE;
+  }
+  const size_t limit = maxBytes > SIZE_MAX - 1 ? SIZE_MAX - 1 : static_cast<size_t>(maxBytes);
+  if (!ReadRegularFile(NativePath(path), limit, &s)) return FALSE;
+  *data = static_cast<char*>(malloc(s.size() + 1));
+  if (!*data) {
+    errno = ENOMEM;
+    return FALSE;
+  }
+  memcpy(*data, s.data(), s.size());
+  (*data)[s.size()] = '\0';
+  *size = s.size();
+  return TRUE;
+}
+
+VO_EXTERN_C const char* VoFile_RefusalText(int err) {
+  switch (err) {
+    case EINVAL: return "not a regular file";
+    case EFBIG: return "too large";
+    case EISDIR: return "a folder";
+    default: return strerror(err);
+  }
+}
+
 VO_EXTERN_C size_t VoPath_AfterLastSeparator(LPCSTR path) {
   if (!path) return 0;
   size_t r = 0;

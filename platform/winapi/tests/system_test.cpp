@@ -352,3 +352,44 @@ TEST_F(Store, SystemDirectoryLivesInTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside files are read only when they are regular files within the limit: a FIFO nobody
+// writes to, a device without end or a directory is refused at once, never read.
+TEST(OutsideFiles, OnlyRegularFilesWithinTheLimit) {
+  char tmpl[] = "/tmp/vo_files_XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  std::string dir = tmpl;
+  { std::ofstream(dir + "/small.ini") << "[A]\nk=v\n"; }
+  { std::ofstream(dir + "/big.ini") << std::string(4097, 'x'); }
+  ASSERT_EQ(mkfifo((dir + "/fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir + "/zero.ini").c_str()), 0);
+
+  struct Case {
+    std::string path;
+    bool ok;
+    std::string why;
+  } cases[] = {
+      {dir + "/small.ini", true, ""},
+      {dir + "\\SMALL.INI", true, ""},  // Windows separators and case, as the other file functions
+      {dir + "/big.ini", false, "too large"},
+      {dir + "/fifo.ini", false, "not a regular file"},
+      {"/dev/zero", false, "not a regular file"},
+      {dir + "/zero.ini", false, "not a regular file"},
+      {dir, false, "a folder"},
+      {dir + "/missing.ini", false, "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string data = "stale", why;
+    EXPECT_EQ(VoFile_ReadRegular(c.path.c_str(), 4096, &data, &why), c.ok);
+    EXPECT_EQ(why, c.why);
+    if (c.ok) EXPECT_EQ(data, "[A]\nk=v\n");
+    else EXPECT_EQ(data, "");
+  }
+  for (const char* f : {"/small.ini", "/big.ini", "/fifo.ini", "/zero.ini"}) unlink((dir + f).c_str());
+  rmdir(dir.c_str());
+}
+
+}  // namespace
