@@ -251,9 +251,11 @@ int VOWL_QueryHWAndSWRadioState(BOOL* pHardware, BOOL* pSoftware) {
 int VOWL_SetAndWriteRadioState(BOOL on) {
   ENTER(Fmt("%d", on));
   if (!w.Selected()) return 0;
+  const bool was = w.stored.radioSw;
   w.stored.radioSw = on != 0;
   w.Pump();
   w.SaveState();
+  if (!was && w.stored.radioSw) w.RadioCameBack();
   return 1;
 }
 

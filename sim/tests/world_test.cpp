@@ -402,27 +402,50 @@ TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
   }
 }
 
-TEST_F(SimWorld, DamagedStateFileGivesDefaultsAndIsKept) {
+// A damaged or refused state file is set aside beside the earlier ones (numbered, none lost)
+// and the library starts as it does the first time: with the built-in world's profile.
+TEST_F(SimWorld, DamagedStateFileIsSetAsideAndTheWorldStartsAfresh) {
   WLANPROFILE p = Profile("Home", "CorvaneHome", 0, 1);
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   std::string path = dir_ + "/vowlapi.state";
-  for (const char* garbage : {"[State]\nVersion=1\nProfile=ZZ\n", "no section\n", "[State]\nOpMode=9\n",
-                              "[State]\nVersion=1\nProfile=00\n", "\x01\x02[\n"}) {
-    SCOPED_TRACE(garbage);
+  const char* garbage[] = {"[State]\nVersion=1\nProfile=ZZ\n", "no section\n", "[State]\nOpMode=9\n",
+                           "[State]\nVersion=1\nProfile=00\n", "\x01\x02[\n"};
+  const std::string kept[] = {path + ".bad", path + ".bad.2", path + ".bad.3", path + ".bad.4", path + ".bad.5"};
+  for (size_t i = 0; i < std::size(garbage); ++i) {
+    SCOPED_TRACE(garbage[i]);
     {
       std::ofstream f(path, std::ios::trunc);
-      f << garbage;
+      f << garbage[i];
     }
     EXPECT_EQ(SIM_ReloadState(), 0);
     EXPECT_NE(LastError().find("damaged"), std::string::npos);
+    char active[128] = {0};
+    VOWL_ReadActiveProfileName(active);
+    EXPECT_STREQ(active, "CorvaneHome");
     int n = -1;
     VOWL_ReadProfileList(nullptr, &n);
-    EXPECT_EQ(n, 0);
+    EXPECT_EQ(n, 1);
     EXPECT_EQ(VOWL_ReadOpMode(), OP_MODE_STATION);
-    std::ifstream kept(path + ".bad");
-    std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, garbage);
+    for (size_t k = 0; k <= i; ++k) {
+      std::ifstream f(kept[k]);
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text, garbage[k]) << kept[k];
+    }
   }
+  // A state "file" that is a FIFO or too large is refused at once, set aside the same way.
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(SIM_ReloadState(), 0);
+  EXPECT_NE(LastError().find("not a regular file"), std::string::npos) << LastError();
+  struct stat st;
+  ASSERT_EQ(lstat((path + ".bad.6").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  {
+    std::ofstream f(path, std::ios::trunc);
+    f << "[State]\nVersion=1\n;" << std::string((16u << 20), 'x') << "\n";
+  }
+  EXPECT_EQ(SIM_ReloadState(), 0);
+  EXPECT_NE(LastError().find("too large"), std::string::npos) << LastError();
 }
 
 TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
@@ -495,6 +518,86 @@ TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {
   VoClock_Advance(1);
   VOWL_QueryInitState(&ready);
   EXPECT_TRUE(ready);
+}
+
+}  // namespace
+
+namespace {
+
+// On systems with their own wireless service the service reconnects to the active profile
+// when the radio comes back, whichever switch brought it back; on older ones the utility
+// does it itself, so the library stays idle.
+TEST_F(SimWorld, RadioBackOnReconnectsTheActiveProfileOnNewerSystems) {
+  const struct {
+    int os;
+    bool hardware;
+    bool reconnects;
+  } cases[] = {{12, false, true}, {12, true, true}, {10, false, true}, {9, false, false}, {9, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "os " << c.os << (c.hardware ? " hardware" : " software"));
+    SIM_Reset();
+    unlink((dir_ + "/vowlapi.state").c_str());
+    ASSERT_EQ(SIM_ReloadState(), 2);  // the built-in world's first start: active "CorvaneHome"
+    SIM_SetOSCode(c.os);
+    SelectAdapter();
+    WLANPROFILE p;
+    ASSERT_EQ(VOWL_ReadProfileData(&p, "CorvaneHome"), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    VoClock_Advance(2100);
+    ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+
+    if (c.hardware) SIM_SetHardwareRadio(FALSE);
+    else ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+    VoClock_Advance(100);
+    EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+    if (c.hardware) SIM_SetHardwareRadio(TRUE);
+    else ASSERT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+    VoClock_Advance(2100);
+    EXPECT_EQ(Status().status == (ULONG)VoStatus_Connected, c.reconnects);
+    VOWL_Disassociate();
+  }
+}
+
+// The state folder: one the library makes gets mode 0700; one the user names and that exists
+// is used as it is.  A folder where nothing can be stored is reported to the user once.
+int g_boxes = 0;
+std::string g_boxText;
+int CountBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  ++g_boxes;
+  g_boxText = text ? text : "";
+  return IDOK;
+}
+
+TEST_F(SimWorld, StateFolderModesAndAnUnwritableFolderReportedOnce) {
+  std::string own = dir_ + "/../own";
+  ASSERT_EQ(mkdir(own.c_str(), 0750), 0);
+  ASSERT_EQ(chmod(own.c_str(), 0750), 0);
+  setenv("VOSIM_STATE_DIR", own.c_str(), 1);
+  SIM_Reset();  // stores the state
+  struct stat st;
+  ASSERT_EQ(stat((own + "/vowlapi.state").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u) << "an existing folder keeps its mode";
+
+  std::string blocker = dir_ + "/../file";
+  { std::ofstream(blocker) << "x"; }
+  const std::string unusable = blocker + "/state";
+  setenv("VOSIM_STATE_DIR", unusable.c_str(), 1);
+  VoUiHooks hooks{};
+  hooks.messageBox = &CountBox;
+  VoUi_SetHooks(&hooks);
+  g_boxes = 0;
+  SelectAdapter();
+  EXPECT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+  EXPECT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+  VoClock_Advance(10);
+  EXPECT_EQ(VOWL_SetAndWriteOPMode(OP_MODE_STATION), 1);
+  VoClock_Advance(10);
+  VoUi_SetHooks(nullptr);
+  EXPECT_EQ(g_boxes, 1);
+  EXPECT_NE(g_boxText.find(unusable), std::string::npos) << g_boxText;
+  setenv("VOSIM_STATE_DIR", dir_.c_str(), 1);
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void SIM_SetHardwareRadio(BOOL on) {
   if (was != w.hwRadio) {
     w.Pump();
     w.Post(w.hwRadio ? MSG_TURN_ON_RADIO : MSG_TURN_OFF_RADIO);
+    if (w.hwRadio) w.RadioCameBack();
   }
 }
 

@@ -313,16 +313,30 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
   return true;
 }
 
+// Creates the missing folders of dir with mode 0700; a folder that exists keeps its mode.
 bool MakeDirs(const std::string& dir) {
   std::string cur;
   for (size_t i = 0; i <= dir.size(); ++i) {
     if (i == dir.size() || (dir[i] == '/' && i > 0)) {
       cur = dir.substr(0, i);
-      if (mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return false;
+      if (mkdir(cur.c_str(), 0700) == 0) chmod(cur.c_str(), 0700);  // whatever the umask
+      else if (errno != EEXIST) return false;
     }
   }
-  chmod(dir.c_str(), 0700);
-  return true;
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Outside files of the world: a scenario or the state file is read only when it is a
+// regular file of a sane size.
+constexpr size_t kMaxWorldFile = 16u << 20;
+
+// The next free name for a damaged state file: "<file>.bad", then "<file>.bad.2", ...
+std::string SetAsideName(const std::string& path) {
+  struct stat st;
+  std::string name = path + ".bad";
+  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 10000; ++n) name = path + ".bad." + std::to_string(n);
+  return name;
 }
 
 const char kStateFile[] = "vowlapi.state";
@@ -934,6 +948,7 @@ void World::CancelPending() {
 }
 
 bool World::Shutdown(uint32_t timeoutMs) {
+  ForgetStateReport();
   std::unique_lock<std::mutex> lk(qmu);
   stop = true;
   CancelPendingLocked();
@@ -982,6 +997,7 @@ void World::ResetAll() {
   // Work of the previous run is dropped, so that it cannot reach the next one.
   CancelPending();
   lastError.clear();
+  stateFailureReported = false;
   std::string path = ScenarioSource();
   if (path.empty() || !LoadScenarioFile(path)) {
     std::string e;
@@ -1021,21 +1037,24 @@ bool World::LoadScenarioText(const std::string& text) {
 }
 
 bool World::LoadScenarioFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    SetError("cannot read scenario " + path + "; using the built-in world");
+  std::string text, why;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &why)) {
+    SetError("cannot read scenario " + path + " (" + why + "); using the built-in world");
     std::string e;
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return LoadScenarioText(ss.str());
+  return LoadScenarioText(text);
 }
 
 bool World::SaveState() {
   std::string dir = StateDir();
-  if (!MakeDirs(dir)) { SetError("cannot create state directory " + dir); return false; }
+  if (!MakeDirs(dir)) {
+    const std::string why = strerror(errno);
+    SetError("cannot create state directory " + dir + ": " + why);
+    ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + why + ").");
+    return false;
+  }
   std::ostringstream o;
   o << "[State]\nVersion=1\n";
   o << "RadioSW=" << (stored.radioSw ? 1 : 0) << "\n";
@@ -1051,26 +1070,51 @@ bool World::SaveState() {
   o << "PSMode=" << stored.psMode << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   std::string e;
-  if (!WriteFileAtomic(dir + "/" + kStateFile, o.str(), e)) { SetError(e); return false; }
+  if (!WriteFileAtomic(dir + "/" + kStateFile, o.str(), e)) {
+    SetError(e);
+    ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
+    return false;
+  }
   return true;
+}
+
+namespace {
+std::string g_stateReport;
+UINT_PTR g_stateReportTimer = 0;
+void CALLBACK ShowStateReport(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_stateReportTimer = 0;
+  MessageBoxA(nullptr, g_stateReport.c_str(), "Simulated adapter", MB_OK | MB_ICONWARNING);
+}
+}  // namespace
+
+void World::ReportStateFailure(const std::string& text) {
+  // Once per process: the user sees it in a message box, shown from the message loop (not
+  // inside the export that failed, which holds the world's lock).
+  if (stateFailureReported) return;
+  stateFailureReported = true;
+  g_stateReport = text + " Changes made now are lost when the program ends.";
+  g_stateReportTimer = SetTimer(nullptr, 0, 1, &ShowStateReport);
+}
+
+void World::ForgetStateReport() {
+  if (g_stateReportTimer) KillTimer(nullptr, g_stateReportTimer);
+  g_stateReportTimer = 0;
 }
 
 int World::LoadState() {
   std::string path = StateDir() + "/" + kStateFile;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string text, e;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // Nothing stored yet: the scenario's profiles are what the library holds.
     FreshStored(stored, scenario);
     return 2;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  f.close();
   std::vector<IniLine> lines;
-  std::string e;
   Stored s;
   DefaultStored(s);
-  bool ok = ParseIni(ss.str(), lines, e);
+  bool ok = VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e) && ParseIni(text, lines, e);
   auto blob = [&](const std::string& v, void* dst, size_t n) {
     std::vector<uint8_t> b;
     if (!HexDecode(v, b) || b.size() != n) return false;
@@ -1110,11 +1154,15 @@ int World::LoadState() {
   }
   if (ok && !sawVersion) { ok = false; e = "no version line"; }
   if (!ok) {
-    // Keep the damaged file for the user; never overwrite it.
-    std::string bad = path + ".bad";
-    rename(path.c_str(), bad.c_str());
-    SetError("state file " + path + " is damaged (" + e + "); using defaults, the file was kept as " + bad);
-    DefaultStored(stored);
+    // Keep the damaged file for the user, beside the ones set aside before; the world
+    // starts as it does the first time.
+    std::string bad = SetAsideName(path);
+    if (rename(path.c_str(), bad.c_str()) == 0)
+      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file was kept as " + bad);
+    else
+      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file could not be set aside: " +
+               strerror(errno));
+    FreshStored(stored, scenario);
     return 0;
   }
   stored = s;
@@ -1239,6 +1287,21 @@ bool World::KeysMatch(const WLANPROFILE& p, const Network& n) const {
     case Security::WAPICert: return auth == VOWL_AUTH_WAPICERT && enc == VOWL_ENCRY_SMS4;
   }
   return false;
+}
+
+void World::RadioCameBack() {
+  // On systems with their own wireless service (OS code 10 and above) the service, not the
+  // utility, reconnects to the active profile once the radio is back.
+  if (scenario.osCode < 10 || !hwRadio || !stored.radioSw || stored.opMode != 0 || !Selected()) return;
+  if (link != LinkState::Idle || stored.activeProfile.empty()) return;
+  for (const WLANPROFILE& p : stored.profiles)
+    if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == stored.activeProfile) {
+      Debug("radio on: reconnecting to " + stored.activeProfile);
+      currentAuth = p.enumAuthenMode;
+      currentKeys = p;
+      StartConnect(p, false);
+      return;
+    }
 }
 
 void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {

@@ -136,6 +136,10 @@ class World {
   int LoadState();  // 1 read, 2 none, 0 corrupt
   bool SaveState();
   std::string lastError;
+  // A state that cannot be stored is shown to the user once per process.
+  void ReportStateFailure(const std::string& text);
+  void ForgetStateReport();
+  bool stateFailureReported = false;
   void SetError(const std::string& e);
 
   // Call log and failures
@@ -213,6 +217,8 @@ class World {
   bool InRange(const Network& n) const;
   // Start a connection with the given settings to the network found by SSID or BSSID.
   void StartConnect(const WLANPROFILE& settings, bool byBssid);
+  // The radio is on again (software or hardware switch): reconnect as the system would.
+  void RadioCameBack();
   void Disconnect(bool notify);
   bool KeysMatch(const WLANPROFILE& p, const Network& n) const;
   void FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
