@@ -1,5 +1,6 @@
 #include "FormBase.h"
 
+#include <algorithm>
 #include <cfenv>
 
 #include "SkinWindow.h"
@@ -45,6 +46,16 @@ TFormBase::TFormBase(TComponent* AOwner) : TForm(AOwner) {
 COLORREF TFormBase::ReadColorKey() { return VoReadColorKey(); }
 
 void TFormBase::ShapeWindow(COLORREF key) { VoShapeWindow(this, ImgBackground, key); }
+
+void TFormBase::AdjustSize() {
+  TForm::AdjustSize();
+  if (!GetAutoSize() || !ImgBackground || !ImgBackground->GetVisible() || ImgBackground->GetPicture()->GetWidth() <= 0)
+    return;
+  const int w = ImgBackground->GetLeft() + ImgBackground->GetWidth();
+  const int h = ImgBackground->GetTop() + ImgBackground->GetHeight();
+  if (w > 0 && h > 0 && (GetWidth() > w || GetHeight() > h))
+    SetBounds(GetLeft(), GetTop(), std::min(GetWidth(), w), std::min(GetHeight(), h));
+}
 
 void TFormBase::FormCreate(TObject*) {
   VoMakeBorderless(this);

@@ -25,6 +25,9 @@ class TFormBase : public TForm {
   void SetImageVisPos(TImage* image, int left, int top, bool visible);
   // Docks form to the main window's edges within distance pixels; true when it moved.
   bool SnapToMainForm(TForm* form, int distance);
+  // The window fits its controls, but never grows beyond its background picture: a place
+  // from a skin file outside the picture does not make the window larger.
+  void AdjustSize() override;
 
   // The colour key of the skinned windows: Red | Green << 8 | Blue << 16 from the
   // application ini file, low 8 bits of each.
@@ -32,8 +35,8 @@ class TFormBase : public TForm {
   // Builds and sets the window region of the background picture with the colour key.
   void ShapeWindow(COLORREF key);
 
-  TImage* ImgBackground;
-  TLabel* lblCaptionText;
+  TImage* ImgBackground = nullptr;
+  TLabel* lblCaptionText = nullptr;
   int32_t nPressX = 0;
   int32_t nPressY = 0;
   TFrameBase* pCurFrame = nullptr;

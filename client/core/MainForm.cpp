@@ -140,6 +140,9 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
 
   TrayPopMenu = new TPopupMenu(this);
   TrayPopMenu->SetName("TrayPopMenu");
+  // Captions stay exactly the language texts: the items are found again by caption.
+  TrayPopMenu->SetAutoHotkeys(maManual);
+  TrayPopMenu->SetAutoLineReduction(maManual);
   ID_TRAY_LAUNCH = new TMenuItem(this);
   ID_TRAY_LAUNCH->SetName("ID_TRAY_LAUNCH");
   ID_TRAY_LAUNCH->SetCaption("Launch Config Utilities ");

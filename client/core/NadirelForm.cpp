@@ -1,5 +1,6 @@
 #include "NadirelForm.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ResourceForm.h"
@@ -8,12 +9,15 @@ TFormNadirel* FormNadirel = nullptr;
 
 namespace {
 
+// The captions end at one column left of the fields; each fits its text and grows to the left.
+constexpr int kCaptionRight = 112, kFieldLeft = 120, kFieldRight = 369, kMargin = 8;
+
 TLabel* MakeLabel(TForm* form, const char* name, int left, int top) {
   auto* l = new TLabel(form);
   l->SetName(name);
   l->SetParent(form);
   l->SetAlignment(taRightJustify);
-  l->SetBounds(left, top, 90, 13);
+  l->SetBounds(left, top, kCaptionRight - left, 13);
   return l;
 }
 
@@ -84,6 +88,7 @@ void TFormNadirel::FormCreate(TObject*) {
     lblManufactoryText->SetText(t.STR_MANUFACTORY);
     BtnOK->SetText(t.STR_OK);
   }
+  FitCaptions();
   SetPosition(poDesktopCenter);
   cbBoxFriendlyName->Clear();
   editDeviceDescription->SetText("");
@@ -91,6 +96,20 @@ void TFormNadirel::FormCreate(TObject*) {
   editLocationInfo->SetText("");
   editManufactory->SetText("");
   m_pAdapterList = nullptr;
+}
+
+void TFormNadirel::FitCaptions() {
+  // A caption wider than the room left of the fields moves the fields to the right (they
+  // keep their right edge), so that every caption shows whole.
+  TLabel* labels[] = {lblFriendlyNameText, lblDeviceDescriptionText, lblHardwareIDText, lblLocationInfoText,
+                      lblManufactoryText};
+  int widest = 0;
+  for (TLabel* l : labels) widest = std::max(widest, l->GetWidth());
+  const int right = std::min(std::max(kCaptionRight, kMargin + widest), kFieldRight - 100);
+  for (TLabel* l : labels) l->SetBounds(right - l->GetWidth(), l->GetTop(), l->GetWidth(), l->GetHeight());
+  const int fieldLeft = right + (kFieldLeft - kCaptionRight);
+  TWinControl* fields[] = {cbBoxFriendlyName, editDeviceDescription, editHardwareID, editLocationInfo, editManufactory};
+  for (TWinControl* c : fields) c->SetBounds(fieldLeft, c->GetTop(), kFieldRight - fieldLeft, c->GetHeight());
 }
 
 void TFormNadirel::ShowEntry(int index) {

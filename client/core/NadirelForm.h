@@ -38,6 +38,8 @@ class TFormNadirel : public TForm {
 
  private:
   void ShowEntry(int index);
+  // Lays the captions out so that each shows whole, right-aligned before the fields.
+  void FitCaptions();
 };
 
 extern TFormNadirel* FormNadirel;

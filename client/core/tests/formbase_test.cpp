@@ -2,6 +2,7 @@
 // page switching and image placement.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -94,6 +95,27 @@ TEST_F(FormBaseTest, ColourKeyFromTheIniFile) {
   for (auto& c : cases) {
     WriteIni(c.ini);
     EXPECT_EQ(TFormBase::ReadColorKey(), c.key) << c.ini;
+  }
+}
+
+// Places from a skin file never make the window larger than its background picture, however
+// far out they lie (the window used to grow to 32767 x 32767 and eat memory).
+TEST_F(FormBaseTest, SkinPlacesNeverGrowTheWindowBeyondItsBackground) {
+  const struct {
+    int left, top;
+    int width, height;  // of the window afterwards
+  } cases[] = {{INT_MAX, INT_MAX, 40, 20}, {20000, 20000, 40, 20}, {-5, 30, 40, 20}, {10, 5, 40, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.left << "," << c.top);
+    TFormSkinned* f = Skinned();
+    SetBackground(f, 40, 20, kGreen, {}, kRed);
+    auto* button = new TImage(f);
+    button->SetParent(f);
+    button->SetBounds(0, 0, 8, 8);
+    button->Left = c.left;
+    button->Top = c.top;
+    EXPECT_EQ(f->Width, c.width);
+    EXPECT_EQ(f->Height, c.height);
   }
 }
 

@@ -107,3 +107,29 @@ TEST_F(NadirelTest, NoListShowsNothing) {
   FormNadirel->ShowModal();
   EXPECT_EQ(FormNadirel->m_nSelectedIndex, 0);
 }
+
+// Each caption shows whole: it ends before the fields of its row and starts inside the
+// window, also when the language's texts are long (the fields then move right).
+TEST_F(NadirelTest, CaptionsShowWholeBeforeTheirFields) {
+  const std::vector<std::vector<std::string>> languages = {
+      {"Friendly name", "Device description", "Hardware ID", "Location information", "Manufacturer"},
+      {"Anzeigename des Geräts", "Gerätebeschreibung", "Hardware-Kennung", "Informationen zum Anschluss", "Hersteller"},
+  };
+  for (const auto& texts : languages) {
+    SCOPED_TRACE(texts[0]);
+    TFormNadirel* n = FormNadirel;
+    TLabel* labels[] = {n->lblFriendlyNameText, n->lblDeviceDescriptionText, n->lblHardwareIDText,
+                        n->lblLocationInfoText, n->lblManufactoryText};
+    TWinControl* fields[] = {n->cbBoxFriendlyName, n->editDeviceDescription, n->editHardwareID, n->editLocationInfo,
+                             n->editManufactory};
+    for (size_t i = 0; i < 5; ++i) labels[i]->SetText(texts[i]);
+    n->FormCreate(n);
+    for (size_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(texts[i]);
+      EXPECT_GE(labels[i]->Left, 0);
+      EXPECT_LT(labels[i]->Left + labels[i]->Width, fields[i]->Left);
+      EXPECT_GT(labels[i]->Width, 0);
+      EXPECT_EQ(fields[i]->Left + fields[i]->Width, 369);  // the fields keep their right edge
+    }
+  }
+}

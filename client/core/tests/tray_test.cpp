@@ -31,13 +31,14 @@ class TrayTest : public MainWindowTest {
     t.STR_TRAY_SWITCH_ZEROCONFIG = "ZEROCONFIG";
     FormMain->ID_TRAY_LAUNCH->SetCaption("Launch");
   }
-  // The captions of the menu after it was opened (nothing chosen).
+  // The captions of the menu after it was opened (nothing chosen), as the user sees them:
+  // exactly the language texts, without letters marked as keyboard shortcuts.
   std::string OpenMenu() {
     VclTest::OnPopup([](TPopupMenu*) { return nullptr; });
     FormMain->ShowTrayMenu();
     std::string out;
     for (int i = 0; i < FormMain->TrayPopMenu->GetItems()->GetCount(); ++i)
-      out += (i ? "," : "") + FormMain->TrayPopMenu->GetItems()->GetItem(i)->GetCaption();
+      out += (i ? "," : "") + FormMain->TrayPopMenu->GetItems()->GetItem(i)->ShownCaption();
     return out;
   }
   void Sibling(const char* name, bool present) {

@@ -154,6 +154,10 @@ class TComponent : public TPersistent {
 // ---------------------------------------------------------------------------------------
 // TControl
 // ---------------------------------------------------------------------------------------
+// Left, Top, Width and Height are kept within +-kMaxCoordinate (widths and heights within
+// 0 .. kMaxCoordinate), as window coordinates are; a larger value is cut to it.
+constexpr int kMaxCoordinate = 32767;
+
 class TControl : public TComponent {
  public:
   using ThisClass = TControl;

@@ -108,8 +108,12 @@ void TControl::SetParentFont(bool v) {
   }
 }
 void TControl::SetBounds(int l, int t, int w, int h) {
-  if (w < 0) w = 0;
-  if (h < 0) h = 0;
+  // Places and sizes stay within what a window can have, so that no sum of them overflows
+  // (a skin file may give any number).
+  l = std::clamp(l, -kMaxCoordinate, kMaxCoordinate);
+  t = std::clamp(t, -kMaxCoordinate, kMaxCoordinate);
+  w = std::clamp(w, 0, kMaxCoordinate);
+  h = std::clamp(h, 0, kMaxCoordinate);
   if (l == left_ && t == top_ && w == width_ && h == height_) return;
   bool resized = w != width_ || h != height_;
   left_ = l;

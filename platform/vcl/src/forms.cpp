@@ -155,13 +155,15 @@ void TForm::SetAutoSize(bool v) {
 }
 void TForm::AdjustSize() {
   if (!autoSize_) return;
-  int w = 0, h = 0;
+  long long w = 0, h = 0;
   for (TControl* c : controls_) {
     if (!c->GetVisible()) continue;
-    w = std::max(w, c->GetLeft() + c->GetWidth());
-    h = std::max(h, c->GetTop() + c->GetHeight());
+    w = std::max(w, static_cast<long long>(c->GetLeft()) + c->GetWidth());
+    h = std::max(h, static_cast<long long>(c->GetTop()) + c->GetHeight());
   }
-  if (w > 0 && h > 0) SetBounds(left_, top_, w, h);
+  if (w > 0 && h > 0)
+    SetBounds(left_, top_, static_cast<int>(std::min<long long>(w, kMaxCoordinate)),
+              static_cast<int>(std::min<long long>(h, kMaxCoordinate)));
 }
 
 void TForm::ApplyPosition() {

@@ -183,7 +183,12 @@ void TGraphic::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the
 void TGraphic::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::LoadFromFile(const String& f) {
   std::vector<uint8_t> b = ReadFileBytes(f);
-  LoadFromMemory(b.data(), b.size());
+  try {
+    LoadFromMemory(b.data(), b.size());
+  } catch (EInvalidGraphic& e) {
+    // The user learns which file is bad.
+    throw EInvalidGraphic(e.Message + " (file \"" + f + "\")");
+  }
 }
 void TGraphic::LoadFromStream(TStream* s) {
   std::vector<uint8_t> b = s->ReadAll();

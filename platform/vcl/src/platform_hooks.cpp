@@ -314,6 +314,12 @@ void DialogKey(TWinControl* c, char key) {
     TForm* f = GetParentForm(c);
     if (!f && dynamic_cast<TForm*>(c)) f = static_cast<TForm*>(c);
     if (f) target = FindDialogButton(f, key == 27);
+    // Escape ends any modal window as Cancel, also one without a Cancel button: without a
+    // window manager's close button it would otherwise trap the user.
+    if (!target && key == 27 && f && f->IsModal() && f->GetModalResult() == mrNone) {
+      f->SetModalResult(mrCancel);
+      return;
+    }
   }
   if (target) target->Click();
 }

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <typeinfo>
+
+#include "winapi_ext.h"
 
 #include "vcl_core.h"
 
@@ -268,17 +271,17 @@ String GetCurrentDir() {
 }
 
 std::vector<uint8_t> ReadFileBytes(const String& fileName) {
-  HANDLE h = CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE || h == nullptr)
-    throw EFOpenError("Cannot open file \"" + fileName + "\". The system cannot find the file specified");
-  std::vector<uint8_t> out;
-  uint8_t buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(h, buf, sizeof buf, &got, nullptr) || got == 0) break;
-    out.insert(out.end(), buf, buf + got);
+  // Only a regular file within the limit: a FIFO, a device or a huge file is refused.
+  constexpr size_t kMaxFileBytes = 64u << 20;
+  char* data = nullptr;
+  size_t size = 0;
+  if (!VoFile_ReadAll(fileName.c_str(), kMaxFileBytes, &data, &size)) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      throw EFOpenError("Cannot open file \"" + fileName + "\". The system cannot find the file specified");
+    throw EFOpenError("Cannot open file \"" + fileName + "\": " + VoFile_RefusalText(errno));
   }
-  CloseHandle(h);
+  std::vector<uint8_t> out(data, data + size);
+  free(data);
   return out;
 }
 

@@ -31,6 +31,12 @@ class TFormDialog : public TForm {
   int Ticks = 0;
 };
 
+// A window with nothing on it yet: no button answers it.
+class TFormEmpty : public TForm {
+ public:
+  using TForm::TForm;
+};
+
 class TFormMain : public TForm {
  public:
   explicit TFormMain(TComponent* owner) : TForm(owner) {
@@ -164,6 +170,31 @@ TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {
   EXPECT_EQ(MessageBoxA(nullptr, "Go?", "Ask", MB_OKCANCEL), IDCANCEL);
   VclTest::OnModal("TMessageForm", [](TForm* f) { VclInput::KeyPress(f, '\r'); });
   EXPECT_EQ(MessageBoxA(nullptr, "Go?", "Ask", MB_OKCANCEL), IDOK);
+
+  // Escape ends any modal window as Cancel, also one without a Cancel button.
+  TFormEmpty* empty = nullptr;
+  Application->CreateForm(empty);
+  VclTest::OnModal("TFormEmpty", [](TForm* f) { VclInput::KeyPress(f, 27); });
+  EXPECT_EQ(empty->ShowModal(), mrCancel);
+}
+
+// Places and sizes from outside (a skin file) are cut to the window limits: an auto-sized
+// form never does arithmetic beyond them.
+TEST_F(Forms, PlacesAndSizesStayWithinTheWindowLimits) {
+  TFormDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  dlg->AutoSize = true;
+  auto* far = new TPanel(dlg);
+  far->Parent = dlg;
+  far->SetBounds(INT_MAX, INT_MAX, INT_MAX, 20);
+  EXPECT_EQ(far->Left, kMaxCoordinate);
+  EXPECT_EQ(far->Width, kMaxCoordinate);
+  EXPECT_EQ(dlg->Width, kMaxCoordinate);
+  EXPECT_EQ(dlg->Height, kMaxCoordinate);
+  far->SetBounds(INT_MIN, -5, -5, INT_MIN);
+  EXPECT_EQ(far->Left, -kMaxCoordinate);
+  EXPECT_EQ(far->Width, 0);
+  EXPECT_EQ(far->Height, 0);
 }
 
 TEST_F(Forms, MessageBoxGoesThroughTheModalMachinery) {

@@ -247,8 +247,29 @@ TEST_F(Pictures, LoadFromFileByExtensionKeepsContentOnFailure) {
   } catch (EInvalidGraphic& e) {
     EXPECT_EQ(e.Message, "Unknown picture file extension (.gif)");
   }
-  EXPECT_THROW(img->Picture->LoadFromFile(bad), EInvalidGraphic);
+  try {
+    img->Picture->LoadFromFile(bad);
+    ADD_FAILURE();
+  } catch (EInvalidGraphic& e) {
+    EXPECT_NE(e.Message.find(bad), std::string::npos) << "the message names the file: " << e.Message;
+  }
   EXPECT_THROW(img->Picture->LoadFromFile(TempPath("missing.bmp")), EFOpenError);
+  // A FIFO, a device or a folder under a picture's name is refused at once, never read.
+  std::string fifo = TempPath("fifo.bmp"), zero = TempPath("zero.jpg"), folder = TempPath("folder.ico");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& p : {fifo, zero, folder}) {
+    try {
+      img->Picture->LoadFromFile(p);
+      ADD_FAILURE() << p;
+    } catch (EFOpenError& e) {
+      EXPECT_NE(e.Message.find(p), std::string::npos) << e.Message;
+    }
+  }
+  unlink(fifo.c_str());
+  unlink(zero.c_str());
+  rmdir(folder.c_str());
   EXPECT_EQ(img->Picture->Width, 40);  // still the JPEG
   // Pixels of every kind through the bitmap.
   TColor c = img->Picture->Bitmap->Canvas->Pixels[39][0];
