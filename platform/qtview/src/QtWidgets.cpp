@@ -46,8 +46,15 @@ TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   return s;
 }
 
-bool IsFramelessForm(TForm* f) { return f && f->GetBorderStyle() == bsNone; }
 }  // namespace
+
+// A form without a title bar, either by its border style or because its window style lost
+// the caption (the skinned windows clear it), is frameless: the model alone places it.
+bool IsFramelessForm(TForm* f) {
+  return f && (f->GetBorderStyle() == bsNone || (f->GetWindowStyle() & WS_CAPTION) != WS_CAPTION);
+}
+// Only a thick frame (with a title bar) lets the desktop resize or maximise a window.
+bool IsSizeableForm(TForm* f) { return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME); }
 
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
   TControl* c = cw->control();
@@ -997,25 +1004,23 @@ FormWindow::FormWindow(TForm* f) : QWidget(nullptr), ControlWidget(f) {
 void FormWindow::applyFlags(bool modal) {
   TForm* f = form();
   if (!f) return;
+  // The window style decides, as it does for a real window: a form whose caption was cleared
+  // (the skinned windows) is frameless under any window manager, and only a thick frame
+  // makes a window resizable.
+  const DWORD style = f->GetWindowStyle();
+  const bool frameless = IsFramelessForm(f);
+  const bool sizeable = IsSizeableForm(f);
   Qt::WindowFlags fl = Qt::Window;
-  switch (f->GetBorderStyle()) {
-    case bsNone:
-      fl |= Qt::FramelessWindowHint;
-      break;
-    case bsSizeable:
-    case bsSizeToolWin:
-      break;
-    default: {
-      // Fixed borders: a title, the close button and the minimise button when wanted.
-      fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-      TBorderIcons icons = f->GetBorderIcons();
-      if (icons.Contains(biSystemMenu)) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-      if (icons.Contains(biMinimize) && f->GetBorderStyle() == bsSingle) fl |= Qt::WindowMinimizeButtonHint;
-      if (f->GetBorderStyle() == bsDialog) fl |= Qt::Dialog;
-      break;
-    }
+  if (frameless) {
+    fl |= Qt::FramelessWindowHint;
+  } else {
+    fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (style & WS_SYSMENU) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style & WS_MINIMIZEBOX) fl |= Qt::WindowMinimizeButtonHint;
+    if (sizeable && (style & WS_MAXIMIZEBOX)) fl |= Qt::WindowMaximizeButtonHint;
+    if (f->GetBorderStyle() == bsDialog) fl |= Qt::Dialog;
   }
-  if (f->GetFormStyle() == fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
+  if (f->GetExWindowStyle() & WS_EX_TOPMOST) fl |= Qt::WindowStaysOnTopHint;
   Qt::WindowModality mod = modal ? Qt::ApplicationModal : Qt::NonModal;
   bool visible = isVisible();
   if (fl != windowFlags() || mod != windowModality()) {
@@ -1024,7 +1029,7 @@ void FormWindow::applyFlags(bool modal) {
     setWindowModality(mod);
     if (visible) show();
   }
-  if (f->GetBorderStyle() != bsSizeable && f->GetBorderStyle() != bsSizeToolWin)
+  if (!sizeable)
     setFixedSize(f->GetClientWidth(), f->GetClientHeight());
   else
     setMinimumSize(0, 0), setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -1045,7 +1050,7 @@ void FormWindow::applyGeometry() {
   if (!f) return;
   placing_ = true;
   int w = f->GetClientWidth(), h = f->GetClientHeight();
-  if (f->GetBorderStyle() != bsSizeable && f->GetBorderStyle() != bsSizeToolWin) setFixedSize(w, h);
+  if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
   move(f->GetLeft(), f->GetTop());
   placing_ = false;
@@ -1116,7 +1121,7 @@ void FormWindow::moveEvent(QMoveEvent* e) {
   if (!f || placing_ || !isVisible()) return;
   // A move by the desktop (the title bar dragged, a window manager's placement) reaches
   // the model.  Borderless windows are moved by the model alone.
-  if (f->GetBorderStyle() == bsNone) return;
+  if (IsFramelessForm(f)) return;
   QPoint p = pos();
   if (p.x() == f->GetLeft() && p.y() == f->GetTop()) return;
   Guard([&] {

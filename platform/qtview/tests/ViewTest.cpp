@@ -142,6 +142,36 @@ TEST_F(QtViewTest, FormAndControlsFollowTheModel) {
   EXPECT_FALSE(fw->isVisible());
 }
 
+// The window style decides the frame: a bordered form whose caption is cleared (as the
+// skinned windows do) is frameless and keeps its size under any window manager; only a
+// thick frame lets the desktop resize or maximise a window.
+TEST_F(QtViewTest, WindowStyleDecidesFrameAndResizing) {
+  struct Case {
+    TBorderStyle border;
+    DWORD clear;  // style bits cleared after creation
+    bool frameless, resizable, maximise;
+  } cases[] = {
+      {bsSizeable, 0, false, true, true},
+      {bsSizeable, 0x00CC0000, true, false, false},  // caption, thick frame and system menu cleared
+      {bsSingle, 0, false, false, false},
+      {bsSingle, WS_CAPTION, true, false, false},
+      {bsNone, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "border " << c.border << " cleared " << std::hex << c.clear);
+    form->SetBorderStyle(c.border);
+    if (c.clear) SetWindowLongA(form->GetHandle(), GWL_STYLE, GetWindowLongA(form->GetHandle(), GWL_STYLE) & ~c.clear);
+    form->Show();
+    QWidget* fw = VoQtWidget(form);
+    ASSERT_NE(fw, nullptr);
+    EXPECT_EQ(bool(fw->windowFlags() & Qt::FramelessWindowHint), c.frameless);
+    EXPECT_EQ(fw->minimumSize() != fw->maximumSize(), c.resizable);
+    EXPECT_EQ(bool(fw->windowFlags() & Qt::WindowMaximizeButtonHint), c.maximise);
+    EXPECT_EQ(fw->size(), QSize(200, 150));
+    form->Hide();
+  }
+}
+
 TEST_F(QtViewTest, WindowedControlsStayAbovePicturesAndLabelsFollowZOrder) {
   auto* edit = form->Add<TEdit>(0, 0, 50, 20, "editA");
   auto* image = form->Add<TImage>(0, 0, 100, 100, "ImgBackground");

@@ -1,6 +1,8 @@
 // End to end under a virtual X server: a program starts from the program directory, its
 // main window appears as a top-level X window with its caption, a screenshot of it is not
-// blank, and ending the program leaves no process behind.
+// blank, and ending the program leaves no process behind.  It runs without a window manager
+// and again under one (openbox): the skinned main window then stays frameless, and the
+// manager may neither resize nor maximise it.
 //
 // The test runs itself again under xvfb-run ("inner" part); without xvfb-run it is skipped.
 #include <gtest/gtest.h>
@@ -85,6 +87,18 @@ unsigned long FindXWindow(const std::string& caption) {
   return strtoul(tree.c_str() + line, nullptr, 16);
 }
 
+// Output of a command (no shell is involved in what we pass: fixed arguments only).
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
 bool Blank(const QImage& img) {
   std::set<QRgb> colours;
   for (int y = 0; y < img.height(); y += 2)
@@ -97,18 +111,19 @@ bool Blank(const QImage& img) {
 
 }  // namespace
 
-TEST(Xvfb, ProgramShowsItsMainWindowAndEndsCleanly) {
-  if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run or xwininfo is not installed; skipped";
+// The inner run under xvfb-run; wm names the window manager to start first (or empty).
+void RunInner(const char* wm) {
   std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", g_self,
                                 "--gtest_filter=XvfbInner.*"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   setenv("VO_XVFB_INNER", "1", 1);
+  setenv("VO_XVFB_WM", wm, 1);
   pid_t pid;
   int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
   unsetenv("VO_XVFB_INNER");
+  unsetenv("VO_XVFB_WM");
   ASSERT_EQ(rc, 0) << strerror(rc);
   int status = 0;
   if (!WaitFor(pid, &status, 120)) {
@@ -118,6 +133,19 @@ TEST(Xvfb, ProgramShowsItsMainWindowAndEndsCleanly) {
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
+}
+
+TEST(Xvfb, ProgramShowsItsMainWindowAndEndsCleanly) {
+  if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run or xwininfo is not installed; skipped";
+  RunInner("");
+}
+
+TEST(Xvfb, UnderAWindowManagerTheSkinnedWindowStaysFrameless) {
+  if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xprop")) GTEST_SKIP() << "xvfb-run or x11-utils missing";
+  if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it); skipped";
+  RunInner("openbox");
 }
 
 TEST(XvfbInner, MainWindowAppearsAndProgramEnds) {
@@ -155,6 +183,21 @@ TEST(XvfbInner, MainWindowAppearsAndProgramEnds) {
   envp.push_back(nullptr);
   std::vector<char*> argv{program.data(), nullptr};
 
+  // The window manager, when asked for: it is ready once it names itself on the root window.
+  pid_t wmPid = -1;
+  const char* wm = getenv("VO_XVFB_WM");
+  if (wm && *wm) {
+    std::vector<char*> wmArgv{const_cast<char*>(wm), nullptr};
+    ASSERT_EQ(posix_spawnp(&wmPid, wm, nullptr, nullptr, wmArgv.data(), envp.data()), 0);
+    bool ready = false;
+    for (int i = 0; i < 100 && !ready; ++i) {
+      ready = Capture("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+      if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(ready) << wm << " did not start";
+    printf("window manager %s is running\n", wm);
+  }
+
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -186,6 +229,23 @@ TEST(XvfbInner, MainWindowAppearsAndProgramEnds) {
     if (const char* keep = getenv("VO_XVFB_SHOT")) shot.save(keep);
   }
 
+  // Under a window manager: no frame around the skinned window, and neither resizing nor
+  // maximising it is offered.
+  if (wid && wmPid > 0) {
+    char id[32];
+    snprintf(id, sizeof id, "0x%lx", wid);
+    std::string extents;
+    for (int i = 0; i < 50; ++i) {  // the manager sets it once it has taken the window
+      extents = Capture(std::string("xprop -id ") + id + " _NET_FRAME_EXTENTS 2>/dev/null");
+      if (extents.find(" = ") != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(extents.find("= 0, 0, 0, 0"), std::string::npos) << "the window got a frame: " << extents;
+    std::string actions = Capture(std::string("xprop -id ") + id + " _NET_WM_ALLOWED_ACTIONS 2>/dev/null");
+    EXPECT_EQ(actions.find("MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+  }
+
   // Ending the program (as the desktop's session does) leaves nothing behind.
   kill(pid, SIGTERM);
   int status = 0;
@@ -204,6 +264,14 @@ TEST(XvfbInner, MainWindowAppearsAndProgramEnds) {
   EXPECT_TRUE(groupGone) << "processes of the program are left";
   if (!groupGone) kill(-pid, SIGKILL);
   EXPECT_EQ(FindXWindow(caption), 0u);
+  if (wmPid > 0) {
+    kill(wmPid, SIGTERM);
+    int wmStatus;
+    if (!WaitFor(wmPid, &wmStatus, 10)) {
+      kill(wmPid, SIGKILL);
+      waitpid(wmPid, &wmStatus, 0);
+    }
+  }
   std::filesystem::remove_all(stateDir);
   std::filesystem::remove_all(runDir);
 }
