@@ -241,17 +241,17 @@ int TFormMain::PromptPeapIdPwd() {
   }
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    FormPeapIdPwd->m_strTunnelID = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+    FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
   }
-  FormPeapIdPwd->m_strTunnelPassword.clear();
+  FormPeapIdPwd->m_strPassword.clear();
   if (FormPeapIdPwd->m_pProfile) CopyProfileData(FormPeapIdPwd->m_pProfile, m_pProfData);
   int result = FormPeapIdPwd->ShowModal();
   if (result == mrCancel) return 2;
   m_bReConnect = 1;
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strTunnelID.c_str());
-    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strTunnelPassword.c_str());
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strIdentity.c_str());
+    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strPassword.c_str());
   }
   return result;
 }

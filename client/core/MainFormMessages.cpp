@@ -203,7 +203,7 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
 }
 
 void TFormMain::OnCallbackPacIdentity(TMessage&) {
-  if (!FormInvalidIdPwd || !FormInvalidIdPwd->m_pProfile || !FormPeapIdPwd || FormPeapIdPwd->m_strTunnelID.empty())
+  if (!FormInvalidIdPwd || !FormInvalidIdPwd->m_pProfile || !FormPeapIdPwd || FormPeapIdPwd->m_strIdentity.empty())
     return;
   std::lock_guard<std::mutex> lock(ProfileLock());
   if (m_pProfData)
@@ -392,15 +392,15 @@ void TFormMain::OnChangePassword(TMessage&) {
   if (!FormPeapIdPwd) return;
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    FormPeapIdPwd->m_strTunnelID = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+    FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
   }
-  FormPeapIdPwd->m_strTunnelPassword.clear();
+  FormPeapIdPwd->m_strPassword.clear();
   if (!FormPeapIdPwd->GetVisible()) {
     if (FormPeapIdPwd->ShowModal() == mrCancel) return;
   }
   m_bReConnect = 1;
-  const std::string identity = FormPeapIdPwd->m_strTunnelID;
-  const std::string password = FormPeapIdPwd->m_strTunnelPassword;
+  const std::string identity = FormPeapIdPwd->m_strIdentity;
+  const std::string password = FormPeapIdPwd->m_strPassword;
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
     MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), identity.c_str());

@@ -11,11 +11,9 @@
 #include "ExtendedAPIdPwdForm.h"
 #include "HiddenSsidForm.h"
 #include "HideForm.h"
-#include "InvalidIdPwdForm.h"
 #include "LinkInfoForm.h"
 #include "MFPTestForm.h"
 #include "MainForm.h"
-#include "PeapIdPwdForm.h"
 #include "ProfileForm.h"
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
@@ -28,10 +26,8 @@ TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
 TFormAdvanced* FormAdvanced = nullptr;
 TFormProfile* FormProfile = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
-TFormPeapIdPwd* FormPeapIdPwd = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
 TFormExtendedAPIdPwd* FormExtendedAPIdPwd = nullptr;
-TFormInvalidIdPwd* FormInvalidIdPwd = nullptr;
 TFormASManagement* FormASManagement = nullptr;
 TFormMFPTest* FormMFPTest = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
@@ -47,8 +43,6 @@ TTimer* NewTimer(TComponent* owner, const char* name, unsigned interval) {
   t->SetInterval(interval);
   return t;
 }
-
-WLANPROFILE* NewProfile() { return static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE))); }
 
 }  // namespace
 
@@ -169,52 +163,12 @@ void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
 TFormHiddenSsid::TFormHiddenSsid(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 
 // ---------------------------------------------------------------------------------------
-TFormPeapIdPwd::TFormPeapIdPwd(TComponent* AOwner) : TForm(AOwner) {
-  SetVisible(false);
-  m_pProfile = NewProfile();
-  editTunnelID = new TEdit(this);
-  editTunnelID->SetName("editTunnelID");
-  editTunnelID->SetParent(this);
-  editTunnelPassword = new TEdit(this);
-  editTunnelPassword->SetName("editTunnelPassword");
-  editTunnelPassword->SetParent(this);
-  BtnOK = new TButton(this);
-  BtnOK->SetName("BtnOK");
-  BtnOK->SetParent(this);
-  BtnCancel = new TButton(this);
-  BtnCancel->SetName("BtnCancel");
-  BtnCancel->SetParent(this);
-  OnShow = [this](TObject*) {
-    editTunnelID->SetText(m_strTunnelID);
-    editTunnelPassword->SetText(m_strTunnelPassword);
-  };
-  BtnOK->OnClick = [this](TObject*) {
-    std::string id = editTunnelID->GetText();
-    std::string password = editTunnelPassword->GetText();
-    if (id.empty() || password.empty()) return;  // the dialog stays open
-    m_strTunnelID = id;
-    m_strTunnelPassword = password;
-    lstrcpynA(m_pProfile->chID, id.c_str(), sizeof(m_pProfile->chID));
-    lstrcpynA(m_pProfile->chPassword, password.c_str(), sizeof(m_pProfile->chPassword));
-    VOWLAPI.VOWL_WriteIDnPasswd(m_pProfile->chID, m_pProfile->chPassword);
-    SetModalResult(mrOk);
-  };
-  BtnCancel->OnClick = [this](TObject*) { SetModalResult(mrCancel); };
-}
-
-TFormPeapIdPwd::~TFormPeapIdPwd() { free(m_pProfile); }
 
 TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {}
 void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }
 
 TFormExtendedAPIdPwd::TFormExtendedAPIdPwd(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 void TFormExtendedAPIdPwd::SetExtAPConfig(_EXTAP_CONFIG config) { m_ExtAPConfig = config; }
-
-TFormInvalidIdPwd::TFormInvalidIdPwd(TComponent* AOwner) : TForm(AOwner) {
-  SetVisible(false);
-  m_pProfile = NewProfile();
-}
-TFormInvalidIdPwd::~TFormInvalidIdPwd() { free(m_pProfile); }
 
 TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 

@@ -87,8 +87,7 @@ TEST_F(EventsTest, PasswordChangeRequest) {
 
   // Cancelled: nothing changes.
   VclTest::OnModal("TFormPeapIdPwd", [](TForm* f) {
-    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
-    prompt->BtnCancel->OnClick(prompt->BtnCancel);
+    f->Close();  // the close box
   });
   ClearLog();
   Send(MSG_CHANGE_PASSWORD);

@@ -218,8 +218,7 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
 
   // Cancel: the action is dropped, nothing is applied.
   VclTest::OnModal("TFormPeapIdPwd", [](TForm* f) {
-    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
-    prompt->BtnCancel->OnClick(prompt->BtnCancel);
+    f->Close();  // the close box
   });
   ClearLog();
   FormMain->InsertAction({actionTypeProfile, &peap});

@@ -1,0 +1,111 @@
+// TFormInvalidIdPwd: the prompt after a rejected identity or an authentication time-out.
+#include "InvalidIdPwdForm.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CredentialForms.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+
+TFormInvalidIdPwd* FormInvalidIdPwd = nullptr;
+
+TFormInvalidIdPwd::TFormInvalidIdPwd(TComponent* AOwner) : TForm(AOwner) {
+  PromptSetup(this, "FormInvalidIdPwd", 350, 241);
+  GetFont()->SetName("Tahoma");
+  GetFont()->SetSize(8);
+  const CUISTR& t = MainTexts();
+  lblCardNameText = PromptLabel(this, "lblCardNameText", 33, 16, true);
+  lblProfileNameText = PromptLabel(this, "lblProfileNameText", 26, 42, true);
+  lblMessageText = PromptLabel(this, "lblMessageText", 44, 72, true);
+  lblCardName = PromptLabel(this, "lblCardName", 101, 16, false);
+  lblProfileName = PromptLabel(this, "lblProfileName", 101, 42, false);
+  lblMessage = PromptLabel(this, "lblMessage", 101, 72, false);
+  lblMessage->SetAutoSize(false);
+  lblMessage->SetBounds(101, 72, 225, 61);
+  lblMessage->SetWordWrap(true);
+  lblTunnelIDText = PromptLabel(this, "lblTunnelIDText", 44, 142, true);
+  lblTunnelPasswordText = PromptLabel(this, "lblTunnelPasswordText", 9, 172, true);
+  editTunnelID = PromptEdit(this, "editTunnelID", 101, 139, 163, false);
+  editTunnelPassword = PromptEdit(this, "editTunnelPassword", 101, 169, 163, true);
+  BtnOK = PromptOkButton(this, 136, 201);
+  BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
+  lblCardNameText->SetText(t.STR_CARD_NAME);
+  lblProfileNameText->SetText(t.STR_PROFILE_NAME);
+  lblMessageText->SetText(t.STR_MESSAGE);
+  lblTunnelIDText->SetText(t.STR_TUNNEL_AUTHEN_ID);
+  lblTunnelPasswordText->SetText(t.STR_TUNNEL_AUTHEN_PASSWORD);
+  m_pProfile = static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE)));
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+TFormInvalidIdPwd::~TFormInvalidIdPwd() {
+  if (m_pProfile) memset(m_pProfile, 0, sizeof(WLANPROFILE));  // it held credentials
+  free(m_pProfile);
+}
+
+void TFormInvalidIdPwd::FormShow(TObject*) {
+  char buffer[128];
+  memset(buffer, 0, sizeof buffer);
+  VOWLAPI.VOWL_ReadDriverDesc(buffer);
+  m_strCardName.assign(buffer, strnlen(buffer, sizeof buffer));
+  lblCardName->SetText(m_strCardName);
+  memset(buffer, 0, sizeof buffer);
+  VOWLAPI.VOWL_ReadActiveProfileName(buffer);
+  m_strProfileName.assign(buffer, strnlen(buffer, sizeof buffer));
+  lblProfileName->SetText(m_strProfileName);
+  m_strIdentity.clear();
+  m_strPassword.clear();
+  editTunnelID->SetText("");
+  editTunnelPassword->SetText("");
+
+  const int32_t rejected = FormMain ? FormMain->m_bIdentityRejected : 3;
+  const uint32_t method = m_pProfile ? m_pProfile->enumAuthenProtocol : 0;
+  const CUISTR& t = MainTexts();
+  if (rejected == 1) {
+    m_strMessage = t.STR_INVALID_IDPW;
+  } else {
+    const std::string* timeout[] = {&t.STR_PEAP_TIMEOUT, &t.STR_TLS_TIMEOUT, &t.STR_TTLS_TIMEOUT,
+                                    &t.STR_EAP_FAST_TIMEOUT, &t.STR_MD5_TIMEOUT, &t.STR_LEAP_TIMEOUT};
+    // Any other method keeps the message of the previous showing.
+    if (method < 6) m_strMessage = *timeout[method];
+  }
+  lblMessage->SetText(m_strMessage);
+  const bool askIdentity = rejected == 1;
+  lblTunnelIDText->SetVisible(askIdentity);
+  editTunnelID->SetVisible(askIdentity);
+  const bool askPassword = askIdentity && method != 1;  // TLS has no password
+  lblTunnelPasswordText->SetVisible(askPassword);
+  editTunnelPassword->SetVisible(askPassword);
+}
+
+void TFormInvalidIdPwd::BtnOKClick(TObject*) {
+  m_strIdentity = editTunnelID->GetText();
+  m_strPassword = editTunnelPassword->GetText();
+  const bool rejected = FormMain && FormMain->m_bIdentityRejected == 1;
+  const bool tls = m_pProfile && m_pProfile->enumAuthenProtocol == 1;
+  const CUISTR& t = MainTexts();
+  if (rejected && m_strIdentity.empty()) {
+    ShowMessageBox(t.STR_INPUT_IDENTITY, 0);
+    return;
+  }
+  if (rejected && m_strPassword.empty() && !tls) {
+    ShowMessageBox(t.STR_INPUT_PASSWORD, 0);
+    return;
+  }
+  if (rejected) {
+    char id[128], pw[128];
+    PromptCopyField(id, m_strIdentity);
+    PromptCopyField(pw, m_strPassword);
+    VOWLAPI.VOWL_WriteIDnPasswd(id, pw);
+    memset(pw, 0, sizeof pw);
+    if (m_pProfile) {
+      PromptCopyField(m_pProfile->chID, m_strIdentity);
+      PromptCopyField(m_pProfile->chPassword, m_strPassword);
+    }
+  }
+  if (FormMain) FormMain->m_bReConnect = 1;
+  if (m_pProfile) VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
+  SetModalResult(mrOk);
+}
