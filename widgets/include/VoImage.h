@@ -21,12 +21,13 @@ class TVoImage : public TImage {
   // Stores the list and shows index 0.
   void SetImageList(TImageList* list);
   TImageList* GetImageList() const { return imageList_; }
-  // Stores slot 0, copies its picture at once, then shows index 0.  Storing no image only
-  // empties the slot.
+  // Stores slot 0, copies its picture at once, then shows index 0 (slot 3 instead while the
+  // control is disabled and slot 3 is filled).  Storing no image only empties the slot.
   void SetImage0(TImage* image);
   TImage* GetImage0() const { return Image0; }
-  // Store or return slot index (0..7) without any other effect; other indices do nothing
-  // and give null.
+  // Store or return slot index (0..7); other indices do nothing and give null.  Filling
+  // slot 3 of a disabled control shows it, so that a button disabled before its pictures
+  // were linked still shows its disabled picture; other slots change nothing shown.
   void SetImage(int index, TImage* image);
   TImage* GetImage(int index) const;
 
@@ -62,6 +63,10 @@ class TVoImage : public TImage {
   void DispatchBuiltIn(TMessage& Message) override;
 
  private:
+  void StoreSlot(int index, TImage* image);
+  // A disabled control with the slot source shows slot 3 when it is filled.
+  void ShowDisabledPicture();
+
   TImageList* imageList_ = nullptr;
   int imageIndex_ = 0;
 };

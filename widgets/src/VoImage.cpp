@@ -17,6 +17,11 @@ TImage* TVoImage::GetImage(int index) const {
 }
 
 void TVoImage::SetImage(int index, TImage* image) {
+  StoreSlot(index, image);
+  if (index == 3) ShowDisabledPicture();
+}
+
+void TVoImage::StoreSlot(int index, TImage* image) {
   switch (index) {
     case 0: Image0 = image; break;
     case 1: Image1 = image; break;
@@ -61,6 +66,11 @@ void TVoImage::SetImage0(TImage* image) {
   GetPicture()->Assign(image->GetPicture());
   Invalidate();
   SetImageIndex(0);
+  ShowDisabledPicture();
+}
+
+void TVoImage::ShowDisabledPicture() {
+  if (ImageSource == gsrcImage && !GetEnabled()) SetImageIndex(3);
 }
 
 void TVoImage::Loaded() {
@@ -70,6 +80,7 @@ void TVoImage::Loaded() {
       GetPicture()->Assign(slot->GetPicture());
       Invalidate();
     }
+    ShowDisabledPicture();
   }
 }
 

@@ -108,6 +108,37 @@ TEST_F(VoImageTest, EnableFollowsTheMouseOnlyWithMouseOverEffect) {
   }
 }
 
+// A button disabled before its slots are linked (the main window disables buttons at
+// creation and links their pictures at the first showing) shows its disabled picture once
+// slot 3 is there, whichever order the slots come in.
+TEST_F(VoImageTest, DisabledBeforeItsSlotsShowsTheDisabledPicture) {
+  for (bool disabledFirst : {true, false}) {
+    auto* b = new TVoImage(form);
+    b->SetParent(form);
+    b->ImageSource = gsrcImage;
+    b->ImageStyle = gsPushButton;
+    b->Enabled = false;
+    if (disabledFirst) {
+      b->SetImage(3, slots[3]);
+      b->SetImage0(slots[0]);
+    } else {
+      b->SetImage0(slots[0]);
+      EXPECT_EQ(Shown(b), 0) << "no disabled picture yet";
+      b->SetImage(1, slots[1]);
+      b->SetImage(3, slots[3]);
+    }
+    EXPECT_EQ(Shown(b), 3) << "slot 3 linked " << (disabledFirst ? "first" : "last");
+    EXPECT_EQ(b->ImageIndex, 3);
+    VclInput::MouseDown(b, mbLeft, TShiftState{ssLeft}, 1, 1);
+    EXPECT_EQ(Shown(b), 3);
+    b->Enabled = true;
+    EXPECT_EQ(Shown(b), 0);
+    // An enabled button keeps its picture when a slot is linked.
+    b->SetImage(3, slots[4]);
+    EXPECT_EQ(Shown(b), 0);
+  }
+}
+
 TEST_F(VoImageTest, EmptySlotsAndMissingListChangeNothing) {
   TVoImage* b = Button(gsButton);
   b->SetImageIndex(2);

@@ -175,6 +175,23 @@ TEST_F(LayoutTest, ButtonRights) {
   }
 }
 
+// A standard user's advanced button is disabled at creation, before the first showing
+// links its pictures: it shows the disabled picture from the first showing on.
+TEST_F(LayoutTest, ButtonDisabledAtCreationShowsItsDisabledPicture) {
+  std::string scenario = Scenario(1, 12);
+  scenario.replace(scenario.find("Admin=1"), 7, "Admin=0");
+  StartWith(scenario);
+  ASSERT_FALSE(FormMain->BtnAdvanced->GetEnabled());
+  const auto pixels = [](TImage* i) { return i->GetPicture()->Render().Pixels; };
+  ASSERT_NE(pixels(FormResource->ImgBtnAdvanced_Disabled), pixels(FormResource->ImgBtnAdvanced_Normal));
+  FormMain->Show();
+  EXPECT_EQ(pixels(FormMain->BtnAdvanced), pixels(FormResource->ImgBtnAdvanced_Disabled));
+  EXPECT_EQ(pixels(FormMain->BtnProfile), pixels(FormResource->ImgBtnProfile_Normal)) << "still enabled";
+  FormMain->Hide();
+  FormMain->Show();
+  EXPECT_EQ(pixels(FormMain->BtnAdvanced), pixels(FormResource->ImgBtnAdvanced_Disabled));
+}
+
 TEST_F(LayoutTest, ExtendedAPButtonNeedsANewSystemAnAdministratorAndNoHideFlag) {
   Start(12);
   FormMain->m_bHideAPButton = 0;

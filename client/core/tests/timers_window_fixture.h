@@ -43,8 +43,9 @@ class MainWindowTest : public MainFormTest {
   }
 
   // The scenario for the OS code, then every window in the entry point's order.
-  void Start(int os = 12) {
-    sim.LoadScenarioText(Scenario(1, os).c_str());
+  void Start(int os = 12) { StartWith(Scenario(1, os)); }
+  void StartWith(const std::string& scenario) {
+    sim.LoadScenarioText(scenario.c_str());
     Application->CreateForm(FormResource);
     Application->CreateForm(FormWiFiDirectSetting);
     CreateWindowsAfterResource();
