@@ -422,7 +422,12 @@ void TFormMain::FormDestroy(TObject* Sender) {
                      FormAdvanced ? 1 : 0, (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) ? 1 : 0);
   }
   RemoveTrayIcon();
-  if (!loaded) return;  // the library never loaded: nothing to release
+  if (!loaded) {
+    // The library never loaded: no export is called, but the wrapper's release still runs
+    // (it calls none).
+    VOWLAPI.Release();
+    return;
+  }
   if (VOWLAPI.VOWL_GetWinOS() >= 10) TimerSessionID->SetEnabled(false);
   if (VOWLAPI.VOWL_QueryOPMode && VOWLAPI.VOWL_QueryOPMode() == 0) VOWLAPI.VOWL_BackupStationSetting();
   if (VOWLAPI.VOWL_GetWinOS && VOWLAPI.VOWL_GetWinOS() < 10 && VOWLAPI.VOWL_Release) VOWLAPI.VOWL_Release();

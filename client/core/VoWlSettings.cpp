@@ -4,6 +4,7 @@
 
 #include "VoCommon.h"
 #include "VoWlLib.h"
+#include "vcl_core.h"
 
 const char* const VO_DEFAULT_COMPANY_WEBSITE = "https://corvane.example/";
 
@@ -114,13 +115,8 @@ void VOWLLIB::ReadPersistentConnectSettings() {
 }
 
 void VOWLLIB::ReadMediaServerSettings() {
-  std::string path = VoExeDir() + "VoMediaServer.ini";
-  char buf[1024];
-  buf[0] = 0;
-  GetPrivateProfileStringA("Service", "ServiceName", "VoMediaServer", buf, sizeof(buf), path.c_str());
-  strMediaServiceName = buf;
+  TIniFile ini(VoExeDir() + "VoMediaServer.ini");
+  strMediaServiceName = ini.ReadString("Service", "ServiceName", "VoMediaServer");
   strMediaFriendlyName.clear();
-  buf[0] = 0;
-  GetPrivateProfileStringA("Device", "FriendlyName", "", buf, sizeof(buf), path.c_str());
-  strMediaFriendlyName = buf;
+  strMediaFriendlyName = ini.ReadString("Device", "FriendlyName", "");
 }

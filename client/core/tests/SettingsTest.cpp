@@ -127,3 +127,11 @@ TEST_F(SettingsTest, ReReadStartsFromTheDefaults) {
   EXPECT_STREQ(lib.szSoftAPUtilityName, "Short");
   for (size_t i = strlen("Short"); i < sizeof(lib.szSoftAPUtilityName); ++i) EXPECT_EQ(lib.szSoftAPUtilityName[i], 0);
 }
+
+TEST_F(SettingsTest, MediaServerTextsAreReadWhole) {
+  const std::string name(1500, 'n');
+  std::ofstream(dir / "VoMediaServer.ini") << "[Device]\nFriendlyName=" << name << "\n";
+  lib.ReadMediaServerSettings();
+  EXPECT_EQ(lib.strMediaFriendlyName, name);
+  EXPECT_EQ(lib.strMediaServiceName, "VoMediaServer");
+}

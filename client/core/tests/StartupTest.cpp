@@ -2,10 +2,12 @@
 // library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "MainForm.h"
 #include "ProfileForm.h"
@@ -25,7 +27,10 @@ TEST(Startup, MissingDriverLibraryShowsTheFailureBoxAndCreatesNoFurtherWindow) {
   fs::permissions(dir / "run", fs::perms::owner_all);
   setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
   VoModule_SetExePath((dir / "Stelvon.exe").c_str());
-  std::ofstream(dir / "Stelvon.ini") << "[Settings]\nDebugMode=1\n";
+  std::ofstream(dir / "Stelvon.ini") << "[Settings]\nDebugMode=3\n";
+  std::vector<std::string> debug;
+  VoDebug_SetSink([](const char* line, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(line); },
+                  &debug);
 
   int boxes = 0;
   VclTest::OnMessageBox([&](const String& text, const String& caption, UINT type) {
@@ -44,8 +49,16 @@ TEST(Startup, MissingDriverLibraryShowsTheFailureBoxAndCreatesNoFurtherWindow) {
   EXPECT_FALSE(FormMain->GetVisible());
   EXPECT_EQ(FormProfile, nullptr);  // nothing after the main window was created
   EXPECT_EQ(VOWLAPI.hWlApi, nullptr);
-  EXPECT_EQ(VOWLAPI.nDebugMode, 1);  // the settings were read all the same
+  EXPECT_EQ(VOWLAPI.nDebugMode, 3);  // the settings were read all the same
 
+  // The program's end still runs the wrapper's release (it calls no export).
+  debug.clear();
+  Application->DestroyForms();
+  const auto saw = [&](const std::string& line) { return std::find(debug.begin(), debug.end(), line) != debug.end(); };
+  EXPECT_TRUE(saw("[Stelvon] --> VOWLLIB::Release\n"));
+  EXPECT_TRUE(saw("[Stelvon] <-- VOWLLIB::Release\n"));
+
+  VoDebug_SetSink(nullptr, nullptr);
   VclTest::Reset();
   VoModule_SetExePath(nullptr);
   fs::remove_all(dir);
