@@ -146,16 +146,13 @@ void TFormAbout::FormCreate(TObject* Sender) {
 
 void TFormAbout::FormShow(TObject*) {
   // 1. The program.
-  char self[257];
-  memset(self, 0, sizeof(self));
-  GetModuleFileNameA(nullptr, self, 256);
-  const std::string program = self;
-  m_strUtilityVersion = GetFileVersionText(program);
+  const std::string program = VoExePath();  // full length; empty when it cannot be read
+  m_strUtilityVersion = program.empty() ? std::string() : GetFileVersionText(program);
   if (!m_strUtilityVersion.empty()) {
     lblUtilityVersion->SetText(m_strUtilityVersion);
     lblUtilityDate->SetText(GetFileDateText(program));
     // 2. The driver library beside it.
-    const std::string library = program.substr(0, VoPath_AfterLastSeparator(self)) + "VoWLAPI.dll";
+    const std::string library = program.substr(0, VoPath_AfterLastSeparator(program.c_str())) + "VoWLAPI.dll";
     m_strSDKVersion = GetFileVersionText(library);
     lblSDKVersion->SetText(m_strSDKVersion);
     lblSDKDate->SetText(GetFileDateText(library));

@@ -201,10 +201,12 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
 
   // 1. The skin's background picture.  A file that cannot be loaded raises here: the main
   //    window is then not created and the entry point shows the error.
+  //    A program path that cannot be read names no skin file (never one in the current folder).
   std::string dir = VoExeDir();
   char value[MAX_PATH + 1];
   value[0] = 0;
-  GetPrivateProfileStringA("MainForm", "ImgBackground", "", value, sizeof(value), (dir + "VoSkin.ini").c_str());
+  if (!dir.empty())
+    GetPrivateProfileStringA("MainForm", "ImgBackground", "", value, sizeof(value), (dir + "VoSkin.ini").c_str());
   if (value[0]) {
     std::string path = VoSkinPicturePath(dir.empty() ? dir : dir.substr(0, dir.size() - 1), value, "MainForm",
                                          "ImgBackground");
@@ -258,9 +260,11 @@ void TFormMain::FormCreate(TObject* Sender) {
   DebugPrint(3, "[Stelvon] --> TFormMain::FormCreate()\n");
   SetText(MainTexts().STR_CORVANE_CONFIG_TITLE);
 
-  // 4. The library beside the executable.
-  std::string path = VoExeDir() + "VoWLAPI.dll";
-  if (!VOWLAPI.LoadDll(path.c_str())) {
+  // 4. The library beside the executable.  A program path that cannot be read fails the
+  //    load: the bare name is never looked for elsewhere.
+  const std::string dir = VoExeDir();
+  std::string path = dir + "VoWLAPI.dll";
+  if (!VOWLAPI.LoadDll(dir.empty() ? nullptr : path.c_str())) {
     DebugPrint(1, "[Stelvon] Load dll fail: %s", path.c_str());
     MessageBoxA(nullptr, path.c_str(), "Load dll fail", MB_OK);
     Application->Terminate();

@@ -59,14 +59,17 @@ void SetEnabledIfDiffers(TControl* c, bool enabled) {
   if (c && c->GetEnabled() != enabled) c->SetEnabled(enabled);
 }
 
-// The client's executable name without directory and extension (at most 127 characters).
+// The client's executable name without directory and extension (at most 127 characters),
+// from the program's path read at full length; empty when the path cannot be read.
 std::string BaseName() {
-  char path[256];
-  memset(path, 0, sizeof(path));
-  GetModuleFileNameA(nullptr, path, sizeof(path) - 1);
+  const std::string path = VoExePath();
+  if (path.empty()) {
+    DebugPrint(1, "[Stelvon] The program's path cannot be read\n");
+    return std::string();
+  }
   char name[128];
   memset(name, 0, sizeof(name));
-  lstrcpynA(name, path + VoPath_AfterLastSeparator(path), sizeof(name));
+  lstrcpynA(name, path.c_str() + VoPath_AfterLastSeparator(path.c_str()), sizeof(name));
   if (char* dot = strrchr(name, '.')) *dot = 0;
   return name;
 }

@@ -15,14 +15,6 @@ namespace {
 constexpr UINT kTrayIconId = 4;
 constexpr UINT kTrayFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 
-// The program's directory without its trailing separator.
-std::string ProgramDir() {
-  char path[MAX_PATH + 1];
-  memset(path, 0, sizeof(path));
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const size_t cut = VoPath_AfterLastSeparator(path);
-  return cut ? std::string(path, cut - 1) : std::string();
-}
 
 bool CanOpenForReading(const std::string& path) {
   HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -170,9 +162,10 @@ void TFormMain::DeleteSwitchItem(const std::string& caption) {
 
 void TFormMain::ShowTrayMenu() {
   // 1. The sibling programs beside this one.
-  const std::string dir = ProgramDir();
-  const bool switcher = CanOpenForReading(dir + "\\RaZiza.exe");
-  const bool apUtility = CanOpenForReading(dir + "\\" + VOWLAPI.szSoftAPUtilityName + ".exe");
+  //    A program path that cannot be read finds neither.
+  const std::string dir = VoExeDir();
+  const bool switcher = !dir.empty() && CanOpenForReading(dir + "RaZiza.exe");
+  const bool apUtility = !dir.empty() && CanOpenForReading(dir + VOWLAPI.szSoftAPUtilityName + ".exe");
   const bool both = switcher && apUtility;
   // 2.
   ULONG modelNumber = 0;

@@ -56,8 +56,8 @@ bool VOWLLIB::LoadDll(const char* path) {
   hWlApi = wl;
 
   // The certificate library is optional and comes only from the executable's directory.
-  std::string certPath = VoExeDir() + "VoCertMgr.dll";
-  hCertMgr = LoadLibraryA(certPath.c_str());
+  const std::string dir = VoExeDir();
+  hCertMgr = dir.empty() ? nullptr : LoadLibraryA((dir + "VoCertMgr.dll").c_str());
 
   BindExports();
 

@@ -115,8 +115,12 @@ void VOWLLIB::ReadPersistentConnectSettings() {
 }
 
 void VOWLLIB::ReadMediaServerSettings() {
-  TIniFile ini(VoExeDir() + "VoMediaServer.ini");
-  strMediaServiceName = ini.ReadString("Service", "ServiceName", "VoMediaServer");
+  // A program path that cannot be read leaves the defaults.
+  const std::string dir = VoExeDir();
+  strMediaServiceName = "VoMediaServer";
   strMediaFriendlyName.clear();
+  if (dir.empty()) return;
+  TIniFile ini(dir + "VoMediaServer.ini");
+  strMediaServiceName = ini.ReadString("Service", "ServiceName", "VoMediaServer");
   strMediaFriendlyName = ini.ReadString("Device", "FriendlyName", "");
 }

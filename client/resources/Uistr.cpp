@@ -43,31 +43,28 @@ int CUISTR::SlotOf(const char* key) {
   return -1;
 }
 
-std::u16string CUISTR::LanguageFilePath() {
+std::string CUISTR::LanguageFilePath() {
   char country[8] = {};
   GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SABBREVCTRYNAME, country, sizeof(country));
   country[sizeof(country) - 1] = '\0';
 
-  // The executable's directory with its trailing separator.  The buffer is larger than the
-  // classic 256 characters: a longer program path must not be cut into a wrong one.
-  std::vector<char> exe(4096, '\0');
-  DWORD len = GetModuleFileNameA(nullptr, exe.data(), static_cast<DWORD>(exe.size() - 1));
-  if (len >= exe.size() - 1) len = 0;  // cut: no directory is better than a wrong one
-  std::string dir(exe.data(), len);
-  dir.resize(VoPath_AfterLastSeparator(dir.c_str()));
+  // The executable's directory with its trailing separator, read at full length.  A path
+  // that cannot be read names no file: never one relative to the current folder.
+  const std::string dir = VoExeDir();
+  if (dir.empty()) return std::string();
 
+  // The file is named by its 8-bit path throughout: a folder name that is not valid UTF-8
+  // would not survive a trip through UTF-16.
   std::string path = dir + "Languages\\Lang_" + country + ".ini";
-  std::u16string wide = VoAnsiToWide(path.c_str());
-  if (!FileExist(wide.c_str())) {
-    size_t cut = wide.find_last_of(u"\\/");
-    wide.resize(cut == std::u16string::npos ? 0 : cut + 1);
-    wide += u"Lang_USA.ini";
+  if (!FileExist(path)) {
+    path.resize(VoPath_AfterLastSeparator(path.c_str()));
+    path += "Lang_USA.ini";
   }
-  return wide;
+  return path;
 }
 
 void CUISTR::LoadLanguageStrings() {
-  const std::u16string path = LanguageFilePath();
+  const std::string path = LanguageFilePath();
   for (int i = 0; i < Count; ++i) {
     const std::u16string key = VoAnsiToWide(kKeyNames[i]);
     const std::u16string def = VoAnsiToWide(kDefaults[i]);

@@ -30,9 +30,10 @@ class CUISTR {
   // Fills every text from the language file; whatever goes wrong leaves the defaults.
   void LoadLanguageStrings();
 
-  // The wide path of the language file that LoadLanguageStrings reads: the file of the
-  // system locale's country when it exists, else "Lang_USA.ini" in the same folder.
-  static std::u16string LanguageFilePath();
+  // The 8-bit path of the language file that LoadLanguageStrings reads: the file of the
+  // system locale's country when it exists, else "Lang_USA.ini" in the same folder; empty
+  // when the program's path cannot be read (every text then takes its default).
+  static std::string LanguageFilePath();
 
   std::string& Text(int slot);
   const std::string& Text(int slot) const;

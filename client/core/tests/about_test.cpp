@@ -61,6 +61,20 @@ TEST_F(AboutTest, VersionAndDateTexts) {
   EXPECT_EQ(GetFileDateText((fs::path(dir_) / "missing.dll").string()), "");
 }
 
+TEST_F(AboutTest, VersionRowsOfAProgramWithALongPath) {
+  Start(12);
+  // Any file with version information stands in for the program.
+  const std::string library = (fs::path(getenv("VO_BIN_DIR")) / "VoWLAPI.dll").string();
+  const std::string version = GetFileVersionText(library);
+  ASSERT_FALSE(version.empty());
+  MoveToLongDirectory({{"Stelvon.exe", library}, {"VoWLAPI.dll", library}});
+  FormAbout->Show();
+  EXPECT_EQ(FormAbout->lblUtilityVersion->GetText(), version);
+  EXPECT_EQ(FormAbout->lblSDKVersion->GetText(), version);
+  EXPECT_FALSE(FormAbout->lblUtilityDate->GetText().empty());
+  EXPECT_FALSE(FormAbout->lblSDKDate->GetText().empty());
+}
+
 TEST_F(AboutTest, WebLinkOpensOnlyWebAddresses) {
   Start(12);
   std::vector<std::string> boxes;

@@ -88,6 +88,20 @@ TEST_F(ModeSwitchTest, SwitcherCommandLines) {
   }
 }
 
+// The base name comes from the program's whole path, however long its directory.
+TEST_F(ModeSwitchTest, BaseNameOfAProgramWithALongPath) {
+  Begin(12);
+  const fs::path dir = MoveToLongDirectory({{"RaZiza.exe", dir_ + "/RaZiza.exe"}});
+  EXPECT_TRUE(FormMain->RunRaZiza(0));
+  EXPECT_TRUE(FormMain->RunRaZizaEx(0, 1));
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[0], Six("OFF", "Stelvon", "Stelvon", kVwifi));
+  EXPECT_EQ(starts_[1], Six("ON", "Stelvon", "Brimmar", kHwid));
+  char hwid[128] = {0};
+  GetPrivateProfileStringA("WANcomboBox", "HWIDForWAN", "", hwid, sizeof(hwid), (dir / "Nadirel.ini").c_str());
+  EXPECT_STREQ(hwid, kHwid);
+}
+
 TEST_F(ModeSwitchTest, ValuesThatWouldChangeTheCommandLineAreRefused) {
   Begin(12);
   const std::string folder = VOWLAPI.szShortCutFolderName;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "AboutForm.h"
@@ -33,6 +34,11 @@ class MainWindowTest : public MainFormTest {
     SetAdapterPresent = Export<decltype(&SIM_SetAdapterPresent)>("SIM_SetAdapterPresent");
   }
   void TearDown() override {
+    if (!longDir_.empty()) {
+      VoModule_SetExePath((std::filesystem::path(dir_) / "Stelvon.exe").c_str());
+      std::filesystem::remove_all(std::filesystem::path(dir_) / "long");
+      longDir_.clear();
+    }
     MainFormTest::TearDown();
     FormLinkInfo = nullptr;
     FormAbout = nullptr;
@@ -61,6 +67,17 @@ class MainWindowTest : public MainFormTest {
     Pump();
   }
 
+  // Moves the program into a directory whose path is longer than 300 characters, with
+  // copies of the given files under the given names; TearDown moves it back.
+  std::filesystem::path MoveToLongDirectory(std::initializer_list<std::pair<const char*, std::string>> files) {
+    namespace fs = std::filesystem;
+    longDir_ = fs::path(dir_) / "long" / std::string(150, 'a') / std::string(150, 'b');
+    fs::create_directories(longDir_);
+    for (const auto& [name, source] : files) fs::copy_file(source, longDir_ / name);
+    VoModule_SetExePath((longDir_ / "Stelvon.exe").c_str());
+    return longDir_;
+  }
+
   int OpMode() { return Export<int (*)()>("VOWL_QueryOPMode")(); }
   void SetOpMode(ULONG mode) { Export<int (*)(ULONG)>("VOWL_SetAndWriteOPMode")(mode); }
   CUISTR& Texts() { return FormResource->UI_Str; }
@@ -73,6 +90,7 @@ class MainWindowTest : public MainFormTest {
   decltype(&SIM_SetDeviceModel) SetDeviceModel = nullptr;
   decltype(&SIM_SetZeroConfig) SetZeroConfig = nullptr;
   decltype(&SIM_SetAdapterPresent) SetAdapterPresent = nullptr;
+  std::filesystem::path longDir_;
 
  private:
   void CreateWindowsAfterResource() {

@@ -186,6 +186,17 @@ TEST_F(TrayTest, MenuIsBuiltAfreshAndRefusesEqualCaptions) {
   EXPECT_EQ(OpenMenu(), "Launch,ZEROCONFIG,-,Exit");
 }
 
+TEST_F(TrayTest, SiblingsAreFoundBesideAProgramWithALongPath) {
+  Start(13);
+  NameSwitchItems();
+  SetDeviceModel(4);
+  VOWLAPI.bSupportWiFiDirect = 1;
+  Sibling("RaZiza.exe", true);
+  Sibling("Brimmar.exe", true);
+  MoveToLongDirectory({{"RaZiza.exe", dir_ + "/RaZiza.exe"}, {"Brimmar.exe", dir_ + "/Brimmar.exe"}});
+  EXPECT_EQ(OpenMenu(), "Launch,APCLIENT,AP,WIFIDIRECT,-,Exit");
+}
+
 TEST_F(TrayTest, EmptyTextsNeverRemoveTheLaunchAndExitItems) {
   // Without the language texts every caption of the menu is empty.
   Start(13);

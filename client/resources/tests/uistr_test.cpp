@@ -100,7 +100,32 @@ TEST_F(LangDir, MissingCountryFileFallsBackToUsaWhateverTheCurrentDirectory) {
   fs::current_path(cwd);
   EXPECT_EQ(t.STR_OK, "OK");
   EXPECT_EQ(t.STR_WIFIDIRECT_SCAN, "Search");
-  EXPECT_EQ(CUISTR::LanguageFilePath().substr(CUISTR::LanguageFilePath().size() - 12), u"Lang_USA.ini");
+  EXPECT_EQ(CUISTR::LanguageFilePath().substr(CUISTR::LanguageFilePath().size() - 12), "Lang_USA.ini");
+}
+
+// The file is named by the bytes of the file system: a folder name that is not valid UTF-8
+// still finds it, and a program path longer than any buffer never falls back to the
+// current folder.
+TEST_F(LangDir, FolderNamesAreUsedAsTheirBytes) {
+  const fs::path odd = dir_ / "Gr\xFC\xDF\xFF";
+  fs::create_directories(odd / "Languages");
+  std::ofstream(odd / "Languages" / "Lang_DEU.ini") << "[Strings]\nSTR_OK=Gut\n";
+  VoModule_SetExePath((odd / "Stelvon.exe").c_str());
+  CUISTR t;
+  t.LoadLanguageStrings();
+  EXPECT_EQ(t.STR_OK, "Gut");
+
+  Write("Lang_DEU.ini", "[Strings]\nSTR_OK=from the current folder\n");
+  std::string deep = "/";
+  while (deep.size() < 5000) deep += std::string(200, 'd') + "/";
+  VoModule_SetExePath((deep + "Stelvon.exe").c_str());
+  const auto cwd = fs::current_path();
+  fs::current_path(dir_);
+  CUISTR u;
+  u.LoadLanguageStrings();
+  fs::current_path(cwd);
+  EXPECT_EQ(u.STR_OK, "");
+  EXPECT_EQ(u.STR_WIFIDIRECT_SCAN, "Scan");
 }
 
 TEST_F(LangDir, EmptyCountryUsesUsaFile) {

@@ -7,7 +7,10 @@
 
 // One read from a language file: the value of section/key (or the default), at most 511
 // wide characters, converted to the ANSI code page and cut to at most 511 bytes at a
-// character boundary.
+// character boundary.  With the 8-bit path the file is named by the bytes of the file
+// system, whatever they are (a folder name that is not valid UTF-8 survives); an empty path
+// names no file and gives the default.
+std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCSTR path);
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path);
 // The same with 8-bit arguments (at most 511 bytes).
 std::string ReadLangStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path);

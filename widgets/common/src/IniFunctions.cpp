@@ -12,7 +12,8 @@ std::string VoExePath() {
   for (;;) {
     DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return std::string();
-    if (n < buf.size() - 1 || buf.size() >= (1u << 20)) return std::string(buf.data(), n);
+    if (n < buf.size() - 1) return std::string(buf.data(), n);
+    if (buf.size() >= (1u << 20)) return std::string();  // never a cut path
     buf.resize(buf.size() * 2);
   }
 }
@@ -24,9 +25,11 @@ std::string VoExeDir() {
 
 namespace {
 
-// The executable's path with its extension replaced by ext (appended when it has none).
+// The executable's path with its extension replaced by ext (appended when it has none);
+// empty when the program's path cannot be read.
 std::string IniPathFor(const std::string& ext) {
   std::string path = VoExePath();
+  if (path.empty()) return path;
   size_t nameStart = VoPath_AfterLastSeparator(path.c_str());
   size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && dot >= nameStart) path.erase(dot);
@@ -35,6 +38,7 @@ std::string IniPathFor(const std::string& ext) {
 
 std::string ReadRaw(const std::string& section, const std::string& key, const std::string& def,
                     const std::string& file) {
+  if (file.empty()) return def;  // no program path: every key takes its default
   std::vector<char> buf(2048);
   for (;;) {
     DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf.data(),
@@ -100,6 +104,12 @@ bool ReadIniBool(const std::string& section, const std::string& key, bool def, c
 BOOL WriteINIStr(const std::string& section, const std::string& key, const std::string& value,
                  const std::string& ext, const std::string& fileName) {
   std::string path = VoExePath();
+  if (path.empty()) {
+    // Never a file in the current folder.
+    DebugPrintAlways("%s WriteINIStr: the program's path cannot be read", VoDebug_ProgramTag());
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
   if (!fileName.empty()) {
     path = path.substr(0, VoPath_AfterLastSeparator(path.c_str())) + fileName;
   } else {

@@ -2,6 +2,7 @@
 #include "VoLang.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,16 @@ void CutAtCharBoundary(std::string& s, size_t max) {
   size_t n = max;
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
   s.resize(n);
+}
+
+std::string WideToAnsi(const WCHAR* text) {
+  if (!text) return {};
+  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
 }
 
 }  // namespace
@@ -27,21 +38,36 @@ std::u16string VoAnsiToWide(const char* text) {
   return out;
 }
 
-std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path) {
-  WCHAR value[kTextBuffer] = {};
-  GetPrivateProfileStringW(section, key, def, value, kTextBuffer, path);
-  value[kTextBuffer - 1] = u'\0';
-  int wlen = 0;
-  while (value[wlen]) ++wlen;
+std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCSTR path) {
+  // The value as the profile reader gives it through the 8-bit file name, then at most 511
+  // wide characters, never half a surrogate pair.
+  const std::string a = WideToAnsi(section), k = WideToAnsi(key), d = WideToAnsi(def);
+  // 511 wide characters take at most 3 bytes each in UTF-8.
+  std::vector<char> raw(kTextBuffer * 3 + 1, '\0');
+  GetPrivateProfileStringA(a.c_str(), k.c_str(), d.c_str(), raw.data(), static_cast<DWORD>(raw.size()),
+                           path ? path : "");
+  raw.back() = '\0';
+  std::u16string value = VoAnsiToWide(raw.data());
+  if (value.size() > kTextBuffer - 1) {
+    size_t keep = kTextBuffer - 1;
+    if (value[keep - 1] >= 0xD800 && value[keep - 1] <= 0xDBFF) --keep;
+    value.resize(keep);
+  }
+  const int wlen = static_cast<int>(value.size());
   if (wlen == 0) return {};
   // Measure first: a value whose ANSI form does not fit is cut at a character boundary
   // instead of being lost or left without its terminator.
-  int need = WideCharToMultiByte(CP_ACP, 0, value, wlen, nullptr, 0, nullptr, nullptr);
+  int need = WideCharToMultiByte(CP_ACP, 0, value.data(), wlen, nullptr, 0, nullptr, nullptr);
   if (need <= 0) return {};
   std::string out(static_cast<size_t>(need), '\0');
-  WideCharToMultiByte(CP_ACP, 0, value, wlen, out.data(), need, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, value.data(), wlen, out.data(), need, nullptr, nullptr);
   CutAtCharBoundary(out, kTextBuffer - 1);
   return out;
+}
+
+std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path) {
+  // The profile reader names files by their 8-bit form: the same read through it.
+  return ReadLangStringW(section, key, def, WideToAnsi(path).c_str());
 }
 
 std::string ReadLangStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path) {

@@ -38,6 +38,17 @@ class IniFixture : public ::testing::Test {
 TEST_F(IniFixture, ExecutablePath) {
   EXPECT_EQ(VoExePath(), (dir / "Stelvon.exe").string());
   EXPECT_EQ(VoExeDir(), dir.string() + "/");
+  // Read at full length, past the classic 260 characters.
+  const std::string deep = dir.string() + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/Stelvon.exe";
+  VoModule_SetExePath(deep.c_str());
+  EXPECT_EQ(VoExePath(), deep);
+  // A path that no buffer holds is not read: never a cut one, and no ini file is named.
+  VoModule_SetExePath((dir.string() + "/" + std::string(2u << 20, 'x') + ".exe").c_str());
+  EXPECT_EQ(VoExePath(), "");
+  EXPECT_EQ(VoExeDir(), "");
+  EXPECT_EQ(ReadIniString("Settings", "Key", "dflt", ".ini"), "dflt");
+  EXPECT_FALSE(WriteINIStr("Settings", "Key", "v", "ini", ""));
+  EXPECT_FALSE(WriteINIStr("Settings", "Key", "v", "", "Other.ini"));
 }
 
 TEST_F(IniFixture, ReadersFollowTheirRules) {
