@@ -39,13 +39,6 @@ struct PAC_FILE_ENTRY {
 #pragma pack(pop)
 static_assert(sizeof(PAC_FILE_ENTRY) == PAC_FILE_ENTRY_SIZE, "PAC_FILE_ENTRY size");
 
-// The WAPI certificate store of the WAPI certificate page: a count and room for 16 entries,
-// laid out as the certificate library fills it in place.
-struct _WAPI_CERT_STORE {
-  ULONG nCertCount;
-  BYTE certs[VOCERT_MAX_ENTRIES][VOCERT_ENTRY_BYTES];
-};
-static_assert(sizeof(_WAPI_CERT_STORE) == VOCERT_STORE_BYTES, "WAPI store size");
 
 // Entries of the WPS access-point table.
 constexpr int VO_WPS_AP_TABLE_SIZE = 65536;

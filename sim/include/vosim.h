@@ -66,4 +66,7 @@ void SIM_SetSSOStatus(ULONG word1, const char* text);
 // FALSE when the client has given no event (or has stopped its channel).
 BOOL SIM_SignalWifiDirectEvent(void);
 
+// VoCertMgr.dll only: the WAPI certificate store becomes empty (its file is removed).
+void SIM_ClearWapiCerts(void);
+
 VO_END_C

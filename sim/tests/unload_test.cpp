@@ -161,11 +161,11 @@ TEST_F(SimUnload, ExportsNotSimulatedYetFailInTheirOwnConvention) {
     return r == 0;  // success is 1; yes/no queries answer no
   };
   VoDebug_SetSink(DebugSink, nullptr);
+  int stubs = 0;
   for (const Library& lib : libraries) {
     SCOPED_TRACE(lib.file);
     HMODULE h = LoadLibraryA(BinPath(lib.file).c_str());
     ASSERT_NE(h, nullptr);
-    int stubs = 0;
     for (const char* name : lib.names) {
       void* fn = reinterpret_cast<void*>(GetProcAddress(h, name));
       ASSERT_NE(fn, nullptr) << name;
@@ -182,9 +182,9 @@ TEST_F(SimUnload, ExportsNotSimulatedYetFailInTheirOwnConvention) {
       std::string want = std::string(lib.tag) + name + " is not simulated yet\n";
       EXPECT_TRUE(!g_debug.empty() && g_debug.back() == want) << name;
     }
-    EXPECT_GT(stubs, 0);
     EXPECT_TRUE(FreeLibrary(h));
   }
+  EXPECT_GT(stubs, 0);
 }
 
 }  // namespace

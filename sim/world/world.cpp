@@ -286,6 +286,8 @@ bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value,
   return true;
 }
 
+}  // namespace
+
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error) {
   std::string tmp = path + ".tmp";
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -338,6 +340,8 @@ std::string SetAsideName(const std::string& path) {
   for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 10000; ++n) name = path + ".bad." + std::to_string(n);
   return name;
 }
+
+namespace {
 
 const char kStateFile[] = "vowlapi.state";
 

@@ -110,6 +110,11 @@ void DefaultStored(Stored& s);
 // profiles and active profile.
 void FreshStored(Stored& s, const Scenario& scenario);
 
+// A file of mode 0600 written in full or not at all (temporary file, then rename).
+bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error);
+// The directory and its parents, the last one with mode 0700.
+bool MakeDirs(const std::string& dir);
+
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim.
 std::string StateDir();

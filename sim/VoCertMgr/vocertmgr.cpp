@@ -1,0 +1,144 @@
+// The simulated WAPI certificate library: the per-user certificate store of the state
+// directory, read again on every call (another program may have changed it) and copied into
+// the caller's store record after every change.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "VoCertMgr.h"
+#include "vosim.h"
+#include "wapicerts.h"
+#include "world.h"
+
+using vosim::Fmt;
+using vosim::WapiCerts;
+using vosim::World;
+
+namespace {
+
+WapiCerts& Store() {
+  static WapiCerts store;
+  return store;
+}
+
+void Debug(const std::string& line) { OutputDebugStringA(("[VoCertMgr] " + line + "\n").c_str()); }
+
+// The store as the state directory holds it now.
+WapiCerts& Reload() {
+  WapiCerts& s = Store();
+  if (s.Load() == 0) Debug(s.error);
+  return s;
+}
+
+// A path of the callers' 256-byte fields: never read past the field.
+std::string PathArg(const char* path256) { return path256 ? std::string(path256, strnlen(path256, 256)) : std::string(); }
+
+void FillCaller(void* store) {
+  if (store) Store().Fill(*static_cast<WAPI_CERT_STORE*>(store));
+}
+
+}  // namespace
+
+#define ENTER(args)                                   \
+  World& w = World::Get();                            \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.Log(std::string(__func__) + "(" + (args) + ")");  \
+  {                                                   \
+    int forced_;                                      \
+    if (w.Failing(__func__, forced_)) return forced_; \
+  }
+
+extern "C" {
+
+// 1 when the file is an X.509 certificate the store could install.
+int VoCertMgr_IsLegal(const char* path) {
+  ENTER(PathArg(path));
+  vosim::x509::Cert c;
+  std::string e;
+  if (vosim::x509::ReadFile(PathArg(path), c, e)) return 1;
+  Debug(e);
+  return 0;
+}
+
+int VoCertMgr_GetCert(void* store) {
+  ENTER("");
+  if (!store) return 0;
+  Reload();
+  FillCaller(store);
+  return 1;
+}
+
+// The library keeps nothing for a store beyond its own copy of the file; the record is
+// emptied.
+int VoCertMgr_ClearCert(void* store) {
+  ENTER("");
+  Store().Clear();
+  if (store) static_cast<WAPI_CERT_STORE*>(store)->nCertCount = 0;
+  return 1;
+}
+
+int VoCertMgr_WriteUserASCert(void* store, const char* userPath256, const char* asPath256) {
+  const std::string user = PathArg(userPath256), as = PathArg(asPath256);
+  ENTER(user + ", " + as);
+  WapiCerts& s = Reload();
+  int r = s.InstallUserAS(user, as);
+  if (r != VOCERT_OK) Debug(Fmt("install of %s with %s failed with %d: %s", user.c_str(), as.c_str(), r, s.error.c_str()));
+  FillCaller(store);
+  return r;
+}
+
+int VoCertMgr_WriteExtraASCertByIndex(void* store, const char* asPath256, int entry) {
+  const std::string as = PathArg(asPath256);
+  ENTER(Fmt("%s, %d", as.c_str(), entry));
+  WapiCerts& s = Reload();
+  int r = s.InstallExtraAS(as, entry);
+  if (r != VOCERT_OK) Debug(Fmt("install of extra AS %s at %d failed with %d: %s", as.c_str(), entry, r, s.error.c_str()));
+  FillCaller(store);
+  return r;
+}
+
+int VoCertMgr_DeleteUserASCertByIndex(void* store, int entry) {
+  ENTER(Fmt("%d", entry));
+  bool ok = Reload().Delete(entry);
+  FillCaller(store);
+  return ok ? 1 : 0;
+}
+
+int VoCertMgr_DeleteExtraASCertByIndex(void* store, int entry, int extraAS) {
+  ENTER(Fmt("%d, %d", entry, extraAS));
+  bool ok = Reload().DeleteExtra(entry, extraAS);
+  FillCaller(store);
+  return ok ? 1 : 0;
+}
+
+int VoCertMgr_MoveCert(void* store, int entry, int up) {
+  ENTER(Fmt("%d, %d", entry, up));
+  bool ok = Reload().Move(entry, up == 1);
+  FillCaller(store);
+  return ok ? 1 : 0;
+}
+
+int VoCertMgr_GetCertIndex(void* store, const char* subject) {
+  ENTER(subject ? std::string(subject, strnlen(subject, 256)) : std::string());
+  if (!subject) return -1;
+  WapiCerts& s = Reload();
+  FillCaller(store);
+  return s.IndexOfSubject(std::string(subject, strnlen(subject, 256)));
+}
+
+int VoCertMgr_GetIdentity(int kind, ULONG key1, ULONG key2, void* identityOut) {
+  ENTER(Fmt("%d, %lu, %lu", kind, (unsigned long)key1, (unsigned long)key2));
+  if (!identityOut) return 0;
+  return Reload().Identity(kind, (uint32_t)key1, (uint32_t)key2, *static_cast<WAPI_IDENTITY*>(identityOut)) ? 1 : 0;
+}
+
+// Tests: an empty store.
+void SIM_ClearWapiCerts(void) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  Store().Clear();
+  unlink(WapiCerts::Path().c_str());
+}
+
+}  // extern "C"

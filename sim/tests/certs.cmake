@@ -1,0 +1,10 @@
+# Certificates made at test time, for the tests of every module that reads certificates.
+find_package(OpenSSL REQUIRED)
+add_library(vosim_testcerts STATIC "${CMAKE_CURRENT_LIST_DIR}/testcerts.cpp")
+target_include_directories(vosim_testcerts PUBLIC "${CMAKE_CURRENT_LIST_DIR}")
+target_link_libraries(vosim_testcerts PUBLIC OpenSSL::Crypto)
+
+# The certificate reader and the WAPI certificate store through VoCertMgr.dll.
+vo_add_test(sim_wapicerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/wapicerts_test.cpp"
+            LIBS sim_VoCertMgr vosim_world_headers vosim_testcerts)
+target_include_directories(sim_wapicerts_test PRIVATE "${CMAKE_SOURCE_DIR}/sim/world")

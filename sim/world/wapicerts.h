@@ -1,0 +1,65 @@
+// The WAPI certificate store of the certificate library: installed user certificates, each
+// with the AS certificate that issued it and up to 16 extra AS certificates, in the user's
+// order.  Kept per user in the state directory ("wapicerts.state", mode 0600, written
+// atomically); every certificate is kept as its DER bytes and read again as X.509.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "VoCertMgr.h"
+#include "x509.h"
+
+namespace vosim {
+
+class WapiCerts {
+ public:
+  struct Held {
+    uint32_t id = 0;  // stable: the identity key of the certificate
+    x509::Cert cert;
+  };
+  struct Entry {
+    Held user, as;
+    std::vector<Held> extra;
+  };
+
+  static constexpr const char* kFileName = "wapicerts.state";
+
+  // Read the file again.  1 read, 2 no file yet (empty store), 0 damaged: the file is set
+  // aside as "wapicerts.state.bad" and the store is empty (error tells why).
+  int Load();
+  bool Save();
+  void Clear() { entries.clear(); }
+
+  // The install calls answer VOCERT_OK or a failure code of VoCertMgr.h; the store is saved.
+  int InstallUserAS(const std::string& userPath, const std::string& asPath);
+  int InstallExtraAS(const std::string& asPath, int entry);
+  bool Delete(int entry);
+  bool DeleteExtra(int entry, int extra);
+  // One place towards the top (up) or the bottom.
+  bool Move(int entry, bool up);
+
+  // The caller's store record, in full (unused room zeroed).
+  void Fill(WAPI_CERT_STORE& out) const;
+  // kind 1: the user certificate with key1 whose AS certificate has key2; kind 0: the AS or
+  // extra AS certificate with key1.  False when none.
+  bool Identity(int kind, uint32_t key1, uint32_t key2, WAPI_IDENTITY& out) const;
+  // Position of the first entry whose user certificate has this one-line subject; -1 none.
+  int IndexOfSubject(const std::string& subject) const;
+
+  std::vector<Entry> entries;
+  uint32_t nextId = 1;
+  std::string error;  // why the last load, save or install failed
+
+  static std::string Path();
+  // The identity bytes of a certificate: DER subject, issuer and serial, at most 255 bytes.
+  static std::vector<uint8_t> IdentityBytes(const x509::Cert& c);
+  static void FillInfo(const x509::Cert& c, uint32_t key1, uint32_t key2, WAPI_CERT_INFO& out);
+
+ private:
+  bool Installed(const x509::Cert& c) const;
+  uint32_t TakeId();
+};
+
+}  // namespace vosim
