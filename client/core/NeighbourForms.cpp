@@ -6,7 +6,6 @@
 
 #include "ASManagementForm.h"
 #include "AboutForm.h"
-#include "AdvancedForm.h"
 #include "ExtendedAPForm.h"
 #include "ExtendedAPIdPwdForm.h"
 #include "HiddenSsidForm.h"
@@ -23,7 +22,6 @@
 
 TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
-TFormAdvanced* FormAdvanced = nullptr;
 TFormProfile* FormProfile = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
@@ -57,70 +55,6 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
-
-// ---------------------------------------------------------------------------------------
-TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(AOwner) {
-  SetName("FrameAdvancedWireless");
-}
-
-TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameBase(AOwner) {
-  SetName("FrameAdvancedWiFiDirect");
-  TimerShowProgressBar = NewTimer(this, "TimerShowProgressBar", 1000);
-  ImgWiFiDirectOff = new TImage(this);
-  ImgWiFiDirectOff->SetName("ImgWiFiDirectOff");
-  ImgWiFiDirectOff->SetParent(this);
-  ImgWiFiDirectOn = new TImage(this);
-  ImgWiFiDirectOn->SetName("ImgWiFiDirectOn");
-  ImgWiFiDirectOn->SetParent(this);
-  lblHintToEnable = new TLabel(this);
-  lblHintToEnable->SetName("lblHintToEnable");
-  lblHintToEnable->SetParent(this);
-}
-
-void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,
-                                                         BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag) {
-  DebugPrint(3, "[Stelvon] --> TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(%d, %d, %d, %d)\n", bWiFiDirect,
-             bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag);
-  if (bWiFiDirect) return;
-  if (!bReadWiFiDirectFlag) {
-    TimerShowProgressBar->SetEnabled(false);
-    if (bWriteWiFiDirectFlag) VOWLAPI.VOWL_WriteWifiDirectFlag(FALSE);
-    InitializeVariablesAndStatus(0);
-  }
-}
-
-void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(int32_t) { m_ulMyRule = 0; }
-
-void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BOOL bStart, int32_t) {
-  if (!bStart) TimerShowProgressBar->SetEnabled(false);
-}
-
-void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {}
-
-TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
-  FrameAdvancedWireless = new TFrameAdvancedWireless(this);
-  FrameAdvancedWireless->SetParent(this);
-  FrameAdvancedWiFiDirect = new TFrameAdvancedWiFiDirect(this);
-  FrameAdvancedWiFiDirect->SetParent(this);
-  TabBtnWiFiDirect = new TVoImage(this);
-  TabBtnWiFiDirect->SetName("TabBtnWiFiDirect");
-  TabBtnWiFiDirect->SetParent(this);
-  TabBtnWMM = new TVoImage(this);
-  TabBtnWMM->SetName("TabBtnWMM");
-  TabBtnWMM->SetParent(this);
-  TabBtnCCX = new TVoImage(this);
-  TabBtnCCX->SetName("TabBtnCCX");
-  TabBtnCCX->SetParent(this);
-  TimerCheckWiFiDirect = NewTimer(this, "TimerCheckWiFiDirect", 1000);
-  AddMessageHandler(MSG_WIFIDIRECT_EVENET, [this](TMessage&) { FrameAdvancedWiFiDirect->GetWiFiDirectWpseStatus(); });
-}
-
-void TFormAdvanced::SysBtnCloseClick(TObject* Sender) {
-  TimerCheckWiFiDirect->SetEnabled(false);
-  if (FormMFPTest) FormMFPTest->SysBtnCloseClick(Sender);
-  if (Form80211nSetting) Form80211nSetting->SysBtnCloseClick(Sender);
-  Close();
-}
 
 // ---------------------------------------------------------------------------------------
 TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {

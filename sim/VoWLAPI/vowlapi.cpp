@@ -278,21 +278,6 @@ int VOWL_SetAndWriteOPMode(ULONG mode) {
   return 1;
 }
 
-int VOWL_QueryWirelessMode(ULONG* pMode) {
-  ENTER("");
-  if (!pMode) return 0;
-  *pMode = w.stored.advance.WirelessMode;
-  return 1;
-}
-
-int VOWL_QueryCountryRegion(ULONG* pRegion, BOOL* p5, BOOL* p24) {
-  ENTER("");
-  if (pRegion) *pRegion = (w.stored.advance.CountryRegionABand << 8) | (w.stored.advance.CountryRegion & 0x7F);
-  if (p5) *p5 = TRUE;
-  if (p24) *p24 = TRUE;
-  return 1;
-}
-
 int VOWL_ReadAdvanceCfgData(ADVANCE_CONFIG_DATA* data) {
   ENTER("");
   if (!data) return 0;

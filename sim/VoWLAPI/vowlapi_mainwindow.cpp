@@ -23,6 +23,10 @@ std::string Text(const char* s, size_t max) { return s ? std::string(s, strnlen(
 // State of these exports (guarded by the world's lock).
 struct MainWindowState {
   HANDLE wifiDirectEvent = nullptr;                 // the event given to VOWL_InitWifiDirect
+  // Events are handed out one at a time: after a signal the next waits until the client
+  // acknowledges with SET_P2P_EVENT_READY.
+  bool awaitingReady = false;
+  int heldEvents = 0;
   std::string pacLoadText = "PAC";                  // what VOWL_FastPacLoad writes
   std::vector<uint8_t> lastOut;                     // the text buffer after the last scripted callback
   std::map<std::string, std::vector<uint8_t>> reg;  // values written with VOWL_WriteRegValue
@@ -36,16 +40,29 @@ MainWindowState& S() {
 
 // The Wi-Fi Direct state changed: the client's status event is signalled.
 void SignalWifiDirect(World& w) {
-  if (HANDLE h = S().wifiDirectEvent) {
-    w.Log("(signal WDStatusEvent)");
-    SetEvent(h);
+  HANDLE h = S().wifiDirectEvent;
+  if (!h) return;
+  if (S().awaitingReady) {
+    ++S().heldEvents;
+    w.Log("(WDStatusEvent held)");
+    return;
   }
+  S().awaitingReady = true;
+  w.Log("(signal WDStatusEvent)");
+  SetEvent(h);
+}
+
+// The channel starts afresh: nothing is awaited or held.
+void ResetWifiDirectChannel(HANDLE h) {
+  S().wifiDirectEvent = h;
+  S().awaitingReady = false;
+  S().heldEvents = 0;
 }
 
 }  // namespace
 
 // The client is gone: its event is not signalled again.
-void VosimForgetWifiDirectEvent() { S().wifiDirectEvent = nullptr; }
+void VosimForgetWifiDirectEvent() { ResetWifiDirectChannel(nullptr); }
 
 #define ENTER(args)                                   \
   World& w = World::Get();                            \
@@ -77,14 +94,6 @@ int VOWL_RunOnceInitConfigTxBurst(void) {
 int VOWL_VerifyCountryRegion(void) {
   ENTER("");
   return VOWL_ERROR_SUCCESS;
-}
-
-int VOWL_SetAdvanceSetting(ADVANCE_OID s) {
-  ENTER(Fmt("phy=%u, ht=%u, bw=%u, mcs=%u, region=%u/%u, mode=%u, rate=%u", (unsigned)s.phyMode.PhyMode,
-            (unsigned)s.phyMode.HtMode, (unsigned)s.phyMode.BW, (unsigned)s.phyMode.MCS,
-            (unsigned)s.CountryRegIndex11BG, (unsigned)s.CountryRegIndex11A, (unsigned)s.KXphyMode,
-            (unsigned)s.nTXRate));
-  return w.Selected() ? VOWL_ERROR_SUCCESS : 0;
 }
 
 int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
@@ -153,7 +162,15 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
   if ((oid == SET_P2P_EVENT_READY || oid == SET_P2P_EVENT_READY_XP) && data && length == 4) {
     uint32_t v;
     memcpy(&v, data, 4);
-    if (v == 0) S().wifiDirectEvent = nullptr;
+    if (v == 0) {
+      ResetWifiDirectChannel(nullptr);
+    } else {
+      S().awaitingReady = false;
+      if (S().heldEvents > 0) {
+        --S().heldEvents;
+        SignalWifiDirect(w);
+      }
+    }
   }
   return VOWL_ERROR_SUCCESS;
 }
@@ -209,7 +226,7 @@ int VOWL_WlanDeleteAllWindowsProfiles(void) {
 // ---------------------------------------------------------------------------------------
 int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
   ENTER(hStatusEvent ? "event" : "null");
-  S().wifiDirectEvent = hStatusEvent;
+  ResetWifiDirectChannel(hStatusEvent);
   return hStatusEvent ? VOWL_ERROR_SUCCESS : 0;
 }
 

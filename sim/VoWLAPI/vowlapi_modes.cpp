@@ -27,6 +27,11 @@ bool ExtApUsable(const EXTAP_CONFIG& c) {
   return c.SSID.SsidLength >= 1 && c.SSID.SsidLength <= 32 && c.KeyLength >= 8 && c.KeyLength <= 63;
 }
 
+// The system hosts a network from generation 12 on, with a usable configuration.
+bool HostedNetworkCanRun(World& w, const EXTAP_CONFIG& c) {
+  return w.Selected() && w.scenario.osCode >= 12 && ExtApUsable(c);
+}
+
 }  // namespace
 
 #define ENTER(args)                                   \
@@ -104,8 +109,14 @@ int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
 
 int VOWL_HostedNetworkSetup(EXTAP_CONFIG config) {
   ENTER(ExtApArgs(config));
-  if (!w.Selected() || w.scenario.osCode < 12 || !ExtApUsable(config)) return 0;
-  return 1;
+  return HostedNetworkCanRun(w, config) ? 1 : 0;
+}
+
+// The hosted network is stopped and set up again with the configuration: it comes back only
+// when the system can host one and the configuration is usable.
+int VOWL_HostedNetworkStopUsingAndSetup(EXTAP_CONFIG config) {
+  ENTER(ExtApArgs(config));
+  return HostedNetworkCanRun(w, config) ? 1 : 0;
 }
 
 }  // extern "C"

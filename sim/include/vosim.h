@@ -63,7 +63,9 @@ void SIM_SetPacLoadText(const char* text);
 // The single-sign-on status VOWL_ReadSSOStatus gives: its second word and the text at byte 12.
 void SIM_SetSSOStatus(ULONG word1, const char* text);
 // Signal the client's Wi-Fi Direct status event, as a change of the Wi-Fi Direct state does.
-// FALSE when the client has given no event (or has stopped its channel).
+// While an earlier signal has not been acknowledged (VOWL_OIDSetInfo SET_P2P_EVENT_READY
+// with 1) the signal is held and given after that acknowledgement.  FALSE when the client
+// has given no event (or has stopped its channel).
 BOOL SIM_SignalWifiDirectEvent(void);
 
 // VoCertMgr.dll only: the WAPI certificate store becomes empty (its file is removed).

@@ -281,6 +281,12 @@ bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value,
   else if (key == "signalreadings") {
     if (!ParseInt(value, v) || v < 1 || v > 3) { error = "SignalReadings must be 1 to 3"; return false; }
     a.signalReadings = (int)v;
+  } else if (key == "fixedregion24" || key == "fixedregion5") {
+    if (!ParseInt(value, v) || v < 0 || v > 127) { error = "bad " + key; return false; }
+    (key == "fixedregion24" ? a.fixedRegion24 : a.fixedRegion5) = (int)v;
+  } else if (key == "maxregion24" || key == "maxregion5") {
+    if (!ParseInt(value, v) || v < 0 || v > 127) { error = "bad " + key; return false; }
+    (key == "maxregion24" ? a.maxRegion24 : a.maxRegion5) = (uint32_t)v;
   }
   else { error = "unknown adapter key '" + key + "'"; return false; }
   return true;
@@ -1008,6 +1014,8 @@ void World::ResetAll() {
     ParseScenario(BuiltInScenarioText(), scenario, e);
   }
   DefaultStored(stored);
+  radio = RadioSetting{};
+  scanFlushedUntil = 0;
   hwRadio = true;
   link = LinkState::Idle;
   targetNetwork = -1;
@@ -1107,6 +1115,8 @@ void World::ForgetStateReport() {
 }
 
 int World::LoadState() {
+  // The radio starts from what is stored.
+  radio = RadioSetting{};
   std::string path = StateDir() + "/" + kStateFile;
   std::string text, e;
   struct stat st;
@@ -1236,7 +1246,7 @@ bool World::InRange(const Network& n) const {
   const Adapter* a = Selected();
   if (n.rssi <= -95) return false;
   if (n.channel > 14 && a && !a->supports5G) return false;
-  return true;
+  return ChannelAllowed(*this, n.channel);
 }
 
 static bool WepKeyBytes(const std::string& text, bool hex, std::vector<uint8_t>& out) {
@@ -1370,8 +1380,9 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
     st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
     st.txPower = 100;
     st.LinkStatus[4] = (ULONG)n.channel;
-    if (n.n11 && a->supports11n) st.HTSetting = (USHORT)(2u << 14);
-    st.txLinkSpeed = st.rxLinkSpeed = (n.n11 && a->supports11n) ? 150.0 : 54.0;
+    const bool ht = n.n11 && a->supports11n && PhyModeIsHt(ActivePhyMode(*this));
+    if (ht) st.HTSetting = (USHORT)(2u << 14);
+    st.txLinkSpeed = st.rxLinkSpeed = ht ? 150.0 : 54.0;
   }
   FillLinkSignal(st, n, q);
   if (q.sel[4]) FillLinkCounters(st);
@@ -1380,7 +1391,8 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
 uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
   std::vector<uint8_t> out(4, 0);
   uint32_t count = 0;
-  if (Selected() && hwRadio && stored.radioSw) {
+  // A flushed list fills again with the driver's next scan.
+  if (Selected() && hwRadio && stored.radioSw && Now() >= scanFlushedUntil) {
     for (auto& n : scenario.networks) {
       if (!InRange(n)) continue;
       std::vector<uint8_t> ies = BuildIEs(n);
@@ -1419,8 +1431,10 @@ std::vector<uint8_t> World::Channels(uint32_t phyMode, bool adhoc) {
   bool bg = phyMode != PHY_11A && phyMode != PHY_11AN_MIXED;
   bool aBand = (phyMode == PHY_11A || phyMode == PHY_11ABG_MIXED || phyMode == PHY_11ABGN_MIXED ||
                 phyMode == PHY_11AN_MIXED) && (!a || a->supports5G);
-  if (bg) for (int c = 1; c <= 11; ++c) ch.push_back((uint8_t)c);
-  if (aBand && !adhoc) for (int c : {36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161, 165}) ch.push_back((uint8_t)c);
+  if (bg)
+    for (int c : RegionChannels24(ActiveRegion24(*this))) ch.push_back((uint8_t)c);
+  if (aBand && !adhoc)
+    for (int c : RegionChannels5(a ? a->model : 5, ActiveRegion5(*this))) ch.push_back((uint8_t)c);
   return ch;
 }
 

@@ -31,6 +31,10 @@ struct Adapter {
   bool present = true;
   // Signal readings the adapter reports (one per antenna chain), 1 to 3.
   int signalReadings = 1;
+  // Regions fixed by the adapter (-1: the user chooses) and the highest region the driver
+  // offers per band (0: the whole list).
+  int fixedRegion24 = -1, fixedRegion5 = -1;
+  uint32_t maxRegion24 = 0, maxRegion5 = 0;
 };
 
 enum class Security { Open, WEP, Shared, WPAPSK, WPA2PSK, WPA, WPA2, Dot1X, WAPIPSK, WAPICert, CCKM };
@@ -215,6 +219,15 @@ class World {
   bool WapiConnecting();
   int WapiProgress();
 
+  // The radio setting the driver works with (radio.cpp): set by VOWL_SetAdvanceSetting,
+  // taken from the stored advanced configuration until then.
+  struct RadioSetting {
+    bool set = false;
+    uint32_t phyMode = 0, region24 = 0, region5 = 0;
+  } radio;
+  // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
+  uint64_t scanFlushedUntil = 0;
+
   const Adapter* Selected() const;
   int FindAdapter(const ADAPTER_INFO& info) const;
   void FillAdapterInfo(const Adapter& a, ADAPTER_INFO& out) const;
@@ -258,6 +271,21 @@ class World {
   bool stop = false;
   std::atomic<uint64_t> offsetMs{0};  // moved by SIM_AdvanceTime on the real clock
 };
+
+// The radio setting (radio.cpp).  The PHY mode, the two region codes (a region fixed by
+// the adapter wins) and whether a channel is one the setting lets the radio use.
+uint32_t ActivePhyMode(const World& w);
+uint32_t ActiveRegion24(const World& w);
+uint32_t ActiveRegion5(const World& w);
+bool PhyModeIsHt(uint32_t phyMode);
+bool ChannelAllowed(const World& w, int channel);
+// The channels of a 2.4 GHz region code and of a 5 GHz region code for a device model, in
+// ascending order; empty for a code the model does not know.
+std::vector<int> RegionChannels24(uint32_t code);
+std::vector<int> RegionChannels5(uint32_t model, uint32_t code);
+// Sets the radio from an advanced setting; false (nothing changed) for a mode or region the
+// adapter cannot use.
+bool ApplyRadioSetting(World& w, uint32_t phyMode, uint32_t region24, uint32_t region5);
 
 // printf-style text for log lines (cut at 511 bytes).
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));

@@ -1,25 +1,13 @@
-// TFormAdvanced (global FormAdvanced): the advanced-settings window with its wireless and
-// Wi-Fi Direct pages, created hidden by the entry point before the main window.
+// TFrameAdvancedWiFiDirect: the Wi-Fi Direct page of the advanced-settings window.  So far
+// it has the members the main window and the advanced-settings window use and the least
+// behaviour behind them: switching Wi-Fi Direct off and resetting the page.
 #pragma once
 
 #include <cstdint>
 
-#include "FormBase.h"
-#include "MainForm.h"
-#include "VoImage.h"
+#include "FrameBase.h"
 #include "VoWlLib.h"
 #include "vcl.h"
-
-class TFrameAdvancedWireless : public TFrameBase {
- public:
-  using ThisClass = TFrameAdvancedWireless;
-  explicit TFrameAdvancedWireless(TComponent* AOwner);
-
-  // The connection that the page's apply path prepares on older systems; the site survey
-  // queues it after its next successful scan when the page asked for a scan first
-  // (m_bConnectAfterScan).
-  ACTION_ITEM m_ActionItem{};
-};
 
 // Status bit of a Wi-Fi Direct device entry: the device is ready as group owner.
 constexpr uint8_t ENTRYSTATUS_GOREADY = 0x04;
@@ -52,7 +40,7 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void InitializeVariablesAndStatus(int32_t nReserved);
   // Starts (bStart) or stops the progress box.
   void StartWiFiDirectProgress(BOOL bStart, int32_t nDurationMs);
-  // Reads the Wi-Fi Direct state from the driver.
+  // Reads the Wi-Fi Direct state from the driver and follows the event.
   void GetWiFiDirectWpseStatus();
 
   TTimer* TimerShowProgressBar;
@@ -67,24 +55,3 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // are left open.
   int32_t m_bClosing = 0;
 };
-
-class TFormAdvanced : public TFormBase {
- public:
-  using ThisClass = TFormAdvanced;
-  explicit TFormAdvanced(TComponent* AOwner);
-
-  // Disables TimerCheckWiFiDirect, closes the management-frame-protection test and
-  // 802.11n windows and closes this window.
-  void SysBtnCloseClick(TObject* Sender);
-
-  TFrameAdvancedWireless* FrameAdvancedWireless;
-  TFrameAdvancedWiFiDirect* FrameAdvancedWiFiDirect;
-  TVoImage* TabBtnWiFiDirect;
-  TVoImage* TabBtnWMM;
-  TVoImage* TabBtnCCX;
-  TTimer* TimerCheckWiFiDirect;
-  // 1 hides the Wi-Fi Direct tab button when the window is shown.
-  int32_t m_bHideWiFiDirectButton = 0;
-};
-
-extern TFormAdvanced* FormAdvanced;

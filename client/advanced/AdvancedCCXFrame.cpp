@@ -1,0 +1,6 @@
+#include "AdvancedCCXFrame.h"
+
+TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameAdvancedCCX");
+  SetBounds(0, 46, 400, 334);
+}
