@@ -2,6 +2,8 @@
 // the Wi-Fi Direct event message.
 #include "AdvancedForm.h"
 
+#include <string>
+
 #include "AdvancedCommon.h"
 #include "ClientCommon.h"
 #include "MFPTestForm.h"
@@ -197,6 +199,10 @@ void TFormAdvanced::FormShow(TObject*) {
     TabBtnTest->SetVisible(false);
     ArrangeTabButton(0, TabBtnTest, tabKeyTest);
   }
+  std::string strip;
+  for (int i = 0; i <= m_nLastTabSlot; ++i)
+    strip += " " + std::to_string(m_TabSlots[i].nKey) + "@" + std::to_string(m_TabSlots[i].nLeft);
+  DebugPrint(3, "[Stelvon] TFormAdvanced::FormShow: tab strip%s\n", strip.c_str());
   TimerCheckWiFiDirect->SetEnabled(true);
   SwitchPage(nullptr, FrameAdvancedWireless);
   DebugPrint(3, "[Stelvon] <-- TFormAdvanced::FormShow\n");

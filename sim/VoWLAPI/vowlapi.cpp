@@ -290,6 +290,8 @@ int VOWL_ReadConfigData(ADVANCE_CONFIG_DATA* data) { return VOWL_ReadAdvanceCfgD
 int VOWL_WriteAdvanceCfgData(ADVANCE_CONFIG_DATA data) {
   ENTER(Fmt("mode=%u", (unsigned)data.WirelessMode));
   w.stored.advance = data;
+  // The record's CCX word is the driver's CCX control.
+  w.stored.ccx2 = data.CCX2Control.word;
   w.SaveState();
   return 1;
 }
@@ -501,7 +503,11 @@ int VOWL_Disassociate(void) {
   return VOWL_ERROR_SUCCESS;
 }
 
-int VOWL_WlanDisconnect(void) { return VOWL_Disassociate(); }
+int VOWL_WlanDisconnect(void) {
+  ENTER("");
+  w.Disconnect(true);
+  return VOWL_ERROR_SUCCESS;
+}
 
 int VOWL_StopAuth(void) {
   ENTER("");
