@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ASManagementForm.h"
+#include "AdvancedForm.h"
 #include "AboutForm.h"
 #include "ExtendedAPForm.h"
 #include "ExtendedAPIdPwdForm.h"
