@@ -202,12 +202,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   // 1. The skin's background picture.  A file that cannot be loaded raises here: the main
   //    window is then not created and the entry point shows the error.
   //    A program path that cannot be read names no skin file (never one in the current folder).
-  std::string dir = VoExeDir();
-  char value[MAX_PATH + 1];
-  value[0] = 0;
-  if (!dir.empty())
-    GetPrivateProfileStringA("MainForm", "ImgBackground", "", value, sizeof(value), (dir + "VoSkin.ini").c_str());
-  if (value[0]) {
+  //    The value is read whole: a cut name would name another file.
+  const std::string dir = VoExeDir();
+  const std::string value =
+      dir.empty() ? std::string() : TIniFile(dir + "VoSkin.ini").ReadString("MainForm", "ImgBackground", "");
+  if (!value.empty()) {
     std::string path = VoSkinPicturePath(dir.empty() ? dir : dir.substr(0, dir.size() - 1), value, "MainForm",
                                          "ImgBackground");
     if (!path.empty()) ImgBackground->GetPicture()->LoadFromFile(path);

@@ -175,6 +175,31 @@ TEST_F(LayoutTest, ButtonRights) {
   }
 }
 
+// The skin's background picture is named in full, however long its relative path.
+TEST_F(LayoutTest, SkinBackgroundWithALongName) {
+  const std::string rel = "skin\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + ".bmp";
+  const fs::path file = fs::path(dir_) / "skin" / std::string(150, 'a') / (std::string(150, 'b') + ".bmp");
+  fs::create_directories(file.parent_path());
+  TPixelImage img;
+  img.Width = img.Height = 3;
+  img.Pixels.assign(9, 0xFF445566u);
+  const auto bytes = VclEncodeBmp32(img);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(fs::path(dir_) / "VoSkin.ini") << "[MainForm]\nImgBackground=" << rel << "\n";
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      fs::remove(dir / "VoSkin.ini");
+      fs::remove_all(dir / "skin");
+    }
+  } cleanup{dir_};
+  Start(12);
+  ASSERT_NE(FormMain, nullptr);
+  const TPixelImage shown = FormMain->ImgBackground->GetPicture()->Render();
+  EXPECT_EQ(shown.Width, 3);
+  EXPECT_EQ(shown.Pixels, img.Pixels);
+}
+
 // A standard user's advanced button is disabled at creation, before the first showing
 // links its pictures: it shows the disabled picture from the first showing on.
 TEST_F(LayoutTest, ButtonDisabledAtCreationShowsItsDisabledPicture) {
