@@ -109,6 +109,8 @@ TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
   FrameLinkInfoThroughput->SetParent(this);
   FrameLinkInfoStatistic = new TFrameLinkInfoStatistic(this);
   FrameLinkInfoStatistic->SetParent(this);
+  FrameLinkInfoThroughput->SetVisible(false);
+  FrameLinkInfoStatistic->SetVisible(false);
   FrameLinkInfoWireless->BringToFront();
 
   TimerLinkInfo = new TTimer(this);
@@ -156,7 +158,7 @@ void TFormLinkInfo::FormShow(TObject*) {
   TabBtnWireless->SetImageIndex(1);
   TabBtnThroughput->SetImageIndex(0);
   TabBtnStatistic->SetImageIndex(0);
-  SwitchPage(nullptr, FrameLinkInfoWireless);
+  ShowPage(nullptr, FrameLinkInfoWireless);
   UpdateSignalRowVisibility();
 }
 
@@ -164,7 +166,15 @@ void TFormLinkInfo::SysBtnCloseClick(TObject*) { Hide(); }
 
 void TFormLinkInfo::SelectTab(TVoImage* tab, TFrameBase* page) {
   for (TVoImage* b : {TabBtnWireless, TabBtnThroughput, TabBtnStatistic}) b->SetImageIndex(b == tab ? 1 : 0);
-  SwitchPage(pCurFrame, page);
+  ShowPage(pCurFrame, page);
+}
+
+void TFormLinkInfo::ShowPage(TFrameBase* current, TFrameBase* next) {
+  if (!SwitchPage(current, next)) return;
+  // Only the shown page is visible: the pages draw no background of their own.
+  for (TFrameBase* p : {static_cast<TFrameBase*>(FrameLinkInfoWireless), static_cast<TFrameBase*>(FrameLinkInfoThroughput),
+                        static_cast<TFrameBase*>(FrameLinkInfoStatistic)})
+    p->SetVisible(p == next);
 }
 
 void TFormLinkInfo::TabBtnWirelessMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

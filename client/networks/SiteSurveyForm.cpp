@@ -154,14 +154,24 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   grpBoxApDetailInfo->SetParent(this);
   grpBoxApDetailInfo->SetBounds(12, 313, 325, 57);
   grpBoxApDetailInfo->SetText(t.STR_AP_INFORMATION);
-  lblSSIDText = MakeLabel(this, grpBoxApDetailInfo, "lblSSIDText", 8, 16);
-  lblSSID = MakeLabel(this, grpBoxApDetailInfo, "lblSSID", 80, 16);
-  lblMACAddressText = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 8, 35);
-  lblMACAddress = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddress", 80, 35);
-  lblAuthenticationText = MakeLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 176, 16);
-  lblAuthentication = MakeLabel(this, grpBoxApDetailInfo, "lblAuthentication", 262, 16);
-  lblEncryptionText = MakeLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 176, 35);
-  lblEncryption = MakeLabel(this, grpBoxApDetailInfo, "lblEncryption", 262, 35);
+  lblSSIDText = MakeLabel(this, grpBoxApDetailInfo, "lblSSIDText", 6, 16);
+  lblSSID = MakeLabel(this, grpBoxApDetailInfo, "lblSSID", 78, 16);
+  lblMACAddressText = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 6, 35);
+  lblMACAddress = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddress", 78, 35);
+  lblAuthenticationText = MakeLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 186, 16);
+  lblAuthentication = MakeLabel(this, grpBoxApDetailInfo, "lblAuthentication", 266, 16);
+  lblEncryptionText = MakeLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 186, 35);
+  lblEncryption = MakeLabel(this, grpBoxApDetailInfo, "lblEncryption", 266, 35);
+  // Fixed widths: the longer values end in an ellipsis (their hint holds the whole text).
+  const struct {
+    TLabel* label;
+    int width;
+  } values[] = {{lblSSID, 104}, {lblMACAddress, 104}, {lblAuthentication, 56}, {lblEncryption, 56}};
+  for (const auto& v : values) {
+    v.label->SetAutoSize(false);
+    v.label->SetWidth(v.width);
+    v.label->SetHeight(13);
+  }
   for (TLabel* l : {lblSSID, lblMACAddress, lblAuthentication, lblEncryption}) l->SetShowHint(true);
   for (TLabel* l : {lblSSID, lblAuthentication, lblEncryption}) l->SetEllipsisPosition(epEndEllipsis);
   lblSSIDText->SetText(t.STR_SSID);

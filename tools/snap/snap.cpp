@@ -1,15 +1,20 @@
 // snap: renders windows of a program to PNG files, for reviewing what a user sees.
 //
-//   snap [--scenario FILE] [--out DIR] [--delay MS] [--timeout S] [--state DIR]
-//        PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
+//   snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]
+//        [--x11] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
 //
 // PROGRAM is a program of the program directory (the directory snap lives in), with or
-// without its ".exe" ("Stelvon", "QtDemo.exe").  It runs on Qt's offscreen platform with the
+// without its ".exe" ("Stelvon", "QtDemo.exe").  It runs on Qt's offscreen platform (with
+// --x11 on the X server of DISPLAY, as real windows) with the
 // simulated world (a scenario file when given, else the built-in one), a fresh simulated
 // state and a private runtime directory, so that a copy the user runs is neither woken nor
 // disturbed.  Once its message loop has run DELAY ms (default 1500) the program shows each
 // FORM (a form class name such as TFormMain, or a component name; none: the main form) and
-// writes it as OUT/<class name>.png, then ends.  Exit code 0 when every picture was written.
+// writes it as OUT/<class name>.png, with OUT/<class name>.txt beside it: every control
+// with its class, text, visibility, state and bounds, list views with their columns and rows.
+// With --settle the forms are shown first and taken SETTLE ms later, so that what they do
+// while shown (their timers) is in the picture.  Then the program ends.  Exit code 0 when
+// every picture was written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -34,8 +39,8 @@ namespace {
 
 void Usage() {
   fprintf(stderr,
-          "usage: snap [--scenario FILE] [--out DIR] [--delay MS] [--timeout S] [--state DIR]\n"
-          "            PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
+          "usage: snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]\n"
+          "            [--x11] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
 }
 
 std::string ProgramDir() {
@@ -91,7 +96,8 @@ std::string MakeTempDir(const char* tag) {
 
 int main(int argc, char** argv) {
   std::string scenario, out = ".", state;
-  int delayMs = 1500, timeoutS = 60;
+  int delayMs = 1500, settleMs = 0, timeoutS = 60;
+  bool x11 = false;
   std::vector<std::string> positional, programArgs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -109,6 +115,8 @@ int main(int argc, char** argv) {
     else if (a == "--out") out = value("--out");
     else if (a == "--state") state = value("--state");
     else if (a == "--delay") delayMs = atoi(value("--delay").c_str());
+    else if (a == "--settle") settleMs = atoi(value("--settle").c_str());
+    else if (a == "--x11") x11 = true;
     else if (a == "--timeout") timeoutS = atoi(value("--timeout").c_str());
     else if (a == "-h" || a == "--help") {
       Usage();
@@ -124,6 +132,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   if (delayMs < 0) delayMs = 0;
+  if (settleMs < 0) settleMs = 0;
   if (timeoutS <= 0) timeoutS = 60;
 
   // Only programs of the program directory, by plain name.
@@ -175,10 +184,22 @@ int main(int argc, char** argv) {
     for (const char* r : replaced) skip = skip || strncmp(*e, r, strlen(r)) == 0;
     if (!skip) env.push_back(*e);
   }
-  env.push_back("QT_QPA_PLATFORM=offscreen");
+  if (x11) {
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) {
+      fprintf(stderr, "snap: --x11 needs an X server (DISPLAY is not set)\n");
+      RemoveTree(runtime);
+      if (!ownState.empty()) RemoveTree(ownState);
+      return 69;
+    }
+    env.push_back("QT_QPA_PLATFORM=xcb");
+  } else {
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+  }
   env.push_back("VO_QT_SNAP_FORMS=" + forms);
   env.push_back("VO_QT_SNAP_DIR=" + out);
   env.push_back("VO_QT_SNAP_DELAY_MS=" + std::to_string(delayMs));
+  env.push_back("VO_QT_SNAP_SETTLE_MS=" + std::to_string(settleMs));
   env.push_back("VOSIM_STATE_DIR=" + state);
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
   if (!scenario.empty()) env.push_back("VOSIM_SCENARIO=" + scenario);

@@ -13,3 +13,16 @@ if(TARGET sim_VoWLAPI)
   target_include_directories(networks_survey_form_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_survey_form_test sim_VoWLAPI)
 endif()
+
+# The site survey of the real program under a virtual X server (skipped without xvfb-run).
+# The snapshot tool is defined after this folder: its dependency is added at the end.
+if(TARGET Stelvon AND TARGET sim_VoWLAPI)
+  vo_add_test(networks_survey_e2e_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_e2e_test.cpp LABELS e2e)
+  add_dependencies(networks_survey_e2e_test Stelvon sim_VoWLAPI)
+  function(vo_networks_e2e_needs_snap)
+    if(TARGET snap)
+      add_dependencies(networks_survey_e2e_test snap)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vo_networks_e2e_needs_snap)
+endif()

@@ -42,5 +42,10 @@ bool VoQtViewInstalled();
 // False with a reason in error when the form cannot be rendered or the file not written.
 bool VoQtSaveFormPng(TForm* form, const std::string& path, std::string* error = nullptr);
 
+// What a form's controls show, as text (format in QtSnapText.cpp), and the same written to a
+// file (a snapshot writes it beside the picture as "<class name>.txt").
+std::string VoQtFormText(TForm* form);
+bool VoQtSaveFormText(TForm* form, const std::string& path, std::string* error = nullptr);
+
 // The forms named in a snapshot list, by class name or component name (case ignored).
 std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::string>* missing = nullptr);

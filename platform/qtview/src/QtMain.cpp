@@ -81,6 +81,17 @@ class QuitSignals {
 // ---------------------------------------------------------------------------------------
 // Snapshots on request (tools/snap)
 // ---------------------------------------------------------------------------------------
+// Shows the named forms (VO_QT_SNAP_SETTLE_MS: they run shown for a while before the
+// pictures are taken, so that their own timers have ticked).
+void ShowSnapshotForms() {
+  const char* names = getenv("VO_QT_SNAP_FORMS");
+  for (TForm* f : VoQtFindForms(names ? names : "")) {
+    voqt::Guard([f] {
+      if (!f->GetVisible()) f->Show();
+    });
+  }
+}
+
 void RunSnapshots() {
   const char* names = getenv("VO_QT_SNAP_FORMS");
   const char* dirEnv = getenv("VO_QT_SNAP_DIR");
@@ -98,7 +109,8 @@ void RunSnapshots() {
   for (TForm* f : forms) {
     String path = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".png";
     std::string err;
-    if (VoQtSaveFormPng(f, path, &err)) {
+    const String textPath = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".txt";
+    if (VoQtSaveFormPng(f, path, &err) && VoQtSaveFormText(f, textPath, &err)) {
       printf("snap: %s %s\n", f->ClassName().c_str(), path.c_str());
     } else {
       printf("snap: %s failed: %s\n", f->ClassName().c_str(), err.c_str());
@@ -240,7 +252,16 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
       if (const char* d = getenv("VO_QT_SNAP_DELAY_MS")) delay = std::clamp(atoi(d), 0, 600000);
       snapTimer.reset(new QTimer);
       snapTimer->setSingleShot(true);
-      QObject::connect(snapTimer.get(), &QTimer::timeout, [] { RunSnapshots(); });
+      int settle = 0;
+      if (const char* d = getenv("VO_QT_SNAP_SETTLE_MS")) settle = std::clamp(atoi(d), 0, 600000);
+      QObject::connect(snapTimer.get(), &QTimer::timeout, [settle] {
+        if (settle == 0) {
+          RunSnapshots();
+          return;
+        }
+        ShowSnapshotForms();
+        QTimer::singleShot(settle, [] { RunSnapshots(); });
+      });
       snapTimer->start(delay);
     }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -54,6 +56,19 @@ TEST_F(SnapTest, WritesTheNamedWindowsAsPictures) {
   EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);        // outside the window's shape
   EXPECT_EQ(qAlpha(img.pixel(190, 130)), 255);  // inside it
   EXPECT_NE(img.pixel(190, 10), img.pixel(190, 150));  // title band and body differ
+
+  // Beside the picture: what the controls show.
+  std::ifstream f(out / "TFormDemo.txt");
+  ASSERT_TRUE(f.good());
+  std::stringstream text;
+  text << f.rdbuf();
+  const std::string t = text.str();
+  EXPECT_EQ(t.rfind("FormDemo TFormDemo visible=1 enabled=1 bounds=", 0), 0u) << t;
+  EXPECT_NE(t.find("\n  editName TEdit visible=1 enabled=1 bounds="), std::string::npos) << t;
+  EXPECT_NE(t.find("text=\"World\"\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("  lvItems TListView visible=1"), std::string::npos) << t;
+  EXPECT_NE(t.find("    column 0 width="), std::string::npos) << t;
+  EXPECT_NE(t.find("    row 0 selected="), std::string::npos) << t;
 }
 
 TEST_F(SnapTest, RefusesUnknownWindowsAndPrograms) {
