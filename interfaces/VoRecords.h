@@ -57,6 +57,20 @@ VO_CHECK_SIZE(ADAPTER_LIST, 1304);
 
 #pragma pack(pop)
 
+#ifdef __cplusplus
+#include <cstring>
+#include <string>
+// Entry i of an adapter list (the caller keeps i below the list's capacity).
+inline const ADAPTER_INFO& VoAdapterListEntry(const ADAPTER_LIST* list, ULONG i) {
+  return *reinterpret_cast<const ADAPTER_INFO*>(reinterpret_cast<const unsigned char*>(list) + ADAPTER_LIST_BYTES(i));
+}
+// A text field of an adapter record, read within its field even when it is unterminated.
+template <size_t N>
+inline std::string VoAdapterText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+#endif
+
 // TRANSMIT_SETTING: 802.11n transmit settings in one 32-bit word (bit 0 first).
 typedef union _TRANSMIT_SETTING {
   struct {

@@ -254,6 +254,7 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   FrameAboutVersion->SetParent(this);
   FrameAboutCopyright = new TFrameAboutCopyright(this);
   FrameAboutCopyright->SetParent(this);
+  FrameAboutCopyright->SetVisible(false);  // reached only through the (hidden) tab buttons
 
   const CUISTR& t = Texts();
   if (TFormResource* r = FormResource) {
@@ -283,6 +284,7 @@ void TFormAbout::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
 void TFormAbout::FormShow(TObject*) {
   TabBtnVersion->SetImageIndex(1);
   TabBtnCopyright->SetImageIndex(0);
+  if (pCurFrame && pCurFrame != FrameAboutVersion) pCurFrame->SetVisible(false);
   SwitchPage(nullptr, FrameAboutVersion);
 }
 

@@ -55,6 +55,10 @@ int TFormBase::SwitchPage(TFrameBase* current, TFrameBase* next) {
     return 0;
   }
   if (current && !current->OnLeavePage()) return 0;
+  // The page backgrounds are transparent: the page left is hidden so that it does not
+  // show through the page entered.
+  if (current && current != next) current->SetVisible(false);
+  next->SetVisible(true);
   next->OnEnterPage();
   next->BringToFront();
   pCurFrame = next;

@@ -19,8 +19,8 @@ class TFormBase : public TForm {
   void ImgBackgroundMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ImgBackgroundMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
-  // 0 when current is set and refuses to be left; otherwise enters next, brings it to the
-  // front, remembers it in pCurFrame and returns 1.  next must not be null (0 then, and
+  // 0 when current is set and refuses to be left; otherwise hides current, shows and
+  // enters next, brings it to the front, remembers it in pCurFrame and returns 1.  next must not be null (0 then, and
   // nothing changes).
   int SwitchPage(TFrameBase* current, TFrameBase* next);
 

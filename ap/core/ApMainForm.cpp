@@ -160,8 +160,7 @@ void TFormMain::DetectAdapter() {
     const int index = FormNadirel->m_nSelectedIndex;
     chosen = (index >= 0 && static_cast<ULONG>(index) < count) ? static_cast<ULONG>(index) : 0;
   }
-  memcpy(&VOAPAPI.AdapterInfo,
-         reinterpret_cast<const uint8_t*>(list) + ADAPTER_LIST_BYTES(chosen), sizeof(ADAPTER_INFO));
+  memcpy(&VOAPAPI.AdapterInfo, &VoAdapterListEntry(list, chosen), sizeof(ADAPTER_INFO));
   VOAPAPI.VOAP_AdapterSelect(&VOAPAPI.AdapterInfo, nullptr, Application->GetHandle());
   free(list);
   DebugPrint(3, "[ApCfg] <-- TFormMain::DetectAdapter\n");

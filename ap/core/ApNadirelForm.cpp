@@ -26,13 +26,6 @@ TEdit* MakeEdit(TForm* form, const char* name, int top) {
   return e;
 }
 
-const ADAPTER_INFO& Entry(const ADAPTER_LIST* list, ULONG i) {
-  return *reinterpret_cast<const ADAPTER_INFO*>(reinterpret_cast<const uint8_t*>(list) + ADAPTER_LIST_BYTES(i));
-}
-
-// A text field of an adapter record, read within its field even when it is unterminated.
-std::string Field(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 }  // namespace
 
 TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
@@ -74,11 +67,11 @@ TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
 
 void TFormNadirel::ShowEntry(int index) {
   if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
-  const ADAPTER_INFO& a = Entry(m_pAdapterList, static_cast<ULONG>(index));
-  m_strDescription = Field(a.chDescription, sizeof(a.chDescription));
-  m_strHardwareID = Field(a.chHardwareID, sizeof(a.chHardwareID));
-  m_strLocation = Field(a.chLocation, sizeof(a.chLocation));
-  m_strManufacturer = Field(a.chManufacturer, sizeof(a.chManufacturer));
+  const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, static_cast<ULONG>(index));
+  m_strDescription = VoAdapterText(a.chDescription);
+  m_strHardwareID = VoAdapterText(a.chHardwareID);
+  m_strLocation = VoAdapterText(a.chLocation);
+  m_strManufacturer = VoAdapterText(a.chManufacturer);
   editDevDesc->SetText(m_strDescription);
   editHWID->SetText(m_strHardwareID);
   editLocationInfo->SetText(m_strLocation);
@@ -89,8 +82,8 @@ void TFormNadirel::FormShow(TObject*) {
   if (!m_pAdapterList) return;
   cbBoxFriendlyName->Clear();
   for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
-    const ADAPTER_INFO& a = Entry(m_pAdapterList, i);
-    ComboAddItem(cbBoxFriendlyName, Field(a.chDescription, sizeof(a.chDescription)), static_cast<int32_t>(i));
+    const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, i);
+    ComboAddItem(cbBoxFriendlyName, VoAdapterText(a.chDescription), static_cast<int32_t>(i));
   }
   m_nSelectedIndex = 0;
   if (m_pAdapterList->count == 0) return;

@@ -12,22 +12,12 @@
 #include "ApResourceForm.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
+#include "VoEntry.h"
 #include "vcl.h"
 
 namespace {
 
 const char* const kMutexName = "VI47V98";
-
-void ShowAnyException() {
-  try {
-    throw;
-  } catch (Exception& e) {
-    Application->ShowException(&e);
-  } catch (...) {
-    Exception e("");
-    Application->ShowException(&e);
-  }
-}
 
 }  // namespace
 
@@ -74,7 +64,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     Application->Run();
   } catch (...) {
     // 6.
-    ShowAnyException();
+    VoShowCurrentException();
   }
   // 7.
   if (hMutex) {
@@ -85,19 +75,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 }
 
 #ifndef VO_NO_PROGRAM_MAIN
-#include "VoQtView.h"
-
-int main(int argc, char** argv) {
-  // The argument text: the program's arguments joined by single blanks.
-  std::string cmd;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) cmd += ' ';
-    cmd += argv[i];
-  }
-  return VoQtMain(argc, argv, [&] {
-    int result = WinMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
-    Application->DestroyForms();
-    return result;
-  });
-}
+int main(int argc, char** argv) { return VoProgramMain(argc, argv, WinMain); }
 #endif

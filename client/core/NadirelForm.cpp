@@ -30,14 +30,6 @@ TEdit* MakeEdit(TForm* form, const char* name, int top) {
   return e;
 }
 
-// Entry i of an adapter list: 4 + 1300 x i bytes from its start.
-const ADAPTER_INFO& Entry(const ADAPTER_LIST* list, ULONG i) {
-  return *reinterpret_cast<const ADAPTER_INFO*>(reinterpret_cast<const uint8_t*>(list) + ADAPTER_LIST_BYTES(i));
-}
-
-// A text field of an adapter record, read within its field even when it is unterminated.
-String Field(const char* field, size_t size) { return String(field, strnlen(field, size)); }
-
 }  // namespace
 
 TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
@@ -114,11 +106,11 @@ void TFormNadirel::FitCaptions() {
 
 void TFormNadirel::ShowEntry(int index) {
   if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
-  const ADAPTER_INFO& a = Entry(m_pAdapterList, static_cast<ULONG>(index));
-  m_strDescription = Field(a.chDescription, sizeof(a.chDescription));
-  m_strHardwareID = Field(a.chHardwareID, sizeof(a.chHardwareID));
-  m_strLocation = Field(a.chLocation, sizeof(a.chLocation));
-  m_strManufacturer = Field(a.chManufacturer, sizeof(a.chManufacturer));
+  const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, static_cast<ULONG>(index));
+  m_strDescription = VoAdapterText(a.chDescription);
+  m_strHardwareID = VoAdapterText(a.chHardwareID);
+  m_strLocation = VoAdapterText(a.chLocation);
+  m_strManufacturer = VoAdapterText(a.chManufacturer);
   editDeviceDescription->SetText(m_strDescription);
   editHardwareID->SetText(m_strHardwareID);
   editLocationInfo->SetText(m_strLocation);
@@ -131,8 +123,8 @@ void TFormNadirel::FormShow(TObject*) {
   // entry so that it is always below the current count.
   cbBoxFriendlyName->Clear();
   for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
-    const ADAPTER_INFO& a = Entry(m_pAdapterList, i);
-    cbBoxFriendlyName->GetItems()->AddObject(Field(a.chDescription, sizeof(a.chDescription)),
+    const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, i);
+    cbBoxFriendlyName->GetItems()->AddObject(VoAdapterText(a.chDescription),
                                              reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
   }
   m_nSelectedIndex = 0;

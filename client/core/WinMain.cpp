@@ -23,6 +23,7 @@
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
 #include "VoCommonVcl.h"
+#include "VoEntry.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
@@ -31,17 +32,6 @@
 namespace {
 
 const char* const kMutexName = "VI47V98";
-
-void ShowAnyException() {
-  try {
-    throw;
-  } catch (Exception& e) {
-    Application->ShowException(&e);
-  } catch (...) {
-    Exception e("");
-    Application->ShowException(&e);
-  }
-}
 
 // Creates the 22 windows in their fixed order.  False when the application was told to end
 // while a window was being created (the driver library could not be loaded): no further
@@ -91,7 +81,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     Application->Initialize();
     Application->CreateForm(FormResource);
   } catch (...) {
-    ShowAnyException();
+    VoShowCurrentException();
   }
   if (!FormResource) return 0;
 
@@ -123,7 +113,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
       Application->Run();
     }
   } catch (...) {
-    ShowAnyException();
+    VoShowCurrentException();
   }
 
   // 5.
@@ -135,21 +125,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 }
 
 #ifndef VO_NO_PROGRAM_MAIN
-#include "VoQtView.h"
-
-int main(int argc, char** argv) {
-  // The argument text: the program's arguments joined by single blanks.
-  std::string cmd;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) cmd += ' ';
-    cmd += argv[i];
-  }
-  // The windows are shown on the desktop by the Qt view; without a display it runs on
-  // Qt's offscreen platform.
-  return VoQtMain(argc, argv, [&] {
-    int result = WinMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
-    Application->DestroyForms();
-    return result;
-  });
-}
+int main(int argc, char** argv) { return VoProgramMain(argc, argv, WinMain); }
 #endif

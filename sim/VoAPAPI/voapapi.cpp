@@ -4,19 +4,12 @@
 #include <string>
 
 #include "VoAPAPI.h"
+#include "voapapi_enter.h"
 #include "world.h"
 
 using vosim::World;
 
-#define ENTER()                                       \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "()");                \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump()
+#define ENTER() VOAP_ENTER()
 
 extern "C" {
 

@@ -6,19 +6,11 @@
 #include "VoAPAPI.h"
 #include "adapterversions.h"
 #include "driverfile.h"
+#include "voapapi_enter.h"
 #include "world.h"
 
 using vosim::World;
 
-#define AP_ENTER()                                    \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "()");                \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump()
 
 namespace {
 
@@ -35,7 +27,7 @@ const vosim::Adapter* Present(World& w, const ADAPTER_INFO* info) {
 extern "C" {
 
 int VOAP_GetDriverPath(const ADAPTER_INFO* pAdapter, char* path260) {
-  AP_ENTER();
+  VOAP_ENTER();
   if (!path260) return 0;
   const vosim::Adapter* a = Present(w, pAdapter);
   if (!a) return 0;
@@ -47,7 +39,7 @@ int VOAP_GetDriverPath(const ADAPTER_INFO* pAdapter, char* path260) {
 }
 
 int VOAP_GetMacAddrs(BYTE* mac6) {
-  AP_ENTER();
+  VOAP_ENTER();
   const vosim::Adapter* a = w.Selected();
   if (!a || !mac6) return 0;
   memcpy(mac6, a->mac.data(), 6);
@@ -55,7 +47,7 @@ int VOAP_GetMacAddrs(BYTE* mac6) {
 }
 
 int VOAP_GetEEPROMVer(BYTE* version2) {
-  AP_ENTER();
+  VOAP_ENTER();
   const vosim::Adapter* a = w.Selected();
   if (!a || !version2) return 0;
   vosim::AdapterEepromVersion(*a, version2);
@@ -63,7 +55,7 @@ int VOAP_GetEEPROMVer(BYTE* version2) {
 }
 
 int VOAP_GetFirmwareVer(BYTE* version2) {
-  AP_ENTER();
+  VOAP_ENTER();
   const vosim::Adapter* a = w.Selected();
   if (!a || !version2) return 0;
   vosim::AdapterFirmwareVersion(*a, version2);
@@ -71,7 +63,7 @@ int VOAP_GetFirmwareVer(BYTE* version2) {
 }
 
 int VOAP_IsWow64(void) {
-  AP_ENTER();
+  VOAP_ENTER();
   return 0;
 }
 

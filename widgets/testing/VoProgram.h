@@ -89,3 +89,27 @@ class Program {
   int status_ = -1;
   std::string output_;
 };
+
+extern char** environ;
+
+// The environment for a program under test: the test's own, without its runtime, state and
+// test settings, with the given runtime directory (made, mode 0700) and state directory
+// (made) and Qt's offscreen platform.
+inline std::vector<std::string> VoProgramEnvironment(const std::filesystem::path& run,
+                                                     const std::filesystem::path& state) {
+  namespace fs = std::filesystem;
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all);
+  fs::create_directories(state);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("VOSIM_STATE_DIR=", 0) == 0 || v.rfind("VO_TEST=", 0) == 0)
+      continue;
+    env.push_back(v);
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + run.string());
+  env.push_back("VOSIM_STATE_DIR=" + state.string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  return env;
+}

@@ -11,7 +11,6 @@
 
 #include "VoProgram.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,26 +43,12 @@ class ApStartupProcess : public ::testing::Test {
     std::ofstream(progDir / "Brimmar.ini") << "[Settings]\nDebugMode=4\n";
     std::ofstream(progDir / "Stelvon.ini") << "[Settings]\nDebugMode=3\n";
   }
-  std::vector<std::string> Env() {
-    fs::path run = root / "run";
-    fs::path state = root / "state";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all);
-    fs::create_directories(state);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("VOSIM_STATE_DIR=", 0) == 0 || v.rfind("VO_TEST=", 0) == 0)
-        continue;
-      env.push_back(v);
-    }
-    env.push_back("XDG_RUNTIME_DIR=" + run.string());
-    env.push_back("VOSIM_STATE_DIR=" + state.string());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    return env;
-  }
-  std::unique_ptr<Program> Start(const char* program, const std::vector<std::string>& args) {
-    auto p = std::make_unique<Program>(progDir / program, args, Env());
+  std::vector<std::string> Env() { return VoProgramEnvironment(root / "run", root / "state"); }
+  std::unique_ptr<Program> Start(const char* program, const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> env = Env();
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    auto p = std::make_unique<Program>(progDir / program, args, env);
     EXPECT_TRUE(p->Started());
     return p;
   }
@@ -87,6 +72,19 @@ TEST_F(ApStartupProcess, StartWhileTheClientRunsEndsAtOnce) {
   auto ap = Start("Brimmar.exe", {});
   EXPECT_EQ(ap->Wait(60000), 0) << ap->Output();
   EXPECT_EQ(ap->Output().find("[ApCfg]"), std::string::npos) << ap->Output();
+}
+
+TEST_F(ApStartupProcess, MissingLibraryShowsTheFailureBoxAndEndsCleanly) {
+  Populate(false);
+  // The view's snapshot of the message box answers it, as a user's click would.
+  const fs::path out = root / "snap";
+  fs::create_directories(out);
+  auto ap = Start("Brimmar.exe", {},
+                  {"VO_QT_SNAP_FORMS=TMessageForm", "VO_QT_SNAP_DIR=" + out.string(), "VO_QT_SNAP_DELAY_MS=200"});
+  EXPECT_EQ(ap->Wait(60000), 0) << ap->Output();
+  EXPECT_TRUE(fs::exists(out / "TMessageForm.png")) << ap->Output();
+  EXPECT_NE(ap->Output().find("[ApCfg] TFormMain::FormCreate: Load dll fail"), std::string::npos) << ap->Output();
+  EXPECT_NE(ap->Output().find("main window hidden"), std::string::npos) << ap->Output();
 }
 
 }  // namespace

@@ -14,3 +14,9 @@ add_dependencies(ap_startup_process_test Brimmar)
 if(TARGET Stelvon)
   add_dependencies(ap_startup_process_test Stelvon)
 endif()
+
+# The main window against the simulated library of the program directory.
+if(TARGET sim_VoAPAPI)
+  vo_add_test(ap_mainform_test SOURCES tests/mainform_test.cpp LIBS vo_ap_core vosim_world_headers)
+  add_dependencies(ap_mainform_test sim_VoAPAPI)
+endif()

@@ -65,8 +65,12 @@ TEST(ApSkin, EveryRowHasADecodablePictureOfItsKindAndSize) {
     TGraphic* g = image->GetPicture()->GetGraphic();
     ASSERT_NE(g, nullptr) << info.name;
     const std::string kind = info.kind;
-    if (kind == "bmp") EXPECT_NE(dynamic_cast<TBitmap*>(g), nullptr) << info.name;
-    if (kind == "jpg") EXPECT_NE(dynamic_cast<TJPEGImage*>(g), nullptr) << info.name;
+    if (kind == "bmp") {
+      EXPECT_NE(dynamic_cast<TBitmap*>(g), nullptr) << info.name;
+    }
+    if (kind == "jpg") {
+      EXPECT_NE(dynamic_cast<TJPEGImage*>(g), nullptr) << info.name;
+    }
     if (kind == "ico") {
       auto* icon = dynamic_cast<TIcon*>(g);
       ASSERT_NE(icon, nullptr) << info.name;
@@ -135,6 +139,9 @@ TEST(ApBaseWindow, SwitchPageKeepsAPageThatRefusesToBeLeft) {
   EXPECT_EQ(form.SwitchPage(nullptr, nullptr), 0);
   EXPECT_EQ(form.SwitchPage(next, stay), 1);
   EXPECT_EQ(stay->entered, 2);
+  // The page left is hidden: the page backgrounds are transparent.
+  EXPECT_FALSE(next->GetVisible());
+  EXPECT_TRUE(stay->GetVisible());
 }
 
 TEST(ApChooser, ShownTwiceStartsFromItsListAndTakesTheChoice) {

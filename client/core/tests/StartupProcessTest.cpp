@@ -12,7 +12,6 @@
 
 #include "VoProgram.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,22 +43,7 @@ class StartupProcessTest : public ::testing::Test {
   // Each copy started with its own runtime and state directories (slot) runs beside the
   // others; copies that share a slot meet through the single-instance mutex.
   std::vector<std::string> Env(int slot) {
-    fs::path run = root / ("run" + std::to_string(slot));
-    fs::path state = root / ("state" + std::to_string(slot));
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all);
-    fs::create_directories(state);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("VOSIM_STATE_DIR=", 0) == 0 || v.rfind("VO_TEST=", 0) == 0)
-        continue;
-      env.push_back(v);
-    }
-    env.push_back("XDG_RUNTIME_DIR=" + run.string());
-    env.push_back("VOSIM_STATE_DIR=" + state.string());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    return env;
+    return VoProgramEnvironment(root / ("run" + std::to_string(slot)), root / ("state" + std::to_string(slot)));
   }
   std::unique_ptr<Program> Start(const std::vector<std::string>& args, int slot = 0) {
     auto p = std::make_unique<Program>(progDir / "Stelvon.exe", args, Env(slot));
