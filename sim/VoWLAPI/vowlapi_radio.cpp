@@ -5,25 +5,15 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "export_entry.h"
 #include "world.h"
 
 using vosim::Fmt;
-using vosim::World;
-
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump()
 
 extern "C" {
 
 int VOWL_QueryWirelessMode(ULONG* pMode) {
-  ENTER("");
+  VOSIM_ENTER("");
   if (!pMode) return 0;
   *pMode = vosim::ActivePhyMode(w);
   return 1;
@@ -32,7 +22,7 @@ int VOWL_QueryWirelessMode(ULONG* pMode) {
 // Bits 0-6 the 2.4 GHz region, bits 8-14 the 5 GHz region; a band whose region the adapter
 // fixes is not selectable.
 int VOWL_QueryCountryRegion(ULONG* pRegion, BOOL* p5, BOOL* p24) {
-  ENTER("");
+  VOSIM_ENTER("");
   const vosim::Adapter* a = w.Selected();
   if (pRegion) *pRegion = (vosim::ActiveRegion5(w) << 8) | vosim::ActiveRegion24(w);
   if (p5) *p5 = a && a->fixedRegion5 >= 0 ? FALSE : TRUE;
@@ -42,7 +32,7 @@ int VOWL_QueryCountryRegion(ULONG* pRegion, BOOL* p5, BOOL* p24) {
 
 // The highest region code the driver offers per band, 0 for the whole list.
 int VOWL_GetMaxCountryRegion(ULONG* pMax24, ULONG* pMax5) {
-  ENTER("");
+  VOSIM_ENTER("");
   const vosim::Adapter* a = w.Selected();
   if (!a || !pMax24 || !pMax5) return 0;
   *pMax24 = a->maxRegion24;
@@ -51,7 +41,7 @@ int VOWL_GetMaxCountryRegion(ULONG* pMax24, ULONG* pMax5) {
 }
 
 int VOWL_SetAdvanceSetting(ADVANCE_OID s) {
-  ENTER(Fmt("phy=%u, ht=%u, bw=%u, mcs=%u, region=%u/%u, mode=%u, rate=%u", (unsigned)s.phyMode.PhyMode,
+  VOSIM_ENTER(Fmt("phy=%u, ht=%u, bw=%u, mcs=%u, region=%u/%u, mode=%u, rate=%u", (unsigned)s.phyMode.PhyMode,
             (unsigned)s.phyMode.HtMode, (unsigned)s.phyMode.BW, (unsigned)s.phyMode.MCS,
             (unsigned)s.CountryRegIndex11BG, (unsigned)s.CountryRegIndex11A, (unsigned)s.KXphyMode,
             (unsigned)s.nTXRate));
@@ -61,7 +51,7 @@ int VOWL_SetAdvanceSetting(ADVANCE_OID s) {
 
 // The driver forgets the networks it has seen; its list fills again with its next scan.
 int VOWL_FlushBSSIDList(ULONG oldPhyMode, ULONG newPhyMode) {
-  ENTER(Fmt("%u, %u", (unsigned)oldPhyMode, (unsigned)newPhyMode));
+  VOSIM_ENTER(Fmt("%u, %u", (unsigned)oldPhyMode, (unsigned)newPhyMode));
   if (!w.Selected()) return 0;
   w.scanFlushedUntil = w.Now() + w.scenario.scanDelayMs;
   return VOWL_ERROR_SUCCESS;

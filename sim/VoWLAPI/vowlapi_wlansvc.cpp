@@ -6,10 +6,10 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "export_entry.h"
 #include "world.h"
 
 using vosim::Fmt;
-using vosim::World;
 
 namespace {
 
@@ -44,23 +44,14 @@ const Pair kNetwork[] = {
     {Ndis802_11AutoUnknown, kDot11BssAny},
 };
 
+// One value in the service's numbering (toDot11) or back in the driver's; 0 for a value the
+// table does not hold.  The first pair of a service value is its plain driver value.
 template <size_t N>
-int ToDot11(const Pair (&table)[N], ULONG value, ULONG* out) {
+int Convert(const Pair (&table)[N], bool toDot11, ULONG value, ULONG* out) {
   if (!out) return 0;
   for (const Pair& p : table)
-    if (p.ndis == value) {
-      *out = p.dot11;
-      return 1;
-    }
-  return 0;
-}
-
-template <size_t N>
-int ToNdis(const Pair (&table)[N], ULONG value, ULONG* out) {
-  if (!out) return 0;
-  for (const Pair& p : table)  // the first pair of a value is its plain form
-    if (p.dot11 == value) {
-      *out = p.ndis;
+    if ((toDot11 ? p.ndis : p.dot11) == value) {
+      *out = toDot11 ? p.dot11 : p.ndis;
       return 1;
     }
   return 0;
@@ -68,41 +59,31 @@ int ToNdis(const Pair (&table)[N], ULONG value, ULONG* out) {
 
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump()
-
 extern "C" {
 
 int VOWL_WlanConvertNdis2Dot11AuthType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToDot11(kAuth, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kAuth, true, value, pResult);
 }
 int VOWL_WlanConvertNdis2Dot11EncryptType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToDot11(kCipher, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kCipher, true, value, pResult);
 }
 int VOWL_WlanConvertNdis2Dot11NetworkType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToDot11(kNetwork, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kNetwork, true, value, pResult);
 }
 int VOWL_WlanConvertDot112NdisAuthType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToNdis(kAuth, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kAuth, false, value, pResult);
 }
 int VOWL_WlanConvertDot112NdisEncryptType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToNdis(kCipher, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kCipher, false, value, pResult);
 }
 int VOWL_WlanConvertDot112NdisNetworkType(ULONG value, ULONG* pResult) {
-  ENTER(Fmt("%u", (unsigned)value));
-  return ToNdis(kNetwork, value, pResult);
+  VOSIM_ENTER(Fmt("%u", (unsigned)value));
+  return Convert(kNetwork, false, value, pResult);
 }
 
 // The service connects the stored profile of that name to the network of that SSID, with
@@ -111,20 +92,20 @@ int VOWL_WlanConnect(const char* profileName, ULONG networkType, NDIS_802_11_SSI
                      ULONG authType, ULONG encryptType) {
   const std::string name = profileName ? std::string(profileName, strnlen(profileName, 128)) : std::string();
   const size_t ssidLen = std::min<size_t>(ssid.SsidLength, 32);
-  ENTER(Fmt("%s, %u, %s, %u, %u, %u", name.c_str(), (unsigned)networkType,
+  VOSIM_ENTER(Fmt("%s, %u, %s, %u, %u, %u", name.c_str(), (unsigned)networkType,
             std::string((const char*)ssid.Ssid, ssidLen).c_str(), (unsigned)connectMode, (unsigned)authType,
             (unsigned)encryptType));
   if (!w.Selected() || name.empty()) return 0;
   ULONG network = 0;
-  if (!ToNdis(kNetwork, networkType, &network)) return 0;
+  if (!Convert(kNetwork, false, networkType, &network)) return 0;
   const WLANPROFILE* found = nullptr;
   for (const auto& p : w.stored.profiles)
     if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == name) found = &p;
   if (!found) return VOWL_ERROR_NO_PROFILE;
   WLANPROFILE settings = *found;
   ULONG profileAuth = 0, profileCipher = 0;
-  if (!ToDot11(kAuth, settings.enumAuthenMode, &profileAuth) || profileAuth != authType ||
-      !ToDot11(kCipher, settings.enumEncryStatus, &profileCipher) || profileCipher != encryptType)
+  if (!Convert(kAuth, true, settings.enumAuthenMode, &profileAuth) || profileAuth != authType ||
+      !Convert(kCipher, true, settings.enumEncryStatus, &profileCipher) || profileCipher != encryptType)
     return 0;
   settings.SSID.SsidLength = (ULONG)ssidLen;
   memset(settings.SSID.Ssid, 0, sizeof settings.SSID.Ssid);

@@ -8,3 +8,10 @@ if(TARGET sim_VoWLAPI)
   target_include_directories(client_advanced_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_advanced_test sim_VoWLAPI)
 endif()
+
+# End to end under a virtual X server: the program of the program directory, its advanced
+# window opened by a click (skipped without xvfb-run, xwininfo and xdotool).
+if(TARGET Stelvon AND TARGET sim_VoWLAPI)
+  vo_add_test(client_advanced_xvfb_test SOURCES tests/advanced_xvfb_test.cpp LIBS vo_test_program LABELS e2e)
+  add_dependencies(client_advanced_xvfb_test Stelvon sim_VoWLAPI)
+endif()
