@@ -15,6 +15,7 @@
 #include "ResourceForm.h"
 #include "ProfileEditPages.h"
 #include "ProfileEditSecurityPages.h"
+#include "ProfileEditWAPICertPage.h"
 #include "ProfileEditWPSPages.h"
 #include "VoCommonVcl.h"
 #include "VoImage.h"

@@ -112,6 +112,10 @@ void TFormProfileEdit::NextFromEAPFastPage() {
 }
 
 void TFormProfileEdit::NextFromWAPICertPage() {
+  if (!m_wapiCertStore || m_wapiCertStore->nCertCount == 0) {
+    ShowMessageBox(ProfileEditTexts().STR_NO_USER_CERT);
+    return;
+  }
   if (FromSurvey(this)) EndEditing();
   else FinishStep();
 }

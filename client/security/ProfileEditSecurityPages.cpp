@@ -473,17 +473,6 @@ void TFrameProfileEditEAPFast::StoreEapFastSettings() {
 }
 
 // ---------------------------------------------------------------------------------------
-// WAPI-certificate page
-// ---------------------------------------------------------------------------------------
-TFrameProfileEditWAPICert::TFrameProfileEditWAPICert(TComponent* AOwner)
-    : TFrameProfileEditPage(AOwner, "FrameProfileEditWAPICert") {
-  rBtnAutoSelect = MakeRadio("rBtnAutoSelect", 24, 8, 170, "");
-  rBtnAutoSelect->SetChecked(true);
-  rBtnManualSelect = MakeRadio("rBtnManualSelect", 200, 8, 170, "");
-  cBoxCert = MakeCombo("cBoxCert", 40, 32, 330, csDropDownList);
-}
-
-// ---------------------------------------------------------------------------------------
 // Single-sign-on page
 // ---------------------------------------------------------------------------------------
 bool TFrameProfileEditSSO::PersistentMode() { return VOWLAPI.bPersistentConnect == 1; }

@@ -157,16 +157,6 @@ class TFrameProfileEditEAPFast : public TFrameProfileEditPage {
   int32_t m_nSelectedIndex = -1;
 };
 
-class TFrameProfileEditWAPICert : public TFrameProfileEditPage {
- public:
-  using ThisClass = TFrameProfileEditWAPICert;
-  explicit TFrameProfileEditWAPICert(TComponent* AOwner);
-
-  TRadioButton* rBtnAutoSelect;
-  TRadioButton* rBtnManualSelect;
-  TComboBox* cBoxCert;
-};
-
 class TFrameProfileEditSSO : public TFrameProfileEditPage {
  public:
   using ThisClass = TFrameProfileEditSSO;

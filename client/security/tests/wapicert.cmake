@@ -1,0 +1,14 @@
+# The WAPI certificate page of the profile editor and the certificate-management page, against
+# the simulated driver and certificate libraries of the program directory, with certificates
+# made by the test.
+if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts)
+  set(core_tests "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
+  set(networks_tests "${CMAKE_CURRENT_SOURCE_DIR}/../networks/tests")
+  vo_add_test(client_wapicert_test
+    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp"
+      tests/wapicert_fixture.cpp tests/wapicert_page_test.cpp
+    LIBS vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
+  target_include_directories(client_wapicert_test PRIVATE "${core_tests}" "${networks_tests}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_wapicert_test sim_VoWLAPI sim_VoCertMgr)
+endif()
