@@ -964,7 +964,12 @@ bool World::Shutdown(uint32_t timeoutMs) {
   CancelPendingLocked();
   size_t self = InJobLocked() ? 1 : 0;
   auto done = [&] { return jobs.empty() && running.size() <= self; };
-  if (done()) return true;
+  if (done()) {
+    if (self) return true;
+    // A job may have just finished and still be returning through RunJob.
+    lk.unlock();
+    return VoClock_WaitOutOf(&World::RunJob, timeoutMs) != FALSE;
+  }
   if (self) {
     // Unloaded from inside one of its own jobs: the jobs behind it cannot be waited for.
     Debug("unloaded from one of its own jobs");
@@ -972,8 +977,15 @@ bool World::Shutdown(uint32_t timeoutMs) {
   }
   Debug("unloading: waiting for " + std::to_string(jobs.size() + running.size()) +
         " job(s) that already started");
-  if (idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) return true;
-  Debug("unloading: a job did not finish");
+  if (!idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) {
+    Debug("unloading: a job did not finish");
+    return false;
+  }
+  // The last job has finished its work, but the worker is still returning through RunJob,
+  // which is this library's code: wait until it has left it before the code goes away.
+  lk.unlock();
+  if (VoClock_WaitOutOf(&World::RunJob, timeoutMs)) return true;
+  Debug("unloading: the clock's worker did not leave a job");
   return false;
 }
 

@@ -28,6 +28,10 @@ void VoClock_Advance(DWORD ms);
 // identifier for VoClock_Cancel.  Used by the simulated libraries for their own delays.
 UINT_PTR VoClock_Schedule(DWORD delayMs, VoClockFn fn, void* ctx);
 BOOL VoClock_Cancel(UINT_PTR id);
+// Waits (in real time, at most timeoutMs) until the clock's worker is no longer inside fn.
+// A library about to be unloaded calls it so that the worker has returned out of its code,
+// not merely finished the work.  FALSE when the worker is still inside after the time.
+BOOL VoClock_WaitOutOf(VoClockFn fn, DWORD timeoutMs);
 
 // ---------------------------------------------------------------------------------------
 // Windows of this process.  The class library creates a window handle for every form and

@@ -57,6 +57,8 @@ struct ClockState {
   std::map<UINT_PTR, std::pair<uint64_t, uint64_t>> schedById;
   std::deque<Sched> ready;
   bool workerStarted = false;
+  VoClockFn workerFn = nullptr;       // the function the worker is inside, if any
+  std::condition_variable workerIdleCv;  // the worker left a function
   uint64_t seq = 0;
   UINT_PTR nextId = 1;
 };
@@ -200,9 +202,12 @@ void WorkerMain() {
       Sched s = c.ready.front();
       c.ready.pop_front();
       t_clk.counted = s.counted;
+      c.workerFn = s.fn;
       lk.unlock();
       s.fn(s.ctx);
       lk.lock();
+      c.workerFn = nullptr;
+      c.workerIdleCv.notify_all();
       if (t_clk.counted) {
         t_clk.counted = false;
         BusyDecLocked();
@@ -531,6 +536,14 @@ VO_EXTERN_C UINT_PTR VoClock_Schedule(DWORD delayMs, VoClockFn fn, void* ctx) {
   c.workerCv.notify_all();
   c.cv.notify_all();
   return s.id;
+}
+
+VO_EXTERN_C BOOL VoClock_WaitOutOf(VoClockFn fn, DWORD timeoutMs) {
+  ClockState& c = C();
+  std::unique_lock<std::mutex> lk(c.m);
+  return c.workerIdleCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return c.workerFn != fn; })
+             ? TRUE
+             : FALSE;
 }
 
 VO_EXTERN_C BOOL VoClock_Cancel(UINT_PTR id) {
