@@ -553,6 +553,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
   std::string oldName = Text(name128, 128), newName = Text(copy.strProfileName, 128);
   if (WLANPROFILE* p = FindProfile(w, oldName)) {
     *p = copy;
+    vosim::RenamePacList(w.stored, oldName, newName);
     if (w.stored.activeProfile == oldName) w.stored.activeProfile = newName;
   } else {
     w.stored.profiles.push_back(copy);
@@ -571,6 +572,7 @@ int VOWL_DeleteProfile(const char* name128, BOOL bConnectedWithoutProfile) {
   });
   if (it == v.end()) return VOWL_ERROR_NO_PROFILE;
   v.erase(it);
+  vosim::ForgetPacList(w.stored, name);
   if (w.stored.activeProfile == name) w.stored.activeProfile.clear();
   w.SaveState();
   return VOWL_ERROR_SUCCESS;

@@ -168,6 +168,7 @@ bool CheckNetwork(Network& n, std::string& error) {
 // A stored profile as a scenario describes it ([ProfileN]).
 struct ProfileSpec {
   std::string name, ssid, key;
+  int channel = 6;
   Security security = Security::Open;
   Cipher cipher = Cipher::None;
   bool adhoc = false;
@@ -189,6 +190,10 @@ bool SetProfileKey(ProfileSpec& p, const std::string& key, const std::string& va
     p.key = value;
   } else if (key == "adhoc") {
     if (!ParseBool(value, p.adhoc)) { error = "bad AdHoc flag"; return false; }
+  } else if (key == "channel") {
+    long v;
+    if (!ParseInt(value, v) || ChannelToKHz((int)v) == 0) { error = "bad profile channel"; return false; }
+    p.channel = (int)v;
   } else {
     error = "unknown profile key '" + key + "'";
     return false;
@@ -211,7 +216,7 @@ bool BuildProfile(const ProfileSpec& spec, WLANPROFILE& p, std::string& error) {
   p.lRtsThre = 2347;
   p.lFragThre = 2346;
   p.wepDefaultKey = 1;
-  p.lFreq = 6;
+  p.lFreq = ChannelToKHz(spec.channel);  // the record keeps kHz
   p.SSID.SsidLength = (ULONG)spec.ssid.size();
   memcpy(p.SSID.Ssid, spec.ssid.data(), spec.ssid.size());
   const std::string name = spec.name.empty() ? spec.ssid : spec.name;
@@ -288,6 +293,7 @@ bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value,
     if (!ParseInt(value, v) || v < 0 || v > 127) { error = "bad " + key; return false; }
     (key == "maxregion24" ? a.maxRegion24 : a.maxRegion5) = (uint32_t)v;
   }
+  else if (key == "adhocwpa2aes") { if (!ParseBool(value, a.adhocWpa2Aes)) { error = "bad AdhocWPA2AES"; return false; } }
   else { error = "unknown adapter key '" + key + "'"; return false; }
   return true;
 }
@@ -1093,6 +1099,7 @@ bool World::SaveState() {
   o << "ExtAP=" << HexEncode(&stored.extAp, sizeof stored.extAp) << "\n";
   o << "PSMode=" << stored.psMode << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
+  for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
   std::string e;
   if (!WriteFileAtomic(dir + "/" + kStateFile, o.str(), e)) {
     SetError(e);
@@ -1175,7 +1182,8 @@ int World::LoadState() {
         p.strProfileName[sizeof p.strProfileName - 1] = 0;
         s.profiles.push_back(p);
       }
-    } else good = false;
+    } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
+    else good = false;
     if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
   }
   if (ok && !sawVersion) { ok = false; e = "no version line"; }

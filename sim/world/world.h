@@ -35,6 +35,8 @@ struct Adapter {
   // offers per band (0: the whole list).
   int fixedRegion24 = -1, fixedRegion5 = -1;
   uint32_t maxRegion24 = 0, maxRegion5 = 0;
+  // The system's ad hoc networks may use WPA2-PSK with AES on this adapter.
+  bool adhocWpa2Aes = true;
 };
 
 enum class Security { Open, WEP, Shared, WPAPSK, WPA2PSK, WPA, WPA2, Dot1X, WAPIPSK, WAPICert, CCKM };
@@ -108,6 +110,8 @@ struct Stored {
   WPS_PROFILE wpsProfile{};
   EXTAP_CONFIG extAp{};
   uint32_t psMode = 0;
+  // EAP-FAST PAC entries (PAC_FILE_ENTRY_SIZE bytes each) by profile name (pac.cpp).
+  std::map<std::string, std::vector<std::vector<uint8_t>>> pacLists;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
@@ -118,6 +122,12 @@ void FreshStored(Stored& s, const Scenario& scenario);
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error);
 // The directory and its parents, the last one with mode 0700.
 bool MakeDirs(const std::string& dir);
+// The PAC family's lines of the state file ("PACList=" values) and the reading of one.
+std::vector<std::string> PacStateValues(const Stored& s);
+bool ParsePacStateValue(const std::string& value, Stored& s);
+// A profile's PAC list follows its renaming and goes with its deletion.
+void RenamePacList(Stored& s, const std::string& from, const std::string& to);
+void ForgetPacList(Stored& s, const std::string& name);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim.
