@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the scan-list fuzz target with clang's libFuzzer and runs it briefly.
+# Usage: run_fuzz.sh <source root> <work dir> <seconds>
+# Passes with a message when clang or its fuzzer runtime is not installed.
+set -u
+ROOT="$1"; WORK="$2"; SECS="${3:-10}"
+CXX="$(command -v clang++ || true)"
+if [ -z "$CXX" ]; then
+  for v in 19 18 17 16 15 14 13; do
+    if command -v "clang++-$v" >/dev/null 2>&1; then CXX="$(command -v clang++-$v)"; break; fi
+  done
+fi
+if [ -z "$CXX" ]; then echo "fuzz: clang++ not found, skipped"; exit 0; fi
+mkdir -p "$WORK"
+probe="$WORK/probe.cpp"
+printf '#include <cstdint>\n#include <cstddef>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t){return 0;}\n' > "$probe"
+if ! "$CXX" -fsanitize=fuzzer "$probe" -o "$WORK/probe" >/dev/null 2>&1; then
+  echo "fuzz: clang's fuzzer runtime is missing, skipped"; exit 0
+fi
+bin="$WORK/fuzz_scanlist"
+if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$ROOT/client/networks" -I"$ROOT/client/core" -I"$ROOT/interfaces" -I"$ROOT/widgets/common/include" \
+    -I"$ROOT/platform/winapi/include" \
+    "$ROOT/client/networks/fuzz/fuzz_scanlist.cpp" "$ROOT/client/networks/fuzz/fuzz_support.cpp" \
+    "$ROOT/client/networks/SiteSurveyList.cpp" "$ROOT/client/core/ScanReposit.cpp" -o "$bin"; then
+  echo "fuzz: building fuzz_scanlist failed"; exit 1
+fi
+corpus="$WORK/corpus_scanlist"
+mkdir -p "$corpus"
+cp "$ROOT/client/networks/fuzz/seeds/"* "$corpus/" 2>/dev/null || true
+if ! "$bin" "$corpus" -max_total_time="$SECS" -max_len=65536 -rss_limit_mb=2048 -print_final_stats=0 \
+    >"$WORK/fuzz_scanlist.log" 2>&1; then
+  echo "fuzz: fuzz_scanlist found a fault:"; tail -40 "$WORK/fuzz_scanlist.log"; exit 1
+fi
+echo "fuzz: fuzz_scanlist ran ${SECS}s without a fault"
