@@ -12,6 +12,7 @@
 
 #include "MainForm.h"
 #include "MainFormInternal.h"
+#include "NetworksWidgets.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
 
@@ -57,26 +58,6 @@ bool CutChars(const std::string& text, size_t n, std::string& out) {
   return i < text.size();
 }
 
-TVoImage* MakeImageButton(TFormLinkInfo* owner, const char* name, int left, int top, TVoImageStyle style) {
-  auto* b = new TVoImage(owner);
-  b->SetName(name);
-  b->SetParent(owner);
-  b->SetLeft(left);
-  b->SetTop(top);
-  b->SetAutoSize(true);
-  b->ImageStyle = style;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
-  return b;
-}
-
-void SetSlots(TVoImage* b, TImage* normal, TImage* down) {
-  if (!normal) return;
-  b->SetImage0(normal);
-  b->SetImage(1, down);
-}
-
 // Sets an image's width from its captured full width (captured once it is non-zero).
 void SizeBar(TImage* bar, int& fullWidth, int percent) {
   if (fullWidth == 0) fullWidth = bar->GetWidth();
@@ -89,11 +70,11 @@ void SizeBar(TImage* bar, int& fullWidth, int percent) {
 TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientWidth(400);
   SetClientHeight(218);
-  SysBtnClose = MakeImageButton(this, "SysBtnClose", 375, 8, gsPushButton);
+  SysBtnClose = NetButton(this, this, "SysBtnClose", 375, 8, gsPushButton);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  TabBtnWireless = MakeImageButton(this, "TabBtnWireless", 8, 19, gsTabButton);
-  TabBtnThroughput = MakeImageButton(this, "TabBtnThroughput", 33, 19, gsTabButton);
-  TabBtnStatistic = MakeImageButton(this, "TabBtnStatistic", 58, 19, gsTabButton);
+  TabBtnWireless = NetButton(this, this, "TabBtnWireless", 8, 19, gsTabButton);
+  TabBtnThroughput = NetButton(this, this, "TabBtnThroughput", 33, 19, gsTabButton);
+  TabBtnStatistic = NetButton(this, this, "TabBtnStatistic", 58, 19, gsTabButton);
   TabBtnWireless->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     TabBtnWirelessMouseDown(s, b, sh, x, y);
   };
@@ -138,10 +119,10 @@ void TFormLinkInfo::FormCreate(TObject* Sender) {
   TFormResource* r = FormResource;
   if (r) {
     if (r->ImgLinkInfoFormBG) ImgBackground->GetPicture()->Assign(r->ImgLinkInfoFormBG->GetPicture());
-    SetSlots(SysBtnClose, r->ImgBtnLinkInfoFormClose_Normal, r->ImgBtnLinkInfoFormClose_Down);
-    SetSlots(TabBtnWireless, r->ImgBtnLinkInfoWireless_Normal, r->ImgBtnLinkInfoWireless_Down);
-    SetSlots(TabBtnThroughput, r->ImgBtnLinkInfoThroughput_Normal, r->ImgBtnLinkInfoThroughput_Down);
-    SetSlots(TabBtnStatistic, r->ImgBtnLinkInfoStatistic_Normal, r->ImgBtnLinkInfoStatistic_Down);
+    NetButtonSlots(SysBtnClose, r->ImgBtnLinkInfoFormClose_Normal, r->ImgBtnLinkInfoFormClose_Down);
+    NetButtonSlots(TabBtnWireless, r->ImgBtnLinkInfoWireless_Normal, r->ImgBtnLinkInfoWireless_Down);
+    NetButtonSlots(TabBtnThroughput, r->ImgBtnLinkInfoThroughput_Normal, r->ImgBtnLinkInfoThroughput_Down);
+    NetButtonSlots(TabBtnStatistic, r->ImgBtnLinkInfoStatistic_Normal, r->ImgBtnLinkInfoStatistic_Down);
   }
   TFormBase::FormCreate(Sender);
   TimerLinkInfo->SetEnabled(true);

@@ -2,28 +2,17 @@
 #include "LinkInfoPages.h"
 
 #include "MainFormInternal.h"
+#include "NetworksWidgets.h"
 #include "ResourceForm.h"
 #include "VoWlLib.h"
 
 namespace {
 
-TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
-              const std::string& text = "") {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText(text);
-  return l;
-}
-
 // A right-aligned caption whose right edge lies at its designed left plus its width: it
 // grows to the left with its text.
 TLabel* RightLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
                    const std::string& text) {
-  TLabel* l = Label(owner, parent, name, left, top, text);
+  TLabel* l = NetLabel(owner, parent, name, left, top, text);
   l->SetAlignment(taRightJustify);
   return l;
 }
@@ -31,7 +20,7 @@ TLabel* RightLabel(TComponent* owner, TWinControl* parent, const char* name, int
 // A fixed-size value label.
 TLabel* FixedLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                    int height, TAlignment alignment) {
-  TLabel* l = Label(owner, parent, name, left, top);
+  TLabel* l = NetLabel(owner, parent, name, left, top);
   l->SetAutoSize(false);
   l->SetBounds(left, top, width, height);
   l->SetAlignment(alignment);
@@ -85,15 +74,15 @@ TFrameLinkInfoWireless::TFrameLinkInfoWireless(TComponent* AOwner) : TFrameBase(
   lblStatus->SetShowHint(true);
   lblStatus->SetShowAccelChar(false);
   lblExtraInfoText = RightLabel(this, this, "lblExtraInfoText", 57, 40, t.STR_EXTRA_INFO);
-  lblExtraInfo = Label(this, this, "lblExtraInfo", 122, 40);
+  lblExtraInfo = NetLabel(this, this, "lblExtraInfo", 122, 40);
   lblAuthenText = RightLabel(this, this, "lblAuthenText", 36, 59, t.STR_AUTHENTICATION);
-  lblAuthen = Label(this, this, "lblAuthen", 122, 59);
+  lblAuthen = NetLabel(this, this, "lblAuthen", 122, 59);
   lblEncryptText = RightLabel(this, this, "lblEncryptText", 55, 78, t.STR_ENCRYPTION);
-  lblEncrypt = Label(this, this, "lblEncrypt", 121, 78);
+  lblEncrypt = NetLabel(this, this, "lblEncrypt", 121, 78);
   lblNetworkTypeText = RightLabel(this, this, "lblNetworkTypeText", 39, 97, t.STR_NETWORK_TYPE);
-  lblNetworkType = Label(this, this, "lblNetworkType", 121, 97);
+  lblNetworkType = NetLabel(this, this, "lblNetworkType", 121, 97);
   lblCentralChannelText = RightLabel(this, this, "lblCentralChannelText", 29, 116, t.STR_CENTRAL_CHANNEL);
-  lblCentralChannel = Label(this, this, "lblCentralChannel", 121, 116);
+  lblCentralChannel = NetLabel(this, this, "lblCentralChannel", 121, 116);
   lblAPStatusText = RightLabel(this, this, "lblAPStatusText", 59, 135, t.STR_AP_STATUS);
   lblStatus2 = FixedLabel(this, this, "lblStatus2", 121, 135, 140, 13, taLeftJustify);
   lblStatus2->SetShowHint(true);
@@ -107,10 +96,10 @@ TFrameLinkInfoThroughput::TFrameLinkInfoThroughput(TComponent* AOwner) : TFrameB
   TFormResource* r = FormResource;
   TImage* bg = r ? r->ImgLinkInfoSignalBar_BG : nullptr;
   TImage* bar = r ? r->ImgLinkInfoSignalBar : nullptr;
-  lblLinkQualityTxt = Label(this, this, "lblLinkQualityTxt", 36, 18, t.STR_LINK_STRENGTH);
-  lblSignalStrength1Txt = Label(this, this, "lblSignalStrength1Txt", 36, 35, t.STR_STRENGTH1);
-  lblSignalStrength2Txt = Label(this, this, "lblSignalStrength2Txt", 36, 53, t.STR_STRENGTH2);
-  lblSignalStrength3Txt = Label(this, this, "lblSignalStrength3Txt", 36, 70, t.STR_STRENGTH3);
+  lblLinkQualityTxt = NetLabel(this, this, "lblLinkQualityTxt", 36, 18, t.STR_LINK_STRENGTH);
+  lblSignalStrength1Txt = NetLabel(this, this, "lblSignalStrength1Txt", 36, 35, t.STR_STRENGTH1);
+  lblSignalStrength2Txt = NetLabel(this, this, "lblSignalStrength2Txt", 36, 53, t.STR_STRENGTH2);
+  lblSignalStrength3Txt = NetLabel(this, this, "lblSignalStrength3Txt", 36, 70, t.STR_STRENGTH3);
   ImgLinkQualityBG = Bar(this, this, "ImgLinkQualityBG", 124, 20, bg);
   ImgSignalStrength1BG = Bar(this, this, "ImgSignalStrength1BG", 124, 37, bg);
   ImgSignalStrength2BG = Bar(this, this, "ImgSignalStrength2BG", 124, 54, bg);
@@ -128,15 +117,15 @@ TFrameLinkInfoThroughput::TFrameLinkInfoThroughput(TComponent* AOwner) : TFrameB
   lblSignalStrength2 = FixedLabel(this, this, "lblSignalStrength2", 320, 51, 45, 13, taRightJustify);
   lblSignalStrength3 = FixedLabel(this, this, "lblSignalStrength3", 320, 69, 45, 13, taRightJustify);
   gbxTransmit = Group(this, this, "gbxTransmit", 28, 88, 169, 62, t.STR_TRANSMIT);
-  lblTxLinkSpeedTxt = Label(this, gbxTransmit, "lblTxLinkSpeedTxt", 23, 16, t.STR_LINK_SPEED);
-  lblTxThroughputTxt = Label(this, gbxTransmit, "lblTxThroughputTxt", 23, 39, t.STR_TX_THROUGHPUT);
-  lblTxLinkSpeed = Label(this, gbxTransmit, "lblTxLinkSpeed", 96, 16);
-  lblTxThroughput = Label(this, gbxTransmit, "lblTxThroughput", 96, 39);
+  lblTxLinkSpeedTxt = NetLabel(this, gbxTransmit, "lblTxLinkSpeedTxt", 23, 16, t.STR_LINK_SPEED);
+  lblTxThroughputTxt = NetLabel(this, gbxTransmit, "lblTxThroughputTxt", 23, 39, t.STR_TX_THROUGHPUT);
+  lblTxLinkSpeed = NetLabel(this, gbxTransmit, "lblTxLinkSpeed", 96, 16);
+  lblTxThroughput = NetLabel(this, gbxTransmit, "lblTxThroughput", 96, 39);
   gbxReceive = Group(this, this, "gbxReceive", 203, 88, 174, 62, t.STR_RECEIVE);
-  lblRxLinkSpeedTxt = Label(this, gbxReceive, "lblRxLinkSpeedTxt", 21, 16, t.STR_LINK_SPEED);
-  lblRxThroughputTxt = Label(this, gbxReceive, "lblRxThroughputTxt", 21, 39, t.STR_RX_THROUGHPUT);
-  lblRxLinkSpeed = Label(this, gbxReceive, "lblRxLinkSpeed", 96, 16);
-  lblRxThroughput = Label(this, gbxReceive, "lblRxThroughput", 96, 39);
+  lblRxLinkSpeedTxt = NetLabel(this, gbxReceive, "lblRxLinkSpeedTxt", 21, 16, t.STR_LINK_SPEED);
+  lblRxThroughputTxt = NetLabel(this, gbxReceive, "lblRxThroughputTxt", 21, 39, t.STR_RX_THROUGHPUT);
+  lblRxLinkSpeed = NetLabel(this, gbxReceive, "lblRxLinkSpeed", 96, 16);
+  lblRxThroughput = NetLabel(this, gbxReceive, "lblRxThroughput", 96, 39);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,21 +145,11 @@ TFrameLinkInfoStatistic::TFrameLinkInfoStatistic(TComponent* AOwner) : TFrameBas
   rBtnReceive->SetText(t.STR_RX_RECEIVE);
   rBtnReceive->OnClick = [this](TObject* s) { rBtnReceiveClick(s); };
 
-  btnResetCounter = new TVoImage(this);
-  btnResetCounter->SetName("btnResetCounter");
-  btnResetCounter->SetParent(this);
-  btnResetCounter->SetLeft(304);
-  btnResetCounter->SetTop(12);
-  btnResetCounter->SetAutoSize(true);
-  btnResetCounter->ImageStyle = gsPushButton;
-  btnResetCounter->ImageSource = gsrcImage;
-  btnResetCounter->SetCursor(crHandPoint);
-  btnResetCounter->SetShowHint(true);
+  btnResetCounter = NetButton(this, this, "btnResetCounter", 304, 12);
   btnResetCounter->SetHint(t.STR_RESETCOUNTER);
-  if (TFormResource* r = FormResource; r && r->ImgBtnLinkInfoStatisticResetCounter_Normal) {
-    btnResetCounter->SetImage0(r->ImgBtnLinkInfoStatisticResetCounter_Normal);
-    btnResetCounter->SetImage(1, r->ImgBtnLinkInfoStatisticResetCounter_Down);
-  }
+  if (TFormResource* r = FormResource)
+    NetButtonSlots(btnResetCounter, r->ImgBtnLinkInfoStatisticResetCounter_Normal,
+                   r->ImgBtnLinkInfoStatisticResetCounter_Down);
   btnResetCounter->OnClick = [this](TObject* s) { btnResetCounterClick(s); };
 
   // The receive panel lies under the transmit panel.
@@ -202,8 +181,8 @@ TFrameLinkInfoStatistic::TFrameLinkInfoStatistic(TComponent* AOwner) : TFrameBas
        &lblEqualSign7, &lblRxDuplicate},
   };
   for (const Row& row : rows) {
-    *row.captionLabel = Label(this, row.panel, row.caption, 17, row.top, row.text);
-    *row.equalLabel = Label(this, row.panel, row.equal, 219, row.top, "=");
+    *row.captionLabel = NetLabel(this, row.panel, row.caption, 17, row.top, row.text);
+    *row.equalLabel = NetLabel(this, row.panel, row.equal, 219, row.top, "=");
     // Right to left: the number ends at the panel's right part.
     *row.valueLabel = FixedLabel(this, row.panel, row.value, 234, row.top, 100, 13, taRightJustify);
   }

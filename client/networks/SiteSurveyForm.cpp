@@ -7,6 +7,7 @@
 #include "AdvancedForm.h"
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
+#include "NetworksWidgets.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
 
@@ -20,40 +21,6 @@ uint32_t ReadU32(const BYTE* p) {
   uint32_t v;
   memcpy(&v, p, sizeof v);
   return v;
-}
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText("");
-  return l;
-}
-
-TVoImage* MakeButton(TFormSiteSurvey* owner, const char* name, int left, int top) {
-  auto* b = new TVoImage(owner);
-  b->SetName(name);
-  b->SetParent(owner);
-  b->SetLeft(left);
-  b->SetTop(top);
-  b->SetAutoSize(true);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
-  return b;
-}
-
-// Slots 0 and 1 normal and pressed, the disabled picture in slots 2 and 3.
-void SetSlots(TVoImage* b, TImage* normal, TImage* down, TImage* disabled) {
-  if (!normal) return;
-  b->SetImage0(normal);
-  b->SetImage(1, down);
-  b->SetImage(2, disabled);
-  b->SetImage(3, disabled);
 }
 
 TMenuItem* MakeMenuItem(TPopupMenu* menu, const char* name, const std::string& caption) {
@@ -100,11 +67,11 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(380);
   const CUISTR& t = MainTexts();
 
-  BtnSiteSurveyRescan = MakeButton(this, "BtnSiteSurveyRescan", 8, 20);
+  BtnSiteSurveyRescan = NetButton(this, this, "BtnSiteSurveyRescan", 8, 20);
   BtnSiteSurveyRescan->OnClick = [this](TObject* s) { BtnSiteSurveyRescanClick(s); };
-  BtnSiteSurveyAdd2Prof = MakeButton(this, "BtnSiteSurveyAdd2Prof", 33, 20);
-  BtnSiteSurveyConnect = MakeButton(this, "BtnSiteSurveyConnect", 343, 324);
-  SysBtnClose = MakeButton(this, "SysBtnClose", 372, 16);
+  BtnSiteSurveyAdd2Prof = NetButton(this, this, "BtnSiteSurveyAdd2Prof", 33, 20);
+  BtnSiteSurveyConnect = NetButton(this, this, "BtnSiteSurveyConnect", 343, 324);
+  SysBtnClose = NetButton(this, this, "SysBtnClose", 372, 16);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   ImageAPList = new TImageList(this);
@@ -154,14 +121,14 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   grpBoxApDetailInfo->SetParent(this);
   grpBoxApDetailInfo->SetBounds(12, 313, 325, 57);
   grpBoxApDetailInfo->SetText(t.STR_AP_INFORMATION);
-  lblSSIDText = MakeLabel(this, grpBoxApDetailInfo, "lblSSIDText", 6, 16);
-  lblSSID = MakeLabel(this, grpBoxApDetailInfo, "lblSSID", 78, 16);
-  lblMACAddressText = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 6, 35);
-  lblMACAddress = MakeLabel(this, grpBoxApDetailInfo, "lblMACAddress", 78, 35);
-  lblAuthenticationText = MakeLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 186, 16);
-  lblAuthentication = MakeLabel(this, grpBoxApDetailInfo, "lblAuthentication", 266, 16);
-  lblEncryptionText = MakeLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 186, 35);
-  lblEncryption = MakeLabel(this, grpBoxApDetailInfo, "lblEncryption", 266, 35);
+  lblSSIDText = NetLabel(this, grpBoxApDetailInfo, "lblSSIDText", 6, 16);
+  lblSSID = NetLabel(this, grpBoxApDetailInfo, "lblSSID", 78, 16);
+  lblMACAddressText = NetLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 6, 35);
+  lblMACAddress = NetLabel(this, grpBoxApDetailInfo, "lblMACAddress", 78, 35);
+  lblAuthenticationText = NetLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 186, 16);
+  lblAuthentication = NetLabel(this, grpBoxApDetailInfo, "lblAuthentication", 266, 16);
+  lblEncryptionText = NetLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 186, 35);
+  lblEncryption = NetLabel(this, grpBoxApDetailInfo, "lblEncryption", 266, 35);
   // Fixed widths: the longer values end in an ellipsis (their hint holds the whole text).
   const struct {
     TLabel* label;
@@ -210,13 +177,13 @@ void TFormSiteSurvey::FormCreate(TObject* Sender) {
   TFormResource* r = FormResource;
   if (r) {
     if (r->ImgSiteSurveyFormBG) ImgBackground->GetPicture()->Assign(r->ImgSiteSurveyFormBG->GetPicture());
-    SetSlots(BtnSiteSurveyRescan, r->ImgBtnSiteSurveyRescan_Normal, r->ImgBtnSiteSurveyRescan_Down,
+    NetButtonSlots(BtnSiteSurveyRescan, r->ImgBtnSiteSurveyRescan_Normal, r->ImgBtnSiteSurveyRescan_Down,
              r->ImgBtnSiteSurveyRescan_Disabled);
-    SetSlots(BtnSiteSurveyAdd2Prof, r->ImgBtnSiteSurveyAdd2Prof_Normal, r->ImgBtnSiteSurveyAdd2Prof_Down,
+    NetButtonSlots(BtnSiteSurveyAdd2Prof, r->ImgBtnSiteSurveyAdd2Prof_Normal, r->ImgBtnSiteSurveyAdd2Prof_Down,
              r->ImgBtnSiteSurveyAdd2Prof_Disabled);
-    SetSlots(BtnSiteSurveyConnect, r->ImgBtnSiteSurveyConnect_Normal, r->ImgBtnSiteSurveyConnect_Down,
+    NetButtonSlots(BtnSiteSurveyConnect, r->ImgBtnSiteSurveyConnect_Normal, r->ImgBtnSiteSurveyConnect_Down,
              r->ImgBtnSiteSurveyConnect_Disabled);
-    SetSlots(SysBtnClose, r->ImgBtnSiteSurveyFormClose_Normal, r->ImgBtnSiteSurveyFormClose_Down, nullptr);
+    NetButtonSlots(SysBtnClose, r->ImgBtnSiteSurveyFormClose_Normal, r->ImgBtnSiteSurveyFormClose_Down, nullptr);
     // Pictures 0 to 10 of the rows, in the list's order.
     TImage* icons[] = {r->ImgSiteSurveyActive, r->ImgSiteSurveyActiveDisabled, r->ImgSiteSurveyAdHoc,
                        r->ImgSiteSurveyInfrastructure, r->ImgSiteSurvey11A, r->ImgSiteSurvey11B,

@@ -4,19 +4,7 @@
 # Passes with a message when clang or its fuzzer runtime is not installed.
 set -u
 ROOT="$1"; WORK="$2"; SECS="${3:-10}"
-CXX="$(command -v clang++ || true)"
-if [ -z "$CXX" ]; then
-  for v in 19 18 17 16 15 14 13; do
-    if command -v "clang++-$v" >/dev/null 2>&1; then CXX="$(command -v clang++-$v)"; break; fi
-  done
-fi
-if [ -z "$CXX" ]; then echo "fuzz: clang++ not found, skipped"; exit 0; fi
-mkdir -p "$WORK"
-probe="$WORK/probe.cpp"
-printf '#include <cstdint>\n#include <cstddef>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t){return 0;}\n' > "$probe"
-if ! "$CXX" -fsanitize=fuzzer "$probe" -o "$WORK/probe" >/dev/null 2>&1; then
-  echo "fuzz: clang's fuzzer runtime is missing, skipped"; exit 0
-fi
+. "$ROOT"/cmake/fuzz_clang.sh
 bin="$WORK/fuzz_scanlist"
 if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$ROOT/client/networks" -I"$ROOT/client/core" -I"$ROOT/interfaces" -I"$ROOT/widgets/common/include" \
