@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "AdvancedCommon.h"
+#include "MainFormInternal.h"
 #include "ClientCommon.h"
 #include "MFPTestForm.h"
 #include "ResourceForm.h"
@@ -12,11 +12,6 @@
 #include "VoDebug.h"
 
 TFormAdvanced* FormAdvanced = nullptr;
-
-const CUISTR& AdvancedTexts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->UI_Str : empty;
-}
 
 TVoImage* TFormAdvanced::MakeTab(const char* name, int left, void (TFormAdvanced::*click)(TObject*)) {
   auto* b = new TVoImage(this);
@@ -106,7 +101,7 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
 }
 
 void TFormAdvanced::FormCreate(TObject* Sender) {
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   if (TFormResource* r = FormResource) {
     if (r->ImgAdvancedFormBG) ImgBackground->GetPicture()->Assign(r->ImgAdvancedFormBG->GetPicture());
     TabBtnWireless->SetImage0(r->ImgBtnAdvancedWireless_Normal);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AdvancedCommon.h"
+#include "MainFormInternal.h"
 #include "AdvancedWirelessFrame.h"
 #include "AdvancedWirelessTables.h"
 #include "MessageBoxForm.h"
@@ -93,7 +93,7 @@ void TFrameAdvancedWireless::cBox24GHzChange(TObject*) {
 // ---- Apply --------------------------------------------------------------------------------
 void TFrameAdvancedWireless::BtnApplyClick(TObject*) {
   DebugPrint(5, "[Stelvon] TFrameAdvancedWireless::BtnApplyClick\n");
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   m_bReconnectPending = 0;
   m_strMCS = cBoxMCS->GetText();
   int32_t dbm = 0;
@@ -174,7 +174,7 @@ void TFrameAdvancedWireless::SaveAdvanceConfig() {
     ts.ShortGI = static_cast<ULONG>(m_nShortGI) & 1;
     ts.STBC = static_cast<ULONG>(m_nSTBC) & 1;
     ts.EXTCHA = static_cast<ULONG>(m_nExtCha) & 3;
-    ts.MCS = static_cast<ULONG>(MCSTextToValue(AdvancedTexts(), m_strMCS)) & 0x7F;
+    ts.MCS = static_cast<ULONG>(MCSTextToValue(MainTexts(), m_strMCS)) & 0x7F;
     ts.TRANSNO = 2;
     ts.PhyMode = phy & 0xF;
     ts.HTMODE = static_cast<ULONG>(m_nHTMode) & 1;
@@ -195,7 +195,7 @@ void TFrameAdvancedWireless::SetAdvanceOid() {
   oid.phyMode.BW = static_cast<UCHAR>(m_nBW);
   oid.phyMode.SHORTGI = static_cast<UCHAR>(m_nShortGI);
   oid.phyMode.STBC = static_cast<UCHAR>(m_nSTBC);
-  oid.phyMode.MCS = static_cast<UCHAR>(MCSTextToValue(AdvancedTexts(), m_strMCS));
+  oid.phyMode.MCS = static_cast<UCHAR>(MCSTextToValue(MainTexts(), m_strMCS));
   oid.phyMode.PhyMode = phy;
   oid.bTXBurst = m_bTxBurst;
   oid.nBGProtection = static_cast<ULONG>(m_nBGProtection);

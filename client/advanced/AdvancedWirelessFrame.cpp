@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AdvancedCommon.h"
+#include "MainFormInternal.h"
 #include "AdvancedWirelessTables.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
@@ -143,7 +143,7 @@ TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(
 
   // Members, then the texts, then the controls' start states (the check boxes and radio
   // buttons run their handlers as they change).
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   m_pProfileBuf = static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE)));
   m_ActionItem.data = m_pProfileBuf;
   m_strWirelessMode = t.STR_24GHZ;
@@ -221,12 +221,12 @@ void TFrameAdvancedWireless::QueryRegions() {
 
 std::string TFrameAdvancedWireless::PhyModeToWirelessMode(ULONG phyMode) {
   const bool ht = VOWLAPI.VOWL_Is80211NSupport() != 0 || chBox11NMode->GetChecked();
-  return PhyModeToWirelessModeText(AdvancedTexts(), phyMode, ht, VOWLAPI.VOWL_Is80211ASupport() != 0);
+  return PhyModeToWirelessModeText(MainTexts(), phyMode, ht, VOWLAPI.VOWL_Is80211ASupport() != 0);
 }
 
 ULONG TFrameAdvancedWireless::WirelessModeToPhyMode(const std::string& text) {
   const bool ht = VOWLAPI.VOWL_Is80211NSupport() != 0 && !(VOWLAPI.bSelect11nDialog == 1 && !chBox11NMode->GetChecked());
-  return WirelessModeTextToPhyMode(AdvancedTexts(), text, ht);
+  return WirelessModeTextToPhyMode(MainTexts(), text, ht);
 }
 
 void TFrameAdvancedWireless::ShowBGProtection() {
@@ -236,7 +236,7 @@ void TFrameAdvancedWireless::ShowBGProtection() {
 }
 
 void TFrameAdvancedWireless::FillTxRateList(ULONG phyMode) {
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   const bool ofdmOnly = phyMode == PHY_11A || phyMode == PHY_11AN_MIXED;
   for (const TxRateItem& r : kTxRateItems)
     if (r.ofdm || !ofdmOnly) ComboAddItem(cBoxTxRate, t.*r.text, r.number);
@@ -244,7 +244,7 @@ void TFrameAdvancedWireless::FillTxRateList(ULONG phyMode) {
 
 void TFrameAdvancedWireless::OnEnterPage() {
   DebugPrint(3, "[Stelvon] --> TFrameAdvancedWireless::OnEnterPage\n");
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   QueryRegions();
   m_bReconnectPending = 0;
   const int os = VOWLAPI.VOWL_GetWinOS();
@@ -365,7 +365,7 @@ void TFrameAdvancedWireless::LoadAdvanceConfig() {
     m_nShortGI = ts.ShortGI;
     m_nSTBC = ts.STBC;
     m_nExtCha = ts.EXTCHA;
-    m_strMCS = MCSValueToText(AdvancedTexts(), ts.MCS);
+    m_strMCS = MCSValueToText(MainTexts(), ts.MCS);
     m_nHTMode = (ts.LEGACYMODE == 2 || ts.LEGACYMODE == 3) ? ts.LEGACYMODE : ts.HTMODE;
   }
   m_bTxBurst = cfg.TXBurst;
@@ -401,7 +401,7 @@ void TFrameAdvancedWireless::LoadCurrentSettings() {
 }
 
 void TFrameAdvancedWireless::cBoxWirelessModeChange(TObject*) {
-  const CUISTR& t = AdvancedTexts();
+  const CUISTR& t = MainTexts();
   m_strMCS = cBoxMCS->GetText();
   cBoxTxRate->Clear();
   ApplyHTRule(false, 0);

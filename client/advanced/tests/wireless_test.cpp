@@ -255,3 +255,39 @@ TEST_F(WirelessPageTest, NotConnectedTheLastProfileIsQueuedAgain) {
   EXPECT_EQ(Page()->m_ActionItem.type, (uint32_t)actionTypeProfile);
   EXPECT_FALSE(CallsOf("VOWL_SetWLANProfile").empty());
 }
+
+TEST_F(WirelessPageTest, OlderSystemsReconnectABssidProfileOnlyAfterARescan) {
+  StartWith("", 9);
+  Open();
+  WLANPROFILE p = MakeProfile("Open");
+  p.bBssid = 1;
+  const UCHAR bssid[6] = {0x00, 0x1C, 0xF0, 0x10, 0x00, 0x01};
+  memcpy(p.BSSID, bssid, 6);
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  ClearLog();
+  Apply();  // the first apply reconnects
+  EXPECT_TRUE(Logged("VOWL_Disassociate()"));
+  EXPECT_EQ(FormSiteSurvey->m_bConnectAfterScan, 1);
+  EXPECT_FALSE(CallsOf("VOWL_SiteSurveyScan").empty());
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_EQ(Page()->m_ActionItem.data, Page()->m_pProfileBuf);
+  EXPECT_EQ(Page()->m_pProfileBuf->bSetAdvance, FormMain->m_pProfData->bSetAdvance);
+  // The scan completes; the site survey's next look queues the page's action.
+  Tick(4000);
+  EXPECT_EQ(FormSiteSurvey->m_bConnectAfterScan, 0);
+  EXPECT_FALSE(CallsOf("VOWL_SetWLANProfile").empty());
+}
+
+TEST_F(WirelessPageTest, WpsAndWiFiDirectTogetherQueueNoProfileButStillRescan) {
+  StartWith();
+  Export<int (*)(BOOL)>("VOWL_WriteWPSFlag")(TRUE);
+  Export<int (*)(BOOL)>("VOWL_WriteWifiDirectFlag")(TRUE);
+  Open();
+  WLANPROFILE p = MakeProfile("Open");
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  ClearLog();
+  Apply();
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  Tick(1000);
+  EXPECT_FALSE(CallsOf("VOWL_SiteSurveyScan").empty());
+}
