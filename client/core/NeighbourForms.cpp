@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ASManagementForm.h"
 #include "AdvancedForm.h"
 #include "AboutForm.h"
 #include "ExtendedAPForm.h"
@@ -27,7 +26,6 @@ TFormProfile* FormProfile = nullptr;
 TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
 TFormExtendedAPIdPwd* FormExtendedAPIdPwd = nullptr;
-TFormASManagement* FormASManagement = nullptr;
 TFormMFPTest* FormMFPTest = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
@@ -104,8 +102,6 @@ void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }
 
 TFormExtendedAPIdPwd::TFormExtendedAPIdPwd(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 void TFormExtendedAPIdPwd::SetExtAPConfig(_EXTAP_CONFIG config) { m_ExtAPConfig = config; }
-
-TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 
 TFormMFPTest::TFormMFPTest(TComponent* AOwner) : TFormBase(AOwner) {}
 void TFormMFPTest::SysBtnCloseClick(TObject*) { Close(); }

@@ -11,24 +11,7 @@
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
 
-std::string WapiSerialText(const WAPI_CERT_INFO& info) {
-  size_t n = std::min<size_t>(info.nSerialLen, sizeof info.serial);
-  if (n > 0 && info.serial[n - 1] == 0) --n;
-  std::string s;
-  char hex[3];
-  for (size_t i = n; i-- > 0;) {
-    snprintf(hex, sizeof hex, "%02X", info.serial[i]);
-    s += hex;
-  }
-  return s;
-}
-
 namespace {
-
-// The store's count as far as the store has room.
-int StoreCount(const WAPI_CERT_STORE& store) {
-  return static_cast<int>(std::min<ULONG>(store.nCertCount, VOCERT_MAX_ENTRIES));
-}
 
 // An identity from the library, its length kept to the 255 bytes a profile stores.
 uint16_t FetchIdentity(int kind, ULONG key1, ULONG key2, BYTE* out) {
@@ -91,7 +74,7 @@ const WAPI_CERT_LIST_EX* TFrameProfileEditWAPICert::CurrentEntry() const {
   if (!store || item < 0) return nullptr;
   int32_t pos = -1;
   ComboItemData(cbBooxWAPICert, item, &pos);
-  if (pos < 0 || pos >= StoreCount(*store)) return nullptr;
+  if (pos < 0 || pos >= WapiStoreCount(*store)) return nullptr;
   return &store->certs[pos];
 }
 
@@ -100,11 +83,9 @@ void TFrameProfileEditWAPICert::FillWapiCertList() {
   WAPI_CERT_STORE* store = Editor()->m_wapiCertStore.get();
   if (!VOWLAPI.VoCertMgr_GetCert || !store) return;
   VOWLAPI.VoCertMgr_GetCert(store);
-  const int count = StoreCount(*store);
+  const int count = WapiStoreCount(*store);
   for (int i = 0; i < count; ++i) {
-    WAPI_CERT_INFO& user = store->certs[i].userCert;
-    user.chSubject[sizeof user.chSubject - 1] = 0;
-    ComboAddItem(cbBooxWAPICert, user.chSubject, i);
+    ComboAddItem(cbBooxWAPICert, WapiField(store->certs[i].userCert.chSubject), i);
   }
   if (count > 0) cbBooxWAPICert->SetItemIndex(0);
 }
@@ -125,7 +106,7 @@ void TFrameProfileEditWAPICert::SelectStoredWapiCert() {
     for (int i = 0; i < cbBooxWAPICert->GetItems()->GetCount(); ++i) {
       int32_t pos = -1;
       ComboItemData(cbBooxWAPICert, i, &pos);
-      if (pos < 0 || pos >= StoreCount(*store)) continue;
+      if (pos < 0 || pos >= WapiStoreCount(*store)) continue;
       const WAPI_CERT_LIST_EX& entry = store->certs[pos];
       BYTE user[256], as[256];
       const uint16_t userLen = FetchIdentity(VOCERT_IDENTITY_KIND_USER, entry.userCert.nIdentityKey1,
@@ -152,9 +133,8 @@ void TFrameProfileEditWAPICert::ShowWapiCertDetail() {
   }
   const WAPI_CERT_INFO& user = entry->userCert;
   lblSerialNumber->SetText(WapiSerialText(user));
-  lblIssuer->SetText(std::string(user.chIssuer, strnlen(user.chIssuer, sizeof user.chIssuer)));
-  lblValidPeriod->SetText(std::string(user.chValidFrom, strnlen(user.chValidFrom, sizeof user.chValidFrom)) + " - " +
-                          std::string(user.chValidTo, strnlen(user.chValidTo, sizeof user.chValidTo)));
+  lblIssuer->SetText(WapiField(user.chIssuer));
+  lblValidPeriod->SetText(WapiField(user.chValidFrom) + " - " + WapiField(user.chValidTo));
 }
 
 void TFrameProfileEditWAPICert::StoreWapiIdentities() {
@@ -224,4 +204,5 @@ void TFrameProfileEditWAPICert::BtnWAPICertCenterClick(TObject*) {
   if (!FormAdvanced || !FormMain) return;
   if (!FormAdvanced->GetEnabled()) FormAdvanced->SetEnabled(true);
   FormMain->BtnAdvancedClick(nullptr);
+  FormAdvanced->TabBtnCertCenterClick(nullptr);
 }

@@ -9,11 +9,7 @@
 #include "ProfileEditPages.h"
 #include "VoCertMgr.h"
 #include "VoImage.h"
-
-// The serial number as the certificate pages show it: most significant byte first, two
-// upper-case hexadecimal digits each, without a final zero byte (the last of the bytes the
-// library gives).  At most 256 bytes are read.
-std::string WapiSerialText(const WAPI_CERT_INFO& info);
+#include "WapiCertList.h"
 
 class TFrameProfileEditWAPICert : public TFrameProfileEditPage {
  public:

@@ -7,6 +7,7 @@ if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts)
   vo_add_test(client_wapicert_test
     SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp"
       tests/wapicert_fixture.cpp tests/wapicert_page_test.cpp
+      tests/wapicert_management_test.cpp
     LIBS vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
   target_include_directories(client_wapicert_test PRIVATE "${core_tests}" "${networks_tests}"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests")
