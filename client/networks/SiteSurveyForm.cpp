@@ -8,6 +8,7 @@
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "NetworksWidgets.h"
+#include "ProfileEditForm.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
 
@@ -282,6 +283,11 @@ void TFormSiteSurvey::TimerSiteSurveyTimer(TObject*) {
       if (FormAdvanced && FormAdvanced->FrameAdvancedWireless && FormMain)
         FormMain->InsertAction(FormAdvanced->FrameAdvancedWireless->m_ActionItem);
     }
+    // An automatic WPS PIN run that has tried every access point of its list takes the
+    // fresh list.
+    if (FormProfileEdit && FormProfileEdit->m_bAutoSelect == 1 && FormProfileEdit->m_nWPSMode == 1 &&
+        FormProfileEdit->m_nCurSelItem == -1)
+      FormProfileEdit->UpdateWPSAPList();
   }
   ButtonShowHide();
   UpdateConnectStatus();

@@ -222,3 +222,32 @@ TEST_F(SurveyTest, ConnectedNetworkMissingFromTheListRescans) {
     S()->m_bRescan = 0;
   }
 }
+
+// A WAPI connection being set up holds the scan state and keeps the scan callback from
+// marking a scan finished; when the attempt ends, the next update starts a scan.
+TEST_F(SurveyTest, WapiAttemptHoldsTheScanAndRescansWhenItEnds) {
+  StartSurvey();
+  ASSERT_EQ(Export<int (*)(const char*)>("SIM_AddNetwork")(
+                "SSID=LabWapi;BSSID=00:1C:F0:10:00:09;Channel=9;Signal=-50;Security=WAPIPSK;Key=wapi-key"),
+            1);
+  WLANPROFILE p = MakeProfile("Wapi", VOWL_AUTH_WAPIPSK, VOWL_ENCRY_SMS4);
+  p.SSID.SsidLength = 7;
+  memcpy(p.SSID.Ssid, "LabWapi", 7);
+  memcpy(p.chPskKey, "wapi-key", 8);
+  p.nPskKeyLen = 8;
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  S()->m_bRescan = 1;
+  S()->ButtonShowHide();
+  EXPECT_EQ(S()->m_bRescan, 0);
+  EXPECT_EQ(S()->m_nLastWapiConnecting, 1);
+  FuncScanFinished();
+  EXPECT_EQ(m_bSurveyComplete.load(), 0);
+  ClearLog();
+  VoClock_Advance(2500);
+  Pump();
+  S()->ButtonShowHide();
+  EXPECT_EQ(S()->m_nLastWapiConnecting, 0);
+  EXPECT_EQ(S()->m_bRescan, 1);
+  EXPECT_EQ(CallsOf("VOWL_SiteSurveyScan").size(), 1u);
+  EXPECT_FALSE(S()->BtnSiteSurveyRescan->GetEnabled());
+}
