@@ -133,8 +133,6 @@ void VoQtInstallView() {
   if (g_installed || !QCoreApplication::instance()) return;
   g_installed = new View;
   VclSetView(g_installed);
-  if (!g_installed->TrayAvailable())
-    voqt::Log("no notification area on this desktop: tray icons are kept in the model only\n");
 }
 
 void VoQtRemoveView() {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -119,10 +120,15 @@ bool OnScreen() {
   return !offscreen;
 }
 
-View::View() : loop_(new Loop) { g_view = this; }
+View::View() : loop_(new Loop) {
+  g_view = this;
+  trayCtx_ = new QObject;
+}
 
 View::~View() {
   RemoveAll();
+  delete trayCtx_;
+  trayCtx_ = nullptr;
   loop_.reset();
   if (g_view == this) g_view = nullptr;
 }
@@ -408,8 +414,40 @@ namespace {
 bool g_assumeTray = false;
 }
 void AssumeTray(bool v) { g_assumeTray = v; }
-bool View::TrayAvailable() const { return g_assumeTray || QSystemTrayIcon::isSystemTrayAvailable(); }
+bool View::TrayAvailable() const { return g_assumeTray || trayArea_ == 1; }
 
+void View::AskTrayLater() {
+  if (trayArea_ >= 0 || trayAsking_) return;
+  trayAsking_ = true;
+  QTimer::singleShot(0, trayCtx_, [this] {
+    trayAsking_ = false;
+    TrayAreaChanged();
+    // The notification area comes and goes with the desktop's panel; the platform plugin
+    // (X11) announces it with a signal of its native interface.  That class is private to Qt
+    // but, like every platform object, a QObject; the signal restarts a zero-time timer
+    // that asks again.
+    auto* ni = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    if (ni && ni->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)") >= 0) {
+      auto* again = new QTimer(trayCtx_);
+      again->setSingleShot(true);
+      again->setInterval(0);
+      QObject::connect(again, &QTimer::timeout, trayCtx_, [this] { TrayAreaChanged(); });
+      QObject::connect(ni, SIGNAL(systemTrayWindowChanged(QScreen*)), again, SLOT(start()));
+    }
+  });
+}
+
+void View::TrayAreaChanged() {
+  int was = trayArea_;
+  trayArea_ = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
+  if (trayArea_ == was) return;
+  if (trayArea_ == 0) {
+    Log("no notification area on this desktop: tray icons are kept in the model only\n");
+    return;
+  }
+  if (was == 0) Log("a notification area appeared: the tray icons are shown\n");
+  for (const TTrayIconState& s : VclTrayIcons()) TrayChanged(s, false);
+}
 QSystemTrayIcon* View::TrayIcon(HWND wnd, UINT id) const {
   for (auto& t : trays_)
     if (t.wnd == wnd && t.id == id) return t.icon;
@@ -471,6 +509,7 @@ void View::TrayChanged(const TTrayIconState& s, bool removed) {
     }
     return;
   }
+  AskTrayLater();
   bool available = TrayAvailable();
   if (it == trays_.end()) {
     trays_.push_back(Tray{s.Wnd, s.ID, nullptr, 0});
@@ -478,7 +517,8 @@ void View::TrayChanged(const TTrayIconState& s, bool removed) {
     // Without a notification area the icon lives on in the model (VclTrayIcons); the
     // program stays reachable through a second start, which wakes the running copy.
     Log("tray icon %u of window %p added%s: tip \"%s\"\n", s.ID, static_cast<void*>(s.Wnd),
-        available ? "" : " (no notification area on this desktop: kept in the model)", s.Tip.c_str());
+        trayArea_ == 0 && !available ? " (no notification area on this desktop: kept in the model)" : "",
+        s.Tip.c_str());
   }
   if (!it->icon && available) it->icon = MakeTrayIcon(s.Wnd, s.ID);
   bool balloon = s.BalloonCount != it->balloons && !s.Info.empty();
@@ -487,10 +527,33 @@ void View::TrayChanged(const TTrayIconState& s, bool removed) {
     if (balloon) Log("balloon \"%s\": \"%s\" (no notification area)\n", s.InfoTitle.c_str(), s.Info.c_str());
     return;
   }
-  QSystemTrayIcon* icon = it->icon;
-  icon->setIcon(ToQIcon(s));
-  icon->setToolTip(ToQString(s.Tip));
-  icon->setVisible(!s.Hidden);
+  ShowTray(*it, s, balloon);
+}
+
+// Hands Qt only what changed: a program that sets the same icon and tip on every tick
+// costs nothing then.
+void View::ShowTray(Tray& t, const TTrayIconState& s, bool balloon) {
+  QSystemTrayIcon* icon = t.icon;
+  auto sameImages = [](const std::vector<TPixelImage>& a, const std::vector<TPixelImage>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].Width != b[i].Width || a[i].Height != b[i].Height || a[i].Pixels != b[i].Pixels) return false;
+    return true;
+  };
+  if (!t.shown || t.shownHandle != s.IconHandle || !sameImages(t.shownImages, s.Icon)) {
+    icon->setIcon(ToQIcon(s));
+    t.shownHandle = s.IconHandle;
+    t.shownImages = s.Icon;
+  }
+  if (!t.shown || t.shownTip != s.Tip) {
+    icon->setToolTip(ToQString(s.Tip));
+    t.shownTip = s.Tip;
+  }
+  if (!t.shown || t.shownHidden != s.Hidden) {
+    icon->setVisible(!s.Hidden);
+    t.shownHidden = s.Hidden;
+  }
+  t.shown = true;
   if (balloon) {
     QSystemTrayIcon::MessageIcon mi = QSystemTrayIcon::NoIcon;
     switch (s.InfoFlags & 0x0F) {

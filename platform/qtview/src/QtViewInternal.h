@@ -185,9 +185,24 @@ class View : public IVclView {
     UINT id;
     QSystemTrayIcon* icon;  // null while the desktop has no notification area
     int balloons;
+    // What the icon shows now, so that an unchanged state is not handed to Qt again.
+    HICON shownHandle = nullptr;
+    std::vector<TPixelImage> shownImages;
+    String shownTip;
+    bool shownHidden = false;
+    bool shown = false;
   };
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
+  void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
+  // Whether the desktop has a notification area is asked once, after the event loop has
+  // started (the question is a round trip to the display server), and then followed through
+  // the platform's change signal.
+  void AskTrayLater();
+  void TrayAreaChanged();
   std::vector<Tray> trays_;
+  int trayArea_ = -1;  // -1: not asked yet; 0: none; 1: there is one
+  bool trayAsking_ = false;
+  QObject* trayCtx_ = nullptr;
   std::map<TForm*, QPointer<QMessageBox>> boxes_;
   std::unique_ptr<Loop> loop_;
 };

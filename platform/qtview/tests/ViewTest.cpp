@@ -479,6 +479,17 @@ TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
   ASSERT_NE(qi, nullptr);
   EXPECT_EQ(qi->toolTip(), QSystemTrayIcon::isSystemTrayAvailable() ? "Lost" : "Good");
   EXPECT_FALSE(qi->icon().isNull());
+  // A tick that sets the same icon and tip hands Qt nothing; a new icon is shown.
+  const qint64 shown = qi->icon().cacheKey();
+  nid.uFlags = NIF_ICON | NIF_TIP;
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
+  EXPECT_EQ(qi->icon().cacheKey(), shown);
+  TIcon other;
+  glyph.SetImage(Solid(16, 16, 0xFF0000FF));
+  other.Assign(&glyph);
+  nid.hIcon = other.GetHandle();
+  ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
+  EXPECT_NE(qi->icon().cacheKey(), shown);
   emit qi->activated(QSystemTrayIcon::DoubleClick);
   emit qi->activated(QSystemTrayIcon::Context);
   EXPECT_TRUE(SpinUntil([&] { return got.size() == 4; }));

@@ -110,6 +110,17 @@ int RunSentForThisThread() {
   return n;
 }
 
+// Timers whose period is a whole number of seconds run on a one-second beat of the clock, so
+// that they fire together and an idle program wakes at most once a second: the first firing
+// comes at the beat nearest to the time asked for (at most half a second early or late), the
+// later ones keep the period and so stay on the beat.  Other periods are kept exactly.
+constexpr uint64_t kBeatMs = 1000;
+uint64_t FirstDue(uint64_t now, UINT interval) {
+  uint64_t want = now + interval;
+  if (interval % kBeatMs != 0) return want;
+  return (want + kBeatMs / 2) / kBeatMs * kBeatMs;
+}
+
 bool TimerDueLocked(HWND filter, UINT mn, UINT mx, uint64_t now, TimerRec** out) {
   if (!(mn == 0 && mx == 0) && !(WM_TIMER >= mn && WM_TIMER <= mx)) return false;
   TimerRec* best = nullptr;
@@ -223,7 +234,7 @@ void FireTimer(HWND hwnd, UINT_PTR id) {
     m.lParam = reinterpret_cast<LPARAM>(it->proc);
     it->seq = NextSeq();
     it->due += it->interval;
-    if (it->due <= now) it->due = now + it->interval;  // no catching up after a long wait
+    if (it->due <= now) it->due = FirstDue(now, it->interval);  // no catching up after a long wait
   }
   DispatchMessageA(&m);
 }
@@ -489,7 +500,7 @@ VO_EXTERN_C UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERP
         id = ++Q().nextThreadTimer;
       } while (std::any_of(ts.begin(), ts.end(), [&](const TimerRec& t) { return !t.hwnd && t.id == id; }));
     }
-    TimerRec rec{hWnd, id, interval, lpTimerFunc, now + interval, NextSeq()};
+    TimerRec rec{hWnd, id, interval, lpTimerFunc, FirstDue(now, interval), NextSeq()};
     if (it != ts.end())
       *it = rec;
     else

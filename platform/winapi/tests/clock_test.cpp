@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,44 @@ TEST_F(ClockTest, TimersFireInTimeOrderAndReplaceAndStop) {
   hwnd = nullptr;
   VoClock_Advance(1000);
   EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// Timers of whole seconds share a one-second beat: however they were set, an idle program
+// wakes at most once a second, each timer keeps its period, and shorter periods stay exact.
+TEST_F(ClockTest, WholeSecondTimersFireTogetherOnTheBeat) {
+  SetTimer(hwnd, 1, 1000, nullptr);  // set at 1000
+  VoClock_Advance(250);
+  SetTimer(hwnd, 2, 1000, nullptr);  // at 1250
+  VoClock_Advance(450);
+  SetTimer(hwnd, 3, 2000, nullptr);  // at 1700
+  SetTimer(hwnd, 4, 8000, nullptr);
+  SetTimer(hwnd, 5, 300, nullptr);
+  VoClock_Advance(9300);  // to 11000
+  std::map<std::string, std::vector<uint64_t>> fired;
+  std::set<uint64_t> moments;
+  for (auto& l : log.lines) {
+    uint64_t at = std::stoull(l.substr(l.find('@') + 1));
+    std::string id = l.substr(0, l.find(' ', 6));
+    fired[id].push_back(at);
+    if (id != "timer 5") moments.insert(at);
+  }
+  EXPECT_EQ(fired["timer 1"], (std::vector<uint64_t>{2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000}));
+  EXPECT_EQ(fired["timer 2"], (std::vector<uint64_t>{2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000}));
+  EXPECT_EQ(fired["timer 3"], (std::vector<uint64_t>{4000, 6000, 8000, 10000}));
+  EXPECT_EQ(fired["timer 4"], (std::vector<uint64_t>{10000}));
+  EXPECT_EQ(moments.size(), 10u);  // one wake-up a second for all four
+  ASSERT_FALSE(fired["timer 5"].empty());
+  EXPECT_EQ(fired["timer 5"][0], 2000u);
+  EXPECT_EQ(fired["timer 5"].back(), 11000u);  // every 300 ms from 1700
+  // After a stall the beat holds: the overdue timer fires once, then on the beat again.
+  log.lines.clear();
+  KillTimer(hwnd, 5);
+  Sleep(2600);  // owner sleeps: no timers run, to 13600
+  VoClock_Advance(0);
+  VoClock_Advance(1400);  // to 15000
+  std::vector<std::string> want = {"timer 3 @13600", "timer 1 @13600", "timer 2 @13600",
+                                   "timer 3 @14000", "timer 1 @15000", "timer 2 @15000"};
+  EXPECT_EQ(log.lines, want);
 }
 
 std::atomic<int> g_timerProcCalls;

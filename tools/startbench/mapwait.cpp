@@ -1,0 +1,163 @@
+// vo_mapwait: starts a program and prints, on one line, the time from starting it until the X
+// server maps its first top-level window, its resident memory once it has settled, and, when
+// asked, its wake-ups and processor use while it sits idle.  Then it ends the program.
+//
+//   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
+//
+// Output: "map_ms=123.4 rss_kb=34567 wakeups_per_s=0.95 cpu_pct=0.0123" (the last two only
+// with --idle).  Wake-ups are the voluntary context switches of all the program's threads:
+// each is one return to sleep after being woken.
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+void SleepMs(long ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+long StatusField(const std::string& file, const char* name) {
+  std::ifstream in(file);
+  std::string line;
+  size_t n = strlen(name);
+  while (std::getline(in, line))
+    if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':') return atol(line.c_str() + n + 1);
+  return 0;
+}
+
+struct Usage {
+  long long switches = 0;  // voluntary context switches of every thread
+  long long cpuNs = 0;     // time on a processor of every thread
+};
+
+Usage ReadUsage(pid_t pid) {
+  Usage u;
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return u;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::string t = dir + "/" + e->d_name;
+    u.switches += StatusField(t + "/status", "voluntary_ctxt_switches");
+    std::ifstream s(t + "/schedstat");
+    long long ns = 0;
+    if (s >> ns) u.cpuNs += ns;
+  }
+  closedir(d);
+  return u;
+}
+
+int Usage_(const char* self) {
+  fprintf(stderr, "usage: %s [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]\n", self);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long settleMs = 1000, idleS = 0, timeoutS = 30;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (i + 1 >= argc) return Usage_(argv[0]);
+    if (a == "--settle") settleMs = atol(argv[++i]);
+    else if (a == "--idle") idleS = atol(argv[++i]);
+    else if (a == "--timeout") timeoutS = atol(argv[++i]);
+    else return Usage_(argv[0]);
+  }
+  if (i >= argc) return Usage_(argv[0]);
+
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    fprintf(stderr, "vo_mapwait: cannot open the display\n");
+    return 1;
+  }
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+  free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the mask holds from here
+
+  pid_t pid;
+  double start = NowMs();
+  if (posix_spawn(&pid, argv[i], nullptr, nullptr, argv + i, environ) != 0) {
+    fprintf(stderr, "vo_mapwait: cannot start %s\n", argv[i]);
+    return 1;
+  }
+  double mapped = -1;
+  struct pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+  while (mapped < 0 && NowMs() - start < timeoutS * 1000.0) {
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+      if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+        auto* m = reinterpret_cast<xcb_map_notify_event_t*>(ev);
+        if (m->event == root && !m->override_redirect && mapped < 0) mapped = NowMs();
+      }
+      free(ev);
+    }
+    if (mapped >= 0 || xcb_connection_has_error(c)) break;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      fprintf(stderr, "vo_mapwait: %s ended before showing a window\n", argv[i]);
+      return 1;
+    }
+    poll(&pfd, 1, 20);
+  }
+  int rc = 0;
+  if (mapped < 0) {
+    fprintf(stderr, "vo_mapwait: %s showed no window within %ld s\n", argv[i], timeoutS);
+    rc = 1;
+  } else {
+    SleepMs(settleMs);
+    long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
+    printf("map_ms=%.1f rss_kb=%ld", mapped - start, rss);
+    if (idleS > 0) {
+      Usage a = ReadUsage(pid);
+      SleepMs(idleS * 1000);
+      Usage b = ReadUsage(pid);
+      printf(" wakeups_per_s=%.2f cpu_pct=%.4f", double(b.switches - a.switches) / idleS,
+             double(b.cpuNs - a.cpuNs) / (idleS * 1e9) * 100.0);
+    }
+    printf("\n");
+    fflush(stdout);
+  }
+  kill(pid, SIGTERM);
+  for (int k = 0; k < 100; ++k) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = 0;
+      break;
+    }
+    SleepMs(20);
+  }
+  if (pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  xcb_disconnect(c);
+  return rc;
+}
