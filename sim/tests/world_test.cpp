@@ -343,6 +343,31 @@ TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Storing an unchanged state leaves the file alone; a file that another program replaced
+// meanwhile gets this library's state again.
+TEST_F(SimWorld, UnchangedStateIsNotWrittenAgain) {
+  SelectAdapter();
+  const std::string file = dir_ + "/vowlapi.state";
+  auto inode = [&] {
+    struct stat st;
+    return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+  const ino_t first = inode();
+  ASSERT_NE(first, 0u);
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+  EXPECT_EQ(inode(), first);
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+  EXPECT_NE(inode(), first);
+
+  std::ofstream(file + ".other") << "[State]\nVersion=1\nRadioSW=0\n";
+  ASSERT_EQ(rename((file + ".other").c_str(), file.c_str()), 0);
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+  std::ifstream in(file);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("RadioSW=1"), std::string::npos);
+}
+
 // A library that has stored nothing yet holds the scenario's profiles, and the active one
 // connects; once a state file exists it alone counts.
 TEST_F(SimWorld, FreshStateHoldsTheScenariosActiveProfile) {

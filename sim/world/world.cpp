@@ -1100,11 +1100,28 @@ bool World::SaveState() {
   o << "PSMode=" << stored.psMode << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
+  const std::string path = dir + "/" + kStateFile, text = o.str();
+  struct stat st;
+  auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
+  if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
+      (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && mtimeNs(st) == savedMtimeNs)
+    return true;
   std::string e;
-  if (!WriteFileAtomic(dir + "/" + kStateFile, o.str(), e)) {
+  if (!WriteFileAtomic(path, text, e)) {
     SetError(e);
+    savedPath.clear();
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
+  }
+  if (stat(path.c_str(), &st) == 0) {
+    savedPath = path;
+    savedText = text;
+    savedDev = (uint64_t)st.st_dev;
+    savedIno = (uint64_t)st.st_ino;
+    savedSize = (uint64_t)st.st_size;
+    savedMtimeNs = mtimeNs(st);
+  } else {
+    savedPath.clear();
   }
   return true;
 }

@@ -153,7 +153,12 @@ class World {
   bool LoadScenarioFile(const std::string& path);
   bool LoadScenarioText(const std::string& text);
   int LoadState();  // 1 read, 2 none, 0 corrupt
+  // Writes the stored state; a state that the file already holds, as this process last
+  // wrote it, is not written again (the programs' timers store unchanged settings often).
   bool SaveState();
+  std::string savedPath, savedText;
+  uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
+  int64_t savedMtimeNs = 0;
   std::string lastError;
   // A state that cannot be stored is shown to the user once per process.
   void ReportStateFailure(const std::string& text);

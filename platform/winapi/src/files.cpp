@@ -133,7 +133,7 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, st
 
 bool ReadWholeFile(const std::string& path, std::string* out) { return ReadRegularFile(path, 64u << 20, out); }
 
-bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew) {
+bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew, bool durable) {
   std::string path = pathIn;
   char real[PATH_MAX];
   struct stat lst;
@@ -156,7 +156,7 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
     if (n <= 0) ok = false;
     else off += static_cast<size_t>(n);
   }
-  if (ok) ok = fsync(fd) == 0;
+  if (ok && durable) ok = fsync(fd) == 0;
   int e = errno;
   if (close(fd) != 0) ok = false;
   if (ok && rename(t.data(), path.c_str()) != 0) {

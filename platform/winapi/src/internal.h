@@ -139,7 +139,8 @@ std::string SlashPath(const char* path);
 bool IEquals(const std::string& a, const std::string& b);
 std::string ToLowerAscii(std::string s);
 void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
-bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew);
+// Replaces the file through a temporary one and a rename; durable: forced to the disk first.
+bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true);
 // Reads a regular file of at most limit bytes.  Anything else is refused without being
 // opened for long or read at all: false with errno EISDIR (a folder), EINVAL (a FIFO, device
 // or socket) or EFBIG (over the limit, also when it grows past it while read); other errno

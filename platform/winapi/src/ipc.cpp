@@ -39,6 +39,8 @@ struct IpcState {
   std::string dir;
   bool dirChecked = false;
   std::mutex pubMutex;
+  bool published = false;  // publishedText is what the list file holds (pubMutex)
+  std::string publishedText;
   std::mutex dirMutex;
   std::map<std::string, std::weak_ptr<Object>> mutexes;
 };
@@ -266,7 +268,11 @@ void PublishWindows() {
   }
   std::string path = ListPath(getpid());
   std::lock_guard<std::mutex> lk(s.pubMutex);
-  WriteFileAtomic(path, text, 0600);
+  // The list lives only as long as this process: it is replaced atomically but not forced to
+  // the disk, and an unchanged list is not written again.
+  if (s.published && text == s.publishedText) return;
+  s.published = WriteFileAtomic(path, text, 0600, false);
+  s.publishedText = text;
 }
 
 BOOL PostForeign(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

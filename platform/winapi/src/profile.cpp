@@ -219,9 +219,17 @@ struct Entry {
   uint64_t used = 0;
 };
 
+// A file found missing, remembered by the name it was asked for together with its folder's
+// identity: a file added to the folder (under any case of its name) changes the folder.
+struct Missing {
+  std::string dir;
+  struct stat dirId;
+};
+
 struct Cache {
   std::mutex m;
   std::unordered_map<std::string, Entry> entries;
+  std::unordered_map<std::string, Missing> missing;  // by the name as asked for
   uint64_t tick = 0;
 };
 
@@ -258,15 +266,42 @@ void Forget(const std::string& path) {
   c.entries.erase(path);
 }
 
+bool StillMissing(Cache& c, const std::string& name) {
+  auto it = c.missing.find(name);
+  if (it == c.missing.end()) return false;
+  struct stat st;
+  if (stat(it->second.dir.c_str(), &st) == 0 && SameFile(st, it->second.dirId)) return true;
+  c.missing.erase(it);
+  return false;
+}
+
+void RememberMissing(Cache& c, const std::string& name, const std::string& path) {
+  // Only absolute names: a relative one depends on the working folder as well.
+  if (name.empty() || name[0] != '/') return;
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || Racy(st)) return;
+  if (c.missing.size() >= 4 * kCacheEntries) c.missing.clear();
+  c.missing[name] = Missing{dir, st};
+}
+
 // The parsed file, or null with errno set (ENOENT and the like; a refused file once logged).
 std::shared_ptr<const Doc> Load(const char* file) {
-  std::string path = NativePath(file);
+  const std::string name = SlashPath(file);
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lk(c.m);
+  if (StillMissing(c, name)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  std::string path = NativePath(file);
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     int e = errno;
     c.entries.erase(path);
+    if (e == ENOENT) RememberMissing(c, name, path);
     errno = e;
     return nullptr;
   }

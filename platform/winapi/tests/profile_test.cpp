@@ -290,6 +290,20 @@ TEST_F(ProfileTest, ChangedFilesAreReadFresh) {
   EXPECT_EQ(Get("S", "K", "", f), "ddd");
 }
 
+// A file asked for while missing is found once it appears, under any case of its name.
+TEST_F(ProfileTest, AFileThatAppearsIsRead) {
+  mkdir((dir + "/old").c_str(), 0700);
+  timespec old[2] = {{1600000000, 0}, {1600000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/old").c_str(), old, 0), 0);
+  const std::string asked = dir + "\\old\\Skin.ini";
+  EXPECT_EQ(Get("S", "K", "dflt", asked), "dflt");
+  EXPECT_EQ(Get("S", "K", "dflt", asked), "dflt");
+  Write("old/SKIN.INI", "[S]\nK=found\n");
+  EXPECT_EQ(Get("S", "K", "dflt", asked), "found");
+  ASSERT_EQ(unlink((dir + "/old/SKIN.INI").c_str()), 0);
+  EXPECT_EQ(Get("S", "K", "dflt", asked), "dflt");
+}
+
 // Only regular files of a sane size are read: the others read as missing, are logged once,
 // and a write leaves them as they are.
 TEST_F(ProfileTest, OnlyRegularFilesOfASaneSizeAreRead) {
