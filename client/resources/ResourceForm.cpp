@@ -67,7 +67,8 @@ void TFormResource::LoadBuiltinPicture(TImage* image, const char* name, const ch
 #if VO_HAVE_BUILTIN_SKIN
   if (const VoBuiltinPicture* p = VoFindBuiltinPicture(name)) {
     try {
-      image->GetPicture()->LoadFromMemory(p->data, p->size);
+      // Decoded when first shown: most of these pictures belong to windows not open yet.
+      image->GetPicture()->LoadFromMemoryOnDemand(p->data, p->size);
       return;
     } catch (const Exception& e) {
       DebugPrint(1, "[Stelvon] TFormResource: built-in picture %s cannot be decoded (%s)\n", name,

@@ -287,19 +287,29 @@ class TJPEGImage : public TGraphic {
  public:
   using ThisClass = TJPEGImage;
   TJPEGImage();
-  void Assign(TPersistent* Source) override;
-  int GetWidth() const override { return img_.Width; }
-  int GetHeight() const override { return img_.Height; }
-  TPixelImage Render() const override { return img_; }
+  void Assign(TPersistent* Source) override;  // a JPEG picture not yet decoded stays so
+  int GetWidth() const override { return width_; }
+  int GetHeight() const override { return height_; }
+  TPixelImage Render() const override;
   void LoadFromMemory(const void* Data, size_t Size) override;
+  // As LoadFromMemory, but only the header is read now (its faults raise as there) and the
+  // pixels are decoded when first needed.  For pictures whose data is known to be good, such
+  // as those built into the program: should decoding fail later, the picture shows nothing
+  // and the fault goes to the debug output.
+  void LoadFromMemoryOnDemand(const void* Data, size_t Size);
+  bool Decoded() const { return decoded_; }
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
-  void DIBNeeded() {}
+  void DIBNeeded() { Decode(); }
   bool Grayscale = false;
   VCL_PROPERTY_RO(int, Width, GetWidth);
   VCL_PROPERTY_RO(int, Height, GetHeight);
 
  private:
-  TPixelImage img_;
+  void Decode() const;
+  mutable TPixelImage img_;
+  mutable bool decoded_ = true;
+  int width_ = 0;
+  int height_ = 0;
   std::vector<uint8_t> data_;
 };
 
@@ -343,6 +353,8 @@ bool VclIconImage(HICON Icon, int PreferredSize, TPixelImage& Image);
 // EInvalidGraphic with a message that names the fault.
 TPixelImage VclDecodeBmp(const uint8_t* Data, size_t Size);
 TPixelImage VclDecodeJpeg(const uint8_t* Data, size_t Size);
+// The size a JPEG image decodes to, from its header alone (the same checks as decoding).
+void VclJpegSize(const uint8_t* Data, size_t Size, int& Width, int& Height);
 // An icon's images in directory order; an image that cannot be read (bitmap or
 // PNG-compressed) is left out with a level-1 trace line, and only an icon without any
 // readable image raises.
@@ -369,6 +381,9 @@ class TPicture : public TPersistent {
   void LoadFromFile(const String& FileName);
   // Kind chosen from the data's signature ("BM", JPEG start marker, icon header).
   void LoadFromMemory(const void* Data, size_t Size);
+  // The same, with a JPEG picture decoded when its pixels are first needed
+  // (TJPEGImage::LoadFromMemoryOnDemand): for pictures built into the program.
+  void LoadFromMemoryOnDemand(const void* Data, size_t Size);
   void LoadFromStream(TStream* Stream);
   void SaveToFile(const String& FileName) const;
   void Assign(TPersistent* Source) override;  // a picture, a graphic or null (clears)

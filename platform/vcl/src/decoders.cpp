@@ -425,7 +425,8 @@ std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
   return out;
 }
 
-TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) {
+namespace {
+TPixelImage DecodeJpeg(const uint8_t* d, size_t n, bool headerOnly, int* width, int* height) {
   if (!d || n < 4 || d[0] != 0xFF || d[1] != 0xD8) throw EInvalidGraphic("JPEG image is not valid: no start marker");
   TPixelImage img;
   std::vector<JSAMPLE> row;
@@ -466,6 +467,12 @@ TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) {
     tooLarge = true;
     longjmp(err.jump, 1);
   }
+  if (headerOnly) {
+    *width = (int)cinfo.image_width;
+    *height = (int)cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    return img;
+  }
   bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
@@ -493,6 +500,16 @@ TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) {
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return img;
+}
+}  // namespace
+
+TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) { return DecodeJpeg(d, n, false, nullptr, nullptr); }
+
+void VclJpegSize(const uint8_t* d, size_t n, int& width, int& height) {
+  int w = 0, h = 0;
+  DecodeJpeg(d, n, true, &w, &h);
+  width = w;
+  height = h;
 }
 
 std::vector<uint8_t> VclEncodeBmp32(const TPixelImage& img) {

@@ -269,19 +269,28 @@ TColor TBitmap::GetTransparentColor() const {
 TJPEGImage::TJPEGImage() {}
 void TJPEGImage::Assign(TPersistent* src) {
   if (auto* j = dynamic_cast<TJPEGImage*>(src)) {
+    if (j == this) return;
     img_ = j->img_;
+    decoded_ = j->decoded_;
+    width_ = j->width_;
+    height_ = j->height_;
     data_ = j->data_;
     Changed();
     return;
   }
   if (!src) {
     img_ = TPixelImage();
+    decoded_ = true;
+    width_ = height_ = 0;
     data_.clear();
     Changed();
     return;
   }
   if (auto* g = dynamic_cast<TGraphic*>(src)) {
     img_ = g->Render();
+    decoded_ = true;
+    width_ = img_.Width;
+    height_ = img_.Height;
     data_.clear();
     Changed();
     return;
@@ -291,8 +300,35 @@ void TJPEGImage::Assign(TPersistent* src) {
 void TJPEGImage::LoadFromMemory(const void* d, size_t n) {
   TPixelImage img = VclDecodeJpeg((const uint8_t*)d, n);
   img_ = std::move(img);
+  decoded_ = true;
+  width_ = img_.Width;
+  height_ = img_.Height;
   data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
   Changed();
+}
+void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) {
+  int w = 0, h = 0;
+  VclJpegSize((const uint8_t*)d, n, w, h);
+  img_ = TPixelImage();
+  decoded_ = false;
+  width_ = w;
+  height_ = h;
+  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+  Changed();
+}
+void TJPEGImage::Decode() const {
+  if (decoded_) return;
+  decoded_ = true;
+  try {
+    img_ = VclDecodeJpeg(data_.data(), data_.size());
+  } catch (const Exception& e) {
+    img_ = TPixelImage();
+    OutputDebugStringA(("[vcl] a JPEG picture cannot be decoded (" + e.Message + "); it shows nothing\n").c_str());
+  }
+}
+TPixelImage TJPEGImage::Render() const {
+  Decode();
+  return img_;
 }
 void TJPEGImage::SaveToFile(const String& f) const {
   if (data_.empty()) {
@@ -451,6 +487,16 @@ void TPicture::LoadFromMemory(const void* d, size_t n) {
   else if (n >= 4 && p[0] == 0 && p[1] == 0 && (p[2] == 1 || p[2] == 2) && p[3] == 0) g = std::make_unique<TIcon>();
   else throw EInvalidGraphic("Unsupported picture format");
   g->LoadFromMemory(d, n);
+  Take(std::move(g));
+}
+void TPicture::LoadFromMemoryOnDemand(const void* d, size_t n) {
+  const uint8_t* p = (const uint8_t*)d;
+  if (n < 2 || p[0] != 0xFF || p[1] != 0xD8) {
+    LoadFromMemory(d, n);
+    return;
+  }
+  auto g = std::make_unique<TJPEGImage>();
+  g->LoadFromMemoryOnDemand(d, n);
   Take(std::move(g));
 }
 void TPicture::LoadFromStream(TStream* s) {

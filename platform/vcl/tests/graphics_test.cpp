@@ -161,6 +161,12 @@ struct BrokenCase {
 
 TPixelImage DecBmp(const std::vector<uint8_t>& d) { return VclDecodeBmp(d.data(), d.size()); }
 TPixelImage DecJpg(const std::vector<uint8_t>& d) { return VclDecodeJpeg(d.data(), d.size()); }
+// The header alone, as a picture decoded on demand reads it when loaded.
+TPixelImage SizeJpg(const std::vector<uint8_t>& d) {
+  int w = 0, h = 0;
+  VclJpegSize(d.data(), d.size(), w, h);
+  return TPixelImage();
+}
 TPixelImage DecIco(const std::vector<uint8_t>& d) { return VclDecodeIco(d.data(), d.size()).at(0); }
 
 // The JPEG frame header's height and width (big-endian) set to h, w.
@@ -216,6 +222,9 @@ TEST(Decoders, BrokenAndLyingFilesGiveClearErrors) {
       {"jpeg header only", [&] { return Cut(jpg(), 20); }, DecJpg, "JPEG error"},
       {"jpeg huge size", [] { return JpegSized(60000, 60000); }, DecJpg, "too large"},
       {"jpeg zero size", [] { return JpegSized(0, 16); }, DecJpg, "JPEG"},
+      {"jpeg header: no marker", [] { return std::vector<uint8_t>{1, 2, 3, 4, 5}; }, SizeJpg, "start marker"},
+      {"jpeg header: cut", [&] { return Cut(jpg(), 20); }, SizeJpg, "JPEG error"},
+      {"jpeg header: huge size", [] { return JpegSized(60000, 60000); }, SizeJpg, "too large"},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> data = c.make();
@@ -304,6 +313,34 @@ TEST_F(Pictures, AssignLoadFromMemoryAndImageLists) {
   TBitmap target(40, 40);
   list.Draw(target.Canvas, 10, 10, 1);
   EXPECT_EQ(target.Canvas->Pixels[14][13], clLime);
+}
+
+// A picture loaded on demand has its size at once, its pixels only when first needed, and
+// then exactly the pixels of one decoded at once; copies stay undecoded until used.
+TEST_F(Pictures, JpegOnDemandDecodesWhenFirstNeeded) {
+  std::vector<uint8_t> jpg = pictures::Jpeg(40, 30);
+  TPicture eager, lazy;
+  eager.LoadFromMemory(jpg.data(), jpg.size());
+  lazy.LoadFromMemoryOnDemand(jpg.data(), jpg.size());
+  auto* j = dynamic_cast<TJPEGImage*>(lazy.GetGraphic());
+  ASSERT_NE(j, nullptr);
+  EXPECT_FALSE(j->Decoded());
+  EXPECT_EQ(lazy.Width, 40);
+  EXPECT_EQ(lazy.Height, 30);
+  TPicture copy;
+  copy.Assign(&lazy);
+  EXPECT_FALSE(dynamic_cast<TJPEGImage*>(copy.GetGraphic())->Decoded());
+  EXPECT_FALSE(j->Decoded());
+  const TPixelImage want = eager.Render();
+  EXPECT_EQ(copy.Render().Pixels, want.Pixels);
+  EXPECT_EQ(lazy.Render().Pixels, want.Pixels);
+  EXPECT_TRUE(j->Decoded());
+  EXPECT_EQ(lazy.Bitmap->Canvas->Pixels[5][5], eager.Bitmap->Canvas->Pixels[5][5]);
+  std::vector<uint8_t> bmp = pictures::Bmp8(4, 2);  // other kinds load at once
+  lazy.LoadFromMemoryOnDemand(bmp.data(), bmp.size());
+  EXPECT_NE(dynamic_cast<TBitmap*>(lazy.GetGraphic()), nullptr);
+  EXPECT_THROW(lazy.LoadFromMemoryOnDemand(jpg.data(), 20), EInvalidGraphic);
+  EXPECT_EQ(lazy.Width, 4);  // a failed load keeps the picture
 }
 
 }  // namespace

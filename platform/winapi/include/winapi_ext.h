@@ -71,6 +71,10 @@ typedef void (*VoWakeFn)(void* ctx);
 void VoQueue_SetWakeHandler(VoWakeFn fn, void* ctx);
 // Milliseconds until the next timer of this process is due (INFINITE when none).
 DWORD VoQueue_MsUntilNextTimer(void);
+// Timers whose period is a multiple of ms fire together on a beat of ms (first firing at the
+// nearest beat, then every period).  -1: the clock's default, a one-second beat on the real
+// clock and exact times on the virtual clock; 0: exact times.
+void VoQueue_SetTimerBeat(int ms);
 
 // Regions (rectangle lists) for the presentation: the rectangles of a region.
 DWORD VoRegion_Rects(HRGN region, RECT* out, DWORD max);

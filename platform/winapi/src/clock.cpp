@@ -272,6 +272,7 @@ std::mutex& ClockMutex() { return C().m; }
 std::condition_variable& ClockCv() { return C().cv; }
 uint64_t NextSeq() { return ++C().seq; }
 uint64_t ClockNowLocked() { return NowLocked(); }
+bool IsVirtualLocked() { return C().virt; }
 bool IsVirtual() {
   std::lock_guard<std::mutex> lk(C().m);
   return C().virt;

@@ -77,6 +77,7 @@ void ThreadEndsCounted();
 uint64_t NowMs();
 uint64_t ClockNowLocked();
 bool IsVirtual();
+bool IsVirtualLocked();  // clock lock held
 
 // ---- message queue (queue.cpp) -----------------------------------------------------
 struct TimerRec {

@@ -1,6 +1,8 @@
 // Windows of this process, the per-process message queue and timers.
 #include "internal.h"
 
+#include <atomic>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,15 +112,19 @@ int RunSentForThisThread() {
   return n;
 }
 
-// Timers whose period is a whole number of seconds run on a one-second beat of the clock, so
-// that they fire together and an idle program wakes at most once a second: the first firing
-// comes at the beat nearest to the time asked for (at most half a second early or late), the
-// later ones keep the period and so stay on the beat.  Other periods are kept exactly.
-constexpr uint64_t kBeatMs = 1000;
+// Timers whose period is a whole number of beats fire on the beat of the clock, so that they
+// run together and an idle program wakes at most once a beat: the first firing comes at the
+// beat nearest to the time asked for (at most half a beat early or late), the later ones keep
+// the period and so stay on the beat.  Other periods are kept exactly.  The programs run on a
+// one-second beat; under the virtual clock tests get exact times unless they ask for a beat.
+std::atomic<int> g_beat{-1};  // -1: the clock's default
+
 uint64_t FirstDue(uint64_t now, UINT interval) {
   uint64_t want = now + interval;
-  if (interval % kBeatMs != 0) return want;
-  return (want + kBeatMs / 2) / kBeatMs * kBeatMs;
+  int b = g_beat.load();
+  uint64_t beat = b >= 0 ? static_cast<uint64_t>(b) : (IsVirtualLocked() ? 0 : 1000);
+  if (beat == 0 || interval % beat != 0) return want;
+  return (want + beat / 2) / beat * beat;
 }
 
 bool TimerDueLocked(HWND filter, UINT mn, UINT mx, uint64_t now, TimerRec** out) {
@@ -322,6 +328,8 @@ VO_EXTERN_C void VoQueue_SetWakeHandler(VoWakeFn fn, void* ctx) {
   WH().fn = fn;
   WH().ctx = ctx;
 }
+
+VO_EXTERN_C void VoQueue_SetTimerBeat(int ms) { g_beat = ms < 0 ? -1 : ms; }
 
 VO_EXTERN_C DWORD VoQueue_MsUntilNextTimer(void) {
   uint64_t now = VoClock_Now();

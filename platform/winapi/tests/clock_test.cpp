@@ -70,6 +70,7 @@ TEST_F(ClockTest, TimersFireInTimeOrderAndReplaceAndStop) {
 // Timers of whole seconds share a one-second beat: however they were set, an idle program
 // wakes at most once a second, each timer keeps its period, and shorter periods stay exact.
 TEST_F(ClockTest, WholeSecondTimersFireTogetherOnTheBeat) {
+  VoQueue_SetTimerBeat(1000);  // the programs' beat; the virtual clock is exact by default
   SetTimer(hwnd, 1, 1000, nullptr);  // set at 1000
   VoClock_Advance(250);
   SetTimer(hwnd, 2, 1000, nullptr);  // at 1250
@@ -103,6 +104,15 @@ TEST_F(ClockTest, WholeSecondTimersFireTogetherOnTheBeat) {
   std::vector<std::string> want = {"timer 3 @13600", "timer 1 @13600", "timer 2 @13600",
                                    "timer 3 @14000", "timer 1 @15000", "timer 2 @15000"};
   EXPECT_EQ(log.lines, want);
+  VoQueue_SetTimerBeat(-1);  // exact again
+  KillTimer(hwnd, 3);
+  KillTimer(hwnd, 4);
+  log.lines.clear();
+  SetTimer(hwnd, 1, 1000, nullptr);  // at 15000
+  VoClock_Advance(250);
+  SetTimer(hwnd, 2, 1000, nullptr);
+  VoClock_Advance(1000);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"timer 1 @16000", "timer 2 @16250"}));
 }
 
 std::atomic<int> g_timerProcCalls;
