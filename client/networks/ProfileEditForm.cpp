@@ -100,7 +100,6 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   TimerWPSTwoMin = MakeTimer(this, "TimerWPSTwoMin", 10000);
   TimerWPSNDISMediaDisconnected = MakeTimer(this, "TimerWPSNDISMediaDisconnected", 1000);
 
-  m_wpsApList.resize(VO_WPS_AP_TABLE_SIZE);
   m_wapiCertStore = std::make_unique<_WAPI_CERT_STORE>();
   memset(m_wapiCertStore.get(), 0, sizeof(_WAPI_CERT_STORE));
   ResetEditor();

@@ -273,7 +273,7 @@ class TFormProfileEdit : public TFormBase {
   int32_t m_bExtregRunning = 0;
   std::string m_strExtregProfile;
   int32_t m_nWPSVersion = 0x10;
-  std::vector<_SITE_WPS_INFO_EX> m_wpsApList;
+  std::vector<_SITE_WPS_INFO_EX> m_wpsApList;  // WPS access points of the last scan, grown as filled
   BYTE* m_pBssidList = nullptr;
   uint32_t m_nBssidListSize = 0;
   TExtregWPSThread* m_pExtregThread = nullptr;

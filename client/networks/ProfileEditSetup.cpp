@@ -116,12 +116,7 @@ void TFormProfileEdit::ResetEditor() {
 
 void TFormProfileEdit::ResetWPSMembers() {
   memset(&m_profileWps, 0, sizeof(m_profileWps));
-  for (_SITE_WPS_INFO_EX& e : m_wpsApList) {
-    e.m_strSSID.clear();
-    memset(e.m_Bssid, 0, sizeof(e.m_Bssid));
-    e.m_strChannel.clear();
-    e.m_strDevicePasswordID.clear();
-  }
+  m_wpsApList.clear();  // the table grows as a scan fills it
   m_nWPSMode = 2;
   m_nConfigMode = 0;
   m_nPinCode = 0;
@@ -707,7 +702,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
   memset(m_pBssidList, 0, m_nBssidListSize);
   size_t used = sizeof(ULONG);
   ULONG count = 0;
-  while (walk.Next() && count < static_cast<ULONG>(m_wpsApList.size())) {
+  while (walk.Next() && count < static_cast<ULONG>(VO_WPS_AP_TABLE_SIZE)) {
     const BYTE* e = walk.Entry();
     IE_INFO ie;
     memset(&ie, 0, sizeof(ie));
@@ -715,6 +710,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
     if (!ie.bWpsIE || used + walk.Length() > m_nBssidListSize) continue;
     memcpy(m_pBssidList + used, e, walk.Length());
     used += walk.Length();
+    if (m_wpsApList.size() <= count) m_wpsApList.resize(count + 1);
     _SITE_WPS_INFO_EX& info = m_wpsApList[count];
     info.m_strSSID = EntrySsid(e);
     memcpy(info.m_Bssid, VoBssidEntryMac(e), sizeof(info.m_Bssid));
