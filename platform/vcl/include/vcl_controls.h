@@ -195,11 +195,23 @@ class TControl : public TComponent {
   virtual String GetText() const { return text_; }
   virtual void SetText(const String& v);
   String GetHint() const { return hint_; }
-  void SetHint(const String& v) { hint_ = v; Changed(TViewChange::Other); }
+  void SetHint(const String& v) {
+    if (v == hint_) return;  // a tick that sets the same hint repaints nothing
+    hint_ = v;
+    Changed(TViewChange::Other);
+  }
   bool GetShowHint() const { return showHint_; }
-  void SetShowHint(bool v) { showHint_ = v; Changed(TViewChange::Other); }
+  void SetShowHint(bool v) {
+    if (v == showHint_) return;
+    showHint_ = v;
+    Changed(TViewChange::Other);
+  }
   TCursor GetCursor() const { return cursor_; }
-  void SetCursor(TCursor v) { cursor_ = v; Changed(TViewChange::Other); }
+  void SetCursor(TCursor v) {
+    if (v == cursor_) return;
+    cursor_ = v;
+    Changed(TViewChange::Other);
+  }
   TColor GetColor() const { return color_; }
   virtual void SetColor(TColor v);
   bool GetParentColor() const { return parentColor_; }

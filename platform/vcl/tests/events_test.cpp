@@ -236,3 +236,30 @@ TEST_F(EventRules, AutoSizedLabelKeepsItsAlignedEdge) {
   }
   VclSetView(nullptr);
 }
+
+// The view hears of a change only when a value changes: a timer that sets the same texts,
+// hints and states every second repaints nothing.
+TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
+  struct Counting : IVclView {
+    int changes = 0;
+    void ControlChanged(TControl*, TViewChange) override { ++changes; }
+  } view;
+  VclSetView(&view);
+  TControl* c = F->Check;
+  auto tick = [c] {
+    c->SetHint("50 %");
+    c->SetShowHint(true);
+    c->SetCursor(crHandPoint);
+    c->SetText("Signal");
+    c->SetEnabled(false);
+    c->SetVisible(false);
+  };
+  tick();
+  const int first = view.changes;
+  EXPECT_GE(first, 6);
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(view.changes, first);
+  c->SetHint("51 %");
+  EXPECT_EQ(view.changes, first + 1);
+  VclSetView(nullptr);
+}
