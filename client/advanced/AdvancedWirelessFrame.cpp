@@ -54,7 +54,7 @@ TRadioButton* TFrameAdvancedWireless::MakeRadio(TPanel* parent, const char* name
   auto* r = new TRadioButton(this);
   r->SetName(name);
   r->SetParent(parent);
-  r->SetBounds(left, 2, 56, 17);
+  r->SetBounds(left, 2, left < 100 ? 60 : 68, 17);
   r->OnClick = [this, click](TObject* s) { (this->*click)(s); };
   return r;
 }
@@ -64,8 +64,10 @@ TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(
   SetBounds(0, 46, 400, 334);
   using F = TFrameAdvancedWireless;
 
-  lblWirelessModeTxt = MakeLabel(this, "lblWirelessModeTxt", 29, 19);
+  // Right-aligned: its right edge stays at 111, beside the list, and it grows to the left.
+  lblWirelessModeTxt = MakeLabel(this, "lblWirelessModeTxt", 111, 19);
   lblWirelessModeTxt->SetAlignment(taRightJustify);
+  lblWirelessModeTxt->SetWidth(0);
   cBoxWirelessMode = MakeList(this, "cBoxWirelessMode", 117, 16, 100);
   cBoxWirelessMode->OnChange = [this](TObject* s) { cBoxWirelessModeChange(s); };
 
@@ -107,22 +109,22 @@ TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(
   lblHTPhyModeTxt = MakeLabel(panelHTSettings, "lblHTPhyModeTxt", 4, 2);
   panelHTMode = MakeLinePanel("panelHTMode", 20);
   lblHTModeTxt = MakeLabel(panelHTMode, "lblHTModeTxt", 4, 4);
-  rBtnHTModeMM = MakeRadio(panelHTMode, "rBtnHTModeMM", 60, &F::rBtnHTModeMMClick);
-  rBtnHTModeGF = MakeRadio(panelHTMode, "rBtnHTModeGF", 116, &F::rBtnHTModeGFClick);
+  rBtnHTModeMM = MakeRadio(panelHTMode, "rBtnHTModeMM", 46, &F::rBtnHTModeMMClick);
+  rBtnHTModeGF = MakeRadio(panelHTMode, "rBtnHTModeGF", 106, &F::rBtnHTModeGFClick);
   panelBW = MakeLinePanel("panelBW", 44);
   lblBWTxt = MakeLabel(panelBW, "lblBWTxt", 4, 4);
-  rBtnBW20 = MakeRadio(panelBW, "rBtnBW20", 60, &F::rBtnBW20Click);
-  rBtnBWAuto = MakeRadio(panelBW, "rBtnBWAuto", 116, &F::rBtnBWAutoClick);
+  rBtnBW20 = MakeRadio(panelBW, "rBtnBW20", 46, &F::rBtnBW20Click);
+  rBtnBWAuto = MakeRadio(panelBW, "rBtnBWAuto", 106, &F::rBtnBWAutoClick);
   panelGI = MakeLinePanel("panelGI", 68);
   lblGITxt = MakeLabel(panelGI, "lblGITxt", 4, 4);
-  rBtnGILong = MakeRadio(panelGI, "rBtnGILong", 60, &F::rBtnGILongClick);
-  rBtnGIAuto = MakeRadio(panelGI, "rBtnGIAuto", 116, &F::rBtnGIAutoClick);
+  rBtnGILong = MakeRadio(panelGI, "rBtnGILong", 46, &F::rBtnGILongClick);
+  rBtnGIAuto = MakeRadio(panelGI, "rBtnGIAuto", 106, &F::rBtnGIAutoClick);
   panelSTBC = MakeLinePanel("panelSTBC", 92);
   lblSTBCTxt = MakeLabel(panelSTBC, "lblSTBCTxt", 4, 4);
-  rBtnSTBCNone = MakeRadio(panelSTBC, "rBtnSTBCNone", 60, &F::rBtnSTBCNoneClick);
-  rBtnSTBCAuto = MakeRadio(panelSTBC, "rBtnSTBCAuto", 116, &F::rBtnSTBCAutoClick);
+  rBtnSTBCNone = MakeRadio(panelSTBC, "rBtnSTBCNone", 46, &F::rBtnSTBCNoneClick);
+  rBtnSTBCAuto = MakeRadio(panelSTBC, "rBtnSTBCAuto", 106, &F::rBtnSTBCAutoClick);
   lblMCSTxt = MakeLabel(panelHTSettings, "lblMCSTxt", 4, 121);
-  cBoxMCS = MakeList(panelHTSettings, "cBoxMCS", 64, 118, 90);
+  cBoxMCS = MakeList(panelHTSettings, "cBoxMCS", 46, 118, 90);
 
   BtnApply = new TButton(this);
   BtnApply->SetName("BtnApply");
