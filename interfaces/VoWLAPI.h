@@ -1055,7 +1055,7 @@ typedef void (*PFN_VOWL_SCAN_FINISHED)(void);
   X(int, VOWL_SiteSurveyQuery, (NDIS_802_11_BSSID_LIST_EX* list, ULONG* pSize)) \
   X(int, VOWL_SiteSurveyScan, (PFN_VOWL_SCAN_FINISHED finished)) \
   X(int, VOWL_StartDiagTest, (void)) \
-  X(int, VOWL_StartEapHostPeerInvokeConfigUI, (const char* profileName, ULONG reserved1, ULONG reserved2)) \
+  X(int, VOWL_StartEapHostPeerInvokeConfigUI, (const char* profileName, ULONG* pdwLenBlob, BYTE* pBlob)) \
   X(int, VOWL_StartExtregWPS, (const char* uuid)) \
   X(int, VOWL_StopAuth, (void)) \
   X(int, VOWL_StopDiagTest, (void)) \

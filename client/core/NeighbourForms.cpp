@@ -22,8 +22,6 @@
 
 TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
-TFormProfile* FormProfile = nullptr;
-TFormHiddenSsid* FormHiddenSsid = nullptr;
 TFormExtendedAP* FormExtendedAP = nullptr;
 TFormExtendedAPIdPwd* FormExtendedAPIdPwd = nullptr;
 TFormMFPTest* FormMFPTest = nullptr;
@@ -54,46 +52,6 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
-
-// ---------------------------------------------------------------------------------------
-TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
-  BtnProfileWPS = new TVoImage(this);
-  BtnProfileWPS->SetName("BtnProfileWPS");
-  BtnProfileWPS->SetParent(this);
-  TimerProfile = NewTimer(this, "TimerProfile", 1000);
-}
-
-void TFormProfile::SysBtnCloseClick(TObject*) {
-  TimerProfile->SetEnabled(false);
-  Close();
-}
-
-void TFormProfile::RefreshProfileList() {}
-
-namespace {
-// The windows the profile editor keeps from changing while it is open.
-std::vector<TForm*> EditorBlockedForms() {
-  return {FormSiteSurvey, FormAdvanced, FormProfile, FormMain, FormExtendedAP, FormAbout, FormLinkInfo,
-          FormMFPTest,    Form80211nSetting};
-}
-}  // namespace
-
-void TFormProfile::DisableOtherForms() {
-  for (TForm* f : EditorBlockedForms())
-    if (f && f->GetEnabled()) f->SetEnabled(false);
-}
-
-void TFormProfile::EnableOtherForms() {
-  for (TForm* f : EditorBlockedForms())
-    if (f && !f->GetEnabled()) f->SetEnabled(true);
-}
-
-void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
-  DebugPrint(3, "[Stelvon] --> TFormProfile::SetOidFromReg(%d)\n", bSetAdvance);
-}
-
-// ---------------------------------------------------------------------------------------
-TFormHiddenSsid::TFormHiddenSsid(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
 
 // ---------------------------------------------------------------------------------------
 

@@ -168,6 +168,9 @@ class TFormProfileEdit : public TFormBase {
   // The last step of a road that stores the profile.
   void FinishStep();
   void FinishProfile();
+  // Builds the record from the members and stores it under m_strOldProfileName, with the
+  // PAC list of an EAP-FAST profile.
+  void SaveEditedProfile();
 
   // WPS (the WPS engine's state lives here).
   void OnWpsEapStatus(int nStatus);
@@ -302,5 +305,7 @@ std::string ProfileEditText(const char* key);
 int32_t SelectedValue(TComboBox* combo, int32_t def);
 // Selects the row whose attached value is value, else the first row (none when empty).
 void SelectValue(TComboBox* combo, int32_t value);
+// Opens the system's EAP configuration dialog (the main window is disabled until it ends).
+void InvokeEapConfigDialog(const char* profileName, ULONG* pLen, BYTE* pBlob);
 // The operating-system generation the driver reports (0 when the export is not bound).
 int WinOS();

@@ -1,6 +1,8 @@
 // TFormProfileEdit: the roads between the pages (which page Next and Back lead to) and the
 // record the editor's members make.
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -248,13 +250,17 @@ void TFormProfileEdit::MembersToProfile(WLANPROFILE& p) const {
   p.ssoInfo = SsoFromControls();
   lstrcpynA(p.strProfileName, m_strProfileName.c_str(), sizeof(p.strProfileName));
   end = nullptr;
+  errno = 0;
   const long id = strtol(m_strProfileID.c_str(), &end, 10);
-  p.nProfileID = !m_strProfileID.empty() && end && *end == 0 ? static_cast<LONG>(id) : 1;
+  // A text that is not a 32-bit decimal number is stored as identifier 1.
+  const bool idOk = !m_strProfileID.empty() && end && *end == 0 && errno == 0 && id >= INT32_MIN && id <= INT32_MAX;
+  p.nProfileID = idOk ? static_cast<LONG>(id) : 1;
   p.bCacheUserInfo = m_bCacheUserInfoSel;
   p.bCertManualSelect = m_nWapiCertSelect;
-  p.nUserIDLen = static_cast<UCHAR>(m_nUserIdentityLen & 0xFF);
+  // An identity of 256 bytes is cut to 255, so that its length byte does not read 0.
+  p.nUserIDLen = static_cast<UCHAR>(std::min<uint16_t>(m_nUserIdentityLen, 255));
   memcpy(p.chUserID, m_userIdentity, p.nUserIDLen);
-  p.nASIDLen = static_cast<UCHAR>(m_nASIdentityLen & 0xFF);
+  p.nASIDLen = static_cast<UCHAR>(std::min<uint16_t>(m_nASIdentityLen, 255));
   memcpy(p.chASID, m_asIdentity, p.nASIDLen);
 }
 
@@ -282,15 +288,4 @@ PROF_SSO TFormProfileEdit::SsoFromControls() const {
     sso.bEnablePersConn = page->chBoxEnablePersistentConnection->GetChecked() ? 1 : 0;
   }
   return sso;
-}
-
-void TFormProfileEdit::FinishProfile() {
-  DebugPrint(3, "[Stelvon] --> TFormProfileEdit::FinishProfile\n");
-  WLANPROFILE p;
-  MembersToProfile(p);
-  char oldName[128] = {};
-  lstrcpynA(oldName, m_strOldProfileName.c_str(), sizeof(oldName));
-  VOWLAPI.VOWL_WriteProfile(oldName, &p);
-  ReleasePACList();
-  if (FormProfile) FormProfile->RefreshProfileList();
 }

@@ -100,6 +100,9 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   lvApList->SetSmallImages(ImageAPList);
   lvApList->SetPopupMenu(SortByPopupMenu);
   lvApList->OnSelectItem = [this](TObject* s, TListItem* i, bool sel) { lvApListSelectItem(s, i, sel); };
+  lvApList->OnDblClick = [this](TObject* s) { BtnSiteSurveyConnectClick(s); };
+  BtnSiteSurveyConnect->OnClick = [this](TObject* s) { BtnSiteSurveyConnectClick(s); };
+  BtnSiteSurveyAdd2Prof->OnClick = [this](TObject* s) { BtnSiteSurveyAdd2ProfClick(s); };
   const int widths[SurveyColumnCount] = {20, 115, 30, 30, 20, 20, 20, 20, 20, 50};
   const std::string captions[SurveyColumnCount] = {"",
                                                    t.STR_SSID,
@@ -161,6 +164,8 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   // A library without VOWL_GetWinOS counts as a newer system.
   m_nBssidListSize = (VOWLAPI.VOWL_GetWinOS && VOWLAPI.VOWL_GetWinOS() < 7) ? VO_REPOSIT_SIZE_OLD_OS : VO_REPOSIT_SIZE;
   m_pBssidList = static_cast<BYTE*>(calloc(1, m_nBssidListSize));
+  m_pProfile = static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE)));
+  ResetConnectSettings();
   lblCaptionText->SetText(t.STR_BtnHintSiteSurvey);
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
@@ -172,6 +177,8 @@ TFormSiteSurvey::~TFormSiteSurvey() {
   ReleaseItems();
   free(m_pBssidList);
   m_pBssidList = nullptr;
+  free(m_pProfile);
+  m_pProfile = nullptr;
 }
 
 void TFormSiteSurvey::FormCreate(TObject* Sender) {
@@ -558,4 +565,3 @@ void TFormSiteSurvey::UpdateConnectStatus() {
   if (radio == 0) rows->Clear();
 }
 
-void TFormSiteSurvey::LoadProfile() {}

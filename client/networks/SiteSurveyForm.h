@@ -14,6 +14,7 @@
 
 #include "FormBase.h"
 #include "MainForm.h"
+#include "ProfileEditForm.h"
 #include "SiteSurveyList.h"
 #include "VoImage.h"
 #include "VoWlLib.h"
@@ -106,6 +107,32 @@ class TFormSiteSurvey : public TFormBase {
 
   // The connection item prepared by the connect code; the main window queues it.
   ACTION_ITEM m_ActionItem{};
+
+  // Connect and Add to profile (SiteSurveyConnect.cpp).
+  // Connect button and a double click on a row: joins an open network at once, opens the
+  // profile editor at its security page for a secured one; a network that hides its name
+  // is first given one through the hidden-network prompt.
+  void BtnSiteSurveyConnectClick(TObject* Sender);
+  // Opens the profile editor for a new stored profile from the selected network.
+  void BtnSiteSurveyAdd2ProfClick(TObject* Sender);
+  // The editor opened by Connect has been finished: its security settings build the
+  // connection profile, which is queued without being stored.
+  void SecurityConnection();
+  void ResetConnectSettings();
+  int32_t m_bSecurity = 0;
+  std::string m_strCipher;
+  // The profile being built (zero-filled by Connect); the queued action points at it.
+  WLANPROFILE* m_pProfile = nullptr;
+  uint32_t m_enumAuthenMode = 0, m_enumEncryStatus = 0;
+  uint32_t m_nUIAuthMode = 0, m_nUIEncryption = 0;
+  uint32_t m_nDefaultKeyIndex = 1;
+  _WPA_INFO m_wpaInfo;
+  uint32_t m_nWepKeyType[4]{};
+  char m_chWepKey[4][64]{};
+  uint32_t m_nPskKeyType = 0;
+  std::string m_strPskKey, m_strUserCertPath, m_strASCertPath;
+  NDIS_802_11_SSID m_Ssid{};
+  int32_t m_bHiddenSsid = 0;
 
  private:
   void ReleaseItems();

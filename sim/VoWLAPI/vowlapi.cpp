@@ -539,7 +539,12 @@ int VOWL_ReadProfileData(WLANPROFILE* profile, const char* name128) {
   if (!profile || !name128) return 0;
   WLANPROFILE* p = FindProfile(w, Text(name128, 128));
   if (!p) return VOWL_ERROR_NO_PROFILE;
+  // The stored fields; the CCX word and the advanced mark stay as the caller set them.
+  const CCX2_CONTROL ccx = profile->CCX2Control;
+  const BOOL setAdvance = profile->bSetAdvance;
   *profile = *p;
+  profile->CCX2Control = ccx;
+  profile->bSetAdvance = setAdvance;
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -327,6 +327,7 @@ TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
   ASSERT_EQ(VOWL_ReadProfileList(nullptr, &n), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(n, 1);
   WLANPROFILE back;
+  memset(&back, 0, sizeof back);  // the CCX word and the advanced mark stay as the caller set them
   ASSERT_EQ(VOWL_ReadProfileData(&back, "Home"), VOWL_ERROR_SUCCESS);
   EXPECT_EQ(memcmp(&back, &p, sizeof p), 0);
   char active[128];

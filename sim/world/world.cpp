@@ -1098,6 +1098,7 @@ bool World::SaveState() {
   o << "WPSProfile=" << HexEncode(&stored.wpsProfile, sizeof stored.wpsProfile) << "\n";
   o << "ExtAP=" << HexEncode(&stored.extAp, sizeof stored.extAp) << "\n";
   o << "PSMode=" << stored.psMode << "\n";
+  o << "SSO=" << HexEncode(&stored.sso, sizeof stored.sso) << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
   const std::string path = dir + "/" + kStateFile, text = o.str();
@@ -1192,6 +1193,10 @@ int World::LoadState() {
     else if (l.key == "wpsprofile") good = blob(l.value, &s.wpsProfile, sizeof s.wpsProfile);
     else if (l.key == "extap") good = blob(l.value, &s.extAp, sizeof s.extAp);
     else if (l.key == "psmode") good = ParseInt(l.value, v) && (s.psMode = (uint32_t)v, true);
+    else if (l.key == "sso") {
+      good = blob(l.value, &s.sso, sizeof s.sso);
+      s.sso.profile[sizeof s.sso.profile - 1] = 0;
+    }
     else if (l.key == "profile") {
       WLANPROFILE p;
       good = blob(l.value, &p, sizeof p);

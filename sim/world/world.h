@@ -98,6 +98,15 @@ std::vector<uint8_t> BuildIEs(const Network& n);
 void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out);
 
 // What the library stores (kept in the state directory).
+// Single sign-on as the library keeps it (one record, stored whole).
+struct SsoStore {
+  uint32_t enabled = 0;        // a setting was written and not reset since
+  SSO_SETTING setting{};
+  uint32_t persConn = 0, savePassword = 0;
+  uint32_t supHeld = 0;        // the supplicant is held for the logon
+  char profile[128]{};         // the profile single sign-on works with
+};
+
 struct Stored {
   bool radioSw = true;
   uint32_t opMode = OP_MODE_STATION;
@@ -112,6 +121,7 @@ struct Stored {
   uint32_t psMode = 0;
   // EAP-FAST PAC entries (PAC_FILE_ENTRY_SIZE bytes each) by profile name (pac.cpp).
   std::map<std::string, std::vector<std::vector<uint8_t>>> pacLists;
+  SsoStore sso{};
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
