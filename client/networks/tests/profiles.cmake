@@ -1,0 +1,11 @@
+# The profile list, saving, activation and connecting from the site survey, against the
+# simulated driver library of the program directory.
+if(TARGET sim_VoWLAPI)
+  set(vo_core_tests_dir "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
+  vo_add_test(networks_profiles_test
+    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_test.cpp
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_test.cpp
+    LIBS vo_client_main vosim_world_headers)
+  target_include_directories(networks_profiles_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
+  add_dependencies(networks_profiles_test sim_VoWLAPI)
+endif()

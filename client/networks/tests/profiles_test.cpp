@@ -1,0 +1,375 @@
+// The profile list window: listing and marking, default names, Add and saving with renames,
+// Delete, Export and Import, and activation with its single-sign-on calls.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProfileEditPages.h"
+#include "profiles_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+WLANPROFILE Psk(const char* name, const char* ssid, const char* key) {
+  WLANPROFILE p = MakeProfile(name, Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  p.SSID.SsidLength = static_cast<ULONG>(strlen(ssid));
+  memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
+  p.nPskKeyLen = static_cast<ULONG>(strlen(key));
+  memcpy(p.chPskKey, key, p.nPskKeyLen);
+  p.nPskKeyType = 1;
+  p.enumNetworkType = 1;
+  return p;
+}
+
+WLANPROFILE Open(const char* name, const char* ssid = "CorvaneOpen", ULONG type = 1) {
+  WLANPROFILE p = MakeProfile(name);
+  p.SSID.SsidLength = static_cast<ULONG>(strlen(ssid));
+  memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
+  p.enumNetworkType = type;
+  return p;
+}
+
+}  // namespace
+
+TEST(ProfileNames, NumbersAreReadAsTheLibraryReadsThem) {
+  const struct {
+    const char* text;
+    uint32_t value;
+  } cases[] = {{"7", 7},           {"12x", 12},       {"", 0},           {"abc", 0},
+               {" 42", 42},        {"+5", 5},         {"-1", 4294967295u}, {"4294967295", 4294967295u},
+               {"4294967296", 4294967295u}, {"99999999999999999999999", 4294967295u}};
+  for (const auto& c : cases) EXPECT_EQ(ProfileNameNumber(c.text), c.value) << c.text;
+  EXPECT_EQ(ProfileAuthCaption("WPA2 Pre-Shared Key", true), "WPA2 Pre-Shared ..");
+  EXPECT_EQ(ProfileAuthCaption("WPA2 Pre-Shared Key", false), "WPA2 Pre-Shared Key");
+  EXPECT_EQ(ProfileAuthCaption("0123456789abcdef", true), "0123456789abcdef");
+}
+
+// An empty store lists nothing and offers the default name; the next default name follows
+// the highest number after the prefix (case-sensitive), wrapping at 32 bits.
+TEST_F(ProfilesTest, EmptyStoreAndDefaultNames) {
+  StartProfiles();
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  EXPECT_EQ(f->lvProfileList->GetItems()->GetCount(), 0);
+  for (TVoImage* b : {f->BtnProfileDelete, f->BtnProfileEdit, f->BtnProfileActivate, f->BtnProfileExport})
+    EXPECT_FALSE(b->GetEnabled()) << b->GetName();
+  std::string name, id;
+  f->MakeDefaultProfileName(name);
+  f->MakeDefaultProfileID(id);
+  EXPECT_EQ(name, "Default");
+  EXPECT_EQ(id, "0");
+
+  for (const char* n : {"PROF7", "PROF12x", "Home", "prof99"}) Store(Open(n));
+  f->RefreshProfileList();
+  f->MakeDefaultProfileName(name);
+  EXPECT_EQ(name, "PROF13");
+  Store(Open("PROF4294967295"));
+  f->MakeDefaultProfileName(name);
+  EXPECT_EQ(name, "PROF0");
+  // Identifiers: "0" on newer systems, the library's next one on older ones.
+  f->MakeDefaultProfileID(id);
+  EXPECT_EQ(id, "0");
+  sim.SetOSCode(9);
+  f->MakeDefaultProfileID(id);
+  EXPECT_EQ(id, "1") << "one more than the highest stored identifier (0)";
+}
+
+// The refresh marks the library's active profile (letter case aside), selects it and shows
+// its details; the icons tell secured and ad hoc profiles.
+TEST_F(ProfilesTest, RefreshMarksTheActiveProfileAndShowsItsDetails) {
+  StartProfiles();
+  Store(Open("Peer", "AdHocPeer", 0));
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  ASSERT_EQ(VOWLAPI.VOWL_CopyProfileToCurrentSetting("Home"), VOWL_ERROR_SUCCESS);
+  TFormProfile* f = FormProfile;
+  f->m_AuthText[Ndis802_11AuthModeWPA2PSK] = "WPA2 Pre-Shared Key";
+  f->m_EncryText[Ndis802_11Encryption3Enabled] = "AES";
+  f->m_strProfile = "HOME";
+  f->RefreshProfileList();
+  TListItems* rows = f->lvProfileList->GetItems();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"Peer", "Home"}));
+  EXPECT_EQ(f->m_strProfile, "Home");
+  EXPECT_EQ(rows->GetItem(0)->GetImageIndex(), -1);
+  EXPECT_EQ(rows->GetItem(1)->GetImageIndex(), ProfileIconNotConnected);
+  EXPECT_EQ(rows->GetItem(0)->GetSubItemImage(2), -1);
+  EXPECT_EQ(rows->GetItem(1)->GetSubItemImage(2), ProfileIconSecured);
+  EXPECT_EQ(rows->GetItem(0)->GetSubItemImage(3), ProfileIconAdhoc);
+  EXPECT_EQ(rows->GetItem(1)->GetSubItemImage(3), ProfileIconInfrastructure);
+  EXPECT_TRUE(rows->GetItem(1)->GetSelected());
+  EXPECT_EQ(f->lblSSID->GetText(), "CorvaneHome");
+  EXPECT_EQ(f->lblAuthentication->GetText(), "WPA2 Pre-Shared ..");
+  EXPECT_EQ(f->lblAuthentication->GetHint(), "WPA2 Pre-Shared Key");
+  EXPECT_EQ(f->lblEncryption->GetText(), "AES");
+
+  // The timer marks the connection once the link to the profile's network is up.
+  f->m_bActiveProfile = 1;
+  const WLANPROFILE home = Psk("Home", "CorvaneHome", "corvane-home");
+  VOWLAPI.VOWL_SetWLANProfile(&home);
+  VoClock_Advance(3000);
+  Pump();
+  f->TimerProfileTimer(nullptr);
+  EXPECT_EQ(f->m_pProfileList[1]->nStatus, 0);
+  EXPECT_EQ(rows->GetItem(1)->GetImageIndex(), ProfileIconConnected);
+}
+
+// Add opens the editor and blocks the other windows; finishing stores the profile (not
+// active) and lists it, and the windows come back.
+TEST_F(ProfilesTest, AddedProfileIsStoredAndListed) {
+  StartProfiles();
+  TFormProfile* f = FormProfile;
+  f->Show();
+  f->BtnProfileAddClick(nullptr);
+  TFormProfileEdit* e = FormProfileEdit;
+  ASSERT_TRUE(e->GetVisible());
+  EXPECT_EQ(e->m_strProfileName, "Default");
+  EXPECT_EQ(e->m_bAddProfile, 1);
+  EXPECT_FALSE(FormMain->GetEnabled());
+  EXPECT_FALSE(FormSiteSurvey->GetEnabled());
+  e->m_strSSID = "CorvaneOpen";
+  e->m_strOldProfileName = e->m_strProfileName;
+  e->FinishProfile();
+  e->EndEditing();
+  EXPECT_TRUE(FormMain->GetEnabled());
+  EXPECT_EQ(Names(), std::vector<std::string>{"Default"});
+  EXPECT_EQ(ActiveName(), "");
+  WLANPROFILE p;
+  memset(&p, 0, sizeof p);
+  ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&p, "Default"), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p.SSID.Ssid), p.SSID.SsidLength), "CorvaneOpen");
+  EXPECT_EQ(p.nProfileID, 1) << "a new profile's identifier 0 is stored as 1";
+}
+
+// Renaming the active profile drops the library's connection settings first; renaming
+// another, or a profile whose name only begins like the active one, does not.
+TEST_F(ProfilesTest, SavingWithARenameResetsTheConnectionOnlyForTheActiveProfile) {
+  const struct {
+    const char* what;
+    const char* active;
+    const char* edited;
+    const char* newName;
+    bool reset;
+  } cases[] = {
+      {"active renamed", "Home", "Home", "House", true},
+      {"active kept", "Home", "Home", "Home", false},
+      {"other renamed", "Office", "Home", "House", false},
+      {"active begins with the edited name", "Home2", "Home", "Home3", false},
+  };
+  StartProfiles();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* n : {"Home", "Home2", "House", "Home3", "Office"}) VOWLAPI.VOWL_DeleteProfile(n, FALSE);
+    Store(Psk("Home", "CorvaneHome", "corvane-home"));
+    if (std::string(c.active) != "Home") Store(Open(c.active));
+    VOWLAPI.VOWL_CopyProfileToCurrentSetting(c.active);
+    FormProfile->RefreshProfileList();
+    TFormProfileEdit* e = FormProfileEdit;
+    for (int i = 0; i < FormProfile->lvProfileList->GetItems()->GetCount(); ++i)
+      if (Names()[i] == c.edited) FormProfile->lvProfileList->GetItems()->GetItem(i)->SetSelected(true);
+    FormProfile->BtnProfileEditClick(nullptr);
+    ASSERT_EQ(e->m_strOldProfileName, c.edited);
+    e->m_strProfileName = c.newName;
+    ClearLog();
+    e->FinishProfile();
+    e->EndEditing();
+    EXPECT_EQ(CallsOf("VOWL_ResetToDefaultConnecctionSetting").size(), c.reset ? 1u : 0u);
+    WLANPROFILE p;
+    memset(&p, 0, sizeof p);
+    ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&p, c.newName), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(p.enumAuthenMode, static_cast<ULONG>(Ndis802_11AuthModeWPA2PSK)) << "the record came back whole";
+  }
+}
+
+// A write the library refuses is reported and logged, not passed over.
+TEST_F(ProfilesTest, RefusedWriteIsReported) {
+  StartProfiles();
+  FormProfile->BtnProfileAddClick(nullptr);
+  FormProfileEdit->m_strSSID = "CorvaneOpen";
+  sim.FailExport("VOWL_WriteProfile", 0);
+  FormProfileEdit->FinishProfile();
+  EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
+  EXPECT_TRUE(DebugSaw("VOWL_WriteProfile(Default) failed"));
+  EXPECT_TRUE(Names().empty());
+}
+
+// Export writes the selected profile; importing it while it exists is refused with a
+// message, after a delete it comes back; damaged files and failed exports are reported.
+TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
+  StartProfiles();
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  const std::string path = dir_ + "/home.prof";
+  std::string chosen;
+  VclTest::OnFileDialog([&](TOpenDialog* d) {
+    EXPECT_EQ(d->DefaultExt, "prof");
+    EXPECT_EQ(d->Filter, "PROF|.prof");
+    d->FileName = chosen;
+    return !chosen.empty();
+  });
+  chosen = path;
+  f->BtnProfileExportClick(nullptr);
+  EXPECT_TRUE(messages_.empty());
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  f->BtnProfileImportClick(nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Exists"});
+  f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+  f->BtnProfileDeleteClick(nullptr);
+  EXPECT_TRUE(Names().empty());
+  f->BtnProfileImportClick(nullptr);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Home"});
+
+  std::ofstream(dir_ + "/bad.prof") << "[VoProfile]\nVersion=1\nProfile=00\n";
+  chosen = dir_ + "/bad.prof";
+  f->BtnProfileImportClick(nullptr);
+  chosen = dir_ + "/missing.prof";
+  f->BtnProfileImportClick(nullptr);
+  chosen = dir_ + "/no/such/dir/x.prof";
+  f->BtnProfileExportClick(nullptr);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Exists", "No profile", "No profile", "Another file"}));
+  EXPECT_TRUE(DebugSaw("import of"));
+  chosen.clear();  // cancelled: nothing happens
+  f->BtnProfileImportClick(nullptr);
+  f->BtnProfileExportClick(nullptr);
+  EXPECT_EQ(messages_.size(), 4u);
+}
+
+// Deleting a middle row selects the row that moves up; the active profile asks first while
+// it was activated here; the last profile leaves the buttons disabled and the details empty.
+TEST_F(ProfilesTest, DeleteSelectsTheNextRowAndAsksForTheActiveProfile) {
+  StartProfiles();
+  for (const char* n : {"A", "B", "C"}) Store(Open(n));
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  TListItems* rows = f->lvProfileList->GetItems();
+  rows->GetItem(1)->SetSelected(true);
+  f->BtnProfileDeleteClick(nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_TRUE(rows->GetItem(1)->GetSelected());
+  EXPECT_TRUE(messages_.empty());
+
+  rows->GetItem(1)->SetSelected(true);
+  f->BtnProfileActivateClick(nullptr);
+  ASSERT_EQ(ActiveName(), "C");
+  ASSERT_EQ(f->m_bActiveProfile, 1);
+  rows->GetItem(1)->SetSelected(true);
+  f->BtnProfileDeleteClick(nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Delete active?"});
+  EXPECT_EQ(ActiveName(), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+
+  f->BtnProfileDeleteClick(nullptr);
+  EXPECT_TRUE(Names().empty());
+  for (TVoImage* b : {f->BtnProfileDelete, f->BtnProfileEdit, f->BtnProfileActivate, f->BtnProfileExport})
+    EXPECT_FALSE(b->GetEnabled());
+  EXPECT_EQ(f->lblProfileName->GetText(), "");
+  f->BtnProfileDeleteClick(nullptr);
+  EXPECT_EQ(messages_.back(), "No item");
+}
+
+// Activation makes the profile the library's current one and queues it: the adapter
+// connects, and switching to another profile moves the link.  With the radio off nothing
+// happens.
+TEST_F(ProfilesTest, ActivationConnectsAndSwitchesBetweenProfiles) {
+  StartProfiles();
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  Store(Open("Open"));
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  TListItems* rows = f->lvProfileList->GetItems();
+
+  VOWLAPI.VOWL_SetAndWriteRadioState(FALSE);
+  Pump();
+  rows->GetItem(0)->SetSelected(true);
+  ClearLog();
+  f->BtnProfileActivateClick(nullptr);
+  EXPECT_TRUE(CallsOf("VOWL_CopyProfileToCurrentSetting").empty());
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  VOWLAPI.VOWL_SetAndWriteRadioState(TRUE);
+  VoClock_Advance(5000);
+  Pump();
+
+  rows->GetItem(0)->SetSelected(true);
+  f->BtnProfileActivateClick(nullptr);
+  EXPECT_EQ(ActiveName(), "Home");
+  VoClock_Advance(5000);
+  Pump();
+  EXPECT_EQ(LinkSsid(), "CorvaneHome");
+  EXPECT_EQ(f->lvProfileList->GetItems()->GetItem(0)->GetImageIndex() >= 0, true);
+
+  f->lvProfileList->GetItems()->GetItem(1)->SetSelected(true);
+  f->BtnProfileActivateClick(nullptr);
+  VoClock_Advance(5000);
+  Pump();
+  EXPECT_EQ(ActiveName(), "Open");
+  EXPECT_EQ(LinkSsid(), "CorvaneOpen");
+}
+
+// A profile the library does not take queues nothing.
+TEST_F(ProfilesTest, RefusedActivationQueuesNothing) {
+  StartProfiles();
+  Store(Open("Open"));
+  FormProfile->RefreshProfileList();
+  FormProfile->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+  sim.FailExport("VOWL_CopyProfileToCurrentSetting", 0);
+  ClearLog();
+  FormProfile->BtnProfileActivateClick(nullptr);
+  EXPECT_TRUE(CallsOf("VOWL_ReadCCX2Cont").empty());
+  EXPECT_TRUE(DebugSaw("VOWL_CopyProfileToCurrentSetting(Open) failed"));
+}
+
+// On older systems activation hands single sign-on over in a fixed order; a profile with
+// single sign-on writes its settings, one without gives it up.
+TEST_F(ProfilesTest, SingleSignOnOnOlderSystems) {
+  StartProfiles(9);
+  WLANPROFILE before = Open("Before");
+  WLANPROFILE plain = Open("Plain");
+  WLANPROFILE sso = Open("Sso");
+  sso.ssoInfo.bUseSSO = 1;
+  sso.ssoInfo.bEnablePersConn = 1;
+  sso.ssoInfo.nSavePassword = 2;
+  for (const WLANPROFILE& p : {before, plain, sso}) Store(p);
+  VOWLAPI.VOWL_CopyProfileToCurrentSetting("Before");
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  auto select = [&](const char* name) {
+    for (int i = 0; i < static_cast<int>(Names().size()); ++i)
+      if (Names()[i] == name) f->lvProfileList->GetItems()->GetItem(i)->SetSelected(true);
+  };
+  const std::vector<std::string> sso_calls = {"VOWL_WriteSSOReleaseSUP",  "VOWL_WriteSSOProfileAndFunc",
+                                              "VOWL_WriteSSOSetting",     "VOWL_WriteSSOEnablePersConn",
+                                              "VOWL_WriteSSOSavePassword", "VOWL_CopyProfileToCurrentSetting",
+                                              "VOWL_ResetSSOFeature"};
+  auto order = [&] {
+    std::vector<std::string> out;
+    for (const std::string& c : Calls()) {
+      const std::string name = c.substr(0, c.find('('));
+      for (const std::string& s : sso_calls)
+        if (name == s) out.push_back(c);
+    }
+    return out;
+  };
+  select("Plain");
+  ClearLog();
+  f->BtnProfileActivateClick(nullptr);
+  EXPECT_EQ(order(), (std::vector<std::string>{"VOWL_WriteSSOReleaseSUP(0)", "VOWL_WriteSSOProfileAndFunc(Before, 1)",
+                                               "VOWL_WriteSSOProfileAndFunc(Plain, 1)", "VOWL_WriteSSOReleaseSUP(0)",
+                                               "VOWL_CopyProfileToCurrentSetting(Plain)", "VOWL_ResetSSOFeature()"}));
+  select("Sso");
+  ClearLog();
+  f->BtnProfileActivateClick(nullptr);
+  EXPECT_EQ(order(), (std::vector<std::string>{"VOWL_WriteSSOReleaseSUP(0)", "VOWL_WriteSSOProfileAndFunc(Plain, 1)",
+                                               "VOWL_WriteSSOSetting(use=1, profile=Sso)",
+                                               "VOWL_WriteSSOEnablePersConn(1)", "VOWL_WriteSSOSavePassword(2)",
+                                               "VOWL_WriteSSOProfileAndFunc(Sso, 0)",
+                                               "VOWL_CopyProfileToCurrentSetting(Sso)"}));
+  // Newer systems make no single-sign-on call.
+  sim.SetOSCode(12);
+  select("Plain");
+  ClearLog();
+  f->BtnProfileActivateClick(nullptr);
+  EXPECT_EQ(order(), std::vector<std::string>{"VOWL_CopyProfileToCurrentSetting(Plain)"});
+}
