@@ -14,6 +14,7 @@
 #include "MFPTestForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "NetworksWidgets.h"
 #include "ProfileEditForm.h"
 #include "ProfileEditWPSPages.h"
 #include "ResourceForm.h"
@@ -26,45 +27,18 @@ TFormProfile* FormProfile = nullptr;
 namespace {
 
 TVoImage* MakeButton(TFormProfile* owner, const char* name, int left, int top) {
-  auto* b = new TVoImage(owner);
-  b->SetName(name);
-  b->SetParent(owner);
-  b->SetLeft(left);
-  b->SetTop(top);
-  b->SetAutoSize(true);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
-  return b;
+  return NetButton(owner, owner, name, left, top);
 }
 
 TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width = 0) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
+  TLabel* l = NetLabel(owner, parent, name, left, top);
   if (width) {
     l->SetAutoSize(false);
     l->SetWidth(width);
     l->SetEllipsisPosition(epEndEllipsis);
     l->SetShowHint(true);
   }
-  l->SetText("");
   return l;
-}
-
-// Slots 0 and 1 normal and pressed, the disabled picture in slots 2 and 3.
-void SetSlots(TVoImage* b, TImage* normal, TImage* down, TImage* disabled) {
-  if (!normal) return;
-  b->SetImage0(normal);
-  b->SetImage(1, down);
-  if (disabled) {
-    b->SetImage(2, disabled);
-    b->SetImage(3, disabled);
-  }
 }
 
 void SetEnabledIfDiffers(TControl* c, bool enabled) {
@@ -246,18 +220,18 @@ bool TFormProfile::RightsRefused() const {
 void TFormProfile::FormCreate(TObject* Sender) {
   if (TFormResource* r = FormResource) {
     if (r->ImgProfileFormBG) ImgBackground->GetPicture()->Assign(r->ImgProfileFormBG->GetPicture());
-    SetSlots(SysBtnClose, r->ImgBtnProfileFormClose_Normal, r->ImgBtnProfileFormClose_Down, nullptr);
-    SetSlots(BtnProfileAdd, r->ImgBtnProfileAdd_Normal, r->ImgBtnProfileAdd_Down, r->ImgBtnProfileAdd_Disabled);
-    SetSlots(BtnProfileDelete, r->ImgBtnProfileDelete_Normal, r->ImgBtnProfileDelete_Down,
+    NetButtonSlots(SysBtnClose, r->ImgBtnProfileFormClose_Normal, r->ImgBtnProfileFormClose_Down, nullptr);
+    NetButtonSlots(BtnProfileAdd, r->ImgBtnProfileAdd_Normal, r->ImgBtnProfileAdd_Down, r->ImgBtnProfileAdd_Disabled);
+    NetButtonSlots(BtnProfileDelete, r->ImgBtnProfileDelete_Normal, r->ImgBtnProfileDelete_Down,
              r->ImgBtnProfileDelete_Disabled);
-    SetSlots(BtnProfileEdit, r->ImgBtnProfileEdit_Normal, r->ImgBtnProfileEdit_Down, r->ImgBtnProfileEdit_Disabled);
-    SetSlots(BtnProfileImport, r->ImgBtnProfileImport_Normal, r->ImgBtnProfileImport_Down,
+    NetButtonSlots(BtnProfileEdit, r->ImgBtnProfileEdit_Normal, r->ImgBtnProfileEdit_Down, r->ImgBtnProfileEdit_Disabled);
+    NetButtonSlots(BtnProfileImport, r->ImgBtnProfileImport_Normal, r->ImgBtnProfileImport_Down,
              r->ImgBtnProfileImport_Disabled);
-    SetSlots(BtnProfileExport, r->ImgBtnProfileExport_Normal, r->ImgBtnProfileExport_Down,
+    NetButtonSlots(BtnProfileExport, r->ImgBtnProfileExport_Normal, r->ImgBtnProfileExport_Down,
              r->ImgBtnProfileExport_Disabled);
-    SetSlots(BtnProfileActivate, r->ImgBtnProfileActivate_Normal, r->ImgBtnProfileActivate_Down,
+    NetButtonSlots(BtnProfileActivate, r->ImgBtnProfileActivate_Normal, r->ImgBtnProfileActivate_Down,
              r->ImgBtnProfileActivate_Disabled);
-    SetSlots(BtnProfileWPS, r->ImgBtnProfileWPS_Normal, r->ImgBtnProfileWPS_Down, r->ImgBtnProfileWPS_Disabled);
+    NetButtonSlots(BtnProfileWPS, r->ImgBtnProfileWPS_Normal, r->ImgBtnProfileWPS_Down, r->ImgBtnProfileWPS_Disabled);
     // Pictures 0 to 6 of the rows: connected, not connected, secured, two unused, ad hoc,
     // infrastructure (the site survey's pictures).
     TImage* icons[] = {r->ImgSiteSurveyActive,   r->ImgSiteSurveyActiveDisabled, r->ImgSiteSurveySecurity,
