@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LinkStatus.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "NetworksWidgets.h"
@@ -256,13 +257,8 @@ std::string TFormLinkInfo::ThroughputText(uint32_t bytesInTick) {
 void TFormLinkInfo::TimerLinkInfoTimer(TObject*) {
   // 1.
   if (FormMain) FormMain->ShoworHideSTAButton();
-  // 2. A record the library leaves untouched stays zero: a driver that is not ready.
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  for (ULONG& s : q.sel) s = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  // 2.
+  const WLAN_STATUS st = QueryLinkStatus({0, 1, 2, 3, 4});
   // 3., 4.
   const bool hwRadioOff = UpdateLinkState(st.stateCode);
   FrameLinkInfoWireless->lblExtraInfo->SetText(m_strLinkState);
@@ -506,12 +502,7 @@ void TFormLinkInfo::ShowSignalRows(const WLAN_STATUS& st) {
 
 void TFormLinkInfo::UpdateSignalRowVisibility() {
   TFrameLinkInfoThroughput* tp = FrameLinkInfoThroughput;
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof q);
-  q.sel[2] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({2});
   auto row = [tp](int r, bool visible) {
     TControl* row2[] = {tp->lblSignalStrength2Txt, tp->ImgSignalStrength2, tp->ImgSignalStrength2BG,
                         tp->lblSignalStrength2};

@@ -6,6 +6,7 @@
 
 #include "AdvancedForm.h"
 #include "ClientCommon.h"
+#include "LinkStatus.h"
 #include "MainFormInternal.h"
 #include "NetworksWidgets.h"
 #include "ProfileEditForm.h"
@@ -480,12 +481,7 @@ void TFormSiteSurvey::UpdateConnectStatus() {
   const std::vector<const BYTE*> entries = SurveyEntries(copy.data(), copy.size());
   if (entries.empty()) return;
 
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof q);
-  q.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({1});
   bool rescan = true;
   int matched = -1;
   BOOL wifiDirect = FALSE;

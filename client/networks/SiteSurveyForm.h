@@ -55,7 +55,8 @@ class TFormSiteSurvey : public TFormBase {
   // Marks the row of the network the adapter is connected to; rescans when that network is
   // missing from the list for seven ticks.
   void UpdateConnectStatus();
-  // Builds the immediate-connection profile of the selection and queues it.
+  // The immediate connection of the selected network; it belongs to the connect code and
+  // does nothing until that code is in place.
   void LoadProfile();
 
   // Sorts m_pBssidList in the current order.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "survey_fixture.h"
 #include "timers_window_fixture.h"
 
 namespace {
@@ -318,10 +319,9 @@ class LinkPagesTest : public LinkInfoTest {
   // adapter with two antenna chains, with the texts the pages use.
   void StartLab() {
     StartShown();
-    std::string s = Scenario(1, 12);
-    s = s.substr(0, s.find("[Network0]"));
+    std::string s = WithNetworks(Scenario(1, 12), kLabWorld);
     s.insert(s.find("Type=4"), "SignalReadings=2\n");
-    sim.LoadScenarioText((s + kLabWorld).c_str());
+    sim.LoadScenarioText(s.c_str());
     SettleStartUp();
     CUISTR& t = Texts();
     t.STR_INFRA = "Infrastructure";

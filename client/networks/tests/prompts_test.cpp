@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "survey_fixture.h"
 #include "timers_window_fixture.h"
 
 namespace {
@@ -18,8 +19,7 @@ class PromptTest : public MainWindowTest {
  protected:
   void StartCorp() {
     Start(12);
-    std::string s = Scenario(1, 12);
-    sim.LoadScenarioText((s.substr(0, s.find("[Network0]")) + kCorpWorld).c_str());
+    sim.LoadScenarioText(WithNetworks(Scenario(1, 12), kCorpWorld).c_str());
     VoClock_Advance(4000);
     Pump();
     CUISTR& t = Texts();

@@ -64,3 +64,8 @@ inline int SurveyChannelOf(ULONG kHz) {
   if (mhz >= 5170 && mhz <= 5825 && mhz % 5 == 0) return static_cast<int>((mhz - 5000) / 5);
   return -1;
 }
+
+// A scenario text with its networks replaced by the given ones (sections [NetworkN]).
+inline std::string WithNetworks(const std::string& scenario, const std::string& networks) {
+  return scenario.substr(0, scenario.find("[Network0]")) + networks;
+}

@@ -23,7 +23,7 @@ class SurveyTest : public MainWindowTest {
   // stopped so that the test runs their ticks.
   void StartSurvey(int os = 12) {
     Start(os);
-    sim.LoadScenarioText((Scenario(1, os).substr(0, Scenario(1, os).find("[Network0]")) + kNetworks).c_str());
+    sim.LoadScenarioText(WithNetworks(Scenario(1, os), kNetworks).c_str());
     FormSiteSurvey->TimerSiteSurvey->SetEnabled(false);
     FormSiteSurvey->TimerReScanOn->SetEnabled(false);
     // The start-up's delayed reconnection runs first, so that it does not replace the
