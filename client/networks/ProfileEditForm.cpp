@@ -66,11 +66,11 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(245);
   SysBtnClose = MakeButton("SysBtnClose", 375, 7, 15, 15);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  BtnProfileCancel = MakeButton("BtnProfileCancel", 8, 214, 25, 25);
+  BtnProfileCancel = MakeButton("BtnProfileCancel", 8, 20, 25, 25);
   BtnProfileCancel->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  BtnProfileBack = MakeButton("BtnProfileBack", 33, 214, 25, 25);
+  BtnProfileBack = MakeButton("BtnProfileBack", 33, 20, 25, 25);
   BtnProfileBack->OnClick = [this](TObject* s) { BtnProfileBackClick(s); };
-  BtnProfileNext = MakeButton("BtnProfileNext", 60, 214, 25, 25);
+  BtnProfileNext = MakeButton("BtnProfileNext", 60, 20, 25, 25);
   BtnProfileNext->OnClick = [this](TObject* s) { BtnProfileNextClick(s); };
 
   FrameProfileEditWireless = new TFrameProfileEditWireless(this);
@@ -92,8 +92,10 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
            FrameProfileEditWireless, FrameProfileEditSecurity, FrameProfileEditKey, FrameProfileEditAdvanced,
            FrameProfileEdit8021X, FrameProfileEditServerCert, FrameProfileEditClientCert, FrameProfileEditEAPFast,
            FrameProfileEditWAPICert, FrameProfileEditSSO, FrameProfileEditWPS, FrameProfileEditWPSPin,
-           FrameProfileEditWPSProfile, FrameProfileEditWPSConnect, FrameProfileEditExtregWPSProfile})
+           FrameProfileEditWPSProfile, FrameProfileEditWPSConnect, FrameProfileEditExtregWPSProfile}) {
     f->SetParent(this);
+    f->SetVisible(false);  // the page switch shows one page at a time
+  }
 
   TimerWPSHWPBC = MakeTimer(this, "TimerWPSHWPBC", 400);
   TimerWPSStatus = MakeTimer(this, "TimerWPSStatus", 200);

@@ -13,8 +13,17 @@
 TFrameProfileEditPage::TFrameProfileEditPage(TComponent* AOwner, const char* name)
     : TFrameBase(AOwner), m_pEditor(static_cast<TFormProfileEdit*>(AOwner)) {
   SetName(name);
-  SetBounds(4, 66, 400, 172);
+  // Every page takes the same place below the buttons.
+  SetBounds(4, 48, 400, 172);
   SetColor(VoSkinBackgroundColor);
+}
+
+void TFrameProfileEditPage::BringToFront() {
+  TFrameBase::BringToFront();
+  SetVisible(true);
+  if (TWinControl* parent = GetParent())
+    for (TControl* c : parent->ChildControls())
+      if (c != this && dynamic_cast<TFrameProfileEditPage*>(c)) c->SetVisible(false);
 }
 
 TLabel* TFrameProfileEditPage::MakeLabel(const char* name, int left, int top, const std::string& text) {

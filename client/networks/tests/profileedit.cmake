@@ -9,3 +9,13 @@ if(TARGET sim_VoWLAPI)
   target_include_directories(client_profileedit_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_profileedit_test sim_VoWLAPI)
 endif()
+
+# The editor as a real window under a virtual X server (skipped without xvfb-run).
+if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
+  vo_add_test(client_profileedit_xvfb_test
+    SOURCES "${core_tests}/mainform_fixture.cpp" tests/profileedit_fixture.cpp tests/profileedit_xvfb_test.cpp
+    LIBS vo_client_main vo_qtview vosim_world_headers
+    LABELS e2e)
+  target_include_directories(client_profileedit_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_profileedit_xvfb_test sim_VoWLAPI)
+endif()

@@ -1,0 +1,155 @@
+// End to end under a virtual X server: the profile editor opened for a new profile appears
+// as a real window showing the wireless page with the default name; a click on Cancel
+// closes it and nothing is stored.
+//
+// The test runs itself again under xvfb-run (the "inner" part, with the windows of the
+// entry point on the simulated library); it is skipped when xvfb-run, xwininfo or xdotool
+// is missing.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProfileForm.h"
+#include "VoQtViewQt.h"
+#include "profileedit_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+std::string g_self;
+
+bool OnPath(const std::string& name) {
+  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Whether a mapped top-level X window has exactly this caption.
+bool XWindowShown(const std::string& caption) {
+  const std::string tree = Shell("xwininfo -root -tree");
+  const std::string needle = "\"" + caption + "\": (";
+  for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
+    size_t line = tree.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    const std::string id = tree.substr(line, tree.find(' ', tree.find_first_not_of(' ', line)) - line);
+    if (Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Runs Qt's loop and the class library's messages until cond holds (at most ms of real time).
+bool SpinUntil(const std::function<bool()>& cond, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Application->ProcessMessages();
+  }
+  return cond();
+}
+
+}  // namespace
+
+TEST(ProfileEditXvfb, NewProfileOpensOnTheWirelessPageAndCancelStoresNothing) {
+  if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
+    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
+  std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", g_self,
+                                "--gtest_filter=ProfileEditXvfbInner.*"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("VO_XVFB_INNER", "1", 1);
+  pid_t pid;
+  const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
+  unsetenv("VO_XVFB_INNER");
+  ASSERT_EQ(rc, 0) << strerror(rc);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
+}
+
+class ProfileEditXvfbInner : public ProfileEditTest {};
+
+TEST_F(ProfileEditXvfbInner, Run) {
+  if (!getenv("VO_XVFB_INNER")) GTEST_SKIP() << "runs under xvfb-run only";
+  Start();
+  FillRepository();
+  ClearLog();
+  E()->m_bAddProfile = 1;
+  E()->m_bEditProfile = 0;
+  E()->NewProfile("PROF1", "1");
+  FormProfile->m_bStartWPS = 0;
+  E()->Show();
+  ASSERT_TRUE(SpinUntil([] { return XWindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
+
+  // The wireless page is the page shown, with the default name in its name edit.
+  QWidget* wireless = VoQtWidget(E()->FrameProfileEditWireless);
+  QWidget* security = VoQtWidget(E()->FrameProfileEditSecurity);
+  auto* name = qobject_cast<QLineEdit*>(VoQtWidget(E()->FrameProfileEditWireless->editProfileName));
+  ASSERT_TRUE(wireless && name);
+  EXPECT_TRUE(SpinUntil([&] { return wireless->isVisible() && name->isVisible(); }));
+  EXPECT_EQ(name->text().toStdString(), "PROF1");
+  EXPECT_EQ(E()->pCurFrame, E()->FrameProfileEditWireless);
+  EXPECT_TRUE(!security || !security->isVisible()) << "only the shown page is on the screen";
+  EXPECT_FALSE(E()->BtnProfileBack->GetEnabled());
+  if (const char* keep = getenv("VO_PROFILEEDIT_SHOT")) VoQtGrabForm(E()).save(keep);
+
+  // The user types an SSID, then clicks Cancel on the screen.
+  E()->FrameProfileEditWireless->cboxSSID->UserSetText("CorvaneHome");
+  QWidget* cancel = VoQtWidget(E()->BtnProfileCancel);
+  ASSERT_NE(cancel, nullptr);
+  const QPoint at = cancel->mapToGlobal(QPoint(cancel->width() / 2, cancel->height() / 2));
+  for (int i = 0; i < 10 && E()->GetVisible(); ++i) {
+    Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+    SpinUntil([&] { return !E()->GetVisible(); }, 1000);
+  }
+  EXPECT_FALSE(E()->GetVisible());
+  EXPECT_TRUE(SpinUntil([] { return !XWindowShown("Edit Profile"); }));
+  EXPECT_TRUE(CallsOf("VOWL_WriteProfile").empty());
+  int count = -1;
+  VOWLAPI.VOWL_ReadProfileList(nullptr, &count);
+  EXPECT_EQ(count, 0);
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  g_self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
+  if (!getenv("VO_XVFB_INNER")) return RUN_ALL_TESTS();
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  VoQtInstallView();
+  const int result = RUN_ALL_TESTS();
+  VoQtRemoveView();
+  return result;
+}
