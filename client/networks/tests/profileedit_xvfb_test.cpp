@@ -86,12 +86,27 @@ TEST(ProfileEditXvfb, NewProfileOpensOnTheWirelessPageAndCancelStoresNothing) {
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   setenv("VO_XVFB_INNER", "1", 1);
+  // No session bus on the virtual display: Qt's bus client (accessibility, desktop theme)
+  // stays idle instead of starting threads whose memory outlives the run.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("QT_ACCESSIBILITY", "0", 1);
+  // What the bus client still keeps when the run ends is Qt's own: the leak checker follows
+  // the whole stack and leaves it aside.
+  const std::string supp = "/tmp/vo-profileedit-lsan-" + std::to_string(getpid()) + ".supp";
+  FILE* f = fopen(supp.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("leak:libQt6DBus.so\n", f);
+  fclose(f);
+  const std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":fast_unwind_on_malloc=0";
+  setenv("ASAN_OPTIONS", asan.c_str(), 1);
+  setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
   pid_t pid;
   const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
   unsetenv("VO_XVFB_INNER");
   ASSERT_EQ(rc, 0) << strerror(rc);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  unlink(supp.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
 }
