@@ -92,3 +92,13 @@ TEST_F(AdvancedTest, OlderSystemsAcknowledgeWithTheirOwnNumber) {
   Pump();
   EXPECT_EQ(CallsOf("VOWL_OIDSetInfo"), (std::vector<std::string>{"VOWL_OIDSetInfo(0x0DF101D6, 1, 4)"}));
 }
+
+TEST_F(AdvancedTest, WiFiDirectTabIsDisabledWithTheRadioOff) {
+  StartWith();
+  VOWLAPI.bSupportWiFiDirect = 1;
+  FormAdvanced->m_bHideWiFiDirectButton = 0;
+  SetHardwareRadio(FALSE);
+  FormMain->BtnAdvancedClick(nullptr);
+  EXPECT_TRUE(FormAdvanced->TabBtnWiFiDirect->GetVisible());
+  EXPECT_FALSE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+}

@@ -291,3 +291,17 @@ TEST_F(WirelessPageTest, WpsAndWiFiDirectTogetherQueueNoProfileButStillRescan) {
   Tick(1000);
   EXPECT_FALSE(CallsOf("VOWL_SiteSurveyScan").empty());
 }
+
+TEST_F(WirelessPageTest, AStandardUserSeesTheAdaptersCurrentMode) {
+  StartWith();
+  ADVANCE_CONFIG_DATA cfg = Stored();
+  cfg.WirelessMode = PHY_11BGN_MIXED;  // stored, not in use
+  Store(cfg);
+  for (bool admin : {true, false}) {
+    SCOPED_TRACE(admin);
+    SetUserRights(admin, TRUE, FALSE);
+    FormAdvanced->SysBtnCloseClick(nullptr);
+    Open();
+    EXPECT_EQ(Page()->cBoxWirelessMode->GetText(), admin ? "2.4 GHz" : "2.4 GHz + 5 GHz");
+  }
+}
