@@ -39,15 +39,7 @@ int WinOS() { return VOWLAPI.VOWL_GetWinOS(); }
 // Construction and destruction
 // ---------------------------------------------------------------------------------------
 TVoImage* TFormProfileEdit::MakeButton(const char* name, int left, int top, int width, int height) {
-  auto* b = new TVoImage(this);
-  b->SetName(name);
-  b->SetParent(this);
-  b->SetBounds(left, top, width, height);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
-  return b;
+  return NewVoPushButton(this, this, name, left, top, width, height);
 }
 
 namespace {

@@ -41,14 +41,7 @@ TLabel* TFrameAdvancedCertManagement::MakeLabel(TWinControl* parent, const char*
 TVoImage* TFrameAdvancedCertManagement::MakeImageButton(const char* name, int left, int top, int width, int height,
                                                         const std::string& hint, TImage* normal, TImage* down,
                                                         TImage* disabled, void (ThisClass::*click)(TObject*)) {
-  auto* b = new TVoImage(this);
-  b->SetName(name);
-  b->SetParent(this);
-  b->SetBounds(left, top, width, height);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
+  TVoImage* b = NewVoPushButton(this, this, name, left, top, width, height);
   b->SetHint(hint);
   if (normal) {
     b->SetImage0(normal);

@@ -49,14 +49,7 @@ TFrameProfileEditWAPICert::TFrameProfileEditWAPICert(TComponent* AOwner)
   lblValidPeriod = MakeLabel("lblValidPeriod", 110, 62, "");
   m_pPlace = this;
 
-  BtnWAPICertCenter = new TVoImage(this);
-  BtnWAPICertCenter->SetName("BtnWAPICertCenter");
-  BtnWAPICertCenter->SetParent(this);
-  BtnWAPICertCenter->SetBounds(366, 34, 24, 22);
-  BtnWAPICertCenter->ImageStyle = gsPushButton;
-  BtnWAPICertCenter->ImageSource = gsrcImage;
-  BtnWAPICertCenter->SetCursor(crHandPoint);
-  BtnWAPICertCenter->SetShowHint(true);
+  BtnWAPICertCenter = NewVoPushButton(this, this, "BtnWAPICertCenter", 366, 34, 24, 22);
   BtnWAPICertCenter->SetHint(t.STR_CERTMANAGENT);
   if (TFormResource* r = FormResource; r && r->ImgBtnProfEditWAPICertManager_Normal) {
     BtnWAPICertCenter->SetImage0(r->ImgBtnProfEditWAPICertManager_Normal);

@@ -8,3 +8,9 @@ target_link_libraries(vosim_testcerts PUBLIC OpenSSL::Crypto)
 vo_add_test(sim_wapicerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/wapicerts_test.cpp"
             LIBS sim_VoCertMgr vosim_world_headers vosim_testcerts)
 target_include_directories(sim_wapicerts_test PRIVATE "${CMAKE_SOURCE_DIR}/sim/world")
+
+# The store file's parser (with the certificate reader under it) under libFuzzer, briefly.
+add_test(NAME sim_fuzz_wapicerts
+  COMMAND "${CMAKE_SOURCE_DIR}/sim/world/fuzz/run_fuzz.sh" "${CMAKE_SOURCE_DIR}/sim/world"
+          "${CMAKE_BINARY_DIR}/sim_fuzz" 10)
+set_tests_properties(sim_fuzz_wapicerts PROPERTIES TIMEOUT 300 LABELS fuzz)

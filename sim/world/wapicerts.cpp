@@ -59,6 +59,56 @@ uint32_t WapiCerts::TakeId() {
   return id;
 }
 
+bool WapiCerts::Parse(const std::string& text, std::vector<Entry>& out, uint32_t& next, std::string& why) {
+  out.clear();
+  next = 0;
+  why.clear();
+  std::istringstream in(text);
+  bool sawVersion = false;
+  std::string line;
+  int n = 0;
+  while (why.empty() && std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (n == 1) {
+      if (line != "[WapiCerts]") why = "no [WapiCerts] header";
+      continue;
+    }
+    size_t eq = line.find('=');
+    std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    std::string e;
+    if (key == "Version") {
+      if (value != "1") why = "unknown version " + value;
+      sawVersion = true;
+    } else if (key == "NextId") {
+      if (!ParseId(value, next)) why = "bad NextId";
+    } else if (key == "Entry") {
+      // <user id>,<user DER>;<AS id>,<AS DER>
+      size_t semi = value.find(';');
+      Entry en;
+      if (out.size() >= VOCERT_MAX_ENTRIES) why = "more than 16 entries";
+      else if (semi == std::string::npos || !ParseHeld(value.substr(0, semi), en.user, e) ||
+               !ParseHeld(value.substr(semi + 1), en.as, e))
+        why = e.empty() ? "bad entry" : e;
+      else out.push_back(std::move(en));
+    } else if (key == "Extra") {
+      Held h;
+      if (out.empty()) why = "extra AS certificate before any entry";
+      else if (out.back().extra.size() >= VOCERT_MAX_EXTRA_AS) why = "more than 16 extra AS certificates";
+      else if (!ParseHeld(value, h, e)) why = e;
+      else out.back().extra.push_back(std::move(h));
+    } else {
+      why = "unknown key " + key;
+    }
+    if (!why.empty()) why = "line " + std::to_string(n) + ": " + why;
+  }
+  if (why.empty() && !sawVersion) why = "no version line";
+  if (!why.empty()) out.clear();
+  return why.empty();
+}
+
 int WapiCerts::Load() {
   entries.clear();
   nextId = 1;
@@ -68,53 +118,15 @@ int WapiCerts::Load() {
   if (!f) return 2;
   std::vector<Entry> got;
   uint32_t next = 0;
-  bool sawVersion = false;
   std::string why;
   const std::streamoff size = f.tellg();
   if (size < 0 || (uint64_t)size > kMaxStateBytes) {
     why = "file too large";
   } else {
     f.seekg(0);
-    std::string line;
-    int n = 0;
-    while (why.empty() && std::getline(f, line)) {
-      ++n;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) continue;
-      if (n == 1) {
-        if (line != "[WapiCerts]") why = "no [WapiCerts] header";
-        continue;
-      }
-      size_t eq = line.find('=');
-      std::string key = eq == std::string::npos ? line : line.substr(0, eq);
-      std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-      std::string e;
-      if (key == "Version") {
-        if (value != "1") why = "unknown version " + value;
-        sawVersion = true;
-      } else if (key == "NextId") {
-        if (!ParseId(value, next)) why = "bad NextId";
-      } else if (key == "Entry") {
-        // <user id>,<user DER>;<AS id>,<AS DER>
-        size_t semi = value.find(';');
-        Entry en;
-        if (got.size() >= VOCERT_MAX_ENTRIES) why = "more than 16 entries";
-        else if (semi == std::string::npos || !ParseHeld(value.substr(0, semi), en.user, e) ||
-                 !ParseHeld(value.substr(semi + 1), en.as, e))
-          why = e.empty() ? "bad entry" : e;
-        else got.push_back(std::move(en));
-      } else if (key == "Extra") {
-        Held h;
-        if (got.empty()) why = "extra AS certificate before any entry";
-        else if (got.back().extra.size() >= VOCERT_MAX_EXTRA_AS) why = "more than 16 extra AS certificates";
-        else if (!ParseHeld(value, h, e)) why = e;
-        else got.back().extra.push_back(std::move(h));
-      } else {
-        why = "unknown key " + key;
-      }
-      if (!why.empty()) why = "line " + std::to_string(n) + ": " + why;
-    }
-    if (why.empty() && !sawVersion) why = "no version line";
+    std::string text((size_t)size, '\0');
+    if (!f.read(text.data(), size)) why = "cannot read the file";
+    else Parse(text, got, next, why);
   }
   f.close();
   if (!why.empty()) {

@@ -30,6 +30,9 @@ class WapiCerts {
   // aside as "wapicerts.state.bad" and the store is empty (error tells why).
   int Load();
   bool Save();
+  // The file's text into entries (at most 16, each with at most 16 extra AS certificates)
+  // and the next key; false with the reason on anything else.
+  static bool Parse(const std::string& text, std::vector<Entry>& out, uint32_t& nextId, std::string& why);
   void Clear() { entries.clear(); }
 
   // The install calls answer VOCERT_OK or a failure code of VoCertMgr.h; the store is saved.

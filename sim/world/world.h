@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "hex.h"
 
 namespace vosim {
 
@@ -316,7 +317,5 @@ bool ApplyRadioSetting(World& w, uint32_t phyMode, uint32_t region24, uint32_t r
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));
 // Secrets in logs.
 std::string Hidden(size_t n);
-std::string HexEncode(const void* p, size_t n);
-bool HexDecode(const std::string& s, std::vector<uint8_t>& out);
 
 }  // namespace vosim

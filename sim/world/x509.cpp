@@ -1,5 +1,7 @@
 #include "x509.h"
 
+#include "hex.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,15 +174,7 @@ std::string FormatUtc(time_t t) {
 std::string Cert::NotBeforeText() const { return FormatUtc(notBefore); }
 std::string Cert::NotAfterText() const { return FormatUtc(notAfter); }
 
-std::string Cert::ThumbprintHex() const {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  for (uint8_t b : sha1) {
-    s += kHex[b >> 4];
-    s += kHex[b & 15];
-  }
-  return s;
-}
+std::string Cert::ThumbprintHex() const { return HexEncode(sha1.data(), sha1.size()); }
 
 bool ParseAll(const uint8_t* data, size_t size, std::vector<Cert>& out, std::string& error) {
   out.clear();

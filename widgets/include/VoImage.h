@@ -70,3 +70,8 @@ class TVoImage : public TImage {
   TImageList* imageList_ = nullptr;
   int imageIndex_ = 0;
 };
+
+// A push button on `parent`, owned by `owner`: slot pictures from image components, a hand
+// cursor and its hint shown.  Pictures, hint and OnClick are the caller's.
+TVoImage* NewVoPushButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                          int height);

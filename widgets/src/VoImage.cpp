@@ -145,3 +145,16 @@ void TVoImage::DispatchBuiltIn(TMessage& Message) {
       TImage::DispatchBuiltIn(Message);
   }
 }
+
+TVoImage* NewVoPushButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                          int height) {
+  auto* b = new TVoImage(owner);
+  b->SetName(name);
+  b->SetParent(parent);
+  b->SetBounds(left, top, width, height);
+  b->ImageStyle = gsPushButton;
+  b->ImageSource = gsrcImage;
+  b->SetCursor(crHandPoint);
+  b->SetShowHint(true);
+  return b;
+}

@@ -1,0 +1,20 @@
+// The WAPI certificate store's file, as a damaged or hostile file would give it: parsing
+// never crashes and never yields more entries or extra AS certificates than the store holds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "wapicerts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<vosim::WapiCerts::Entry> entries;
+  uint32_t next = 0;
+  std::string why;
+  if (vosim::WapiCerts::Parse(std::string(reinterpret_cast<const char*>(data), size), entries, next, why)) {
+    if (entries.size() > VOCERT_MAX_ENTRIES) abort();
+    for (const auto& e : entries)
+      if (e.extra.size() > VOCERT_MAX_EXTRA_AS) abort();
+  }
+  return 0;
+}
