@@ -29,17 +29,6 @@ TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
 
-namespace {
-
-TTimer* NewTimer(TComponent* owner, const char* name, unsigned interval) {
-  auto* t = new TTimer(owner);
-  t->SetName(name);
-  t->SetEnabled(false);
-  t->SetInterval(interval);
-  return t;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {

@@ -163,6 +163,13 @@ class TFormProfileEdit : public TFormBase {
   void BackFromAdvancedPage();
   // The key check of the Key page's store.
   bool ValidateKeys();
+  // The 802.1X identity and password check (by the system generation), and the
+  // certificate pages' checks; each shows its message and returns false when it fails.
+  bool CheckIdentity();
+  bool CheckIdentityOldSystem();
+  bool CheckIdentityNewSystem();
+  bool CheckClientCert();
+  bool CheckServerName();
   // Ends an opening: re-enables the other windows and hides the editor.
   void EndEditing();
   // The last step of a road that stores the profile.
@@ -305,6 +312,9 @@ std::string ProfileEditText(const char* key);
 int32_t SelectedValue(TComboBox* combo, int32_t def);
 // Selects the row whose attached value is value, else the first row (none when empty).
 void SelectValue(TComboBox* combo, int32_t value);
+// The message of the first failing profile-name check of the wireless page (empty: all
+// pass); profPrefix is the default names' prefix text.
+std::string ProfileNameCheck(const std::string& name, const std::string& profPrefix);
 // Opens the system's EAP configuration dialog (the main window is disabled until it ends).
 void InvokeEapConfigDialog(const char* profileName, ULONG* pLen, BYTE* pBlob);
 // The operating-system generation the driver reports (0 when the export is not bound).

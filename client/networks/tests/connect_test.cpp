@@ -39,17 +39,20 @@ class ConnectTest : public ProfilesTest {
       Pump();
     }
   }
-  // The editor opened by Connect is answered with a pre-shared key on its security and key
-  // pages, as the user would: Next on the wireless page is not shown, the security page is.
+  // The editor opened by Connect is answered as the user would: WPA2-PSK with AES on its
+  // security page, Next, the key on the key page, Next.
   void AnswerEditorWithKey(const std::string& key) {
     VclTest::OnModal("TFormProfileEdit", [this, key](TForm*) {
       TFormProfileEdit* e = FormProfileEdit;
       editorPage_ = e->pCurFrame;
-      e->m_nAuthMode = AUTH_PAGE_WPA2PSK;
-      e->m_nEncryption = ENCRY_PAGE_AES;
-      e->m_strPskKey = key;
-      FormSiteSurvey->SecurityConnection();
-      e->EndEditing();
+      SelectValue(e->FrameProfileEditSecurity->cboxAuthentication, AUTH_PAGE_WPA2PSK);
+      e->FrameProfileEditSecurity->cboxAuthenticationChange(nullptr);
+      SelectValue(e->FrameProfileEditSecurity->cboxEncryption, ENCRY_PAGE_AES);
+      e->BtnProfileNextClick(nullptr);
+      ASSERT_EQ(e->pCurFrame, e->FrameProfileEditKey);
+      e->FrameProfileEditKey->editPSKey->SetText(key);
+      e->BtnProfileNextClick(nullptr);
+      EXPECT_NE(e->GetModalResult(), mrNone) << "the survey end closes the editor";
     });
   }
   TFrameBase* editorPage_ = nullptr;
