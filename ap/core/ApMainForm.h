@@ -1,9 +1,13 @@
 // TFormMain: Brimmar's main window and the supervisor of the access point.  Its creation
-// loads the driver library, checks the user's rights, initialises the library and selects
-// the adapter; a second start of Brimmar and the tray's open command show it.
+// loads the driver library, checks the user's rights, selects the adapter, puts it into
+// access-point mode and applies the stored configuration and access list; its timers follow
+// the adapter, the radio and the signal and keep the tray icon in one of its five states;
+// it opens the configuration windows docked to its edges, hands the adapter back to the
+// client through the mode switcher and ends the program.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ApFormBase.h"
 #include "ApLib.h"
@@ -13,35 +17,135 @@
 // The title the main window gives itself; a second start finds the window by it.
 extern const char* const VO_AP_MAIN_TITLE;
 
+// Window messages of the main window.
+#define MSG_AP_CONNECT_COMPLETE (WM_USER + 1)  // 1025, from the library
+#define MSG_AP_TURN_ON_RADIO (WM_USER + 2)     // 1026, from the library
+#define MSG_AP_TURN_OFF_RADIO (WM_USER + 3)    // 1027, from the library
+#define MSG_TRAY_EXIT (WM_USER + 14)           // 1038, from another process
+#define MSG_TRAY_NOTIFY (WM_USER + 100)        // 1124, the tray icon
+
+// The tray states: no adapter, adapter without signal (or radio off), weak, normal, good.
+enum { AP_TRAY_NOEXIST = 1, AP_TRAY_LOST, AP_TRAY_WEAK, AP_TRAY_NORMAL, AP_TRAY_GOOD };
+
+// The tray state for a signal quality with the radio on (qualities compared unsigned).
+int ApTrayStateForQuality(uint32_t quality);
+// Builds AP_ACCESS_CONTROL_LIST from the stored policy and list text: a policy outside 0..2
+// counts as 0, the list ends at the first slot that is not 12 hexadecimal digits, at most
+// 16 entries; a policy whose list is empty becomes 0.
+void ApBuildAccessList(const char* policyText, const char* listText, size_t listBytes, AP_ACCESS_CONTROL_LIST& acl);
+// Reads the stored policy and list from the library into acl (zero-filled first).
+void ApReadStoredAccessList(AP_ACCESS_CONTROL_LIST& acl);
+
+// Waits for the DHCP threads started so far (each makes one library call).
+void ApJoinDhcpServerThreads();
+
 class TFormMain : public TFormBase {
  public:
   using ThisClass = TFormMain;
   explicit TFormMain(TComponent* AOwner);
   ~TFormMain() override;
 
+  // Start-up
   void FormCreate(TObject* Sender);
-  // Reads the adapter list, lets the user choose when there are several and selects the
-  // chosen adapter in the library.  Runs at creation and again from the card check.
-  void DetectAdapter();
-  // The tray's open command and message 0x501: shows the window when the adapter is there.
+  // Reads the adapter list, lets the user choose when there are several (or when the only
+  // one differs from the one chosen before) and selects the chosen adapter in the library.
+  // Returns the number of adapters found.
+  int DetectAdapter();
+  void InitCard();
+  void SetOidFromReg();
+  void SetVistaWindowsProfile(std::string ssid);
+  void OnConnectComplete(TMessage& Message);
+  void TimerQueryInit(TObject* Sender);
+  void TimerQueryAPStatusForMainInfo(TObject* Sender);
+  void CheckSwitcherFiles();
+  void LoadMainFormSkin();
+  // Starts the thread that enables the library's DHCP server.
+  void StartDhcpServerThread();
+
+  // Status, timers and the tray icon
+  void ShowMainFormInfo();
+  void ClearMainFormInfo();
+  void OnTurnOnRadio();
+  void OnTurnOffRadio();
+  void TimerCheckCard(TObject* Sender);
+  void TimerRadioState(TObject* Sender);
+  void TimerGeneral(TObject* Sender);
+  void TimerUpdateIPMask(TObject* Sender);
+  BOOL AddTrayIcon(int nState);
+  BOOL SetTrayIcon(int nState);
+  HICON IconHandle(int nState);
+  std::string TipText(int nState);
+  BOOL RemoveTrayIcon();
+  void OnNotifyIcon(TMessage& Message);
+  void OnAppRestore(TObject* Sender);
+
+  // Messages, satellites, hand-over and exit
+  void WndProc(TMessage& Message) override;
   void OnTrayLaunch(TObject* Sender);
+  void OnTraySwitchSTA(TObject* Sender);
+  void OnTrayExit(TObject* Sender);
+  void OnTrayExitMessage(TMessage& Message);
   void OnShowMainMessage(TMessage& Message);
-  void BtnAboutClick(TObject* Sender);
-  // Closes the satellite windows, then hides the main window.
   void SysBtnCloseClick(TObject* Sender);
+  void BtnConfigAPClick(TObject* Sender);
+  void BtnAdvancedClick(TObject* Sender);
+  void BtnAccessControlClick(TObject* Sender);
+  void BtnAssociateListClick(TObject* Sender);
+  void BtnAboutClick(TObject* Sender);
+  void ImgBackgroundMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgBackgroundMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  BOOL IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width);
+  void FormDestroy(TObject* Sender);
+  // The switcher's command line for the hand-over to the client; empty (and logged) when a
+  // value may not stand in it.
+  std::string SwitcherCommandLine();
 
+  // Components
+  TImage* ImgPartition;
   TVoImage* SysBtnClose;
+  TVoImage* BtnConfigAP;
+  TVoImage* BtnAdvanced;
+  TVoImage* BtnAccessControl;
+  TVoImage* BtnAssociateList;
   TVoImage* BtnAbout;
+  TLabel *lblSSIDTxt, *lblSSID, *lblModeTxt, *lblMode, *lblChannelTxt, *lblChannel;
+  TLabel *lblIPAddressTxt, *lblIPAddress, *lblIPMaskTxt, *lblIPMask;
+  TImage *ImgRadioOn, *ImgRadioOff, *ImgSecurityEnable, *ImgSecurityDisable, *ImgMainFormAP;
+  TPopupMenu* TrayPopMenu;
+  TMenuItem *ID_TRAY_LAUNCH, *ID_TRAY_SWITCH_VOCFG, *ID_TRAY_EXIT;
+  TTimer* Timer_QueryInit;
+  TTimer* Timer_QueryAPStatusForMainInfo;
+  TTimer* Timer_CheckCard;
+  TTimer* Timer_QueryRadioState;
+  TTimer* Timer_General;
+  TTimer* Timer_UpdateIPMask;
 
-  // The shared records of FormHide.
-  AP_WLAN_STATUS* pApWlanStatus = nullptr;
-  AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
-  AP_CONFIG_DATA* pApConfigData = nullptr;
-
-  // 1 when the selected adapter is present (set by the creation handler).
+  // Members
+  int m_nDragTop = 0, m_nDragLeft = 0, m_nDragX = 0, m_nDragY = 0;
   int32_t m_bDeviceExist = 0;
+  NOTIFYICONDATAA m_nid{};
+  int32_t m_bProfilePending = 0;
+  int m_nInitRetry = 0;
+  int m_nStatusRetry = 0;
+  BOOL m_bRadioOn = 1;
+  std::string m_strSSID, m_strChannel, m_strMode;
+  std::string m_strIP, m_strMask;
+  int32_t m_bChoosingAdapter = 0;
+  AP_WLAN_STATUS* m_pApStatus = nullptr;
+  AP_CONFIG_EXTRA* m_pApExtra = nullptr;
+  AP_CONFIG_DATA* m_pApConfig = nullptr;
+  int32_t m_bRadioOnVisible = 1, m_bRadioOffVisible = 1, m_bSecurityOnVisible = 1, m_bSecurityOffVisible = 1;
+
+  // The tray state last set (for tests and logs).
+  int m_nTrayState = 0;
   // The library answered VOAP_Initial: VOAP_DeInitial ends its use at destruction.
   bool m_bLibraryInitialized = false;
+
+ private:
+  void ShowNetConfig();
+  // The drag handler's last pointer position, seeded from the press on the first move.
+  int dragLastX_ = 0, dragLastY_ = 0;
+  bool dragLastSet_ = false;
 };
 
 extern TFormMain* FormMain;

@@ -4,8 +4,6 @@
 #include "ApResourceForm.h"
 
 TFormConfigAP* FormConfigAP = nullptr;
-TFormAccessControl* FormAccessControl = nullptr;
-TFormAssociateList* FormAssociateList = nullptr;
 TFormAdvanced* FormAdvanced = nullptr;
 
 namespace {
@@ -27,25 +25,6 @@ TFormConfigAP::TFormConfigAP(TComponent* AOwner) : TFormBase(AOwner) {
   OnCreate = [this](TObject* s) { FormCreate(s); };
 }
 void TFormConfigAP::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
-
-TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
-  SetName("FormAccessControl");
-  if (FormHide) {
-    pApConfigData = FormHide->pApConfigData;
-    pApConfigExtra = FormHide->pApConfigExtra;
-  }
-  if (FormResource) SetBackground(this, FormResource->ImgAccessControlFormBG);
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-}
-void TFormAccessControl::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
-
-TFormAssociateList::TFormAssociateList(TComponent* AOwner) : TFormBase(AOwner) {
-  SetName("FormAssociateList");
-  m_HTTable.InitTables();
-  if (FormResource) SetBackground(this, FormResource->ImgAssociateListFormBG);
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-}
-void TFormAssociateList::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
 
 TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SetName("FormAdvanced");

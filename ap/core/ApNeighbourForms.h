@@ -1,13 +1,15 @@
 // The access-point windows that the entry point creates beside the main window: the
-// configuration wizard, the access-control list, the associated-station list and the
-// advanced settings.  Here they hold their shared record pointers, their backgrounds and
-// (the station list) the rate table; the windows' own pages and controls build on them.
+// configuration wizard and the advanced settings hold their shared record pointers and
+// their backgrounds here; the windows' own pages and controls build on them.
 #pragma once
 
 #include "ApFormBase.h"
 #include "ApLib.h"
 #include "HTTable.h"
 #include "vcl.h"
+// The access-control and associated-station windows are in the configuration folder.
+#include "ApAccessControlForm.h"
+#include "ApAssociateListForm.h"
 
 class TFormConfigAP : public TFormBase {
  public:
@@ -17,24 +19,6 @@ class TFormConfigAP : public TFormBase {
   AP_WLAN_STATUS* pApWlanStatus = nullptr;
   AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
   AP_CONFIG_DATA* pApConfigData = nullptr;
-};
-
-class TFormAccessControl : public TFormBase {
- public:
-  using ThisClass = TFormAccessControl;
-  explicit TFormAccessControl(TComponent* AOwner);
-  void FormCreate(TObject* Sender);
-  AP_CONFIG_DATA* pApConfigData = nullptr;
-  AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
-};
-
-class TFormAssociateList : public TFormBase {
- public:
-  using ThisClass = TFormAssociateList;
-  // Constructs the rate table and fills it once.
-  explicit TFormAssociateList(TComponent* AOwner);
-  void FormCreate(TObject* Sender);
-  CHTTable m_HTTable;
 };
 
 class TFormAdvanced : public TFormBase {
@@ -47,6 +31,4 @@ class TFormAdvanced : public TFormBase {
 };
 
 extern TFormConfigAP* FormConfigAP;
-extern TFormAccessControl* FormAccessControl;
-extern TFormAssociateList* FormAssociateList;
 extern TFormAdvanced* FormAdvanced;

@@ -18,6 +18,7 @@ int VOAP_Initial(const char* vendor, HWND hWnd) {
   w.hWnd = hWnd;
   w.initialized = true;
   w.initReadyAt = w.Now() + w.scenario.initDelayMs;
+  w.apRun.initAt = w.Now();
   return 1;
 }
 
@@ -25,6 +26,7 @@ int VOAP_DeInitial(void) {
   ENTER();
   w.hWnd = nullptr;
   w.initialized = false;
+  vosim::ApStop(w);
   return 1;
 }
 
@@ -81,7 +83,9 @@ int VOAP_QueryOPMode(void) {
 int VOAP_SetOPMode(ULONG mode) {
   ENTER();
   if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
+  w.LoadState();  // keep what the other library stored meanwhile
   w.stored.opMode = mode;
+  if (mode != OP_MODE_AP) vosim::ApStop(w);
   w.SaveState();
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "accesspoint.h"
 #include "world.h"
 
 #define VOAP_ENTER()                                  \
@@ -15,4 +16,5 @@
     int forced_;                                      \
     if (w.Failing(__func__, forced_)) return forced_; \
   }                                                   \
-  w.Pump()
+  w.Pump();                                           \
+  vosim::ApPump(w)

@@ -432,7 +432,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   std::map<std::string, Adapter> adapters;
   std::map<std::string, Network> networks;
   std::map<std::string, ProfileSpec> profiles;
-  std::vector<std::string> adapterOrder, networkOrder, profileOrder;
+  std::map<std::string, ApStation> stations;
+  std::vector<std::string> adapterOrder, networkOrder, profileOrder, stationOrder;
   for (auto& l : lines) {
     std::string e;
     long v;
@@ -448,6 +449,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "scandelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.scanDelayMs = (uint32_t)v, true);
       else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
       else if (l.key == "crowdnetworks") ok = ParseInt(l.value, v) && v >= 0 && v <= 4096 && (s.crowd = (int)v, true);
+      else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
     } else if (l.section.rfind("adapter", 0) == 0) {
@@ -456,6 +458,9 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     } else if (l.section.rfind("profile", 0) == 0) {
       if (!profiles.count(l.section)) profileOrder.push_back(l.section);
       if (!SetProfileKey(profiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else if (l.section.rfind("station", 0) == 0) {
+      if (!stations.count(l.section)) stationOrder.push_back(l.section);
+      if (!SetStationKey(stations[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
       if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
@@ -465,6 +470,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     }
   }
   for (auto& name : adapterOrder) s.adapters.push_back(adapters[name]);
+  for (auto& name : stationOrder) s.stations.push_back(stations[name]);
   for (auto& name : networkOrder) {
     Network n = networks[name];
     if (!CheckNetwork(n, error)) { error = "[" + name + "]: " + error; return false; }
@@ -598,6 +604,32 @@ Security=WPA2PSK
 Cipher=AES
 Key=hidden-pass
 Hidden=1
+
+; Stations that join Brimmar's access point once it is up.
+[Station0]
+MAC=00:1E:58:A1:00:01
+AID=1
+Mode=2
+MCS=7
+BW40=1
+ShortGI=1
+JoinMs=3000
+
+[Station1]
+MAC=00:26:B0:C2:00:02
+AID=2
+PSM=1
+Mode=1
+MCS=7
+JoinMs=8000
+LeaveMs=600000
+
+[Station2]
+MAC=00:13:E8:D4:00:03
+AID=3
+Mode=0
+MCS=3
+JoinMs=20000
 )";
 }
 
@@ -1022,6 +1054,7 @@ void World::ResetAll() {
   currentAuth = Ndis802_11AuthModeOpen;
   failState = 0;
   traffic = Traffic();
+  ApReset(*this);
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;
@@ -1076,6 +1109,8 @@ bool World::SaveState() {
   o << "SSO=" << HexEncode(&stored.sso, sizeof stored.sso) << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
+  o << ApStateLines(stored);
+  for (auto& kv : stored.otherKeys) o << kv.first << "=" << kv.second << "\n";
   const std::string path = dir + "/" + kStateFile, text = o.str();
   struct stat st;
   auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
@@ -1180,7 +1215,12 @@ int World::LoadState() {
         s.profiles.push_back(p);
       }
     } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
-    else good = false;
+    else if (ParseApStateKey(s, l.key, l.value, good)) {
+    } else {
+      // Another library's key (or a newer one's): kept as it is, never a reason to set the
+      // shared state aside.
+      s.otherKeys.emplace_back(l.key, l.value);
+    }
     if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
   }
   if (ok && !sawVersion) { ok = false; e = "no version line"; }

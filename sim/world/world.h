@@ -62,6 +62,19 @@ struct Network {
   std::string apAddress = "192.168.1.1", apName;
 };
 
+// A station of the access point (accesspoint.cpp), from a scenario's [StationN] section.
+struct ApStation {
+  Mac mac{};
+  uint8_t aid = 1;
+  bool psm = false;
+  // Transmit setting towards it: 0 CCK, 1 OFDM, 2 HT mixed, 3 HT greenfield; rate index,
+  // 40 MHz, short guard interval.
+  uint8_t mode = 2, mcs = 7;
+  bool bw40 = false, shortGI = false;
+  // When it joins and leaves, in ms after the access point came up (leave 0: it stays).
+  uint32_t joinMs = 0, leaveMs = 0;
+};
+
 struct Scenario {
   int osCode = 12;
   bool admin = true, stdProfile = true, stdAdvance = false;
@@ -75,6 +88,14 @@ struct Scenario {
   std::string activeProfile;
   // Generated networks besides the named ones ([World] CrowdNetworks): a crowded place.
   int crowd = 0;
+  // The access point (accesspoint.cpp): its stations, the time it takes to come up after
+  // a configuration is applied, another utility holding the adapter (the switch to
+  // station mode is refused), and the adapter leaving and coming back at these times
+  // after VOAP_Initial (0: never).
+  std::vector<ApStation> stations;
+  uint32_t apUpDelayMs = 1000;
+  bool apSecondProcess = false;
+  uint32_t apRemoveAdapterMs = 0, apReturnAdapterMs = 0;
 };
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
@@ -123,6 +144,17 @@ struct Stored {
   // EAP-FAST PAC entries (PAC_FILE_ENTRY_SIZE bytes each) by profile name (pac.cpp).
   std::map<std::string, std::vector<std::vector<uint8_t>>> pacLists;
   SsoStore sso{};
+  // The access point's stored configuration (empty: the defaults), access policy and list
+  // text, and the system wireless profile made for its SSID (accesspoint.cpp).
+  struct AccessPoint {
+    std::vector<uint8_t> config;
+    uint32_t policy = 0;
+    std::string list;
+    std::string profileSsid;
+  } ap;
+  // Keys of the state file that this library does not know (another library's, or a newer
+  // one's): kept and written back unchanged.
+  std::vector<std::pair<std::string, std::string>> otherKeys;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
@@ -251,6 +283,19 @@ class World {
     bool set = false;
     uint32_t phyMode = 0, region24 = 0, region5 = 0;
   } radio;
+  // The running access point (accesspoint.cpp).
+  struct AccessPointRun {
+    bool up = false, starting = false;
+    uint64_t upAt = 0;
+    uint32_t generation = 0;            // a newer apply cancels an older start
+    std::vector<uint8_t> running;       // the configuration applied last (empty: none)
+    uint32_t aclPolicy = 0;             // the list applied to the driver
+    std::vector<Mac> acl;
+    bool dhcp = false;
+    bool profileKeySet = false;
+    uint64_t initAt = 0;                // VOAP_Initial (the scenario's removal times)
+    bool removed = false, returned = false;
+  } apRun;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 
@@ -312,6 +357,18 @@ std::vector<int> RegionChannels5(uint32_t model, uint32_t code);
 // Sets the radio from an advanced setting; false (nothing changed) for a mode or region the
 // adapter cannot use.
 bool ApplyRadioSetting(World& w, uint32_t phyMode, uint32_t region24, uint32_t region5);
+
+// The access point (accesspoint.cpp).
+// A [StationN] key of a scenario, a [World] key of the access point (false: not one), a
+// key of the state file (false: not one; good tells whether its value was read).
+bool SetStationKey(ApStation& st, const std::string& key, const std::string& value, std::string& error);
+bool SetApWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
+bool ParseApStateKey(Stored& s, const std::string& key, const std::string& value, bool& good);
+std::string ApStateLines(const Stored& s);
+// Back to a stopped access point; the due work of the access point (timed adapter removal,
+// radio announcements).
+void ApReset(World& w);
+void ApPump(World& w);
 
 // printf-style text for log lines (cut at 511 bytes).
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));

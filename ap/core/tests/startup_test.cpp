@@ -46,10 +46,10 @@ TEST(ApStartup, MissingLibraryShowsTheFailureBoxAndEndsWithoutLibraryCalls) {
   // Every window sees the hidden form's records, all zero until a window fills them.
   ASSERT_NE(FormHide, nullptr);
   ASSERT_NE(FormConfigAP, nullptr);
-  EXPECT_EQ(FormMain->pApConfigData, FormHide->pApConfigData);
+  EXPECT_EQ(FormMain->m_pApConfig, FormHide->pApConfigData);
   EXPECT_EQ(FormConfigAP->pApWlanStatus, FormHide->pApWlanStatus);
   EXPECT_EQ(FormAdvanced->pApConfigExtra, FormHide->pApConfigExtra);
-  EXPECT_EQ(FormAccessControl->pApConfigData, FormHide->pApConfigData);
+  EXPECT_EQ(FormAccessControl->m_pApConfig, FormHide->pApConfigData);
   const AP_CONFIG_DATA zero{};
   EXPECT_EQ(memcmp(FormHide->pApConfigData, &zero, sizeof(zero)), 0);
   EXPECT_EQ(FormAssociateList->m_HTTable.m_mapHTRate.size(), 132u);

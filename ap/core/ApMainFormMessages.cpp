@@ -1,0 +1,203 @@
+// TFormMain: window messages, the satellite windows and their docking, the hand-over to the
+// client through the mode switcher, and the exit.
+#include <cstring>
+#include <string>
+
+#include "ApAboutForm.h"
+#include "ApCommon.h"
+#include "ApMainForm.h"
+#include "ApNeighbourForms.h"
+#include "ApResourceForm.h"
+#include "VoCommon.h"
+
+namespace {
+
+const CUISTR& Texts() {
+  static const CUISTR empty;
+  return FormResource ? FormResource->m_UIStr : empty;
+}
+
+// Posts WM_CLOSE to the top-level windows with exactly this title, at most 15 of them.
+void CloseWindowsTitled(const std::string& title) {
+  for (int i = 0; i < 15; ++i) {
+    HWND h = FindWindowA(nullptr, title.c_str());
+    if (!h) break;
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    Sleep(250);
+  }
+}
+
+void PlaceAndShow(TForm* form, int left, int top) {
+  if (!form) return;
+  form->SetLeft(left);
+  form->SetTop(top);
+  form->Show();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------------------
+void TFormMain::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_POWERBROADCAST && Message.WParam == PBT_APMRESUMEAUTOMATIC) {
+    DebugPrint(3, "[ApCfg] WndProc: PBT_APMRESUMEAUTOMATIC\n");
+    ULONG state = 0;
+    VOAPAPI.VOAP_QueryInitialState(&state);
+    if (state) {
+      SetOidFromReg();
+      if (VOAPAPI.VOAP_GetWinOS() >= 7) StartDhcpServerThread();
+    } else {
+      Timer_QueryInit->SetEnabled(true);
+    }
+  } else if (Message.Msg == WM_DEVICECHANGE) {
+    if (VOAPAPI.hDll && !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) VOAPAPI.bDeviceRemoved = 1;
+  }
+  TFormBase::WndProc(Message);
+}
+
+void TFormMain::OnShowMainMessage(TMessage&) {
+  DebugPrint(4, "[ApCfg] TFormMain: message 0x501\n");
+  OnTrayLaunch(this);
+}
+
+void TFormMain::OnTrayLaunch(TObject*) {
+  if (!VOAPAPI.hDll || !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) return;
+  Application->Restore();
+  OnAppRestore(this);
+}
+
+void TFormMain::OnTrayExitMessage(TMessage&) {
+  DebugPrint(3, "[ApCfg] TFormMain: MSG_TRAY_EXIT\n");
+  if (VOAPAPI.VOAP_GetWinOS() >= 10 && VOAPAPI.VOAP_WlanDeleteAllCorvaneWindowsProfiles)
+    VOAPAPI.VOAP_WlanDeleteAllCorvaneWindowsProfiles();
+  OnTrayExit(this);
+}
+
+void TFormMain::OnTrayExit(TObject*) {
+  DebugPrint(3, "[ApCfg] --> TFormMain::OnTrayExit\n");
+  const std::string help = ReadIniString("Settings", "HelpFileTitle", "", ".INI");
+  if (!help.empty()) {
+    CloseWindowsTitled(help);
+    CloseWindowsTitled("HTML Help");
+  }
+  RemoveTrayIcon();
+  Application->Terminate();
+}
+
+std::string TFormMain::SwitcherCommandLine() {
+  const ADAPTER_INFO& a = VOAPAPI.AdapterInfo;
+  const std::string hardwareId(a.chHardwareID, strnlen(a.chHardwareID, sizeof(a.chHardwareID)));
+  const struct {
+    const std::string& value;
+    bool quoted;
+  } fields[] = {{VOAPAPI.strUtilityFileName, false},
+                {VOAPAPI.strShortcutFolderName, true},
+                {VOAPAPI.strShortcutUIName, true},
+                {hardwareId, true}};
+  for (const auto& f : fields) {
+    const bool safe = f.quoted ? VoApIsQuotableCommandText(f.value) : VoApIsPlainCommandWord(f.value);
+    if (!safe) {
+      DebugPrint(1, "[ApCfg] RaZiza not started: the value '%s' cannot stand in its command line\n", f.value.c_str());
+      return std::string();
+    }
+  }
+  return "\"RaZiza.exe\" OFF " + VOAPAPI.strUtilityFileName + " Brimmar \"" + VOAPAPI.strShortcutFolderName + "\" \"" +
+         VOAPAPI.strShortcutUIName + "\" \"" + hardwareId + "\"";
+}
+
+void TFormMain::OnTraySwitchSTA(TObject*) {
+  DebugPrint(3, "[ApCfg] --> TFormMain::OnTraySwitchSTA\n");
+  // 1.
+  if (VOAPAPI.VOAP_DetectMoreThanOneProcess()) {
+    ShowSystemMessageBox(Texts().STR_UI_LOCKED, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+    return;
+  }
+  // The command line is checked while the access point still runs: a value that cannot
+  // stand in it leaves everything as it is.
+  const std::string command = SwitcherCommandLine();
+  if (command.empty()) return;
+  // 2.
+  VOAPAPI.VOAP_SetOPMode(0);
+  VOAPAPI.VOAP_RestoreStationSetting();
+  if (VOAPAPI.VOAP_GetWinOS() >= 10) VOAPAPI.VOAP_DeleteVistaWindowsProfile();
+  // 3.
+  OnTrayExit(this);
+  // 4.
+  const UINT result = WinExec(command.c_str(), SW_MINIMIZE);
+  if (result <= 31) DebugPrint(1, "[ApCfg] WinExec(RaZiza.exe) failed: %u\n", result);
+}
+
+void TFormMain::FormDestroy(TObject*) {
+  DebugPrint(3, "[ApCfg] --> TFormMain::FormDestroy\n");
+  if (!m_bLibraryInitialized) return;
+  if (VOAPAPI.VOAP_GetWinOS() >= 7) VOAPAPI.VOAP_DisableDhcpServer();
+  // No DHCP thread may still be inside the library when its use ends.
+  ApJoinDhcpServerThreads();
+  VOAPAPI.VOAP_DeInitial();
+  m_bLibraryInitialized = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Satellites
+// ---------------------------------------------------------------------------------------
+void TFormMain::SysBtnCloseClick(TObject*) {
+  if (FormConfigAP) FormConfigAP->Close();
+  if (FormAdvanced) FormAdvanced->Close();
+  if (FormAccessControl) FormAccessControl->SysBtnCloseClick(this);
+  if (FormAssociateList) FormAssociateList->SysBtnCloseClick(this);
+  if (FormAbout) FormAbout->SysBtnCloseClick(this);
+  Hide();
+}
+
+void TFormMain::BtnConfigAPClick(TObject*) { PlaceAndShow(FormConfigAP, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAdvancedClick(TObject*) { PlaceAndShow(FormAdvanced, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAboutClick(TObject*) { PlaceAndShow(FormAbout, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAccessControlClick(TObject*) { PlaceAndShow(FormAccessControl, GetLeft() + GetWidth(), GetTop()); }
+void TFormMain::BtnAssociateListClick(TObject*) {
+  if (FormAssociateList) PlaceAndShow(FormAssociateList, GetLeft() - FormAssociateList->GetWidth(), GetTop());
+}
+
+void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
+  if (!Shift.Contains(ssLeft)) return;
+  m_nDragTop = GetTop();
+  m_nDragLeft = GetLeft();
+  m_nDragX = X;
+  m_nDragY = Y;
+}
+
+void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y) {
+  if (!dragLastSet_) {
+    dragLastX_ = m_nDragX;
+    dragLastY_ = m_nDragY;
+    dragLastSet_ = true;
+  }
+  if (Shift.Contains(ssLeft)) {
+    const bool movedX = X != dragLastX_, movedY = Y != dragLastY_;
+    for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
+                     static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
+                     static_cast<TForm*>(FormAbout)}) {
+      if (!f || !IsDockedTo(f, m_nDragTop, m_nDragLeft, GetHeight(), GetWidth())) continue;
+      if (movedX) f->SetLeft(f->GetLeft() + X - m_nDragX);
+      if (movedY) f->SetTop(f->GetTop() + Y - m_nDragY);
+    }
+    if (movedX) {
+      SetLeft(GetLeft() + X - m_nDragX);
+      m_nDragLeft = GetLeft();
+    }
+    if (movedY) {
+      SetTop(GetTop() + Y - m_nDragY);
+      m_nDragTop = GetTop();
+    }
+  }
+  dragLastX_ = X;
+  dragLastY_ = Y;
+}
+
+BOOL TFormMain::IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width) {
+  if (!Child) return FALSE;
+  const int t = Child->GetTop(), l = Child->GetLeft(), h = Child->GetHeight(), w = Child->GetWidth();
+  if ((t == Top + Height || t == Top - h) && Left - w <= l && l <= Left + Width) return TRUE;
+  if ((l == Left + Width || l == Left - w) && Top - h <= t && t <= Top + Height) return TRUE;
+  return FALSE;
+}

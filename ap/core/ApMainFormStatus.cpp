@@ -1,0 +1,275 @@
+// TFormMain: the status panel, the timers that follow the adapter, the radio and the signal,
+// and the tray icon.
+#include <cstdio>
+#include <cstring>
+
+#include "ApCommon.h"
+#include "ApMainForm.h"
+#include "ApResourceForm.h"
+#include "VoCommon.h"
+
+namespace {
+
+constexpr UINT kTrayIconId = 5;
+constexpr UINT kTrayFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+constexpr size_t kTipBytes = 128;
+
+const CUISTR& Texts() {
+  static const CUISTR empty;
+  return FormResource ? FormResource->m_UIStr : empty;
+}
+
+void SetShown(TControl* c, bool shown) {
+  if (c) c->SetVisible(shown);
+}
+
+std::string Dotted(const UCHAR* b) {
+  char text[20];
+  snprintf(text, sizeof(text), "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+  return text;
+}
+
+// Copies text into a tip of kTipBytes bytes, cut at a character boundary.
+void CopyTip(char* tip, const std::string& text) {
+  size_t n = text.size() < kTipBytes - 1 ? text.size() : kTipBytes - 1;
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  memcpy(tip, text.data(), n);
+  tip[n] = 0;
+}
+
+}  // namespace
+
+int ApTrayStateForQuality(uint32_t quality) {
+  if (quality > 70) return AP_TRAY_GOOD;
+  if (quality > 40) return AP_TRAY_NORMAL;
+  return AP_TRAY_WEAK;
+}
+
+// ---------------------------------------------------------------------------------------
+// The status panel
+// ---------------------------------------------------------------------------------------
+void TFormMain::ShowNetConfig() {
+  AP_NET_CONFIG net;
+  memset(&net, 0, sizeof(net));
+  VOAPAPI.VOAP_GetNetConfig(&VOAPAPI.AdapterInfo, &net);
+  m_strIP = Dotted(net.IpAddress);
+  m_strMask = Dotted(net.SubnetMask);
+  lblIPAddress->SetText(m_strIP);
+  lblIPMask->SetText(m_strMask);
+}
+
+void TFormMain::ShowMainFormInfo() {
+  DebugPrint(3, "[ApCfg] --> TFormMain::ShowMainFormInfo\n");
+  if (!m_pApConfig) return;
+  // 1.
+  memset(m_pApConfig, 0, sizeof(*m_pApConfig));
+  VOAPAPI.VOAP_ReadConfigData(m_pApConfig);
+  // 2.
+  if (m_bRadioOn) {
+    SetShown(ImgRadioOn, m_bRadioOnVisible);
+    SetShown(ImgRadioOff, false);
+  } else {
+    SetShown(ImgRadioOn, false);
+    SetShown(ImgRadioOff, m_bRadioOffVisible);
+  }
+  // 3.
+  if (m_pApConfig->enumEncryStatus == 1) {
+    SetShown(ImgSecurityEnable, false);
+    SetShown(ImgSecurityDisable, m_bSecurityOffVisible);
+  } else {
+    SetShown(ImgSecurityEnable, m_bSecurityOnVisible);
+    SetShown(ImgSecurityDisable, false);
+  }
+  // 4. The length comes from the library: never more than the field holds.
+  const ULONG length = m_pApConfig->SsidLength < sizeof(m_pApConfig->Ssid) ? m_pApConfig->SsidLength
+                                                                           : sizeof(m_pApConfig->Ssid);
+  m_strSSID.assign(m_pApConfig->Ssid, length);
+  lblSSID->SetText(m_strSSID);
+  // 5.
+  m_strMode = GetWirelessModeText(static_cast<int32_t>(m_pApConfig->WirelessMode));
+  lblMode->SetText(m_strMode);
+  // 6.
+  char channel[48];
+  snprintf(channel, sizeof(channel), "%u (%d MHz)",
+           static_cast<unsigned>(VOAPAPI.VOAP_FrequencyToChannel(m_pApConfig->lFreq)),
+           static_cast<int>(m_pApConfig->lFreq / 1000));
+  m_strChannel = channel;
+  lblChannel->SetText(m_strChannel);
+  // 7.
+  ShowNetConfig();
+  DebugPrint(3, "[ApCfg] <-- TFormMain::ShowMainFormInfo\n");
+}
+
+void TFormMain::ClearMainFormInfo() {
+  for (TLabel* l : {lblSSID, lblMode, lblChannel, lblIPAddress, lblIPMask}) l->SetText("");
+}
+
+void TFormMain::OnTurnOffRadio() {
+  DebugPrint(3, "[ApCfg] --> TFormMain::OnTurnOffRadio\n");
+  m_bRadioOn = 0;
+  SetShown(ImgRadioOn, false);
+  if (m_bRadioOffVisible) SetShown(ImgRadioOff, true);
+  SetTrayIcon(AP_TRAY_LOST);
+  ClearMainFormInfo();
+}
+
+void TFormMain::OnTurnOnRadio() {
+  DebugPrint(3, "[ApCfg] --> TFormMain::OnTurnOnRadio\n");
+  m_bRadioOn = 1;
+  if (m_bRadioOnVisible) SetShown(ImgRadioOn, true);
+  SetShown(ImgRadioOff, false);
+  SetTrayIcon(AP_TRAY_LOST);
+  SetVistaWindowsProfile("getUpdatedSSID");
+  ShowMainFormInfo();
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers
+// ---------------------------------------------------------------------------------------
+void TFormMain::TimerCheckCard(TObject*) {
+  // 1.
+  if (m_bChoosingAdapter) return;
+  // 2.
+  if (VOAPAPI.bDeviceRemoved == 0 && m_bDeviceExist && VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) return;
+  // 3.
+  m_bDeviceExist = VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo) ? 1 : 0;
+  if (m_bDeviceExist) {
+    // 4. The adapter has come back.
+    if (VOAPAPI.bDeviceRemoved == 1) {
+      DebugPrint(3, "[ApCfg] TimerCheckCard: the adapter is back\n");
+      SetTrayIcon(AP_TRAY_LOST);
+      InitCard();
+      VOAPAPI.bDeviceRemoved = 0;
+      ShowMainFormInfo();
+    }
+    return;
+  }
+  // 5. The adapter is gone.
+  DebugPrint(3, "[ApCfg] TimerCheckCard: no adapter\n");
+  VOAPAPI.bDeviceRemoved = 1;
+  SysBtnCloseClick(this);
+  // An open message box of this program goes too: found among this process's own windows,
+  // never by a title that another program's window may carry.
+  for (int i = 0; i < Screen->GetFormCount(); ++i) {
+    TForm* f = Screen->GetForm(i);
+    if (f && f->ClassName() == std::string("TMessageForm") && f->IsModal()) PostMessageA(f->GetHandle(), WM_CLOSE, 0, 0);
+  }
+  SetTrayIcon(AP_TRAY_NOEXIST);
+  DetectAdapter();
+}
+
+void TFormMain::TimerRadioState(TObject*) {
+  if (VOAPAPI.bDeviceRemoved) return;
+  if (!m_bRadioOn) SetTrayIcon(AP_TRAY_LOST);
+}
+
+void TFormMain::TimerGeneral(TObject*) {
+  if (VOAPAPI.bDeviceRemoved) return;
+  // 1.
+  ULONG running = 0, stored = 0;
+  VOAPAPI.VOAP_QueryAuthMode(&running);
+  VOAPAPI.VOAP_ReadAuthMode(&stored);
+  if (running != stored) {
+    DebugPrint(3, "[ApCfg] TimerGeneral: authentication %u running, %u stored\n", static_cast<unsigned>(running),
+               static_cast<unsigned>(stored));
+    SetOidFromReg();
+  }
+  // 2.
+  int state = AP_TRAY_LOST;
+  if (m_bRadioOn) {
+    ULONG strength = 0;
+    VOAPAPI.VOAP_QuerySignalStrength(&strength);
+    const uint32_t quality = static_cast<uint32_t>(VOAPAPI.VOAP_ConvertRssiToSignalQuality(strength));
+    state = ApTrayStateForQuality(quality);
+  }
+  SetTrayIcon(state);
+  // 3.
+  if (VOAPAPI.VOAP_GetWinOS() < 10 && VOAPAPI.VOAP_IsZeroConfig()) VOAPAPI.VOAP_StopXpZeroConfig();
+}
+
+void TFormMain::TimerUpdateIPMask(TObject*) {
+  if (!m_bRadioOn) return;
+  ShowNetConfig();
+}
+
+// ---------------------------------------------------------------------------------------
+// The tray icon
+// ---------------------------------------------------------------------------------------
+HICON TFormMain::IconHandle(int nState) {
+  TFormResource* r = FormResource;
+  if (!r) return nullptr;
+  TImage* image = nullptr;
+  switch (nState) {
+    case AP_TRAY_NOEXIST: image = r->ImgTrayIconNoExist; break;
+    case AP_TRAY_LOST: image = r->ImgTrayIconLost; break;
+    case AP_TRAY_WEAK: image = r->ImgTrayIconWeak; break;
+    case AP_TRAY_NORMAL: image = r->ImgTrayIconNormal; break;
+    case AP_TRAY_GOOD: image = r->ImgTrayIconGood; break;
+    default: return nullptr;
+  }
+  return image ? image->GetPicture()->GetIcon()->GetHandle() : nullptr;
+}
+
+std::string TFormMain::TipText(int nState) {
+  const CUISTR& t = Texts();
+  switch (nState) {
+    case AP_TRAY_NOEXIST: return t.STR_CORVANE_NOTEXIST;
+    case AP_TRAY_LOST: return t.STR_CORVANE_LOST;
+    case AP_TRAY_WEAK: return t.STR_CORVANE_WEAK;
+    case AP_TRAY_NORMAL: return t.STR_CORVANE_NORMAL;
+    case AP_TRAY_GOOD: return t.STR_CORVANE_GOOD;
+    default: return std::string();
+  }
+}
+
+BOOL TFormMain::AddTrayIcon(int nState) {
+  memset(&m_nid, 0, sizeof(m_nid));
+  m_nid.cbSize = sizeof(NOTIFYICONDATAA);
+  m_nid.hWnd = GetHandle();
+  m_nid.uID = kTrayIconId;
+  m_nid.uFlags = kTrayFlags;
+  m_nid.uCallbackMessage = MSG_TRAY_NOTIFY;
+  m_nid.hIcon = IconHandle(nState);
+  CopyTip(m_nid.szTip, TipText(nState));
+  m_nTrayState = nState;
+  return Shell_NotifyIconA(NIM_ADD, &m_nid);
+}
+
+BOOL TFormMain::SetTrayIcon(int nState) {
+  m_nid.hIcon = IconHandle(nState);
+  CopyTip(m_nid.szTip, TipText(nState));
+  m_nTrayState = nState;
+  return Shell_NotifyIconA(NIM_MODIFY, &m_nid);
+}
+
+BOOL TFormMain::RemoveTrayIcon() {
+  if (m_nid.cbSize == 0) return FALSE;  // never added
+  return Shell_NotifyIconA(NIM_DELETE, &m_nid);
+}
+
+void TFormMain::OnNotifyIcon(TMessage& Message) {
+  switch (static_cast<UINT>(Message.LParam)) {
+    case WM_LBUTTONDBLCLK:
+      if (VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) {
+        Application->Restore();
+        OnAppRestore(this);
+      }
+      break;
+    case WM_RBUTTONUP: {
+      POINT pt{};
+      GetCursorPos(&pt);
+      SetForegroundWindow(GetHandle());
+      TrayPopMenu->Popup(pt.x, pt.y);
+      PostMessageA(GetHandle(), WM_NULL, 0, 0);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TFormMain::OnAppRestore(TObject*) {
+  Show();
+  SetForegroundWindow(GetHandle());
+  Application->BringToFront();
+}
