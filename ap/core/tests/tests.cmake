@@ -17,6 +17,6 @@ endif()
 
 # The main window against the simulated library of the program directory.
 if(TARGET sim_VoAPAPI)
-  vo_add_test(ap_mainform_test SOURCES tests/mainform_test.cpp LIBS vo_ap_core vosim_world_headers)
+  vo_add_test(ap_mainform_test SOURCES tests/mainform_test.cpp tests/mainform_ap_test.cpp LIBS vo_ap_core vosim_world_headers)
   add_dependencies(ap_mainform_test sim_VoAPAPI)
 endif()

@@ -1,0 +1,273 @@
+// Brimmar's main window running the access point: start-up, status, tray states, adapter
+// removal and return, radio messages, the hand-over to the client and dragging.
+#include "ap_mainform_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ApMainFormAp = ApMainForm;
+
+std::string Text(TLabel* l) { return l->GetText(); }
+
+ULONG LibraryMode() { return static_cast<ULONG>(ApMainForm::Sim<PFN_VOAP_QueryOPMode>("VOAP_QueryOPMode")()); }
+
+void WriteIni(const std::string& extra) {
+  std::ofstream(fs::path(ApMainForm::dir_) / "Brimmar.ini")
+      << "[Settings]\nDebugMode=4\n[Advance]\nWaitforDriverInitialized=5\n" << extra;
+}
+
+struct StartRecorder {
+  std::vector<std::string> lines;
+  static BOOL Record(LPCSTR, const char* const* argv, int argc, void* ctx) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) line += (i ? "|" : "") + std::string(argv[i]);
+    static_cast<StartRecorder*>(ctx)->lines.push_back(line);
+    return TRUE;
+  }
+};
+
+TEST(ApTrayState, QualityThresholdsCompareUnsigned) {
+  const struct {
+    uint32_t quality;
+    int state;
+  } cases[] = {{0, AP_TRAY_WEAK},    {40, AP_TRAY_WEAK},  {41, AP_TRAY_NORMAL},
+               {70, AP_TRAY_NORMAL}, {71, AP_TRAY_GOOD},  {0xFFFFFFFFu, AP_TRAY_GOOD}};
+  for (const auto& c : cases) EXPECT_EQ(ApTrayStateForQuality(c.quality), c.state) << c.quality;
+}
+
+TEST(ApAccessListText, PolicyAndSlotsAreReadWithinBounds) {
+  auto slots = [](int n, const char* mac = "001E58A10001") {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += std::string(mac, 12) + '\0';
+    return s + std::string(1024 - s.size() % 1024, '\0');
+  };
+  const struct {
+    const char* policy;
+    std::string list;
+    ULONG wantPolicy, wantNum;
+  } cases[] = {
+      {"2", slots(2), 2, 2},
+      {"1", slots(0), 0, 0},                                       // allow with an empty list: off
+      {"7", slots(2), 0, 0},                                       // no such policy
+      {"abc", slots(2), 0, 0},                                     // not a number
+      {"1", slots(20).substr(0, 13 * 20) + std::string(764, 0), 1, 16},  // never more than 16
+      {"1", slots(1) .substr(0, 13) + "XYZ" + std::string(1008, 0), 1, 1},  // a broken slot ends the list
+      {"1", slots(1, "001E58A1000") , 0, 0},                       // eleven digits and a zero
+  };
+  for (const auto& c : cases) {
+    AP_ACCESS_CONTROL_LIST acl;
+    memset(&acl, 0xAB, sizeof(acl));
+    ApBuildAccessList(c.policy, c.list.data(), c.list.size(), acl);
+    EXPECT_EQ(acl.Policy, c.wantPolicy) << c.policy;
+    EXPECT_EQ(acl.Num, c.wantNum) << c.policy;
+    if (acl.Num) EXPECT_EQ(acl.Entry[0].Addr[1], 0x1E);
+    EXPECT_EQ(acl.Entry[acl.Num].Addr[0], 0) << "entries beyond Num are zero";
+  }
+}
+
+TEST_F(ApMainFormAp, StartUpPutsTheAdapterInAccessPointModeAndShowsTheStatus) {
+  LoadScenario(1);
+  CreateWindows();
+  EXPECT_EQ(LibraryMode(), 1u);
+  EXPECT_EQ(FormMain->m_nTrayState, AP_TRAY_LOST);
+  EXPECT_STREQ(FormMain->m_nid.szTip, "STR_CORVANE_LOST");
+  EXPECT_TRUE(FormMain->Timer_QueryAPStatusForMainInfo->GetEnabled()) << "the access point is not up yet";
+  EXPECT_EQ(Text(FormMain->lblSSID), "");
+  Run(1000);
+  EXPECT_EQ(Text(FormMain->lblSSID), "CorvaneAP-7200");
+  EXPECT_EQ(Text(FormMain->lblMode), "STR_24G");
+  EXPECT_EQ(Text(FormMain->lblChannel), "6 (2437 MHz)");
+  EXPECT_EQ(Text(FormMain->lblIPAddress), "192.168.123.1");
+  EXPECT_EQ(Text(FormMain->lblIPMask), "255.255.255.0");
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_FALSE(FormMain->ImgRadioOff->GetVisible());
+  EXPECT_TRUE(FormMain->ImgSecurityDisable->GetVisible()) << "the default access point is open";
+  // The signal drifts: within two minutes every strength shows in the tray.
+  std::set<int> states;
+  for (int s = 0; s < 100; ++s) {
+    Run(1000);
+    states.insert(FormMain->m_nTrayState);
+  }
+  EXPECT_EQ(states, (std::set<int>{AP_TRAY_WEAK, AP_TRAY_NORMAL, AP_TRAY_GOOD}));
+  EXPECT_EQ(Count(CallLog(), "VOAP_EnableDhcpServer()"), 1u);
+}
+
+TEST_F(ApMainFormAp, DriverNotReadyIsAwaitedForTheConfiguredTicks) {
+  LoadScenario(1, true, "InitDelayMs=60000\n");
+  CreateWindows();
+  EXPECT_TRUE(FormMain->Timer_QueryInit->GetEnabled());
+  EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 0u);
+  Run(4000);
+  EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 0u);
+  Run(1000);  // the fifth tick applies the configuration all the same
+  EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 1u);
+  EXPECT_FALSE(FormMain->Timer_QueryInit->GetEnabled());
+  EXPECT_EQ(FormMain->m_nInitRetry, 0);
+}
+
+TEST_F(ApMainFormAp, AdapterRemovalHidesEverythingAndItsReturnRestartsTheAccessPoint) {
+  LoadScenario(1, true, "ApRemoveAdapterMs=3000\nApReturnAdapterMs=8000\n");
+  CreateWindows();
+  FormMain->Show();
+  FormMain->BtnAccessControlClick(nullptr);
+  FormMain->BtnAssociateListClick(nullptr);
+  ASSERT_TRUE(FormAccessControl->GetVisible());
+  Run(4000);
+  EXPECT_EQ(VOAPAPI.bDeviceRemoved, 1u);
+  EXPECT_EQ(FormMain->m_nTrayState, AP_TRAY_NOEXIST);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(FormAccessControl->GetVisible());
+  EXPECT_FALSE(FormAssociateList->GetVisible());
+  EXPECT_FALSE(FormAssociateList->Timer_UpdateList->GetEnabled());
+  // The tray's open command does nothing without the adapter.
+  FormMain->OnTrayLaunch(nullptr);
+  EXPECT_FALSE(FormMain->GetVisible());
+  ClearCallLog();
+  Run(5000);
+  EXPECT_EQ(VOAPAPI.bDeviceRemoved, 0u);
+  EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 1u) << "the card is initialised again";
+  EXPECT_FALSE(FormMain->GetVisible()) << "the window stays hidden";
+  EXPECT_NE(FormMain->m_nTrayState, AP_TRAY_NOEXIST);
+}
+
+TEST_F(ApMainFormAp, RadioMessagesSwitchThePanel) {
+  LoadScenario(1);
+  CreateWindows();
+  Run(1000);
+  ASSERT_EQ(Text(FormMain->lblIPAddress), "192.168.123.1");
+  Sim<decltype(&SIM_SetHardwareRadio)>("SIM_SetHardwareRadio")(FALSE);
+  Application->ProcessMessages();
+  EXPECT_EQ(FormMain->m_bRadioOn, 0);
+  EXPECT_EQ(FormMain->m_nTrayState, AP_TRAY_LOST);
+  EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+  Run(3000);
+  EXPECT_EQ(Text(FormMain->lblIPAddress), "") << "the address timer waits for the radio";
+  EXPECT_EQ(Text(FormMain->lblSSID), "");
+  EXPECT_EQ(FormMain->m_nTrayState, AP_TRAY_LOST);
+  Sim<decltype(&SIM_SetHardwareRadio)>("SIM_SetHardwareRadio")(TRUE);
+  Application->ProcessMessages();
+  EXPECT_EQ(FormMain->m_nTrayState, AP_TRAY_LOST) << "until the next signal tick";
+  EXPECT_EQ(Text(FormMain->lblSSID), "CorvaneAP-7200");
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+}
+
+TEST_F(ApMainFormAp, StoredConfigurationSurvivesARestart) {
+  LoadScenario(1);
+  CreateWindows();
+  AP_CONFIG_DATA c;
+  memset(&c, 0, sizeof(c));
+  VOAPAPI.VOAP_ReadConfigData(&c);
+  memset(c.Ssid, 0, sizeof(c.Ssid));
+  memcpy(c.Ssid, "Survivor", 8);
+  c.SsidLength = 8;
+  c.enumEncryStatus = 6;
+  AP_CONFIG_EXTRA e;
+  memset(&e, 0, sizeof(e));
+  VOAPAPI.VOAP_WriteandSetConfigData(c, e);
+  FormMain->SetVistaWindowsProfile("getUpdatedSSID");
+  Run(1000);
+  EXPECT_EQ(FormMain->m_bProfilePending, 0) << "the connect message handed the key to the profile";
+  VclTest::Reset();
+  TearDown();
+  Sim<decltype(&SIM_ReloadState)>("SIM_ReloadState")();  // as a new process reads it
+  ClearCallLog();
+  CreateWindows();
+  Run(1000);
+  EXPECT_EQ(Text(FormMain->lblSSID), "Survivor");
+  EXPECT_TRUE(FormMain->ImgSecurityEnable->GetVisible());
+  EXPECT_EQ(Count(CallLog(), "VOAP_SetVistaWindowsProfile()"), 1u);
+}
+
+TEST_F(ApMainFormAp, SwitchToStationModeHandsTheAdapterToTheClient) {
+  WriteIni("[RaZiza]\nUTILITY_FILE_NAME=Stelvon\nSHORTCUT_FOLDER_NAME=Corvane\nSHORTCUT_UI_NAME=Client Utility\n");
+  LoadScenario(1);
+  StartRecorder starts;
+  VoProcess_SetRecorder(&StartRecorder::Record, &starts);
+  std::ofstream(fs::path(dir_) / "RaZiza.exe") << "x";
+  CreateWindows();
+  FormMain->OnTraySwitchSTA(nullptr);
+  VoProcess_SetRecorder(nullptr, nullptr);
+  fs::remove(fs::path(dir_) / "RaZiza.exe");
+  WriteIni("");
+  EXPECT_EQ(LibraryMode(), 0u);
+  EXPECT_TRUE(Application->GetTerminated());
+  ASSERT_EQ(starts.lines.size(), 1u);
+  EXPECT_NE(starts.lines[0].find("RaZiza.exe|OFF|Stelvon|Brimmar|Corvane|Client Utility|USB\\VID_1A3C&PID_3070"),
+            std::string::npos)
+      << starts.lines[0];
+  EXPECT_NE(CallLog().find("VOAP_DeleteVistaWindowsProfile()"), std::string::npos);
+}
+
+TEST_F(ApMainFormAp, RefusedSwitcherValueOrSecondProcessKeepsTheAccessPoint) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 0) {
+      // A hardware identifier with a quote would change the switcher's command line.
+      LoadScenario(0, true, "", "[Adapter0]\nDescription=Q\nHardwareID=USB\\\"X\nType=4\n");
+    } else {
+      LoadScenario(1, true, "ApSecondProcess=1\n");
+    }
+    std::vector<std::string> boxes;
+    VclTest::OnMessageBox([&](const String& text, const String&, UINT) {
+      boxes.push_back(text);
+      return IDOK;
+    });
+    StartRecorder starts;
+    VoProcess_SetRecorder(&StartRecorder::Record, &starts);
+    CreateWindows();
+    FormMain->OnTraySwitchSTA(nullptr);
+    VoProcess_SetRecorder(nullptr, nullptr);
+    EXPECT_EQ(LibraryMode(), 1u);
+    EXPECT_FALSE(Application->GetTerminated());
+    EXPECT_TRUE(starts.lines.empty());
+    EXPECT_EQ(boxes, round == 1 ? std::vector<std::string>{"STR_UI_LOCKED"} : std::vector<std::string>{});
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ApMainFormAp, TrayMenuOffersTheSwitchOnlyWithClientAndSwitcher) {
+  LoadScenario(1);
+  CreateWindows();
+  EXPECT_EQ(FormMain->TrayPopMenu->GetItems()->GetCount(), 2);
+  EXPECT_EQ(FormMain->TrayPopMenu->GetItems()->IndexOf(FormMain->ID_TRAY_LAUNCH), 0);
+  TearDown();
+  SetUp();
+  WriteIni("[RaZiza]\nUTILITY_FILE_NAME=Stelvon\n");
+  std::ofstream(fs::path(dir_) / "Stelvon.exe") << "x";
+  std::ofstream(fs::path(dir_) / "RaZiza.exe") << "x";
+  LoadScenario(1);
+  CreateWindows();
+  fs::remove(fs::path(dir_) / "Stelvon.exe");
+  fs::remove(fs::path(dir_) / "RaZiza.exe");
+  WriteIni("");
+  EXPECT_EQ(FormMain->TrayPopMenu->GetItems()->GetCount(), 3);
+  EXPECT_EQ(FormMain->ID_TRAY_SWITCH_VOCFG->GetCaption(), "STR_TRAY_SwitchToSTA");
+}
+
+TEST_F(ApMainFormAp, DraggingMovesDockedWindowsOnly) {
+  LoadScenario(1);
+  CreateWindows();
+  FormMain->Show();
+  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->BtnAccessControlClick(nullptr);
+  FormMain->BtnAssociateListClick(nullptr);
+  EXPECT_EQ(FormAccessControl->GetLeft(), 300 + FormMain->GetWidth());
+  EXPECT_EQ(FormAssociateList->GetLeft(), 300 - FormAssociateList->GetWidth());
+  FormAssociateList->SetLeft(5);  // moved away from the edges
+  TShiftState left;
+  left << ssLeft;
+  FormMain->ImgBackgroundMouseDown(nullptr, mbLeft, left, 10, 10);
+  FormMain->ImgBackgroundMouseMove(nullptr, left, 30, 25);
+  EXPECT_EQ(FormMain->GetLeft(), 320);
+  EXPECT_EQ(FormMain->GetTop(), 215);
+  EXPECT_EQ(FormAccessControl->GetLeft(), 320 + FormMain->GetWidth());
+  EXPECT_EQ(FormAccessControl->GetTop(), 215);
+  EXPECT_EQ(FormAssociateList->GetLeft(), 5);
+  // The docking test, hidden windows included.
+  FormAccessControl->Hide();
+  EXPECT_TRUE(FormMain->IsDockedTo(FormAccessControl, 215, 320, FormMain->GetHeight(), FormMain->GetWidth()));
+}
+
+}  // namespace
