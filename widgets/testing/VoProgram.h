@@ -47,6 +47,10 @@ class Program {
     if (fd_ >= 0) close(fd_);
   }
   bool Started() const { return pid_ > 0; }
+  // Sends a signal to the running program (as the desktop's session or a terminal does).
+  void Signal(int sig) {
+    if (pid_ > 0 && !exited_) kill(pid_, sig);
+  }
 
   // Reads standard error until a line contains the text (true) or the time is up or the
   // program has ended (false).
@@ -94,9 +98,10 @@ extern char** environ;
 
 // The environment for a program under test: the test's own, without its runtime, state and
 // test settings, with the given runtime directory (made, mode 0700) and state directory
-// (made) and Qt's offscreen platform.
+// (made) and Qt's offscreen platform.  extra ("NAME=value") replaces the variable of that name.
 inline std::vector<std::string> VoProgramEnvironment(const std::filesystem::path& run,
-                                                     const std::filesystem::path& state) {
+                                                     const std::filesystem::path& state,
+                                                     const std::vector<std::string>& extra = {}) {
   namespace fs = std::filesystem;
   fs::create_directories(run);
   fs::permissions(run, fs::perms::owner_all);
@@ -106,10 +111,13 @@ inline std::vector<std::string> VoProgramEnvironment(const std::filesystem::path
     std::string v = *e;
     if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("VOSIM_STATE_DIR=", 0) == 0 || v.rfind("VO_TEST=", 0) == 0)
       continue;
-    env.push_back(v);
+    bool replaced = false;
+    for (const std::string& x : extra) replaced = replaced || v.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
+    if (!replaced) env.push_back(v);
   }
   env.push_back("XDG_RUNTIME_DIR=" + run.string());
   env.push_back("VOSIM_STATE_DIR=" + state.string());
   env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

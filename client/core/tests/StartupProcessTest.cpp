@@ -42,11 +42,14 @@ class StartupProcessTest : public ::testing::Test {
   }
   // Each copy started with its own runtime and state directories (slot) runs beside the
   // others; copies that share a slot meet through the single-instance mutex.
-  std::vector<std::string> Env(int slot) {
-    return VoProgramEnvironment(root / ("run" + std::to_string(slot)), root / ("state" + std::to_string(slot)));
+  // extra ("NAME=value") replaces the variable of that name.
+  std::vector<std::string> Env(int slot, const std::vector<std::string>& extra = {}) {
+    return VoProgramEnvironment(root / ("run" + std::to_string(slot)), root / ("state" + std::to_string(slot)),
+                                extra);
   }
-  std::unique_ptr<Program> Start(const std::vector<std::string>& args, int slot = 0) {
-    auto p = std::make_unique<Program>(progDir / "Stelvon.exe", args, Env(slot));
+  std::unique_ptr<Program> Start(const std::vector<std::string>& args, int slot = 0,
+                                 const std::vector<std::string>& extra = {}) {
+    auto p = std::make_unique<Program>(progDir / "Stelvon.exe", args, Env(slot, extra));
     EXPECT_TRUE(p->Started());
     return p;
   }
@@ -85,4 +88,53 @@ TEST_F(StartupProcessTest, SecondStartWakesTheFirstAndEnds) {
   EXPECT_TRUE(first->WaitFor(" WM_LBUTTONDBLCLK\n")) << first->Output();
   EXPECT_TRUE(first->WaitFor("::OnAppRestore")) << first->Output();
   EXPECT_EQ(first->Output().find("WM_LBUTTONDBLCLK"), first->Output().rfind("WM_LBUTTONDBLCLK"));  // one message
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program cleanly at any moment: before its message loop
+// runs, during start-up and while it runs.
+TEST_F(StartupProcessTest, QuitSignalsEndTheProgramAtAnyMoment) {
+  const struct {
+    const char* moment;
+    int sig;
+  } cases[] = {
+      {"no notification area", SIGTERM},  // the view is up, the program's own start has not begun
+      {"Load dll Success", SIGINT},
+      {"--> InitCard", SIGHUP},
+      {"main window hidden", SIGTERM},
+  };
+  int slot = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    auto p = Start({"-s"}, slot++);
+    ASSERT_TRUE(p->WaitFor(c.moment)) << p->Output();
+    p->Signal(c.sig);
+    EXPECT_EQ(p->Wait(), 0) << p->Output();
+    EXPECT_NE(p->Output().find("the program ends"), std::string::npos) << p->Output();
+  }
+}
+
+// A runtime folder that is not safe (a link) never turns the single-instance rule off: the
+// copies meet in a private folder of the user's home; where no safe folder can be had, the
+// program does not start.
+TEST_F(StartupProcessTest, UnsafeRuntimeFolderKeepsTheSingleInstanceRule) {
+  fs::path run = root / "run30", elsewhere = root / "elsewhere", home = root / "home", openHome = root / "open-home";
+  for (const fs::path& d : {run, elsewhere, home, openHome}) fs::create_directories(d);
+  fs::permissions(home, fs::perms::owner_all);
+  fs::permissions(openHome, fs::perms::all);
+  fs::create_directory_symlink(elsewhere, run / "corvane-wlan");
+
+  auto first = Start({"-s"}, 30, {"HOME=" + home.string()});
+  ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window hidden")) << first->Output();
+  auto second = Start({}, 30, {"HOME=" + home.string()});
+  EXPECT_EQ(second->Wait(), 0) << second->Output();
+  EXPECT_EQ(second->Output().find("Load dll"), std::string::npos) << second->Output();
+  EXPECT_TRUE(first->WaitFor(" WM_LBUTTONDBLCLK\n")) << first->Output();
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "the link's target was used";
+  EXPECT_TRUE(fs::is_directory(home / ".cache" / "corvane-wlan"));
+
+  auto refused = Start({}, 30, {"HOME=" + openHome.string()});
+  ASSERT_TRUE(refused->WaitFor("no private one can be made")) << refused->Output();
+  refused->Signal(SIGTERM);  // its message box waits for the user
+  EXPECT_EQ(refused->Wait(), 0) << refused->Output();
+  EXPECT_EQ(refused->Output().find("Load dll"), std::string::npos) << refused->Output();
 }

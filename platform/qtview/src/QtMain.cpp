@@ -28,10 +28,27 @@ View* g_installed = nullptr;
 // SIGTERM, SIGINT and SIGHUP end the program as Application->Terminate does: the loop ends,
 // the program's own shutdown runs (tray icon removed, library released).
 // ---------------------------------------------------------------------------------------
+// The handlers are in place from the program's first step on; a signal that comes before the
+// message loop runs waits in the pipe and ends the program as soon as the loop (or the first
+// modal loop) runs.  A program that does not end within kQuitGraceSeconds of the signal, or
+// gets the signal a second time, leaves at once.
+constexpr unsigned kQuitGraceSeconds = 10;
 int g_signalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_quitSignals = 0;
+struct sigaction g_oldActions[NSIG] = {};
+
+void LeaveNow(int sig) {
+  static const char line[] = "[qtview] the program did not end in time after a signal; it leaves at once\n";
+  ssize_t r = write(2, line, sizeof line - 1);
+  (void)r;
+  _exit(128 + sig);
+}
 
 void OnQuitSignal(int sig) {
   int saved = errno;
+  if (g_quitSignals) LeaveNow(sig);
+  g_quitSignals = 1;
+  alarm(kQuitGraceSeconds);
   unsigned char b = static_cast<unsigned char>(sig);
   if (g_signalPipe[1] >= 0) {
     ssize_t r = write(g_signalPipe[1], &b, 1);
@@ -40,10 +57,35 @@ void OnQuitSignal(int sig) {
   errno = saved;
 }
 
+void OnQuitTimeout(int) { LeaveNow(SIGTERM); }
+
+bool InstallQuitHandlers() {
+  if (g_signalPipe[0] >= 0) return true;
+  if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, &g_oldActions[s]);
+  sa.sa_handler = OnQuitTimeout;
+  sigaction(SIGALRM, &sa, &g_oldActions[SIGALRM]);
+  return true;
+}
+
+void RemoveQuitHandlers() {
+  if (g_signalPipe[0] < 0) return;
+  // The watchdog's handler stays: the program's last steps after a signal are bounded too.
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &g_oldActions[s], nullptr);
+  close(g_signalPipe[0]);
+  close(g_signalPipe[1]);
+  g_signalPipe[0] = g_signalPipe[1] = -1;
+}
+
 class QuitSignals {
  public:
   QuitSignals() {
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    if (!InstallQuitHandlers()) return;
     notifier_ = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [] {
       unsigned char b[16];
@@ -57,25 +99,11 @@ class QuitSignals {
         Application->Terminate();
       });
     });
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, &old_[s]);
   }
-  ~QuitSignals() {
-    if (g_signalPipe[0] < 0) return;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &old_[s], nullptr);
-    delete notifier_;
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
-  }
+  ~QuitSignals() { delete notifier_; }
 
  private:
   QSocketNotifier* notifier_ = nullptr;
-  struct sigaction old_[NSIG] = {};
 };
 
 // ---------------------------------------------------------------------------------------
@@ -218,6 +246,7 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
 }
 
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
+  InstallQuitHandlers();
   // Without a display the windows live on Qt's offscreen platform.
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -276,6 +305,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     snapTimer.reset();
     VoQtRemoveView();
   }
+  RemoveQuitHandlers();
   if (const char* failed = getenv("VO_QT_SNAP_FAILED"); failed && *failed == '1' && result == 0) result = 2;
   return result;
 }

@@ -111,7 +111,9 @@ void VoProcess_SetRecorder(VoStartRecorder recorder, void* ctx);
 int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, char** argv, int max);
 
 // The per-user runtime directory ($XDG_RUNTIME_DIR/corvane-wlan or /tmp/corvane-wlan-<uid>),
-// created with mode 0700.  VO_RUNTIME_DIR (an absolute path) overrides it.  A test process
+// created with mode 0700.  When that folder is not safe (a link, not the user's own) the
+// private folder ~/.cache/corvane-wlan serves; when neither is, the result is empty and named
+// mutexes fail (ERROR_ACCESS_DENIED).  VO_RUNTIME_DIR (an absolute path) overrides it.  A test process
 // (VO_TEST=1) without VO_RUNTIME_DIR gets a folder of its own below the runtime directory
 // and exports it in VO_RUNTIME_DIR, so the programs it starts share it while tests that
 // run side by side never see each other's windows and mutexes.

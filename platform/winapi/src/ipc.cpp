@@ -94,6 +94,22 @@ std::string BaseRuntimeDir() {
   return "/tmp/corvane-wlan-" + std::to_string(getuid());
 }
 
+// Where the runtime directory goes when the usual one is not safe (a link, another user's
+// folder): a private folder below the user's own home, made by the program itself.  Every
+// copy of the program finds the same one.  Empty when the home is not the user's own.
+std::string PrivateRuntimeDir() {
+  const char* home = getenv("HOME");
+  if (!home || home[0] != '/') return {};
+  struct stat st;
+  if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) return {};
+  // ~/.cache is the user's: made when missing, never changed; nobody else may write in it.
+  std::string cache = std::string(home) + "/.cache";
+  mkdir(cache.c_str(), 0700);
+  if (lstat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) return {};
+  std::string d = cache + "/corvane-wlan";
+  return SafeDir(d, true) ? d : std::string();
+}
+
 // Remove what dead test processes left behind ("t<pid>" folders).
 void SweepStaleTestDirs(const std::string& base) {
   DIR* d = opendir(base.c_str());
@@ -242,8 +258,13 @@ std::string RuntimeDir() {
   }
   if (SafeDir(d, true)) {
     s.dir = d;
+  } else if (std::string priv = ov && ov[0] == '/' ? std::string() : PrivateRuntimeDir(); !priv.empty()) {
+    fprintf(stderr, "[winapi] runtime directory %s is not safe to use; using %s\n", d.c_str(), priv.c_str());
+    s.dir = priv;
   } else {
-    fprintf(stderr, "[winapi] runtime directory %s is not safe to use\n", d.c_str());
+    // Nothing safe: named mutexes fail, so that no second copy runs unnoticed.
+    fprintf(stderr, "[winapi] runtime directory %s is not safe to use, and no private one can be made\n",
+            d.c_str());
   }
   return s.dir;
 }

@@ -23,13 +23,12 @@ bool EnsureDir0700(const std::string& dir) {
     size_t j = dir.find('/', i);
     if (j == std::string::npos) j = dir.size();
     cur = dir.substr(0, j);
-    if (!cur.empty()) mkdir(cur.c_str(), 0700);
+    // Only a folder made here gets mode 0700; one that exists is used as it is.
+    if (!cur.empty() && mkdir(cur.c_str(), 0700) == 0) chmod(cur.c_str(), 0700);
     i = j + 1;
   }
   struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (st.st_uid == getuid() && (st.st_mode & 0077)) chmod(dir.c_str(), 0700);
-  return true;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string StateDir() {

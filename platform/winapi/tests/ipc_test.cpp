@@ -153,6 +153,49 @@ TEST_F(TwoProcesses, NamedMutexMarksTheSingleInstance) {
   CloseHandle(odd);
 }
 
+// A runtime folder that is not safe (here a link to another folder) is not used: the
+// programs fall back to a private folder in the user's home, where the single-instance rule
+// still holds.  With no safe folder at all the named mutex fails instead of going unlocked.
+TEST_F(TwoProcesses, UnsafeRuntimeFolderFallsBackToAPrivateOne) {
+  const std::string xdg = dir + "/xdg", elsewhere = dir + "/elsewhere", home = dir + "/home";
+  for (const std::string& d : {xdg, elsewhere, home}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (xdg + "/corvane-wlan").c_str()), 0);
+  // The helpers run as programs of that user: no test isolation, the user's folders.
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool had;
+  } saved[] = {{"XDG_RUNTIME_DIR", "", false}, {"HOME", "", false}, {"VO_RUNTIME_DIR", "", false}, {"VO_TEST", "", false}};
+  for (Saved& s : saved) {
+    const char* v = getenv(s.name);
+    s.had = v != nullptr;
+    s.value = v ? v : "";
+    unsetenv(s.name);
+  }
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  auto result = [&](const std::string& file) {
+    StartKept("winapi_helper mutex VI-fallback-test " + file);
+    EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
+    return ReadText(file);
+  };
+  const std::string first = result(dir + "/r1"), second = result(dir + "/r2");
+  ASSERT_EQ(chmod(home.c_str(), 0777), 0);  // a home that others may write in is not safe either
+  const std::string third = result(dir + "/r3");
+  for (const Saved& s : saved) {
+    if (s.had) setenv(s.name, s.value.c_str(), 1);
+    else unsetenv(s.name);
+  }
+  EXPECT_EQ(first, "created");
+  EXPECT_EQ(second, "exists");
+  EXPECT_EQ(third, "failed");
+  struct stat st;
+  ASSERT_EQ(lstat((home + "/.cache/corvane-wlan").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::system(("test -z \"$(ls -A '" + elsewhere + "')\"").c_str()), 0) << "the link's target was used";
+}
+
 TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   static std::vector<WPARAM> got;
