@@ -1161,21 +1161,11 @@ void World::ForgetStateReport() {
   g_stateReportTimer = 0;
 }
 
-int World::LoadState() {
-  // The radio starts from what is stored.
-  radio = RadioSetting{};
-  std::string path = StateDir() + "/" + kStateFile;
-  std::string text, e;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    // Nothing stored yet: the scenario's profiles are what the library holds.
-    FreshStored(stored, scenario);
-    return 2;
-  }
+bool ParseState(const std::string& text, Stored& out, std::string& e) {
   std::vector<IniLine> lines;
   Stored s;
   DefaultStored(s);
-  bool ok = VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e) && ParseIni(text, lines, e);
+  bool ok = ParseIni(text, lines, e);
   auto blob = [&](const std::string& v, void* dst, size_t n) {
     std::vector<uint8_t> b;
     if (!HexDecode(v, b) || b.size() != n) return false;
@@ -1224,7 +1214,23 @@ int World::LoadState() {
     if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
   }
   if (ok && !sawVersion) { ok = false; e = "no version line"; }
-  if (!ok) {
+  if (ok) out = s;
+  return ok;
+}
+
+int World::LoadState() {
+  // The radio starts from what is stored.
+  radio = RadioSetting{};
+  std::string path = StateDir() + "/" + kStateFile;
+  std::string text, e;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // Nothing stored yet: the scenario's profiles are what the library holds.
+    FreshStored(stored, scenario);
+    return 2;
+  }
+  Stored s;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e) || !ParseState(text, s, e)) {
     // Keep the damaged file for the user, beside the ones set aside before; the world
     // starts as it does the first time.
     std::string bad = SetAsideName(path);

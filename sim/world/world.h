@@ -163,7 +163,8 @@ void FreshStored(Stored& s, const Scenario& scenario);
 
 // A file of mode 0600 written in full or not at all (temporary file, then rename).
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error);
-// The directory and its parents, the last one with mode 0700.
+// The directory and its parents: the folders made here get mode 0700, one that exists keeps
+// its mode.
 bool MakeDirs(const std::string& dir);
 // The PAC family's lines of the state file ("PACList=" values) and the reading of one.
 std::vector<std::string> PacStateValues(const Stored& s);
@@ -171,6 +172,9 @@ bool ParsePacStateValue(const std::string& value, Stored& s);
 // A profile's PAC list follows its renaming and goes with its deletion.
 void RenamePacList(Stored& s, const std::string& from, const std::string& to);
 void ForgetPacList(Stored& s, const std::string& name);
+// The state file's text (section [State]): false with the reason in error; out changes only
+// on success.
+bool ParseState(const std::string& text, Stored& out, std::string& error);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim.
