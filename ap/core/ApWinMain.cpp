@@ -10,6 +10,7 @@
 #include "ApNadirelForm.h"
 #include "ApNeighbourForms.h"
 #include "ApResourceForm.h"
+#include "VoCommon.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
 #include "VoEntry.h"
@@ -28,6 +29,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 
   // 1. The only running utility.
   HANDLE hMutex = CreateMutexA(nullptr, TRUE, kMutexName);
+  if (VoRefuseWithoutInstanceLock(hMutex, "[ApCfg]", "Brimmar")) return 0;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     // Only a window that was found is woken; the client's window has another title.
     if (HWND hWnd = FindWindowA(nullptr, VO_AP_MAIN_TITLE)) PostMessageA(hWnd, MSG_AP_SHOW_MAIN, 0, 0);

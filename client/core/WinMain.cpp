@@ -22,6 +22,7 @@
 #include "ResourceForm.h"
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
+#include "VoCommon.h"
 #include "VoCommonVcl.h"
 #include "VoEntry.h"
 #include "WiFiDirectMediaSharingForm.h"
@@ -87,17 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 
   // 2., 3. The only running client.
   HANDLE hMutex = CreateMutexA(nullptr, TRUE, kMutexName);
-  if (!hMutex) {
-    // Without the lock a second copy could drive the same adapter unnoticed: no start.
-    const DWORD error = GetLastError();
-    DebugPrint(1, "[Stelvon] WinMain: the single-instance lock cannot be taken (error %lu); the program ends\n",
-               static_cast<unsigned long>(error));
-    MessageBoxA(nullptr,
-                "Stelvon cannot start: its runtime folder is not safe to use, so it cannot make sure that only "
-                "one copy of it runs.",
-                "Stelvon", MB_OK | MB_ICONSTOP);
-    return 0;
-  }
+  if (VoRefuseWithoutInstanceLock(hMutex, "[Stelvon]", "Stelvon")) return 0;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (hMutex) CloseHandle(hMutex);
     std::string title = FormResource ? FormResource->UI_Str.STR_CORVANE_CONFIG_TITLE : std::string();

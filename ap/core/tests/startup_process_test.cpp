@@ -88,3 +88,26 @@ TEST_F(ApStartupProcess, MissingLibraryShowsTheFailureBoxAndEndsCleanly) {
 }
 
 }  // namespace
+
+// With no safe runtime folder (a link, and a home that others may write in) Brimmar does not
+// start rather than run without the single-instance lock.
+TEST_F(ApStartupProcess, NoSafeRuntimeFolderNoStart) {
+  Populate(true);
+  fs::path elsewhere = root / "elsewhere", openHome = root / "open-home";
+  fs::create_directories(root / "run");
+  fs::create_directories(elsewhere);
+  fs::create_directories(openHome);
+  fs::permissions(openHome, fs::perms::all);
+  fs::create_directory_symlink(elsewhere, root / "run" / "corvane-wlan");
+  const char* home = getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", openHome.c_str(), 1);
+  auto ap = Start("Brimmar.exe", {});
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+  else unsetenv("HOME");
+  ASSERT_TRUE(ap->WaitFor("no private one can be made")) << ap->Output();
+  ap->Signal(SIGTERM);  // its message box waits for the user
+  EXPECT_EQ(ap->Wait(), 0) << ap->Output();
+  EXPECT_EQ(ap->Output().find("WinMain: main window"), std::string::npos) << ap->Output();
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}

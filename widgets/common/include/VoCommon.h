@@ -40,6 +40,11 @@ BOOL WriteINIStr(const std::string& section, const std::string& key, const std::
 // ---------------------------------------------------------------------------------------
 // Files, redirection, services
 // ---------------------------------------------------------------------------------------
+// The single-instance rule of both programs: when the named mutex could not be made at all
+// (CreateMutexA gave no handle: the runtime folder is not safe), reports it in a debug line
+// with tag and in a message box naming program, and returns true: the program must not start.
+bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* program);
+
 int FileExist(const std::string& path);
 int FileExist(const WCHAR* path);
 int FileExist(const std::u16string& path);

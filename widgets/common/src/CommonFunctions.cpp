@@ -236,3 +236,16 @@ void PlacePopupWindow(const RECT& anchor, RECT& popup) {
   RECT desktop{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   PlacePopupWindowIn(desktop, anchor, popup);
 }
+
+bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* program) {
+  if (mutex) return false;
+  // Without the lock a second copy could drive the same adapter unnoticed: no start.
+  const DWORD error = GetLastError();
+  DebugPrint(1, "%s WinMain: the single-instance lock cannot be taken (error %lu); the program ends\n", tag,
+             static_cast<unsigned long>(error));
+  const std::string text = std::string(program) +
+                           " cannot start: its runtime folder is not safe to use, so it cannot make sure that only "
+                           "one copy of it runs.";
+  MessageBoxA(nullptr, text.c_str(), program, MB_OK | MB_ICONSTOP);
+  return true;
+}
