@@ -38,7 +38,8 @@ echo "$targets" | while IFS='|' read -r name sources extra; do
     case "$s" in
       WINAPI) files="$files $WINAPI" ;;
       COMMON) files="$files $COMMON" ;;
-      WORLD) files="$files $SRC/sim/world/*.cpp" ;;
+      # The whole world (its families call each other) with what it links: OpenSSL's libcrypto.
+      WORLD) files="$files $SRC/sim/world/*.cpp -lcrypto" ;;
       *) files="$files $SRC/$s" ;;
     esac
   done
