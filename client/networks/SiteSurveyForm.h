@@ -55,8 +55,8 @@ class TFormSiteSurvey : public TFormBase {
   // Marks the row of the network the adapter is connected to; rescans when that network is
   // missing from the list for seven ticks.
   void UpdateConnectStatus();
-  // The immediate connection of the selected network; it belongs to the connect code and
-  // does nothing until that code is in place.
+  // Builds the immediate-connection profile of the chosen network and queues it
+  // (SiteSurveyConnect.cpp).
   void LoadProfile();
 
   // Sorts m_pBssidList in the current order.
