@@ -1,0 +1,7 @@
+# The access-control and associated-station windows against the simulated library.
+if(TARGET sim_VoAPAPI)
+  vo_add_test(ap_config_windows_test SOURCES tests/accesscontrol_test.cpp tests/associatelist_test.cpp
+              LIBS vo_ap_config vosim_world_headers)
+  target_include_directories(ap_config_windows_test PRIVATE "${CMAKE_SOURCE_DIR}/ap/core/tests")
+  add_dependencies(ap_config_windows_test sim_VoAPAPI)
+endif()
