@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <deque>
 #include <vector>
 
 #include "FormBase.h"
@@ -283,7 +284,9 @@ class TFormProfileEdit : public TFormBase {
   int32_t m_bExtregRunning = 0;
   std::string m_strExtregProfile;
   int32_t m_nWPSVersion = 0x10;
-  std::vector<_SITE_WPS_INFO_EX> m_wpsApList;  // WPS access points of the last scan, grown as filled
+  // WPS access points of the last scan, grown as a scan fills it.  A deque: the list rows of
+  // the WPS page and m_pWPSApList point at its entries, which growing never moves.
+  std::deque<_SITE_WPS_INFO_EX> m_wpsApList;
   BYTE* m_pBssidList = nullptr;
   uint32_t m_nBssidListSize = 0;
   TExtregWPSThread* m_pExtregThread = nullptr;

@@ -116,7 +116,13 @@ void TFormProfileEdit::ResetEditor() {
 
 void TFormProfileEdit::ResetWPSMembers() {
   memset(&m_profileWps, 0, sizeof(m_profileWps));
-  m_wpsApList.clear();  // the table grows as a scan fills it
+  // Entries are emptied, not removed: list rows may still point at them.
+  for (_SITE_WPS_INFO_EX& e : m_wpsApList) {
+    e.m_strSSID.clear();
+    memset(e.m_Bssid, 0, sizeof(e.m_Bssid));
+    e.m_strChannel.clear();
+    e.m_strDevicePasswordID.clear();
+  }
   m_nWPSMode = 2;
   m_nConfigMode = 0;
   m_nPinCode = 0;

@@ -342,3 +342,68 @@ TEST_F(ProfileEditTest, AScannedEntryGivesSsidNetworkTypeAndChannel) {
   E()->NewProfileFromScan(walk.Entry(), "P", "5", 5, 1, "AES", 40);
   EXPECT_EQ(E()->m_strSSID, "");
 }
+
+TEST_F(ProfileEditTest, StoredSingleSignOnBitsSetTheSingleSignOnPage) {
+  Start(12);
+  TFrameProfileEditSSO* page = E()->FrameProfileEditSSO;
+  struct Case {
+    int os, persistent;
+    ULONG bits;
+    bool sso, persist, machine, post, winlogon, profile, prompt;
+  };
+  // bit 0 SSO, 1 machine, 2 post-logon, 3 persistent, 4-5 credential source.
+  const Case cases[] = {
+      {12, 0, 0x1 | 0x2 | 0x4, true, false, true, true, false, false, false},
+      {12, 0, 0x1, true, false, false, false, false, false, false},
+      {6, 0, 0x1 | 0x8 | (1u << 4), true, true, false, false, false, true, false},
+      {6, 0, 0x1 | (2u << 4), true, false, false, false, false, false, true},
+      {6, 0, 0x1 | (3u << 4), true, false, false, false, true, false, false},
+      {12, 1, 0x1, true, true, true, false, false, false, false},
+      {6, 1, 0x0, false, false, false, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "os " << c.os << " persistent " << c.persistent << " bits " << c.bits);
+    sim.SetOSCode(c.os);
+    VOWLAPI.bPersistentConnect = c.persistent;
+    E()->NewProfile("P", "1");  // every box back to its new-profile state
+    page->rBtnUseIDPWDinWinlogon->SetChecked(false);
+    page->rBtnUseIDPWDinProfile->SetChecked(false);
+    page->rBtnPromptIDPWD->SetChecked(false);
+    PROF_SSO sso;
+    sso.word = c.bits;
+    E()->LoadSsoControls(sso);
+    EXPECT_EQ(page->chBoxEnableSSO->GetChecked(), c.sso);
+    EXPECT_EQ(page->chBoxEnablePersistentConnection->GetChecked(), c.persist);
+    if (c.os >= 10) {
+      EXPECT_EQ(page->chBoxAllowMachineAuth->GetChecked(), c.machine);
+      if (!c.persistent) EXPECT_EQ(page->rBtnPostLogon->GetChecked(), c.post);
+    } else {
+      EXPECT_EQ(page->rBtnUseIDPWDinWinlogon->GetChecked(), c.winlogon);
+      EXPECT_EQ(page->rBtnUseIDPWDinProfile->GetChecked(), c.profile);
+      EXPECT_EQ(page->rBtnPromptIDPWD->GetChecked(), c.prompt);
+    }
+  }
+}
+
+TEST_F(ProfileEditTest, WpsAccessPointRowsPointAtTheirEntriesWhileTheTableGrows) {
+  Start(12, 4,
+        "[Network2]\nSSID=WpsTwo\nBSSID=00:1C:F0:10:00:12\nChannel=3\nSignal=-50\nSecurity=WPA2PSK\nCipher=AES\n"
+        "Key=wps-two-key\nWPS=1\n"
+        "[Network3]\nSSID=WpsThree\nBSSID=00:1C:F0:10:00:13\nChannel=9\nSignal=-52\nSecurity=WPA2PSK\nCipher=AES\n"
+        "Key=wps-three-key\nWPS=1\n");
+  FillRepository();
+  ASSERT_EQ(E()->UpdateWPSAPList(), 1);
+  TComboBox* list = E()->FrameProfileEditWPS->cboxSSID;
+  ASSERT_EQ(list->GetItems()->GetCount(), 3);
+  EXPECT_EQ(E()->m_nWpsApCount, 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto* entry = reinterpret_cast<const _SITE_WPS_INFO_EX*>(list->GetItems()->GetObject(i));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_strSSID, list->GetItems()->Get(i));
+  }
+  // A reset empties the entries the rows point at; it does not free them.
+  E()->ResetEditor();
+  const auto* first = reinterpret_cast<const _SITE_WPS_INFO_EX*>(list->GetItems()->GetObject(0));
+  EXPECT_EQ(first->m_strSSID, "");
+  EXPECT_EQ(E()->m_pWPSApList, nullptr);
+}
