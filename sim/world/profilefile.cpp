@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "world.h"
+#include "hex.h"
 
 namespace vosim {
 

@@ -10,3 +10,20 @@ if(TARGET sim_VoWLAPI)
   target_include_directories(networks_profiles_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_profiles_test sim_VoWLAPI)
 endif()
+
+# A profile added in the windows is listed after a restart, also by the real program under a
+# virtual X server (that part skipped without xvfb-run).
+if(TARGET sim_VoWLAPI AND TARGET Stelvon)
+  vo_add_test(networks_profiles_e2e_test
+    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_e2e_test.cpp
+    LIBS vo_client_main vosim_world_headers
+    LABELS e2e)
+  target_include_directories(networks_profiles_e2e_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
+  add_dependencies(networks_profiles_e2e_test sim_VoWLAPI Stelvon)
+  function(vo_profiles_e2e_needs_snap)
+    if(TARGET snap)
+      add_dependencies(networks_profiles_e2e_test snap)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vo_profiles_e2e_needs_snap)
+endif()
