@@ -127,6 +127,9 @@ class TFormProfile : public TFormBase {
   ACTION_ITEM m_actionProfile{};
 
  private:
+  // The item of the selected row (the only row when there is one); with no selection the
+  // message box says so.  Null when there is none.
+  _PROFILE_LIST_EX* SelectedItem(int& index);
   void SetButtons(bool hasProfiles);
   bool RightsRefused() const;
   void ClearDetails();

@@ -24,15 +24,8 @@ void NameBuffer(char (&buf)[128], const std::string& name) {
 void TFormProfile::BtnProfileActivateClick(TObject*) {
   if (VOWLAPI.VOWL_CheckMSConfigService() == 0 && VOWLAPI.VOWL_GetWinOS() >= 10) return;
   if (VOWLAPI.VOWL_ReadRadioStatus() == 0) return;
-  TListItems* rows = lvProfileList->GetItems();
-  TListItem* sel = lvProfileList->GetSelected();
-  if (!sel) {
-    ShowMessageBox(MainTexts().STR_NOSELECTEDITEM);
-    return;
-  }
-  if (rows->GetCount() == 0) return;
-  const int index = rows->GetCount() == 1 ? 0 : sel->GetIndex();
-  auto* item = static_cast<_PROFILE_LIST_EX*>(rows->GetItem(index)->GetData());
+  int index = -1;
+  const _PROFILE_LIST_EX* item = SelectedItem(index);
   if (!item) return;
   if (FormMain) FormMain->m_bReConnect = 1;
   if (VOWLAPI.VOWL_GetWinOS() < 10) VOWLAPI.VOWL_WriteSSOReleaseSUP(0);

@@ -591,17 +591,23 @@ void TFormProfile::BtnProfileWPSClick(TObject*) {
   DisableOtherForms();
 }
 
-void TFormProfile::BtnProfileDeleteClick(TObject*) {
-  if (VOWLAPI.VOWL_GetWinOS() >= 10 && VOWLAPI.VOWL_CheckMSConfigService() == 0) return;
+_PROFILE_LIST_EX* TFormProfile::SelectedItem(int& index) {
   TListItems* rows = lvProfileList->GetItems();
   TListItem* sel = lvProfileList->GetSelected();
   if (!sel) {
     ShowMessageBox(MainTexts().STR_NOSELECTEDITEM);
-    return;
+    return nullptr;
   }
-  if (rows->GetCount() == 0) return;
-  const int index = rows->GetCount() == 1 ? 0 : sel->GetIndex();
-  auto* item = static_cast<_PROFILE_LIST_EX*>(rows->GetItem(index)->GetData());
+  if (rows->GetCount() == 0) return nullptr;
+  index = rows->GetCount() == 1 ? 0 : sel->GetIndex();
+  return static_cast<_PROFILE_LIST_EX*>(rows->GetItem(index)->GetData());
+}
+
+void TFormProfile::BtnProfileDeleteClick(TObject*) {
+  if (VOWLAPI.VOWL_GetWinOS() >= 10 && VOWLAPI.VOWL_CheckMSConfigService() == 0) return;
+  TListItems* rows = lvProfileList->GetItems();
+  int index = -1;
+  _PROFILE_LIST_EX* item = SelectedItem(index);
   if (!item) return;
   const std::string itemName = item->strName, itemSsid = item->strSSID;
   char active[128];

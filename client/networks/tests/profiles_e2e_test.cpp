@@ -2,44 +2,17 @@
 // windows are made again on the stored state and list it, and the real program started
 // under a virtual X server on the same state shows it in its profile window (as the
 // snapshot tool writes the window; that part is skipped without xvfb-run).
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "ProfileEditPages.h"
 #include "RecordMaps.h"
 #include "VoCommonVcl.h"
-#include "ProfileEditPages.h"
+#include "e2e_run.h"
 #include "profiles_fixture.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool OnPath(const std::string& name) {
-  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string RunCommand(const std::string& cmd, int* code) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = pclose(p);
-    *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return out;
-}
-
-}  // namespace
 
 TEST_F(ProfilesTest, AddedProfileIsListedAfterARestart) {
   StartProfiles();

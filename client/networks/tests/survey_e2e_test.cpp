@@ -4,10 +4,6 @@
 // joined at start-up.  Skipped without xvfb-run.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,28 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-bool OnPath(const std::string& name) {
-  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string RunCommand(const std::string& cmd, int* code) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return out;
-}
 
 // The quoted cells of a "row" line: {"caption"#image, "cell"#image, ...} as (text, image).
 std::vector<std::pair<std::string, int>> Cells(const std::string& line) {
