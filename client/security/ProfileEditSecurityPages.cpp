@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "ProfileEditForm.h"
+#include "MessageBoxForm.h"
 #include "RecordMaps.h"
+#include "VoDebug.h"
 
 namespace {
 
@@ -21,6 +23,45 @@ std::string CertText(const char* field) { return std::string(field, strnlen(fiel
 bool SameBlob(const _CERT_LIST_EX& entry, const KX_BLOB_KEY& blob) {
   if (entry.nBlobLength != blob.BlobLength || entry.nBlobLength > sizeof(blob.BlobData)) return false;
   return entry.nBlobLength == 0 || (entry.pBlobData && memcmp(entry.pBlobData, blob.BlobData, entry.nBlobLength) == 0);
+}
+
+
+// A certificate list as the pages keep it: the library's blobs of the last listing are
+// released before the list is filled again, and when the page goes.
+void ReleaseCertList(std::vector<_CERT_LIST_EX>& list) {
+  ULONG count = static_cast<ULONG>(list.size());
+  VOWLAPI.VOWL_FreeCertArray(list.empty() ? nullptr : list.data(), &count);
+  list.clear();
+}
+
+// The certificates of a store.  The second count is trusted only up to the first (the
+// room the list was given).
+void EnumCertStore(const char* store, std::vector<_CERT_LIST_EX>& list) {
+  ReleaseCertList(list);
+  ULONG count = 0;
+  VOWLAPI.VOWL_EnumCert(store, nullptr, &count);
+  if (count == 0) return;
+  list.assign(count, _CERT_LIST_EX{});
+  ULONG filled = count;
+  VOWLAPI.VOWL_EnumCert(store, list.data(), &filled);
+  if (filled < count) {
+    // The blobs stay the library's until the next release: keep the array where it is.
+    for (size_t i = filled; i < list.size(); ++i) list[i] = _CERT_LIST_EX{};
+    list.erase(list.begin() + filled, list.end());
+  }
+}
+
+// The chosen certificate's blob into an editor field of 152 bytes: a longer one is refused
+// and stored as length 0; none ("- Any Trusted CA -") stores length 0 and keeps the bytes.
+void StoreCertBlob(const _CERT_LIST_EX& chosen, KX_BLOB_KEY& out, const char* which) {
+  if (chosen.nBlobLength > sizeof(out.BlobData)) {
+    DebugPrint(1, "[Stelvon] the %s certificate's blob of %u bytes does not fit its field of %u; none stored\n", which,
+               static_cast<unsigned>(chosen.nBlobLength), static_cast<unsigned>(sizeof(out.BlobData)));
+    out.BlobLength = 0;
+    return;
+  }
+  out.BlobLength = chosen.pBlobData ? chosen.nBlobLength : 0;
+  if (out.BlobLength > 0) memcpy(out.BlobData, chosen.pBlobData, out.BlobLength);
 }
 
 }  // namespace
@@ -92,6 +133,7 @@ void TFrameProfileEdit8021X::OnEnterPage() {
 }
 
 void TFrameProfileEdit8021X::cBoxEAPMethodChange(TObject*) {
+  cBoxTunnelAuthen->Clear();
   Editor()->m_nEapMethodSel = SelectedValue(cBoxEAPMethod, 0);
   SetupMethodControls(Editor()->m_nEapMethodSel);
   cBoxTunnelAuthenChange(cBoxTunnelAuthen);
@@ -99,21 +141,35 @@ void TFrameProfileEdit8021X::cBoxEAPMethodChange(TObject*) {
 
 void TFrameProfileEdit8021X::cBoxTunnelAuthenChange(TObject*) {
   TFormProfileEdit* e = Editor();
-  if (cBoxTunnelAuthen->GetItemIndex() < 0) return;
-  if (e->m_nEapMethodSel == VOWL_EAP_TTLS)
-    e->m_nTtlsTunnelSel = SelectedValue(cBoxTunnelAuthen, e->m_nTtlsTunnelSel);
-  else
-    e->m_nTunnelSel = SelectedValue(cBoxTunnelAuthen, e->m_nTunnelSel);
+  const int method = e->m_nEapMethodSel = SelectedValue(cBoxEAPMethod, 0);
+  if (method == VOWL_EAP_PEAP || method == VOWL_EAP_FAST) e->m_nTunnelSel = SelectedValue(cBoxTunnelAuthen, 26);
+  else if (method == VOWL_EAP_TTLS) e->m_nTtlsTunnelSel = SelectedValue(cBoxTunnelAuthen, 72);
+  const bool usesCert = method == VOWL_EAP_TLS || method == VOWL_EAP_TTLS ||
+                        (method == VOWL_EAP_PEAP && e->m_nTunnelSel == 13) ||
+                        (method == VOWL_EAP_FAST && (e->m_nTunnelSel == 13 || e->m_nEapFastCertMode == 1));
+  if (!usesCert) e->m_bClientCert = 0;
+  // A new inner method takes effect on the password and certificate controls.
+  if (method == VOWL_EAP_PEAP) SetupPeapControls();
+  else if (method == VOWL_EAP_TTLS) SetupTtlsControls();
+  else if (method == VOWL_EAP_FAST) SetupEapFastControls();
 }
 
 void TFrameProfileEdit8021X::cBoxPasswordModeChange(TObject*) {
-  Editor()->m_nPasswordModeSel = SelectedValue(cBoxPasswordMode, 1);
+  const int mode = Editor()->m_nPasswordModeSel = SelectedValue(cBoxPasswordMode, 1);
+  for (TControl* c : std::initializer_list<TControl*>{lblAuthenIDTxt, editAuthenID, lblAuthenPasswordTxt,
+                                                      editAuthenPassword})
+    c->SetEnabled(mode == static_cast<int>(VO_PWMODE_STATIC));
 }
 
-void TFrameProfileEdit8021X::cBoxAuthenIDChange(TObject*) { Editor()->m_nIDModeIndex = SelectedValue(cBoxAuthenID, 0); }
+void TFrameProfileEdit8021X::cBoxAuthenIDChange(TObject*) {
+  Editor()->m_nIDModeIndex = SelectedValue(cBoxAuthenID, 0);
+  const bool user = cBoxAuthenID->GetItemIndex() <= 0;
+  for (TControl* c : std::initializer_list<TControl*>{lblDomainNameTxt, editDomainName, editAuthenID})
+    c->SetEnabled(user);
+}
 
 void TFrameProfileEdit8021X::chBoxShowPasswordClick(TObject*) {
-  editAuthenPassword->SetPasswordChar(chBoxShowPassword->GetChecked() ? 0 : '*');
+  editAuthenPassword->SetPasswordChar(VOWLAPI.bShowPassword == 1 && chBoxShowPassword->GetChecked() ? 0 : '*');
 }
 
 void TFrameProfileEdit8021X::chBoxSessionResumptionClick(TObject*) {
@@ -144,13 +200,65 @@ void TFrameProfileEdit8021X::ResetEapControls() {
   Editor()->FrameProfileEditServerCert->chBoxEnableServerCert->SetChecked(false);
 }
 
+void TFrameProfileEdit8021X::ForceClientCert() {
+  TFrameProfileEditClientCert* c = Editor()->FrameProfileEditClientCert;
+  c->SetUseClientCert(true);
+  if (WinOS() < 10) c->chBoxUseClientCert->SetEnabled(false);
+}
+
+void TFrameProfileEdit8021X::RestoreServerCert() {
+  Editor()->FrameProfileEditServerCert->chBoxEnableServerCert->SetChecked(Editor()->m_bServerCert != 0);
+}
+
+void TFrameProfileEdit8021X::ShowPasswordModes(std::initializer_list<int> modes) {
+  const CUISTR& t = ProfileEditTexts();
+  lblAuthenPasswordTxt->SetText(t.STR_TUNNEL_AUTHEN_PASSWORD_MODE);
+  for (int m : modes) {
+    const std::string& text = m == static_cast<int>(VO_PWMODE_SOFT_TOKEN) ? t.STR_SOFT_TOKEN
+                              : m == static_cast<int>(VO_PWMODE_STATIC)   ? t.STR_STAIC_PASSWORD
+                              : m == static_cast<int>(VO_PWMODE_WINDOWS)  ? t.STR_RADIO_WINDOWS_PASSWORD
+                                                                          : t.STR_RADIO_PROMPT_PASSWORD;
+    ComboAddItem(cBoxPasswordMode, text, m);
+  }
+  SelectValue(cBoxPasswordMode, Editor()->m_nPasswordModeSel);
+  cBoxPasswordMode->SetVisible(true);
+}
+
+namespace {
+
+// The row of the inner method of this code (PEAP and EAP-FAST lists), the first for others.
+int InnerRow(int code) { return code == 6 ? 2 : code == 13 ? 1 : 0; }
+
+}  // namespace
+
+// The inner-method branches PEAP and (older systems) EAP-FAST share.
+static void TunnelBranches(TFrameProfileEdit8021X* page, std::initializer_list<int> tokenModes) {
+  TFormProfileEdit* e = page->Editor();
+  page->cBoxTunnelAuthen->SetItemIndex(InnerRow(e->m_nTunnelSel));
+  if (e->m_nTunnelSel == 6) {
+    page->ShowPasswordModes(tokenModes);
+    page->cBoxPasswordModeChange(page->cBoxPasswordMode);
+  } else if (e->m_nTunnelSel == 13) {
+    page->lblAuthenPasswordTxt->SetEnabled(false);
+    page->editAuthenPassword->SetEnabled(false);
+    page->ForceClientCert();
+    page->RestoreServerCert();
+  }
+}
+
 void TFrameProfileEdit8021X::SetupPeapControls() {
   ResetEapControls();
   FillValues(cBoxTunnelAuthen, PeapInnerValues());
+  if (WinOS() >= 10)
+    TunnelBranches(this, {1, 0, 2, 3});
+  else
+    TunnelBranches(this, {1, 0});
 }
 
 void TFrameProfileEdit8021X::SetupTlsControls() {
   ResetEapControls();
+  ForceClientCert();
+  RestoreServerCert();
   lblTunnelAuthenTxt->SetEnabled(false);
   cBoxTunnelAuthen->SetEnabled(false);
   lblAuthenPasswordTxt->SetEnabled(false);
@@ -160,11 +268,27 @@ void TFrameProfileEdit8021X::SetupTlsControls() {
 void TFrameProfileEdit8021X::SetupTtlsControls() {
   ResetEapControls();
   FillValues(cBoxTunnelAuthen, TtlsInnerValues());
+  SelectValue(cBoxTunnelAuthen, Editor()->m_nTtlsTunnelSel);
+  TFrameProfileEditClientCert* c = Editor()->FrameProfileEditClientCert;
+  c->SetUseClientCert(Editor()->m_bClientCert != 0);
+  if (WinOS() < 10) c->chBoxUseClientCert->SetEnabled(true);
+  RestoreServerCert();
 }
 
 void TFrameProfileEdit8021X::SetupEapFastControls() {
   ResetEapControls();
+  if (WinOS() >= 10) {
+    for (TControl* c : std::initializer_list<TControl*>{lblTunnelAuthenTxt, cBoxTunnelAuthen, lblAuthenIDTxt,
+                                                        editAuthenID, lblAuthenPasswordTxt, editAuthenPassword,
+                                                        lblDomainNameTxt, editDomainName})
+      c->SetEnabled(false);
+    return;
+  }
   FillValues(cBoxTunnelAuthen, PeapInnerValues());
+  cBoxAuthenID->SetEnabled(true);
+  SelectValue(cBoxAuthenID, Editor()->m_nIDModeIndex);
+  cBoxAuthenIDChange(cBoxAuthenID);
+  TunnelBranches(this, {1, 0});
 }
 
 void TFrameProfileEdit8021X::SetupMd5Controls() {
@@ -177,6 +301,15 @@ void TFrameProfileEdit8021X::SetupLeapControls() {
   ResetEapControls();
   lblTunnelAuthenTxt->SetEnabled(false);
   cBoxTunnelAuthen->SetEnabled(false);
+  if (WinOS() < 10) {
+    cBoxAuthenID->SetEnabled(true);
+    SelectValue(cBoxAuthenID, Editor()->m_nIDModeIndex);
+    lblDomainNameTxt->SetEnabled(true);
+    editDomainName->SetEnabled(true);
+  } else {
+    if (cBoxAuthenID->GetItems()->GetCount() > 0) cBoxAuthenID->SetItemIndex(0);
+    ShowPasswordModes({1, 2, 3});
+  }
 }
 
 void TFrameProfileEdit8021X::SetupMethodControls(int method) {
@@ -193,18 +326,35 @@ void TFrameProfileEdit8021X::SetupMethodControls(int method) {
 
 void TFrameProfileEdit8021X::Store8021XSettings() {
   TFormProfileEdit* e = Editor();
-  e->m_nEapMethodSel = SelectedValue(cBoxEAPMethod, e->m_nEapMethodSel);
-  cBoxTunnelAuthenChange(cBoxTunnelAuthen);
-  if (cBoxPasswordMode->GetItemIndex() >= 0) e->m_nPasswordModeSel = SelectedValue(cBoxPasswordMode, 1);
+  e->m_nEapMethodSel = SelectedValue(cBoxEAPMethod, 0);
+  if (e->m_nEapMethodSel == VOWL_EAP_PEAP) e->m_nTunnelSel = SelectedValue(cBoxTunnelAuthen, 26);
+  else if (e->m_nEapMethodSel == VOWL_EAP_TTLS) e->m_nTtlsTunnelSel = SelectedValue(cBoxTunnelAuthen, 72);
+  e->m_nPasswordModeSel = SelectedValue(cBoxPasswordMode, 1);
+  // Without the supplicant the stored set keeps its values.
+  if (VOWLAPI.VOWL_IsWpaCapable() == 0) return;
   e->m_nEapMethod = e->m_nEapMethodSel;
   e->m_nTunnel = e->m_nTunnelSel;
   e->m_nTtlsTunnel = e->m_nTtlsTunnelSel;
   e->m_nSessionResumption = e->m_nSessionResumptionSel;
   e->m_bCacheUserInfo = e->m_bCacheUserInfoSel;
-  e->m_nPasswordMode = e->m_nPasswordModeSel;
+  e->m_nIDModeIndex = SelectedValue(cBoxAuthenID, 0);
   e->m_strIdentity = editAuthenID->GetText();
   e->m_strPassword = editAuthenPassword->GetText();
   e->m_strDomainName = editDomainName->GetText();
+  e->m_nPasswordMode = e->m_nPasswordModeSel;
+}
+
+bool TFrameProfileEdit8021X::OnLeavePage() {
+  const int32_t perMethod[] = {VOWLAPI.bPersistPEAP, VOWLAPI.bPersistTLSSmartCard, VOWLAPI.bPersistTTLS,
+                               VOWLAPI.bPersistEAPFAST, VOWLAPI.bPersistMD5, VOWLAPI.bPersistLEAP};
+  const int method = SelectedValue(cBoxEAPMethod, 0);
+  if (VOWLAPI.bPersistentConnect == 1 && method >= 0 && method <= 5 && perMethod[method] == 0) {
+    TFrameProfileEditSSO* sso = Editor()->FrameProfileEditSSO;
+    sso->chBoxEnableSSO->SetChecked(false);
+    sso->chBoxAllowMachineAuth->SetChecked(false);
+    sso->chBoxEnablePersistentConnection->SetChecked(false);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,6 +367,7 @@ TFrameProfileEditServerCert::TFrameProfileEditServerCert(TComponent* AOwner)
   chBoxEnableServerCert->OnClick = [this](TObject* s) { chBoxEnableServerCertClick(s); };
   cBoxServerCert = MakeCombo("cBoxServerCert", 40, 32, 330, csDropDownList);
   cBoxServerCert->GetItems()->Add("- Any Trusted CA -");
+  cBoxServerCert->OnChange = [this](TObject* s) { cBoxServerCertChange(s); };
   chBoxIntermidiateCert = MakeCheck("chBoxIntermidiateCert", 40, 60, 300, t.STR_INTERMIDIATE_CERT);
   lblServerNameTxt = MakeLabel("lblServerNameTxt", 40, 88, t.STR_SERVER_NAME);
   editServerName = MakeEdit("editServerName", 170, 84, 200);
@@ -225,13 +376,44 @@ TFrameProfileEditServerCert::TFrameProfileEditServerCert(TComponent* AOwner)
   rBtnDomainName = MakeRadio("rBtnDomainName", 210, 114, 160, t.STR_MATCH_DOMAIN_NAME);
 }
 
-TFrameProfileEditServerCert::~TFrameProfileEditServerCert() = default;
+TFrameProfileEditServerCert::~TFrameProfileEditServerCert() { ReleaseCertList(m_certList); }
+
+void TFrameProfileEditServerCert::OnEnterPage() {
+  if (WinOS() >= 10)
+    for (TControl* c : std::initializer_list<TControl*>{chBoxIntermidiateCert, rBtnServerName, rBtnDomainName})
+      c->SetVisible(false);
+  chBoxEnableServerCertClick(chBoxEnableServerCert);
+}
 
 void TFrameProfileEditServerCert::chBoxEnableServerCertClick(TObject*) {
   const bool on = chBoxEnableServerCert->GetChecked();
+  if (on) FillServerCertList();
   for (TControl* c : std::initializer_list<TControl*>{cBoxServerCert, chBoxIntermidiateCert, lblServerNameTxt,
                                                       editServerName, rBtnServerName, rBtnDomainName})
     c->SetEnabled(on);
+}
+
+void TFrameProfileEditServerCert::FillServerCertList() {
+  EnumCertStore("ROOT", m_certList);
+  cBoxServerCert->Clear();
+  ComboAddItem(cBoxServerCert, "- Any Trusted CA -", 0);
+  for (size_t i = 0; i < m_certList.size(); ++i)
+    ComboAddItem(cBoxServerCert, CertText(m_certList[i].chIssuedTo), static_cast<int32_t>(4 + i));
+  cBoxServerCert->SetItemIndex(0);
+  cBoxServerCertChange(cBoxServerCert);
+}
+
+void TFrameProfileEditServerCert::cBoxServerCertChange(TObject*) {
+  ClearSelectedCert();
+  const int row = cBoxServerCert->GetItemIndex();
+  // "- Any Trusted CA -" names no certificate.
+  if (row <= 0) return;
+  const std::string text = cBoxServerCert->GetItems()->Get(row);
+  for (const _CERT_LIST_EX& c : m_certList)
+    if (CertText(c.chIssuedTo) == text) {
+      m_selectedCert = c;
+      return;
+    }
 }
 
 void TFrameProfileEditServerCert::StoreServerCertSettings() {
@@ -240,12 +422,7 @@ void TFrameProfileEditServerCert::StoreServerCertSettings() {
   e->m_bIntermediateCert = chBoxIntermidiateCert->GetChecked() ? 1 : 0;
   e->m_nServerNameRule = rBtnDomainName->GetChecked() ? VO_SERVERNAME_DOMAIN_SUFFIX : VO_SERVERNAME_EXACT;
   e->m_strServerName = editServerName->GetText();
-  memset(&e->m_caCert, 0, sizeof(e->m_caCert));
-  const ULONG n = std::min<ULONG>(m_selectedCert.nBlobLength, sizeof(e->m_caCert.BlobData));
-  if (m_selectedCert.pBlobData && n) {
-    e->m_caCert.BlobLength = n;
-    memcpy(e->m_caCert.BlobData, m_selectedCert.pBlobData, n);
-  }
+  StoreCertBlob(m_selectedCert, e->m_caCert, "server");
 }
 
 void TFrameProfileEditServerCert::ClearSelectedCert() { memset(&m_selectedCert, 0, sizeof(m_selectedCert)); }
@@ -277,6 +454,7 @@ TFrameProfileEditClientCert::TFrameProfileEditClientCert(TComponent* AOwner)
   rBtnUseSmartCard->SetVisible(newer);
   rBtnUseSmartCard->OnClick = [this](TObject* s) { rBtnUseSmartCardClick(s); };
   cBoxClientCert = MakeCombo("cBoxClientCert", 40, 32, 330, csDropDownList);
+  cBoxClientCert->OnChange = [this](TObject* s) { cBoxClientCertChange(s); };
   lblIssuedtoText = MakeLabel("lblIssuedtoText", 40, 62, t.STR_ISSUED_TO);
   lblIssuedbyText = MakeLabel("lblIssuedbyText", 40, 84, t.STR_ISSUED_BY);
   lblExpirationDateText = MakeLabel("lblExpirationDateText", 40, 106, t.STR_EXPIRATION_DATE);
@@ -287,16 +465,74 @@ TFrameProfileEditClientCert::TFrameProfileEditClientCert(TComponent* AOwner)
   lblFriendlyName = MakeLabel("lblFriendlyName", 170, 128, "");
 }
 
-void TFrameProfileEditClientCert::chBoxUseClientCertClick(TObject*) {
-  cBoxClientCert->SetEnabled(chBoxUseClientCert->GetChecked());
+TFrameProfileEditClientCert::~TFrameProfileEditClientCert() { ReleaseCertList(m_certList); }
+
+void TFrameProfileEditClientCert::chBoxUseClientCertClick(TObject*) { ApplyClientCertChoice(); }
+
+void TFrameProfileEditClientCert::rBtnUseClientCertClick(TObject*) { ApplyClientCertChoice(); }
+
+void TFrameProfileEditClientCert::rBtnUseSmartCardClick(TObject*) { ApplyClientCertChoice(); }
+
+namespace {
+
+void EnableCertControls(TFrameProfileEditClientCert* p, bool on) {
+  for (TControl* c : std::initializer_list<TControl*>{p->cBoxClientCert, p->lblIssuedtoText, p->lblIssuedbyText,
+                                                      p->lblExpirationDateText, p->lblFriendlyNameText, p->lblIssueto,
+                                                      p->lblIssuedby, p->lblExpirationDate, p->lblFriendlyName})
+    c->SetEnabled(on);
 }
 
-void TFrameProfileEditClientCert::rBtnUseClientCertClick(TObject*) {
-  cBoxClientCert->SetEnabled(rBtnUseClientCert->GetChecked());
+}  // namespace
+
+void TFrameProfileEditClientCert::ApplyClientCertChoice() {
+  const bool use = (WinOS() >= 10 && rBtnUseClientCert->GetChecked()) || chBoxUseClientCert->GetChecked();
+  if (use) FillClientCertList();
+  EnableCertControls(this, use);
 }
 
-void TFrameProfileEditClientCert::rBtnUseSmartCardClick(TObject*) {
-  cBoxClientCert->SetEnabled(!rBtnUseSmartCard->GetChecked());
+void TFrameProfileEditClientCert::ShowClientCertControls(int method, int innerMethod) {
+  const bool use = WinOS() < 10 ? chBoxUseClientCert->GetChecked()
+                                : method == VOWL_EAP_TLS || (method == VOWL_EAP_PEAP && innerMethod == 13);
+  if (use) FillClientCertList();
+  EnableCertControls(this, use);
+}
+
+// The entry whose four texts are those the value labels show becomes the chosen one.
+static void SelectShownCert(TFrameProfileEditClientCert* p) {
+  p->ClearSelectedCert();
+  for (const _CERT_LIST_EX& c : p->m_certList)
+    if (CertText(c.chIssuedTo) == p->lblIssueto->GetText() && CertText(c.chIssuedBy) == p->lblIssuedby->GetText() &&
+        CertText(c.chExpirationDate) == p->lblExpirationDate->GetText() &&
+        CertText(c.chFriendlyName) == p->lblFriendlyName->GetText()) {
+      p->m_selectedCert = c;
+      return;
+    }
+}
+
+static void ShowCertTexts(TFrameProfileEditClientCert* p, const _CERT_LIST_EX& c) {
+  p->lblIssueto->SetText(CertText(c.chIssuedTo));
+  p->lblIssuedby->SetText(CertText(c.chIssuedBy));
+  p->lblExpirationDate->SetText(CertText(c.chExpirationDate));
+  p->lblFriendlyName->SetText(CertText(c.chFriendlyName));
+}
+
+void TFrameProfileEditClientCert::FillClientCertList() {
+  EnumCertStore("MY", m_certList);
+  cBoxClientCert->Clear();
+  for (const _CERT_LIST_EX& c : m_certList) ComboAddItem(cBoxClientCert, CertText(c.chIssuedTo), 0);
+  if (m_certList.empty()) {
+    ClearSelectedCert();
+    return;
+  }
+  cBoxClientCert->SetItemIndex(0);
+  ShowCertTexts(this, m_certList[0]);
+  SelectShownCert(this);
+}
+
+void TFrameProfileEditClientCert::cBoxClientCertChange(TObject*) {
+  const int row = cBoxClientCert->GetItemIndex();
+  if (row >= 0 && static_cast<size_t>(row) < m_certList.size()) ShowCertTexts(this, m_certList[row]);
+  SelectShownCert(this);
 }
 
 bool TFrameProfileEditClientCert::UseClientCertChecked() const {
@@ -312,29 +548,23 @@ void TFrameProfileEditClientCert::SetUseClientCert(bool on) {
 
 void TFrameProfileEditClientCert::StoreClientCertSettings() {
   TFormProfileEdit* e = Editor();
+  if (VOWLAPI.VOWL_IsWpaCapable() == 0) return;
   e->m_bClientCert = UseClientCertChecked() ? 1 : 0;
-  e->m_bClientCertInSmartCard = WinOS() >= 10 && rBtnUseSmartCard->GetChecked() ? 1 : 0;
-  memset(&e->m_userCert, 0, sizeof(e->m_userCert));
-  const ULONG n = std::min<ULONG>(m_selectedCert.nBlobLength, sizeof(e->m_userCert.BlobData));
-  if (m_selectedCert.pBlobData && n) {
-    e->m_userCert.BlobLength = n;
-    memcpy(e->m_userCert.BlobData, m_selectedCert.pBlobData, n);
-  }
+  e->m_bClientCertInSmartCard = rBtnUseSmartCard->GetChecked() ? 1 : 0;
+  StoreCertBlob(m_selectedCert, e->m_userCert, "client");
 }
 
 void TFrameProfileEditClientCert::ClearSelectedCert() { memset(&m_selectedCert, 0, sizeof(m_selectedCert)); }
 
 void TFrameProfileEditClientCert::SelectStoredCert() {
   ClearSelectedCert();
-  for (const _CERT_LIST_EX& c : m_certList)
-    if (SameBlob(c, Editor()->m_userCert)) {
-      m_selectedCert = c;
+  for (size_t i = 0; i < m_certList.size(); ++i)
+    if (SameBlob(m_certList[i], Editor()->m_userCert)) {
+      m_selectedCert = m_certList[i];
+      if (i < static_cast<size_t>(cBoxClientCert->GetItems()->GetCount())) cBoxClientCert->SetItemIndex(static_cast<int>(i));
       break;
     }
-  lblIssueto->SetText(CertText(m_selectedCert.chIssuedTo));
-  lblIssuedby->SetText(CertText(m_selectedCert.chIssuedBy));
-  lblExpirationDate->SetText(CertText(m_selectedCert.chExpirationDate));
-  lblFriendlyName->SetText(CertText(m_selectedCert.chFriendlyName));
+  ShowCertTexts(this, m_selectedCert);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -375,6 +605,14 @@ TFrameProfileEditEAPFast::TFrameProfileEditEAPFast(TComponent* AOwner)
   BtnRemove->SetParent(this);
   BtnRemove->SetBounds(280, 110, 90, 23);
   BtnRemove->SetText(t.STR_REMOVE);
+  BtnImport->OnClick = [this](TObject* s) { BtnImportClick(s); };
+  BtnRemove->OnClick = [this](TObject* s) { BtnRemoveClick(s); };
+  lvPACList->OnSelectItem = [this](TObject* s, TListItem* i, bool on) { lvPACListSelectItem(s, i, on); };
+  lvPACList->OnDblClick = [this](TObject* s) { lvPACListDblClick(s); };
+  OpenDialog = new TOpenDialog(this);
+  OpenDialog->SetName("OpenDialog");
+  OpenDialog->DefaultExt = "pac";
+  OpenDialog->Filter = "PAC File(*.pac)|.pac";
 }
 
 void TFrameProfileEditEAPFast::OnEnterPage() {
@@ -445,6 +683,84 @@ void TFrameProfileEditEAPFast::SyncPacArray() {
   m_nPacArrayCount = std::min(lvPACList->GetItems()->GetCount(), VO_PAC_LIST_MAX);
   for (int i = 0; i < m_nPacArrayCount; ++i)
     m_pacArray[i] = *static_cast<_PAC_LIST_EX*>(lvPACList->GetItems()->GetItem(i)->GetData());
+}
+
+namespace {
+
+// The longest path a PAC entry of the library holds.
+constexpr size_t kPacPathMax = sizeof(PAC_FILE_ENTRY{}.chPath) - 1;
+
+// Upper case in the system code page (ASCII letters; other bytes stay).
+std::string UpperPath(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The file name without its directory (either separator) and without its extension.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+void TFrameProfileEditEAPFast::BtnImportClick(TObject*) {
+  const CUISTR& t = ProfileEditTexts();
+  if (lvPACList->GetItems()->GetCount() >= VO_PAC_LIST_MAX) {
+    // The language text is shown, never used as a format.
+    ShowMessageBox(StringReplace(t.STR_PAC_LIST_MAX_ITEM, "%s", "50", TReplaceFlags() << rfReplaceAll << rfIgnoreCase));
+    return;
+  }
+  OpenDialog->DefaultExt = "pac";
+  OpenDialog->Filter = "PAC File(*.pac)|.pac";
+  OpenDialog->FileName = "*.pac";
+  if (!OpenDialog->Execute()) return;
+  const std::string path = OpenDialog->FileName;
+  Editor()->m_strPACSel = path;
+  // The library's entry holds 255 characters of path: a longer one would be cut.
+  if (path.size() > kPacPathMax) {
+    ShowMessageBox("The path of this PAC file is too long: it may have at most " + std::to_string(kPacPathMax) +
+                   " characters.");
+    return;
+  }
+  const std::string upper = UpperPath(path);
+  for (const _PAC_LIST_EX& item : m_pacItems)
+    if (UpperPath(item.strPath) == upper) return;
+  m_pacItems.push_back({0, BaseName(path) + ".PAC", path});
+  RefreshPacList();
+}
+
+void TFrameProfileEditEAPFast::lvPACListSelectItem(TObject*, TListItem* Item, bool Selected) {
+  if (!Selected || !Item) return;
+  m_nSelectedIndex = Item->GetIndex();
+}
+
+void TFrameProfileEditEAPFast::BtnRemoveClick(TObject*) {
+  TListItems* rows = lvPACList->GetItems();
+  if (rows->GetCount() == 0) return;
+  if (!lvPACList->GetSelected() || m_nSelectedIndex < 0 || m_nSelectedIndex >= rows->GetCount()) {
+    ShowMessageBox(ProfileEditTexts().STR_NOSELECTEDITEM);
+    return;
+  }
+  // Only the entry goes: the PAC file stays where the user keeps it.
+  m_pacItems.erase(m_pacItems.begin() + m_nSelectedIndex);
+  m_nSelectedIndex = -1;
+  RefreshPacList();
+}
+
+void TFrameProfileEditEAPFast::lvPACListDblClick(TObject*) {
+  TListItems* rows = lvPACList->GetItems();
+  if (rows->GetCount() == 0) return;
+  if (m_nSelectedIndex < 0 || m_nSelectedIndex >= rows->GetCount()) {
+    ShowMessageBox(ProfileEditTexts().STR_NOSELECTEDITEM);
+    return;
+  }
+  _PAC_LIST_EX& item = m_pacItems[static_cast<size_t>(m_nSelectedIndex)];
+  item.bMarked = item.bMarked == 1 ? 0 : 1;
+  rows->GetItem(m_nSelectedIndex)->SetCaption(item.bMarked == 1 ? "V" : "");
+  SyncPacArray();
 }
 
 void TFrameProfileEditEAPFast::StoreEapFastSettings() {

@@ -3,6 +3,7 @@
 // calls; the lists of certificates and PAC files are what the pages keep.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ class TFrameProfileEdit8021X : public TFrameProfileEditPage {
 
   // Fills the method, identity-kind and password-mode lists and selects the edited values.
   void OnEnterPage() override;
-  bool OnLeavePage() override { return true; }
+  // Always true; first unchecks the single-sign-on boxes when the chosen method may not be
+  // used for a persistent connection.
+  bool OnLeavePage() override;
   void cBoxEAPMethodChange(TObject* Sender);
   void cBoxTunnelAuthenChange(TObject* Sender);
   void cBoxPasswordModeChange(TObject* Sender);
@@ -35,6 +38,12 @@ class TFrameProfileEdit8021X : public TFrameProfileEditPage {
   void SetupLeapControls();
   // The set-up of method 0..5 (other values: none).
   void SetupMethodControls(int method);
+  // The client-certificate page's use control checked (and locked on older systems).
+  void ForceClientCert();
+  // The server-certificate page's enable box follows the editor's m_bServerCert.
+  void RestoreServerCert();
+  // The password-mode list with these modes, the edited one selected, shown.
+  void ShowPasswordModes(std::initializer_list<int> modes);
   // The edited values become the stored ones.
   void Store8021XSettings();
 
@@ -61,7 +70,12 @@ class TFrameProfileEditServerCert : public TFrameProfileEditPage {
   explicit TFrameProfileEditServerCert(TComponent* AOwner);
   ~TFrameProfileEditServerCert() override;
 
+  void OnEnterPage() override;
+  bool OnLeavePage() override { return true; }
   void chBoxEnableServerCertClick(TObject* Sender);
+  void cBoxServerCertChange(TObject* Sender);
+  // Lists the store "ROOT" after "- Any Trusted CA -" and makes that first row current.
+  void FillServerCertList();
   // Copies the controls into the editor.
   void StoreServerCertSettings();
   // Forgets the chosen certificate.
@@ -86,8 +100,17 @@ class TFrameProfileEditClientCert : public TFrameProfileEditPage {
  public:
   using ThisClass = TFrameProfileEditClientCert;
   explicit TFrameProfileEditClientCert(TComponent* AOwner);
+  ~TFrameProfileEditClientCert() override;
 
+  bool OnLeavePage() override { return true; }
   void chBoxUseClientCertClick(TObject* Sender);
+  void cBoxClientCertChange(TObject* Sender);
+  // With the use control on: the list is filled and enabled with its labels; else disabled.
+  void ApplyClientCertChoice();
+  // Lists the store "MY" and shows the first certificate.
+  void FillClientCertList();
+  // For a loaded profile: whether method and inner method use a certificate decides.
+  void ShowClientCertControls(int method, int innerMethod);
   void rBtnUseClientCertClick(TObject* Sender);
   void rBtnUseSmartCardClick(TObject* Sender);
   // The use-client-certificate control of the system generation (check box on older,
@@ -141,6 +164,10 @@ class TFrameProfileEditEAPFast : public TFrameProfileEditPage {
   void StoreEapFastSettings();
   void RefreshPacList();
   void SyncPacArray();
+  void BtnImportClick(TObject* Sender);
+  void BtnRemoveClick(TObject* Sender);
+  void lvPACListSelectItem(TObject* Sender, TListItem* Item, bool Selected);
+  void lvPACListDblClick(TObject* Sender);
 
   TCheckBox* chBoxProvisionMode;
   TCheckBox* chBoxUsePAC;
@@ -149,6 +176,7 @@ class TFrameProfileEditEAPFast : public TFrameProfileEditPage {
   TButton* BtnImport;
   TButton* BtnRemove;
   TListView* lvPACList;
+  TOpenDialog* OpenDialog;
 
   std::vector<_PAC_LIST_EX> m_pacItems;
   // Mirrors the list view: m_nPacArrayCount entries.

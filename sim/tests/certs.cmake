@@ -14,3 +14,7 @@ add_test(NAME sim_fuzz_wapicerts
   COMMAND "${CMAKE_SOURCE_DIR}/sim/world/fuzz/run_fuzz.sh" "${CMAKE_SOURCE_DIR}/sim/world"
           "${CMAKE_BINARY_DIR}/sim_fuzz" 10)
 set_tests_properties(sim_fuzz_wapicerts PROPERTIES TIMEOUT 300 LABELS fuzz)
+
+# The system's certificate stores of VoWLAPI.dll and the 802.1X networks that judge them.
+vo_add_test(sim_syscerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/syscerts_test.cpp"
+            LIBS sim_VoWLAPI vosim_world_headers vosim_testcerts)

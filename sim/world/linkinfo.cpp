@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "syscerts.h"
 #include "world.h"
 
 namespace vosim {
@@ -112,9 +113,12 @@ void World::ConnectFailed() {
       if (n.eapSilent) {
         Callback(RS_CBS_AU_STATUS_AUTH_TIMEOUT, nullptr);
       } else {
-        const std::string id(target.chID, strnlen(target.chID, sizeof target.chID));
-        const std::string pw(target.chPassword, strnlen(target.chPassword, sizeof target.chPassword));
-        if (id != n.identity || pw != n.password) Callback(RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED, nullptr);
+        std::string why;
+        const int code = JudgeEap(target, n, scenario.certs, time(nullptr), why);
+        if (code != 0) {
+          Debug("802.1X authentication failed: " + why);
+          Callback((DWORD)code, nullptr);
+        }
       }
     }
   }

@@ -17,9 +17,12 @@
 #include <sstream>
 #include <thread>
 
+#include "syscerts.h"
 #include "winapi_ext.h"
 
 namespace vosim {
+
+void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
 
 namespace {
 
@@ -53,7 +56,6 @@ bool ParseBool(const std::string& s, bool& out) {
   return true;
 }
 
-void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
 
 // Ini text into (section, key, value) triples in order; sections and keys lower-cased.
 struct IniLine { std::string section, key, value; int line; };
@@ -123,6 +125,15 @@ bool SetNetworkKey(Network& n, const std::string& key, const std::string& value,
     n.identity = value;
   } else if (key == "password") {
     n.password = value;
+  } else if (key == "eapmethod") {
+    static const std::map<std::string, int> methods = {{"peap", VOWL_EAP_PEAP}, {"tls", VOWL_EAP_TLS},
+                                                       {"ttls", VOWL_EAP_TTLS}, {"fast", VOWL_EAP_FAST},
+                                                       {"md5", VOWL_EAP_MD5},   {"leap", VOWL_EAP_LEAP}};
+    auto it = methods.find(Lower(value));
+    if (it == methods.end()) { error = "unknown EapMethod '" + value + "'"; return false; }
+    n.eapMethod = it->second;
+  } else if (key == "serverca") {
+    n.serverCa = value;
   } else if (key == "wps") {
     if (!ParseBool(value, n.wps)) { error = "bad WPS flag"; return false; }
   } else if (key == "n") {
@@ -425,6 +436,22 @@ bool ParseNetworkSpec(const std::string& spec, Network& out, std::string& error)
   return true;
 }
 
+static bool SetCertKey(CertScenario& c, const std::string& key, const std::string& value, std::string& error) {
+  if (key == "systemroots") {
+    if (!ParseBool(value, c.systemRoots)) { error = "bad SystemRoots flag"; return false; }
+  } else if (key == "systemrootfile") {
+    c.systemRootFile = value;
+  } else if (key == "root") {
+    c.roots.push_back(value);
+  } else if (key == "user" || key == "usernonexportable") {
+    c.users.push_back({value, key == "user"});
+  } else {
+    error = "unknown key '" + key + "'";
+    return false;
+  }
+  return true;
+}
+
 bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   std::vector<IniLine> lines;
   if (!ParseIni(text, lines, error)) return false;
@@ -452,6 +479,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
+    } else if (l.section == "certificates") {
+      if (!SetCertKey(s.certs, l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
     } else if (l.section.rfind("adapter", 0) == 0) {
       if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
       if (!SetAdapterKey(adapters[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
@@ -1335,8 +1364,8 @@ bool World::KeysMatch(const WLANPROFILE& p, const Network& n) const {
     }
   };
   auto credsOk = [&]() {
-    return std::string(p.chID, strnlen(p.chID, sizeof p.chID)) == n.identity &&
-           std::string(p.chPassword, strnlen(p.chPassword, sizeof p.chPassword)) == n.password;
+    std::string why;
+    return JudgeEap(p, n, scenario.certs, time(nullptr), why) == 0;
   };
   switch (n.security) {
     case Security::Open: return (auth == Ndis802_11AuthModeOpen && enc == Ndis802_11EncryptionDisabled && !p.b8021X);

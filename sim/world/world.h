@@ -57,6 +57,10 @@ struct Network {
   bool hidden = false;
   // An 802.1X network whose authentication server never answers.
   bool eapSilent = false;
+  // The EAP method its server speaks (VOWL_EAP_*; -1: any) and the certificate file of the
+  // authority its server's certificate chains to (empty: none is checked).
+  int eapMethod = -1;
+  std::string serverCa;
   // The access point's own address and name (an infrastructure network without an
   // address gives none).
   std::string apAddress = "192.168.1.1", apName;
@@ -75,8 +79,21 @@ struct ApStation {
   uint32_t joinMs = 0, leaveMs = 0;
 };
 
+// The system's certificate stores as a scenario sets them ([Certificates]).
+struct CertScenario {
+  bool systemRoots = true;  // the system's trusted certificates are part of "ROOT"
+  std::string systemRootFile = "/etc/ssl/certs/ca-certificates.crt";
+  std::vector<std::string> roots;  // further trusted certificate files
+  struct User {
+    std::string path;
+    bool exportable = true;  // its private key may be exported
+  };
+  std::vector<User> users;  // the user's certificates ("MY")
+};
+
 struct Scenario {
   int osCode = 12;
+  CertScenario certs;
   bool admin = true, stdProfile = true, stdAdvance = false;
   int zeroConfig = 0;
   uint32_t initDelayMs = 0, connectDelayMs = 2000, scanDelayMs = 1500;
@@ -175,6 +192,9 @@ void ForgetPacList(Stored& s, const std::string& name);
 // The state file's text (section [State]): false with the reason in error; out changes only
 // on success.
 bool ParseState(const std::string& text, Stored& out, std::string& error);
+
+// A line on the debug channel, marked as the simulator's.
+void Debug(const std::string& line);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim.
