@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint32_t kApStatesBytes = 1024;
 
-void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
-
 // A whole number within [lo, hi].
 bool Number(const std::string& text, long lo, long hi, long& out) {
   if (text.empty()) return false;
