@@ -20,3 +20,10 @@ if(TARGET sim_VoAPAPI)
   vo_add_test(ap_mainform_test SOURCES tests/mainform_test.cpp tests/mainform_ap_test.cpp LIBS vo_ap_core vosim_world_headers)
   add_dependencies(ap_mainform_test sim_VoAPAPI)
 endif()
+
+# The round trip client -> access point -> client through the mode switcher, under a
+# virtual X server (skipped without xvfb-run and xdotool).
+if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI AND TARGET sim_RaZiza)
+  vo_add_test(ap_roundtrip_xvfb_test SOURCES tests/roundtrip_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
+  add_dependencies(ap_roundtrip_xvfb_test Brimmar Stelvon sim_RaZiza sim_VoAPAPI sim_VoWLAPI)
+endif()
