@@ -114,19 +114,12 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
   if (r && r->ImgAccessControlFormBG) ImgBackground->GetPicture()->Assign(r->ImgAccessControlFormBG->GetPicture());
   const CUISTR& t = Texts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
-  const std::string skin = TFormResource::SkinFilePath();
-  const std::pair<const char*, TControl*> rows[] = {
-      {"SysBtnCloseVisPos", SysBtnClose},       {"LabelAccessPolicyVisPos", lblAccessPolicyTxt},
-      {"ComboAccessPolicyVisPos", cbBoxAccessPolicy}, {"LabelMacAddrVisPos", lblMacAddressTxt},
-      {"EditMacAddrVisPos", editMacAddress},    {"ListACLVisPos", lboxAccessList},
-      {"BtnAddVisPos", BtnAdd},                 {"BtnDelVisPos", BtnDelete},
-      {"BtnRemoveAllVisPos", BtnRemoveAll},     {"BtnApplyVisPos", BtnApply}};
-  for (const auto& row : rows) {
-    char value[64];
-    memset(value, 0, sizeof(value));
-    GetPrivateProfileStringA("AccessControlForm", row.first, "1,0,0", value, sizeof(value), skin.c_str());
-    ApplyVisPos(row.second, value);
-  }
+  ApApplySkinLayout("AccessControlForm",
+                    {{"SysBtnCloseVisPos", SysBtnClose},       {"LabelAccessPolicyVisPos", lblAccessPolicyTxt},
+                     {"ComboAccessPolicyVisPos", cbBoxAccessPolicy}, {"LabelMacAddrVisPos", lblMacAddressTxt},
+                     {"EditMacAddrVisPos", editMacAddress},    {"ListACLVisPos", lboxAccessList},
+                     {"BtnAddVisPos", BtnAdd},                 {"BtnDelVisPos", BtnDelete},
+                     {"BtnRemoveAllVisPos", BtnRemoveAll},     {"BtnApplyVisPos", BtnApply}});
   lblTitle->SetText(t.STR_BtnHintAccessControl);
   lblAccessPolicyTxt->SetText(t.STR_ACPolicy);
   lblMacAddressTxt->SetText(t.STR_ACControl_MacAddr);

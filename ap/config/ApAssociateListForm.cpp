@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ApCommon.h"
 #include "ApResourceForm.h"
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
@@ -120,15 +121,8 @@ TFormAssociateList::TFormAssociateList(TComponent* AOwner) : TFormBase(AOwner) {
   const CUISTR& t = Texts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
   // 2.
-  const std::string skin = TFormResource::SkinFilePath();
-  const std::pair<const char*, TControl*> rows[] = {{"SysBtnCloseVisPos", SysBtnClose},
-                                                     {"ListAssociateListVisPos", lvAssocList}};
-  for (const auto& row : rows) {
-    char value[64];
-    memset(value, 0, sizeof(value));
-    GetPrivateProfileStringA("AssociateListForm", row.first, "1,0,0", value, sizeof(value), skin.c_str());
-    ApplyVisPos(row.second, value);
-  }
+  ApApplySkinLayout("AssociateListForm",
+                    {{"SysBtnCloseVisPos", SysBtnClose}, {"ListAssociateListVisPos", lvAssocList}});
   // 3.
   lblTitle->SetText(t.STR_BtnHintAssociateList);
   const std::string* captions[] = {&t.STR_ASSOCLIST_MacAddress, &t.STR_AID, &t.STR_PowerSaveMode,

@@ -5,6 +5,7 @@
 
 #include "ApLib.h"
 #include "ApResourceForm.h"
+#include "VoCommonVcl.h"
 
 int ShowSystemMessageBox(std::string text, HWND owner, std::string caption, UINT style) {
   return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
@@ -51,4 +52,15 @@ int32_t GetVisPosVisible(std::string layout) {
   int visible = 1, left = 0, top = 0;
   std::sscanf(buffer, "%d,%d,%d", &visible, &left, &top);
   return visible;
+}
+
+std::string ApSkinLayout(const char* section, const char* key) {
+  char value[64];
+  memset(value, 0, sizeof(value));
+  GetPrivateProfileStringA(section, key, "1,0,0", value, sizeof(value), TFormResource::SkinFilePath().c_str());
+  return value;
+}
+
+void ApApplySkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
+  for (const auto& row : rows) ApplyVisPos(row.second, ApSkinLayout(section, row.first));
 }

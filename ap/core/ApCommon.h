@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include <initializer_list>
+#include <utility>
+
+#include "vcl.h"
 #include "windows.h"
 
 // The platform's modal message box; the identifier of the button that closed it (0 when
@@ -25,3 +29,8 @@ int32_t GetExtChannel(int32_t bBW40, int32_t channel, int32_t partner);
 // The visible flag (first number) of a skin layout text "visible,left,top"; 1 when the
 // text does not begin with a number.  Like ApplyVisPos, at most 31 characters are read.
 int32_t GetVisPosVisible(std::string layout);
+
+// The skin layout text of a key of the skin file ApSkin.ini ("1,0,0" when it is absent), and
+// each key of a section applied to its control (ApplyVisPos).
+std::string ApSkinLayout(const char* section, const char* key);
+void ApApplySkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows);

@@ -255,13 +255,7 @@ void TFormMain::LoadMainFormSkin() {
   BtnAssociateList->SetHint(t.STR_BtnHintAssociateList);
   BtnAbout->SetHint(t.STR_BtnHintAbout);
 
-  const std::string skin = TFormResource::SkinFilePath();
-  auto layout = [&](const char* key) {
-    char value[64];
-    memset(value, 0, sizeof(value));
-    GetPrivateProfileStringA("MainForm", key, "1,0,0", value, sizeof(value), skin.c_str());
-    return std::string(value);
-  };
+  auto layout = [](const char* key) { return ApSkinLayout("MainForm", key); };
   const std::string radioOn = layout("ImgRadioOnVisPos"), radioOff = layout("ImgRadioOffVisPos");
   const std::string securityOn = layout("ImgSecurityEnableVisPos"), securityOff = layout("ImgSecurityDisableVisPos");
   ApplyVisPos(ImgRadioOn, radioOn);
@@ -272,7 +266,7 @@ void TFormMain::LoadMainFormSkin() {
   m_bRadioOffVisible = GetVisPosVisible(radioOff);
   m_bSecurityOnVisible = GetVisPosVisible(securityOn);
   m_bSecurityOffVisible = GetVisPosVisible(securityOff);
-  const std::pair<const char*, TControl*> rows[] = {
+  ApApplySkinLayout("MainForm", {
       {"ImgAPVisPos", ImgMainFormAP},          {"BtnConfigVisPos", BtnConfigAP},
       {"BtnAdvancedVisPos", BtnAdvanced},      {"BtnAccessControlVisPos", BtnAccessControl},
       {"BtnAssociateListVisPos", BtnAssociateList}, {"BtnAboutListVisPos", BtnAbout},
@@ -281,8 +275,7 @@ void TFormMain::LoadMainFormSkin() {
       {"LabelModeNameVisPos", lblModeTxt},     {"LabelModeValueVisPos", lblMode},
       {"LabelChannelNameVisPos", lblChannelTxt}, {"LabelChannelValueVisPos", lblChannel},
       {"LabelIPNameVisPos", lblIPAddressTxt},  {"LabelIPValueVisPos", lblIPAddress},
-      {"LabelMaskNameVisPos", lblIPMaskTxt},   {"LabelMaskValueVisPos", lblIPMask}};
-  for (const auto& row : rows) ApplyVisPos(row.second, layout(row.first));
+      {"LabelMaskNameVisPos", lblIPMaskTxt},   {"LabelMaskValueVisPos", lblIPMask}});
 
   lblSSIDTxt->SetText(t.STR_MAIN_SSID);
   lblModeTxt->SetText(t.STR_MAIN_Mode);
@@ -426,6 +419,11 @@ void TFormMain::InitCard() {
   for (int i = 0; i < 2; ++i)
     if (!VOAPAPI.VOAP_InitAPSettings()) DebugPrint(1, "[ApCfg] VOAP_InitAPSettings() return FALSE\n");
   // 4.
+  ApplyWhenDriverReady();
+  DebugPrint(3, "[ApCfg] <-- TFormMain::InitCard\n");
+}
+
+void TFormMain::ApplyWhenDriverReady() {
   ULONG state = 0;
   VOAPAPI.VOAP_QueryInitialState(&state);
   if (state) {
@@ -434,7 +432,6 @@ void TFormMain::InitCard() {
   } else {
     Timer_QueryInit->SetEnabled(true);
   }
-  DebugPrint(3, "[ApCfg] <-- TFormMain::InitCard\n");
 }
 
 void TFormMain::TimerQueryInit(TObject*) {

@@ -143,6 +143,9 @@ class TFormMain : public TFormBase {
 
  private:
   void ShowNetConfig();
+  // The driver ready: the stored configuration is applied and the DHCP server started;
+  // otherwise Timer_QueryInit waits for it.
+  void ApplyWhenDriverReady();
   // The drag handler's last pointer position, seeded from the press on the first move.
   int dragLastX_ = 0, dragLastY_ = 0;
   bool dragLastSet_ = false;

@@ -42,14 +42,7 @@ void PlaceAndShow(TForm* form, int left, int top) {
 void TFormMain::WndProc(TMessage& Message) {
   if (Message.Msg == WM_POWERBROADCAST && Message.WParam == PBT_APMRESUMEAUTOMATIC) {
     DebugPrint(3, "[ApCfg] WndProc: PBT_APMRESUMEAUTOMATIC\n");
-    ULONG state = 0;
-    VOAPAPI.VOAP_QueryInitialState(&state);
-    if (state) {
-      SetOidFromReg();
-      if (VOAPAPI.VOAP_GetWinOS() >= 7) StartDhcpServerThread();
-    } else {
-      Timer_QueryInit->SetEnabled(true);
-    }
+    ApplyWhenDriverReady();
   } else if (Message.Msg == WM_DEVICECHANGE) {
     if (VOAPAPI.hDll && !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) VOAPAPI.bDeviceRemoved = 1;
   }
