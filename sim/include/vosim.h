@@ -68,6 +68,10 @@ void SIM_SetSSOStatus(ULONG word1, const char* text);
 // has given no event (or has stopped its channel).
 BOOL SIM_SignalWifiDirectEvent(void);
 
+// VoWLAPI.dll only: the adapter's WPS button is pressed (as a scenario's [World]
+// WpsButtonMs does at its time); the driver starts a push-button run when the client reads it.
+void SIM_PressWpsButton(void);
+
 // VoCertMgr.dll only: the WAPI certificate store becomes empty (its file is removed).
 void SIM_ClearWapiCerts(void);
 

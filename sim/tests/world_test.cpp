@@ -160,7 +160,7 @@ TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
     EXPECT_EQ(s.hdr.Privacy, c.privacy);
     EXPECT_EQ(VOWL_FrequencyToChannel(s.hdr.Configuration.DSConfig), c.channel);
   }
-  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "4");
+  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "ID : 0x0004");
   EXPECT_EQ(strlen(seen.at("CorvaneHome").ie.chUUID), 32u);
   EXPECT_EQ(seen.at("CorvanePeer").hdr.InfrastructureMode, (ULONG)Ndis802_11IBSS);
   EXPECT_EQ(seen.at("").ie.dwAuthBits, IE_AUTH_WPA2PSK);

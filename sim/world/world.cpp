@@ -156,6 +156,8 @@ bool SetNetworkKey(Network& n, const std::string& key, const std::string& value,
   } else if (key == "apname") {
     if (value.size() > 15) { error = "APName longer than 15 bytes"; return false; }
     n.apName = value;
+  } else if (int r = SetWpsNetworkKey(n, key, value, error); r >= 0) {
+    if (r == 0) return false;
   } else {
     error = "unknown network key '" + key + "'";
     return false;
@@ -477,6 +479,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
       else if (l.key == "crowdnetworks") ok = ParseInt(l.value, v) && v >= 0 && v <= 4096 && (s.crowd = (int)v, true);
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
+      else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
     } else if (l.section == "certificates") {
@@ -764,7 +767,7 @@ std::vector<uint8_t> BuildIEs(const Network& n) {
     };
     attr(0x104A, {0x10});         // version
     attr(0x1044, {0x02});         // configured
-    attr(0x1012, {0x00, 0x04});   // device password ID: push button
+    attr(0x1012, {(uint8_t)(n.wpsDevPassId >> 8), (uint8_t)n.wpsDevPassId});  // device password ID
     std::vector<uint8_t> uuid(16);
     for (int i = 0; i < 16; ++i) uuid[i] = (uint8_t)(n.bssid[i % 6] ^ (i * 17));
     attr(0x1047, uuid);
@@ -819,6 +822,7 @@ void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out) {
       if (p[3] == 1) ParseSuites(p + 4, len - 4, false, out);
       else if (p[3] == 4) {
         out.bWpsIE = 1;
+        snprintf(out.chDevPassId, sizeof out.chDevPassId, "Unknown");
         size_t a = 4;
         while (a + 4 <= len) {
           uint16_t type = (uint16_t)(p[a] << 8 | p[a + 1]), alen = (uint16_t)(p[a + 2] << 8 | p[a + 3]);
@@ -827,7 +831,7 @@ void ParseIEs(const uint8_t* ies, size_t length, IE_INFO& out) {
           if (type == 0x104A && alen >= 1) out.nWpsVersion = v[0];
           else if (type == 0x1044 && alen >= 1) out.nWpsConfigured = v[0];
           else if (type == 0x1012 && alen >= 2)
-            snprintf(out.chDevPassId, sizeof out.chDevPassId, "%u", (unsigned)(v[0] << 8 | v[1]));
+            WpsDevPassIdText((uint16_t)(v[0] << 8 | v[1]), out.chDevPassId, sizeof out.chDevPassId);
           else if (type == 0x1047 && alen == 16) {
             std::string h = HexEncode(v, 16);
             snprintf(out.chUUID, sizeof out.chUUID, "%s", h.c_str());
@@ -1084,6 +1088,7 @@ void World::ResetAll() {
   failState = 0;
   traffic = Traffic();
   ApReset(*this);
+  WpsReset(*this);
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;

@@ -64,6 +64,16 @@ struct Network {
   // The access point's own address and name (an infrastructure network without an
   // address gives none).
   std::string apAddress = "192.168.1.1", apName;
+  // WPS (wps.cpp): the device password ID its beacons carry, its button pressed, how it
+  // takes an enrollee's PIN (Any: the user typed the client's PIN into it; Match: only its
+  // own PIN; Stall: the exchange never ends), its own PIN, and the credentials it hands out
+  // (none listed: its own network).
+  enum class PinPolicy { Any, Match, Stall };
+  uint16_t wpsDevPassId = 0x0004;
+  bool wpsPbc = false;
+  PinPolicy wpsPinPolicy = PinPolicy::Any;
+  std::string wpsPin;
+  std::vector<WPS_CREDENTIAL> wpsCredentials;
 };
 
 // A station of the access point (accesspoint.cpp), from a scenario's [StationN] section.
@@ -113,6 +123,10 @@ struct Scenario {
   uint32_t apUpDelayMs = 1000;
   bool apSecondProcess = false;
   uint32_t apRemoveAdapterMs = 0, apReturnAdapterMs = 0;
+  // WPS (wps.cpp): the adapter's WPS version (0x10 or 0x20) and the time after the library
+  // was loaded at which its hardware button is pressed (0: never).
+  uint32_t wpsVersion = 0x20;
+  uint32_t wpsButtonMs = 0;
 };
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
@@ -320,6 +334,26 @@ class World {
     uint64_t initAt = 0;                // VOAP_Initial (the scenario's removal times)
     bool removed = false, returned = false;
   } apRun;
+  // The WPS run of the adapter (wps.cpp).
+  struct WpsRun {
+    bool active = false;
+    uint32_t method = 0;        // WPS_METHOD_PIN or WPS_METHOD_PBC
+    uint32_t configMode = 1;    // 1 enrollee, 2 registrar, 3 external registrar
+    uint32_t code = 1;          // status code (without the method bit)
+    uint64_t startedAt = 0;
+    uint32_t generation = 0;    // a newer start or a stop ends an older run's steps
+    int ap = -1;                // the access point of the exchange
+    uint32_t step = 0;
+    uint32_t channel = 0;
+    WPS_MODE mode{};
+    WPS_PROFILE given{};        // VOWL_SetWPSProfile: what a registrar hands out
+    WPS_PROFILE received{};     // what the last run received
+    bool hwPressed = false;     // the hardware button was pressed and not yet read
+    bool autoSelect = false;
+    std::string extregUuid;
+    uint64_t buttonBase = 0;    // the scenario's button time counts from here
+    bool buttonDone = false;
+  } wps;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 
@@ -393,6 +427,18 @@ std::string ApStateLines(const Stored& s);
 // radio announcements).
 void ApReset(World& w);
 void ApPump(World& w);
+
+// WPS (wps.cpp).  A network key of a scenario (-1: not a WPS key, 0: bad value, 1 read),
+// a [World] key (false: not one), the reset of a run, the start of a run from a mode record,
+// the stop, the hardware button, the status word, and the elements' device password ID text.
+int SetWpsNetworkKey(Network& n, const std::string& key, const std::string& value, std::string& error);
+bool SetWpsWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
+void WpsReset(World& w);
+void WpsStart(World& w, const WPS_MODE& mode);
+void WpsStop(World& w);
+void WpsPressButton(World& w);
+uint32_t WpsStatusWord(const World& w);
+void WpsDevPassIdText(uint16_t id, char* out, size_t size);
 
 // printf-style text for log lines (cut at 511 bytes).
 std::string Fmt(const char* f, ...) __attribute__((format(printf, 1, 2)));

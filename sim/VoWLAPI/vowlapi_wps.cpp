@@ -1,0 +1,174 @@
+// The simulated client library: WPS.  The run itself steps on the library's thread
+// (sim/world/wps.cpp); these exports start, stop and read it.
+#include <algorithm>
+#include <cstring>
+
+#include "VoWLAPI.h"
+#include "export_entry.h"
+#include "vosim.h"
+
+using vosim::Fmt;
+
+namespace {
+
+// The scenario's hardware button press falls due.
+void ButtonDue(vosim::World& w) {
+  auto& r = w.wps;
+  if (w.scenario.wpsButtonMs && !r.buttonDone && w.Now() >= r.buttonBase + w.scenario.wpsButtonMs) {
+    r.buttonDone = true;
+    vosim::WpsPressButton(w);
+  }
+}
+
+// A hardware press starts the push-button exchange in the driver itself.
+void StartHardwareRun(vosim::World& w) {
+  WPS_MODE m{};
+  m.WpsMode = WPS_METHOD_PBC;
+  m.ConfigMode = 1;
+  vosim::WpsStart(w, m);
+}
+
+}  // namespace
+
+extern "C" {
+
+int VOWL_SetWPSMode(WPS_MODE mode) {
+  VOSIM_ENTER(Fmt("mode=0x%08X, config=%u", (unsigned)mode.WpsMode, (unsigned)mode.ConfigMode));
+  if (!w.Selected() || !(mode.WpsMode & (WPS_METHOD_PIN | WPS_METHOD_PBC))) return 0;
+  if (mode.ConfigMode == 3) {  // the external registrar starts with VOWL_StartExtregWPS
+    w.wps.mode = mode;
+    return 1;
+  }
+  vosim::WpsStart(w, mode);
+  return 1;
+}
+
+int VOWL_SetWPSProfile(WPS_PROFILE profile) {
+  VOSIM_ENTER(Fmt("count=%u", (unsigned)profile.ProfileCnt));
+  if (!w.Selected()) return 0;
+  profile.ProfileCnt = std::min<ULONG>(profile.ProfileCnt, WPS_MAX_CREDENTIALS);
+  w.wps.given = profile;
+  return 1;
+}
+
+int VOWL_SetWPSAssociateIE(BOOL enable) {
+  VOSIM_ENTER(Fmt("%d", enable));
+  return w.Selected() ? 1 : 0;
+}
+
+int VOWL_SetWPSProbeReqIE(BOOL enable) {
+  VOSIM_ENTER(Fmt("%d", enable));
+  return w.Selected() ? 1 : 0;
+}
+
+int VOWL_SetWPSAutoSelect(BOOL enable) {
+  VOSIM_ENTER(Fmt("%d", enable));
+  if (!w.Selected()) return 0;
+  w.wps.autoSelect = enable != 0;
+  return 1;
+}
+
+// The band preference: every band is searched, whatever is asked.
+int VOWL_SetPreferWPSAPPhyType(ULONG type) {
+  VOSIM_ENTER(Fmt("%u", (unsigned)type));
+  return w.Selected() ? 1 : 0;
+}
+
+int VOWL_QueryWPSStatus(ULONG* pStatus) {
+  VOSIM_ENTER("");
+  if (!pStatus || !w.Selected()) return 0;
+  *pStatus = vosim::WpsStatusWord(w);
+  return 1;
+}
+
+int VOWL_QueryWPSProfile(WPS_PROFILE* profile) {
+  VOSIM_ENTER("");
+  if (!profile || !w.Selected()) return 0;
+  *profile = w.wps.received;
+  return 1;
+}
+
+int VOWL_QueryWPSAPChannel(ULONG* pChannel) {
+  VOSIM_ENTER("");
+  if (!pChannel || !w.Selected()) return 0;
+  *pChannel = w.wps.channel;
+  return 1;
+}
+
+// 1 in *pPressed once per press of the adapter's button.
+int VOWL_QueryWPSHwPbc(ULONG* pPressed) {
+  VOSIM_ENTER("");
+  if (!pPressed || !w.Selected()) return 0;
+  ButtonDue(w);
+  *pPressed = w.wps.hwPressed ? 1 : 0;
+  if (w.wps.hwPressed) {
+    w.wps.hwPressed = false;
+    StartHardwareRun(w);
+  }
+  return 1;
+}
+
+int VOWL_QueryWPSVersion(ULONG* pVersion) {
+  VOSIM_ENTER("");
+  if (!pVersion || !w.Selected()) return 0;
+  *pVersion = w.scenario.wpsVersion;
+  return 1;
+}
+
+int VOWL_WPSDisconnect(void) {
+  VOSIM_ENTER("");
+  if (!w.Selected()) return 0;
+  vosim::WpsStop(w);
+  w.Disconnect(true);
+  return 1;
+}
+
+int VOWL_WriteWPSProfile(WPS_MODE mode, WPS_PROFILE profile) {
+  VOSIM_ENTER(Fmt("mode=0x%08X, count=%u", (unsigned)mode.WpsMode, (unsigned)profile.ProfileCnt));
+  profile.ProfileCnt = std::min<ULONG>(profile.ProfileCnt, WPS_MAX_CREDENTIALS);
+  w.stored.wpsMode = mode;
+  w.stored.wpsProfile = profile;
+  w.SaveState();
+  return 1;
+}
+
+int VOWL_InitExtregWPS(void) {
+  VOSIM_ENTER("");
+  return w.Selected() ? 1 : 0;
+}
+
+// The external registrar configures a station through the access point whose UUID is
+// given: it must be a WPS access point within reach.
+int VOWL_StartExtregWPS(const char* uuid) {
+  VOSIM_ENTER(uuid ? uuid : "(null)");
+  if (!uuid || !*uuid || !w.Selected()) return 0;
+  for (const auto& n : w.scenario.networks) {
+    if (!n.wps || !w.InRange(n)) continue;
+    std::vector<uint8_t> ies = vosim::BuildIEs(n);
+    IE_INFO ie{};
+    vosim::ParseIEs(ies.data(), ies.size(), ie);
+    if (strcmp(ie.chUUID, uuid) == 0) {
+      w.wps.extregUuid = uuid;
+      WPS_MODE m = w.wps.mode;
+      m.ConfigMode = 3;
+      vosim::WpsStart(w, m);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int VOWL_StopExtregWPS(void) {
+  VOSIM_ENTER("");
+  w.wps.extregUuid.clear();
+  vosim::WpsStop(w);
+  return 1;
+}
+
+void SIM_PressWpsButton(void) {
+  vosim::World& w = vosim::World::Get();
+  std::lock_guard<std::recursive_mutex> lock(w.mu);
+  vosim::WpsPressButton(w);
+}
+
+}  // extern "C"
