@@ -1,0 +1,33 @@
+// The profile editor's WPS engine: the records handed to the driver, the push-button and
+// PIN starts as enrollee, the status poll, the dropping of credentials WPS 2.0 does not
+// accept, and the storing of received credentials as profiles.
+#pragma once
+
+#include <cstdint>
+
+#include "VoWLAPI.h"
+
+class TFormProfileEdit;
+
+// The PIN field of a mode record: 5 to 8 digits as eight digits with leading zeros, any
+// other PIN as FF FF FF FF and four digits.
+void WpsEncodePin(WPS_MODE& mode, uint32_t pin);
+// Drops the credentials WPS 2.0 does not accept (only open without encryption, or WPA2-PSK
+// and WPA/WPA2-PSK with AES or TKIP-AES survive); the survivors move down.  The count is
+// clamped to 8 first.  Returns the number dropped.
+int WpsDropWps1Credentials(WPS_PROFILE& profile);
+
+// Engine steps of the editor.
+void WpsStoreRecords(TFormProfileEdit& e);
+void WpsSetProgress(TFormProfileEdit& e, int percent);
+void WpsStartRoutine(TFormProfileEdit& e);
+void WpsStopRoutine(TFormProfileEdit& e, bool hide);
+void WpsStartPbc(TFormProfileEdit& e);
+void WpsStartPin(TFormProfileEdit& e);
+// One status poll (the status timer's tick).
+void WpsPoll(TFormProfileEdit& e);
+// The run ends: back to the stored active profile.
+void WpsDisconnect(TFormProfileEdit& e);
+// Stores each credential of the last run as a profile, makes the last one current and
+// closes the editor.
+void WpsSaveProfiles(TFormProfileEdit& e);
