@@ -1,0 +1,11 @@
+# The 802.1X, certificate and EAP-FAST pages of the profile editor against the simulated
+# driver library of the program directory, with certificates made by the test.
+if(TARGET sim_VoWLAPI AND TARGET vosim_testcerts)
+  set(core_tests "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
+  set(networks_tests "${CMAKE_CURRENT_SOURCE_DIR}/../networks/tests")
+  vo_add_test(client_dot1x_test
+    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp" tests/dot1x_test.cpp
+    LIBS vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
+  target_include_directories(client_dot1x_test PRIVATE "${core_tests}" "${networks_tests}")
+  add_dependencies(client_dot1x_test sim_VoWLAPI)
+endif()

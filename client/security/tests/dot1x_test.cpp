@@ -1,0 +1,285 @@
+// The 802.1X, certificate and EAP-FAST pages of the profile editor against the simulated
+// driver library, with certificates made by the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "MessageBoxForm.h"
+#include "ProfileEditSecurityPages.h"
+#include "profileedit_fixture.h"
+#include "testcerts.h"
+#include <openssl/sha.h>
+
+#include <array>
+#include <iterator>
+
+namespace {
+
+using vosim::testcerts::Factory;
+
+class Dot1xTest : public ProfileEditTest {
+ protected:
+  void SetUp() override {
+    ProfileEditTest::SetUp();
+    char tmpl[] = "/tmp/vo-dot1x-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    certs_ = std::make_unique<Factory>(dir_ + "/certs");
+    ca_ = certs_->SelfSigned("ca.der", "Corvane Test CA", {.pem = false});
+    client_ = certs_->Issued("client.der", "Station Alice", "ca.der", {.pem = false});
+  }
+  void Start(int os, int adapterType = 4, const std::string& extra = "") {
+    ProfileEditTest::Start(os, adapterType, extra);
+    Application->CreateForm(FormMessageBox);
+    // Message boxes are answered with OK and remembered.
+    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
+      auto* m = static_cast<TFormMessageBox*>(f);
+      messages_.push_back(m->m_strMessage);
+      m->SetModalResult(mrOk);
+    });
+  }
+  void TearDown() override {
+    ProfileEditTest::TearDown();
+    FormMessageBox = nullptr;
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  void StartWithCerts(int os, bool userCerts = true) {
+    Start(os, 4, "[Certificates]\nSystemRoots=0\nRoot=" + ca_ + "\n" + (userCerts ? "User=" + client_ + "\n" : ""));
+  }
+  TFrameProfileEdit8021X* X() const { return E()->FrameProfileEdit8021X; }
+  void ChooseMethod(int method) {
+    SelectValue(X()->cBoxEAPMethod, method);
+    X()->cBoxEAPMethodChange(X()->cBoxEAPMethod);
+  }
+  void ChooseInner(int code) {
+    SelectValue(X()->cBoxTunnelAuthen, code);
+    X()->cBoxTunnelAuthenChange(X()->cBoxTunnelAuthen);
+  }
+  // The SHA-1 of a DER file: its thumbprint.
+  static std::array<uint8_t, 20> Thumbprint(const std::string& derPath) {
+    std::ifstream f(derPath, std::ios::binary);
+    const std::string der((std::istreambuf_iterator<char>(f)), {});
+    std::array<uint8_t, 20> out{};
+    SHA1(reinterpret_cast<const unsigned char*>(der.data()), der.size(), out.data());
+    return out;
+  }
+
+  std::string dir_, ca_, client_;
+  std::unique_ptr<Factory> certs_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(Dot1xTest, MethodAndPasswordModeListsFollowGenerationEncryptionAndMethod) {
+  struct Case {
+    int os, encryption, method;
+    std::vector<int> methods, modes;
+  } cases[] = {
+      {8, 1, 0, {0, 1, 2, 3, 4, 5}, {1, 0}},  // MD5 only with WEP, and only on older systems
+      {8, 2, 5, {0, 1, 2, 3, 5}, {1, 0}},
+      {12, 1, 0, {0, 1, 3, 5}, {1, 0, 2, 3}},
+      {12, 2, 5, {0, 1, 3, 5}, {1, 2, 3}},  // no soft token for LEAP
+  };
+  Start(12);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.os) + "/" + std::to_string(c.method));
+    sim.SetOSCode(c.os);
+    E()->NewProfile("P", "1");
+    E()->m_nEncryption = c.encryption;
+    E()->m_nEapMethodSel = c.method;
+    X()->OnEnterPage();
+    EXPECT_EQ(Values(X()->cBoxEAPMethod), c.methods);
+    EXPECT_EQ(Values(X()->cBoxPasswordMode), c.modes);
+  }
+  // A stored TTLS profile on a newer system shows PEAP and stores method 0.
+  E()->NewProfile("P", "1");
+  E()->m_nEapMethodSel = VOWL_EAP_TTLS;
+  X()->OnEnterPage();
+  EXPECT_EQ(SelectedValue(X()->cBoxEAPMethod, -1), VOWL_EAP_PEAP);
+  X()->Store8021XSettings();
+  EXPECT_EQ(E()->m_nEapMethod, VOWL_EAP_PEAP);
+}
+
+TEST_F(Dot1xTest, InnerMethodsDriveThePasswordAndCertificateControls) {
+  StartWithCerts(8);
+  E()->NewProfile("P", "1");
+  E()->m_nEncryption = 2;
+  X()->OnEnterPage();
+  TFrameProfileEditClientCert* client = E()->FrameProfileEditClientCert;
+  ChooseMethod(VOWL_EAP_PEAP);
+  ChooseInner(13);
+  // EAP-TLS inside PEAP: the certificate is forced and locked, the password is off, and the
+  // forced choice listed the user's certificates.
+  EXPECT_TRUE(client->chBoxUseClientCert->GetChecked());
+  EXPECT_FALSE(client->chBoxUseClientCert->GetEnabled());
+  EXPECT_FALSE(X()->editAuthenPassword->GetEnabled());
+  EXPECT_EQ(Rows(client->cBoxClientCert), std::vector<std::string>{"Station Alice"});
+  EXPECT_EQ(client->lblIssuedby->GetText(), "Corvane Test CA");
+  E()->m_bClientCert = 1;
+  ChooseInner(26);
+  EXPECT_EQ(E()->m_bClientCert, 0);
+  EXPECT_TRUE(X()->editAuthenPassword->GetEnabled());
+  EXPECT_FALSE(client->chBoxUseClientCert->GetChecked());
+  // The token card shows the password modes; any mode but the static password turns the
+  // identity and password off.
+  ChooseInner(6);
+  EXPECT_TRUE(X()->cBoxPasswordMode->GetVisible());
+  EXPECT_EQ(Values(X()->cBoxPasswordMode), (std::vector<int>{1, 0}));
+  SelectValue(X()->cBoxPasswordMode, 0);
+  X()->cBoxPasswordModeChange(X()->cBoxPasswordMode);
+  EXPECT_FALSE(X()->editAuthenID->GetEnabled());
+  EXPECT_FALSE(X()->editAuthenPassword->GetEnabled());
+  // TLS needs no inner method nor password.
+  ChooseMethod(VOWL_EAP_TLS);
+  EXPECT_FALSE(X()->cBoxTunnelAuthen->GetEnabled());
+  EXPECT_FALSE(X()->editAuthenPassword->GetEnabled());
+  EXPECT_TRUE(client->chBoxUseClientCert->GetChecked());
+}
+
+TEST_F(Dot1xTest, StoreKeepsTheStoredSetWithoutTheSupplicantAndLeavingClearsSingleSignOn) {
+  Start(12);
+  E()->NewProfile("P", "1");
+  X()->OnEnterPage();
+  ChooseMethod(VOWL_EAP_PEAP);
+  X()->editAuthenID->SetText("alice");
+  X()->editAuthenPassword->SetText("secret");
+  sim.FailExport("VOWL_IsWpaCapable", 0);
+  X()->Store8021XSettings();
+  EXPECT_EQ(E()->m_strIdentity, "");
+  sim.FailExport("VOWL_IsWpaCapable", 1);
+  X()->Store8021XSettings();
+  EXPECT_EQ(E()->m_strIdentity, "alice");
+  EXPECT_EQ(E()->m_strPassword, "secret");
+
+  VOWLAPI.bPersistentConnect = 1;
+  VOWLAPI.bPersistPEAP = 0;
+  VOWLAPI.bPersistLEAP = 1;
+  TFrameProfileEditSSO* sso = E()->FrameProfileEditSSO;
+  for (int method : {VOWL_EAP_PEAP, VOWL_EAP_LEAP}) {
+    sso->chBoxEnableSSO->SetChecked(true);
+    sso->chBoxEnablePersistentConnection->SetChecked(true);
+    SelectValue(X()->cBoxEAPMethod, method);
+    EXPECT_TRUE(X()->OnLeavePage());
+    EXPECT_EQ(sso->chBoxEnablePersistentConnection->GetChecked(), method == VOWL_EAP_LEAP);
+  }
+}
+
+TEST_F(Dot1xTest, CertificatePagesListTheStoresAndStoreThumbprints) {
+  StartWithCerts(12);
+  E()->NewProfile("P", "1");
+  TFrameProfileEditServerCert* server = E()->FrameProfileEditServerCert;
+  server->chBoxEnableServerCert->SetChecked(true);
+  server->OnEnterPage();
+  EXPECT_EQ(Rows(server->cBoxServerCert), (std::vector<std::string>{"- Any Trusted CA -", "Corvane Test CA"}));
+  server->StoreServerCertSettings();
+  EXPECT_EQ(E()->m_caCert.BlobLength, 0u);  // any trusted authority
+  server->cBoxServerCert->SetItemIndex(1);
+  server->cBoxServerCertChange(server->cBoxServerCert);
+  server->StoreServerCertSettings();
+  const auto ca = Thumbprint(ca_);
+  ASSERT_EQ(E()->m_caCert.BlobLength, 20u);
+  EXPECT_TRUE(std::equal(ca.begin(), ca.end(), E()->m_caCert.BlobData));
+  // Re-entering lists again and makes "any" current again.
+  server->OnEnterPage();
+  EXPECT_EQ(server->cBoxServerCert->GetItemIndex(), 0);
+
+  TFrameProfileEditClientCert* client = E()->FrameProfileEditClientCert;
+  client->rBtnUseClientCert->SetChecked(true);
+  EXPECT_TRUE(client->cBoxClientCert->GetEnabled());
+  client->StoreClientCertSettings();
+  const auto mine = Thumbprint(client_);
+  EXPECT_EQ(E()->m_bClientCert, 1);
+  ASSERT_EQ(E()->m_userCert.BlobLength, 20u);
+  EXPECT_TRUE(std::equal(mine.begin(), mine.end(), E()->m_userCert.BlobData));
+  // A smart card instead: the list is off and no certificate is used.
+  client->rBtnUseSmartCard->SetChecked(true);
+  EXPECT_FALSE(client->cBoxClientCert->GetEnabled());
+  client->StoreClientCertSettings();
+  EXPECT_EQ(E()->m_bClientCert, 0);
+  EXPECT_EQ(E()->m_bClientCertInSmartCard, 1);
+}
+
+TEST_F(Dot1xTest, EmptyUserStoreStoresNoCertificateAndLongBlobsAreRefused) {
+  StartWithCerts(12, false);
+  E()->NewProfile("P", "1");
+  TFrameProfileEditClientCert* client = E()->FrameProfileEditClientCert;
+  client->rBtnUseClientCert->SetChecked(true);
+  EXPECT_EQ(client->cBoxClientCert->GetItems()->GetCount(), 0);
+  E()->m_userCert.BlobLength = 7;
+  client->StoreClientCertSettings();
+  EXPECT_EQ(E()->m_userCert.BlobLength, 0u);
+  // A library blob longer than the field is not cut into it.
+  static uint8_t big[200] = {1};
+  client->m_selectedCert.nBlobLength = sizeof big;
+  client->m_selectedCert.pBlobData = big;
+  E()->m_userCert.BlobLength = 5;
+  client->StoreClientCertSettings();
+  EXPECT_EQ(E()->m_userCert.BlobLength, 0u);
+  client->ClearSelectedCert();
+}
+
+TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesOnlyTheEntry) {
+  Start(8);
+  E()->NewProfile("P", "1");
+  TFrameProfileEditEAPFast* page = E()->FrameProfileEditEAPFast;
+  page->m_pacItems.clear();
+  page->RefreshPacList();
+  page->chBoxUsePAC->SetChecked(true);
+  auto import = [&](const std::string& path) {
+    VclTest::OnFileDialog([path](TOpenDialog* d) {
+      EXPECT_EQ(d->DefaultExt, "pac");
+      EXPECT_EQ(d->Filter, "PAC File(*.pac)|.pac");
+      d->FileName = path;
+      return true;
+    });
+    page->BtnImportClick(page->BtnImport);
+  };
+  const std::string first = certs_->Raw("Corp.pac", "pac");
+  import(first);
+  std::string upper = first;
+  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+  import(upper);  // the same path in other letter case
+  ASSERT_EQ(page->lvPACList->GetItems()->GetCount(), 1);
+  EXPECT_EQ(page->m_pacArray[0].strName, "Corp.PAC");
+  EXPECT_EQ(page->m_pacArray[0].strPath, first);
+
+  import("/p/" + std::string(300, 'x') + ".pac");
+  EXPECT_EQ(page->lvPACList->GetItems()->GetCount(), 1);
+  EXPECT_EQ(messages_.size(), 1u);
+
+  for (int i = 1; i < 50; ++i) import("/p/pac" + std::to_string(i) + ".pac");
+  EXPECT_EQ(page->m_nPacArrayCount, 50);
+  FormResource->UI_Str.STR_PAC_LIST_MAX_ITEM = "at most %s, %S and %d";
+  import("/p/one-more.pac");
+  EXPECT_EQ(page->m_nPacArrayCount, 50);
+  EXPECT_EQ(messages_.back(), "at most 50, 50 and %d");
+
+  // Marking and removing without a selection ask for one; marking toggles; removing keeps
+  // the files.
+  messages_.clear();
+  FormResource->UI_Str.STR_NOSELECTEDITEM = "No item";
+  page->lvPACListDblClick(page->lvPACList);
+  page->BtnRemoveClick(page->BtnRemove);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"No item", "No item"}));
+  page->lvPACList->GetItems()->GetItem(0)->SetSelected(true);
+  page->lvPACListDblClick(page->lvPACList);
+  EXPECT_EQ(page->m_pacArray[0].bMarked, 1);
+  page->lvPACListDblClick(page->lvPACList);
+  EXPECT_EQ(page->m_pacArray[0].bMarked, 0);
+  const std::string sameName = dir_ + "/Corp.PAC";
+  std::ofstream(sameName) << "x";
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  page->BtnRemoveClick(page->BtnRemove);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(page->m_nPacArrayCount, 49);
+  EXPECT_EQ(access(first.c_str(), F_OK), 0);
+  EXPECT_EQ(access(sameName.c_str(), F_OK), 0);
+  import(first);
+  EXPECT_EQ(page->m_nPacArrayCount, 50);
+}
+
+}  // namespace
