@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "ProfileEditForm.h"
 #include "SiteSurveyForm.h"
 
 void TFormMain::ImgRadioOffClick(TObject*) {
@@ -78,7 +79,15 @@ void TFormMain::ActionTurnOnOffRadio(BOOL bRadioOn) {
       TimerScanTable->SetEnabled(true);
     }
     // The profile editor's WPS push button is enabled again when the last WPS exchange left
-    // no configuration mode (done by the editor once its WPS page exists).
+    // no configuration mode.
+    if (FormProfileEdit && FormProfileEdit->FrameProfileEditWPS && FormProfileEdit->FrameProfileEditWPSConnect) {
+      WPS_MODE mode;
+      WPS_PROFILE profile;
+      memset(&mode, 0, sizeof mode);
+      memset(&profile, 0, sizeof profile);
+      VOWLAPI.VOWL_ReadWPSProfile(&mode, &profile);
+      if (mode.ConfigMode == 0) FormProfileEdit->FrameProfileEditWPSConnect->BtnPBC->SetEnabled(true);
+    }
     if (os < 10) {
       if (VOWLAPI.VOWL_IsZeroConfig() != 2) {
         TimerReconnect->SetInterval(3000);

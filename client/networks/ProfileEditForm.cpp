@@ -2,6 +2,8 @@
 // Next and Back to the shown page.
 #include "ProfileEditForm.h"
 
+#include "WpsEngine.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -93,6 +95,10 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   TimerWPSStatus = MakeTimer(this, "TimerWPSStatus", 200);
   TimerWPSTwoMin = MakeTimer(this, "TimerWPSTwoMin", 10000);
   TimerWPSNDISMediaDisconnected = MakeTimer(this, "TimerWPSNDISMediaDisconnected", 1000);
+  TimerWPSHWPBC->OnTimer = [this](TObject*) { WpsHardwareButtonPoll(*this); };
+  TimerWPSStatus->OnTimer = [this](TObject*) { WpsPoll(*this); };
+  TimerWPSTwoMin->OnTimer = [this](TObject*) { WpsTwoMinutesOver(*this); };
+  TimerWPSNDISMediaDisconnected->OnTimer = [this](TObject*) { WpsNoLinkCheck(*this); };
 
   m_wapiCertStore = std::make_unique<_WAPI_CERT_STORE>();
   memset(m_wapiCertStore.get(), 0, sizeof(_WAPI_CERT_STORE));
@@ -238,14 +244,7 @@ void TFormProfileEdit::ShowPage(TFrameBase* page, int back) {
 // ---------------------------------------------------------------------------------------
 // WPS
 // ---------------------------------------------------------------------------------------
-void TFormProfileEdit::OnWpsEapStatus(int nStatus) {
-  DebugPrint(3, "[Stelvon] TFormProfileEdit::OnWpsEapStatus(%d)\n", nStatus);
-}
+// Reached on the user-interface thread: the main window handles the posted callback code.
+void TFormProfileEdit::OnWpsEapStatus(int nStatus) { WpsEapStatus(*this, nStatus); }
 
-void TFormProfileEdit::OnWpsDisconnect() {
-  DebugPrint(3, "[Stelvon] --> TFormProfileEdit::OnWpsDisconnect\n");
-  TimerWPSStatus->SetEnabled(false);
-  TimerWPSTwoMin->SetEnabled(false);
-  TimerWPSNDISMediaDisconnected->SetEnabled(false);
-  VOWLAPI.VOWL_WPSDisconnect();
-}
+void TFormProfileEdit::OnWpsDisconnect() { WpsDisconnect(*this); }

@@ -294,8 +294,8 @@ void TFormSiteSurvey::TimerSiteSurveyTimer(TObject*) {
     // An automatic WPS PIN run that has tried every access point of its list takes the
     // fresh list.
     if (FormProfileEdit && FormProfileEdit->m_bAutoSelect == 1 && FormProfileEdit->m_nWPSMode == 1 &&
-        FormProfileEdit->m_nCurSelItem == -1)
-      FormProfileEdit->UpdateWPSAPList();
+        FormProfileEdit->m_nCurSelItem == -1 && FormProfileEdit->UpdateWPSAPList())
+      FormProfileEdit->FrameProfileEditWPSConnect->BtnPINClick(FormProfileEdit);
   }
   ButtonShowHide();
   UpdateConnectStatus();

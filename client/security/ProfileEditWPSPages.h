@@ -38,8 +38,17 @@ class TFrameProfileEditWPSConnect : public TFrameProfileEditPage {
   using ThisClass = TFrameProfileEditWPSConnect;
   explicit TFrameProfileEditWPSConnect(TComponent* AOwner);
 
-  TLabel* lblWPSStatus;
+  TLabel* lblWPSStatus;   // the status field
   TProgressBar* ProgressBarWPS;
+  // The start buttons and Finish share one place; the one the user can press is shown.
+  TButton* BtnPBC;
+  TButton* BtnPIN;
+  TButton* BtnFinish;
+  void BtnPBCClick(TObject* Sender);
+  void BtnPINClick(TObject* Sender);
+  void BtnFinishClick(TObject* Sender);
+  // Shows this one of the three buttons.
+  void BringToFront(TButton* button);
 };
 
 class TFrameProfileEditExtregWPSProfile : public TFrameProfileEditPage {

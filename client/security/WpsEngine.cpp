@@ -12,6 +12,7 @@
 #include "MessageBoxForm.h"
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
+#include "SiteSurveyForm.h"
 #include "VoWlLib.h"
 #include "WpsStatusTable.h"
 
@@ -217,6 +218,46 @@ void WpsStartPin(TFormProfileEdit& e) {
   StopRetry();
   e.m_nWPSMode = 1;
   DebugPrint(3, "[Stelvon] m_nWPSMode is set as 1(PIN)\n");
+  if (e.m_nConfigMode != 0 && e.m_bConfigSTA == 1) return;  // the external registrar is not built
+  if (e.m_bAutoSelect == 1) {
+    DebugPrint(3, "[Stelvon] m_bAutoSelect is TRUE\n");
+    e.m_nCurSelItem += 1;
+    DebugPrint(3, "[Stelvon] Try next AP, m_nCurSelItem = %d\n", static_cast<int>(e.m_nCurSelItem));
+    if (e.m_bRescan == 0) {
+      e.TimerWPSTwoMin->SetInterval(120000);
+      e.TimerWPSTwoMin->SetEnabled(true);
+      e.m_bRescan = 1;
+    }
+    e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
+    e.TimerWPSNDISMediaDisconnected->SetInterval(5000);
+    e.TimerWPSNDISMediaDisconnected->SetEnabled(true);
+    const int count = std::min<int>(e.FrameProfileEditWPS->cboxSSID->GetItems()->GetCount(),
+                                    static_cast<int>(e.m_wpsApList.size()));
+    e.m_nWpsApCount = count;
+    bool taken = false;
+    for (int i = std::max<int>(e.m_nCurSelItem, 0); i < count; ++i) {
+      e.m_pWPSApList = &e.m_wpsApList[static_cast<size_t>(i)];
+      e.m_nCurSelItem = i;
+      if (e.m_pWPSApList->m_strDevicePasswordID == "ID : 0x0004") {
+        DebugPrint(3, "[Stelvon] ID: 0x0004 found, skip PBC mode\n");
+        continue;
+      }
+      DebugPrint(3, "[Stelvon] FormProfileEdit->m_pWPSApList->m_strSSID: %s\n", e.m_pWPSApList->m_strSSID.c_str());
+      taken = true;
+      break;
+    }
+    if (!taken) {
+      DebugPrint(3, "[Stelvon] No available PIN AP!\n");
+      e.m_nCurSelItem = -1;
+      e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
+      SetStatusText(e, T().STR_RESCANNING);
+      if (FormProfile && FormProfile->BtnProfileWPS) FormProfile->BtnProfileWPS->SetEnabled(false);
+      VOWLAPI.VOWL_SiteSurveyScan(FuncScanFinished);
+      return;
+    }
+  } else {
+    DebugPrint(3, "[Stelvon] m_bAutoSelect is FALSE, m_nCurSelItem = %d\n", static_cast<int>(e.m_nCurSelItem));
+  }
   VOWLAPI.VOWL_WriteWPSFlag(TRUE);
   DisconnectForRun();
   Sleep(600);
@@ -405,4 +446,83 @@ void WpsSaveProfiles(TFormProfileEdit& e) {
     FormProfile->EnableOtherForms();
   }
   e.Hide();
+}
+
+void WpsEapStatus(TFormProfileEdit& e, int code) {
+  DebugPrint(3, "[Stelvon] TFormProfileEdit::OnWpsEapStatus(%d)\n", code);
+  std::string text = e.m_nWPSMode == 1 ? "PIN - " : e.m_nWPSMode == 2 ? "PBC - " : "";
+  const WpsStatusRow row = WpsCallbackRow(static_cast<uint32_t>(code) & 0xFF);
+  if (row.progress >= 0) WpsSetProgress(e, row.progress);
+  if (row.text) text += T().*row.text;
+  SetStatusText(e, text);
+  if (row.action == WpsAction::ExtregDone) {
+    if (e.m_bConfigSTA == 1) {
+      e.m_bExtregRunning = 0;
+      VOWLAPI.VOWL_StopExtregWPS();
+    }
+    WpsSaveProfiles(e);
+    e.UpdateWPSAPList();
+  } else if (row.action == WpsAction::ExtregFailed && e.m_bConfigSTA == 1) {
+    e.m_bExtregRunning = 0;
+    VOWLAPI.VOWL_StopExtregWPS();
+    e.TimerWPSStatus->SetEnabled(false);
+  }
+}
+
+void WpsTwoMinutesOver(TFormProfileEdit& e) {
+  e.TimerWPSTwoMin->SetEnabled(false);
+  e.m_nWPSMode = 2;
+  e.m_nCurSelItem = -1;
+  e.m_bRescan = 0;
+  WpsStopRoutine(e, true);
+  if (e.m_bConfigSTA != 1) WpsDisconnect(e);
+  SetStatusText(e, T().STR_WPS_STATUS_PIN + T().STR_WPS_STATUS_EAP_FAILED);
+}
+
+void WpsNoLinkCheck(TFormProfileEdit& e) {
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof st);
+  WLAN_STATUS_QUERY q;
+  memset(&q, 0, sizeof q);
+  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  if (st.status != VoStatus_Connected) {
+    WpsStopRoutine(e, true);
+    WpsStartPin(e);
+  }
+}
+
+void WpsHwPbcConnect(TFormProfileEdit& e) {
+  DebugPrint(3, "[Stelvon] HwPbcConnect\n");
+  StopRetry();
+  e.TimerWPSStatus->SetEnabled(false);
+  e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
+  memset(&e.m_profileWps, 0, sizeof e.m_profileWps);
+  if (!NewerSystem()) {
+    VOWLAPI.VOWL_StopAuth();
+    VOWLAPI.VOWL_SetAuthMode(0);
+  } else {
+    VOWLAPI.VOWL_WlanDisconnect();
+    VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
+  }
+  WpsStoreRecords(e);
+  SetStatusText(e, "Start PBC connection");
+  WpsStartRoutine(e);
+}
+
+void WpsHardwareButtonPoll(TFormProfileEdit& e) {
+  DebugPrint(4, "[Stelvon] TimerWPSHWPBCTimer\n");
+  if (VOWLAPI.VOWL_IsZeroConfig() == 2) return;
+  ULONG pressed = 0;
+  VOWLAPI.VOWL_QueryWPSHwPbc(&pressed);
+  if (!pressed) return;
+  Sleep(300);
+  if (FormMain) {
+    FormMain->OnTrayLaunch(nullptr);
+    FormMain->BtnProfileClick(nullptr);
+  }
+  if (FormProfile) FormProfile->BtnProfileWPSClick(nullptr);
+  if (e.pCurFrame != e.FrameProfileEditWPSConnect) e.SwitchPage(e.pCurFrame, e.FrameProfileEditWPSConnect);
+  e.BtnProfileBack->SetEnabled(true);
+  e.BtnProfileNext->SetEnabled(false);
+  WpsHwPbcConnect(e);
 }

@@ -28,6 +28,15 @@ void WpsStartPin(TFormProfileEdit& e);
 void WpsPoll(TFormProfileEdit& e);
 // The run ends: back to the stored active profile.
 void WpsDisconnect(TFormProfileEdit& e);
+// The driver's status callback codes 201 to 214 (external registrar).
+void WpsEapStatus(TFormProfileEdit& e, int code);
+// The two-minute limit of an auto-select PIN run, and its 5 s no-link check.
+void WpsTwoMinutesOver(TFormProfileEdit& e);
+void WpsNoLinkCheck(TFormProfileEdit& e);
+// The hardware button poll (every second for the program's life), and the push-button run
+// it starts: the driver runs the exchange itself, no mode record is sent.
+void WpsHardwareButtonPoll(TFormProfileEdit& e);
+void WpsHwPbcConnect(TFormProfileEdit& e);
 // Stores each credential of the last run as a profile, makes the last one current and
 // closes the editor.
 void WpsSaveProfiles(TFormProfileEdit& e);

@@ -89,6 +89,21 @@ TEST_F(WpsEngineTest, PushButtonStoresTheCredentialAsTheCurrentProfileAndConnect
   EXPECT_EQ(st.status, static_cast<ULONG>(VoStatus_Connected));
 }
 
+TEST_F(WpsEngineTest, HardwareButtonOpensTheConnectPageAndRunsPushButton) {
+  Start(12, 4, "WpsButton=1\n[World]\nWpsButtonMs=1000\n");
+  FormResource->UI_Str.STR_PROF_DEFAULT = "PROF1";
+  FillRepository();
+  WpsHardwareButtonPoll(*E());
+  EXPECT_FALSE(E()->TimerWPSStatus->GetEnabled());  // not pressed yet
+  VoClock_Advance(1000);
+  Pump();
+  WpsHardwareButtonPoll(*E());
+  EXPECT_TRUE(E()->TimerWPSStatus->GetEnabled());
+  EXPECT_EQ(E()->pCurFrame, E()->FrameProfileEditWPSConnect);
+  RunPolls(10000);
+  EXPECT_FALSE(CallsOf("VOWL_CopyProfileToCurrentSetting").empty());
+}
+
 TEST_F(WpsEngineTest, OverlapAndWrongPinEndWithTheirTexts) {
   Start(12, 4, "WpsButton=1\nWpsPin=12345670\nWpsPinPolicy=match\n[Network2]\nSSID=Second\nBSSID=00:1C:F0:10:00:05\n"
                "WPS=1\nWpsButton=1\n");
