@@ -64,6 +64,11 @@ bool SetApWorldKey(Scenario& s, const std::string& key, const std::string& value
   else if (key == "apsecondprocess") good = Flag(value, s.apSecondProcess);
   else if (key == "apremoveadapterms") good = Number(value, 0, 0x7FFFFFFF, v) && (s.apRemoveAdapterMs = (uint32_t)v, true);
   else if (key == "apreturnadapterms") good = Number(value, 0, 0x7FFFFFFF, v) && (s.apReturnAdapterMs = (uint32_t)v, true);
+  else if (key == "apcustomregion24") good = ParseApChannelList(value, 1, 14, s.apCustom24);
+  else if (key == "apcustomregion5") good = ParseApChannelList(value, 34, 196, s.apCustom5);
+  else if (key == "apieee80211h") good = Flag(value, s.apIeee80211h);
+  else if (key == "apsideband") good = Number(value, 0, 0xFFFFFFFFL, v) && (s.apSideBand = (uint32_t)v, true);
+  else if (key == "apbw40bands") good = Number(value, 0, 3, v) && (s.apBw40Bands = (uint32_t)v, true);
   else return false;
   return true;
 }

@@ -30,6 +30,13 @@ std::vector<const ApStation*> ApAssociated(World& w);
 // The signal the driver reports (dBm): drifts slowly over the whole range so that every
 // strength occurs.
 int ApSignal(World& w);
+// Country regions (apregions.cpp).  A channel list of a scenario ("1,6,11"), each within
+// [lo, hi]: kept ascending without repeats, at most 32; false for a bad list.
+bool ParseApChannelList(const std::string& text, int lo, int hi, std::vector<int>& out);
+// The channels the access point offers in a 2.4 GHz or 5 GHz region of the selected adapter
+// (region 30: the scenario's custom region), ascending, at most 32.
+std::vector<int> ApRegionChannels24(const World& w, uint32_t region);
+std::vector<int> ApRegionChannels5(const World& w, uint32_t region);
 // The configuration's secrets, hidden, for log lines.
 std::string ApConfigLogText(const AP_CONFIG_DATA& c);
 

@@ -127,6 +127,13 @@ struct Scenario {
   // was loaded at which its hardware button is pressed (0: never).
   uint32_t wpsVersion = 0x20;
   uint32_t wpsButtonMs = 0;
+  // The access point's region settings (apregions.cpp): the channels of the custom region
+  // 30 per band (empty: none), 802.11h (5 GHz without the radar channels), the side-band
+  // value of the adapter's EEPROM (0: the 2.4 GHz band edges cannot carry 40 MHz) and the
+  // bands allowing 40 MHz (bit 0 2.4 GHz, bit 1 5 GHz).
+  std::vector<int> apCustom24, apCustom5;
+  bool apIeee80211h = false;
+  uint32_t apSideBand = 1, apBw40Bands = 3;
 };
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
