@@ -3,7 +3,6 @@
 #include "ApHideForm.h"
 #include "ApResourceForm.h"
 
-TFormConfigAP* FormConfigAP = nullptr;
 TFormAdvanced* FormAdvanced = nullptr;
 
 namespace {
@@ -13,18 +12,6 @@ void SetBackground(TFormBase* form, TImage* picture) {
 }
 
 }  // namespace
-
-TFormConfigAP::TFormConfigAP(TComponent* AOwner) : TFormBase(AOwner) {
-  SetName("FormConfigAP");
-  if (FormHide) {
-    pApWlanStatus = FormHide->pApWlanStatus;
-    pApConfigExtra = FormHide->pApConfigExtra;
-    pApConfigData = FormHide->pApConfigData;
-  }
-  if (FormResource) SetBackground(this, FormResource->ImgConfigAPFormBG);
-  OnCreate = [this](TObject* s) { FormCreate(s); };
-}
-void TFormConfigAP::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
 
 TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SetName("FormAdvanced");

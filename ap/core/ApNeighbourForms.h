@@ -10,16 +10,7 @@
 // The access-control and associated-station windows are in the configuration folder.
 #include "ApAccessControlForm.h"
 #include "ApAssociateListForm.h"
-
-class TFormConfigAP : public TFormBase {
- public:
-  using ThisClass = TFormConfigAP;
-  explicit TFormConfigAP(TComponent* AOwner);
-  void FormCreate(TObject* Sender);
-  AP_WLAN_STATUS* pApWlanStatus = nullptr;
-  AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
-  AP_CONFIG_DATA* pApConfigData = nullptr;
-};
+#include "ApConfigAPForm.h"
 
 class TFormAdvanced : public TFormBase {
  public:
@@ -30,5 +21,4 @@ class TFormAdvanced : public TFormBase {
   AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
 };
 
-extern TFormConfigAP* FormConfigAP;
 extern TFormAdvanced* FormAdvanced;

@@ -49,7 +49,7 @@ TEST_F(ApTexts, NoLanguageFileGivesEmptyTexts) {
   // A file of the current directory is never read in its place.
   CUISTR t;
   t.LoadLanguageStrings();
-  EXPECT_EQ(CUISTR::Count, 110);
+  EXPECT_EQ(CUISTR::Count, 111);
   for (int i = 0; i < CUISTR::Count; ++i) EXPECT_EQ(t.Text(i), "") << CUISTR::KeyName(i);
   EXPECT_EQ(t.CharSet, 1);
   EXPECT_EQ(t.FaceName, "Arial");
