@@ -283,3 +283,46 @@ TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesOnlyTheEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PEAP profile made on the pages comes back onto them from the library.
+TEST_F(Dot1xTest, PeapProfileSavedAndReadBack) {
+  StartWithCerts(12);
+  E()->NewProfile("Corp", "1");
+  E()->m_strSSID = "CorvaneCorp";
+  E()->m_nAuthMode = Ndis802_11AuthModeWPA2;
+  E()->m_nEncryption = Ndis802_11Encryption3Enabled;
+  X()->OnEnterPage();
+  ChooseMethod(VOWL_EAP_PEAP);
+  ChooseInner(26);
+  X()->editAuthenID->SetText("alice");
+  X()->editAuthenPassword->SetText("secret");
+  X()->Store8021XSettings();
+  TFrameProfileEditServerCert* server = E()->FrameProfileEditServerCert;
+  server->chBoxEnableServerCert->SetChecked(true);
+  server->OnEnterPage();
+  server->cBoxServerCert->SetItemIndex(1);
+  server->cBoxServerCertChange(server->cBoxServerCert);
+  server->editServerName->SetText("radius.corvane.example");
+  server->StoreServerCertSettings();
+  E()->SaveEditedProfile();
+
+  E()->ResetEditor();
+  E()->m_strProfileName = "Corp";
+  E()->LoadStoredProfile();
+  E()->LoadProfileIntoPages();
+  EXPECT_EQ(E()->m_nEapMethod, VOWL_EAP_PEAP);
+  EXPECT_EQ(SelectedValue(X()->cBoxEAPMethod, -1), VOWL_EAP_PEAP);
+  EXPECT_EQ(SelectedValue(X()->cBoxTunnelAuthen, -1), 26);
+  EXPECT_EQ(X()->editAuthenID->GetText(), "alice");
+  EXPECT_EQ(X()->editAuthenPassword->GetText(), "secret");
+  EXPECT_TRUE(server->chBoxEnableServerCert->GetChecked());
+  EXPECT_EQ(server->editServerName->GetText(), "radius.corvane.example");
+  EXPECT_EQ(server->cBoxServerCert->GetText(), "Corvane Test CA");
+  const auto ca = Thumbprint(ca_);
+  ASSERT_EQ(E()->m_caCert.BlobLength, 20u);
+  EXPECT_TRUE(std::equal(ca.begin(), ca.end(), E()->m_caCert.BlobData));
+}
+
+}  // namespace
