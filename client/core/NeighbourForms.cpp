@@ -6,8 +6,6 @@
 
 #include "AdvancedForm.h"
 #include "AboutForm.h"
-#include "ExtendedAPForm.h"
-#include "ExtendedAPIdPwdForm.h"
 #include "HiddenSsidForm.h"
 #include "HideForm.h"
 #include "LinkInfoForm.h"
@@ -22,8 +20,6 @@
 
 TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
-TFormExtendedAP* FormExtendedAP = nullptr;
-TFormExtendedAPIdPwd* FormExtendedAPIdPwd = nullptr;
 TFormMFPTest* FormMFPTest = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
@@ -43,12 +39,6 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
 TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
 
 // ---------------------------------------------------------------------------------------
-
-TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {}
-void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }
-
-TFormExtendedAPIdPwd::TFormExtendedAPIdPwd(TComponent* AOwner) : TForm(AOwner) { SetVisible(false); }
-void TFormExtendedAPIdPwd::SetExtAPConfig(_EXTAP_CONFIG config) { m_ExtAPConfig = config; }
 
 TFormMFPTest::TFormMFPTest(TComponent* AOwner) : TFormBase(AOwner) {}
 void TFormMFPTest::SysBtnCloseClick(TObject*) { Close(); }

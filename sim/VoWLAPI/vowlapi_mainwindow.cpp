@@ -104,11 +104,6 @@ int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
   return VOWL_ERROR_SUCCESS;
 }
 
-int VOWL_HostedNetworkStopUsing(void) {
-  ENTER("");
-  return VOWL_ERROR_SUCCESS;
-}
-
 int VOWL_DisableDhcpServer(void) {
   ENTER("");
   return VOWL_ERROR_SUCCESS;

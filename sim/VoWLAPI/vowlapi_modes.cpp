@@ -15,23 +15,6 @@ using vosim::World;
 
 namespace {
 
-std::string ExtApArgs(const EXTAP_CONFIG& c) {
-  const size_t ssid = std::min<size_t>(c.SSID.SsidLength, 32);
-  const size_t key = std::min<size_t>(c.KeyLength, 64);
-  return Fmt("ssid=%s, key=%s", std::string((const char*)c.SSID.Ssid, ssid).c_str(), vosim::Hidden(key).c_str());
-}
-
-// A soft-AP configuration the hosted network accepts: an SSID of 1 to 32 bytes and a pass
-// phrase of 8 to 63 characters.
-bool ExtApUsable(const EXTAP_CONFIG& c) {
-  return c.SSID.SsidLength >= 1 && c.SSID.SsidLength <= 32 && c.KeyLength >= 8 && c.KeyLength <= 63;
-}
-
-// The system hosts a network from generation 12 on, with a usable configuration.
-bool HostedNetworkCanRun(World& w, const EXTAP_CONFIG& c) {
-  return w.Selected() && w.scenario.osCode >= 12 && ExtApUsable(c);
-}
-
 }  // namespace
 
 #define ENTER(args)                                   \
@@ -89,34 +72,6 @@ int VOWL_IsSupportVistaSoftAP(void) {
 int VOWL_StartWifiDirectGO(void) {
   ENTER("");
   return w.Selected() ? 1 : 0;
-}
-
-// 1 when a soft-AP configuration is stored.
-int VOWL_ReadExtAPConfig(EXTAP_CONFIG* config) {
-  ENTER("");
-  if (!config) return 0;
-  *config = w.stored.extAp;
-  return w.stored.extAp.SSID.SsidLength != 0 ? 1 : 0;
-}
-
-int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
-  if (!ExtApUsable(config)) return 0;
-  w.stored.extAp = config;
-  w.SaveState();
-  return 1;
-}
-
-int VOWL_HostedNetworkSetup(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
-  return HostedNetworkCanRun(w, config) ? 1 : 0;
-}
-
-// The hosted network is stopped and set up again with the configuration: it comes back only
-// when the system can host one and the configuration is usable.
-int VOWL_HostedNetworkStopUsingAndSetup(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
-  return HostedNetworkCanRun(w, config) ? 1 : 0;
 }
 
 }  // extern "C"

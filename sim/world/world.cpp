@@ -1089,6 +1089,7 @@ void World::ResetAll() {
   traffic = Traffic();
   ApReset(*this);
   WpsReset(*this);
+  hosted = HostedRun();
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;

@@ -361,6 +361,12 @@ class World {
     uint64_t buttonBase = 0;    // the scenario's button time counts from here
     bool buttonDone = false;
   } wps;
+  // The system's hosted network on the client adapter (hostednet.cpp).
+  struct HostedRun {
+    bool active = false;
+    uint64_t upAt = 0;
+    EXTAP_CONFIG config{};
+  } hosted;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 

@@ -1,0 +1,351 @@
+// TFormExtendedAP and its configuration and station pages.
+#include "ExtendedAPForm.h"
+
+#include <cstring>
+
+#include "ExtAPRecords.h"
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+#include "ResourceForm.h"
+#include "VoDebug.h"
+
+TFormExtendedAP* FormExtendedAP = nullptr;
+
+namespace {
+
+TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                  const std::string& text) {
+  auto* l = new TLabel(owner);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->SetAutoSize(false);
+  l->SetBounds(left, top, width, 14);
+  l->SetText(text);
+  return l;
+}
+
+TEdit* MakeEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int maxLength) {
+  auto* e = new TEdit(owner);
+  e->SetName(name);
+  e->SetParent(parent);
+  e->SetBounds(left, top, 200, 21);
+  e->SetMaxLength(maxLength);
+  e->SetText("");
+  return e;
+}
+
+TComboBox* MakeOneItemList(TComponent* owner, TWinControl* parent, const char* name, int top, const std::string& item,
+                           intptr_t object) {
+  auto* c = new TComboBox(owner);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetBounds(150, top, 200, 21);
+  c->SetStyle(csDropDownList);
+  c->AddItem(item, reinterpret_cast<TObject*>(object));
+  c->SetItemIndex(0);
+  return c;
+}
+
+// A whole decimal number of at most 9 digits; false for anything else.
+bool WholeNumber(const std::string& text, ULONG& out) {
+  if (text.empty() || text.size() > 9) return false;
+  ULONG v = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + static_cast<ULONG>(ch - '0');
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Configuration page
+
+TFrameExtendedAPConfig::TFrameExtendedAPConfig(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameExtendedAPConfig");
+  SetBounds(0, 46, 400, 172);
+  SetColor(VoSkinBackgroundColor);
+  const CUISTR& t = MainTexts();
+  lblSSIDText = MakeLabel(this, this, "lblSSIDText", 16, 8, 130, t.STR_SSID);
+  lblClientNumberText = MakeLabel(this, this, "lblClientNumberText", 16, 32, 130, t.STR_CLIENT_NUM);
+  lblAuthenticationText = MakeLabel(this, this, "lblAuthenticationText", 16, 56, 130, t.STR_AUTHENTICATION);
+  lblEncryptionText = MakeLabel(this, this, "lblEncryptionText", 16, 80, 130, t.STR_ENCRYPTION);
+  lblPSKKeyText = MakeLabel(this, this, "lblPSKKeyText", 16, 104, 130, t.STR_KEY_MATERIAL);
+  lblIPAddressText = MakeLabel(this, this, "lblIPAddressText", 16, 148, 130, t.STR_IP);
+  lblIPAddress = MakeLabel(this, this, "lblIPAddress", 150, 148, 120, "");
+  editSSID = MakeEdit(this, this, "editSSID", 150, 4, 32);
+  editClientNumber = MakeEdit(this, this, "editClientNumber", 150, 28, 2);
+  editClientNumber->SetNumbersOnly(true);
+  cBoxAuthentication = MakeOneItemList(this, this, "cBoxAuthentication", 52, t.STR_WPA2PSK, 6);
+  cBoxEncryption = MakeOneItemList(this, this, "cBoxEncryption", 76, t.STR_AES, 3);
+  editPSKKey = MakeEdit(this, this, "editPSKKey", 150, 100, 64);
+  editPSKKey->SetPasswordChar('*');
+  chboxShowPassword = new TCheckBox(this);
+  chboxShowPassword->SetName("chboxShowPassword");
+  chboxShowPassword->SetParent(this);
+  chboxShowPassword->SetBounds(150, 124, 160, 17);
+  chboxShowPassword->SetText(t.STR_SHOWPASSWORD);
+  chboxShowPassword->OnClick = [this](TObject* s) { chboxShowPasswordClick(s); };
+  BtnApply = new TButton(this);
+  BtnApply->SetName("BtnApply");
+  BtnApply->SetParent(this);
+  BtnApply->SetBounds(310, 144, 75, 22);
+  BtnApply->SetText(t.STR_EXTAP_APPLY);
+  BtnApply->OnClick = [this](TObject* s) { BtnApplyClick(s); };
+}
+
+void TFrameExtendedAPConfig::OnEnterPage() {
+  const bool show = VOWLAPI.bShowPassword == 1;
+  chboxShowPassword->SetVisible(show);
+  editPSKKey->SetPasswordChar(show && chboxShowPassword->GetChecked() ? '\0' : '*');
+  LoadExtAPConfig();
+  if (FormExtendedAP) FormExtendedAP->TimerExtAPIPAddress->SetEnabled(true);
+}
+
+void TFrameExtendedAPConfig::chboxShowPasswordClick(TObject*) {
+  editPSKKey->SetPasswordChar(VOWLAPI.bShowPassword == 1 && chboxShowPassword->GetChecked() ? '\0' : '*');
+}
+
+void TFrameExtendedAPConfig::LoadExtAPConfig() {
+  _EXTAP_CONFIG c;
+  memset(&c, 0, sizeof c);
+  if (!VOWLAPI.VOWL_ReadExtAPConfig || VOWLAPI.VOWL_ReadExtAPConfig(&c) != 1) {
+    DebugPrint(3, "[Stelvon] TFrameExtendedAPConfig::LoadExtAPConfig: no configuration read\n");
+    return;
+  }
+  m_strSSID = ExtApSsidText(c);
+  editSSID->SetText(m_strSSID);
+  m_strKey = ExtApKeyText(c);
+  editPSKKey->SetText(m_strKey);
+  m_strOption = std::to_string(c.dwOption);
+  m_strMaxClients = std::to_string(c.dwMaxClients);
+  editClientNumber->SetText(m_strMaxClients);
+  m_strIPAddress = ExtApAddressText(c);
+  lblIPAddress->SetText(m_strIPAddress);
+}
+
+bool TFrameExtendedAPConfig::CheckExtAPInput() {
+  const CUISTR& t = MainTexts();
+  m_strMaxClients = editClientNumber->GetText();
+  if (m_strMaxClients.empty()) {
+    m_strMaxClients = "20";
+    editClientNumber->SetText("20");
+  }
+  ULONG limit = 0;
+  if (!WholeNumber(m_strMaxClients, limit)) return false;
+  if (limit < 1 || limit > 32) {
+    ShowMessageBox(t.STR_EXTAP_INVALID_MAXCLIENT);
+    return false;
+  }
+  m_strSSID = editSSID->GetText();
+  if (m_strSSID.empty()) {
+    ShowMessageBox(t.STR_ADHOCINPUTSSID);
+    return false;
+  }
+  m_strKey = editPSKKey->GetText();
+  if (!ExtApKeyValid(m_strKey)) {
+    ShowMessageBox(t.STR_MSGWPA2PSKKEYINVALID);
+    return false;
+  }
+  return true;
+}
+
+_EXTAP_CONFIG TFrameExtendedAPConfig::BuildExtAPConfig() const {
+  _EXTAP_CONFIG c;
+  memset(&c, 0, sizeof c);
+  ExtApSetSsid(c, m_strSSID);
+  ExtApSetKey(c, m_strKey);
+  ULONG v = 0;
+  if (WholeNumber(m_strOption, v)) c.dwOption = v;
+  c.dwMaxClients = WholeNumber(m_strMaxClients, v) ? v : 20;
+  return c;
+}
+
+void TFrameExtendedAPConfig::SaveExtAPConfig() {
+  const int r = VOWLAPI.VOWL_WriteExtAPConfig(BuildExtAPConfig());
+  DebugPrint(3, "[Stelvon] VOWL_WriteExtAPConfig return %d\n", r);
+}
+
+void TFrameExtendedAPConfig::BtnApplyClick(TObject*) {
+  if (!CheckExtAPInput()) return;
+  SaveExtAPConfig();
+  const int r = VOWLAPI.VOWL_HostedNetworkSetup(BuildExtAPConfig());
+  DebugPrint(3, "[Stelvon] VOWL_HostedNetworkSetup return %d\n", r);
+}
+
+void TFrameExtendedAPConfig::RefreshIPAddress() {
+  _EXTAP_CONFIG c;
+  memset(&c, 0, sizeof c);
+  if (VOWLAPI.VOWL_ReadExtAPConfig && VOWLAPI.VOWL_ReadExtAPConfig(&c) == 1) m_strIPAddress = ExtApAddressText(c);
+  lblIPAddress->SetText(m_strIPAddress);
+}
+
+// ---------------------------------------------------------------------------------------
+// Station page
+
+TFrameExtendedAPMacTable::TFrameExtendedAPMacTable(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameExtendedAPMacTable");
+  SetBounds(0, 46, 400, 172);
+  SetColor(VoSkinBackgroundColor);
+  const CUISTR& t = MainTexts();
+  lblBSSIDText = MakeLabel(this, this, "lblBSSIDText", 16, 8, 100, t.STR_BSSID);
+  lblBSSID = MakeLabel(this, this, "lblBSSID", 120, 8, 200, "");
+  lblMacTableText = MakeLabel(this, this, "lblMacTableText", 16, 30, 200, t.STR_BtnHintExtAPMacTable);
+  lvMacList = new TListView(this);
+  lvMacList->SetName("lvMacList");
+  lvMacList->SetParent(this);
+  lvMacList->SetBounds(16, 48, 368, 116);
+  lvMacList->SetViewStyle(vsReport);
+  lvMacList->SetReadOnly(true);
+  lvMacList->SetRowSelect(true);
+  lvMacList->SetShowColumnHeaders(false);
+  lvMacList->SetColor(static_cast<TColor>(0xF9F3E8));
+  TListColumn* mac = lvMacList->GetColumns()->Add();
+  mac->SetCaption(t.STR_MAC_ADDRESS);
+  mac->SetWidth(180);
+  TListColumn* state = lvMacList->GetColumns()->Add();
+  state->SetCaption(t.STR_AUTHENTICATION);
+  state->SetWidth(140);
+}
+
+TFrameExtendedAPMacTable::~TFrameExtendedAPMacTable() { FreeEntries(); }
+
+void TFrameExtendedAPMacTable::FreeEntries() {
+  lvMacList->GetItems()->Clear();
+  for (TExtAPMacEntry* e : m_MacList) delete e;
+  m_MacList.clear();
+}
+
+void TFrameExtendedAPMacTable::OnEnterPage() {
+  FreeEntries();
+  RefreshMacTable();
+  if (FormExtendedAP) FormExtendedAP->TimerExtAPMacTable->SetEnabled(true);
+}
+
+bool TFrameExtendedAPMacTable::OnLeavePage() {
+  if (FormExtendedAP) FormExtendedAP->TimerExtAPMacTable->SetEnabled(false);
+  return true;
+}
+
+void TFrameExtendedAPMacTable::RefreshMacTable() {
+  FreeEntries();
+  _HOSTED_NETWORK_STATUS s;
+  memset(&s, 0, sizeof s);
+  if (VOWLAPI.VOWL_HostedNetworkQueryStatus) VOWLAPI.VOWL_HostedNetworkQueryStatus(&s);
+  static const UCHAR kNone[6] = {};
+  m_strBSSID = ExtApMacText(s.bIsActive == 1 ? s.Bssid : kNone);
+  lblBSSID->SetText(m_strBSSID);
+  const ULONG count = HostedPeerCount(s);
+  for (ULONG i = 0; i < count; ++i) {
+    auto* e = new TExtAPMacEntry;
+    memcpy(e->mac, s.Peers[i].MacAddress, 6);
+    e->authState = s.Peers[i].dwAuthState;
+    m_MacList.push_back(e);
+  }
+  FillMacList();
+}
+
+void TFrameExtendedAPMacTable::FillMacList() {
+  lvMacList->GetItems()->Clear();
+  for (TExtAPMacEntry* e : m_MacList) {
+    TListItem* row = lvMacList->GetItems()->Add();
+    row->SetCaption(ExtApMacText(e->mac));
+    row->GetSubItems()->Add(e->authState == 1 ? "Authenticated" : "Invalid");
+    row->SetData(e);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Window
+
+TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {
+  SetText("Extended AP");
+  SetClientWidth(400);
+  SetClientHeight(218);
+  auto timer = [this](const char* name, void (ThisClass::*fn)(TObject*)) {
+    auto* tm = new TTimer(this);
+    tm->SetName(name);
+    tm->SetEnabled(false);
+    tm->SetInterval(2000);
+    tm->OnTimer = [this, fn](TObject* s) { (this->*fn)(s); };
+    return tm;
+  };
+  TimerExtAPIPAddress = timer("TimerExtAPIPAddress", &ThisClass::TimerExtAPIPAddressTimer);
+  TimerExtAPMacTable = timer("TimerExtAPMacTable", &ThisClass::TimerExtAPMacTableTimer);
+  FrameExtendedAPConfig = new TFrameExtendedAPConfig(this);
+  FrameExtendedAPMacTable = new TFrameExtendedAPMacTable(this);
+  for (TFrameBase* page : {static_cast<TFrameBase*>(FrameExtendedAPConfig), static_cast<TFrameBase*>(FrameExtendedAPMacTable)}) {
+    page->SetParent(this);
+    page->SetBounds(0, 46, 400, 172);
+  }
+
+  SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 377, 8, 15, 15);
+  SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
+  auto tab = [this](const char* name, int left, void (ThisClass::*click)(TObject*)) {
+    auto* b = new TVoImage(this);
+    b->SetName(name);
+    b->SetParent(this);
+    b->SetBounds(left, 19, 24, 26);
+    b->SetCursor(crHandPoint);
+    b->SetAutoSize(true);
+    b->SetShowHint(true);
+    b->ImageStyle = gsTabButton;
+    b->ImageSource = gsrcImage;
+    b->OnClick = [this, click](TObject* s) { (this->*click)(s); };
+    return b;
+  };
+  TabBtnConfig = tab("TabBtnConfig", 8, &ThisClass::TabBtnConfigClick);
+  TabBtnMacTable = tab("TabBtnMacTable", 33, &ThisClass::TabBtnMacTableClick);
+  if (TFormResource* r = FormResource) {
+    SysBtnClose->SetImage0(r->ImgBtnExtendedAPFormClose_Normal);
+    SysBtnClose->SetImage(1, r->ImgBtnExtendedAPFormClose_Down);
+    auto slots = [](TVoImage* b, TImage* normal, TImage* down, TImage* disabled) {
+      b->SetImage0(normal);
+      b->SetImage(1, down);
+      b->SetImage(2, disabled);
+      b->SetImage(3, disabled);
+    };
+    slots(TabBtnConfig, r->ImgBtnExtendedAPConfig_Normal, r->ImgBtnExtendedAPConfig_Down,
+          r->ImgBtnExtendedAPConfig_Disabled);
+    slots(TabBtnMacTable, r->ImgBtnExtendedAPMacTable_Normal, r->ImgBtnExtendedAPMacTable_Down,
+          r->ImgBtnExtendedAPMacTable_Disabled);
+  }
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TFormExtendedAP::FormCreate(TObject* Sender) {
+  if (TFormResource* r = FormResource)
+    if (r->ImgExtendedAPFormBG) ImgBackground->GetPicture()->Assign(r->ImgExtendedAPFormBG->GetPicture());
+  TFormBase::FormCreate(Sender);
+  const CUISTR& t = MainTexts();
+  lblCaptionText->SetText(t.STR_BtnHintExtendedAP);
+  SysBtnClose->SetHint(t.STR_BtnHintClose);
+  TabBtnConfig->SetHint(t.STR_BtnHintExtAPConfig);
+  TabBtnMacTable->SetHint(t.STR_BtnHintExtAPMacTable);
+}
+
+void TFormExtendedAP::FormShow(TObject*) {
+  TabBtnConfig->SetImageIndex(1);
+  TabBtnMacTable->SetImageIndex(0);
+  SwitchPage(nullptr, FrameExtendedAPConfig);
+}
+
+void TFormExtendedAP::TabBtnConfigClick(TObject*) {
+  TabBtnMacTable->SetImageIndex(0);
+  SwitchPage(pCurFrame, FrameExtendedAPConfig);
+}
+
+void TFormExtendedAP::TabBtnMacTableClick(TObject*) {
+  TabBtnConfig->SetImageIndex(0);
+  SwitchPage(pCurFrame, FrameExtendedAPMacTable);
+}
+
+void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }
+
+void TFormExtendedAP::TimerExtAPIPAddressTimer(TObject*) { FrameExtendedAPConfig->RefreshIPAddress(); }
+
+void TFormExtendedAP::TimerExtAPMacTableTimer(TObject*) { FrameExtendedAPMacTable->RefreshMacTable(); }
