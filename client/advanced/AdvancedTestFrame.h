@@ -1,5 +1,5 @@
-// TFrameAdvancedTest: the test page of the advanced-settings window (opens the 802.11n window and the management-frame-protection test).
-// So far the page exists with its name and place on the advanced-settings window only.
+// TFrameAdvancedTest: the test page of the advanced-settings window; it opens the
+// management-frame-protection test and the 802.11n settings window.
 #pragma once
 
 #include "FrameBase.h"
@@ -9,4 +9,9 @@ class TFrameAdvancedTest : public TFrameBase {
  public:
   using ThisClass = TFrameAdvancedTest;
   explicit TFrameAdvancedTest(TComponent* AOwner);
+  void btn80211WTestClick(TObject* Sender);
+  void btn80211nSettingClick(TObject* Sender);
+
+  TButton* btn80211WTest;
+  TButton* btn80211nSetting;
 };

@@ -9,7 +9,6 @@
 #include "HiddenSsidForm.h"
 #include "HideForm.h"
 #include "LinkInfoForm.h"
-#include "MFPTestForm.h"
 #include "MainForm.h"
 #include "ProfileForm.h"
 #include "Setting80211nForm.h"
@@ -20,7 +19,6 @@
 
 TFormHide* FormHide = nullptr;
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
-TFormMFPTest* FormMFPTest = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
@@ -39,9 +37,6 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
 TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
 
 // ---------------------------------------------------------------------------------------
-
-TFormMFPTest::TFormMFPTest(TComponent* AOwner) : TFormBase(AOwner) {}
-void TFormMFPTest::SysBtnCloseClick(TObject*) { Close(); }
 
 TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {}
 void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }

@@ -11,6 +11,7 @@
 
 #include "VoWLAPI.h"
 #include "vosim.h"
+#include "ccx.h"
 #include "world.h"
 
 using vosim::Fmt;
@@ -127,6 +128,12 @@ int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG len
   if (!name) return 0;
   const auto* p = static_cast<const uint8_t*>(data);
   S().reg[Text(name, 128)] = p && length ? std::vector<uint8_t>(p, p + std::min<ULONG>(length, 4096)) : std::vector<uint8_t>();
+  // The CCX control word is the driver's own: it is kept with the stored state.
+  if (Text(name, 128) == "CCX2Control" && type == 4 && p && length == 4) {
+    uint32_t v;
+    memcpy(&v, p, 4);
+    vosim::CcxStoreWord(w, v);
+  }
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -677,6 +677,7 @@ void DefaultStored(Stored& s) {
   s.advance.TXBurst = 0;
   s.extAp.dwMaxClients = 20;
   s.extAp.dwOption = 1;
+  s.wmm.bWMMEnable = 1;
 }
 
 void FreshStored(Stored& s, const Scenario& scenario) {
@@ -1090,6 +1091,7 @@ void World::ResetAll() {
   ApReset(*this);
   WpsReset(*this);
   hosted = HostedRun();
+  ccxRun = CcxRun();
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;
@@ -1141,6 +1143,8 @@ bool World::SaveState() {
   o << "WPSProfile=" << HexEncode(&stored.wpsProfile, sizeof stored.wpsProfile) << "\n";
   o << "ExtAP=" << HexEncode(&stored.extAp, sizeof stored.extAp) << "\n";
   o << "PSMode=" << stored.psMode << "\n";
+  o << "WMM=" << HexEncode(&stored.wmm, sizeof stored.wmm) << "\n";
+  o << "MFP=" << HexEncode(&stored.mfp, sizeof stored.mfp) << "\n";
   o << "SSO=" << HexEncode(&stored.sso, sizeof stored.sso) << "\n";
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
@@ -1227,6 +1231,8 @@ bool ParseState(const std::string& text, Stored& out, std::string& e) {
     else if (l.key == "wpsmode") good = blob(l.value, &s.wpsMode, sizeof s.wpsMode);
     else if (l.key == "wpsprofile") good = blob(l.value, &s.wpsProfile, sizeof s.wpsProfile);
     else if (l.key == "extap") good = blob(l.value, &s.extAp, sizeof s.extAp);
+    else if (l.key == "wmm") good = blob(l.value, &s.wmm, sizeof s.wmm);
+    else if (l.key == "mfp") good = blob(l.value, &s.mfp, sizeof s.mfp);
     else if (l.key == "psmode") good = ParseInt(l.value, v) && (s.psMode = (uint32_t)v, true);
     else if (l.key == "sso") {
       good = blob(l.value, &s.sso, sizeof s.sso);

@@ -179,6 +179,10 @@ struct Stored {
   WPS_PROFILE wpsProfile{};
   EXTAP_CONFIG extAp{};
   uint32_t psMode = 0;
+  // WMM with power save per access category, and the management-frame-protection test
+  // control's settings (bytes 0-9; the two action bytes are never kept) (qos.cpp).
+  WMM_APSD_SETTING wmm{};
+  MFP_CONTROL mfp{};
   // EAP-FAST PAC entries (PAC_FILE_ENTRY_SIZE bytes each) by profile name (pac.cpp).
   std::map<std::string, std::vector<std::vector<uint8_t>>> pacLists;
   SsoStore sso{};
@@ -367,6 +371,12 @@ class World {
     uint64_t upAt = 0;
     EXTAP_CONFIG config{};
   } hosted;
+  // CCX on the link (ccx.cpp): admission-control streams and the diagnostic connection.
+  struct CcxRun {
+    uint32_t streams = 0;
+    bool diagnosing = false;
+    std::string diagnosticProfile;
+  } ccxRun;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 

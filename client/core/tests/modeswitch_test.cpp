@@ -37,6 +37,7 @@ class ModeSwitchTest : public MainWindowTest {
     memcpy(cfg.SSID.Ssid, ssid, cfg.SSID.SsidLength);
     cfg.KeyLength = static_cast<ULONG>(strlen(key));
     memcpy(cfg.Key, key, cfg.KeyLength);
+    cfg.dwMaxClients = 20;
     ASSERT_EQ(Export<int (*)(EXTAP_CONFIG)>("VOWL_WriteExtAPConfig")(cfg), 1);
   }
   void TearDown() override {
