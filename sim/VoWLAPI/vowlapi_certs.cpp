@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "export_entry.h"
 #include "syscerts.h"
 #include "world.h"
 
 using vosim::Fmt;
 using vosim::World;
-
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 namespace {
 
@@ -49,7 +41,7 @@ extern "C" {
 // the room of the array: that many entries at most are filled and *pCount becomes the number
 // the store holds (a store that grew in between gives VOWL_ERROR_BUFFER_TOO_SMALL).
 int VOWL_EnumCert(const char* store, CERT_LIST_EX* array, ULONG* pCount) {
-  ENTER(Fmt("%s, %p, %u", StoreName(store).c_str(), (void*)array, pCount ? (unsigned)*pCount : 0u));
+  VOSIM_ENTER(Fmt("%s, %p, %u", StoreName(store).c_str(), (void*)array, pCount ? (unsigned)*pCount : 0u));
   if (!store || !pCount) return 0;
   const std::string name = StoreName(store);
   if (name != "ROOT" && name != "MY") {
@@ -80,7 +72,7 @@ int VOWL_EnumCert(const char* store, CERT_LIST_EX* array, ULONG* pCount) {
 
 // Releases the blobs of a list filled by VOWL_EnumCert; the list itself is the caller's.
 int VOWL_FreeCertArray(CERT_LIST_EX* array, ULONG* pCount) {
-  ENTER(Fmt("%p, %u", (void*)array, pCount ? (unsigned)*pCount : 0u));
+  VOSIM_ENTER(Fmt("%p, %u", (void*)array, pCount ? (unsigned)*pCount : 0u));
   if (array) Blobs().erase(array);
   if (pCount) *pCount = 0;
   return VOWL_ERROR_SUCCESS;
@@ -89,7 +81,7 @@ int VOWL_FreeCertArray(CERT_LIST_EX* array, ULONG* pCount) {
 // 1 when the user certificate with this thumbprint has a private key that may be exported;
 // 0 for one that may not and for a certificate the user's store does not hold.
 int VOWL_IsExportablePrivateKey(const KX_BLOB_KEY* cert) {
-  ENTER(Fmt("%u", cert ? (unsigned)cert->BlobLength : 0u));
+  VOSIM_ENTER(Fmt("%u", cert ? (unsigned)cert->BlobLength : 0u));
   if (!cert || cert->BlobLength != 20) return 0;
   for (const auto& c : ReadStore(w, "MY"))
     if (memcmp(c.cert.sha1.data(), cert->BlobData, 20) == 0) return c.exportable ? 1 : 0;

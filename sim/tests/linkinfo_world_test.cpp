@@ -12,17 +12,13 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
 namespace {
 
-std::mutex g_lock;
-std::vector<DWORD> g_events;
-void RecordEvent(DWORD code, void*, char*) {
-  std::lock_guard<std::mutex> l(g_lock);
-  g_events.push_back(code);
-}
+using simtest::RecordEvent;
 
 const char kWorld[] =
     "[World]\nConnectDelayMs=2000\nScanDelayMs=1500\n"
@@ -58,16 +54,8 @@ class SimLink : public ::testing::Test {
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 
-  void Settle(ULONG ms = 0) {
-    SIM_AdvanceTime(ms);
-    SIM_WaitIdle(5000);
-  }
-  std::vector<DWORD> Events() {
-    std::lock_guard<std::mutex> l(g_lock);
-    std::vector<DWORD> e;
-    e.swap(g_events);
-    return e;
-  }
+  static void Settle(ULONG ms = 0) { simtest::Settle(ms); }
+  static std::vector<DWORD> Events() { return simtest::TakeEvents(); }
   static bool Has(const std::vector<DWORD>& v, DWORD code) {
     for (DWORD c : v)
       if (c == code) return true;

@@ -16,6 +16,7 @@
 
 #include "VoWLAPI.h"
 #include "testcerts.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -23,12 +24,7 @@ namespace {
 
 using vosim::testcerts::Factory;
 
-std::mutex g_lock;
-std::vector<DWORD> g_events;
-void RecordEvent(DWORD code, void*, char*) {
-  std::lock_guard<std::mutex> l(g_lock);
-  g_events.push_back(code);
-}
+using simtest::RecordEvent;
 
 // The SHA-1 fingerprint the openssl tool gives, as bytes.
 std::vector<uint8_t> ToolThumbprint(const std::string& path, bool der) {
@@ -91,16 +87,8 @@ class SimCerts : public ::testing::Test {
     SIM_WaitIdle(5000);
     std::system(("rm -rf '" + root_ + "'").c_str());
   }
-  void Settle(ULONG ms = 0) {
-    SIM_AdvanceTime(ms);
-    SIM_WaitIdle(5000);
-  }
-  std::vector<DWORD> Events() {
-    std::lock_guard<std::mutex> l(g_lock);
-    std::vector<DWORD> e;
-    e.swap(g_events);
-    return e;
-  }
+  static void Settle(ULONG ms = 0) { simtest::Settle(ms); }
+  static std::vector<DWORD> Events() { return simtest::TakeEvents(); }
 
   // Lists a store the way the pages do: the count, then the entries; then frees the list.
   std::vector<Listed> List(const char* store) {
