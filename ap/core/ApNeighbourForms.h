@@ -10,15 +10,6 @@
 // The access-control and associated-station windows are in the configuration folder.
 #include "ApAccessControlForm.h"
 #include "ApAssociateListForm.h"
+#include "ApAdvancedForm.h"
 #include "ApConfigAPForm.h"
 
-class TFormAdvanced : public TFormBase {
- public:
-  using ThisClass = TFormAdvanced;
-  explicit TFormAdvanced(TComponent* AOwner);
-  void FormCreate(TObject* Sender);
-  AP_CONFIG_DATA* pApConfigData = nullptr;
-  AP_CONFIG_EXTRA* pApConfigExtra = nullptr;
-};
-
-extern TFormAdvanced* FormAdvanced;

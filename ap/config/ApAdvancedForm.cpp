@@ -1,0 +1,230 @@
+#include "ApAdvancedForm.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ApCommon.h"
+#include "ApConfigAPForm.h"
+#include "ApHideForm.h"
+#include "ApMainForm.h"
+#include "ApResourceForm.h"
+#include "VoCommon.h"
+#include "VoCommonVcl.h"
+#include "VoDebug.h"
+#include "VoImage.h"
+
+TFormAdvanced* FormAdvanced = nullptr;
+
+namespace {
+
+const CUISTR& Texts() {
+  static const CUISTR empty;
+  return FormResource ? FormResource->m_UIStr : empty;
+}
+
+void Layout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
+  const std::string skin = TFormResource::SkinFilePath();
+  for (const auto& row : rows) {
+    char value[64] = {};
+    GetPrivateProfileStringA(section, row.first, "1,0,0", value, sizeof(value), skin.c_str());
+    ApplyVisPos(row.second, value);
+  }
+}
+
+template <class T>
+T* Make(TWinControl* parent, const char* name, int left, int top, int width, int height) {
+  auto* c = new T(parent);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetBounds(left, top, width, height);
+  return c;
+}
+
+TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, const std::string& text) {
+  auto* l = Make<TLabel>(parent, name, left, top, 140, 13);
+  l->SetTransparent(true);
+  l->SetText(text);
+  return l;
+}
+
+// A signed 32-bit decimal number; false (value unchanged) otherwise.
+bool ParseInt32(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = strtoll(text.c_str(), &end, 10);
+  if (errno || !end || *end || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool InRange(int32_t value, uint32_t lo, uint32_t hi, const std::string& text) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  return v >= lo && v <= hi && !text.empty() && IsDecimalString(text);
+}
+
+void Message(const std::string& text) {
+  ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+}
+
+}  // namespace
+
+TFrameAdvanced::TFrameAdvanced(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetBounds(0, 0, 400, 172);
+  if (FormResource && FormResource->ImgAdvancedFrameBG)
+    ImgBackground->GetPicture()->Assign(FormResource->ImgAdvancedFrameBG->GetPicture());
+  const CUISTR& t = Texts();
+  chBoxNoForward = Make<TCheckBox>(this, "chBoxNoForward", 48, 13, 305, 17);
+  chBoxNoForward->SetText(t.STR_NoForward);
+  chBoxNoForward->OnClick = [this](TObject* s) { OnClickNoForwarding(s); };
+  lblBeaconIntervalTxt = MakeLabel(this, "lblBeaconIntervalTxt", 48, 42, t.STR_BeaconInterval);
+  lbTxPowerTxt = MakeLabel(this, "lbTxPowerTxt", 48, 74, t.STR_TXPower);
+  lbIdleTimeTxt = MakeLabel(this, "lbIdleTimeTxt", 48, 106, t.STR_IdleTime);
+  editBeaconInterval = Make<TEdit>(this, "editBeaconInterval", 192, 39, 161, 21);
+  editBeaconInterval->SetNumbersOnly(true);
+  editBeaconInterval->OnChange = [this](TObject* s) { OnChangeBeaconInterval(s); };
+  cbBoxTxPower = Make<TComboBox>(this, "cbBoxTxPower", 192, 71, 161, 21);
+  cbBoxTxPower->SetStyle(csDropDownList);
+  cbBoxTxPower->OnSelect = [this](TObject* s) { OnSelectTxPower(s); };
+  editIdleTime = Make<TEdit>(this, "editIdleTime", 192, 103, 161, 21);
+  editIdleTime->SetNumbersOnly(true);
+  editIdleTime->OnChange = [this](TObject* s) { OnChangeIdleTime(s); };
+  BtnApply = Make<TButton>(this, "BtnApply", 160, 132, 81, 22);
+  BtnApply->SetText(t.STR_ADVANCED_Apply);
+  BtnApply->OnClick = [this](TObject* s) { OnClickApply(s); };
+  Layout("AdvancedFrame", {{"ChkNoForwardVisPos", chBoxNoForward},
+                           {"LabelBeaconIntervalVisPos", lblBeaconIntervalTxt},
+                           {"EditBeaconIntervalVisPos", editBeaconInterval},
+                           {"LabelTxPwrVisPos", lbTxPowerTxt},
+                           {"ComboTxPwrVisPos", cbBoxTxPower},
+                           {"LabelIdleTimeVisPos", lbIdleTimeTxt},
+                           {"EditIdleTimeVisPos", editIdleTime},
+                           {"BtnApplyVisPos", BtnApply}});
+  ComboAddItem(cbBoxTxPower, t.STR_TxPwrPercent_100, 0);
+  ComboAddItem(cbBoxTxPower, t.STR_TxPwrPercent_75, 1);
+  ComboAddItem(cbBoxTxPower, t.STR_TxPwrPercent_50, 2);
+  ComboAddItem(cbBoxTxPower, t.STR_TxPwrPercent_25, 3);
+  ComboAddItem(cbBoxTxPower, t.STR_TxPwrPercent_Lowest, 4);
+}
+
+void TFrameAdvanced::OnEnterPage() {
+  const TFormAdvanced& f = *FormAdvanced;
+  chBoxNoForward->SetChecked(f.m_bNoForwarding != 0);
+  editBeaconInterval->SetText(std::to_string(f.m_nBeaconInterval));
+  const int i = ComboIndexOfData(cbBoxTxPower, f.m_nTxPower);
+  cbBoxTxPower->SetItemIndex(i >= 0 ? i : 0);
+  editIdleTime->SetText(std::to_string(f.m_nIdleTime));
+}
+
+void TFrameAdvanced::OnClickNoForwarding(TObject*) { FormAdvanced->m_bNoForwarding = chBoxNoForward->GetChecked() ? 1 : 0; }
+void TFrameAdvanced::OnChangeBeaconInterval(TObject*) {
+  ParseInt32(editBeaconInterval->GetText(), FormAdvanced->m_nBeaconInterval);
+}
+void TFrameAdvanced::OnChangeIdleTime(TObject*) { ParseInt32(editIdleTime->GetText(), FormAdvanced->m_nIdleTime); }
+void TFrameAdvanced::OnSelectTxPower(TObject*) {
+  if (cbBoxTxPower->GetItemIndex() >= 0)
+    ComboItemData(cbBoxTxPower, cbBoxTxPower->GetItemIndex(), &FormAdvanced->m_nTxPower);
+}
+
+void TFrameAdvanced::OnClickApply(TObject*) {
+  if (!InRange(FormAdvanced->m_nBeaconInterval, 20, 1000, editBeaconInterval->GetText())) {
+    Message(Texts().STR_Invalid_BeaconPeriod);
+    editBeaconInterval->SetText("");
+    return;
+  }
+  if (!InRange(FormAdvanced->m_nIdleTime, 60, 3600, editIdleTime->GetText())) {
+    Message(Texts().STR_Invalid_IdleTime);
+    editIdleTime->SetText("");
+    return;
+  }
+  FormAdvanced->WriteConfigToRegistryAndSetOid();
+}
+
+TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
+  SetName("FormAdvanced");
+  SetClientWidth(400);
+  SetClientHeight(218);
+  if (FormHide) {
+    pApConfigData = FormHide->pApConfigData;
+    pApConfigExtra = FormHide->pApConfigExtra;
+  }
+  TFormResource* r = FormResource;
+  if (r && r->ImgAdvancedFormBG) ImgBackground->GetPicture()->Assign(r->ImgAdvancedFormBG->GetPicture());
+  SysBtnClose = new TVoImage(this);
+  SysBtnClose->SetName("SysBtnClose");
+  SysBtnClose->SetParent(this);
+  SysBtnClose->SetBounds(376, 10, 15, 15);
+  SysBtnClose->ImageStyle = gsPushButton;
+  SysBtnClose->ImageSource = gsrcImage;
+  SysBtnClose->SetCursor(crHandPoint);
+  SysBtnClose->SetShowHint(true);
+  if (r && r->ImgBtnAdvancedFormClose_Normal) SysBtnClose->SetImage0(r->ImgBtnAdvancedFormClose_Normal);
+  if (r) SysBtnClose->SetImage(1, r->ImgBtnAdvancedFormClose_Down);
+  SysBtnClose->SetHint(Texts().STR_BtnHintClose);
+  SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
+  Layout("AdvancedForm", {{"SysBtnCloseVisPos", SysBtnClose}});
+  lblTitle->SetText(Texts().STR_BtnHintAdvanced);
+  FrameAdvanced = new TFrameAdvanced(this);
+  FrameAdvanced->SetName("FrameAdvanced");
+  FrameAdvanced->SetParent(this);
+  FrameAdvanced->SetBounds(0, 46, 400, 172);
+  FrameAdvanced->SetVisible(false);
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+void TFormAdvanced::FormCreate(TObject* Sender) { TFormBase::FormCreate(Sender); }
+
+void TFormAdvanced::FormShow(TObject*) {
+  ReadConfigFromRegistry();
+  SwitchPage(nullptr, FrameAdvanced);
+}
+
+void TFormAdvanced::SysBtnCloseClick(TObject*) { Close(); }
+
+bool TFormAdvanced::ReadConfigFromRegistry() {
+  DebugPrint(3, "[ApCfg] --> TFormAdvanced::ReadConfigFromRegistry\n");
+  AP_CONFIG_DATA c;
+  memset(&c, 0, sizeof c);
+  const bool ok = VOAPAPI.VOAP_ReadConfigData(&c) != 0;
+  if (ok) {
+    m_bNoForwarding = static_cast<int32_t>(c.bNoForwarding);
+    m_nBeaconInterval = static_cast<int32_t>(c.BeaconPeriod);
+    m_nTxPower = static_cast<int32_t>(c.lTxPower);
+    m_nIdleTime = static_cast<int32_t>(c.IdleTime);
+    if (pApConfigData) *pApConfigData = c;
+  } else {
+    DebugPrint(1, "[ApCfg] VOAP_ReadConfigData() failed; the stored settings are not shown\n");
+  }
+  DebugPrint(3, "[ApCfg] <-- TFormAdvanced::ReadConfigFromRegistry\n");
+  return ok;
+}
+
+bool TFormAdvanced::WriteConfigToRegistryAndSetOid() {
+  DebugPrint(3, "[ApCfg] --> TFormAdvanced::WriteConfigToRegistryAndSetOid\n");
+  if (!pApConfigData || !pApConfigExtra) return false;
+  // Every other field comes from the stored configuration read now: a failed read writes
+  // nothing, so zeros never replace the stored settings.
+  AP_CONFIG_DATA c;
+  memset(&c, 0, sizeof c);
+  if (!VOAPAPI.VOAP_ReadConfigData(&c)) {
+    DebugPrint(1, "[ApCfg] VOAP_ReadConfigData() failed; the settings are not written\n");
+    Message(Texts().STR_MsgReadConfigFailed);
+    DebugPrint(3, "[ApCfg] <-- TFormAdvanced::WriteConfigToRegistryAndSetOid\n");
+    return false;
+  }
+  if (c.SsidLength > sizeof c.Ssid) c.SsidLength = sizeof c.Ssid;
+  c.bNoForwarding = static_cast<ULONG>(m_bNoForwarding);
+  c.BeaconPeriod = static_cast<ULONG>(m_nBeaconInterval);
+  c.lTxPower = static_cast<ULONG>(m_nTxPower);
+  c.IdleTime = static_cast<ULONG>(m_nIdleTime);
+  *pApConfigData = c;
+  ApRebuildConfigExtra(*pApConfigData, *pApConfigExtra, false);
+  VOAPAPI.VOAP_WriteandSetConfigData(*pApConfigData, *pApConfigExtra);
+  if (FormMain) FormMain->SetVistaWindowsProfile(std::string(c.Ssid, c.SsidLength));
+  DebugPrint(3, "[ApCfg] <-- TFormAdvanced::WriteConfigToRegistryAndSetOid\n");
+  return true;
+}
