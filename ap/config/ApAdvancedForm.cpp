@@ -8,6 +8,7 @@
 
 #include "ApCommon.h"
 #include "ApConfigAPForm.h"
+#include "ApConfigPageKit.h"
 #include "ApHideForm.h"
 #include "ApMainForm.h"
 #include "ApResourceForm.h"
@@ -20,54 +21,13 @@ TFormAdvanced* FormAdvanced = nullptr;
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
-void Layout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
-  const std::string skin = TFormResource::SkinFilePath();
-  for (const auto& row : rows) {
-    char value[64] = {};
-    GetPrivateProfileStringA(section, row.first, "1,0,0", value, sizeof(value), skin.c_str());
-    ApplyVisPos(row.second, value);
-  }
-}
-
-template <class T>
-T* Make(TWinControl* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(parent);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
-TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, const std::string& text) {
-  auto* l = Make<TLabel>(parent, name, left, top, 140, 13);
-  l->SetTransparent(true);
-  l->SetText(text);
-  return l;
-}
-
-// A signed 32-bit decimal number; false (value unchanged) otherwise.
-bool ParseInt32(const std::string& text, int32_t& value) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = strtoll(text.c_str(), &end, 10);
-  if (errno || !end || *end || v < INT32_MIN || v > INT32_MAX) return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
+using apkit::Make;
+using apkit::Message;
+using apkit::Texts;
 
 bool InRange(int32_t value, uint32_t lo, uint32_t hi, const std::string& text) {
   const uint32_t v = static_cast<uint32_t>(value);
   return v >= lo && v <= hi && !text.empty() && IsDecimalString(text);
-}
-
-void Message(const std::string& text) {
-  ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
 }
 
 }  // namespace
@@ -80,9 +40,9 @@ TFrameAdvanced::TFrameAdvanced(TComponent* AOwner) : TFrameBase(AOwner) {
   chBoxNoForward = Make<TCheckBox>(this, "chBoxNoForward", 48, 13, 305, 17);
   chBoxNoForward->SetText(t.STR_NoForward);
   chBoxNoForward->OnClick = [this](TObject* s) { OnClickNoForwarding(s); };
-  lblBeaconIntervalTxt = MakeLabel(this, "lblBeaconIntervalTxt", 48, 42, t.STR_BeaconInterval);
-  lbTxPowerTxt = MakeLabel(this, "lbTxPowerTxt", 48, 74, t.STR_TXPower);
-  lbIdleTimeTxt = MakeLabel(this, "lbIdleTimeTxt", 48, 106, t.STR_IdleTime);
+  lblBeaconIntervalTxt = apkit::MakeLabel(this, "lblBeaconIntervalTxt", 48, 42, 140, t.STR_BeaconInterval);
+  lbTxPowerTxt = apkit::MakeLabel(this, "lbTxPowerTxt", 48, 74, 140, t.STR_TXPower);
+  lbIdleTimeTxt = apkit::MakeLabel(this, "lbIdleTimeTxt", 48, 106, 140, t.STR_IdleTime);
   editBeaconInterval = Make<TEdit>(this, "editBeaconInterval", 192, 39, 161, 21);
   editBeaconInterval->SetNumbersOnly(true);
   editBeaconInterval->OnChange = [this](TObject* s) { OnChangeBeaconInterval(s); };
@@ -95,7 +55,7 @@ TFrameAdvanced::TFrameAdvanced(TComponent* AOwner) : TFrameBase(AOwner) {
   BtnApply = Make<TButton>(this, "BtnApply", 160, 132, 81, 22);
   BtnApply->SetText(t.STR_ADVANCED_Apply);
   BtnApply->OnClick = [this](TObject* s) { OnClickApply(s); };
-  Layout("AdvancedFrame", {{"ChkNoForwardVisPos", chBoxNoForward},
+  apkit::SkinLayout("AdvancedFrame", {{"ChkNoForwardVisPos", chBoxNoForward},
                            {"LabelBeaconIntervalVisPos", lblBeaconIntervalTxt},
                            {"EditBeaconIntervalVisPos", editBeaconInterval},
                            {"LabelTxPwrVisPos", lbTxPowerTxt},
@@ -121,9 +81,9 @@ void TFrameAdvanced::OnEnterPage() {
 
 void TFrameAdvanced::OnClickNoForwarding(TObject*) { FormAdvanced->m_bNoForwarding = chBoxNoForward->GetChecked() ? 1 : 0; }
 void TFrameAdvanced::OnChangeBeaconInterval(TObject*) {
-  ParseInt32(editBeaconInterval->GetText(), FormAdvanced->m_nBeaconInterval);
+  apkit::ParseInt32(editBeaconInterval->GetText(), FormAdvanced->m_nBeaconInterval);
 }
-void TFrameAdvanced::OnChangeIdleTime(TObject*) { ParseInt32(editIdleTime->GetText(), FormAdvanced->m_nIdleTime); }
+void TFrameAdvanced::OnChangeIdleTime(TObject*) { apkit::ParseInt32(editIdleTime->GetText(), FormAdvanced->m_nIdleTime); }
 void TFrameAdvanced::OnSelectTxPower(TObject*) {
   if (cbBoxTxPower->GetItemIndex() >= 0)
     ComboItemData(cbBoxTxPower, cbBoxTxPower->GetItemIndex(), &FormAdvanced->m_nTxPower);
@@ -165,7 +125,7 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   if (r) SysBtnClose->SetImage(1, r->ImgBtnAdvancedFormClose_Down);
   SysBtnClose->SetHint(Texts().STR_BtnHintClose);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  Layout("AdvancedForm", {{"SysBtnCloseVisPos", SysBtnClose}});
+  apkit::SkinLayout("AdvancedForm", {{"SysBtnCloseVisPos", SysBtnClose}});
   lblTitle->SetText(Texts().STR_BtnHintAdvanced);
   FrameAdvanced = new TFrameAdvanced(this);
   FrameAdvanced->SetName("FrameAdvanced");

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ApCommon.h"
+#include "ApConfigPageKit.h"
 #include "ApHideForm.h"
 #include "ApMainForm.h"
 #include "ApResourceForm.h"
@@ -17,10 +18,7 @@ TFormConfigAP* FormConfigAP = nullptr;
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
+using apkit::Texts;
 
 TImage* Res(TImage* TFormResource::*m) { return FormResource ? FormResource->*m : nullptr; }
 
@@ -113,16 +111,10 @@ TFormConfigAP::TFormConfigAP(TComponent* AOwner) : TFormBase(AOwner) {
   BtnConfigAPNext->SetHint(t.STR_BtnHintNext);
   BtnConfigAPBack->SetHint(t.STR_BtnHintBack);
   BtnConfigAPCancel->SetHint(t.STR_BtnHintCancel);
-  const std::string skin = TFormResource::SkinFilePath();
-  const std::pair<const char*, TControl*> layout[] = {{"BtnCancelVisPos", BtnConfigAPCancel},
-                                                      {"BtnBackVisPos", BtnConfigAPBack},
-                                                      {"BtnNextVisPos", BtnConfigAPNext},
-                                                      {"SysBtnCloseVisPos", SysBtnClose}};
-  for (const auto& row : layout) {
-    char value[64] = {};
-    GetPrivateProfileStringA("ConfigAPForm", row.first, "1,0,0", value, sizeof(value), skin.c_str());
-    ApplyVisPos(row.second, value);
-  }
+  apkit::SkinLayout("ConfigAPForm", {{"BtnCancelVisPos", BtnConfigAPCancel},
+                                     {"BtnBackVisPos", BtnConfigAPBack},
+                                     {"BtnNextVisPos", BtnConfigAPNext},
+                                     {"SysBtnCloseVisPos", SysBtnClose}});
   lblTitle->SetText(t.STR_BtnHintConfigAP);
 
   if (FormHide) {
@@ -236,7 +228,7 @@ bool TFormConfigAP::WriteConfigToRegistry() {
   memset(&c, 0, sizeof c);
   if (!VOAPAPI.VOAP_ReadConfigData(&c)) {
     DebugPrint(1, "[ApCfg] VOAP_ReadConfigData() failed; the configuration is not written\n");
-    ShowSystemMessageBox(Texts().STR_MsgReadConfigFailed, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+    apkit::Message(Texts().STR_MsgReadConfigFailed);
     DebugPrint(3, "[ApCfg] <-- TFormConfigAP::WriteConfigToRegistry\n");
     return false;
   }

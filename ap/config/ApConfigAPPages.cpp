@@ -8,6 +8,7 @@
 
 #include "ApCommon.h"
 #include "ApConfigAPForm.h"
+#include "ApConfigPageKit.h"
 #include "ApCountryRegion.h"
 #include "ApResourceForm.h"
 #include "VoCommon.h"
@@ -16,39 +17,15 @@
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
+using apkit::Make;
+using apkit::MakeLabel;
+using apkit::Message;
+using apkit::SkinLayout;
+using apkit::Texts;
 
 void PageBackground(TFrameBase* page) {
   if (FormResource && FormResource->ImgConfigAPFrameBG)
     page->ImgBackground->GetPicture()->Assign(FormResource->ImgConfigAPFrameBG->GetPicture());
-}
-
-void SkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
-  const std::string skin = TFormResource::SkinFilePath();
-  for (const auto& row : rows) {
-    char value[64] = {};
-    GetPrivateProfileStringA(section, row.first, "1,0,0", value, sizeof(value), skin.c_str());
-    ApplyVisPos(row.second, value);
-  }
-}
-
-template <class T>
-T* Make(TWinControl* parent, const char* name, int left, int top, int width, int height) {
-  auto* c = new T(parent);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, width, height);
-  return c;
-}
-
-TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, int width, const std::string& text) {
-  auto* l = Make<TLabel>(parent, name, left, top, width, 13);
-  l->SetTransparent(true);
-  l->SetText(text);
-  return l;
 }
 
 TComboBox* MakeCombo(TWinControl* parent, const char* name, int left, int top, int width, TNotifyEvent select) {
@@ -67,10 +44,6 @@ int32_t SelectedData(TComboBox* combo, int32_t fallback) {
   int32_t v = fallback;
   if (combo->GetItemIndex() >= 0) ComboItemData(combo, combo->GetItemIndex(), &v);
   return v;
-}
-
-void Message(const std::string& text) {
-  ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
 }
 
 TFormConfigAP& Wizard() { return *FormConfigAP; }
@@ -546,13 +519,7 @@ bool TFrameConfigAPPSK::OnLeavePage() {
 void TFrameConfigAPPSK::OnChangePSKKey(TObject*) { Wizard().m_strPSKKey = ApCutBytes(editPSKKey->GetText(), 64); }
 
 void TFrameConfigAPPSK::OnChangeGroupKeyInterval(TObject*) {
-  const std::string text = editGroupKeyInterval->GetText();
-  if (text.empty()) return;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = strtoll(text.c_str(), &end, 10);
-  if (errno || !end || *end || v < INT32_MIN || v > INT32_MAX) return;
-  Wizard().m_nRekeyInterval = static_cast<int32_t>(v);
+  apkit::ParseInt32(editGroupKeyInterval->GetText(), Wizard().m_nRekeyInterval);
 }
 
 void TFrameConfigAPPSK::OnClickRekeyMethod(TObject*) {

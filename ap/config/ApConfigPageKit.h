@@ -1,0 +1,65 @@
+// Small helpers the configuration pages share: texts, the skin layout of a section,
+// controls made in place, the plain message box and a signed 32-bit number parse.
+#pragma once
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "ApCommon.h"
+#include "ApResourceForm.h"
+#include "VoCommonVcl.h"
+#include "vcl.h"
+
+namespace apkit {
+
+inline const CUISTR& Texts() {
+  static const CUISTR empty;
+  return FormResource ? FormResource->m_UIStr : empty;
+}
+
+inline void SkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
+  const std::string skin = TFormResource::SkinFilePath();
+  for (const auto& row : rows) {
+    char value[64] = {};
+    GetPrivateProfileStringA(section, row.first, "1,0,0", value, sizeof(value), skin.c_str());
+    ApplyVisPos(row.second, value);
+  }
+}
+
+template <class T>
+T* Make(TWinControl* parent, const char* name, int left, int top, int width, int height) {
+  auto* c = new T(parent);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetBounds(left, top, width, height);
+  return c;
+}
+
+inline TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, int width, const std::string& text) {
+  auto* l = Make<TLabel>(parent, name, left, top, width, 13);
+  l->SetTransparent(true);
+  l->SetText(text);
+  return l;
+}
+
+inline void Message(const std::string& text) {
+  ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+}
+
+// A signed 32-bit decimal number into value; false (value unchanged) otherwise.
+inline bool ParseInt32(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = strtoll(text.c_str(), &end, 10);
+  if (errno || !end || *end || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+}  // namespace apkit
