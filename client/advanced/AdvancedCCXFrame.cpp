@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "AdvancedControls.h"
 #include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
@@ -13,28 +14,6 @@
 namespace {
 
 constexpr ULONG kDefaultMeasureTime = 250;
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-                  const std::string& text) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetAutoSize(false);
-  l->SetBounds(left, top, width, 14);
-  l->SetText(text);
-  return l;
-}
-
-TCheckBox* MakeBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, const std::string& text) {
-  auto* c = new TCheckBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, 260, 17);
-  c->SetText(text);
-  c->SetChecked(false);
-  return c;
-}
 
 TButton* MakeButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, const std::string& text) {
   auto* b = new TButton(owner);
@@ -81,10 +60,10 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
   const CUISTR& t = MainTexts();
-  chBoxEnableCCX = MakeBox(this, this, "chBoxEnableCCX", 12, 6, t.STR_ENABLE_CCX);
-  chBoxEnableRadioMeasurement = MakeBox(this, this, "chBoxEnableRadioMeasurement", 28, 26, t.STR_RADIO_MEASURE);
+  chBoxEnableCCX = NewPageCheckBox(this, this, "chBoxEnableCCX", 12, 6, 260, t.STR_ENABLE_CCX);
+  chBoxEnableRadioMeasurement = NewPageCheckBox(this, this, "chBoxEnableRadioMeasurement", 28, 26, 260, t.STR_RADIO_MEASURE);
   chBoxNonServingChannelMeasurement =
-      MakeBox(this, this, "chBoxNonServingChannelMeasurement", 44, 46, t.STR_NON_SERVING_CHANNEL_MEASURE);
+      NewPageCheckBox(this, this, "chBoxNonServingChannelMeasurement", 44, 46, 260, t.STR_NON_SERVING_CHANNEL_MEASURE);
   editMeasureTime = new TEdit(this);
   editMeasureTime->SetName("editMeasureTime");
   editMeasureTime->SetParent(this);
@@ -92,10 +71,10 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   editMeasureTime->SetMaxLength(4);
   editMeasureTime->SetNumbersOnly(true);
   editMeasureTime->SetText("250");
-  lblMeasureTimeTxt = MakeLabel(this, this, "lblMeasureTimeTxt", 116, 70, 200, t.STR_MEASURE_TIME_UNIT);
-  chBoxRFRoaming = MakeBox(this, this, "chBoxRFRoaming", 28, 92, t.STR_RF_ROAM_ENABLE);
-  chBoxVoiceDrasticRoaming = MakeBox(this, this, "chBoxVoiceDrasticRoaming", 28, 112, t.STR_VOICE_RATE);
-  lblCACTxt = MakeLabel(this, this, "lblCACTxt", 28, 138, 120, t.STR_ENABLE_CAC);
+  lblMeasureTimeTxt = NewPageLabel(this, this, "lblMeasureTimeTxt", 116, 70, 200, t.STR_MEASURE_TIME_UNIT);
+  chBoxRFRoaming = NewPageCheckBox(this, this, "chBoxRFRoaming", 28, 92, 260, t.STR_RF_ROAM_ENABLE);
+  chBoxVoiceDrasticRoaming = NewPageCheckBox(this, this, "chBoxVoiceDrasticRoaming", 28, 112, 260, t.STR_VOICE_RATE);
+  lblCACTxt = NewPageLabel(this, this, "lblCACTxt", 28, 138, 120, t.STR_ENABLE_CAC);
   cBoxCAC = new TComboBox(this);
   cBoxCAC->SetName("cBoxCAC");
   cBoxCAC->SetParent(this);
@@ -111,7 +90,7 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   grpBoxDiagnostic->SetParent(this);
   grpBoxDiagnostic->SetBounds(8, 164, 384, 164);
   grpBoxDiagnostic->SetText(t.STR_DIAGNOSTIC_CONNECT);
-  lblSelectProfileText = MakeLabel(this, grpBoxDiagnostic, "lblSelectProfileText", 8, 22, 110, t.STR_SELECT_PROFILE);
+  lblSelectProfileText = NewPageLabel(this, grpBoxDiagnostic, "lblSelectProfileText", 8, 22, 110, t.STR_SELECT_PROFILE);
   cBoxProfile = new TComboBox(this);
   cBoxProfile->SetName("cBoxProfile");
   cBoxProfile->SetParent(grpBoxDiagnostic);
@@ -121,19 +100,19 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   BtnCancel = MakeButton(this, grpBoxDiagnostic, "BtnCancel", 298, 17, t.STR_CANCEL);
   BtnCancel->SetVisible(false);
   lblProfileInformationText =
-      MakeLabel(this, grpBoxDiagnostic, "lblProfileInformationText", 8, 50, 200, t.STR_PROFILE_INFOR);
-  lblProfileNameText = MakeLabel(this, grpBoxDiagnostic, "lblProfileNameText", 16, 70, 130, t.STR_PROFILE_NAME);
-  lblProfileName = MakeLabel(this, grpBoxDiagnostic, "lblProfileName", 150, 70, 220, t.STR_NONE);
-  lblSSIDText = MakeLabel(this, grpBoxDiagnostic, "lblSSIDText", 16, 90, 130, t.STR_SSID);
-  lblSSID = MakeLabel(this, grpBoxDiagnostic, "lblSSID", 150, 90, 220, t.STR_NONE);
+      NewPageLabel(this, grpBoxDiagnostic, "lblProfileInformationText", 8, 50, 200, t.STR_PROFILE_INFOR);
+  lblProfileNameText = NewPageLabel(this, grpBoxDiagnostic, "lblProfileNameText", 16, 70, 130, t.STR_PROFILE_NAME);
+  lblProfileName = NewPageLabel(this, grpBoxDiagnostic, "lblProfileName", 150, 70, 220, t.STR_NONE);
+  lblSSIDText = NewPageLabel(this, grpBoxDiagnostic, "lblSSIDText", 16, 90, 130, t.STR_SSID);
+  lblSSID = NewPageLabel(this, grpBoxDiagnostic, "lblSSID", 150, 90, 220, t.STR_NONE);
   lblDiagnosticCapabilityText =
-      MakeLabel(this, grpBoxDiagnostic, "lblDiagnosticCapabilityText", 16, 110, 130, t.STR_DIAGNOSTIC_CAPABILITY);
-  lblDiagnosticCapability = MakeLabel(this, grpBoxDiagnostic, "lblDiagnosticCapability", 150, 110, 220, t.STR_NO);
+      NewPageLabel(this, grpBoxDiagnostic, "lblDiagnosticCapabilityText", 16, 110, 130, t.STR_DIAGNOSTIC_CAPABILITY);
+  lblDiagnosticCapability = NewPageLabel(this, grpBoxDiagnostic, "lblDiagnosticCapability", 150, 110, 220, t.STR_NO);
   for (TLabel* l : {lblProfileName, lblSSID, lblDiagnosticCapability}) {
     l->SetHint(l->GetText());
     l->SetShowHint(true);
   }
-  lblEventLog = MakeLabel(this, grpBoxDiagnostic, "lblEventLog", 8, 134, 200, "EventLog");
+  lblEventLog = NewPageLabel(this, grpBoxDiagnostic, "lblEventLog", 8, 134, 200, "EventLog");
 
   chBoxEnableCCX->OnClick = [this](TObject* s) { chBoxEnableCCXClick(s); };
   chBoxEnableRadioMeasurement->OnClick = [this](TObject* s) { chBoxEnableRadioMeasurementClick(s); };

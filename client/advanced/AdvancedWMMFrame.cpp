@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AdvancedControls.h"
 #include "MainFormInternal.h"
 #include "SiteSurveyForm.h"
 #include "VoDebug.h"
@@ -10,12 +11,7 @@ namespace {
 
 TCheckBox* MakeBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, const std::string& text,
                    std::function<void(TObject*)> click) {
-  auto* c = new TCheckBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(left, top, 200, 17);
-  c->SetText(text);
-  c->SetChecked(false);
+  TCheckBox* c = NewPageCheckBox(owner, parent, name, left, top, 200, text);
   c->OnClick = std::move(click);
   return c;
 }

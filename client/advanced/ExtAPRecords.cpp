@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+
 std::string ExtApCutText(const std::string& text, size_t max) {
   if (text.size() <= max) return text;
   size_t n = max;
@@ -62,4 +65,17 @@ std::string ExtApMacText(const UCHAR* mac) {
 
 ULONG HostedPeerCount(const _HOSTED_NETWORK_STATUS& s) {
   return std::min<ULONG>(s.dwNumberOfPeers, HOSTED_NETWORK_MAX_PEERS);
+}
+
+bool ExtApCheckNameAndKey(const std::string& ssid, const std::string& key) {
+  const CUISTR& t = MainTexts();
+  if (ssid.empty()) {
+    ShowMessageBox(t.STR_ADHOCINPUTSSID);
+    return false;
+  }
+  if (!ExtApKeyValid(key)) {
+    ShowMessageBox(t.STR_MSGWPA2PSKKEYINVALID);
+    return false;
+  }
+  return true;
 }

@@ -27,3 +27,6 @@ bool ExtApKeyValid(const std::string& key);
 std::string ExtApMacText(const UCHAR* mac);
 // The number of valid station entries of a status record (at most the record's 50).
 ULONG HostedPeerCount(const _HOSTED_NETWORK_STATUS& s);
+// The soft-AP input check shared by the extended-AP page and the credentials dialog: a name
+// (message STR_ADHOCINPUTSSID) and then a valid key (message STR_MSGWPA2PSKKEYINVALID).
+bool ExtApCheckNameAndKey(const std::string& ssid, const std::string& key);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "AdvancedControls.h"
 #include "ExtAPRecords.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
@@ -12,18 +13,6 @@
 TFormExtendedAP* FormExtendedAP = nullptr;
 
 namespace {
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
-                  const std::string& text) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetAutoSize(false);
-  l->SetBounds(left, top, width, 14);
-  l->SetText(text);
-  return l;
-}
 
 TEdit* MakeEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int maxLength) {
   auto* e = new TEdit(owner);
@@ -69,13 +58,13 @@ TFrameExtendedAPConfig::TFrameExtendedAPConfig(TComponent* AOwner) : TFrameBase(
   SetBounds(0, 46, 400, 172);
   SetColor(VoSkinBackgroundColor);
   const CUISTR& t = MainTexts();
-  lblSSIDText = MakeLabel(this, this, "lblSSIDText", 16, 8, 130, t.STR_SSID);
-  lblClientNumberText = MakeLabel(this, this, "lblClientNumberText", 16, 32, 130, t.STR_CLIENT_NUM);
-  lblAuthenticationText = MakeLabel(this, this, "lblAuthenticationText", 16, 56, 130, t.STR_AUTHENTICATION);
-  lblEncryptionText = MakeLabel(this, this, "lblEncryptionText", 16, 80, 130, t.STR_ENCRYPTION);
-  lblPSKKeyText = MakeLabel(this, this, "lblPSKKeyText", 16, 104, 130, t.STR_KEY_MATERIAL);
-  lblIPAddressText = MakeLabel(this, this, "lblIPAddressText", 16, 148, 130, t.STR_IP);
-  lblIPAddress = MakeLabel(this, this, "lblIPAddress", 150, 148, 120, "");
+  lblSSIDText = NewPageLabel(this, this, "lblSSIDText", 16, 8, 130, t.STR_SSID);
+  lblClientNumberText = NewPageLabel(this, this, "lblClientNumberText", 16, 32, 130, t.STR_CLIENT_NUM);
+  lblAuthenticationText = NewPageLabel(this, this, "lblAuthenticationText", 16, 56, 130, t.STR_AUTHENTICATION);
+  lblEncryptionText = NewPageLabel(this, this, "lblEncryptionText", 16, 80, 130, t.STR_ENCRYPTION);
+  lblPSKKeyText = NewPageLabel(this, this, "lblPSKKeyText", 16, 104, 130, t.STR_KEY_MATERIAL);
+  lblIPAddressText = NewPageLabel(this, this, "lblIPAddressText", 16, 148, 130, t.STR_IP);
+  lblIPAddress = NewPageLabel(this, this, "lblIPAddress", 150, 148, 120, "");
   editSSID = MakeEdit(this, this, "editSSID", 150, 4, 32);
   editClientNumber = MakeEdit(this, this, "editClientNumber", 150, 28, 2);
   editClientNumber->SetNumbersOnly(true);
@@ -141,16 +130,8 @@ bool TFrameExtendedAPConfig::CheckExtAPInput() {
     return false;
   }
   m_strSSID = editSSID->GetText();
-  if (m_strSSID.empty()) {
-    ShowMessageBox(t.STR_ADHOCINPUTSSID);
-    return false;
-  }
   m_strKey = editPSKKey->GetText();
-  if (!ExtApKeyValid(m_strKey)) {
-    ShowMessageBox(t.STR_MSGWPA2PSKKEYINVALID);
-    return false;
-  }
-  return true;
+  return ExtApCheckNameAndKey(m_strSSID, m_strKey);
 }
 
 _EXTAP_CONFIG TFrameExtendedAPConfig::BuildExtAPConfig() const {
@@ -191,9 +172,9 @@ TFrameExtendedAPMacTable::TFrameExtendedAPMacTable(TComponent* AOwner) : TFrameB
   SetBounds(0, 46, 400, 172);
   SetColor(VoSkinBackgroundColor);
   const CUISTR& t = MainTexts();
-  lblBSSIDText = MakeLabel(this, this, "lblBSSIDText", 16, 8, 100, t.STR_BSSID);
-  lblBSSID = MakeLabel(this, this, "lblBSSID", 120, 8, 200, "");
-  lblMacTableText = MakeLabel(this, this, "lblMacTableText", 16, 30, 200, t.STR_BtnHintExtAPMacTable);
+  lblBSSIDText = NewPageLabel(this, this, "lblBSSIDText", 16, 8, 100, t.STR_BSSID);
+  lblBSSID = NewPageLabel(this, this, "lblBSSID", 120, 8, 200, "");
+  lblMacTableText = NewPageLabel(this, this, "lblMacTableText", 16, 30, 200, t.STR_BtnHintExtAPMacTable);
   lvMacList = new TListView(this);
   lvMacList->SetName("lvMacList");
   lvMacList->SetParent(this);

@@ -71,18 +71,9 @@ void TFormExtendedAPIdPwd::FormShow(TObject*) {
 }
 
 bool TFormExtendedAPIdPwd::CheckCredentials() {
-  const CUISTR& t = MainTexts();
   m_strSSID = editSSID->GetText();
-  if (m_strSSID.empty()) {
-    ShowMessageBox(t.STR_ADHOCINPUTSSID);
-    return false;
-  }
   m_strKey = editPSKKey->GetText();
-  if (!ExtApKeyValid(m_strKey)) {
-    ShowMessageBox(t.STR_MSGWPA2PSKKEYINVALID);
-    return false;
-  }
-  return true;
+  return ExtApCheckNameAndKey(m_strSSID, m_strKey);
 }
 
 void TFormExtendedAPIdPwd::BtnOKClick(TObject*) {
