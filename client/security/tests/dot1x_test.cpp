@@ -9,6 +9,7 @@
 
 #include "MessageBoxForm.h"
 #include "ProfileEditSecurityPages.h"
+#include "RecordMaps.h"
 #include "profileedit_fixture.h"
 #include "testcerts.h"
 #include <openssl/sha.h>
@@ -323,6 +324,43 @@ TEST_F(Dot1xTest, PeapProfileSavedAndReadBack) {
   const auto ca = Thumbprint(ca_);
   ASSERT_EQ(E()->m_caCert.BlobLength, 20u);
   EXPECT_TRUE(std::equal(ca.begin(), ca.end(), E()->m_caCert.BlobData));
+}
+
+}  // namespace
+
+namespace {
+
+// Persistent-connection mode: keyed profiles on newer systems always take part; a client
+// certificate whose key may not be exported blocks it on older systems with the warning.
+TEST_F(Dot1xTest, PersistentConnectionRuleFollowsAuthenticationAndTheCertificateKey) {
+  const std::string locked = certs_->Issued("locked.der", "Station Locked", "ca.der", {.pem = false});
+  Start(8, 4, "[Certificates]\nSystemRoots=0\nUserNonExportable=" + locked + "\n");
+  VOWLAPI.bPersistentConnect = 1;
+  FormResource->UI_Str.STR_SSO_NON_EXPORTABLE_PRIVATE_KEY = "key locked";
+  E()->NewProfile("P", "1");
+  TFrameProfileEditSSO* sso = E()->FrameProfileEditSSO;
+  E()->m_bClientCert = 1;
+  E()->m_userCert.BlobLength = 20;
+  const auto t = Thumbprint(locked);
+  std::copy(t.begin(), t.end(), E()->m_userCert.BlobData);
+  sso->chBoxEnablePersistentConnection->SetChecked(true);
+  sso->OnEnterPage();
+  EXPECT_FALSE(sso->chBoxEnablePersistentConnection->GetEnabled());
+  EXPECT_FALSE(sso->chBoxEnableSSO->GetChecked());
+  EXPECT_EQ(sso->lblWarnMsg->GetText(), "key locked");
+
+  sim.SetOSCode(12);
+  E()->m_nAuthMode = AUTH_PAGE_WPA2PSK;
+  sso->chBoxEnablePersistentConnection->SetChecked(false);
+  sso->OnEnterPage();
+  EXPECT_TRUE(sso->chBoxEnablePersistentConnection->GetEnabled());
+  EXPECT_TRUE(sso->chBoxEnableSSO->GetChecked());  // whatever the box shows
+  EXPECT_TRUE(sso->chBoxAllowMachineAuth->GetChecked());
+  E()->m_nAuthMode = AUTH_PAGE_WPA2;
+  sso->chBoxEnablePersistentConnection->SetChecked(true);
+  sso->chBoxEnablePersistentConnection->SetChecked(false);
+  EXPECT_FALSE(sso->chBoxEnableSSO->GetChecked());
+  EXPECT_EQ(sso->lblWarnMsg->GetText(), "");
 }
 
 }  // namespace
