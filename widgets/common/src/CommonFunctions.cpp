@@ -201,9 +201,16 @@ UINT WpsPinChecksum(UINT value) {
 }
 
 int GenerateDefaultPin(UINT* pin) {
-  BYTE b[3];
-  RandomBytes(b, 3);
-  UINT v = (static_cast<UINT>(b[0]) * 65536u + static_cast<UINT>(b[1]) * 256u + b[2]) % 10000000u;
+  // Seven digits without bias: 24-bit draws at or above the largest multiple of 10^7 are
+  // drawn again.
+  constexpr UINT kLimit = (1u << 24) - (1u << 24) % 10000000u;
+  UINT v;
+  do {
+    BYTE b[3];
+    RandomBytes(b, 3);
+    v = static_cast<UINT>(b[0]) * 65536u + static_cast<UINT>(b[1]) * 256u + b[2];
+  } while (v >= kLimit);
+  v %= 10000000u;
   if (pin) *pin = 10 * v + WpsPinChecksum(v);
   return 1;
 }
