@@ -65,6 +65,9 @@ void ResetWifiDirectChannel(HANDLE h) {
 // The client is gone: its event is not signalled again.
 void VosimForgetWifiDirectEvent() { ResetWifiDirectChannel(nullptr); }
 
+// A Wi-Fi Direct status record is waiting for the client (called under the world's lock).
+void VosimSignalWifiDirect(World& w) { SignalWifiDirect(w); }
+
 #define ENTER(args)                                   \
   World& w = World::Get();                            \
   std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
@@ -230,13 +233,6 @@ int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
   ENTER(hStatusEvent ? "event" : "null");
   ResetWifiDirectChannel(hStatusEvent);
   return hStatusEvent ? VOWL_ERROR_SUCCESS : 0;
-}
-
-int VOWL_SetWifiDirectWpseConfig(const WIFIDIRECT_WPSE_PROFILE* command) {
-  ENTER(command ? Fmt("ConfigMode=%u", (unsigned)command->ConfigMode) : std::string("null"));
-  if (!command) return 0;
-  SignalWifiDirect(w);
-  return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_StopWifiDirectGO(void) {

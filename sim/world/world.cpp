@@ -462,7 +462,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   std::map<std::string, Network> networks;
   std::map<std::string, ProfileSpec> profiles;
   std::map<std::string, ApStation> stations;
-  std::vector<std::string> adapterOrder, networkOrder, profileOrder, stationOrder;
+  std::map<std::string, Peer> peers;
+  std::vector<std::string> adapterOrder, networkOrder, profileOrder, stationOrder, peerOrder;
   for (auto& l : lines) {
     std::string e;
     long v;
@@ -478,6 +479,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "scandelayms") ok = ParseInt(l.value, v) && v >= 0 && (s.scanDelayMs = (uint32_t)v, true);
       else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
       else if (l.key == "crowdnetworks") ok = ParseInt(l.value, v) && v >= 0 && v <= 4096 && (s.crowd = (int)v, true);
+      else if (l.key == "wifidirectvendorssid") ok = l.value.size() <= 32 && (s.p2pVendorSsid = l.value, true);
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
@@ -493,6 +495,9 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     } else if (l.section.rfind("station", 0) == 0) {
       if (!stations.count(l.section)) stationOrder.push_back(l.section);
       if (!SetStationKey(stations[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else if (l.section.rfind("peer", 0) == 0) {
+      if (!peers.count(l.section)) peerOrder.push_back(l.section);
+      if (!SetPeerKey(peers[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
       if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
@@ -509,6 +514,16 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     s.networks.push_back(n);
   }
   AddCrowd(s.networks, s.crowd);
+  for (auto& name : peerOrder) {
+    if (!CheckPeer(peers[name], error)) { error = "[" + name + "]: " + error; return false; }
+    s.peers.push_back(peers[name]);
+  }
+  for (auto& p : s.peers) {
+    if (p.joins.empty()) continue;
+    bool found = false;
+    for (auto& q : s.peers) found = found || (q.owner && q.name == p.joins);
+    if (!found) { error = "peer '" + p.name + "' joins '" + p.joins + "', which runs no group"; return false; }
+  }
   for (auto& name : profileOrder) {
     WLANPROFILE p;
     if (!BuildProfile(profiles[name], p, error)) { error = "[" + name + "]: " + error; return false; }
@@ -1092,6 +1107,7 @@ void World::ResetAll() {
   WpsReset(*this);
   hosted = HostedRun();
   ccxRun = CcxRun();
+  p2p = P2pRun{};
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;
@@ -1149,6 +1165,7 @@ bool World::SaveState() {
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
   o << ApStateLines(stored);
+  for (auto& v : P2pStateLines(stored)) o << v << "\n";
   for (auto& kv : stored.otherKeys) o << kv.first << "=" << kv.second << "\n";
   const std::string path = dir + "/" + kStateFile, text = o.str();
   struct stat st;
@@ -1248,9 +1265,14 @@ bool ParseState(const std::string& text, Stored& out, std::string& e) {
     } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
     else if (ParseApStateKey(s, l.key, l.value, good)) {
     } else {
+      bool known = false;
+      good = ParseP2pStateValue(l.key, l.value, s, known);
       // Another library's key (or a newer one's): kept as it is, never a reason to set the
       // shared state aside.
-      s.otherKeys.emplace_back(l.key, l.value);
+      if (!known) {
+        good = true;
+        s.otherKeys.emplace_back(l.key, l.value);
+      }
     }
     if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
   }

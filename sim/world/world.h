@@ -101,6 +101,18 @@ struct CertScenario {
   std::vector<User> users;  // the user's certificates ("MY")
 };
 
+// A Wi-Fi Direct device near the adapter ([PeerN] sections of the scenario).
+struct Peer {
+  std::string name;                 // device name, 1..32 bytes
+  Mac mac{};
+  uint16_t category = 1, subCategory = 1;  // primary device type
+  uint32_t oui = 0x0050F204;
+  int intent = 7;                   // group-owner intent 0..15
+  uint16_t configMethods = 0x0188;  // WPS configuration methods (display, push button, keypad)
+  bool owner = false;               // the device runs a group of its own
+  std::string joins;                // name of the peer whose group it is a member of
+};
+
 struct Scenario {
   int osCode = 12;
   CertScenario certs;
@@ -134,7 +146,15 @@ struct Scenario {
   std::vector<int> apCustom24, apCustom5;
   bool apIeee80211h = false;
   uint32_t apSideBand = 1, apBw40Bands = 3;
+  // Wi-Fi Direct devices around, and the vendor postfix of the group-owner SSID
+  // ([World] WiFiDirectVendorSSID).
+  std::vector<Peer> peers;
+  std::string p2pVendorSsid = "-Corvane";
 };
+
+// One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
+bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
+bool CheckPeer(const Peer& p, std::string& error);
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
 bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
@@ -197,6 +217,13 @@ struct Stored {
   // Keys of the state file that this library does not know (another library's, or a newer
   // one's): kept and written back unchanged.
   std::vector<std::pair<std::string, std::string>> otherKeys;
+  // Wi-Fi Direct (p2p.cpp): switched on in the driver, the own device name, the group
+  // owner's default pass phrase (made on first use), the stored Wi-Fi Direct profiles and
+  // the active one.
+  bool p2pEnabled = false;
+  std::string p2pName, p2pPassphrase;
+  std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
+  std::string p2pActiveProfile;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
@@ -211,6 +238,10 @@ bool MakeDirs(const std::string& dir);
 // The PAC family's lines of the state file ("PACList=" values) and the reading of one.
 std::vector<std::string> PacStateValues(const Stored& s);
 bool ParsePacStateValue(const std::string& value, Stored& s);
+// The Wi-Fi Direct family's lines of the state file ("key=value") and the reading of one
+// (false when the key is not one of them or the value is bad; known says which).
+std::vector<std::string> P2pStateLines(const Stored& s);
+bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored& s, bool& known);
 // A profile's PAC list follows its renaming and goes with its deletion.
 void RenamePacList(Stored& s, const std::string& from, const std::string& to);
 void ForgetPacList(Stored& s, const std::string& name);
@@ -377,6 +408,19 @@ class World {
     bool diagnosing = false;
     std::string diagnosticProfile;
   } ccxRun;
+  // The Wi-Fi Direct side of the driver this session (p2p.cpp).
+  struct P2pRun {
+    int role = 0;              // 0 none, 1 group owner, 2 client of a group
+    bool autonomous = false;   // the group was started without a peer
+    std::string groupSsid, groupKey;
+    int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
+    std::vector<int> found;    // peers the last scan discovered
+    uint64_t generation = 0;   // bumped when the state changes under scheduled work
+    std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
+    bool mediaServerRunning = false, mediaServerAuto = false;
+  } p2p;
+  // Signals the client's Wi-Fi Direct status event (set by the library that has one).
+  void (*p2pSignal)(World&) = nullptr;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 

@@ -1,0 +1,403 @@
+// The Wi-Fi Direct world: the own device (name, switch, default pass phrase), the peers of
+// the scenario that a scan discovers, groups started autonomously or negotiated with a
+// peer, and the status records that tell the client what happened.  Work that takes time
+// runs on the library's clock; a record is handed out one at a time (the client
+// acknowledges each before the next is signalled, see the status channel).
+#include "p2p.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace vosim {
+namespace {
+
+bool ParseLong(const std::string& s, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(s.c_str(), &end, 0);
+  if (errno || *end) return false;
+  out = v;
+  return true;
+}
+
+bool ParseFlag(const std::string& s, bool& out) {
+  long v;
+  if (!ParseLong(s, v) || (v != 0 && v != 1)) return false;
+  out = v == 1;
+  return true;
+}
+
+const Peer* PeerAt(const World& w, int i) {
+  return i >= 0 && i < (int)w.scenario.peers.size() ? &w.scenario.peers[i] : nullptr;
+}
+
+// The discovered peer with this address, -1 when the last scan did not find it.
+int FoundByMac(const World& w, const uint8_t* mac) {
+  for (int i : w.p2p.found)
+    if (const Peer* p = PeerAt(w, i); p && memcmp(p->mac.data(), mac, 6) == 0) return i;
+  return -1;
+}
+
+WIFIDIRECT_STATUS Event(uint8_t code) {
+  WIFIDIRECT_STATUS st;
+  memset(&st, 0, sizeof st);
+  st.WifiDirectStatus = code;
+  return st;
+}
+
+void PutName(char* dst, ULONG& len, const std::string& name) {
+  const size_t n = std::min<size_t>(name.size(), 32);
+  memcpy(dst, name.data(), n);
+  len = (ULONG)n;
+}
+
+std::string GoSsid(const World& w) {
+  std::string s = "DIRECT-" + P2pRandomText(2) + w.scenario.p2pVendorSsid;
+  return s.substr(0, 32);
+}
+
+// Schedules work that is dropped when the Wi-Fi Direct state changed in between.
+void Later(World& w, uint32_t ms, std::function<void(World&)> fn) {
+  const uint64_t gen = w.p2p.generation;
+  w.Schedule(ms, [gen, fn]() {
+    World& w2 = World::Get();
+    std::lock_guard<std::recursive_mutex> g(w2.mu);
+    if (w2.p2p.generation != gen || !w2.stored.p2pEnabled) return;
+    fn(w2);
+  });
+}
+
+// The own group as a group-list record: the own device first, then the peer in it.
+void QueueGroup(World& w) {
+  WIFIDIRECT_STATUS st = Event(6);
+  auto& e0 = st.u.Group.Entry[0];
+  e0.nRule = (UCHAR)w.p2p.role;
+  e0.EntryStatus = w.p2p.role == 1 ? 2 : 0;
+  const Mac own = P2pOwnMac(w);
+  memcpy(e0.chMacAddr, own.data(), 6);
+  const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
+  memcpy(e0.IpAddrs, ip, 4);
+  e0.CategoryID = 1;
+  e0.OUI = 0x0050F204;
+  e0.SubCategoryID = 1;
+  PutName(e0.chDeviceName, e0.ulStringLen, w.stored.p2pName);
+  int n = 1;
+  if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) {
+    auto& e = st.u.Group.Entry[n++];
+    e.nRule = w.p2p.role == 1 ? 2 : 1;
+    memcpy(e.chMacAddr, p->mac.data(), 6);
+    const uint8_t pip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 2 : 1)};
+    memcpy(e.IpAddrs, pip, 4);
+    e.CategoryID = p->category;
+    e.OUI = p->oui;
+    e.SubCategoryID = p->subCategory;
+    PutName(e.chDeviceName, e.ulStringLen, p->name);
+  }
+  st.u.Group.chNumOfMyGroup = (UCHAR)n;
+  P2pQueue(w, st);
+}
+
+void Scan(World& w) {
+  P2pQueue(w, Event(1));
+  Later(w, w.scenario.scanDelayMs, [](World& w2) {
+    w2.p2p.found.clear();
+    WIFIDIRECT_STATUS st = Event(2);
+    int n = 0;
+    for (int i = 0; i < (int)w2.scenario.peers.size() && n < 32; ++i) {
+      const Peer& p = w2.scenario.peers[i];
+      w2.p2p.found.push_back(i);
+      auto& e = st.u.Discovery.Entry[n++];
+      int members = 0;
+      for (auto& q : w2.scenario.peers) members += q.joins == p.name && p.owner ? 1 : 0;
+      e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
+      e.nRule = p.owner ? 1 : 2;
+      e.ConfigMethod = p.configMethods;
+      memcpy(e.chMacAddr, p.mac.data(), 6);
+      e.CategoryID = p.category;
+      e.OUI = p.oui;
+      e.SubCategoryID = p.subCategory;
+      PutName(e.chDeviceName, e.ulStringLen, p.name);
+    }
+    st.u.Discovery.chTotalNumber = (UCHAR)n;
+    P2pQueue(w2, st);
+    P2pQueue(w2, Event(22));
+  });
+}
+
+int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
+  if (w.p2p.role != 0) return 0;  // leave the current group first
+  std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
+  std::string key(cmd.Key, std::min<ULONG>(cmd.KeyLength, 64));
+  if (!key.empty() && !P2pPassphraseValid(key)) return 0;
+  ++w.p2p.generation;
+  Later(w, 1000, [ssid, key](World& w2) {
+    w2.p2p.role = 1;
+    w2.p2p.autonomous = true;
+    w2.p2p.groupPeer = -1;
+    w2.p2p.groupSsid = ssid.empty() ? GoSsid(w2) : ssid;
+    w2.p2p.groupKey = key.empty() ? P2pDefaultPassphrase(w2) : key;
+    QueueGroup(w2);
+    P2pQueue(w2, Event(8));
+    P2pQueue(w2, Event(22));
+  });
+  return VOWL_ERROR_SUCCESS;
+}
+
+// Group-owner negotiation with a discovered peer: the higher intent becomes group owner
+// (a peer that runs a group stays its owner); the result names the WPS step that follows.
+int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
+  const int peer = FoundByMac(w, cmd.MacAddrList[0]);
+  if (peer < 0 || w.p2p.role == 1) return 0;
+  const uint32_t method = cmd.WpsMethod;
+  if (method != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && method != WIFI_DIRECT_WPSE_PBC_MODE &&
+      method != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && method != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
+    return 0;
+  char pin[8];
+  memcpy(pin, cmd.PIN, 8);
+  const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
+  const int intent = (int)cmd.GoIntentIdx;
+  ++w.p2p.generation;
+  Later(w, 2000, [peer, method, pin, ssid, intent](World& w2) {
+    const Peer& p = w2.scenario.peers[peer];
+    const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
+    w2.p2p.role = weOwn ? 1 : 2;
+    w2.p2p.autonomous = false;
+    w2.p2p.groupPeer = peer;
+    w2.p2p.groupSsid = weOwn ? (ssid.empty() ? GoSsid(w2) : ssid) : "DIRECT-" + p.name.substr(0, 2) + "-Group";
+    w2.p2p.groupSsid.resize(std::min<size_t>(w2.p2p.groupSsid.size(), 32));
+    WIFIDIRECT_STATUS st = Event(3);
+    uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+    b[WFD_GONEGO_RULE] = weOwn ? 1 : 2;
+    memcpy(b + WFD_GONEGO_WPSMETHOD, &method, 4);
+    memcpy(b + WFD_GONEGO_PIN, pin, 8);
+    const uint32_t len = (uint32_t)w2.p2p.groupSsid.size();
+    memcpy(b + WFD_GONEGO_SSID, &len, 4);
+    memcpy(b + WFD_GONEGO_SSID + 4, w2.p2p.groupSsid.data(), len);
+    memcpy(b + WFD_GONEGO_PEERMAC, p.mac.data(), 6);
+    P2pQueue(w2, st);
+  });
+  return VOWL_ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error) {
+  long v;
+  if (key == "name") p.name = value;
+  else if (key == "mac") { if (!ParseMac(value, p.mac)) { error = "bad peer MAC"; return false; } }
+  else if (key == "category") { if (!ParseLong(value, v) || v < 0 || v > 0xFFFF) { error = "bad category"; return false; } p.category = (uint16_t)v; }
+  else if (key == "subcategory") { if (!ParseLong(value, v) || v < 0 || v > 0xFFFF) { error = "bad subcategory"; return false; } p.subCategory = (uint16_t)v; }
+  else if (key == "intent") { if (!ParseLong(value, v) || v < 0 || v > 15) { error = "bad intent"; return false; } p.intent = (int)v; }
+  else if (key == "configmethods") { if (!ParseLong(value, v) || v < 0 || v > 0xFFFF) { error = "bad config methods"; return false; } p.configMethods = (uint16_t)v; }
+  else if (key == "owner") { if (!ParseFlag(value, p.owner)) { error = "bad Owner flag"; return false; } }
+  else if (key == "joins") p.joins = value;
+  else { error = "unknown peer key '" + key + "'"; return false; }
+  return true;
+}
+
+bool CheckPeer(const Peer& p, std::string& error) {
+  if (p.name.empty() || p.name.size() > 32) { error = "a peer needs a name of 1 to 32 bytes"; return false; }
+  if (p.owner && !p.joins.empty()) { error = "a group owner joins no other group"; return false; }
+  return true;
+}
+
+std::vector<std::string> P2pStateLines(const Stored& s) {
+  std::vector<std::string> out;
+  out.push_back(std::string("WiFiDirectEnabled=") + (s.p2pEnabled ? "1" : "0"));
+  out.push_back("WiFiDirectName=" + HexEncode(s.p2pName.data(), s.p2pName.size()));
+  out.push_back("WiFiDirectPSK=" + HexEncode(s.p2pPassphrase.data(), s.p2pPassphrase.size()));
+  out.push_back("WiFiDirectActive=" + HexEncode(s.p2pActiveProfile.data(), s.p2pActiveProfile.size()));
+  for (auto& p : s.p2pProfiles) out.push_back("WiFiDirectProfile=" + HexEncode(&p, sizeof p));
+  return out;
+}
+
+bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored& s, bool& known) {
+  known = true;
+  std::vector<uint8_t> b;
+  if (key == "wifidirectenabled") return ParseFlag(value, s.p2pEnabled);
+  if (key == "wifidirectname") {
+    if (!HexDecode(value, b) || b.size() > 32) return false;
+    s.p2pName.assign(b.begin(), b.end());
+    return true;
+  }
+  if (key == "wifidirectpsk") {
+    if (!HexDecode(value, b) || b.size() > 64) return false;
+    s.p2pPassphrase.assign(b.begin(), b.end());
+    return true;
+  }
+  if (key == "wifidirectactive") {
+    if (!HexDecode(value, b) || b.size() > 127) return false;
+    s.p2pActiveProfile.assign(b.begin(), b.end());
+    return true;
+  }
+  if (key == "wifidirectprofile") {
+    WIFIDIRECT_WPSE_PROFILE p;
+    if (!HexDecode(value, b) || b.size() != sizeof p) return false;
+    memcpy(&p, b.data(), sizeof p);
+    p.ProfileName[sizeof p.ProfileName - 1] = 0;
+    s.p2pProfiles.push_back(p);
+    return true;
+  }
+  known = false;
+  return false;
+}
+
+void P2pQueue(World& w, const WIFIDIRECT_STATUS& st) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&st);
+  w.p2p.events.emplace_back(b, b + sizeof st);
+  w.Log(Fmt("(Wi-Fi Direct event %u)", (unsigned)st.WifiDirectStatus));
+  if (w.p2pSignal) w.p2pSignal(w);
+}
+
+bool P2pPop(World& w, WIFIDIRECT_STATUS& out) {
+  if (w.p2p.events.empty()) return false;
+  memcpy(&out, w.p2p.events.front().data(), sizeof out);
+  w.p2p.events.erase(w.p2p.events.begin());
+  return true;
+}
+
+Mac P2pOwnMac(const World& w) {
+  Mac m{};
+  if (const Adapter* a = w.Selected()) m = a->mac;
+  m[0] |= 0x02;  // locally administered: the Wi-Fi Direct interface's own address
+  return m;
+}
+
+std::string P2pRandomText(size_t n) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device rd;
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += kAlphabet[rd() % 62];
+  return s;
+}
+
+bool P2pPassphraseValid(const std::string& key) {
+  if (key.size() == 64) return std::all_of(key.begin(), key.end(), [](unsigned char c) { return isxdigit(c) != 0; });
+  return key.size() >= 8 && key.size() <= 63;
+}
+
+std::string P2pDefaultPassphrase(World& w) {
+  if (w.stored.p2pPassphrase.empty()) {
+    w.stored.p2pPassphrase = P2pRandomText(8);
+    w.SaveState();
+  }
+  return w.stored.p2pPassphrase;
+}
+
+uint32_t P2pCapabilityMap(uint32_t configMethod, bool own) {
+  bool pbc, display, keypad;
+  if (own) {
+    pbc = configMethod & 1;
+    display = configMethod & 2;
+    keypad = configMethod & 4;
+  } else {
+    pbc = configMethod & 0x0080;
+    display = configMethod & (0x0008 | 0x0004);  // display or label: the peer shows a PIN
+    keypad = configMethod & 0x0100;
+  }
+  uint32_t map = 0;
+  if (pbc) map |= WIFI_DIRECT_WPSE_PBC_MODE;
+  // The peer shows its PIN: this side enters it; the peer has a keypad: this side shows one.
+  if (own ? keypad : display) map |= WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC;
+  if (own ? display : keypad) map |= WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC | WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT;
+  return map;
+}
+
+void P2pFillControl(World& w, WIFIDIRECT_SETTING& out) {
+  memset(&out, 0, sizeof out);
+  uint32_t word = w.stored.p2pEnabled ? 1 : 0;
+  word |= 7u << 4;   // default intent index
+  word |= 7u << 12;  // push button, display and keypad
+  out.WiFiDirectControl = word;
+  const std::string& v = w.scenario.p2pVendorSsid;
+  out.VenderSSID.SsidLength = (ULONG)std::min<size_t>(v.size(), 32);
+  memcpy(out.VenderSSID.Ssid, v.data(), out.VenderSSID.SsidLength);
+}
+
+int P2pDisable(World& w) {
+  const bool hadGroup = w.p2p.role != 0;
+  ++w.p2p.generation;
+  w.p2p.role = 0;
+  w.p2p.autonomous = false;
+  w.p2p.groupPeer = -1;
+  w.p2p.groupSsid.clear();
+  w.p2p.found.clear();
+  if (hadGroup) P2pQueue(w, Event(10));
+  w.stored.p2pEnabled = false;
+  w.SaveState();
+  return VOWL_ERROR_SUCCESS;
+}
+
+int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
+  if (!w.Selected()) return 0;
+  if (cmd.ConfigMode == CONFIG_MODE_ENABLE) {
+    const size_t n = std::min<ULONG>(cmd.MyDeviceName.ulStringLen, 32);
+    if (n > 0) w.stored.p2pName.assign(cmd.MyDeviceName.chString, n);
+    if (w.stored.p2pName.empty()) return 0;
+    w.stored.p2pEnabled = true;
+    w.SaveState();
+    return VOWL_ERROR_SUCCESS;
+  }
+  if (!w.stored.p2pEnabled) return 0;
+  switch (cmd.ConfigMode) {
+    case CONFIG_MODE_SCAN:
+      Scan(w);
+      return VOWL_ERROR_SUCCESS;
+    case CONFIG_MODE_APPLY_PROFILE:
+      if (cmd.GoIntentIdx == 16) return StartAutonomousGroup(w, cmd);
+      if (cmd.nNumOfDeviceName == 0 && cmd.nNumOfMacAddr == 0) {
+        // An invitation into the group this device is a member of.
+        if (w.p2p.role == 0 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;
+        Later(w, 1000, [](World& w2) { P2pQueue(w2, Event(22)); });
+        return VOWL_ERROR_SUCCESS;
+      }
+      if (cmd.GoIntentIdx > 15) return 0;
+      return Negotiate(w, cmd);
+    case CONFIG_MODE_DISCONNECT:
+      if (w.p2p.role != 0) {
+        const bool owner = w.p2p.role == 1;
+        ++w.p2p.generation;
+        w.p2p.role = 0;
+        w.p2p.autonomous = false;
+        w.p2p.groupPeer = -1;
+        w.p2p.groupSsid.clear();
+        P2pQueue(w, Event(10));
+        if (owner) P2pQueue(w, Event(9));
+      }
+      return VOWL_ERROR_SUCCESS;
+    case CONFIG_MODE_PROVISION:
+      if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;
+      Later(w, 500, [](World& w2) { P2pQueue(w2, Event(22)); });
+      return VOWL_ERROR_SUCCESS;
+    case CONFIG_MODE_SET_GO_WPS: {
+      if (w.p2p.role != 1) return 0;
+      const uint32_t m = cmd.WpsMethod;
+      if (m == WIFI_DIRECT_WPSE_PBC_MODE) return VOWL_ERROR_SUCCESS;
+      if (m != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && m != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC &&
+          m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
+        return 0;
+      for (char c : cmd.PIN)
+        if (!isdigit((unsigned char)c)) return 0;
+      return VOWL_ERROR_SUCCESS;
+    }
+    case CONFIG_MODE_ICS_ON:
+    case CONFIG_MODE_ICS_OFF:
+      return VOWL_ERROR_SUCCESS;
+    case CONFIG_MODE_SET_PASSPHRASE: {
+      const std::string key(cmd.Key, std::min<ULONG>(cmd.KeyLength, 64));
+      if (!P2pPassphraseValid(key)) return 0;
+      w.stored.p2pPassphrase = key;
+      if (w.p2p.role == 1) w.p2p.groupKey = key;
+      w.SaveState();
+      return VOWL_ERROR_SUCCESS;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace vosim
