@@ -100,6 +100,10 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 
+TFormAdvanced::~TFormAdvanced() {
+  if (FormAdvanced == this) FormAdvanced = nullptr;
+}
+
 void TFormAdvanced::FormCreate(TObject* Sender) {
   const CUISTR& t = MainTexts();
   if (TFormResource* r = FormResource) {

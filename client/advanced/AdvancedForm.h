@@ -43,6 +43,7 @@ class TFormAdvanced : public TFormBase {
   using ThisClass = TFormAdvanced;
   static constexpr int kTabSlots = 6;
   explicit TFormAdvanced(TComponent* AOwner);
+  ~TFormAdvanced() override;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -15,10 +15,8 @@
 #include "SiteSurveyForm.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
-#include "WiFiDirectSettingForm.h"
 
 TFormHide* FormHide = nullptr;
-TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
@@ -34,8 +32,6 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
   SetVisible(false);
 }
 
-TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(AOwner) {}
-
 // ---------------------------------------------------------------------------------------
 
 TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {}
@@ -43,3 +39,20 @@ void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }
 
 TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(AOwner) {}
 TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : TFormBase(AOwner) {}
+
+namespace {
+// The Wi-Fi Direct page leaves the two satellite windows alone once either is destroyed.
+void SatelliteGone() {
+  if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) FormAdvanced->FrameAdvancedWiFiDirect->m_bFormsDestroyed = 1;
+}
+}  // namespace
+
+TFormWiFiDirectProfile::~TFormWiFiDirectProfile() {
+  SatelliteGone();
+  if (FormWiFiDirectProfile == this) FormWiFiDirectProfile = nullptr;
+}
+
+TFormWiFiDirectMediaSharing::~TFormWiFiDirectMediaSharing() {
+  SatelliteGone();
+  if (FormWiFiDirectMediaSharing == this) FormWiFiDirectMediaSharing = nullptr;
+}

@@ -5,6 +5,10 @@
 
 TFormProgressMsg* FormProgressMsg = nullptr;
 
+TFormProgressMsg::~TFormProgressMsg() {
+  if (FormProgressMsg == this) FormProgressMsg = nullptr;
+}
+
 TFormProgressMsg::TFormProgressMsg(TComponent* AOwner) : TFormBase(AOwner) {
   SetName("FormProgressMsg");
   SetClientWidth(280);

@@ -10,6 +10,7 @@ class TFormProgressMsg : public TFormBase {
  public:
   using ThisClass = TFormProgressMsg;
   explicit TFormProgressMsg(TComponent* AOwner);
+  ~TFormProgressMsg() override;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);

@@ -12,6 +12,8 @@ class TFormWiFiDirectMediaSharing : public TFormBase {
  public:
   using ThisClass = TFormWiFiDirectMediaSharing;
   explicit TFormWiFiDirectMediaSharing(TComponent* AOwner);
+  // Tells the Wi-Fi Direct page that the window is gone.
+  ~TFormWiFiDirectMediaSharing() override;
 };
 
 extern TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing;

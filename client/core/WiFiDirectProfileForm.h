@@ -12,6 +12,8 @@ class TFormWiFiDirectProfile : public TFormBase {
  public:
   using ThisClass = TFormWiFiDirectProfile;
   explicit TFormWiFiDirectProfile(TComponent* AOwner);
+  // Tells the Wi-Fi Direct page that the window is gone.
+  ~TFormWiFiDirectProfile() override;
 };
 
 extern TFormWiFiDirectProfile* FormWiFiDirectProfile;

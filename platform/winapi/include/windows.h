@@ -181,6 +181,8 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 #define ERROR_NOT_SUPPORTED 50L
 #define ERROR_INVALID_PARAMETER 87L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_BUFFER_OVERFLOW 111L
+#define MAX_COMPUTERNAME_LENGTH 15
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_ALREADY_EXISTS 183L
@@ -534,6 +536,11 @@ DWORD GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize);
 DWORD GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize);
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 DWORD GetCurrentProcessId(void);
+// The computer's name: the host name up to its first dot, at most MAX_COMPUTERNAME_LENGTH
+// bytes.  *nSize is the buffer's size on entry and the name's length on success; when the
+// buffer is too small it becomes the size needed (with the terminator) and FALSE is
+// returned.
+BOOL GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize);
 DWORD GetCurrentThreadId(void);
 HANDLE GetCurrentProcess(void);
 BOOL IsWow64Process(HANDLE hProcess, PBOOL Wow64Process);

@@ -77,6 +77,25 @@ VO_EXTERN_C BOOL CloseHandle(HANDLE hObject) {
 }
 
 VO_EXTERN_C DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+
+VO_EXTERN_C BOOL GetComputerNameA(LPSTR buf, LPDWORD size) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || !host[0]) strcpy(host, "localhost");
+  std::string name(host, strcspn(host, "."));
+  if (name.size() > MAX_COMPUTERNAME_LENGTH) name.resize(MAX_COMPUTERNAME_LENGTH);
+  if (!buf || *size <= name.size()) {
+    *size = static_cast<DWORD>(name.size() + 1);
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  memcpy(buf, name.c_str(), name.size() + 1);
+  *size = static_cast<DWORD>(name.size());
+  return TRUE;
+}
 VO_EXTERN_C DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(CurrentTid()); }
 VO_EXTERN_C HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
 

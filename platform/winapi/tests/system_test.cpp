@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -393,3 +394,21 @@ TEST(OutsideFiles, OnlyRegularFilesWithinTheLimit) {
 }
 
 }  // namespace
+
+TEST(ComputerName, HostNameBoundedToItsFieldAndBufferSizeReported) {
+  DWORD size = 0;
+  EXPECT_FALSE(GetComputerNameA(nullptr, &size));  // the size needed, with the terminator
+  ASSERT_GE(size, 2u);
+  ASSERT_LE(size, (DWORD)MAX_COMPUTERNAME_LENGTH + 1);
+  char small[1] = {'x'};
+  DWORD one = 1;
+  EXPECT_FALSE(GetComputerNameA(small, &one));
+  EXPECT_EQ(one, size);
+  EXPECT_EQ(small[0], 'x');  // nothing written
+  char buf[64];
+  DWORD n = sizeof buf;
+  ASSERT_TRUE(GetComputerNameA(buf, &n));
+  EXPECT_EQ(n, size - 1);
+  EXPECT_EQ(strlen(buf), n);
+  EXPECT_EQ(strchr(buf, '.'), nullptr);
+}

@@ -1,0 +1,539 @@
+#include "AdvancedWiFiDirectFrame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ClientCommon.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+#include "ProgressMsgForm.h"
+#include "ResourceForm.h"
+#include "VoCommon.h"
+#include "VoCommonVcl.h"
+#include "VoDebug.h"
+#include "WiFiDirectMediaSharingForm.h"
+#include "WiFiDirectProfileForm.h"
+#include "WiFiDirectSettingForm.h"
+
+namespace {
+
+const char* const kPlaceNames[TFrameAdvancedWiFiDirect::kPlaces] = {"0", "1", "2", "3", "4", "2_0", "2_1"};
+
+template <class T>
+T* Make(TFrameAdvancedWiFiDirect* page, TWinControl* parent, const std::string& name) {
+  auto* c = new T(page);
+  c->SetName(name);
+  c->SetParent(parent);
+  return c;
+}
+
+TTimer* MakeTimer(TComponent* owner, const char* name, unsigned interval) {
+  auto* t = new TTimer(owner);
+  t->SetName(name);
+  t->SetEnabled(false);
+  t->SetInterval(interval);
+  return t;
+}
+
+void CopyPicture(TImage* to, TImage* from) {
+  if (to && from) to->GetPicture()->Assign(from->GetPicture());
+}
+
+void SendCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* what) {
+  const int result = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
+  DebugPrint(3, "[Stelvon] TFrameAdvancedWiFiDirect::%s: VOWL_SetWifiDirectWpseConfig(%u) = %d\n", what,
+             (unsigned)cmd.ConfigMode, result);
+}
+
+}  // namespace
+
+TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameBase(AOwner) {
+  SetName("FrameAdvancedWiFiDirect");
+  SetBounds(0, 46, 400, 334);
+  ImgWiFiDirectOff = Make<TImage>(this, this, "ImgWiFiDirectOff");
+  ImgWiFiDirectOff->SetCursor(crHandPoint);
+  ImgWiFiDirectOff->SetShowHint(true);
+  ImgWiFiDirectOff->OnDblClick = [this](TObject* s) { ImgWiFiDirectOffDblClick(s); };
+  ImgWiFiDirectOn = Make<TImage>(this, this, "ImgWiFiDirectOn");
+  ImgWiFiDirectOn->SetCursor(crHandPoint);
+  ImgWiFiDirectOn->SetShowHint(true);
+  ImgWiFiDirectOn->OnClick = [this](TObject* s) { ImgWiFiDirectOnClick(s); };
+  ImgWiFiDirectOn->OnDblClick = [this](TObject* s) { ImgWiFiDirectOnDblClick(s); };
+  lblHintToEnable = Make<TLabel>(this, this, "lblHintToEnable");
+  grpBoxDeivceInfo = Make<TGroupBox>(this, this, "grpBoxDeivceInfo");
+  lblSSIDText = Make<TLabel>(this, grpBoxDeivceInfo, "lblSSIDText");
+  lblSSID = Make<TLabel>(this, grpBoxDeivceInfo, "lblSSID");
+  lblMACAddressText = Make<TLabel>(this, grpBoxDeivceInfo, "lblMACAddressText");
+  lblMACAddress = Make<TLabel>(this, grpBoxDeivceInfo, "lblMACAddress");
+  lblPresharedKeyText = Make<TLabel>(this, grpBoxDeivceInfo, "lblPresharedKeyText");
+  lblPreSharedKey = Make<TLabel>(this, grpBoxDeivceInfo, "lblPreSharedKey");
+  lblDeviceNum = Make<TLabel>(this, grpBoxDeivceInfo, "lblDeviceNum");
+  BtnWPSConnect = Make<TVoImage>(this, grpBoxDeivceInfo, "BtnWPSConnect");
+  BtnSetGOKey = Make<TVoImage>(this, grpBoxDeivceInfo, "BtnSetGOKey");
+  ImgIm_GO = Make<TImage>(this, this, "ImgIm_GO");
+  for (int i = 0; i < kPlaces; ++i) {
+    ImgDevice[i] = Make<TImage>(this, this, std::string("ImgDevice") + kPlaceNames[i]);
+    ImgConnectDevice[i] = Make<TImage>(this, this, std::string("ImgConnectDevice") + kPlaceNames[i]);
+    lblDevice[i] = Make<TLabel>(this, this, std::string("lblDevice") + kPlaceNames[i]);
+  }
+  for (int i = 0; i < 5; ++i) ImgDeviceGO[i] = Make<TImage>(this, this, "ImgDevice" + std::to_string(i) + "_GO");
+  BtnRotationClockwise = Make<TVoImage>(this, this, "BtnRotationClockwise");
+  BtnRotationCounter = Make<TVoImage>(this, this, "BtnRotationCounter");
+  BtnRotationClockwise_sub = Make<TVoImage>(this, this, "BtnRotationClockwise_sub");
+  BtnRotationCounter_sub = Make<TVoImage>(this, this, "BtnRotationCounter_sub");
+  MyPopupMenu = new TPopupMenu(this);
+  MyPopupMenu->SetName("MyPopupMenu");
+  DevicePopupMenu = new TPopupMenu(this);
+  DevicePopupMenu->SetName("DevicePopupMenu");
+  EmptyPopupMenu = new TPopupMenu(this);
+  EmptyPopupMenu->SetName("EmptyPopupMenu");
+  TimerPopMsg = MakeTimer(this, "TimerPopMsg", 1000);
+  TimerShowProgressBar = MakeTimer(this, "TimerShowProgressBar", 1000);
+  TimerShowProgressBar->OnTimer = [this](TObject*) {
+    // The progress box opens once its texts are set.
+    TimerShowProgressBar->SetEnabled(false);
+    if (FormProgressMsg && !FormProgressMsg->GetVisible()) FormProgressMsg->Show();
+  };
+  TimerCheckICS = MakeTimer(this, "TimerCheckICS", 1000);
+  TimerCheckConnectStatus = MakeTimer(this, "TimerCheckConnectStatus", 1000);
+  TimerDisableScan = MakeTimer(this, "TimerDisableScan", 5000);
+  TimerDisableScan->OnTimer = [this](TObject* s) { TimerDisableScanTimer(s); };
+  ArrangeResource();
+  m_strMyMacAddress.clear();
+  m_strMySSID.clear();
+  m_bMediaServerInstalled = 0;
+}
+
+void TFrameAdvancedWiFiDirect::OnEnterPage() { grpBoxDeivceInfo->SetFocus(); }
+
+bool TFrameAdvancedWiFiDirect::OnLeavePage() { return true; }
+
+void TFrameAdvancedWiFiDirect::ArrangeResource() {
+  const CUISTR& t = MainTexts();
+  if (TFormResource* r = FormResource) {
+    CopyPicture(ImgBackground, r->ImgAdvancedFrameWiFiDirect);
+    CopyPicture(ImgWiFiDirectOff, r->ImgWiFiDirectOff);
+    CopyPicture(ImgWiFiDirectOn, r->ImgWiFiDirectOn);
+    TImage* lines[kPlaces] = {r->ImgConnectLine0, r->ImgConnectLine1, r->ImgConnectLine2,  r->ImgConnectLine3,
+                              r->ImgConnectLine4, r->ImgConnectLine2_0, r->ImgConnectLine2_1};
+    for (int i = 0; i < kPlaces; ++i) {
+      CopyPicture(ImgDevice[i], r->ImgDeviceUnknown);
+      CopyPicture(ImgConnectDevice[i], lines[i]);
+    }
+    for (TImage* go : ImgDeviceGO) CopyPicture(go, r->ImgWIFiDirectGO);
+    CopyPicture(ImgIm_GO, r->ImgWIFiDirectGO);
+    BtnWPSConnect->SetImage0(r->ImgBtnWPSConnect_Normal);
+    BtnSetGOKey->SetImage0(r->ImgBtnKey_Normal);
+    BtnRotationClockwise->SetImage0(r->ImgBtnRotationClockwise_Normal);
+    BtnRotationClockwise_sub->SetImage0(r->ImgBtnRotationClockwise_Normal);
+    BtnRotationCounter->SetImage0(r->ImgBtnRotationCounterwise_Normal);
+    BtnRotationCounter_sub->SetImage0(r->ImgBtnRotationCounterwise_Normal);
+  }
+  ImgWiFiDirectOff->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_ON, "%s", "\n"));
+  ImgWiFiDirectOn->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_OFF, "%s", "\n"));
+  BtnWPSConnect->SetHint(t.STR_WPS_BTN_HINT);
+  BtnSetGOKey->SetHint(t.STR_WIFIDIRECT_KEY);
+  lblHintToEnable->GetFont()->SetColor(0x6F5300);
+  for (TLabel* l : lblDevice) l->GetFont()->SetColor(0x7F5F00);
+
+  const TIniFile skin(TFormResource::SkinFilePath());
+  auto layout = [&](TControl* c, const std::string& key, const char* def = "1,0,0") {
+    ApplyVisPos(c, skin.ReadString("AdvancedWiFiDirectFrame", key, def));
+  };
+  layout(lblHintToEnable, "lblHintToEnablePos");
+  layout(ImgWiFiDirectOff, "ImgWiFiDirectOffPos");
+  layout(ImgWiFiDirectOn, "ImgWiFiDirectOffPos");  // the two icons share one place
+  for (int i = 0; i < kPlaces; ++i) layout(ImgDevice[i], std::string("ImgDevice") + kPlaceNames[i] + "Pos");
+  for (TControl* c : std::initializer_list<TControl*>{grpBoxDeivceInfo, lblSSIDText, lblSSID, lblMACAddressText,
+                                                      lblMACAddress, lblPresharedKeyText, lblPreSharedKey,
+                                                      BtnWPSConnect, BtnSetGOKey})
+    layout(c, c->GetName() + "Pos");
+  for (TControl* c : std::initializer_list<TControl*>{BtnRotationClockwise, BtnRotationCounter,
+                                                      BtnRotationClockwise_sub, BtnRotationCounter_sub})
+    layout(c, c->GetName() + "Pos", "0,0,0");
+  m_bShowRotationButton = BtnRotationClockwise->GetVisible() && BtnRotationClockwise_sub->GetVisible();
+  InitializeVariablesAndStatus(TRUE);
+}
+
+void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) {
+  const CUISTR& t = MainTexts();
+  memset(&m_WiFiDirectStatus, 0, sizeof m_WiFiDirectStatus);
+  m_bEnableWiFiDirect = 0;
+  m_nDefaultIntentIndex = 0;
+  m_nSetIntentIndex = 0;
+  m_strVenderSSID.clear();
+  m_strMyDeviceName.clear();
+  m_ulMyRule = 2;
+  m_strMykey.clear();
+  MyDeviceData = _DEVICE_ENTRY{};
+  MyDeviceData.nRule = 2;
+  m_nVecTopologySize = m_nIndexInVecForDevice0 = m_nIndexInVecForDevice2_0 = 0;
+  m_SeleteDeviceEntry = _DEVICE_ENTRY{};
+  m_strConnectMac.clear();
+  m_bPopWiFiDirectSettingWindows = 0;
+  m_nPopWiFiDirectSettingWindows = 0;
+  m_nWheelEvent = m_nWheelEventSubGroup = 3;
+  m_bOK = 0;
+  m_nMouseDownX = m_nMouseDownY = 0;
+  m_bEnableICSEvent = 0;
+  m_bEnableAutonomousGO = 0;
+  m_strMyWiFiDirectIPAddress = "0.0.0.0";
+  m_nNumOfMyGroup = 0;
+  m_strDisplayPIN.clear();
+  m_strProgressMsg.clear();
+
+  lblHintToEnable->SetText(ReplaceNoCase(t.STR_WIFIDIRECT_DISABLE_TEXT, "%s", "\n"));
+  for (TLabel* l : lblDevice) l->SetText("");
+  lblSSID->SetText("");
+  lblMACAddress->SetText("");
+  lblPreSharedKey->SetText("");
+  grpBoxDeivceInfo->SetText(t.STR_WIFIDIRECT_MYDEVICEINFO);
+  lblSSIDText->SetText(t.STR_SSID);
+  lblMACAddressText->SetText(t.STR_MAC_ADDRESS);
+  lblPresharedKeyText->SetText(t.STR_WIFIDIRECT_KEY);
+  m_strDeviceNum = ReplaceNoCase(t.STR_WIFIDIRECT_DEVICENUM, "%d", "0");
+  lblDeviceNum->SetText(m_strDeviceNum);
+
+  ImgWiFiDirectOn->SetVisible(false);
+  HideTopologyDevices();
+  HideSubGroupDevices();
+  ImgIm_GO->SetVisible(false);
+  BtnWPSConnect->SetVisible(false);
+  BtnSetGOKey->SetVisible(false);
+  if (bRebuildMenus) {
+    BuildMyPopupMenu(menuInitial);
+    BuildDevicePopupMenu();
+    ImgWiFiDirectOn->SetPopupMenu(MyPopupMenu);
+    for (TImage* place : ImgDevice) place->SetPopupMenu(DevicePopupMenu);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::HideTopologyDevices() {
+  for (int i = 0; i < 5; ++i) {
+    ImgDevice[i]->SetVisible(false);
+    ImgConnectDevice[i]->SetVisible(false);
+    lblDevice[i]->SetVisible(false);
+    ImgDeviceGO[i]->SetVisible(false);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::HideSubGroupDevices() {
+  for (int i = 5; i < kPlaces; ++i) {
+    ImgDevice[i]->SetVisible(false);
+    ImgConnectDevice[i]->SetVisible(false);
+    lblDevice[i]->SetVisible(false);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,
+                                                         BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag) {
+  DebugPrint(3, "[Stelvon] --> TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(%d, %d, %d, %d)\n", bWiFiDirect,
+             bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag);
+  WIFIDIRECT_SETTING setting;
+  memset(&setting, 0, sizeof setting);
+  if (bReadWiFiDirectFlag) {
+    const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
+    if (r != VOWL_ERROR_SUCCESS) {
+      DebugPrint(1, "[Stelvon] VOWL_ReadWifiDirectControl failed (%d)\n", r);
+      bWiFiDirect = FALSE;
+      memset(&setting, 0, sizeof setting);  // a failed read counts as switched off
+    }
+  }
+  if (bWiFiDirect || (setting.WiFiDirectControl & 1)) {
+    // The own address; in the concurrent mode the Wi-Fi Direct interface's differs in its
+    // lowest bit.
+    BYTE mac[6] = {};
+    VOWLAPI.VOWL_QueryMacAddrs(mac);
+    if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) mac[5] ^= 1;
+    m_strMyMacAddress = FormatMacDashes(mac);
+    // The own name, cut to the 32-byte field at a character boundary.
+    char name[65] = {};
+    VOWLAPI.VOWL_ReadWiFiDirectDeviceName(name);
+    m_strMyDeviceName = CutAtCharBoundary(std::string(name, strnlen(name, 64)), WIFIDIRECT_NAME_BYTES);
+    PutWifiDirectName(MyDeviceData.chDeviceName, &MyDeviceData.ulStringLen, m_strMyDeviceName);
+    m_bOK = 0;
+    if (m_strMyDeviceName.empty() || bPopDeviceName) {
+      m_bEnableWiFiDirect = 0;
+      if (FormWiFiDirectSetting) FormWiFiDirectSetting->m_strDeviceName = m_strMyDeviceName;
+      RunSettingWizard(ACTION_ENABLE);
+    } else {
+      m_bOK = 1;
+    }
+    if (m_bOK) {
+      m_bEnableWiFiDirect = 1;
+      auto cmd = WifiDirectCommand(CONFIG_MODE_ENABLE);
+      cmd.MyDeviceName.ulStringLen = MyDeviceData.ulStringLen;
+      memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
+      SendCommand(cmd, "EnableOrDisableWiFiDirect");
+      const int f = VOWLAPI.VOWL_WriteWifiDirectFlag(1);
+      DebugPrint(3, "[Stelvon] VOWL_WriteWifiDirectFlag(1) = %d\n", f);
+      const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
+      if (r != VOWL_ERROR_SUCCESS) DebugPrint(1, "[Stelvon] VOWL_ReadWifiDirectControl failed (%d)\n", r);
+      m_nDefaultIntentIndex = (int32_t)((setting.WiFiDirectControl >> 4) & 0xF);
+      MyDeviceData.ConfigMethod = (uint16_t)((setting.WiFiDirectControl >> 12) & 0x7);
+      m_strVenderSSID = WifiDirectName(reinterpret_cast<const char*>(setting.VenderSSID.Ssid),
+                                       setting.VenderSSID.SsidLength);
+      VOWLAPI.bWiFiDirectSigmaTest = VOWLAPI.bWiFiDirectSigmaTestSetting;
+      // The media server counts as installed when its program is there and its service
+      // can be asked.
+      m_bMediaServerInstalled = 0;
+      if (FILE* f = fopen((VoExeDir() + "VoMediaServer.exe").c_str(), "rb")) {
+        fclose(f);
+        const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
+        m_bMediaServerInstalled = (s == -35 || s == -36 || s == -37) ? 0 : 1;
+      }
+      if (ImgWiFiDirectOff->GetVisible()) ImgWiFiDirectOff->SetVisible(false);
+      if (!ImgWiFiDirectOn->GetVisible()) ImgWiFiDirectOn->SetVisible(true);
+      if (lblHintToEnable->GetVisible()) lblHintToEnable->SetVisible(false);
+      ShowMyInfo();
+      return;
+    }
+  } else {
+    m_bEnableWiFiDirect = 0;
+    TimerCheckICS->SetEnabled(false);
+    StartWiFiDirectProgress(FALSE, 0);
+    const int mode = VOWLAPI.VOWL_QueryOPMode();
+    BOOL flag = 0;
+    VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
+    if (flag && VOWLAPI.VOWL_DetectUserAdmin() && mode != OP_MODE_STA_WIFI_DIRECT) VOWLAPI.VOWL_DisableDhcpServer();
+    const int r = VOWLAPI.VOWL_DisableWifiDirect();
+    DebugPrint(3, "[Stelvon] VOWL_DisableWifiDirect = %d\n", r);
+    if (bWriteWiFiDirectFlag) VOWLAPI.VOWL_WriteWifiDirectFlag(0);
+  }
+  // The common off tail (also after a wizard that was not finished).
+  ImgWiFiDirectOff->SetVisible(true);
+  ImgWiFiDirectOn->SetVisible(false);
+  lblHintToEnable->SetVisible(true);
+  StartWiFiDirectProgress(FALSE, 0);
+  InitializeVariablesAndStatus(TRUE);
+  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", VOWLAPI.VOWL_StopMediaServer());
+  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
+  if (FormWiFiDirectSetting) FormWiFiDirectSetting->Close();
+  if (!m_bFormsDestroyed && !m_bClosing) {
+    if (FormWiFiDirectProfile) FormWiFiDirectProfile->Close();
+    if (FormWiFiDirectMediaSharing) FormWiFiDirectMediaSharing->Close();
+  }
+}
+
+void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration) {
+  if (bStart) {
+    TFormProgressMsg* box = FormProgressMsg;
+    if (!box) return;
+    if (box->TimerProgress->GetEnabled()) {
+      box->TimerProgress->SetEnabled(false);
+      box->Close();
+      box->m_strSuffix = "";
+    }
+    box->m_bSuccess = 0;
+    box->m_strMessage = m_strProgressMsg;
+    box->m_strSuffix = m_strDisplayPIN;
+    if (ulDuration > 0) {
+      box->m_nDuration = ulDuration;
+      box->m_bTimed = 1;
+      TimerShowProgressBar->SetEnabled(true);
+    } else {
+      box->m_bTimed = 0;
+      if (!box->GetVisible()) TimerShowProgressBar->SetEnabled(true);
+    }
+    return;
+  }
+  TimerShowProgressBar->SetEnabled(false);
+  if (FormProgressMsg) {
+    FormProgressMsg->Close();
+    FormProgressMsg->m_strSuffix = "";
+  }
+  if (TimerPopMsg->GetEnabled()) {
+    TimerPopMsg->SetEnabled(false);
+    m_nPopWiFiDirectSettingWindows = 0;
+  }
+  m_strProgressMsg.clear();
+}
+
+void TFrameAdvancedWiFiDirect::ShowMyInfo() {
+  const CUISTR& t = MainTexts();
+  m_strMyDeviceName = WifiDirectName(MyDeviceData.chDeviceName, MyDeviceData.ulStringLen);
+  grpBoxDeivceInfo->SetText(ReplaceNoCase(t.STR_WIFIDIRECT_MYDEVICEINFO + " " + m_strMyDeviceName, "&", "&&"));
+  lblSSIDText->SetText(t.STR_SSID);
+  lblMACAddressText->SetText(t.STR_MAC_ADDRESS);
+  lblMACAddress->SetText(m_strMyMacAddress);
+  m_strDeviceNum = ReplaceNoCase(t.STR_WIFIDIRECT_DEVICENUM, "%d", std::to_string(m_nVecTopologySize));
+  lblDeviceNum->SetText(m_strDeviceNum);
+  lblSSID->SetText(m_strMySSID);
+  if (MyDeviceData.nRule == 1) {
+    lblSSID->SetVisible(true);
+    lblPresharedKeyText->SetText(t.STR_IP);
+    char ip[20];
+    snprintf(ip, sizeof ip, "%d.%d.%d.%d", MyDeviceData.IpAddrs[0], MyDeviceData.IpAddrs[1], MyDeviceData.IpAddrs[2],
+             MyDeviceData.IpAddrs[3]);
+    lblPreSharedKey->SetText(ip);
+    const bool ready = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0;
+    BtnWPSConnect->SetVisible(ready);
+    BtnSetGOKey->SetVisible(ready);
+    ImgIm_GO->SetVisible(ready);
+  } else {
+    lblSSID->SetVisible(false);
+    lblPresharedKeyText->SetText(t.STR_WIFIDIRECT_RULE);
+    lblPreSharedKey->SetText(t.STR_WIFIDIRECT_CLIENT);
+    BtnWPSConnect->SetVisible(false);
+    BtnSetGOKey->SetVisible(false);
+    ImgIm_GO->SetVisible(false);
+  }
+  const bool inGroup = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0 || m_nNumOfMyGroup > 1;
+  BuildMyPopupMenu(inGroup ? menuInGroup : menuNotInGroup);
+}
+
+void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
+  WIFIDIRECT_STATUS st;
+  memset(&st, 0, sizeof st);
+  const int r = VOWLAPI.VOWL_QueryWifiDirectStatus(&st);
+  if (r != VOWL_ERROR_SUCCESS) {
+    DebugPrint(3, "[Stelvon] VOWL_QueryWifiDirectStatus = %d: nothing to dispatch\n", r);
+    return;
+  }
+  m_WiFiDirectStatus = st;
+  DebugPrint(3, "[Stelvon] Wi-Fi Direct event %u\n", (unsigned)st.WifiDirectStatus);
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::BuildMyPopupMenu(TMyMenuLayout layout) {
+  const CUISTR& t = MainTexts();
+  ClearPopupMenu(MyPopupMenu);
+  int at = 0;
+  auto add = [&](const std::string& caption, TNotifyEvent onClick) {
+    at += AddPopupMenuItem(MyPopupMenu, at, caption, std::move(onClick));
+  };
+  const int scanAt = at;
+  add(t.STR_WIFIDIRECT_SCAN, [this](TObject* s) { OnScan(s); });
+  if (m_bScanDisabled && scanAt < MyPopupMenu->GetItems()->GetCount())
+    MyPopupMenu->GetItems()->GetItem(scanAt)->SetEnabled(false);
+  if (layout != menuNotInGroup) add(t.STR_WIFIDIRECT_DISCONNECT, [this](TObject* s) { OnDisconnect(s); });
+  if (layout == menuInitial || layout == menuNotInGroup)
+    add(t.STR_WIFIDIRECT_AUTOGO, [this](TObject* s) { OnAutonomousGO(s); });
+  if (layout == menuAutonomousGO)
+    add(t.STR_WIFIDIRECT_DISABLE_AUTOGO, [this](TObject* s) { OnDisconnect(s); });
+  if (m_bMediaServerInstalled) {
+    add("-", nullptr);
+    add(t.STR_WIFIDIRECT_MEDIA_SHARING, [this](TObject* s) { OnMediaSharing(s); });
+  }
+}
+
+void TFrameAdvancedWiFiDirect::BuildDevicePopupMenu() {
+  const CUISTR& t = MainTexts();
+  ClearPopupMenu(DevicePopupMenu);
+  int at = 0;
+  at += AddPopupMenuItem(DevicePopupMenu, at, t.STR_WIFIDIRECT_CONNECT, [this](TObject* s) { OnConnectDevice(s); });
+  if (VOWLAPI.bSupportAdvanceSettings)
+    at += AddPopupMenuItem(DevicePopupMenu, at, t.STR_WIFIDIRECT_PROVISION, [this](TObject* s) { OnProvision(s); });
+}
+
+void TFrameAdvancedWiFiDirect::TimerDisableScanTimer(TObject*) {
+  TimerDisableScan->SetEnabled(false);
+  m_bScanDisabled = 0;
+  const int i = FindPopupMenuItem(MyPopupMenu, MainTexts().STR_WIFIDIRECT_SCAN);
+  if (i >= 0) MyPopupMenu->GetItems()->GetItem(i)->SetEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+// ---------------------------------------------------------------------------------------
+bool TFrameAdvancedWiFiDirect::RunSettingWizard(int32_t action) {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard) return false;
+  wizard->m_enumActionTpye = action;
+  if (FormMain) {
+    wizard->SetTop(FormMain->GetTop() + FormMain->GetHeight());
+    wizard->SetLeft(FormMain->GetLeft());
+  }
+  if (wizard->GetVisible()) {
+    DebugPrint(1, "[Stelvon] the Wi-Fi Direct settings window is already open (action %d)\n", action);
+    return false;
+  }
+  wizard->ShowModal();
+  return true;
+}
+
+void TFrameAdvancedWiFiDirect::OnScan(TObject*) {
+  auto cmd = WifiDirectCommand(CONFIG_MODE_SCAN);
+  cmd.MyDeviceName.ulStringLen = std::min<uint32_t>(MyDeviceData.ulStringLen, WIFIDIRECT_NAME_BYTES);
+  memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
+  SendCommand(cmd, "OnScan");
+  if (MyPopupMenu->GetItems()->GetCount() > 0) MyPopupMenu->GetItems()->GetItem(0)->SetEnabled(false);
+  m_bScanDisabled = 1;
+  TimerDisableScan->SetEnabled(true);
+}
+
+void TFrameAdvancedWiFiDirect::OnAutonomousGO(TObject* Sender) {
+  if (m_bEnableAutonomousGO) {
+    OnDisconnect(Sender);
+    return;
+  }
+  RunSettingWizard(ACTION_AUTONOMOUSGO);
+  if (m_bOK) {
+    m_bEnableAutonomousGO = 1;
+    BuildMyPopupMenu(menuAutonomousGO);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::OnDisconnect(TObject*) {
+  SendCommand(WifiDirectCommand(CONFIG_MODE_DISCONNECT), "OnDisconnect");
+  StartWiFiDirectProgress(FALSE, 0);
+  m_bEnableAutonomousGO = 0;
+  BuildMyPopupMenu(menuInitial);
+}
+
+void TFrameAdvancedWiFiDirect::OnProvision(TObject*) {
+  auto cmd = WifiDirectCommand(CONFIG_MODE_PROVISION);
+  cmd.nNumOfDeviceName = 1;
+  memcpy(cmd.DeviceNameList[0], m_SeleteDeviceEntry.chDeviceName,
+         std::min<uint32_t>(m_SeleteDeviceEntry.ulStringLen, WIFIDIRECT_NAME_BYTES));
+  cmd.nNumOfMacAddr = 1;
+  memcpy(cmd.MacAddrList[0], m_SeleteDeviceEntry.MacAddr, 6);
+  SendCommand(cmd, "OnProvision");
+}
+
+void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
+  const _DEVICE_ENTRY& peer = m_SeleteDeviceEntry;
+  const int mode = VOWLAPI.VOWL_QueryOPMode();
+  const bool ownerRefused =
+      peer.nRule == 1 && (mode == OP_MODE_STA_WIFI_DIRECT || MyDeviceData.nRule == 1 || m_nNumOfMyGroup > 1);
+  if (peer.bConnectToMe || ownerRefused || peer.nRule == 3 || (peer.EntryStatus & 1)) {
+    DebugPrint(3, "[Stelvon] TFrameAdvancedWiFiDirect::OnConnectDevice: the device cannot be joined\n");
+    return;
+  }
+  const std::string name = WifiDirectName(peer.chDeviceName, peer.ulStringLen);
+  if (peer.nRule == 2 && m_nNumOfMyGroup > 1 && MyDeviceData.nRule == 2) {
+    // Invite the peer into the group this device is a member of.
+    if (ShowMessageBox(ReplaceNoCase(MainTexts().STR_MSG_WARNING_CONFIG_GO, "%s", name), 1) == 1) {
+      auto cmd = WifiDirectCommand(CONFIG_MODE_APPLY_PROFILE);
+      memcpy(cmd.DeviceNameList[0], name.data(), name.size());
+      memcpy(cmd.MacAddrList[0], peer.MacAddr, 6);
+      SendCommand(cmd, "OnConnectDevice");
+    } else {
+      DebugPrint(3, "[Stelvon] TFrameAdvancedWiFiDirect::OnConnectDevice: invitation cancelled\n");
+    }
+    return;
+  }
+  RunSettingWizard(ACTION_CONNECT);
+  if (m_bOK) {
+    m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
+    StartWiFiDirectProgress(TRUE, 50000);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::OnMediaSharing(TObject*) {
+  if (FormWiFiDirectMediaSharing && !FormWiFiDirectMediaSharing->GetVisible()) FormWiFiDirectMediaSharing->Show();
+}
+
+// ---------------------------------------------------------------------------------------
+// The own icons
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::ImgWiFiDirectOffDblClick(TObject*) { EnableOrDisableWiFiDirect(TRUE, TRUE, TRUE, TRUE); }
+
+void TFrameAdvancedWiFiDirect::ImgWiFiDirectOnDblClick(TObject*) {
+  if (ShowMessageBox(MainTexts().STR_WIFIDIRECT_OFF_MSG, 1) == 1) EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+}
+
+void TFrameAdvancedWiFiDirect::ImgWiFiDirectOnClick(TObject*) { ShowMyInfo(); }

@@ -1,0 +1,134 @@
+// TFrameAdvancedWiFiDirect: the Wi-Fi Direct page of the advanced-settings window.  It
+// switches Wi-Fi Direct on and off in the driver, shows the own device, offers the commands
+// of its two popup menus and drives the settings wizard and the progress box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FrameBase.h"
+#include "VoImage.h"
+#include "VoWlLib.h"
+#include "WiFiDirectRecords.h"
+#include "vcl.h"
+
+// One group of the device map: its owner (or a lone device) and its members.
+struct _WIFI_DIRECT_TOPOPOGY {
+  _DEVICE_ENTRY Device;
+  std::vector<_DEVICE_ENTRY> SubMembers;
+};
+
+class TFrameAdvancedWiFiDirect : public TFrameBase {
+ public:
+  using ThisClass = TFrameAdvancedWiFiDirect;
+  explicit TFrameAdvancedWiFiDirect(TComponent* AOwner);
+
+  void OnEnterPage() override;
+  bool OnLeavePage() override;
+
+  // Skin, hints, colours and layout, then the reset with menus.
+  void ArrangeResource();
+  // Resets the page's state and own-device captions; with bRebuildMenus also both menus.
+  void InitializeVariablesAndStatus(BOOL bRebuildMenus);
+  // Switches Wi-Fi Direct on or off (see the callers for the flags).
+  void EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
+                                 BOOL bWriteWiFiDirectFlag);
+  // Starts (bStart) the progress box with the page's message, timed when ulDuration > 0, or
+  // stops it.
+  void StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration);
+  // Refreshes the own-device captions and the own menu.
+  void ShowMyInfo();
+  // Reads the Wi-Fi Direct state from the driver and follows the event.
+  void GetWiFiDirectWpseStatus();
+
+  // Menus and commands.
+  enum TMyMenuLayout { menuInitial, menuAutonomousGO, menuInGroup, menuNotInGroup };
+  void BuildMyPopupMenu(TMyMenuLayout layout);
+  void BuildDevicePopupMenu();
+  void OnScan(TObject* Sender);
+  void OnAutonomousGO(TObject* Sender);
+  void OnDisconnect(TObject* Sender);
+  void OnProvision(TObject* Sender);
+  void OnConnectDevice(TObject* Sender);
+  void OnMediaSharing(TObject* Sender);
+  // Runs the settings wizard with the action, modally below the main window; false when it
+  // was already open (nothing shown, m_bOK unchanged).
+  bool RunSettingWizard(int32_t action);
+
+  void ImgWiFiDirectOffDblClick(TObject* Sender);
+  void ImgWiFiDirectOnDblClick(TObject* Sender);
+  void ImgWiFiDirectOnClick(TObject* Sender);
+  void TimerDisableScanTimer(TObject* Sender);
+  void HideTopologyDevices();
+  void HideSubGroupDevices();
+
+  // Components.
+  TImage* ImgWiFiDirectOff;
+  TImage* ImgWiFiDirectOn;
+  TLabel* lblHintToEnable;
+  TGroupBox* grpBoxDeivceInfo;
+  TLabel* lblSSIDText;
+  TLabel* lblSSID;
+  TLabel* lblMACAddressText;
+  TLabel* lblMACAddress;
+  TLabel* lblPresharedKeyText;
+  TLabel* lblPreSharedKey;
+  TLabel* lblDeviceNum;
+  TVoImage* BtnWPSConnect;
+  TVoImage* BtnSetGOKey;
+  TImage* ImgIm_GO;
+  static constexpr int kPlaces = 7;  // 0..4, 2_0, 2_1
+  TImage* ImgDevice[kPlaces];
+  TImage* ImgConnectDevice[kPlaces];
+  TLabel* lblDevice[kPlaces];
+  TImage* ImgDeviceGO[5];
+  TVoImage* BtnRotationClockwise;
+  TVoImage* BtnRotationCounter;
+  TVoImage* BtnRotationClockwise_sub;
+  TVoImage* BtnRotationCounter_sub;
+  TPopupMenu* MyPopupMenu;
+  TPopupMenu* DevicePopupMenu;
+  TPopupMenu* EmptyPopupMenu;
+  TTimer* TimerPopMsg;
+  TTimer* TimerShowProgressBar;
+  TTimer* TimerCheckICS;
+  TTimer* TimerCheckConnectStatus;
+  TTimer* TimerDisableScan;
+
+  // Page state.
+  WIFIDIRECT_STATUS m_WiFiDirectStatus{};
+  BOOL m_bEnableWiFiDirect = 0;
+  int32_t m_nDefaultIntentIndex = 0;
+  int32_t m_nSetIntentIndex = 0;
+  std::string m_strVenderSSID;
+  std::string m_strMyDeviceName;
+  std::string m_strMyMacAddress;
+  std::string m_strMySSID;
+  uint32_t m_ulMyRule = 0;  // 1 group owner, 2 client
+  std::string m_strMykey;
+  _DEVICE_ENTRY MyDeviceData{};
+  std::vector<_WIFI_DIRECT_TOPOPOGY> m_vecTopology;
+  int32_t m_nVecTopologySize = 0, m_nIndexInVecForDevice0 = 0, m_nIndexInVecForDevice2_0 = 0;
+  _DEVICE_ENTRY m_SeleteDeviceEntry{};
+  std::string m_strConnectMac;
+  BOOL m_bPopWiFiDirectSettingWindows = 0;
+  int32_t m_nPopWiFiDirectSettingWindows = 0;
+  std::string m_strDeviceNum;
+  int32_t m_nWheelEvent = 3, m_nWheelEventSubGroup = 3;
+  BOOL m_bOK = 0;
+  int32_t m_nMouseDownX = 0, m_nMouseDownY = 0;
+  BOOL m_bEnableICSEvent = 0;
+  BOOL m_bEnableAutonomousGO = 0;
+  std::string m_strMyWiFiDirectIPAddress;
+  BOOL m_bShowRotationButton = 0;
+  int32_t m_nNumOfMyGroup = 0;
+  BOOL m_bFormsDestroyed = 0;
+  BOOL m_bMediaServerInstalled = 0;
+  std::string m_strDisplayPIN;
+  std::string m_strProgressMsg;
+  BOOL m_bScanDisabled = 0;
+  // Set while the program shuts down: the Wi-Fi Direct profile and media-sharing windows
+  // are left to their own destruction.
+  int32_t m_bClosing = 0;
+};

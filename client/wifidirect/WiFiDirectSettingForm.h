@@ -1,0 +1,70 @@
+// TFormWiFiDirectSetting (global FormWiFiDirectSetting): the Wi-Fi Direct settings wizard.
+// Every Wi-Fi Direct operation that needs the user's input runs through it: the caller sets
+// the action, shows it, and reads the Wi-Fi Direct page's m_bOK afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FormBase.h"
+#include "VoImage.h"
+#include "VoWlLib.h"
+#include "WiFiDirectRecords.h"
+#include "WiFiDirectSettingPages.h"
+#include "vcl.h"
+
+class TFrameAdvancedWiFiDirect;
+
+class TFormWiFiDirectSetting : public TFormBase {
+ public:
+  using ThisClass = TFormWiFiDirectSetting;
+  explicit TFormWiFiDirectSetting(TComponent* AOwner);
+  ~TFormWiFiDirectSetting() override;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void BtnWiFiDirectNextClick(TObject* Sender);
+  void BtnWiFiDirectBackClick(TObject* Sender);
+  void BtnWiFiDirectCancelClick(TObject* Sender);
+  void SysBtnCloseClick(TObject* Sender);
+  void TimerPopupSettingTimeOutTimer(TObject* Sender);
+  // Applies the record with CONFIG_MODE_APPLY_PROFILE.
+  void SetWifiDirectWpseConfig();
+  // Fills the combo box with the listen (bListen) or operating channels and selects the
+  // channel named by text: 1 when found, -1 otherwise (the first item is then selected).
+  int FillChannelList(const std::string& text, TComboBox* combo, BOOL bListen);
+  std::string MakeGoSsid();
+  void ArrangeResource();
+
+  TVoImage* BtnWiFiDirectCancel;
+  TVoImage* BtnWiFiDirectBack;
+  TVoImage* BtnWiFiDirectNext;
+  TVoImage* SysBtnClose;
+  TFrameWiFiDirectSettingDeviceName* FrameWiFiDirectSettingDeviceName;
+  TFrameWiFiDirectSettingWPS* FrameWiFiDirectSettingWPS;
+  TFrameWiFiDirectSettingAdvanced* FrameWiFiDirectSettingAdvanced;
+  TFrameWiFiDirectSettingSaveProfile* FrameWiFiDirectSettingSaveProfile;
+  TFrameWiFiDirectSettingAutonomousGO* FrameWiFiDirectSettingAutonomousGO;
+  TTimer* TimerPopupSettingTimeOut;
+
+  std::string m_strDeviceName;
+  int32_t m_enumActionTpye = 0;
+  uint32_t m_ulWiFiDirectDefPin = 0;
+  WIFIDIRECT_WPSE_PROFILE m_data_WIFIDIRECT_WPSE_Profile{};
+  std::string m_strGoSsid;
+  uint32_t m_lDefPin = 0;
+  std::string m_strProfileName;
+
+ private:
+  void ProposeOperatingChannel(int opMode);
+  void LeaveAdvancedForward();
+  bool Move(TFrameBase* from, TFrameBase* to);
+  void Finish();
+};
+
+extern TFormWiFiDirectSetting* FormWiFiDirectSetting;
+
+// The Wi-Fi Direct page the wizard works for (null without the advanced window).
+TFrameAdvancedWiFiDirect* WiFiDirectPage();
+// The registrar PIN setting when it is a usable 8-digit PIN (1..99999999), else 0.
+uint32_t UsableRegistrarPin(int32_t setting);
