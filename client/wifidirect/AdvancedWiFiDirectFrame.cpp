@@ -105,7 +105,7 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   m_bMediaServerInstalled = 0;
 }
 
-void TFrameAdvancedWiFiDirect::OnEnterPage() { grpBoxDeivceInfo->SetFocus(); }
+void TFrameAdvancedWiFiDirect::OnEnterPage() { if (grpBoxDeivceInfo->CanFocus()) grpBoxDeivceInfo->SetFocus(); }
 
 bool TFrameAdvancedWiFiDirect::OnLeavePage() { return true; }
 

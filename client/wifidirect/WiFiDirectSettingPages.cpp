@@ -94,7 +94,7 @@ void TFrameWiFiDirectSettingDeviceName::OnEnterPage() {
   } else {
     rGrpDeviceName->SetItemIndex(0);
   }
-  rGrpDeviceName->SetFocus();
+  if (rGrpDeviceName->CanFocus()) rGrpDeviceName->SetFocus();
 }
 
 bool TFrameWiFiDirectSettingDeviceName::OnLeavePage() {
@@ -192,7 +192,7 @@ void TFrameWiFiDirectSettingWPS::Check(TRadioButton* button) {
   } else {
     button->SetChecked(true);
   }
-  button->SetFocus();
+  if (button->CanFocus()) button->SetFocus();
 }
 
 void TFrameWiFiDirectSettingWPS::AnnounceDisplayPin() {
@@ -465,7 +465,7 @@ bool TFrameWiFiDirectSettingAutonomousGO::CheckPassphrase() {
   if (k.size() == 64) ok = std::all_of(k.begin(), k.end(), [](unsigned char c) { return isxdigit(c) != 0; });
   else ok = k.size() >= 8 && k.size() <= 63;  // bytes, not characters
   if (!ok) {
-    editlPreshedKey->SetFocus();
+    if (editlPreshedKey->CanFocus()) editlPreshedKey->SetFocus();
     ShowMessageBox(MainTexts().STR_MSGWPA2PSKKEYINVALID);
   }
   return ok;

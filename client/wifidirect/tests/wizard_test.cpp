@@ -1,0 +1,170 @@
+// The Wi-Fi Direct settings wizard: where each action starts, and the checks of its pages.
+#include <cstring>
+
+#include "wifidirect_fixture.h"
+
+namespace {
+
+class WiFiDirectWizard : public WiFiDirectTest {
+ protected:
+  // Shows the wizard with the action and hands it to fn; Cancel ends the run.
+  void Run(int32_t action, std::function<void(TFormWiFiDirectSetting*)> fn) {
+    AnswerWizard([fn](TFormWiFiDirectSetting* w) {
+      fn(w);
+      if (w->GetVisible()) w->SysBtnCloseClick(nullptr);
+    });
+    Page()->RunSettingWizard(action);
+  }
+};
+
+TEST_F(WiFiDirectWizard, EachActionStartsOnItsPage) {
+  Begin();
+  EnableAs("Desk");
+  Page()->m_SeleteDeviceEntry.ConfigMethod = 0x0188;
+  Page()->MyDeviceData.ConfigMethod = 7;
+  struct { int32_t action; const char* page; bool next, cancel; } cases[] = {
+      {ACTION_ENABLE, "FrameWiFiDirectSettingDeviceName", true, true},
+      {ACTION_CONNECT, "FrameWiFiDirectSettingWPS", true, true},
+      {ACTION_AUTONOMOUSGO, "FrameWiFiDirectSettingAutonomousGO", true, true},
+      {ACTION_DISPLAY_PIN, "FrameWiFiDirectSettingWPS", false, false},
+      {ACTION_GET_CONNECT_REQUEST, "FrameWiFiDirectSettingWPS", true, true},
+      {ACTION_WPS, "FrameWiFiDirectSettingWPS", true, true},
+      {ACTION_Profile_DETAIL, "FrameWiFiDirectSettingWPS", true, true},  // no stored profile: intent 0
+      {ACTION_SET_GO_KEY, "FrameWiFiDirectSettingAutonomousGO", true, true},
+  };
+  for (auto& c : cases) {
+    std::string page;
+    bool next = false, cancel = false, back = true;
+    Run(c.action, [&](TFormWiFiDirectSetting* w) {
+      page = w->pCurFrame ? w->pCurFrame->GetName() : "";
+      next = w->BtnWiFiDirectNext->GetEnabled();
+      cancel = w->BtnWiFiDirectCancel->GetEnabled();
+      back = w->BtnWiFiDirectBack->GetEnabled();
+    });
+    EXPECT_EQ(page, c.page) << c.action;
+    EXPECT_EQ(next, c.next) << c.action;
+    EXPECT_EQ(cancel, c.cancel) << c.action;
+    EXPECT_FALSE(back) << c.action;
+    EXPECT_EQ(Page()->m_bOK, 0) << c.action;
+  }
+}
+
+TEST_F(WiFiDirectWizard, DisplayPinIsAnnouncedAtOnceAndRenewedWithEveryClick) {
+  Begin();
+  EnableAs("Desk");
+  ClearLog();
+  uint32_t first = 0, renewed = 0;
+  Run(ACTION_DISPLAY_PIN, [&](TFormWiFiDirectSetting* w) {
+    first = w->m_ulWiFiDirectDefPin;
+    w->FrameWiFiDirectSettingWPS->BtnRenewClick(nullptr);
+    renewed = w->m_ulWiFiDirectDefPin;
+  });
+  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 2u);
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(renewed, Wizard()->FrameWiFiDirectSettingWPS->m_ulPin);
+}
+
+TEST_F(WiFiDirectWizard, WpsMethodPriorityAndPinChecks) {
+  Begin();
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  Wizard()->m_enumActionTpye = ACTION_WPS;
+  struct { uint32_t capability; TRadioButton* chosen; } prio[] = {
+      {0xE0000000, wps->rBtnPBC}, {0xC0000000, wps->rBtnPIN_RegSpec}, {0x40000000, wps->rBtnPIN_UserSpec}};
+  for (auto& c : prio) {
+    wps->m_WpsCapability = c.capability;
+    wps->OnEnterPage();
+    EXPECT_TRUE(c.chosen->GetChecked()) << std::hex << c.capability;
+  }
+  // The library is a WPS 1.0 one: only 8 digits; nothing but digits in any case.
+  struct { const char* pin; bool ok; } pins[] = {
+      {"12345670", true}, {"1234", false}, {"123456789", false}, {"1234567a", false}, {"", false}};
+  for (auto& c : pins) EXPECT_EQ(wps->CheckEditPinCode(c.pin, 0).empty(), c.ok) << c.pin;
+  EXPECT_EQ(wps->CheckEditPinCode("1", 0), "Invaild Pin Code");
+}
+
+TEST_F(WiFiDirectWizard, PageChecksRefuseBadInput) {
+  Begin();
+  // Refusals only log their message here (the box is taken away).
+  TFormMessageBox* box = FormMessageBox;
+  FormMessageBox = nullptr;
+  TFormWiFiDirectSetting* w = Wizard();
+  // Pass phrase: 8..63 bytes, or 64 hexadecimal digits.
+  TFrameWiFiDirectSettingAutonomousGO* go = w->FrameWiFiDirectSettingAutonomousGO;
+  const std::string hex64(64, 'a');
+  struct { std::string key; bool ok; } keys[] = {
+      {"1234567", false}, {"12345678", true}, {std::string(63, '#'), true}, {hex64, true},
+      {hex64.substr(0, 63) + "g", false},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3", false},  // 7 bytes in four characters
+  };
+  for (auto& c : keys) {
+    go->editlPreshedKey->SetText(c.key);
+    EXPECT_EQ(go->CheckPassphrase(), c.ok) << c.key;
+  }
+  EXPECT_TRUE(MessageShown("bad key"));
+  // Intent 0..15 on the advanced page; an action-3 run stores 16 whatever the edit says.
+  TFrameWiFiDirectSettingAdvanced* adv = w->FrameWiFiDirectSettingAdvanced;
+  w->m_enumActionTpye = ACTION_CONNECT;
+  w->m_strGoSsid = "DIRECT-ab";
+  adv->OnEnterPage();
+  struct { const char* intent; bool ok; } intents[] = {{"0", true}, {"15", true}, {"16", false}, {"", false}};
+  for (auto& c : intents) {
+    adv->editIntentIndex->SetText(c.intent);
+    EXPECT_EQ(adv->OnLeavePage(), c.ok) << c.intent;
+  }
+  w->m_enumActionTpye = ACTION_AUTONOMOUSGO;
+  adv->OnEnterPage();
+  EXPECT_FALSE(adv->editIntentIndex->GetEnabled());
+  ASSERT_TRUE(adv->OnLeavePage());
+  EXPECT_EQ(w->m_data_WIFIDIRECT_WPSE_Profile.GoIntentIdx, 16u);
+  w->m_strGoSsid = "";
+  adv->OnEnterPage();
+  EXPECT_FALSE(adv->OnLeavePage());  // no SSID
+  // Device name: 1..32 bytes.
+  TFrameWiFiDirectSettingDeviceName* dn = w->FrameWiFiDirectSettingDeviceName;
+  dn->rGrpDeviceName->SetItemIndex(1);
+  struct { std::string name; bool ok; } names[] = {
+      {"", false}, {"Desk", true}, {std::string(32, 'x'), true}, {std::string(33, 'x'), false}};
+  for (auto& c : names) {
+    dn->editDeviceName->SetText(c.name);
+    EXPECT_EQ(dn->OnLeavePage(), c.ok) << c.name;
+  }
+  dn->rGrpDeviceName->SetItemIndex(0);
+  ASSERT_TRUE(dn->OnLeavePage());
+  EXPECT_EQ(w->m_strDeviceName, dn->m_strComputerName);
+  EXPECT_FALSE(dn->m_strComputerName.empty());
+  EXPECT_TRUE(MessageShown("bad intent"));
+  EXPECT_TRUE(MessageShown("no SSID"));
+  EXPECT_TRUE(MessageShown("bad name"));
+  FormMessageBox = box;
+}
+
+TEST_F(WiFiDirectWizard, ChannelListsAndTheGroupOwnerSsid) {
+  Begin();
+  TFormWiFiDirectSetting* w = Wizard();
+  TComboBox* combo = w->FrameWiFiDirectSettingSaveProfile->cboxOperatingChannel;
+  EXPECT_EQ(w->FillChannelList("13", combo, FALSE), 1);
+  EXPECT_EQ(combo->GetText(), "13");
+  for (int i = 0; i < combo->GetItems()->GetCount(); ++i)
+    for (const char* never : {"14", "34", "38", "42", "46"}) EXPECT_NE(combo->GetItems()->Get(i), never);
+  TComboBox* listen = w->FrameWiFiDirectSettingAdvanced->cboxListeningChannel;
+  EXPECT_EQ(w->FillChannelList("3", listen, TRUE), -1);  // not a listen channel: the first item
+  EXPECT_EQ(listen->GetItemIndex(), 0);
+  for (int i = 0; i < listen->GetItems()->GetCount(); ++i) {
+    const std::string ch = listen->GetItems()->Get(i);
+    EXPECT_TRUE(ch == "1" || ch == "6" || ch == "11") << ch;
+  }
+  w->m_enumActionTpye = ACTION_AUTONOMOUSGO;
+  Page()->m_strVenderSSID = std::string(30, 'v');
+  const std::string ssid = w->MakeGoSsid();
+  EXPECT_EQ(ssid.size(), 32u);
+  EXPECT_EQ(ssid.substr(0, 7), "DIRECT-");
+  EXPECT_EQ(ssid.substr(9), std::string(23, 'v'));
+}
+
+TEST(WiFiDirectSettings, RegistrarPinSettingOnlyWhenItFitsEightDigits) {
+  struct { int32_t setting; uint32_t pin; } cases[] = {
+      {0, 0}, {-5, 0}, {1, 1}, {12345670, 12345670}, {99999999, 99999999}, {100000000, 0}};
+  for (auto& c : cases) EXPECT_EQ(UsableRegistrarPin(c.setting), c.pin) << c.setting;
+}
+
+}  // namespace
