@@ -75,9 +75,11 @@ TEST_F(WiFiDirectWizard, WpsMethodPriorityAndPinChecks) {
     wps->OnEnterPage();
     EXPECT_TRUE(c.chosen->GetChecked()) << std::hex << c.capability;
   }
-  // The library is a WPS 1.0 one: only 8 digits; nothing but digits in any case.
+  // A WPS 2.0 library also takes 4 digits, a 1.0 one only 8; nothing but digits in any case.
+  ULONG version = 0;
+  Export<int (*)(ULONG*)>("VOWL_QueryWPSVersion")(&version);
   struct { const char* pin; bool ok; } pins[] = {
-      {"12345670", true}, {"1234", false}, {"123456789", false}, {"1234567a", false}, {"", false}};
+      {"12345670", true}, {"1234", version >= 0x20}, {"123456789", false}, {"1234567a", false}, {"", false}};
   for (auto& c : pins) EXPECT_EQ(wps->CheckEditPinCode(c.pin, 0).empty(), c.ok) << c.pin;
   EXPECT_EQ(wps->CheckEditPinCode("1", 0), "Invaild Pin Code");
 }
