@@ -222,12 +222,6 @@ void TFormMain::ShowTrayMenu() {
   for (Item item : items) {
     switch (item) {
       case APCLIENT:
-        // The switch may have to ask for the access point's credentials: while that window
-        // does not exist yet (it has no controls), the switch is not offered.
-        if (!FormExtendedAPIdPwd || FormExtendedAPIdPwd->GetControlCount() == 0) {
-          DebugPrint(3, "[Stelvon] ShowTrayMenu: the AP-client switch is not offered, its credentials window is not built\n");
-          continue;
-        }
         AddPopupMenuItem(TrayPopMenu, position, t.STR_TRAY_SWITCH_APCLIENT_MODE,
                          [this](TObject* s) { OnTraySwitchAPClientMode(s); });
         break;

@@ -21,8 +21,6 @@ class TrayTest : public MainWindowTest {
     MainWindowTest::TearDown();
   }
   void NameSwitchItems() {
-    // The AP-client switch is offered only once its credentials window exists.
-    if (FormExtendedAPIdPwd && FormExtendedAPIdPwd->GetControlCount() == 0) (new TButton(FormExtendedAPIdPwd))->SetParent(FormExtendedAPIdPwd);
     CUISTR& t = Texts();
     t.STR_TRAY_LAUNCH = "Launch";
     t.STR_TRAY_EXIT = "Exit";
@@ -146,7 +144,6 @@ TEST_F(TrayTest, MenuOffer) {
       {"8, own configuration", 8, 0, true, true, true, 4, false, "Launch,ZEROCONFIG,AP,-,Exit"},
       {"6, own configuration", 6, 0, true, true, true, 4, false, "Launch,AP,-,Exit"},
       {"16", 16, 0, true, true, true, 4, true, "Launch,-,Exit"},
-      {"13, credentials window not built", 13, 0, true, true, true, 4, true, "Launch,AP,WIFIDIRECT,-,Exit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,8 +158,6 @@ TEST_F(TrayTest, MenuOffer) {
     Sibling("Brimmar.exe", c.brimmar);
     VOWLAPI.bSupportWiFiDirect = c.wfd;
     FormAdvanced->m_bHideWiFiDirectButton = 0;
-    if (std::string(c.name).find("not built") != std::string::npos)
-      while (FormExtendedAPIdPwd->GetControlCount() > 0) delete FormExtendedAPIdPwd->GetControl(0);
     EXPECT_EQ(OpenMenu(), c.menu);
   }
 }
