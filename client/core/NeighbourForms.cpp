@@ -13,13 +13,9 @@
 #include "ProfileForm.h"
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
-#include "WiFiDirectMediaSharingForm.h"
-#include "WiFiDirectProfileForm.h"
 
 TFormHide* FormHide = nullptr;
 TForm80211nSetting* Form80211nSetting = nullptr;
-TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
-TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
 
 
 // ---------------------------------------------------------------------------------------
@@ -36,23 +32,3 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
 
 TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {}
 void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }
-
-TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(AOwner) {}
-TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : TFormBase(AOwner) {}
-
-namespace {
-// The Wi-Fi Direct page leaves the two satellite windows alone once either is destroyed.
-void SatelliteGone() {
-  if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) FormAdvanced->FrameAdvancedWiFiDirect->m_bFormsDestroyed = 1;
-}
-}  // namespace
-
-TFormWiFiDirectProfile::~TFormWiFiDirectProfile() {
-  SatelliteGone();
-  if (FormWiFiDirectProfile == this) FormWiFiDirectProfile = nullptr;
-}
-
-TFormWiFiDirectMediaSharing::~TFormWiFiDirectMediaSharing() {
-  SatelliteGone();
-  if (FormWiFiDirectMediaSharing == this) FormWiFiDirectMediaSharing = nullptr;
-}

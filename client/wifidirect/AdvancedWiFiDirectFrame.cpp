@@ -418,6 +418,9 @@ void TFrameAdvancedWiFiDirect::BuildMyPopupMenu(TMyMenuLayout layout) {
     add("-", nullptr);
     add(t.STR_WIFIDIRECT_MEDIA_SHARING, [this](TObject* s) { OnMediaSharing(s); });
   }
+  // The stored profiles are managed from the own menu, after the separator.
+  if (!m_bMediaServerInstalled) add("-", nullptr);
+  add(t.STR_WIFIDIRECT_OPEN_PROFILE, [this](TObject* s) { OnManageProfile(s); });
 }
 
 void TFrameAdvancedWiFiDirect::BuildDevicePopupMenu() {
@@ -525,6 +528,16 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
 
 void TFrameAdvancedWiFiDirect::OnMediaSharing(TObject*) {
   if (FormWiFiDirectMediaSharing && !FormWiFiDirectMediaSharing->GetVisible()) FormWiFiDirectMediaSharing->Show();
+}
+
+void TFrameAdvancedWiFiDirect::OnManageProfile(TObject*) {
+  TFormWiFiDirectProfile* f = FormWiFiDirectProfile;
+  if (!f || f->GetVisible()) return;
+  if (FormMain) {
+    f->SetLeft(FormMain->GetLeft());
+    f->SetTop(FormMain->GetTop() + FormMain->GetHeight());
+  }
+  f->Show();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void OnProvision(TObject* Sender);
   void OnConnectDevice(TObject* Sender);
   void OnMediaSharing(TObject* Sender);
+  // The Wi-Fi Direct profiles window, from the own menu (below the main window).
+  void OnManageProfile(TObject* Sender);
   // Runs the settings wizard with the action, modally below the main window; false when it
   // was already open (nothing shown, m_bOK unchanged).
   bool RunSettingWizard(int32_t action);

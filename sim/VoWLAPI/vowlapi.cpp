@@ -10,6 +10,7 @@
 #include "adapterversions.h"
 #include "driverfile.h"
 #include "export_entry.h"
+#include "mediaserver.h"
 #include "world.h"
 
 using vosim::Fmt;
@@ -64,6 +65,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
   w.initialized = true;
   w.initReadyAt = w.Now() + w.scenario.initDelayMs;
   for (const vosim::Adapter& a : w.scenario.adapters) VosimEnsureDriverFile(a.driverFile, a.driverVersion);
+  vosim::MediaServerInstall();  // the media server's service comes with the driver
   return VOWL_ERROR_SUCCESS;
 }
 

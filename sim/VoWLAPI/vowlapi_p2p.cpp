@@ -1,6 +1,5 @@
 // The simulated client driver library: the Wi-Fi Direct exports (commands, status records,
-// the own device, the group owner's pass phrase and SSID, the stored Wi-Fi Direct profiles
-// and the media-server switches).
+// the own device, the group owner's pass phrase and SSID, the stored Wi-Fi Direct profiles).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -186,21 +185,6 @@ int VOWL_WriteActiveWifiDirectWpseProfileName(const char* name128) {
   if (!name128) return 0;
   w.stored.p2pActiveProfile = Name128(name128);
   w.SaveState();
-  return VOWL_ERROR_SUCCESS;
-}
-
-// ---------------------------------------------------------------------------------------
-// Media server switches
-// ---------------------------------------------------------------------------------------
-int VOWL_StopMediaServer(void) {
-  P2P_ENTER("");
-  w.p2p.mediaServerRunning = false;
-  return VOWL_ERROR_SUCCESS;
-}
-
-int VOWL_SetMediaServerStartupType(BOOL automatic) {
-  P2P_ENTER(Fmt("%d", automatic));
-  w.p2p.mediaServerAuto = automatic != 0;
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "mediaserver.h"
 #include "syscerts.h"
 #include "winapi_ext.h"
 
@@ -464,6 +465,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   std::map<std::string, ApStation> stations;
   std::map<std::string, Peer> peers;
   std::vector<std::string> adapterOrder, networkOrder, profileOrder, stationOrder, peerOrder;
+  std::map<std::string, P2pProfileSpec> p2pProfiles;
+  std::vector<std::string> p2pProfileOrder;
   for (auto& l : lines) {
     std::string e;
     long v;
@@ -480,6 +483,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "activeprofile") ok = l.value.size() <= 127 && (s.activeProfile = l.value, true);
       else if (l.key == "crowdnetworks") ok = ParseInt(l.value, v) && v >= 0 && v <= 4096 && (s.crowd = (int)v, true);
       else if (l.key == "wifidirectvendorssid") ok = l.value.size() <= 32 && (s.p2pVendorSsid = l.value, true);
+      else if (l.key == "wifidirectactiveprofile") ok = l.value.size() <= 127 && (s.p2pActiveProfile = l.value, true);
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
@@ -498,6 +502,9 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
     } else if (l.section.rfind("peer", 0) == 0) {
       if (!peers.count(l.section)) peerOrder.push_back(l.section);
       if (!SetPeerKey(peers[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+    } else if (l.section.rfind("wifidirectprofile", 0) == 0) {
+      if (!p2pProfiles.count(l.section)) p2pProfileOrder.push_back(l.section);
+      if (!SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
       if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
@@ -533,6 +540,21 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
         return false;
       }
     s.profiles.push_back(p);
+  }
+  for (auto& name : p2pProfileOrder) {
+    WIFIDIRECT_WPSE_PROFILE p;
+    if (!BuildP2pProfile(p2pProfiles[name], p, error)) { error = "[" + name + "]: " + error; return false; }
+    for (auto& q : s.p2pProfiles)
+      if (strcmp(q.ProfileName, p.ProfileName) == 0) {
+        error = "[" + name + "]: a second Wi-Fi Direct profile named '" + p.ProfileName + "'";
+        return false;
+      }
+    s.p2pProfiles.push_back(p);
+  }
+  if (!s.p2pActiveProfile.empty()) {
+    bool found = false;
+    for (auto& q : s.p2pProfiles) found = found || s.p2pActiveProfile == q.ProfileName;
+    if (!found) { error = "WiFiDirectActiveProfile '" + s.p2pActiveProfile + "' names no [WiFiDirectProfile] section"; return false; }
   }
   if (!s.activeProfile.empty()) {
     bool found = false;
@@ -699,6 +721,8 @@ void FreshStored(Stored& s, const Scenario& scenario) {
   DefaultStored(s);
   s.profiles = scenario.profiles;
   s.activeProfile = scenario.activeProfile;
+  s.p2pProfiles = scenario.p2pProfiles;
+  s.p2pActiveProfile = scenario.p2pActiveProfile;
 }
 
 std::string StateDir() {
@@ -893,7 +917,10 @@ World::World() {
   LoadState();
 }
 
-World::~World() { Shutdown(0); }
+World::~World() {
+  Shutdown(0);
+  MediaServerReset(*this);
+}
 
 uint64_t World::Now() { return VoClock_Now() + offsetMs; }
 
@@ -1108,6 +1135,7 @@ void World::ResetAll() {
   hosted = HostedRun();
   ccxRun = CcxRun();
   p2p = P2pRun{};
+  MediaServerReset(*this);
   memset(&currentKeys, 0, sizeof currentKeys);
   currentKeys.enumEncryStatus = Ndis802_11EncryptionDisabled;
   currentKeys.wepDefaultKey = 1;

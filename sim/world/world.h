@@ -150,11 +150,27 @@ struct Scenario {
   // ([World] WiFiDirectVendorSSID).
   std::vector<Peer> peers;
   std::string p2pVendorSsid = "-Corvane";
+  // Wi-Fi Direct profiles the library holds in a fresh state ([WiFiDirectProfileN]
+  // sections) and the active one ([World] WiFiDirectActiveProfile; empty: none).
+  std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
+  std::string p2pActiveProfile;
 };
 
 // One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
 bool CheckPeer(const Peer& p, std::string& error);
+
+// One stored Wi-Fi Direct profile of a scenario ([WiFiDirectProfileN], p2pprofiles.cpp):
+// the keys as read, then the record they make.
+struct P2pProfileSpec {
+  std::string name, ssid, key, peerName;
+  Mac peerMac{};
+  bool hasPeerMac = false;
+  int intent = 7;  // 0..15, 16: this device is an autonomous group owner
+  uint32_t operatingChannel = 6, listenChannel = 6;
+};
+bool SetP2pProfileKey(P2pProfileSpec& p, const std::string& key, const std::string& value, std::string& error);
+bool BuildP2pProfile(const P2pProfileSpec& p, WIFIDIRECT_WPSE_PROFILE& out, std::string& error);
 
 // Parse a scenario in ini form.  Returns false with a reason on bad input.
 bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
@@ -417,10 +433,16 @@ class World {
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
-    bool mediaServerRunning = false, mediaServerAuto = false;
   } p2p;
   // Signals the client's Wi-Fi Direct status event (set by the library that has one).
   void (*p2pSignal)(World&) = nullptr;
+  // The media server this library started (mediaserver.cpp): its process, port, and the
+  // name and folder it is given.
+  struct MediaRun {
+    int pid = -1;
+    int port = 0;
+    std::string friendlyName, folder;
+  } media;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;
 

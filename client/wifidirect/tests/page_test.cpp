@@ -44,7 +44,7 @@ TEST_F(WiFiDirectPage, EnablingThroughTheDeviceNamePageShowsTheOwnDevice) {
   EXPECT_TRUE(Logged("VOWL_WriteWiFiDirectDeviceName(Desk & Co)"));
   EXPECT_TRUE(Logged("VOWL_SetWifiDirectWpseConfig(ConfigMode=1)"));
   EXPECT_TRUE(Logged("VOWL_WriteWifiDirectFlag(1)"));
-  EXPECT_EQ(Items(p->MyPopupMenu), (std::vector<std::string>{"Scan", "Enable autonomous GO"}));
+  EXPECT_EQ(Items(p->MyPopupMenu), (std::vector<std::string>{"Scan", "Enable autonomous GO", "-", "Manage Profile"}));
 
   // The switch is the driver's: read back as the main window does at start-up, the page
   // comes on again with the stored name and no wizard.
@@ -95,11 +95,11 @@ TEST_F(WiFiDirectPage, MenusFollowTheState) {
   TFrameAdvancedWiFiDirect* p = Page();
   using V = std::vector<std::string>;
   struct { BOOL media; TFrameAdvancedWiFiDirect::TMyMenuLayout layout; V items; } cases[] = {
-      {0, TFrameAdvancedWiFiDirect::menuInitial, V{"Scan", "Disconnect", "Enable autonomous GO"}},
-      {0, TFrameAdvancedWiFiDirect::menuAutonomousGO, V{"Scan", "Disconnect", "Diable autonomous GO"}},
-      {0, TFrameAdvancedWiFiDirect::menuInGroup, V{"Scan", "Disconnect"}},
-      {0, TFrameAdvancedWiFiDirect::menuNotInGroup, V{"Scan", "Enable autonomous GO"}},
-      {1, TFrameAdvancedWiFiDirect::menuInGroup, V{"Scan", "Disconnect", "-", "Media Sharing"}},
+      {0, TFrameAdvancedWiFiDirect::menuInitial, V{"Scan", "Disconnect", "Enable autonomous GO", "-", "Manage Profile"}},
+      {0, TFrameAdvancedWiFiDirect::menuAutonomousGO, V{"Scan", "Disconnect", "Diable autonomous GO", "-", "Manage Profile"}},
+      {0, TFrameAdvancedWiFiDirect::menuInGroup, V{"Scan", "Disconnect", "-", "Manage Profile"}},
+      {0, TFrameAdvancedWiFiDirect::menuNotInGroup, V{"Scan", "Enable autonomous GO", "-", "Manage Profile"}},
+      {1, TFrameAdvancedWiFiDirect::menuInGroup, V{"Scan", "Disconnect", "-", "Media Sharing", "Manage Profile"}},
   };
   for (auto& c : cases) {
     p->m_bMediaServerInstalled = c.media;
@@ -109,9 +109,9 @@ TEST_F(WiFiDirectPage, MenusFollowTheState) {
   p->m_bMediaServerInstalled = 0;
   // The own information picks the layout: in a group by the status bit or the member count.
   struct { uint8_t status; int members; V items; } shown[] = {
-      {0, 0, V{"Scan", "Enable autonomous GO"}},
-      {ENTRYSTATUS_INGROUP, 0, V{"Scan", "Disconnect"}},
-      {0, 2, V{"Scan", "Disconnect"}},
+      {0, 0, V{"Scan", "Enable autonomous GO", "-", "Manage Profile"}},
+      {ENTRYSTATUS_INGROUP, 0, V{"Scan", "Disconnect", "-", "Manage Profile"}},
+      {0, 2, V{"Scan", "Disconnect", "-", "Manage Profile"}},
   };
   for (auto& c : shown) {
     p->MyDeviceData.EntryStatus = c.status;
@@ -169,7 +169,8 @@ TEST_F(WiFiDirectPage, AutonomousGroupOwnerStartsThroughTheWizardAndStops) {
   EXPECT_EQ(std::string(rec.ProfileName), "");
   EXPECT_EQ(WifiDirectName(rec.MyDeviceName.chString, rec.MyDeviceName.ulStringLen), "Desk");  // the wizard's name
   EXPECT_EQ(Page()->m_bEnableAutonomousGO, 1);
-  EXPECT_EQ(Items(Page()->MyPopupMenu), (std::vector<std::string>{"Scan", "Disconnect", "Diable autonomous GO"}));
+  EXPECT_EQ(Items(Page()->MyPopupMenu),
+            (std::vector<std::string>{"Scan", "Disconnect", "Diable autonomous GO", "-", "Manage Profile"}));
   Tick(1000);
   NDIS_802_11_SSID ssid{};
   Export<int (*)(NDIS_802_11_SSID*)>("VOWL_ReadWiFiDirectGOssid")(&ssid);
@@ -180,7 +181,8 @@ TEST_F(WiFiDirectPage, AutonomousGroupOwnerStartsThroughTheWizardAndStops) {
   Page()->OnAutonomousGO(nullptr);  // now it stops the group
   EXPECT_TRUE(Logged("VOWL_SetWifiDirectWpseConfig(ConfigMode=6)"));
   EXPECT_EQ(Page()->m_bEnableAutonomousGO, 0);
-  EXPECT_EQ(Items(Page()->MyPopupMenu), (std::vector<std::string>{"Scan", "Disconnect", "Enable autonomous GO"}));
+  EXPECT_EQ(Items(Page()->MyPopupMenu),
+            (std::vector<std::string>{"Scan", "Disconnect", "Enable autonomous GO", "-", "Manage Profile"}));
   Export<int (*)(NDIS_802_11_SSID*)>("VOWL_ReadWiFiDirectGOssid")(&ssid);
   EXPECT_EQ(ssid.SsidLength, 0u);
 }

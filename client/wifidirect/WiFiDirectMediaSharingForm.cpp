@@ -1,0 +1,223 @@
+#include "WiFiDirectMediaSharingForm.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "AdvancedForm.h"
+#include "AdvancedWiFiDirectFrame.h"
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+#include "NetworksWidgets.h"
+#include "ResourceForm.h"
+#include "VoCommon.h"
+#include "VoCommonVcl.h"
+#include "VoDebug.h"
+
+TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
+
+namespace {
+
+// The library reads NUL-terminated text from buffers of these sizes.
+constexpr size_t kNameBuffer = 64, kFolderBuffer = 256;
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+TLabel* Label(TFormWiFiDirectMediaSharing* f, const char* name, int left, int top, const std::string& text = "") {
+  return NetLabel(f, f, name, left, top, text);
+}
+
+TEdit* Edit(TFormWiFiDirectMediaSharing* f, const char* name, int left, int top, int width) {
+  auto* e = new TEdit(f);
+  e->SetName(name);
+  e->SetParent(f);
+  e->SetBounds(left, top, width, 21);
+  return e;
+}
+
+}  // namespace
+
+std::string MediaHomeFolder() {
+  std::string home;
+  if (const char* h = getenv("HOME"); h && h[0] == '/') home = h;
+  else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') home = pw->pw_dir;
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
+}
+
+bool MediaFolderUnderHome(const std::string& path) {
+  const std::string home = Resolved(MediaHomeFolder());
+  const std::string folder = Resolved(path);
+  if (home.empty() || folder.empty() || !IsFolder(folder)) return false;
+  const std::string prefix = home == "/" ? home : home + "/";
+  return folder.size() > prefix.size() && folder.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string DefaultMediaFolder() {
+  const std::string home = MediaHomeFolder();
+  if (home.empty()) return "";
+  return IsFolder(home + "/Documents") ? home + "/Documents/Media Sharing" : home + "/Media Sharing";
+}
+
+TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : TFormBase(AOwner) {
+  SetName("FormWiFiDirectMediaSharing");
+  SetClientWidth(400);
+  SetClientHeight(218);
+  SetVisible(false);
+  SysBtnClose = NetButton(this, this, "SysBtnClose", 375, 7);
+  SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
+  lblSharingFolder = Label(this, "lblSharingFolder", 20, 50);
+  editSharingFolder = Edit(this, "editSharingFolder", 20, 68, 322);
+  BtnSharingFolderBrowse = NetButton(this, this, "BtnSharingFolderBrowse", 352, 66);
+  BtnSharingFolderBrowse->OnClick = [this](TObject* s) { BtnSharingFolderBrowseClick(s); };
+  lblServerName = Label(this, "lblServerName", 20, 102, "Server Name");
+  editServerName = Edit(this, "editServerName", 20, 120, 220);
+  editServerName->SetMaxLength(32);
+  lblServiceStatusText = Label(this, "lblServiceStatusText", 20, 160);
+  lblServiceStatus = Label(this, "lblServiceStatus", 140, 160);
+  BtnMediaSharingStart = NetButton(this, this, "BtnMediaSharingStart", 327, 180);
+  BtnMediaSharingStart->OnClick = [this](TObject* s) { BtnMediaSharingStartClick(s); };
+  BtnMediaSharingCancel = NetButton(this, this, "BtnMediaSharingCancel", 357, 180);
+  BtnMediaSharingCancel->OnClick = [this](TObject* s) { BtnMediaSharingCancelClick(s); };
+  TimerCheckStatus = new TTimer(this);
+  TimerCheckStatus->SetName("TimerCheckStatus");
+  TimerCheckStatus->SetInterval(1000);
+  TimerCheckStatus->SetEnabled(true);
+  TimerCheckStatus->OnTimer = [this](TObject* s) { TimerCheckStatusTimer(s); };
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+}
+
+TFormWiFiDirectMediaSharing::~TFormWiFiDirectMediaSharing() {
+  if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) FormAdvanced->FrameAdvancedWiFiDirect->m_bFormsDestroyed = 1;
+  if (FormWiFiDirectMediaSharing == this) FormWiFiDirectMediaSharing = nullptr;
+}
+
+void TFormWiFiDirectMediaSharing::FormCreate(TObject* Sender) {
+  ArrangeResource();
+  TFormBase::FormCreate(Sender);
+  if (lblCaptionText) lblCaptionText->SetText(MainTexts().STR_WIFIDIRECT_MEDIA_SHARING);
+}
+
+void TFormWiFiDirectMediaSharing::ArrangeResource() {
+  const CUISTR& t = MainTexts();
+  m_strFolderPath.clear();
+  if (TFormResource* r = FormResource) {
+    if (r->ImgWiFiDirectMediaSharingForm && ImgBackground)
+      ImgBackground->GetPicture()->Assign(r->ImgWiFiDirectMediaSharingForm->GetPicture());
+    NetButtonSlots(SysBtnClose, r->ImgBtnWiFiDirectSettingFromClose_Normal, r->ImgBtnWiFiDirectSettingFromClose_Down);
+    NetButtonSlots(BtnSharingFolderBrowse, r->ImgBtnBrowser_Normal, r->ImgBtnBrowser_Down);
+    NetButtonSlots(BtnMediaSharingStart, r->ImgBtnMediaSharingStart_Normal, r->ImgBtnMediaSharingStart_Down,
+                   r->ImgBtnMediaSharingStart_Disabled);
+    NetButtonSlots(BtnMediaSharingCancel, r->ImgBtnMediaSharingStop_Normal, r->ImgBtnMediaSharingStop_Down,
+                   r->ImgBtnMediaSharingStop_Disabled);
+  }
+  lblSharingFolder->SetText(t.STR_WIFIDIRECT_SHARING_FOLDER);
+  lblServiceStatusText->SetText(t.STR_SERVICE_STATUS);
+  lblServiceStatus->SetText("");
+  BtnSharingFolderBrowse->SetHint(t.STR_BROWSE);
+  SysBtnClose->SetHint(t.STR_BtnHintClose);
+  BtnMediaSharingStart->SetHint(t.STR_MEDIASHARING_START);
+  BtnMediaSharingCancel->SetHint(t.STR_MEDIASHARING_STOP);
+  const TIniFile skin(TFormResource::SkinFilePath());
+  ApplyVisPos(BtnSharingFolderBrowse, skin.ReadString("WiFiDirectSettingForm", "BtnSharingFolderBrowsePos", "1,0,0"));
+  ApplyVisPos(BtnMediaSharingStart, skin.ReadString("WiFiDirectSettingForm", "BtnMediaSharingStartPos", "1,0,0"));
+  ApplyVisPos(BtnMediaSharingCancel, skin.ReadString("WiFiDirectSettingForm", "BtnMediaSharingCancelPos", "1,0,0"));
+  editSharingFolder->SetReadOnly(true);
+}
+
+void TFormWiFiDirectMediaSharing::FormShow(TObject*) {
+  const TIniFile ini(VoExeDir() + "VoMediaServer.ini");
+  std::string folder = ini.ReadString("Device", "SharedFolder", "");
+  // Only a folder below the user's home folder is offered; anything else gives the default.
+  if (!folder.empty() && IsFolder(folder) && !MediaFolderUnderHome(folder)) {
+    DebugPrint(1, "[Stelvon] the shared folder of VoMediaServer.ini is not below the home folder; the default serves\n");
+    folder.clear();
+  }
+  if (folder.empty() || !IsFolder(folder)) folder = DefaultMediaFolder();
+  if (!folder.empty() && !IsFolder(folder) && mkdir(folder.c_str(), 0700) != 0)
+    DebugPrint(1, "[Stelvon] the folder %s cannot be created (%d)\n", folder.c_str(), errno);
+  editSharingFolder->SetText(folder);
+  VOWLAPI.ReadMediaServerSettings();
+  editServerName->SetText(VOWLAPI.strMediaFriendlyName);
+  TimerCheckStatus->SetEnabled(true);
+}
+
+void TFormWiFiDirectMediaSharing::BtnSharingFolderBrowseClick(TObject*) {
+  String dir = editSharingFolder->GetText();
+  if (SelectDirectory(MainTexts().STR_WIFIDIRECT_SELECT_SHARING_FOLDER, "", dir))
+    editSharingFolder->SetText(dir);
+  else
+    DebugPrint(3, "[Stelvon] no sharing folder chosen (%d)\n", static_cast<int>(GetLastError()));
+}
+
+void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
+  const CUISTR& t = MainTexts();
+  m_strFolderPath = editSharingFolder->GetText();
+  if (m_strFolderPath.empty()) {
+    ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER);
+    return;
+  }
+  const std::string name = editServerName->GetText();
+  if (name.empty()) {
+    ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED);
+    return;
+  }
+  // A folder is shared only below the home folder and only whole: a path or a name that does
+  // not fit the library's buffer is refused, never cut.
+  if (m_strFolderPath.size() >= kFolderBuffer || !MediaFolderUnderHome(m_strFolderPath)) {
+    DebugPrint(1, "[Stelvon] refused sharing folder %s (outside the home folder or too long)\n", m_strFolderPath.c_str());
+    ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER);
+    return;
+  }
+  if (name.size() >= kNameBuffer) {
+    DebugPrint(1, "[Stelvon] refused media server name of %u bytes\n", static_cast<unsigned>(name.size()));
+    ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED);
+    return;
+  }
+  char nameBuf[kNameBuffer] = {};
+  memcpy(nameBuf, name.data(), name.size());
+  char folderBuf[kFolderBuffer] = {};
+  memcpy(folderBuf, m_strFolderPath.data(), m_strFolderPath.size());
+  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerFriendlyName = %d\n", VOWLAPI.VOWL_SetMediaServerFriendlyName(nameBuf));
+  DebugPrint(3, "[Stelvon] VOWL_StartAndSetMediaFolder = %d\n", VOWLAPI.VOWL_StartAndSetMediaFolder(folderBuf));
+  DebugPrint(3, "[Stelvon] VOWL_StartMediaServer = %d\n", VOWLAPI.VOWL_StartMediaServer());
+  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(1) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(TRUE));
+  TimerCheckStatus->SetEnabled(true);
+}
+
+void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {
+  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", VOWLAPI.VOWL_StopMediaServer());
+  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
+  TimerCheckStatus->SetEnabled(true);
+}
+
+void TFormWiFiDirectMediaSharing::SysBtnCloseClick(TObject*) { Close(); }
+
+void TFormWiFiDirectMediaSharing::TimerCheckStatusTimer(TObject*) {
+  const CUISTR& t = MainTexts();
+  VOWLAPI.ReadMediaServerSettings();
+  const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
+  if (s == SERVICE_STOPPED || s == SERVICE_STOP_PENDING) {
+    BtnMediaSharingCancel->SetEnabled(false);
+    lblServiceStatus->SetText(t.STR_SERVICE_STOP);
+  } else if (s == SERVICE_START_PENDING || s == SERVICE_RUNNING) {
+    BtnMediaSharingCancel->SetEnabled(true);
+    lblServiceStatus->SetText(t.STR_SERVICE_START);
+  } else {
+    DebugPrint(3, "[Stelvon] media server state %d\n", static_cast<int>(s));
+  }
+  TimerCheckStatus->SetEnabled(false);
+}

@@ -1,0 +1,43 @@
+// The simulated client driver library: the media-server exports (friendly name, shared
+// folder, start, stop, start type).  The server is a real program, "VoMediaServer.exe" of
+// the library's folder (mediaserver.cpp).
+#include <string>
+
+#include "VoWLAPI.h"
+#include "export_entry.h"
+#include "mediaserver.h"
+
+using vosim::Fmt;
+
+namespace {
+std::string Arg(const char* s, size_t size) { return s ? std::string(s, strnlen(s, size)) : std::string("null"); }
+}  // namespace
+
+extern "C" {
+
+int VOWL_SetMediaServerFriendlyName(const char* name64) {
+  VOSIM_ENTER(Arg(name64, 64));
+  return vosim::MediaSetFriendlyName(w, name64);
+}
+
+int VOWL_StartAndSetMediaFolder(const char* folder256) {
+  VOSIM_ENTER(Arg(folder256, 256));
+  return vosim::MediaSetFolder(w, folder256);
+}
+
+int VOWL_StartMediaServer(void) {
+  VOSIM_ENTER("");
+  return vosim::MediaStart(w);
+}
+
+int VOWL_StopMediaServer(void) {
+  VOSIM_ENTER("");
+  return vosim::MediaStop(w);
+}
+
+int VOWL_SetMediaServerStartupType(BOOL automatic) {
+  VOSIM_ENTER(Fmt("%d", automatic));
+  return vosim::MediaSetStartupType(w, automatic != 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,244 @@
+// The media server beside the simulated driver (a real child process serving a folder on
+// localhost) and the Wi-Fi Direct profiles a scenario seeds.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VoWLAPI.h"
+#include "vosim.h"
+#include "winapi_ext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kScenario =
+    "[World]\nWiFiDirectActiveProfile=Lounge\n"
+    "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n"
+    "[WiFiDirectProfile0]\nName=Lounge\nSSID=DIRECT-Lo-Group\nPeerName=Phone\nPeerMAC=02:11:22:33:44:01\nIntent=3\n"
+    "[WiFiDirectProfile1]\nName=Own group\nSSID=DIRECT-Ow-Desk\nKey=secret-phrase\nIntent=16\nOperatingChannel=11\n";
+
+DWORD ServiceState(const char* name, DWORD* start = nullptr) {
+  SC_HANDLE m = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  SC_HANDLE s = m ? OpenServiceA(m, name, SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG) : nullptr;
+  DWORD state = 0;
+  if (s) {
+    SERVICE_STATUS st{};
+    if (QueryServiceStatus(s, &st)) state = st.dwCurrentState;
+    if (start) {
+      char buf[1024];
+      DWORD need = 0;
+      auto* cfg = reinterpret_cast<LPQUERY_SERVICE_CONFIGA>(buf);
+      *start = QueryServiceConfigA(s, cfg, sizeof buf, &need) ? cfg->dwStartType : 0;
+    }
+    CloseServiceHandle(s);
+  }
+  if (m) CloseServiceHandle(m);
+  return state;
+}
+
+// One request to the server; the whole answer (status line, head and body).
+std::string Fetch(int port, const std::string& target) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons((uint16_t)port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return "";
+  }
+  const std::string req = "GET " + target + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+  EXPECT_EQ(send(fd, req.data(), req.size(), 0), (ssize_t)req.size());
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, (size_t)n);
+  close(fd);
+  return out;
+}
+
+std::string Body(const std::string& answer) {
+  const size_t at = answer.find("\r\n\r\n");
+  return at == std::string::npos ? "" : answer.substr(at + 4);
+}
+
+std::map<std::string, std::string> StateFile(const std::string& dir) {
+  std::map<std::string, std::string> kv;
+  std::ifstream in(dir + "/VoMediaServer.state");
+  std::string line;
+  while (std::getline(in, line))
+    if (const size_t eq = line.find('='); eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
+  return kv;
+}
+
+class SimMediaServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vosim-media-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    state_ = dir_ + "/state";
+    fs::create_directories(state_);
+    setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
+    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
+    unsetenv("VOSIM_SCENARIO");
+    SIM_Reset();
+    ASSERT_EQ(SIM_LoadScenarioText(kScenario), 1);
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    // The shared folder with a file and a folder, a secret beside it, and a link out.
+    share_ = dir_ + "/Media Sharing";
+    fs::create_directories(share_ + "/Albums");
+    std::ofstream(share_ + "/song.txt") << "la la la";
+    std::ofstream(share_ + "/Albums/one.txt") << "first";
+    std::ofstream(dir_ + "/secret.txt") << "keep out";
+    fs::create_symlink(dir_ + "/secret.txt", share_ + "/escape.txt");
+  }
+  void TearDown() override {
+    VOWL_StopMediaServer();
+    SIM_WaitIdle(5000);
+    fs::remove_all(dir_);
+  }
+
+  static int Folder(const std::string& path) {
+    char buf[256] = {};
+    if (path.size() >= sizeof buf) return -1;
+    memcpy(buf, path.data(), path.size());
+    return VOWL_StartAndSetMediaFolder(buf);
+  }
+  static int Name(const std::string& name) {
+    char buf[64] = {};
+    memcpy(buf, name.data(), std::min(name.size(), sizeof buf - 1));
+    return VOWL_SetMediaServerFriendlyName(buf);
+  }
+
+  std::string dir_, state_, share_;
+};
+
+TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
+  // Installed with the driver: known to the service store, stopped.
+  EXPECT_EQ(ServiceState("VoMediaServer"), (DWORD)SERVICE_STOPPED);
+  EXPECT_EQ(VOWL_StartMediaServer(), 0) << "no name and folder yet";
+
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_SetMediaServerStartupType(TRUE), VOWL_ERROR_SUCCESS);
+  DWORD start = 0;
+  EXPECT_EQ(ServiceState("VoMediaServer", &start), (DWORD)SERVICE_RUNNING);
+  EXPECT_EQ(start, (DWORD)SERVICE_AUTO_START);
+
+  auto st = StateFile(state_);
+  EXPECT_EQ(st["State"], "running");
+  EXPECT_EQ(st["FriendlyName"], "Den Media");
+  EXPECT_EQ(st["Folder"], fs::canonical(share_).string());
+  const pid_t pid = (pid_t)atoi(st["Pid"].c_str());
+  const int port = atoi(st["Port"].c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_GT(port, 0);
+  EXPECT_NE(pid, getpid());
+  EXPECT_EQ(kill(pid, 0), 0) << "a process of its own";
+
+  EXPECT_EQ(Body(Fetch(port, "/song.txt")), "la la la");
+  EXPECT_EQ(Body(Fetch(port, "/Albums/one.txt")), "first");
+  const std::string root = Fetch(port, "/");
+  EXPECT_NE(root.find("<h1>Den Media</h1>"), std::string::npos);
+  EXPECT_NE(root.find("song.txt"), std::string::npos);
+  // Nothing outside the folder, however the path is written.
+  for (const char* escape : {"/../secret.txt", "/%2e%2e/secret.txt", "/Albums/../../secret.txt", "/escape.txt",
+                             "/%2E%2E%2Fsecret.txt", "/..", "/Albums/%2e%2e/%2e%2e/"}) {
+    const std::string a = Fetch(port, escape);
+    EXPECT_EQ(a.find("keep out"), std::string::npos) << escape;
+    EXPECT_TRUE(a.rfind("HTTP/1.0 403", 0) == 0 || a.rfind("HTTP/1.0 404", 0) == 0) << escape << ": " << a;
+  }
+  EXPECT_EQ(Fetch(port, "/missing.txt").rfind("HTTP/1.0 404", 0), 0u);
+
+  // A new folder moves the running server.
+  const std::string other = dir_ + "/Other";
+  fs::create_directories(other);
+  std::ofstream(other + "/two.txt") << "second";
+  ASSERT_EQ(Folder(other), VOWL_ERROR_SUCCESS);
+  st = StateFile(state_);
+  EXPECT_EQ(Body(Fetch(atoi(st["Port"].c_str()), "/two.txt")), "second");
+  EXPECT_EQ(kill(pid, 0), -1) << "the first server has ended";
+
+  const pid_t second = (pid_t)atoi(st["Pid"].c_str());
+  ASSERT_EQ(VOWL_StopMediaServer(), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_SetMediaServerStartupType(FALSE), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ServiceState("VoMediaServer", &start), (DWORD)SERVICE_STOPPED);
+  EXPECT_EQ(start, (DWORD)SERVICE_DEMAND_START);
+  EXPECT_EQ(kill(second, 0), -1);
+  EXPECT_EQ(errno, ESRCH) << "ended and reaped";
+  EXPECT_EQ(StateFile(state_)["State"], "stopped");
+}
+
+TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
+  // Names and folders must end inside their buffers.
+  char name[64];
+  memset(name, 'n', sizeof name);
+  EXPECT_EQ(VOWL_SetMediaServerFriendlyName(name), 0);
+  char folder[256];
+  memset(folder, 'f', sizeof folder);
+  folder[0] = '/';
+  EXPECT_EQ(VOWL_StartAndSetMediaFolder(folder), 0);
+  EXPECT_EQ(Name(""), 0);
+  EXPECT_EQ(Name("tab\there"), 0);
+  EXPECT_EQ(Folder("relative/path"), 0);
+  EXPECT_EQ(Folder(dir_ + "/missing"), 0);
+  EXPECT_EQ(Folder(share_ + "/song.txt"), 0) << "a file is no folder";
+  // Without its service the server cannot start.
+  ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_TRUE(VoService_Set("VoMediaServer", 0, SERVICE_NO_CHANGE));
+  EXPECT_EQ(VOWL_StartMediaServer(), 0);
+  EXPECT_EQ(ServiceState("VoMediaServer"), 0u);
+}
+
+TEST_F(SimMediaServer, ScenarioSeedsTheWiFiDirectProfiles) {
+  fs::remove(state_ + "/vowlapi.state");
+  ASSERT_EQ(SIM_ReloadState(), 2) << "a fresh state";
+  int count = 0;
+  ASSERT_EQ(VOWL_ReadWifiDirectWpseProfileList(nullptr, &count), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(count, 2);
+  std::vector<WIFIDIRECT_WPSE_PROFILE> list(2);
+  ASSERT_EQ(VOWL_ReadWifiDirectWpseProfileList(list.data(), &count), VOWL_ERROR_SUCCESS);
+  EXPECT_STREQ(list[0].ProfileName, "Lounge");
+  EXPECT_EQ(std::string((const char*)list[0].SSID.Ssid, list[0].SSID.SsidLength), "DIRECT-Lo-Group");
+  EXPECT_EQ(list[0].GoIntentIdx, 3u);
+  EXPECT_EQ(list[0].nNumOfMacAddr, 1u);
+  EXPECT_EQ(list[0].MacAddrList[0][5], 0x01);
+  EXPECT_EQ(list[0].ConfigMode, (ULONG)CONFIG_MODE_APPLY_PROFILE);
+  EXPECT_STREQ(list[1].ProfileName, "Own group");
+  EXPECT_EQ(list[1].GoIntentIdx, 16u);
+  EXPECT_EQ(std::string(list[1].Key, list[1].KeyLength), "secret-phrase");
+  EXPECT_EQ(list[1].ulOperatingChannel, 11u);
+  char active[128];
+  ASSERT_EQ(VOWL_ReadActiveWifiDirectWpseProfileName(active), VOWL_ERROR_SUCCESS);
+  EXPECT_STREQ(active, "Lounge");
+
+  // Bad sections are refused with the line.
+  struct { const char* text; } bad[] = {
+      {"[WiFiDirectProfile0]\nSSID=x\n"},
+      {"[WiFiDirectProfile0]\nName=A\nKey=short\n"},
+      {"[WiFiDirectProfile0]\nName=A\nIntent=17\n"},
+      {"[WiFiDirectProfile0]\nName=A\n[WiFiDirectProfile1]\nName=A\n"},
+      {"[World]\nWiFiDirectActiveProfile=B\n[WiFiDirectProfile0]\nName=A\n"},
+      {"[WiFiDirectProfile0]\nName=A\nColour=blue\n"},
+  };
+  for (auto& b : bad) EXPECT_EQ(SIM_LoadScenarioText(b.text), 0) << b.text;
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The media server beside the simulated driver: the library installs its service, keeps the
+// friendly name and the shared folder, starts the server program "VoMediaServer.exe" of the
+// library's folder as a child process and stops it again.
+#pragma once
+
+#include <string>
+
+#include "world.h"
+
+namespace vosim {
+
+// The service the server runs as ([Service] ServiceName of "VoMediaServer.ini" beside the
+// library, default "VoMediaServer").
+std::string MediaServiceName();
+// The server program beside the library; empty when it is not there.
+std::string MediaServerProgram();
+// Registers the service (stopped, started on demand) when the program is there and the
+// service store does not know it yet.
+void MediaServerInstall();
+// The name peers see: 1..63 bytes of printable text within the 64-byte buffer.
+int MediaSetFriendlyName(World& w, const char* name64);
+// The shared folder: an existing folder named by an absolute path within the 256-byte
+// buffer; a running server moves to it.
+int MediaSetFolder(World& w, const char* folder256);
+int MediaStart(World& w);
+int MediaStop(World& w);
+int MediaSetStartupType(World& w, bool automatic);
+// A running child of this library is stopped (reset, unload).
+void MediaServerReset(World& w);
+
+}  // namespace vosim
