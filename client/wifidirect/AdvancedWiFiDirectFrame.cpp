@@ -168,6 +168,8 @@ void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) 
   m_strMykey.clear();
   MyDeviceData = _DEVICE_ENTRY{};
   MyDeviceData.nRule = 2;
+  // The map starts empty after a reset: a later discovery does not add to old devices.
+  m_vecTopology.clear();
   m_nVecTopologySize = m_nIndexInVecForDevice0 = m_nIndexInVecForDevice2_0 = 0;
   m_SeleteDeviceEntry = _DEVICE_ENTRY{};
   m_strConnectMac.clear();
@@ -224,6 +226,12 @@ void TFrameAdvancedWiFiDirect::HideSubGroupDevices() {
     ImgConnectDevice[i]->SetVisible(false);
     lblDevice[i]->SetVisible(false);
   }
+}
+
+// The device map's drawing: the ring is shown again from the model by the map's own code.
+void TFrameAdvancedWiFiDirect::UpdateTopology() {
+  HideTopologyDevices();
+  HideSubGroupDevices();
 }
 
 void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,
@@ -393,6 +401,14 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
   }
   m_WiFiDirectStatus = st;
   DebugPrint(3, "[Stelvon] Wi-Fi Direct event %u\n", (unsigned)st.WifiDirectStatus);
+  switch (st.WifiDirectStatus) {
+    case 2:
+    case 6:
+      UpdateTopologyData();
+      break;
+    default:
+      break;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

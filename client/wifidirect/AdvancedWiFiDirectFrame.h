@@ -11,13 +11,8 @@
 #include "VoImage.h"
 #include "VoWlLib.h"
 #include "WiFiDirectRecords.h"
+#include "WiFiDirectTopology.h"
 #include "vcl.h"
-
-// One group of the device map: its owner (or a lone device) and its members.
-struct _WIFI_DIRECT_TOPOPOGY {
-  _DEVICE_ENTRY Device;
-  std::vector<_DEVICE_ENTRY> SubMembers;
-};
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
  public:
@@ -64,6 +59,13 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void TimerDisableScanTimer(TObject* Sender);
   void HideTopologyDevices();
   void HideSubGroupDevices();
+
+  // ---- Device map model (WiFiDirectTopology.cpp) ----------------------------------------
+  // Rebuilds (group list) or updates (discovery list) m_vecTopology from m_WiFiDirectStatus,
+  // resets the ring indexes, then redraws the map and the own information.
+  void UpdateTopologyData();
+  // Redraws the ring of the device map from m_vecTopology and m_nIndexInVecForDevice0.
+  void UpdateTopology();
 
   // Components.
   TImage* ImgWiFiDirectOff;

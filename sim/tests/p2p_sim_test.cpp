@@ -120,7 +120,8 @@ TEST_F(SimP2p, ScanFindsTheScenarioPeersAfterItsDelay) {
   EXPECT_EQ(std::string(printer.chDeviceName, printer.ulStringLen), "Printer");
   EXPECT_EQ(printer.nRule, 1);
   EXPECT_EQ(printer.chNoOfThisGroup, 2);  // itself and the camera
-  EXPECT_EQ(printer.CategoryID, 3);
+  EXPECT_EQ(printer.CategoryID, 0x0300);  // network byte order
+  EXPECT_EQ(recs[0].u.Discovery.Entry[2].ulStringLen, 6u);  // the camera follows its owner
   EXPECT_EQ(recs[0].u.Discovery.Entry[0].ConfigMethod, 0x0080);
   // A discovered peer can be provisioned, an unknown one cannot.
   auto prov = Command(CONFIG_MODE_PROVISION);

@@ -49,6 +49,10 @@ WIFIDIRECT_STATUS Event(uint8_t code) {
   return st;
 }
 
+// The primary device type travels in network byte order (category 1 reads 0x0100).
+uint16_t Net16(uint16_t v) { return (uint16_t)((v >> 8) | (v << 8)); }
+uint32_t Net32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
+
 void PutName(char* dst, ULONG& len, const std::string& name) {
   const size_t n = std::min<size_t>(name.size(), 32);
   memcpy(dst, name.data(), n);
@@ -81,9 +85,9 @@ void QueueGroup(World& w) {
   memcpy(e0.chMacAddr, own.data(), 6);
   const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
   memcpy(e0.IpAddrs, ip, 4);
-  e0.CategoryID = 1;
-  e0.OUI = 0x0050F204;
-  e0.SubCategoryID = 1;
+  e0.CategoryID = Net16(1);
+  e0.OUI = Net32(0x0050F204);
+  e0.SubCategoryID = Net16(1);
   PutName(e0.chDeviceName, e0.ulStringLen, w.stored.p2pName);
   int n = 1;
   if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) {
@@ -92,34 +96,51 @@ void QueueGroup(World& w) {
     memcpy(e.chMacAddr, p->mac.data(), 6);
     const uint8_t pip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 2 : 1)};
     memcpy(e.IpAddrs, pip, 4);
-    e.CategoryID = p->category;
-    e.OUI = p->oui;
-    e.SubCategoryID = p->subCategory;
+    e.CategoryID = Net16(p->category);
+    e.OUI = Net32(p->oui);
+    e.SubCategoryID = Net16(p->subCategory);
     PutName(e.chDeviceName, e.ulStringLen, p->name);
   }
   st.u.Group.chNumOfMyGroup = (UCHAR)n;
   P2pQueue(w, st);
 }
 
+// A group owner is listed with the number of its group and followed by its members; a
+// lone device has a group number of 0.
 void Scan(World& w) {
   P2pQueue(w, Event(1));
   Later(w, w.scenario.scanDelayMs, [](World& w2) {
     w2.p2p.found.clear();
     WIFIDIRECT_STATUS st = Event(2);
+    const auto& peers = w2.scenario.peers;
+    auto ownerOf = [&](const Peer& q) {
+      for (int k = 0; k < (int)peers.size(); ++k)
+        if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
+      return -1;
+    };
+    std::vector<int> order;
+    for (int i = 0; i < (int)peers.size(); ++i) {
+      if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
+      order.push_back(i);
+      if (peers[i].owner)
+        for (int k = 0; k < (int)peers.size(); ++k)
+          if (ownerOf(peers[k]) == i) order.push_back(k);
+    }
     int n = 0;
-    for (int i = 0; i < (int)w2.scenario.peers.size() && n < 32; ++i) {
-      const Peer& p = w2.scenario.peers[i];
+    for (int i : order) {
+      if (n >= 32) break;
+      const Peer& p = peers[i];
       w2.p2p.found.push_back(i);
       auto& e = st.u.Discovery.Entry[n++];
       int members = 0;
-      for (auto& q : w2.scenario.peers) members += q.joins == p.name && p.owner ? 1 : 0;
+      for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
       e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
       e.nRule = p.owner ? 1 : 2;
       e.ConfigMethod = p.configMethods;
       memcpy(e.chMacAddr, p.mac.data(), 6);
-      e.CategoryID = p.category;
-      e.OUI = p.oui;
-      e.SubCategoryID = p.subCategory;
+      e.CategoryID = Net16(p.category);
+      e.OUI = Net32(p.oui);
+      e.SubCategoryID = Net16(p.subCategory);
       PutName(e.chDeviceName, e.ulStringLen, p.name);
     }
     st.u.Discovery.chTotalNumber = (UCHAR)n;
