@@ -1,10 +1,7 @@
 // The media server beside the simulated driver (a real child process serving a folder on
 // localhost) and the Wi-Fi Direct profiles a scenario seeds.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "local_http.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -48,32 +46,6 @@ DWORD ServiceState(const char* name, DWORD* start = nullptr) {
   }
   if (m) CloseServiceHandle(m);
   return state;
-}
-
-// One request to the server; the whole answer (status line, head and body).
-std::string Fetch(int port, const std::string& target) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons((uint16_t)port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    return "";
-  }
-  const std::string req = "GET " + target + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
-  EXPECT_EQ(send(fd, req.data(), req.size(), 0), (ssize_t)req.size());
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, (size_t)n);
-  close(fd);
-  return out;
-}
-
-std::string Body(const std::string& answer) {
-  const size_t at = answer.find("\r\n\r\n");
-  return at == std::string::npos ? "" : answer.substr(at + 4);
 }
 
 std::map<std::string, std::string> StateFile(const std::string& dir) {
@@ -152,19 +124,19 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
   EXPECT_NE(pid, getpid());
   EXPECT_EQ(kill(pid, 0), 0) << "a process of its own";
 
-  EXPECT_EQ(Body(Fetch(port, "/song.txt")), "la la la");
-  EXPECT_EQ(Body(Fetch(port, "/Albums/one.txt")), "first");
-  const std::string root = Fetch(port, "/");
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la");
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/Albums/one.txt")), "first");
+  const std::string root = LocalHttpGet(port, "/");
   EXPECT_NE(root.find("<h1>Den Media</h1>"), std::string::npos);
   EXPECT_NE(root.find("song.txt"), std::string::npos);
   // Nothing outside the folder, however the path is written.
   for (const char* escape : {"/../secret.txt", "/%2e%2e/secret.txt", "/Albums/../../secret.txt", "/escape.txt",
                              "/%2E%2E%2Fsecret.txt", "/..", "/Albums/%2e%2e/%2e%2e/"}) {
-    const std::string a = Fetch(port, escape);
+    const std::string a = LocalHttpGet(port, escape);
     EXPECT_EQ(a.find("keep out"), std::string::npos) << escape;
     EXPECT_TRUE(a.rfind("HTTP/1.0 403", 0) == 0 || a.rfind("HTTP/1.0 404", 0) == 0) << escape << ": " << a;
   }
-  EXPECT_EQ(Fetch(port, "/missing.txt").rfind("HTTP/1.0 404", 0), 0u);
+  EXPECT_EQ(LocalHttpGet(port, "/missing.txt").rfind("HTTP/1.0 404", 0), 0u);
 
   // A new folder moves the running server.
   const std::string other = dir_ + "/Other";
@@ -172,7 +144,7 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
   std::ofstream(other + "/two.txt") << "second";
   ASSERT_EQ(Folder(other), VOWL_ERROR_SUCCESS);
   st = StateFile(state_);
-  EXPECT_EQ(Body(Fetch(atoi(st["Port"].c_str()), "/two.txt")), "second");
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(atoi(st["Port"].c_str()), "/two.txt")), "second");
   EXPECT_EQ(kill(pid, 0), -1) << "the first server has ended";
 
   const pid_t second = (pid_t)atoi(st["Pid"].c_str());

@@ -1,0 +1,11 @@
+# The Wi-Fi Direct profiles and media-sharing windows on the main window's fixture, the
+# simulated driver library and the real media server.
+if(TARGET sim_VoWLAPI AND TARGET sim_VoMediaServer)
+  set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
+  vo_add_test(client_wifidirect_profiles_test
+    SOURCES tests/profiles_test.cpp tests/mediasharing_test.cpp "${core_tests}/mainform_fixture.cpp"
+    LIBS vo_client_main vosim_world_headers)
+  target_include_directories(client_wifidirect_profiles_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests"
+    "${CMAKE_SOURCE_DIR}/sim/tests")
+  add_dependencies(client_wifidirect_profiles_test sim_VoWLAPI sim_VoMediaServer)
+endif()
