@@ -1,6 +1,5 @@
 #include "WiFiDirectProfileForm.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "AdvancedForm.h"
@@ -19,13 +18,6 @@ TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 namespace {
 
 constexpr int kIconConnected = 0, kIconActive = 1;
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 // A name in a zero-filled 128-byte buffer (at most 127 bytes).
 struct Name128 {
@@ -65,10 +57,6 @@ std::vector<WIFIDIRECT_WPSE_PROFILE> ReadStoredProfiles() {
   if (VOWLAPI.VOWL_ReadWifiDirectWpseProfileList(list.data(), &got) != VOWL_ERROR_SUCCESS) return {};
   list.resize(static_cast<size_t>(std::max(0, std::min(got, count))));
   return list;
-}
-
-void SetEnabledIfDiffers(TControl* c, bool enabled) {
-  if (c && c->GetEnabled() != enabled) c->SetEnabled(enabled);
 }
 
 TLabel* InfoLabel(TFormWiFiDirectProfile* f, const char* name, int left, int top, int width) {
@@ -239,21 +227,21 @@ void TFormWiFiDirectProfile::ReloadProfileList() {
     auto row = std::make_unique<_WIFIDIRECT_PROFILE_LIST_EX>();
     row->strName = NameOf(p);
     row->strSSID = SsidOf(p);
-    row->nProfileStatus = EqualNoCase(row->strName, m_strActiveProfile) ? 1 : -1;
+    row->nProfileStatus = SameText(row->strName, m_strActiveProfile) ? 1 : -1;
     matched = matched || row->nProfileStatus == 1;
     m_pProfileList.push_back(std::move(row));
   }
   if (!profiles.empty()) {
     if (!matched) m_strActiveProfile.clear();
-    SetEnabledIfDiffers(BtnProfileDelete, true);
-    SetEnabledIfDiffers(BtnProfileActivate, true);
+    BtnProfileDelete->SetEnabled(true);
+    BtnProfileActivate->SetEnabled(true);
   } else {
-    SetEnabledIfDiffers(BtnProfileDelete, false);
-    SetEnabledIfDiffers(BtnProfileActivate, false);
+    BtnProfileDelete->SetEnabled(false);
+    BtnProfileActivate->SetEnabled(false);
   }
   if (RightsRefused()) {
-    SetEnabledIfDiffers(BtnProfileAdd, false);
-    SetEnabledIfDiffers(BtnProfileDelete, false);
+    BtnProfileAdd->SetEnabled(false);
+    BtnProfileDelete->SetEnabled(false);
   }
 
   TListItems* items = lvProfileList->GetItems();
@@ -290,8 +278,8 @@ void TFormWiFiDirectProfile::lvProfileListSelectItem(TObject*, TListItem* Item, 
   lblSSID->SetHint(ssid);
   TFrameAdvancedWiFiDirect* page = WiFiDirectPage();
   const int mode = VOWLAPI.VOWL_QueryOPMode();
-  SetEnabledIfDiffers(BtnProfileActivate,
-                      page && page->m_bEnableWiFiDirect && (mode == OP_MODE_STATION || mode == OP_MODE_STA_WIFI_DIRECT));
+  BtnProfileActivate->SetEnabled(page && page->m_bEnableWiFiDirect &&
+                                 (mode == OP_MODE_STATION || mode == OP_MODE_STA_WIFI_DIRECT));
 }
 
 int TFormWiFiDirectProfile::CommandRow() {
@@ -350,7 +338,7 @@ void TFormWiFiDirectProfile::BtnProfileDeleteClick(TObject*) {
   if (row < 0 || static_cast<size_t>(row) >= m_pProfileList.size()) return;
   const std::string name = m_pProfileList[static_cast<size_t>(row)]->strName;
   m_strActiveProfile = ReadActiveName();
-  if (EqualNoCase(name, m_strActiveProfile) && m_bActiveProfile == 1) {
+  if (SameText(name, m_strActiveProfile) && m_bActiveProfile == 1) {
     if (ShowMessageBox(MainTexts().STR_DELCURRENTPROF, 1) != 1) return;
     m_bActiveProfile = 0;
     m_strActiveProfile.clear();
@@ -362,9 +350,9 @@ void TFormWiFiDirectProfile::BtnProfileDeleteClick(TObject*) {
   if (row < items->GetCount()) {
     items->GetItem(row)->SetSelected(true);
   } else if (items->GetCount() == 0) {
-    SetEnabledIfDiffers(BtnProfileDelete, false);
-    SetEnabledIfDiffers(BtnProfileDetail, false);
-    SetEnabledIfDiffers(BtnProfileActivate, false);
+    BtnProfileDelete->SetEnabled(false);
+    BtnProfileDetail->SetEnabled(false);
+    BtnProfileActivate->SetEnabled(false);
     for (TLabel* l : {lblSSID, lblProfileName, lblAuthentication, lblEncryption}) l->SetText("");
   } else {
     items->GetItem(items->GetCount() - 1)->SetSelected(true);
