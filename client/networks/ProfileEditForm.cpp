@@ -221,6 +221,11 @@ void TFormProfileEdit::BtnProfileNextClick(TObject*) {
   else if (p == FrameProfileEditWAPICert) NextFromWAPICertPage();
   else if (p == FrameProfileEditSSO) NextFromSSOPage();
   else if (p == FrameProfileEditAdvanced) NextFromAdvancedPage();
+  else if (p == FrameProfileEditWPS) NextFromWPSPage();
+  else if (p == FrameProfileEditWPSPin) NextFromWPSPinPage();
+  else if (p == FrameProfileEditWPSProfile) NextFromWPSProfilePage();
+  else if (p == FrameProfileEditExtregWPSProfile) NextFromExtregWPSProfilePage();
+  else if (p == FrameProfileEditWPSConnect) NextFromWPSConnectPage();
 }
 
 void TFormProfileEdit::BtnProfileBackClick(TObject*) {
@@ -234,6 +239,10 @@ void TFormProfileEdit::BtnProfileBackClick(TObject*) {
   else if (p == FrameProfileEditWAPICert) BackFromWAPICertPage();
   else if (p == FrameProfileEditSSO) BackFromSSOPage();
   else if (p == FrameProfileEditAdvanced) BackFromAdvancedPage();
+  else if (p == FrameProfileEditWPSPin) BackFromWPSPinPage();
+  else if (p == FrameProfileEditWPSProfile) BackFromWPSProfilePage();
+  else if (p == FrameProfileEditExtregWPSProfile) BackFromExtregWPSProfilePage();
+  else if (p == FrameProfileEditWPSConnect) BackFromWPSConnectPage();
 }
 
 void TFormProfileEdit::ShowPage(TFrameBase* page, int back) {

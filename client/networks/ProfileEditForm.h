@@ -162,6 +162,16 @@ class TFormProfileEdit : public TFormBase {
   void BackFromWAPICertPage();
   void BackFromSSOPage();
   void BackFromAdvancedPage();
+  // The WPS pages' steps.
+  void NextFromWPSPage();
+  void NextFromWPSPinPage();
+  void NextFromWPSProfilePage();
+  void NextFromExtregWPSProfilePage();
+  void NextFromWPSConnectPage();
+  void BackFromWPSPinPage();
+  void BackFromWPSProfilePage();
+  void BackFromWPSConnectPage();
+  void BackFromExtregWPSProfilePage();
   // The key check of the Key page's store.
   bool ValidateKeys();
   // The 802.1X identity and password check (by the system generation), and the

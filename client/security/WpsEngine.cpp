@@ -12,6 +12,8 @@
 #include "MessageBoxForm.h"
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
+#include "ScanReposit.h"
+#include "Dump.h"
 #include "SiteSurveyForm.h"
 #include "VoWlLib.h"
 #include "WpsStatusTable.h"
@@ -46,6 +48,31 @@ int WpsDropWps1Credentials(WPS_PROFILE& profile) {
   }
   profile.ProfileCnt -= static_cast<ULONG>(dropped);
   return dropped;
+}
+
+int32_t WpsAuthToEditor(ULONG auth, WpsMapColumn column, int32_t unchanged) {
+  if (column == WpsMapColumn::Registrar) return auth == 0x02 ? 4 : auth == 0x20 ? 6 : 0;
+  switch (auth) {
+    case 0x01: return 0;
+    case 0x02: return 4;
+    case 0x04: return 1;
+    case 0x08: return 3;
+    case 0x10: return 5;
+    case 0x20: return 6;
+    case 0x22: return column == WpsMapColumn::Save ? 6 : 4;
+    default: return column == WpsMapColumn::Save ? unchanged : 6;
+  }
+}
+
+int32_t WpsEncrToEditor(ULONG encr, WpsMapColumn column, int32_t unchanged) {
+  switch (encr) {
+    case 0x01: return 0;
+    case 0x02: return 1;
+    case 0x04: return 2;
+    case 0x08: return 3;
+    case 0x0C: return column == WpsMapColumn::Registrar ? 7 : 3;
+    default: return column == WpsMapColumn::Save ? unchanged : column == WpsMapColumn::Detail ? 3 : 0;
+  }
 }
 
 namespace {
@@ -167,8 +194,22 @@ void WpsSetProgress(TFormProfileEdit& e, int percent) {
   TFrameProfileEditWPSConnect* page = e.FrameProfileEditWPSConnect;
   if (!page) return;
   page->ProgressBarWPS->SetPosition(percent);
-  page->ProgressBarWPS->SetVisible(percent != 0);
   page->ProgressBarWPS->SetHint(std::to_string(percent) + " %");
+  const bool done = percent == 100;
+  page->BtnPBC->SetEnabled(done);
+  page->BtnPIN->SetEnabled(done);
+  page->BtnFinish->SetEnabled(done);
+  page->BringToFront(page->BtnFinish);
+  if (percent != 0) {
+    page->ProgressBarWPS->SetVisible(true);
+    return;
+  }
+  page->ProgressBarWPS->SetVisible(false);
+  page->BtnPBC->SetEnabled(true);
+  page->BtnPIN->SetEnabled(true);
+  page->BtnFinish->SetEnabled(!(e.m_nWPSMode == 1 && e.m_bAutoSelect == 1));
+  TFrameProfileEditWPS* method = e.FrameProfileEditWPS;
+  if (method && !method->rBtnPIN->GetChecked() && method->rBtnPBC->GetChecked()) page->BringToFront(page->BtnPBC);
 }
 
 void WpsStartRoutine(TFormProfileEdit& e) {
@@ -191,6 +232,10 @@ void WpsStartPbc(TFormProfileEdit& e) {
   e.BtnProfileBack->SetEnabled(false);
   StopRetry();
   e.m_nWPSMode = 2;
+  if (e.m_nConfigMode != 0 && e.m_bConfigSTA == 1) {
+    WpsStartExternalRegistrar(e);
+    return;
+  }
   VOWLAPI.VOWL_WriteWPSFlag(TRUE);
   e.m_nConfigMode = 0;
   e.TimerWPSStatus->SetEnabled(false);
@@ -218,7 +263,10 @@ void WpsStartPin(TFormProfileEdit& e) {
   StopRetry();
   e.m_nWPSMode = 1;
   DebugPrint(3, "[Stelvon] m_nWPSMode is set as 1(PIN)\n");
-  if (e.m_nConfigMode != 0 && e.m_bConfigSTA == 1) return;  // the external registrar is not built
+  if (e.m_nConfigMode != 0 && e.m_bConfigSTA == 1) {
+    WpsStartExternalRegistrar(e);
+    return;
+  }
   if (e.m_bAutoSelect == 1) {
     DebugPrint(3, "[Stelvon] m_bAutoSelect is TRUE\n");
     e.m_nCurSelItem += 1;
@@ -288,6 +336,63 @@ void WpsStartPin(TFormProfileEdit& e) {
   DebugPrint(3, "[Stelvon] call VOWL_SetWPSAutoSelect(%d)\n", e.m_bAutoSelect == 1 ? 1 : 0);
   VOWLAPI.VOWL_SetWPSAutoSelect(e.m_bAutoSelect == 1 ? TRUE : FALSE);
   HandTheRunToTheDriver(e, mode);
+}
+
+void WpsStartExternalRegistrar(TFormProfileEdit& e) {
+  DebugPrint(3, "[Stelvon] --> TFrameProfileEditWPSConnect::StartExternalRegistrar\n");
+  VOWLAPI.VOWL_WriteWPSFlag(TRUE);
+  WPS_MODE mode;
+  memset(&mode, 0, sizeof mode);
+  if (e.m_nWPSMode == 1) {
+    mode.WpsMode = WPS_METHOD_PIN;
+    WpsEncodePin(mode, e.m_nPinCode);
+  } else {
+    mode.WpsMode = WPS_METHOD_PBC;
+  }
+  mode.ConfigMode = 3;
+  DumpWPSMode(&mode);
+  if (!VOWLAPI.VOWL_SetWPSMode(mode)) DebugPrint(1, "[Stelvon] Set Wps Mode to driver Failed\n");
+  e.m_bExtregRunning = 1;
+  TFrameProfileEditWPSConnect* page = e.FrameProfileEditWPSConnect;
+  page->BtnPIN->SetEnabled(false);
+  page->BtnPBC->SetEnabled(false);
+  // The chosen access point's scan entry: the walk stays inside the list and its entries.
+  IE_INFO ie;
+  memset(&ie, 0, sizeof ie);
+  bool found = false;
+  if (e.m_pWPSApList) {
+    VoBssidListWalk walk(e.m_pBssidList, e.m_nBssidListSize);
+    while (!found && walk.Next()) {
+      if (memcmp(VoBssidEntryMac(walk.Entry()), e.m_pWPSApList->m_Bssid, 6) != 0) continue;
+      found = true;
+      VOWLAPI.VOWL_ParseInfoElement(reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(walk.Entry()), &ie);
+      e.m_nWpsApChannel = static_cast<int32_t>(VOWLAPI.VOWL_FrequencyToChannel(VoBssidEntryFrequency(walk.Entry())));
+    }
+  }
+  if (!found) DebugPrint(1, "[Stelvon] StartExternalRegistrar: the access point is no longer listed\n");
+  e.m_nConfigMode = 2;
+  WpsStoreRecords(e);
+  ie.chUUID[sizeof ie.chUUID - 1] = 0;
+  if (ie.chUUID[0] == 0) {
+    e.m_bExtregRunning = 0;
+    page->BtnPIN->SetEnabled(true);
+    page->BtnPBC->SetEnabled(true);
+    ShowMessageBox(T().STR_WPS_ERROR_UUID_EMPTY);
+    return;
+  }
+  WpsSetProgress(e, 5);
+  SetStatusText(e, "External Registrar Start");
+  if (VOWLAPI.VOWL_StartExtregWPS(ie.chUUID)) {
+    e.TimerWPSStatus->SetInterval(200);
+    e.TimerWPSStatus->SetEnabled(true);
+    return;
+  }
+  WpsSetProgress(e, 0);
+  SetStatusText(e, "Discovery is disabled");
+  VOWLAPI.VOWL_StopExtregWPS();
+  e.m_bExtregRunning = 0;
+  page->BtnPIN->SetEnabled(true);
+  page->BtnPBC->SetEnabled(true);
 }
 
 void WpsPoll(TFormProfileEdit& e) {
@@ -397,22 +502,8 @@ void WpsSaveProfiles(TFormProfileEdit& e) {
     char ch[16];
     snprintf(ch, sizeof ch, "%i", static_cast<int>(mode.Channel));
     e.m_strChannel = ch;
-    switch (c.AuthType) {
-      case 0x01: e.m_nAuthMode = 0; break;
-      case 0x02: e.m_nAuthMode = 4; break;
-      case 0x04: e.m_nAuthMode = 1; break;
-      case 0x08: e.m_nAuthMode = 3; break;
-      case 0x10: e.m_nAuthMode = 5; break;
-      case 0x20: case 0x22: e.m_nAuthMode = 6; break;
-      default: break;
-    }
-    switch (c.EncrType) {
-      case 0x01: e.m_nEncryption = 0; break;
-      case 0x02: e.m_nEncryption = 1; break;
-      case 0x04: e.m_nEncryption = 2; break;
-      case 0x08: case 0x0C: e.m_nEncryption = 3; break;
-      default: break;
-    }
+    e.m_nAuthMode = WpsAuthToEditor(c.AuthType, WpsMapColumn::Save, e.m_nAuthMode);
+    e.m_nEncryption = WpsEncrToEditor(c.EncrType, WpsMapColumn::Save, e.m_nEncryption);
     const std::string key(reinterpret_cast<const char*>(c.Key), std::min<ULONG>(c.KeyLength, 64));
     if ((e.m_nAuthMode == 0 || e.m_nAuthMode == 1) && e.m_nEncryption == 1) {
       e.m_nDefaultKeyIndex = static_cast<int32_t>(c.KeyIndex);
@@ -455,17 +546,24 @@ void WpsEapStatus(TFormProfileEdit& e, int code) {
   if (row.progress >= 0) WpsSetProgress(e, row.progress);
   if (row.text) text += T().*row.text;
   SetStatusText(e, text);
+  TFrameProfileEditWPSConnect* page = e.FrameProfileEditWPSConnect;
   if (row.action == WpsAction::ExtregDone) {
     if (e.m_bConfigSTA == 1) {
       e.m_bExtregRunning = 0;
       VOWLAPI.VOWL_StopExtregWPS();
     }
+    page->BtnPIN->SetEnabled(true);
+    page->BtnPBC->SetEnabled(true);
     WpsSaveProfiles(e);
     e.UpdateWPSAPList();
-  } else if (row.action == WpsAction::ExtregFailed && e.m_bConfigSTA == 1) {
-    e.m_bExtregRunning = 0;
-    VOWLAPI.VOWL_StopExtregWPS();
-    e.TimerWPSStatus->SetEnabled(false);
+  } else if (row.action == WpsAction::ExtregFailed) {
+    if (e.m_bConfigSTA == 1) {
+      e.m_bExtregRunning = 0;
+      VOWLAPI.VOWL_StopExtregWPS();
+      e.TimerWPSStatus->SetEnabled(false);
+    }
+    page->BtnPIN->SetEnabled(true);
+    page->BtnPBC->SetEnabled(true);
   }
 }
 
@@ -521,8 +619,6 @@ void WpsHardwareButtonPoll(TFormProfileEdit& e) {
     FormMain->BtnProfileClick(nullptr);
   }
   if (FormProfile) FormProfile->BtnProfileWPSClick(nullptr);
-  if (e.pCurFrame != e.FrameProfileEditWPSConnect) e.SwitchPage(e.pCurFrame, e.FrameProfileEditWPSConnect);
-  e.BtnProfileBack->SetEnabled(true);
-  e.BtnProfileNext->SetEnabled(false);
+  e.NextFromWPSPage();
   WpsHwPbcConnect(e);
 }

@@ -17,6 +17,14 @@ void WpsEncodePin(WPS_MODE& mode, uint32_t pin);
 // clamped to 8 first.  Returns the number dropped.
 int WpsDropWps1Credentials(WPS_PROFILE& profile);
 
+// The maps from WPS authentication and encryption values to the editor's numbers, in
+// three columns: received credentials being saved (other values leave the number as it
+// was), a registrar's credential shown on the pages, and the registrar profile page's
+// choice.
+enum class WpsMapColumn { Save, Detail, Registrar };
+int32_t WpsAuthToEditor(ULONG auth, WpsMapColumn column, int32_t unchanged);
+int32_t WpsEncrToEditor(ULONG encr, WpsMapColumn column, int32_t unchanged);
+
 // Engine steps of the editor.
 void WpsStoreRecords(TFormProfileEdit& e);
 void WpsSetProgress(TFormProfileEdit& e, int percent);
@@ -24,6 +32,10 @@ void WpsStartRoutine(TFormProfileEdit& e);
 void WpsStopRoutine(TFormProfileEdit& e, bool hide);
 void WpsStartPbc(TFormProfileEdit& e);
 void WpsStartPin(TFormProfileEdit& e);
+// The client as external registrar: configures a station through the chosen access point
+// with credential 0 (a stored profile).  Refused with the UUID message when the access
+// point is no longer in the scan list or sends no UUID.
+void WpsStartExternalRegistrar(TFormProfileEdit& e);
 // One status poll (the status timer's tick).
 void WpsPoll(TFormProfileEdit& e);
 // The run ends: back to the stored active profile.

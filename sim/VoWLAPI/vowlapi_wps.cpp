@@ -142,7 +142,8 @@ int VOWL_InitExtregWPS(void) {
 int VOWL_StartExtregWPS(const char* uuid) {
   VOSIM_ENTER(uuid ? uuid : "(null)");
   if (!uuid || !*uuid || !w.Selected()) return 0;
-  for (const auto& n : w.scenario.networks) {
+  for (size_t i = 0; i < w.scenario.networks.size(); ++i) {
+    const vosim::Network& n = w.scenario.networks[i];
     if (!n.wps || !w.InRange(n)) continue;
     std::vector<uint8_t> ies = vosim::BuildIEs(n);
     IE_INFO ie{};
@@ -152,6 +153,7 @@ int VOWL_StartExtregWPS(const char* uuid) {
       WPS_MODE m = w.wps.mode;
       m.ConfigMode = 3;
       vosim::WpsStart(w, m);
+      w.wps.ap = (int)i;  // the exchange runs through this access point
       return 1;
     }
   }

@@ -74,6 +74,8 @@ struct Network {
   PinPolicy wpsPinPolicy = PinPolicy::Any;
   std::string wpsPin;
   std::vector<WPS_CREDENTIAL> wpsCredentials;
+  // Stations near the access point waiting to be configured by an external registrar.
+  uint32_t wpsEnrollees = 1;
 };
 
 // A station of the access point (accesspoint.cpp), from a scenario's [StationN] section.

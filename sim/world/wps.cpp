@@ -21,7 +21,8 @@ constexpr uint32_t kPinFindMs = 10000;    // a PIN run looks this long for its a
 enum : uint32_t {
   kNotUsed = 0, kIdle = 1, kScan = 2, kAssoc = 3, kLinkUp = 4, kEapolStart = 5, kRspId = 6,
   kConfigured = 15, kPbcTooMany = 0x101, kPbcNoAp = 0x102, kPasswordMismatch = 0x106,
-  kInvalidSsid = 0x201, kFailed = 0x204,
+  kInvalidSsid = 0x201, kFailed = 0x204, kExtregScan = 44, kExtregOne = 45, kExtregTooMany = 0x109,
+  kExtregNoEnrollee = 0x10A,
 };
 // The enrollee's messages (EAP start received ... done sent) and the registrar's (M1
 // received ... done received).
@@ -228,10 +229,40 @@ void Step(World& w, uint32_t generation) {
   }
   const Network& n = w.scenario.networks[r.ap];
   if (r.configMode == 3) {  // external registrar: the station is found, then M1 to M8 by callback
-    if (r.step == 0) r.code = 44;
-    else if (r.step == 1) r.code = 45;
-    else {
-      DWORD cb = 201 + (r.step - 2);
+    if (!w.InRange(n)) {  // the access point that relays the exchange is gone
+      w.Callback(214, nullptr);
+      Finish(w, kIdle);
+      return;
+    }
+    if (r.step == 0) {
+      r.code = kExtregScan;
+    } else if (r.step == 1) {
+      if (r.method == WPS_METHOD_PBC && n.wpsEnrollees != 1) {
+        Finish(w, n.wpsEnrollees == 0 ? kExtregNoEnrollee : kExtregTooMany);
+        return;
+      }
+      if (n.wpsEnrollees == 0) {  // no station answers the PIN run within the search time
+        if (elapsed < kPinFindMs) { Next(w); return; }
+        w.Callback(210, nullptr);
+        Finish(w, kIdle);
+        return;
+      }
+      r.code = kExtregOne;
+    } else {
+      const DWORD cb = 201 + (r.step - 2);
+      if (cb == 208) {
+        // The station gets credential 0 of the records the client stored for this run.
+        const WPS_PROFILE& p = w.stored.wpsProfile;
+        if (p.ProfileCnt == 0) {
+          w.Callback(210, nullptr);
+          Finish(w, kIdle);
+          return;
+        }
+        const WPS_CREDENTIAL c = p.Profile[0];  // a copy: the stored records are packed
+        const ULONG length = c.SSID.SsidLength;
+        w.Log(Fmt("WPS: external registrar configured a station with %s",
+                  std::string((const char*)c.SSID.Ssid, std::min<ULONG>(length, 32)).c_str()));
+      }
       w.Callback(cb, nullptr);
       if (cb == 208) { Finish(w, kConfigured); return; }
     }
@@ -288,6 +319,11 @@ int SetWpsNetworkKey(Network& n, const std::string& key, const std::string& valu
     else if (value == "match") n.wpsPinPolicy = Network::PinPolicy::Match;
     else if (value == "stall") n.wpsPinPolicy = Network::PinPolicy::Stall;
     else { error = "WpsPinPolicy is any, match or stall"; return 0; }
+  } else if (key == "wpsenrollees") {
+    unsigned v;
+    char tail;
+    if (sscanf(value.c_str(), "%u%c", &v, &tail) != 1 || v > 8) { error = "WpsEnrollees is 0 to 8"; return 0; }
+    n.wpsEnrollees = v;
   } else if (key == "wpscredential") {
     if (n.wpsCredentials.size() >= WPS_MAX_CREDENTIALS) { error = "more than 8 WPS credentials"; return 0; }
     WPS_CREDENTIAL c;
