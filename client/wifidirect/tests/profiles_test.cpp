@@ -14,14 +14,14 @@ namespace {
 class WiFiDirectProfiles : public WiFiDirectTest {
  protected:
   // The page on, and the library holding the scenario's two profiles, "Lounge" active.
-  void BeginWithProfiles() {
+  void BeginWithProfiles(const std::string& extra = "") {
     Begin();
     sim.LoadScenarioText((Scenario(1) +
                           "[World]\nWiFiDirectActiveProfile=Lounge\n"
                           "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\n"
                           "[WiFiDirectProfile0]\nName=Lounge\nSSID=DIRECT-Lo-Group\nPeerName=Phone\n"
                           "PeerMAC=02:11:22:33:44:01\nIntent=3\n"
-                          "[WiFiDirectProfile1]\nName=Own group\nSSID=DIRECT-Ow-Desk\nKey=secret-phrase\nIntent=16\n")
+                          "[WiFiDirectProfile1]\nName=Own group\nSSID=DIRECT-Ow-Desk\nKey=secret-phrase\nIntent=16\n" + extra)
                              .c_str());
     fs::remove(fs::path(dir_) / "state" / "vowlapi.state");
     ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 2);
@@ -104,6 +104,31 @@ TEST_F(WiFiDirectProfiles, ActivatedProfileIsAppliedAndDeletedAfterTheQuestion) 
     EXPECT_FALSE(c->GetEnabled()) << c->GetName();
   for (TLabel* l : {Form()->lblProfileName, Form()->lblSSID, Form()->lblAuthentication, Form()->lblEncryption})
     EXPECT_EQ(l->GetText(), "") << l->GetName();
+}
+
+TEST_F(WiFiDirectProfiles, InConcurrentModeTheMarkFollowsTheHostedNetworksPeers) {
+  BeginWithProfiles("[Station0]\nMAC=02:55:66:77:88:01\nJoinMs=0\nLeaveMs=13500\n");
+  SetOpMode(OP_MODE_STA_WIFI_DIRECT);
+  EXTAP_CONFIG c{};
+  c.SSID.SsidLength = 4;
+  memcpy(c.SSID.Ssid, "Soft", 4);
+  c.KeyLength = 8;
+  memcpy(c.Key, "12345678", 8);
+  c.dwMaxClients = 5;
+  ASSERT_EQ(Export<int (*)(EXTAP_CONFIG)>("VOWL_HostedNetworkSetup")(c), 1);
+  // Without ActiveProfileIcon on a newer system the marks stay as the list was loaded.
+  VOWLAPI.bActiveProfileIcon = 0;
+  Tick(3000);
+  EXPECT_EQ(Shown()[0], "1|Lounge|DIRECT-Lo-Group");
+  VOWLAPI.bActiveProfileIcon = 1;
+  for (int i = 0; i < 3; ++i) {
+    Tick(3000);
+    EXPECT_EQ(Shown()[0], "0|Lounge|DIRECT-Lo-Group") << "tick " << i;
+  }
+  Tick(3000);  // the peer has left
+  EXPECT_EQ(Shown()[0], "1|Lounge|DIRECT-Lo-Group");
+  EXPECT_EQ(Shown()[1], "-1|Own group|DIRECT-Ow-Desk");
+  VOWLAPI.bActiveProfileIcon = 0;
 }
 
 TEST_F(WiFiDirectProfiles, ConnectionProfileShowsTheProgressBox) {
