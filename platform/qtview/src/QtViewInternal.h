@@ -91,6 +91,9 @@ struct MouseInput {
   static void DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e);
   static void Enter(ControlWidget* cw);
   static void Leave(ControlWidget* cw);
+  // The wheel over the control: WM_MOUSEWHEEL with the delta and the pointer in the model's
+  // screen coordinates (the model hands it on to the parents).
+  static void Wheel(ControlWidget* cw, QWidget* w, QWheelEvent* e);
   // The point of a global position relative to the control (model geometry).
   static TPoint Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local);
 };
@@ -119,6 +122,7 @@ class FormWindow : public QWidget, public ControlWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
 

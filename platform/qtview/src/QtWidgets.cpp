@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -138,6 +139,20 @@ void MouseInput::Leave(ControlWidget* cw) {
   });
 }
 
+void MouseInput::Wheel(ControlWidget* cw, QWidget* w, QWheelEvent* e) {
+  // Only the vertical wheel; a horizontal turn is a message of its own that no window uses.
+  const int delta = e->angleDelta().y();
+  if (!cw->control() || delta == 0) return;
+  TPoint local = Local(cw, w, e->globalPosition(), e->position());
+  TShiftState s = ToShift(e->modifiers(), e->buttons());
+  Guard([&] {
+    TControl* c = cw->control();
+    if (!c) return;
+    TPoint screen = c->ClientToScreen(local);
+    VclInput::MouseWheel(c, s, delta, screen.X, screen.Y);
+  });
+}
+
 // ---------------------------------------------------------------------------------------
 // Common state
 // ---------------------------------------------------------------------------------------
@@ -241,6 +256,16 @@ class Presenter : public Base, public ControlWidget {
   void enterEvent(QEnterEvent* e) override {
     Base::enterEvent(e);
     MouseInput::Enter(this);
+  }
+  // Lists, combo boxes and sliders scroll themselves (what they leave goes on to the parent
+  // widget); over any other control the model hears the wheel.
+  void wheelEvent(QWheelEvent* e) override {
+    if (!forwardsMouse()) {
+      Base::wheelEvent(e);
+      return;
+    }
+    MouseInput::Wheel(this, this, e);
+    e->accept();
   }
   void leaveEvent(QEvent* e) override {
     Base::leaveEvent(e);
@@ -1135,6 +1160,10 @@ void FormWindow::mouseMoveEvent(QMouseEvent* e) { MouseInput::Move(this, this, e
 void FormWindow::mouseDoubleClickEvent(QMouseEvent* e) { MouseInput::DoubleClick(this, this, e); }
 void FormWindow::enterEvent(QEnterEvent*) { MouseInput::Enter(this); }
 void FormWindow::leaveEvent(QEvent*) { MouseInput::Leave(this); }
+void FormWindow::wheelEvent(QWheelEvent* e) {
+  MouseInput::Wheel(this, this, e);
+  e->accept();
+}
 
 void FormWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);

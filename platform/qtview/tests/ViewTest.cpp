@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <thread>
 
@@ -260,6 +261,37 @@ TEST_F(QtViewTest, MouseInputArrivesInTheModelsOrder) {
   QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(200, 5));
   EXPECT_EQ(log, (std::vector<std::string>{"BtnGo down 5,5", "BtnGo up"}));
+}
+
+TEST_F(QtViewTest, WheelOverAPictureReachesItsParentWithTheScreenPoint) {
+  auto* panel = form->Add<TPanel>(20, 30, 150, 100, "PnlMap");
+  auto* image = new TImage(form);
+  image->SetName("ImgPic");
+  image->SetParent(panel);
+  image->SetBounds(10, 10, 40, 40);
+  std::vector<std::string> seen;
+  panel->OnMouseWheel = [&](TObject* sender, TShiftState, int delta, TPoint pos, bool& handled) {
+    seen.push_back(static_cast<TComponent*>(sender)->GetName() + " " + std::to_string(delta) + " " +
+                   std::to_string(pos.X) + "," + std::to_string(pos.Y));
+    handled = true;
+  };
+  bool formHeard = false;
+  form->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { formHeard = true; };
+  form->Show();
+  QWidget* iw = VoQtWidget(image);
+  ASSERT_TRUE(iw);
+  auto turn = [&](int delta) {
+    const QPointF local(5, 7);
+    QWheelEvent e(local, iw->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(iw, &e);
+  };
+  turn(-120);
+  turn(120);
+  turn(0);  // a horizontal-only turn is not passed on
+  // The form's model position (100, 120) + panel (20, 30) + image (10, 10) + (5, 7).
+  EXPECT_EQ(seen, (std::vector<std::string>{"PnlMap -120 135,167", "PnlMap 120 135,167"}));
+  EXPECT_FALSE(formHeard);
 }
 
 TEST_F(QtViewTest, DraggingABorderlessWindowByItsPicture) {

@@ -71,6 +71,10 @@ void MouseUp(TControl* Control, TMouseButton Button, TShiftState Shift, int X, i
 // Move: CM_MOUSELEAVE to the control the mouse was over, CM_MOUSEENTER to this one, then
 // WM_MOUSEMOVE.  Null leaves every control.
 void MouseMove(TControl* Control, TShiftState Shift, int X, int Y);
+// The wheel turned by Delta (WHEEL_DELTA per notch) with the pointer at screen X, Y over the
+// control: WM_MOUSEWHEEL to it; OnMouseWheel of the control, then of its parents, until a
+// handler sets Handled.
+void MouseWheel(TControl* Control, TShiftState Shift, int Delta, int ScreenX, int ScreenY);
 // Press and release with the left button.
 void Click(TControl* Control, int X = 1, int Y = 1);
 // Press, click, release, then the second press as a double click (OnDblClick, OnMouseDown

@@ -289,6 +289,15 @@ void TControl::DispatchBuiltIn(TMessage& m) {
     case WM_MOUSEMOVE:
       MouseMove(s, x, y);
       return;
+    case WM_MOUSEWHEEL: {
+      // The control under the pointer hears the turn first, then its parents until one
+      // handles it.
+      const int delta = GET_WHEEL_DELTA_WPARAM(m.WParam);
+      const TShiftState ks = ShiftFromKeys(GET_KEYSTATE_WPARAM(m.WParam));
+      m.Result = DoMouseWheel(ks, delta, TPoint(x, y)) ? 1 : 0;
+      if (!m.Result && parent_) m.Result = parent_->Perform(WM_MOUSEWHEEL, m.WParam, m.LParam);
+      return;
+    }
     case CM_MOUSEENTER:
       mouseIn_ = true;
       MouseEnter();
@@ -308,6 +317,11 @@ void TControl::MouseUp(TMouseButton b, TShiftState s, int x, int y) { if (OnMous
 void TControl::MouseMove(TShiftState s, int x, int y) { if (OnMouseMove) OnMouseMove(this, s, x, y); }
 void TControl::MouseEnter() { if (OnMouseEnter) OnMouseEnter(this); }
 void TControl::MouseLeave() { if (OnMouseLeave) OnMouseLeave(this); }
+bool TControl::DoMouseWheel(TShiftState s, int delta, TPoint pos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, s, delta, pos, handled);
+  return handled;
+}
 
 TForm* GetParentForm(TControl* c) {
   TControl* top = c;

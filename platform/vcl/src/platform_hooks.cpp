@@ -285,6 +285,11 @@ void MouseMove(TControl* c, TShiftState s, int x, int y) {
   }
   if (c && c->GetEnabled()) c->Perform(WM_MOUSEMOVE, Keys(s), Pos(x, y));
 }
+void MouseWheel(TControl* c, TShiftState s, int delta, int screenX, int screenY) {
+  if (!c || !c->GetEnabled()) return;
+  const WPARAM w = MAKEWPARAM((WORD)Keys(s), (WORD)(short)delta);
+  c->Perform(WM_MOUSEWHEEL, w, Pos(screenX, screenY));
+}
 void Click(TControl* c, int x, int y) {
   MouseDown(c, mbLeft, TShiftState(), x, y);
   MouseUp(c, mbLeft, TShiftState(), x, y);

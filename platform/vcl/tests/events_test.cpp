@@ -174,6 +174,36 @@ TEST_F(EventRules, MouseEventsComeInOrder) {
   EXPECT_EQ(msgs, (std::vector<UINT>{0xB013, 0xB014}));
 }
 
+TEST_F(EventRules, WheelReachesTheControlThenItsParentsUntilHandled) {
+  std::vector<std::string> log;
+  auto* img = new TImage(F);
+  img->Parent = F->Group;
+  auto record = [&](const char* who, bool handle) {
+    return [&log, who, handle](TObject*, TShiftState s, int delta, TPoint pos, bool& handled) {
+      log.push_back(std::string(who) + " " + std::to_string(delta) + " " + std::to_string(pos.X) + "," +
+                    std::to_string(pos.Y) + (s.Contains(ssCtrl) ? " ctrl" : ""));
+      handled = handle;
+    };
+  };
+  // The image has no handler, the group box lets it pass, the form takes it; negative
+  // deltas and screen positions above the screen survive the message's packing.
+  F->Group->OnMouseWheel = record("group", false);
+  F->OnMouseWheel = record("form", true);
+  VclInput::MouseWheel(img, TShiftState() << ssCtrl, -WHEEL_DELTA, 1500, -20);
+  EXPECT_EQ(log, (std::vector<std::string>{"group -120 1500,-20 ctrl", "form -120 1500,-20 ctrl"}));
+  // A handler that sets Handled keeps the parents from hearing it.
+  log.clear();
+  F->Group->OnMouseWheel = record("group", true);
+  VclInput::MouseWheel(img, TShiftState(), 2 * WHEEL_DELTA, 5, 6);
+  EXPECT_EQ(log, (std::vector<std::string>{"group 240 5,6"}));
+  EXPECT_EQ(img->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(1, 1)), 1);
+  // A disabled control hears nothing.
+  log.clear();
+  img->Enabled = false;
+  VclInput::MouseWheel(img, TShiftState(), WHEEL_DELTA, 5, 6);
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(EventRules, TimerRules) {
   int fired = 0;
   F->Timer->OnTimer = [&](TObject*) {

@@ -249,6 +249,13 @@ VO_END_C
 #define WM_RBUTTONDBLCLK 0x0206
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+// The wheel turned: the signed delta (WHEEL_DELTA per notch, positive away from the user) in
+// the high word of WParam, the mouse keys in its low word, the pointer's screen position in
+// LParam.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
 #define WM_MOVING 0x0216
 #define WM_POWERBROADCAST 0x0218
 #define WM_DEVICECHANGE 0x0219
