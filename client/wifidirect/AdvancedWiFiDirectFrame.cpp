@@ -99,6 +99,7 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   TimerCheckConnectStatus = MakeTimer(this, "TimerCheckConnectStatus", 1000);
   TimerDisableScan = MakeTimer(this, "TimerDisableScan", 5000);
   TimerDisableScan->OnTimer = [this](TObject* s) { TimerDisableScanTimer(s); };
+  ArrangeDeviceMap();
   ArrangeResource();
   m_strMyMacAddress.clear();
   m_strMySSID.clear();
@@ -218,6 +219,9 @@ void TFrameAdvancedWiFiDirect::HideTopologyDevices() {
     lblDevice[i]->SetVisible(false);
     ImgDeviceGO[i]->SetVisible(false);
   }
+  if (m_bShowRotationButton)
+    for (TVoImage* b : {BtnRotationClockwise, BtnRotationCounter, BtnRotationClockwise_sub, BtnRotationCounter_sub})
+      if (b->GetVisible()) b->SetVisible(false);
 }
 
 void TFrameAdvancedWiFiDirect::HideSubGroupDevices() {
@@ -226,12 +230,10 @@ void TFrameAdvancedWiFiDirect::HideSubGroupDevices() {
     ImgConnectDevice[i]->SetVisible(false);
     lblDevice[i]->SetVisible(false);
   }
-}
-
-// The device map's drawing: the ring is shown again from the model by the map's own code.
-void TFrameAdvancedWiFiDirect::UpdateTopology() {
-  HideTopologyDevices();
-  HideSubGroupDevices();
+  if (m_bShowRotationButton) {
+    BtnRotationClockwise_sub->SetVisible(false);
+    BtnRotationCounter_sub->SetVisible(false);
+  }
 }
 
 void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,

@@ -64,8 +64,34 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // Rebuilds (group list) or updates (discovery list) m_vecTopology from m_WiFiDirectStatus,
   // resets the ring indexes, then redraws the map and the own information.
   void UpdateTopologyData();
-  // Redraws the ring of the device map from m_vecTopology and m_nIndexInVecForDevice0.
+
+  // ---- The device map (WiFiDirectMap.cpp) ----
+  // Design places of the map's controls and their handlers (before the skin moves them).
+  void ArrangeDeviceMap();
+  // Draws the ring from m_vecTopology and m_nIndexInVecForDevice0 (the middle place's
+  // members through UpdateTopologySubGroup).
   void UpdateTopology();
+  // Draws the members of element row from m_nIndexInVecForDevice2_0 on.
+  void UpdateTopologySubGroup(int32_t row);
+  // The skin picture of a device type, the owner variant with owner set.
+  TImage* GetDevicePicture(const BYTE* primaryDeviceType, BOOL owner);
+  // The information box for m_SeleteDeviceEntry.
+  void ShowSelectedDeviceInfo();
+  // Handlers of the seven device places (index into ImgDevice: 0..4, 2_0, 2_1).
+  void ImgDeviceMouseDown(int place, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgDeviceMouseUp(int place, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImgDeviceClick(int place);
+  void ImgDeviceDblClick(int place);
+  void BtnRotationClockwiseClick(TObject* Sender);
+  void BtnRotationCounterClick(TObject* Sender);
+  void BtnRotationClockwise_subClick(TObject* Sender);
+  void BtnRotationCounter_subClick(TObject* Sender);
+  void FrameMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+  // The device drawn at a place, or null when the place is empty.
+  const _DEVICE_ENTRY* DeviceAtPlace(int place) const;
+  // The element in the middle ring place, or -1.
+  int32_t MiddleRow() const;
+  // ---- end of the device map ----
 
   // Components.
   TImage* ImgWiFiDirectOff;
