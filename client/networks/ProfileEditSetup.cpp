@@ -704,6 +704,10 @@ int TFormProfileEdit::UpdateWPSAPList() {
     return 0;
   }
   TComboBox* list = FrameProfileEditWPS->cboxSSID;
+  // The chosen access point's SSID is copied first: refilling rewrites the entries.
+  const bool chosen = m_pWPSApList != nullptr;
+  const std::string chosenSsid = chosen ? m_pWPSApList->m_strSSID : std::string();
+  int preselect = 0;
   list->Clear();
   memset(m_pBssidList, 0, m_nBssidListSize);
   size_t used = sizeof(ULONG);
@@ -713,7 +717,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
     IE_INFO ie;
     memset(&ie, 0, sizeof(ie));
     VOWLAPI.VOWL_ParseInfoElement(reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(e), &ie);
-    if (!ie.bWpsIE || used + walk.Length() > m_nBssidListSize) continue;
+    if (!ie.bWpsIE || EntrySsid(e).empty() || used + walk.Length() > m_nBssidListSize) continue;
     memcpy(m_pBssidList + used, e, walk.Length());
     used += walk.Length();
     if (m_wpsApList.size() <= count) m_wpsApList.resize(count + 1);
@@ -725,10 +729,19 @@ int TFormProfileEdit::UpdateWPSAPList() {
     info.m_strChannel = b;
     const std::string devPass = FieldText(ie.chDevPassId, sizeof(ie.chDevPassId));
     info.m_strDevicePasswordID = devPass == "Unknown" ? "" : devPass;
+    if (chosen && info.m_strSSID == chosenSsid) preselect = static_cast<int>(count);
     list->AddItem(info.m_strSSID, reinterpret_cast<TObject*>(&info));
     ++count;
   }
   memcpy(m_pBssidList, &count, sizeof(count));
   m_nWpsApCount = static_cast<int32_t>(count);
-  return count > 0 ? 1 : 0;
+  if (count == 0) {
+    list->SetItemIndex(-1);
+    return 0;
+  }
+  list->SetItemIndex(preselect);
+  FrameProfileEditWPS->cboxSSIDChange(FrameProfileEditWPS);
+  DebugPrint(3, "[Stelvon] WPS AP count = %u\n", static_cast<unsigned>(count));
+  DebugPrint(3, "[Stelvon] <-- TFormProfileEdit::UpdateWPSAPList\n");
+  return 1;
 }

@@ -1,6 +1,8 @@
 // End to end under a virtual X server: the profile editor opened for a new profile appears
 // as a real window showing the wireless page with the default name; a click on Cancel
-// closes it and nothing is stored.
+// closes it and nothing is stored.  A press of the adapter's WPS button, at a time the
+// scenario sets, opens the editor on its WPS connect page; the push-button run stores the
+// access point's credential and the client connects with it.
 //
 // The test runs itself again under xvfb-run (the "inner" part, with the windows of the
 // entry point on the simulated library); it is skipped when xvfb-run, xwininfo or xdotool
@@ -74,14 +76,13 @@ bool SpinUntil(const std::function<bool()>& cond, int ms = 10000) {
   return cond();
 }
 
-}  // namespace
-
-TEST(ProfileEditXvfb, NewProfileOpensOnTheWirelessPageAndCancelStoresNothing) {
+// Runs one inner test in a process of its own under xvfb-run.
+void RunInner(const std::string& test) {
   if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
   if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
   std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", g_self,
-                                "--gtest_filter=ProfileEditXvfbInner.*"};
+                                "--gtest_filter=ProfileEditXvfbInner." + test};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -109,6 +110,14 @@ TEST(ProfileEditXvfb, NewProfileOpensOnTheWirelessPageAndCancelStoresNothing) {
   unlink(supp.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
+}
+
+}  // namespace
+
+TEST(ProfileEditXvfb, NewProfileOpensOnTheWirelessPageAndCancelStoresNothing) { RunInner("Run"); }
+
+TEST(ProfileEditXvfb, HardwareWpsButtonRunsPushButtonInTheEditorAndConnects) {
+  RunInner("HardwareWpsButtonRunsPushButtonInTheEditorAndConnects");
 }
 
 class ProfileEditXvfbInner : public ProfileEditTest {};
@@ -152,6 +161,52 @@ TEST_F(ProfileEditXvfbInner, Run) {
   int count = -1;
   VOWLAPI.VOWL_ReadProfileList(nullptr, &count);
   EXPECT_EQ(count, 0);
+}
+
+TEST_F(ProfileEditXvfbInner, HardwareWpsButtonRunsPushButtonInTheEditorAndConnects) {
+  if (!getenv("VO_XVFB_INNER")) GTEST_SKIP() << "runs under xvfb-run only";
+  // The adapter's button is pressed 3 s into the run; one access point has its button pressed.
+  Start(12, 4, "WpsButton=1\n[World]\nWpsButtonMs=3000\n");
+  FormResource->UI_Str.STR_PROF = "PROF";
+  FormResource->UI_Str.STR_PROF_DEFAULT = "PROF1";
+  FillRepository();
+  ClearLog();
+  // The virtual clock moves with Qt's loop: the editor's button timer polls every second.
+  auto tick = [this] {
+    VoClock_Advance(100);
+    Pump();
+  };
+  ASSERT_TRUE(SpinUntil([&] {
+    tick();
+    return E()->GetVisible() && E()->pCurFrame == E()->FrameProfileEditWPSConnect;
+  })) << "the button press did not open the connect page";
+  ASSERT_TRUE(SpinUntil([] { return XWindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
+  QWidget* connect = VoQtWidget(E()->FrameProfileEditWPSConnect);
+  ASSERT_NE(connect, nullptr);
+  EXPECT_TRUE(SpinUntil([&] { return connect->isVisible(); }));
+  EXPECT_TRUE(E()->TimerWPSStatus->GetEnabled());
+  if (const char* keep = getenv("VO_WPS_SHOT")) VoQtGrabForm(E()).save(keep);
+
+  // The run ends with the credential stored as the current profile and the editor closed.
+  ASSERT_TRUE(SpinUntil([&] {
+    tick();
+    return !E()->GetVisible();
+  })) << E()->FrameProfileEditWPSConnect->lblWPSStatus->GetText();
+  EXPECT_TRUE(SpinUntil([] { return !XWindowShown("Edit Profile"); }));
+  EXPECT_EQ(CallsOf("VOWL_CopyProfileToCurrentSetting").size(), 1u);
+  auto link = [] {
+    WLAN_STATUS st;
+    memset(&st, 0, sizeof st);
+    WLAN_STATUS_QUERY q;
+    memset(&q, 0, sizeof q);
+    q.sel[1] = 1;
+    VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+    return st.status == VoStatus_Connected ? std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength) : "";
+  };
+  EXPECT_TRUE(SpinUntil([&] {
+    tick();
+    return link() == "CorvaneHome";
+  })) << "linked to \"" << link() << "\"";
 }
 
 int main(int argc, char** argv) {

@@ -420,4 +420,23 @@ TEST_F(WpsPagesTest, ExternalRegistrarStopsWithoutAStationOrAnAccessPoint) {
   EXPECT_TRUE(c->BtnPBC->GetEnabled());
 }
 
+TEST_F(WpsPagesTest, RefilledAccessPointListKeepsTheChosenOneAndLeavesOutHiddenNetworks) {
+  StartWps("[Network2]\nSSID=Attic\nBSSID=00:1C:F0:10:00:09\nChannel=6\nSignal=-50\nSecurity=Open\nWPS=1\n"
+           "[Network3]\nSSID=Vault\nBSSID=00:1C:F0:10:00:0B\nChannel=1\nSignal=-60\nSecurity=Open\nWPS=1\nHidden=1\n");
+  OpenWps();
+  TFrameProfileEditWPS* m = E()->FrameProfileEditWPS;
+  const std::vector<std::string> rows = Rows(m->cboxSSID);
+  ASSERT_EQ(rows.size(), 2u);  // the hidden network has no SSID to list
+  const int attic = static_cast<int>(std::find(rows.begin(), rows.end(), "Attic") - rows.begin());
+  ASSERT_LT(attic, 2);
+  m->rBtnPIN->SetChecked(true);
+  m->cboxSSID->SetItemIndex(attic);
+  m->cboxSSIDChange(nullptr);
+  ASSERT_EQ(E()->UpdateWPSAPList(), 1);
+  EXPECT_EQ(m->cboxSSID->GetItemIndex(), attic);
+  ASSERT_NE(E()->m_pWPSApList, nullptr);
+  EXPECT_EQ(E()->m_pWPSApList->m_strSSID, "Attic");
+  EXPECT_EQ(E()->m_nCurSelItem, attic);
+}
+
 }  // namespace
