@@ -166,11 +166,14 @@ void TFrameAdvancedWiFiDirect::ArrangeDeviceMap() {
   for (int i = 0; i < 3; ++i) {
     Put(texts[i], kInfoTexts[i]);
     Put(values[i], kInfoValues[i]);
-    texts[i]->SetAutoSize(false);
-    values[i]->SetAutoSize(false);
+    for (TLabel* l : {texts[i], values[i]}) {
+      l->SetAutoSize(false);
+      l->SetTransparent(true);
+    }
   }
   Put(lblDeviceNum, kDeviceNum);
   lblDeviceNum->SetAutoSize(false);
+  lblDeviceNum->SetTransparent(true);
   Put(BtnWPSConnect, kInfoButtons[0]);
   Put(BtnSetGOKey, kInfoButtons[1]);
   for (int i = 0; i < kPlaces; ++i) {

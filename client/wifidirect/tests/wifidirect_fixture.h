@@ -18,10 +18,10 @@ class WiFiDirectTest : public MainWindowTest {
     FormMessageBox = nullptr;
   }
 
-  void Begin() {
-    StartWith(Scenario(1) +
-              "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\n"
-              "[Peer1]\nName=Printer\nMAC=02:11:22:33:44:02\nOwner=1\n");
+  // Starts with a phone and a printer running a group around, or the given peers.
+  void Begin(const std::string& peers = "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\n"
+                                        "[Peer1]\nName=Printer\nMAC=02:11:22:33:44:02\nOwner=1\n") {
+    StartWith(Scenario(1) + peers);
     Application->CreateForm(FormMessageBox);
     CUISTR& t = Texts();
     t.STR_WIFIDIRECT_MYDEVICEINFO = "My device:";
