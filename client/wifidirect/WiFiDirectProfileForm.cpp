@@ -117,6 +117,8 @@ TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(A
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  // The status check runs only while the window is shown, however it is closed.
+  OnHide = [this](TObject*) { TimerProfile->SetEnabled(false); };
 }
 
 TFormWiFiDirectProfile::~TFormWiFiDirectProfile() {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "MediaRequest.h"
 #include "windows.h"
 #include "winapi_ext.h"
 
@@ -92,23 +93,6 @@ std::string UrlEscape(const std::string& s) {
     }
   }
   return o;
-}
-
-// The request path decoded; false for a bad escape or a NUL.
-bool UrlDecode(const std::string& in, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '%') {
-      out += in[i];
-      continue;
-    }
-    if (i + 2 >= in.size() || !isxdigit((unsigned char)in[i + 1]) || !isxdigit((unsigned char)in[i + 2])) return false;
-    const char c = (char)strtol(in.substr(i + 1, 2).c_str(), nullptr, 16);
-    if (c == 0) return false;
-    out += c;
-    i += 2;
-  }
-  return true;
 }
 
 struct Server {
@@ -177,30 +161,14 @@ void Serve(const Server& s, int fd) {
     if (n <= 0) break;
     req.append(buf, (size_t)n);
   }
-  const size_t eol = req.find_first_of("\r\n");
-  const std::string line = req.substr(0, eol);
-  const size_t a = line.find(' '), b = line.find(' ', a == std::string::npos ? a : a + 1);
-  if (a == std::string::npos || b == std::string::npos) return Reply(fd, 400, "Bad Request", "text/plain", "bad request\n", false);
-  const std::string method = line.substr(0, a);
-  std::string target = line.substr(a + 1, b - a - 1);
-  const bool head = method == "HEAD";
-  if (method != "GET" && !head) return Reply(fd, 405, "Method Not Allowed", "text/plain", "read only\n", false);
-  if (const size_t q = target.find_first_of("?#"); q != std::string::npos) target.resize(q);
-  std::string path;
-  if (target.empty() || target[0] != '/' || !UrlDecode(target, path))
-    return Reply(fd, 400, "Bad Request", "text/plain", "bad path\n", false);
-  // No segment may climb: "..", also when escaped, is refused before the file system is asked.
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    const std::string seg = path.substr(i, j - i);
-    if (seg == ".." || seg.find('\\') != std::string::npos)
-      return Reply(fd, 403, "Forbidden", "text/plain", "outside the shared folder\n", head);
-    i = j + 1;
-  }
+  const MediaRequest r = ParseMediaRequest(req);
+  const bool head = r.head;
+  if (r.status == 400) return Reply(fd, 400, "Bad Request", "text/plain", "bad request\n", false);
+  if (r.status == 405) return Reply(fd, 405, "Method Not Allowed", "text/plain", "read only\n", false);
+  if (r.status != 0) return Reply(fd, 403, "Forbidden", "text/plain", "outside the shared folder\n", head);
+  const std::string& target = r.target;
   std::string resolved;
-  if (!Inside(s, path.substr(1), resolved)) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
+  if (!Inside(s, r.path, resolved)) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
   struct stat st;
   if (stat(resolved.c_str(), &st) != 0) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
   if (S_ISDIR(st.st_mode)) return Reply(fd, 200, "OK", "text/html; charset=utf-8", Listing(s, resolved, target), head);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets of the parsers of outside input with clang's libFuzzer and runs each
 # briefly: the profile (ini) reader as UTF-8 and UTF-16, the simulation's scenario and state
-# file, and the skin's position and integer values.
+# file, the skin's position and integer values, and the media server's request head.
 # Usage: run_parsers.sh <source root> <work dir> <seconds per target>
 # Passes with a message when clang or its fuzzer runtime is not installed.
 set -u
@@ -30,7 +30,8 @@ targets="profile_utf8|platform/winapi/fuzz/fuzz_profile.cpp WINAPI|-DVO_FUZZ_UTF
 profile_utf16|platform/winapi/fuzz/fuzz_profile.cpp WINAPI|-DVO_FUZZ_UTF16=1
 scenario|sim/fuzz/fuzz_scenario.cpp WORLD WINAPI|
 state|sim/fuzz/fuzz_state.cpp WORLD WINAPI|
-skin_values|client/resources/fuzz/fuzz_skin_values.cpp client/resources/SkinValues.cpp COMMON WINAPI|"
+skin_values|client/resources/fuzz/fuzz_skin_values.cpp client/resources/SkinValues.cpp COMMON WINAPI|
+media_request|sim/fuzz/fuzz_media_request.cpp sim/VoMediaServer/MediaRequest.cpp|-I$SRC/sim/VoMediaServer"
 status=0
 echo "$targets" | while IFS='|' read -r name sources extra; do
   files=""

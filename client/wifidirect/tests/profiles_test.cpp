@@ -177,8 +177,10 @@ TEST_F(WiFiDirectProfiles, CommandsWithoutASelectionSaySo) {
   EXPECT_TRUE(CallsOf("VOWL_SetWifiDirectWpseConfig").empty());
   // Switching Wi-Fi Direct off closes the window.
   AnswerMessage(true);
+  EXPECT_TRUE(Form()->TimerProfile->GetEnabled());
   Page()->ImgWiFiDirectOnDblClick(nullptr);
   EXPECT_FALSE(Form()->GetVisible());
+  EXPECT_FALSE(Form()->TimerProfile->GetEnabled()) << "no status checks while closed";
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The media server's request reading under libFuzzer: any bytes give a status, never a fault,
+// and a path to be served never climbs out of the shared folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "MediaRequest.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const MediaRequest r = ParseMediaRequest(std::string(reinterpret_cast<const char*>(data), size));
+  if (r.status != 0 && r.status != 400 && r.status != 403 && r.status != 405) abort();
+  if (r.status != 0) return 0;
+  const std::string& p = r.path;
+  if ((!p.empty() && p[0] == '/') || p.find('\0') != std::string::npos || p.find('\\') != std::string::npos) abort();
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    if (p.compare(i, j - i, "..") == 0 && j - i == 2) abort();
+    i = j + 1;
+  }
+  return 0;
+}
