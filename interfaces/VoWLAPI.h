@@ -718,9 +718,12 @@ typedef struct _BA_REQUEST {
   UCHAR TID;
   UCHAR WindowSize;
   UCHAR rsv[3];
-  UCHAR pad[2];  // the call copies the request as four 32-bit words
+  UCHAR AllTID;  // delete: every TID of the peer and direction
+  UCHAR rsv13;   // the add call copies the request as four 32-bit words
 } BA_REQUEST;
 VO_CHECK_SIZE(BA_REQUEST, 14);
+VO_CHECK_OFFSET(BA_REQUEST, WindowSize, 8);
+VO_CHECK_OFFSET(BA_REQUEST, AllTID, 12);
 
 typedef struct _BA_TABLE_ENTRY {
   UCHAR MacAddr[6];

@@ -22,3 +22,57 @@ TCheckBox* NewPageCheckBox(TComponent* owner, TWinControl* parent, const char* n
   c->SetChecked(false);
   return c;
 }
+
+TGroupBox* NewPageGroup(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                        int height, const std::string& text) {
+  auto* g = new TGroupBox(owner);
+  g->SetName(name);
+  g->SetParent(parent);
+  g->SetBounds(left, top, width, height);
+  g->SetText(text);
+  return g;
+}
+
+TPanel* NewPagePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                     int height) {
+  auto* p = new TPanel(owner);
+  p->SetName(name);
+  p->SetParent(parent);
+  p->SetBounds(left, top, width, height);
+  p->BevelOuter = bvNone;
+  p->SetText("");
+  return p;
+}
+
+TButton* NewPageButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                       const std::string& text, std::function<void(TObject*)> click) {
+  auto* b = new TButton(owner);
+  b->SetName(name);
+  b->SetParent(parent);
+  b->SetBounds(left, top, width, 25);
+  b->SetText(text);
+  b->OnClick = std::move(click);
+  return b;
+}
+
+TRadioButton* NewPageRadio(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                           const std::string& text) {
+  auto* r = new TRadioButton(owner);
+  r->SetName(name);
+  r->SetParent(parent);
+  r->SetBounds(left, top, width, 17);
+  r->SetText(text);
+  return r;
+}
+
+TComboBox* NewPageDropDown(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                           std::initializer_list<const char*> items) {
+  auto* c = new TComboBox(owner);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetStyle(csDropDownList);
+  c->SetBounds(left, top, width, 21);
+  for (const char* item : items) c->GetItems()->Add(item);
+  c->SetItemIndex(0);
+  return c;
+}

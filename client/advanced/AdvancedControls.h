@@ -1,6 +1,8 @@
 // Small builders of the plain controls the advanced pages and windows place.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "vcl.h"
@@ -11,3 +13,18 @@ TLabel* NewPageLabel(TComponent* owner, TWinControl* parent, const char* name, i
 // An unticked check box of the given width, 17 pixels high.
 TCheckBox* NewPageCheckBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                            const std::string& text);
+// A group box with its caption.
+TGroupBox* NewPageGroup(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                        int height, const std::string& text);
+// A panel without bevel or caption that only holds controls.
+TPanel* NewPagePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                     int height);
+// A push button, 25 pixels high, whose click runs click.
+TButton* NewPageButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                       const std::string& text, std::function<void(TObject*)> click);
+// An unselected radio button, 17 pixels high.
+TRadioButton* NewPageRadio(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                           const std::string& text);
+// A drop-down list (no typing) of the given items, the first one selected.
+TComboBox* NewPageDropDown(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                           std::initializer_list<const char*> items);

@@ -1,5 +1,6 @@
 #include "AdvancedTestFrame.h"
 
+#include "AdvancedControls.h"
 #include "MFPTestForm.h"
 #include "Setting80211nForm.h"
 
@@ -8,13 +9,7 @@ TFrameAdvancedTest::TFrameAdvancedTest(TComponent* AOwner) : TFrameBase(AOwner) 
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
   auto button = [this](const char* name, int top, const char* text, void (ThisClass::*click)(TObject*)) {
-    auto* b = new TButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetBounds(120, top, 160, 25);
-    b->SetText(text);
-    b->OnClick = [this, click](TObject* s) { (this->*click)(s); };
-    return b;
+    return NewPageButton(this, this, name, 120, top, 160, text, [this, click](TObject* s) { (this->*click)(s); });
   };
   btn80211WTest = button("btn80211WTest", 40, "802.11w Test", &ThisClass::btn80211WTestClick);
   btn80211nSetting = button("btn80211nSetting", 80, "802.11n Setting", &ThisClass::btn80211nSettingClick);

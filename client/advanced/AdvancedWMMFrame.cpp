@@ -16,16 +16,6 @@ TCheckBox* MakeBox(TComponent* owner, TWinControl* parent, const char* name, int
   return c;
 }
 
-TPanel* MakePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-  auto* p = new TPanel(owner);
-  p->SetName(name);
-  p->SetParent(parent);
-  p->SetBounds(left, top, width, height);
-  p->BevelOuter = bvNone;
-  p->SetText("");
-  return p;
-}
-
 // The encryption values of a link that is reconnected after a WMM change: TKIP or AES, also
 // with a missing key or with management-frame protection.
 bool ReconnectsOnWMMChange(ULONG encryption) {
@@ -43,10 +33,10 @@ TFrameAdvancedWMM::TFrameAdvancedWMM(TComponent* AOwner) : TFrameBase(AOwner) {
   SetColor(VoSkinBackgroundColor);
   const CUISTR& t = MainTexts();
   chBoxWMM = MakeBox(this, this, "chBoxWMM", 16, 12, "WMM Enable", [this](TObject* s) { chBoxWMMClick(s); });
-  panelWMMEnable = MakePanel(this, this, "panelWMMEnable", 16, 36, 368, 140);
+  panelWMMEnable = NewPagePanel(this, this, "panelWMMEnable", 16, 36, 368, 140);
   chBoxPowerSaveEnable = MakeBox(this, panelWMMEnable, "chBoxPowerSaveEnable", 16, 4, "Power Save Enable",
                                  [this](TObject* s) { chBoxPowerSaveEnableClick(s); });
-  panelPowerSaveEnable = MakePanel(this, panelWMMEnable, "panelPowerSaveEnable", 32, 28, 320, 104);
+  panelPowerSaveEnable = NewPagePanel(this, panelWMMEnable, "panelPowerSaveEnable", 32, 28, 320, 104);
   chBoxAC_BK = MakeBox(this, panelPowerSaveEnable, "chBoxAC_BK", 8, 4, t.STR_AC_BK, [this](TObject* s) { OnCheckAcBk(s); });
   chBoxAC_BE = MakeBox(this, panelPowerSaveEnable, "chBoxAC_BE", 8, 28, t.STR_AC_BE, [this](TObject* s) { OnCheckAcBe(s); });
   chBoxAC_VI = MakeBox(this, panelPowerSaveEnable, "chBoxAC_VI", 8, 52, t.STR_AC_VI, [this](TObject* s) { OnCheckAcVi(s); });

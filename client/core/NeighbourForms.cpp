@@ -11,12 +11,9 @@
 #include "LinkInfoForm.h"
 #include "MainForm.h"
 #include "ProfileForm.h"
-#include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
 
 TFormHide* FormHide = nullptr;
-TForm80211nSetting* Form80211nSetting = nullptr;
-
 
 // ---------------------------------------------------------------------------------------
 TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
@@ -27,8 +24,3 @@ TFormHide::TFormHide(TComponent* AOwner) : TForm(AOwner) {
   GetFont()->SetSize(8);
   SetVisible(false);
 }
-
-// ---------------------------------------------------------------------------------------
-
-TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {}
-void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }

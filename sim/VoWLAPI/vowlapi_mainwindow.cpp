@@ -12,6 +12,7 @@
 #include "VoWLAPI.h"
 #include "vosim.h"
 #include "ccx.h"
+#include "blockack.h"
 #include "world.h"
 
 using vosim::Fmt;
@@ -157,12 +158,24 @@ int VOWL_ReadSSOStatus(void* status1036) {
 
 int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
   std::string value;
+  BA_REQUEST request;
+  memset(&request, 0, sizeof request);
   if (data && length == 4) {
     uint32_t v;
     memcpy(&v, data, 4);
     value = Fmt(", %u", (unsigned)v);
+  } else if (data && length == sizeof request) {
+    memcpy(&request, data, sizeof request);
+    value = ", " + vosim::BaRequestText(request);
   }
   ENTER(Fmt("0x%08X%s, %u", (unsigned)oid, value.c_str(), (unsigned)length));
+  // The block-ack session delete; the identifier of the other system generation is not
+  // one this driver knows.
+  if (vosim::BaIsDelete(w, oid)) {
+    w.Pump();
+    return data && length >= sizeof request && vosim::BaDelete(w, request) ? VOWL_ERROR_SUCCESS : 0;
+  }
+  if (oid == vosim::kOidBaDelete || oid == vosim::kOidBaDeleteOld) return 0;
   // The client stops its status channel with the value 0: its event is not signalled again.
   if ((oid == SET_P2P_EVENT_READY || oid == SET_P2P_EVENT_READY_XP) && data && length == 4) {
     uint32_t v;
@@ -182,6 +195,10 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
 
 int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
   ENTER(Fmt("0x%08X, %u", (unsigned)oid, (unsigned)length));
+  if (vosim::BaIsPeerQuery(w, oid)) {
+    w.Pump();
+    return vosim::BaQueryPeers(w, buffer, length, pReturned) ? VOWL_ERROR_SUCCESS : 0;
+  }
   if (oid != OID_802_11_BSSID || !buffer || length < 6) return 0;
   w.Pump();
   memset(buffer, 0, 6);

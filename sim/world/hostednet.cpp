@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 namespace vosim {
 
@@ -24,10 +25,19 @@ bool HostedStart(World& w, const EXTAP_CONFIG& c) {
   w.hosted.active = true;
   w.hosted.upAt = w.Now();
   w.hosted.config = c;
+  w.stored.hostedActive = true;
+  w.stored.hostedConfig = c;
+  w.SaveState();
   return true;
 }
 
-void HostedStop(World& w) { w.hosted = World::HostedRun(); }
+void HostedStop(World& w) {
+  w.hosted = World::HostedRun();
+  if (!w.stored.hostedActive) return;
+  w.stored.hostedActive = false;
+  memset(&w.stored.hostedConfig, 0, sizeof w.stored.hostedConfig);
+  w.SaveState();
+}
 
 bool HostedRunning(World& w) {
   return w.hosted.active && w.Selected() && w.stored.radioSw && w.hwRadio;
@@ -48,6 +58,34 @@ void HostedStatus(World& w, HOSTED_NETWORK_STATUS& out) {
     memcpy(p.MacAddress, s.mac.data(), 6);
     p.dwAuthState = up >= uint64_t(s.joinMs) + kHostedHandshakeMs ? 1 : 0;
   }
+}
+
+std::string HostedStateLines(const Stored& s) {
+  if (!s.hostedActive) return "";
+  return "HostedNetwork=" + HexEncode(&s.hostedConfig, sizeof s.hostedConfig) + "\n";
+}
+
+bool ParseHostedStateKey(Stored& s, const std::string& key, const std::string& value, bool& good) {
+  if (key != "hostednetwork") return false;
+  std::vector<uint8_t> b;
+  EXTAP_CONFIG c;
+  good = HexDecode(value, b) && b.size() == sizeof c;
+  if (!good) return true;
+  memcpy(&c, b.data(), sizeof c);
+  // A configuration the hosted network cannot run with leaves it stopped.
+  if (HostedConfigUsable(c)) s.hostedActive = true, s.hostedConfig = c;
+  return true;
+}
+
+void HostedAfterLoad(World& w) {
+  if (!w.stored.hostedActive) {
+    w.hosted = World::HostedRun();
+    return;
+  }
+  if (w.hosted.active && memcmp(&w.hosted.config, &w.stored.hostedConfig, sizeof w.hosted.config) == 0) return;
+  w.hosted.active = true;
+  w.hosted.upAt = w.Now();
+  w.hosted.config = w.stored.hostedConfig;
 }
 
 }  // namespace vosim

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "VoWLAPI.h"
 #include "world.h"
@@ -29,5 +30,13 @@ void HostedStop(World& w);
 bool HostedRunning(World& w);
 // The running state with the stations associated now (at most the configuration's limit).
 void HostedStatus(World& w, HOSTED_NETWORK_STATUS& out);
+
+// The system keeps the hosted network running when the utility ends: the state file holds
+// the running configuration ("HostedNetwork=", only while it runs), and a library that
+// reads the state finds it running with that configuration.  Its stations associate again
+// from then on (the scenario's times count from the load).
+std::string HostedStateLines(const Stored& s);
+bool ParseHostedStateKey(Stored& s, const std::string& key, const std::string& value, bool& good);
+void HostedAfterLoad(World& w);
 
 }  // namespace vosim

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <thread>
 
+#include "blockack.h"
+#include "hostednet.h"
 #include "mediaserver.h"
 #include "syscerts.h"
 #include "winapi_ext.h"
@@ -1134,6 +1136,7 @@ void World::ResetAll() {
   WpsReset(*this);
   hosted = HostedRun();
   ccxRun = CcxRun();
+  ba = BlockAckRun();
   p2p = P2pRun{};
   MediaServerReset(*this);
   memset(&currentKeys, 0, sizeof currentKeys);
@@ -1193,6 +1196,8 @@ bool World::SaveState() {
   for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
   for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
   o << ApStateLines(stored);
+  o << BaStateLines(stored);
+  o << HostedStateLines(stored);
   for (auto& v : P2pStateLines(stored)) o << v << "\n";
   for (auto& kv : stored.otherKeys) o << kv.first << "=" << kv.second << "\n";
   const std::string path = dir + "/" + kStateFile, text = o.str();
@@ -1292,6 +1297,8 @@ bool ParseState(const std::string& text, Stored& out, std::string& e) {
       }
     } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
     else if (ParseApStateKey(s, l.key, l.value, good)) {
+    } else if (ParseBaStateKey(s, l.key, l.value, good)) {
+    } else if (ParseHostedStateKey(s, l.key, l.value, good)) {
     } else {
       bool known = false;
       good = ParseP2pStateValue(l.key, l.value, s, known);
@@ -1310,8 +1317,17 @@ bool ParseState(const std::string& text, Stored& out, std::string& e) {
 }
 
 int World::LoadState() {
-  // The radio starts from what is stored.
+  int result = ReadState();
+  // The system's hosted network runs on as the state says.
+  HostedAfterLoad(*this);
+  return result;
+}
+
+int World::ReadState() {
+  // The radio, the block-ack capability and the acknowledgement policy start from what is
+  // stored.
   radio = RadioSetting{};
+  ba.capSet = ba.ackSet = false;
   std::string path = StateDir() + "/" + kStateFile;
   std::string text, e;
   struct stat st;

@@ -221,6 +221,17 @@ struct Stored {
   // control's settings (bytes 0-9; the two action bytes are never kept) (qos.cpp).
   WMM_APSD_SETTING wmm{};
   MFP_CONTROL mfp{};
+  // Block ack (blockack.cpp): the stored capability word and acknowledgement policy (each
+  // kept only once written) and the coexistence test mode last set (its text; empty: none).
+  bool baCapStored = false;
+  uint32_t baCap = 0;
+  bool ackPolicyStored = false;
+  uint32_t ackPolicy[4]{};
+  std::string coexMode;
+  // The system's hosted network keeps running when the utility ends (hostednet.cpp): its
+  // running configuration while it runs.
+  bool hostedActive = false;
+  EXTAP_CONFIG hostedConfig{};
   // EAP-FAST PAC entries (PAC_FILE_ENTRY_SIZE bytes each) by profile name (pac.cpp).
   std::map<std::string, std::vector<std::vector<uint8_t>>> pacLists;
   SsoStore sso{};
@@ -420,6 +431,23 @@ class World {
     uint64_t upAt = 0;
     EXTAP_CONFIG config{};
   } hosted;
+  // Block ack on the link (blockack.cpp): the capability and acknowledgement policy the
+  // driver works with (the stored ones, or its defaults, until set) and the sessions with
+  // the associated access point, each tied to the link it was made on.
+  struct BlockAckRun {
+    bool capSet = false;
+    BA_CAPABILITY cap{};
+    bool ackSet = false;
+    uint32_t ack[4]{};
+    struct Session {
+      bool recipient = false;
+      uint8_t tid = 0, window = 0;
+      Mac peer{};
+      uint64_t linkAt = 0;   // connectedAt of its link
+      uint64_t readyAt = 0;  // the add exchange is over
+    };
+    std::vector<Session> sessions;
+  } ba;
   // CCX on the link (ccx.cpp): admission-control streams and the diagnostic connection.
   struct CcxRun {
     uint32_t streams = 0;
@@ -472,6 +500,7 @@ class World {
 
  private:
   World();
+  int ReadState();
   static void RunJob(void* key);
   void CancelPendingLocked();
   bool DueJobLocked(uint64_t now) const;

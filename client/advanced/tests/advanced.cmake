@@ -3,7 +3,7 @@
 if(TARGET sim_VoWLAPI)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_advanced_test
-    SOURCES tests/tables_test.cpp tests/window_test.cpp tests/wireless_test.cpp tests/extap_test.cpp tests/qos_test.cpp "${core_tests}/mainform_fixture.cpp"
+    SOURCES tests/tables_test.cpp tests/window_test.cpp tests/wireless_test.cpp tests/extap_test.cpp tests/qos_test.cpp tests/dot11n_test.cpp "${core_tests}/mainform_fixture.cpp"
     LIBS vo_client_main vosim_world_headers)
   target_include_directories(client_advanced_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_advanced_test sim_VoWLAPI)

@@ -96,6 +96,32 @@ TEST_F(QosTest, WmmChangeLeavesAnOpenLinkAlone) {
 
 }
 
+// An encrypted link is reconnected through the system's stored profile of that name.
+TEST_F(QosTest, WmmChangeReconnectsAnEncryptedLink) {
+  Begin();
+  ASSERT_EQ(Export<int (*)(const char*)>("SIM_AddNetwork")(
+                "SSID=CorvanePsk;BSSID=00:1C:F0:10:00:09;Channel=6;Signal=-50;Security=WPA2PSK;Cipher=AES;Key=secret123"),
+            1);
+  WLANPROFILE p = MakeProfile("Psk", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  p.SSID.SsidLength = 10;
+  memcpy(p.SSID.Ssid, "CorvanePsk", 10);
+  memcpy(p.chPskKey, "secret123", 9);
+  p.nPskKeyLen = 9;
+  ASSERT_EQ(Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")("Psk", &p), VOWL_ERROR_SUCCESS);
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  Tick(3000);
+  Wmm()->OnEnterPage();
+  Tick(3000);
+  ASSERT_TRUE(Linked());
+  ClearLog();
+  Wmm()->chBoxWMM->SetChecked(false);
+  EXPECT_EQ(CallsOf("VOWL_WlanDisconnect").size(), 1u);
+  EXPECT_EQ(CallsOf("VOWL_WlanConnect"), std::vector<std::string>{"VOWL_WlanConnect(Psk, 1, CorvanePsk, 0, 7, 4)"});
+  EXPECT_FALSE(Linked());
+  Tick(3000);
+  EXPECT_TRUE(Linked());
+}
+
 TEST_F(QosTest, AFailedWmmQueryChangesNothing) {
   Begin();
   Wmm()->OnEnterPage();
