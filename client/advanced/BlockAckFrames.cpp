@@ -139,6 +139,7 @@ TFrameAddBlockAck::TFrameAddBlockAck(TComponent* AOwner) : TFrameBase(AOwner) {
   SetName("FrameAddBlockAck");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
+  ParentBackground = false;  // the pages lie on one another
   lblTID = NewPageLabel(this, this, "lblTID", 16, 20, 130, "TID");
   cBoxTID = NewPageDropDown(this, this, "cBoxTID", 150, 16, 60, {"0", "1", "2", "3", "4", "5", "6", "7"});
   lblLimitBAWindowSize = NewPageLabel(this, this, "lblLimitBAWindowSize", 16, 50, 130, "Limit BA Window Size");
@@ -181,6 +182,7 @@ TFrameDeleteBlockAck::TFrameDeleteBlockAck(TComponent* AOwner) : TFrameBase(AOwn
   SetName("FrameDeleteBlockAck");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
+  ParentBackground = false;  // the pages lie on one another
   lblTID = NewPageLabel(this, this, "lblTID", 16, 20, 130, "TID");
   cBoxTID = NewPageDropDown(this, this, "cBoxTID", 150, 16, 60, {"0", "1", "2", "3", "4", "5", "6", "7"});
   lblAvailBssidList = NewPageLabel(this, this, "lblAvailBssidList", 16, 50, 130, "Avail Bssid List");

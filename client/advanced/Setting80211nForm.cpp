@@ -96,6 +96,7 @@ TFrame80211nSetting::TFrame80211nSetting(TComponent* AOwner) : TFrameBase(AOwner
   SetName("Frame80211nSetting");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
+  ParentBackground = false;  // the pages lie on one another
   auto click = [this](void (ThisClass::*handler)(TObject*)) {
     return [this, handler](TObject* s) { (this->*handler)(s); };
   };
