@@ -55,12 +55,10 @@ int TFormBase::SwitchPage(TFrameBase* current, TFrameBase* next) {
     return 0;
   }
   if (current && !current->OnLeavePage()) return 0;
-  // The page backgrounds are transparent: the page left is hidden so that it does not
-  // show through the page entered.
-  if (current && current != next) current->SetVisible(false);
-  next->SetVisible(true);
+  // The page backgrounds are transparent: every other page is hidden so that none shows
+  // through the page entered, also when no current page is given (going back from a key page).
+  VoShowPageAlone(next);
   next->OnEnterPage();
-  next->BringToFront();
   pCurFrame = next;
   return 1;
 }

@@ -19,9 +19,9 @@ class TFormBase : public TForm {
   void ImgBackgroundMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ImgBackgroundMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
 
-  // 0 when current is set and refuses to be left; otherwise hides current, shows and
-  // enters next, brings it to the front, remembers it in pCurFrame and returns 1.  next must not be null (0 then, and
-  // nothing changes).
+  // 0 when current is set and refuses to be left; otherwise makes next the only visible page
+  // of the window (VoShowPageAlone), enters it, remembers it in pCurFrame and returns 1.  next
+  // must not be null (0 then, and nothing changes).
   int SwitchPage(TFrameBase* current, TFrameBase* next);
 
   TImage* ImgBackground;

@@ -203,7 +203,7 @@ void TFormAdvanced::FormShow(TObject*) {
     strip += " " + std::to_string(m_TabSlots[i].nKey) + "@" + std::to_string(m_TabSlots[i].nLeft);
   DebugPrint(3, "[Stelvon] TFormAdvanced::FormShow: tab strip%s\n", strip.c_str());
   TimerCheckWiFiDirect->SetEnabled(true);
-  SwitchPage(nullptr, FrameAdvancedWireless);
+  ShowOnlyPage(nullptr, FrameAdvancedWireless);
   DebugPrint(3, "[Stelvon] <-- TFormAdvanced::FormShow\n");
 }
 
@@ -251,7 +251,7 @@ void TFormAdvanced::TimerShoworHideWiFiDirectLabelTimer(TObject*) { CheckWiFiDir
 void TFormAdvanced::SelectTab(TVoImage* tab, TFrameBase* page) {
   for (TVoImage* t : {TabBtnWireless, TabBtnCertCenter, TabBtnCCX, TabBtnWMM, TabBtnTest, TabBtnWiFiDirect})
     t->SetImageIndex(t == tab ? 1 : 0);
-  SwitchPage(pCurFrame, page);
+  ShowOnlyPage(pCurFrame, page);
 }
 
 void TFormAdvanced::TabBtnWirelessClick(TObject*) { SelectTab(TabBtnWireless, FrameAdvancedWireless); }

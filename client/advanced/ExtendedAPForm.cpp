@@ -312,17 +312,17 @@ void TFormExtendedAP::FormCreate(TObject* Sender) {
 void TFormExtendedAP::FormShow(TObject*) {
   TabBtnConfig->SetImageIndex(1);
   TabBtnMacTable->SetImageIndex(0);
-  SwitchPage(nullptr, FrameExtendedAPConfig);
+  ShowOnlyPage(nullptr, FrameExtendedAPConfig);
 }
 
 void TFormExtendedAP::TabBtnConfigClick(TObject*) {
   TabBtnMacTable->SetImageIndex(0);
-  SwitchPage(pCurFrame, FrameExtendedAPConfig);
+  ShowOnlyPage(pCurFrame, FrameExtendedAPConfig);
 }
 
 void TFormExtendedAP::TabBtnMacTableClick(TObject*) {
   TabBtnConfig->SetImageIndex(0);
-  SwitchPage(pCurFrame, FrameExtendedAPMacTable);
+  ShowOnlyPage(pCurFrame, FrameExtendedAPMacTable);
 }
 
 void TFormExtendedAP::SysBtnCloseClick(TObject*) { Hide(); }

@@ -83,6 +83,12 @@ bool TFormBase::SwitchPage(TFrameBase* current, TFrameBase* next) {
   return true;
 }
 
+bool TFormBase::ShowOnlyPage(TFrameBase* current, TFrameBase* next) {
+  if (current && !current->OnLeavePage()) return false;
+  VoShowPageAlone(next);
+  return SwitchPage(nullptr, next);
+}
+
 void TFormBase::SetImageVisPos(TImage* image, int left, int top, bool visible) {
   if (!image) return;
   image->SetVisible(visible);

@@ -21,6 +21,10 @@ class TFormBase : public TForm {
   // Asks current whether it may be left (false: nothing changes), then enters next, brings
   // it to the front and remembers it in pCurFrame.  Either page may be null.
   bool SwitchPage(TFrameBase* current, TFrameBase* next);
+  // The page step of the windows with stacked pages: SwitchPage, after which next is the only
+  // visible page of the window (VoShowPageAlone).  next is shown before it is entered, so
+  // that its OnEnterPage may focus its controls.
+  bool ShowOnlyPage(TFrameBase* current, TFrameBase* next);
   // Shows or hides the image; when visible with both left and top non-zero, moves it there.
   void SetImageVisPos(TImage* image, int left, int top, bool visible);
   // Docks form to the main window's edges within distance pixels; true when it moved.

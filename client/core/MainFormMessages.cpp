@@ -313,7 +313,7 @@ void TFormMain::OnTurnOffRadio(TMessage&) {
     if (TFrameAdvancedWiFiDirect* page = FormAdvanced->FrameAdvancedWiFiDirect) {
       DebugPrint(1, "[Stelvon] OnTurnOffRadio:: FormAdvanced->TabBtnWiFiDirect->Enabled = FALSE;\n");
       FormAdvanced->TabBtnWiFiDirect->SetEnabled(false);
-      FormAdvanced->SwitchPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
+      FormAdvanced->ShowOnlyPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
       DebugPrint(1,
                  "[Stelvon] OnTurnOffRadio::-->FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, FALSE, FALSE, FALSE) in "
                  "Vista/Win7\n");

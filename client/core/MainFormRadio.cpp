@@ -46,7 +46,7 @@ void TFormMain::ImgRadioOnClick(TObject*) {
     TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
     if (page) {
       FormAdvanced->TabBtnWiFiDirect->SetEnabled(false);
-      FormAdvanced->SwitchPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
+      FormAdvanced->ShowOnlyPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
       if (VOWLAPI.VOWL_GetWinOS() < 10)
         page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
       else

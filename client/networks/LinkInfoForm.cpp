@@ -91,9 +91,7 @@ TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
   FrameLinkInfoThroughput->SetParent(this);
   FrameLinkInfoStatistic = new TFrameLinkInfoStatistic(this);
   FrameLinkInfoStatistic->SetParent(this);
-  FrameLinkInfoThroughput->SetVisible(false);
-  FrameLinkInfoStatistic->SetVisible(false);
-  FrameLinkInfoWireless->BringToFront();
+  VoShowPageAlone(FrameLinkInfoWireless);
 
   TimerLinkInfo = new TTimer(this);
   TimerLinkInfo->SetName("TimerLinkInfo");
@@ -140,7 +138,7 @@ void TFormLinkInfo::FormShow(TObject*) {
   TabBtnWireless->SetImageIndex(1);
   TabBtnThroughput->SetImageIndex(0);
   TabBtnStatistic->SetImageIndex(0);
-  ShowPage(nullptr, FrameLinkInfoWireless);
+  ShowOnlyPage(nullptr, FrameLinkInfoWireless);
   UpdateSignalRowVisibility();
 }
 
@@ -148,15 +146,7 @@ void TFormLinkInfo::SysBtnCloseClick(TObject*) { Hide(); }
 
 void TFormLinkInfo::SelectTab(TVoImage* tab, TFrameBase* page) {
   for (TVoImage* b : {TabBtnWireless, TabBtnThroughput, TabBtnStatistic}) b->SetImageIndex(b == tab ? 1 : 0);
-  ShowPage(pCurFrame, page);
-}
-
-void TFormLinkInfo::ShowPage(TFrameBase* current, TFrameBase* next) {
-  if (!SwitchPage(current, next)) return;
-  // Only the shown page is visible: the pages draw no background of their own.
-  for (TFrameBase* p : {static_cast<TFrameBase*>(FrameLinkInfoWireless), static_cast<TFrameBase*>(FrameLinkInfoThroughput),
-                        static_cast<TFrameBase*>(FrameLinkInfoStatistic)})
-    p->SetVisible(p == next);
+  ShowOnlyPage(pCurFrame, page);
 }
 
 void TFormLinkInfo::TabBtnWirelessMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

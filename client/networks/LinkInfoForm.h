@@ -112,8 +112,6 @@ class TFormLinkInfo : public TFormBase {
   // radio is off choose the pages' status text; the main window's values are emptied.
   void ShowNotConnected(bool bDriverReady, bool bHwRadioOff);
   void SelectTab(TVoImage* tab, TFrameBase* page);
-  // SwitchPage, then only the new page stays visible.
-  void ShowPage(TFrameBase* current, TFrameBase* next);
 };
 
 extern TFormLinkInfo* FormLinkInfo;

@@ -181,7 +181,7 @@ void TFormProfileEdit::FormShow(TObject*) {
   if (m_bEditProfile || m_bAddProfile)
     first = FormProfile && FormProfile->m_bStartWPS == 1 ? static_cast<TFrameBase*>(FrameProfileEditWPS)
                                                           : FrameProfileEditWireless;
-  SwitchPage(pCurFrame, first);
+  ShowOnlyPage(pCurFrame, first);
 }
 
 void TFormProfileEdit::FormDestroy(TObject*) {
@@ -246,7 +246,7 @@ void TFormProfileEdit::BtnProfileBackClick(TObject*) {
 }
 
 void TFormProfileEdit::ShowPage(TFrameBase* page, int back) {
-  if (!SwitchPage(pCurFrame, page)) return;
+  if (!ShowOnlyPage(pCurFrame, page)) return;
   if (back >= 0) BtnProfileBack->SetEnabled(back != 0);
 }
 

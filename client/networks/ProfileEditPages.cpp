@@ -18,14 +18,6 @@ TFrameProfileEditPage::TFrameProfileEditPage(TComponent* AOwner, const char* nam
   SetColor(VoSkinBackgroundColor);
 }
 
-void TFrameProfileEditPage::BringToFront() {
-  TFrameBase::BringToFront();
-  SetVisible(true);
-  if (TWinControl* parent = GetParent())
-    for (TControl* c : parent->ChildControls())
-      if (c != this && dynamic_cast<TFrameProfileEditPage*>(c)) c->SetVisible(false);
-}
-
 TLabel* TFrameProfileEditPage::MakeLabel(const char* name, int left, int top, const std::string& text) {
   auto* l = new TLabel(this);
   l->SetName(name);

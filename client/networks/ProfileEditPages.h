@@ -15,9 +15,6 @@ class TFrameProfileEditPage : public TFrameBase {
   using ThisClass = TFrameProfileEditPage;
   explicit TFrameProfileEditPage(TComponent* AOwner, const char* name);
   TFormProfileEdit* Editor() const { return m_pEditor; }
-  // Brought to the front by the window's page switch: the page becomes the one shown and
-  // the editor's other pages are hidden.
-  void BringToFront() override;
 
  protected:
   TLabel* MakeLabel(const char* name, int left, int top, const std::string& text);

@@ -17,11 +17,11 @@ void Buttons(TFormProfileEdit* e, int back, int next) {
 void TFormProfileEdit::NextFromWPSPage() {
   if (m_nWPSMode == 1 || FrameProfileEditWPS->chBoxExternalRegistrar->GetChecked()) {
     m_bRegistrar = 0;
-    SwitchPage(pCurFrame, FrameProfileEditWPSPin);
+    ShowOnlyPage(pCurFrame, FrameProfileEditWPSPin);
     Buttons(this, 1, -1);
     return;
   }
-  SwitchPage(pCurFrame, FrameProfileEditWPSConnect);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPSConnect);
   FrameProfileEditWPSConnect->BringToFront(FrameProfileEditWPSConnect->BtnPBC);
   Buttons(this, 1, 0);
 }
@@ -32,13 +32,13 @@ void TFormProfileEdit::NextFromWPSPinPage() {
     return;
   }
   if (m_bConfigSTA == 1) {
-    SwitchPage(pCurFrame, FrameProfileEditExtregWPSProfile);
+    ShowOnlyPage(pCurFrame, FrameProfileEditExtregWPSProfile);
     Buttons(this, 1, 1);
   } else if (m_bRegistrar == 1) {
-    SwitchPage(pCurFrame, FrameProfileEditWPSProfile);
+    ShowOnlyPage(pCurFrame, FrameProfileEditWPSProfile);
     Buttons(this, 1, 1);
   } else {
-    SwitchPage(pCurFrame, FrameProfileEditWPSConnect);
+    ShowOnlyPage(pCurFrame, FrameProfileEditWPSConnect);
     FrameProfileEditWPSConnect->BringToFront(FrameProfileEditWPSConnect->BtnPIN);
     Buttons(this, 1, 0);
   }
@@ -47,17 +47,17 @@ void TFormProfileEdit::NextFromWPSPinPage() {
 void TFormProfileEdit::NextFromWPSProfilePage() {
   FrameProfileEditWPSProfile->ConvertWpsTypesToProfile();
   if (m_nAuthMode != 0 || m_nEncryption != 0) {
-    SwitchPage(pCurFrame, FrameProfileEditKey);
+    ShowOnlyPage(pCurFrame, FrameProfileEditKey);
     Buttons(this, 1, -1);
     return;
   }
   ShowMessageBox(ProfileEditTexts().STR_WPS_REGISTRAR_OPENNONE);
-  SwitchPage(pCurFrame, FrameProfileEditWPSConnect);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPSConnect);
   Buttons(this, 1, 0);
 }
 
 void TFormProfileEdit::NextFromExtregWPSProfilePage() {
-  SwitchPage(pCurFrame, FrameProfileEditWPSConnect);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPSConnect);
   Buttons(this, 1, 0);
 }
 
@@ -65,30 +65,30 @@ void TFormProfileEdit::NextFromExtregWPSProfilePage() {
 void TFormProfileEdit::NextFromWPSConnectPage() { WpsSaveProfiles(*this); }
 
 void TFormProfileEdit::BackFromWPSPinPage() {
-  SwitchPage(pCurFrame, FrameProfileEditWPS);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPS);
   Buttons(this, 0, 1);
 }
 
 void TFormProfileEdit::BackFromWPSProfilePage() {
   m_bRegistrar = 0;
-  SwitchPage(pCurFrame, FrameProfileEditWPSPin);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPSPin);
   Buttons(this, 1, 1);
 }
 
 void TFormProfileEdit::BackFromExtregWPSProfilePage() {
   m_bRegistrar = 0;
-  SwitchPage(pCurFrame, FrameProfileEditWPSPin);
+  ShowOnlyPage(pCurFrame, FrameProfileEditWPSPin);
   Buttons(this, 1, 1);
 }
 
 void TFormProfileEdit::BackFromWPSConnectPage() {
   if (m_nWPSMode == 2) {
-    SwitchPage(pCurFrame, FrameProfileEditWPS);
+    ShowOnlyPage(pCurFrame, FrameProfileEditWPS);
     Buttons(this, 0, 1);
     return;
   }
   m_bRegistrar = 0;
-  SwitchPage(pCurFrame, m_bConfigSTA == 1 ? static_cast<TFrameBase*>(FrameProfileEditExtregWPSProfile)
+  ShowOnlyPage(pCurFrame, m_bConfigSTA == 1 ? static_cast<TFrameBase*>(FrameProfileEditExtregWPSProfile)
                                           : FrameProfileEditWPSPin);
   Buttons(this, -1, 1);
 }

@@ -79,6 +79,7 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
            FrameWiFiDirectSettingSaveProfile, FrameWiFiDirectSettingAutonomousGO}) {
     page->SetParent(this);
     page->SetBounds(0, 46, 400, 172);
+    page->SetVisible(false);  // each action shows its own first page
   }
   TimerPopupSettingTimeOut = new TTimer(this);
   TimerPopupSettingTimeOut->SetName("TimerPopupSettingTimeOut");
@@ -208,7 +209,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
     case ACTION_ENABLE: {
       const uint32_t setting = UsableRegistrarPin(VOWLAPI.nUseDefaultRegPIN);
       m_ulWiFiDirectDefPin = setting ? setting : FreshPin();
-      SwitchPage(nullptr, FrameWiFiDirectSettingDeviceName);
+      ShowOnlyPage(nullptr, FrameWiFiDirectSettingDeviceName);
       break;
     }
     case ACTION_CONNECT:
@@ -234,7 +235,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       wps->m_ulPin = m_lDefPin;
       adv->m_strListenChannel.clear();
       ProposeOperatingChannel(opMode);
-      SwitchPage(nullptr, wps);
+      ShowOnlyPage(nullptr, wps);
       break;
     }
     case ACTION_AUTONOMOUSGO:
@@ -244,7 +245,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       adv->m_nIntentIndex = GO_INTENT_AUTONOMOUS;
       adv->m_strListenChannel.clear();
       ProposeOperatingChannel(opMode);
-      SwitchPage(nullptr, go);
+      ShowOnlyPage(nullptr, go);
       break;
     case ACTION_DISPLAY_PIN: {
       memset(&rec, 0, sizeof rec);
@@ -253,7 +254,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       const uint32_t setting = UsableRegistrarPin(VOWLAPI.nUseDefaultRegPIN);
       m_lDefPin = m_ulWiFiDirectDefPin ? m_ulWiFiDirectDefPin : setting ? setting : FreshPin();
       wps->m_ulPin = m_lDefPin;
-      SwitchPage(nullptr, wps);
+      ShowOnlyPage(nullptr, wps);
       BtnWiFiDirectBack->SetEnabled(false);
       BtnWiFiDirectNext->SetEnabled(false);
       BtnWiFiDirectCancel->SetEnabled(false);
@@ -266,7 +267,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       wps->m_WpsCapability = page ? (uint32_t)VOWLAPI.VOWL_ConvertWpsConfigMethodToWpsCapabilityMap(
                                         page->MyDeviceData.ConfigMethod, 1)
                                   : 0;
-      SwitchPage(nullptr, wps);
+      ShowOnlyPage(nullptr, wps);
       break;
     case ACTION_Profile_DETAIL: {
       memset(&rec, 0, sizeof rec);
@@ -282,20 +283,20 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       adv->m_strListenChannel = std::to_string(rec.ulListenChannel);
       FrameWiFiDirectSettingSaveProfile->m_strOperatingChannel = std::to_string(rec.ulOperatingChannel);
       m_strDeviceName = WifiDirectName(rec.MyDeviceName.chString, rec.MyDeviceName.ulStringLen);
-      SwitchPage(nullptr, adv->m_nIntentIndex == (int32_t)GO_INTENT_AUTONOMOUS ? static_cast<TFrameBase*>(go) : wps);
+      ShowOnlyPage(nullptr, adv->m_nIntentIndex == (int32_t)GO_INTENT_AUTONOMOUS ? static_cast<TFrameBase*>(go) : wps);
       break;
     }
     case ACTION_SET_GO_KEY:
       memset(&rec, 0, sizeof rec);
       readDefaultPassphrase();
-      SwitchPage(nullptr, go);
+      ShowOnlyPage(nullptr, go);
       break;
     default:
       break;
   }
 }
 
-bool TFormWiFiDirectSetting::Move(TFrameBase* from, TFrameBase* to) { return SwitchPage(from, to); }
+bool TFormWiFiDirectSetting::Move(TFrameBase* from, TFrameBase* to) { return ShowOnlyPage(from, to); }
 
 void TFormWiFiDirectSetting::Finish() {
   FrameWiFiDirectSettingWPS->m_strTempPinCode.clear();
@@ -433,7 +434,7 @@ void TFormWiFiDirectSetting::BtnWiFiDirectBackClick(TObject*) {
       Move(cur, adv);
     } else if (first && adv->OnLeavePage()) {
       // The hidden advanced page's check runs again; the save page's does not.
-      SwitchPage(nullptr, first);
+      ShowOnlyPage(nullptr, first);
       BtnWiFiDirectBack->SetEnabled(false);
     }
   }

@@ -19,6 +19,11 @@ class TFrameBase : public TFrame {
   TImage* ImgBackground;
 };
 
+// Shows page in front of the other controls of its window and hides every other page
+// (TFrameBase) of that window: the pages lie on top of each other and draw no background of
+// their own, so a page that were only covered would show through.  Nothing for null.
+void VoShowPageAlone(TFrameBase* page);
+
 // The page background colour of the skinned windows.
 constexpr TColor VoSkinBackgroundColor = 0xF9F3E8;
 

@@ -17,3 +17,12 @@ TFrameBase::TFrameBase(TComponent* AOwner) : TFrame(AOwner) {
 
 void TFrameBase::OnEnterPage() {}
 bool TFrameBase::OnLeavePage() { return true; }
+
+void VoShowPageAlone(TFrameBase* page) {
+  if (!page) return;
+  page->SetVisible(true);
+  page->BringToFront();
+  if (TWinControl* parent = page->GetParent())
+    for (TControl* c : parent->ChildControls())
+      if (c != page && dynamic_cast<TFrameBase*>(c)) c->SetVisible(false);
+}

@@ -131,6 +131,9 @@ TEST(ApBaseWindow, SwitchPageKeepsAPageThatRefusesToBeLeft) {
   TFormBase form(nullptr);
   auto* stay = new Page(&form, false);
   auto* next = new Page(&form, true);
+  auto* other = new Page(&form, true);
+  for (TFrameBase* p : {static_cast<TFrameBase*>(stay), static_cast<TFrameBase*>(next), static_cast<TFrameBase*>(other)})
+    p->SetParent(&form);
   EXPECT_EQ(form.SwitchPage(nullptr, stay), 1);
   EXPECT_EQ(form.pCurFrame, stay);
   EXPECT_EQ(form.SwitchPage(stay, next), 0);
@@ -139,9 +142,15 @@ TEST(ApBaseWindow, SwitchPageKeepsAPageThatRefusesToBeLeft) {
   EXPECT_EQ(form.SwitchPage(nullptr, nullptr), 0);
   EXPECT_EQ(form.SwitchPage(next, stay), 1);
   EXPECT_EQ(stay->entered, 2);
-  // The page left is hidden: the page backgrounds are transparent.
+  // Only the page entered stays visible: the page backgrounds are transparent.
   EXPECT_FALSE(next->GetVisible());
+  EXPECT_FALSE(other->GetVisible());
   EXPECT_TRUE(stay->GetVisible());
+  // Also without a current page (the wizard going back from a key page).
+  EXPECT_EQ(form.SwitchPage(nullptr, next), 1);
+  EXPECT_TRUE(next->GetVisible());
+  EXPECT_FALSE(stay->GetVisible());
+  EXPECT_FALSE(other->GetVisible());
 }
 
 TEST(ApChooser, ShownTwiceStartsFromItsListAndTakesTheChoice) {

@@ -73,6 +73,44 @@ TEST_F(AdvancedTest, ShowingAgainEntersTheWirelessPage) {
   EXPECT_EQ(FormAdvanced->TabBtnTest->GetImageIndex(), 0);
 }
 
+TEST_F(AdvancedTest, OnlyTheChosenPageIsVisible) {
+  StartWith();
+  VOWLAPI.bSupportWAPI = 1;
+  VOWLAPI.bSupportCCX = VOWLAPI.bSupportWMM = VOWLAPI.bShowTestDialog = VOWLAPI.bSupportWiFiDirect = 1;
+  FormAdvanced->m_bHideWiFiDirectButton = 0;
+  TFormAdvanced* f = FormAdvanced;
+  const std::vector<TFrameBase*> pages = {f->FrameAdvancedWireless, f->FrameAdvancedCertManagement,
+                                          f->FrameAdvancedCCX,      f->FrameAdvancedWMM,
+                                          f->FrameAdvancedTest,     f->FrameAdvancedWiFiDirect};
+  auto visiblePages = [&] {
+    std::vector<std::string> out;
+    for (TFrameBase* p : pages)
+      if (p->GetVisible()) out.push_back(p->GetName());
+    return out;
+  };
+  FormMain->BtnAdvancedClick(nullptr);
+  EXPECT_EQ(visiblePages(), std::vector<std::string>{"FrameAdvancedWireless"});
+  struct Case {
+    void (TFormAdvanced::*click)(TObject*);
+    TFrameBase* page;
+  } cases[] = {{&TFormAdvanced::TabBtnCertCenterClick, f->FrameAdvancedCertManagement},
+               {&TFormAdvanced::TabBtnCCXClick, f->FrameAdvancedCCX},
+               {&TFormAdvanced::TabBtnWMMClick, f->FrameAdvancedWMM},
+               {&TFormAdvanced::TabBtnTestClick, f->FrameAdvancedTest},
+               {&TFormAdvanced::TabBtnWiFiDirectClick, f->FrameAdvancedWiFiDirect},
+               {&TFormAdvanced::TabBtnWirelessClick, f->FrameAdvancedWireless}};
+  for (const Case& c : cases) {
+    (f->*c.click)(nullptr);
+    EXPECT_EQ(f->pCurFrame, c.page);
+    EXPECT_EQ(visiblePages(), std::vector<std::string>{c.page->GetName()});
+  }
+  // Closed on another page and shown again: only the wireless page.
+  f->TabBtnCCXClick(nullptr);
+  f->SysBtnCloseClick(nullptr);
+  FormMain->BtnAdvancedClick(nullptr);
+  EXPECT_EQ(visiblePages(), std::vector<std::string>{"FrameAdvancedWireless"});
+}
+
 TEST_F(AdvancedTest, EveryWiFiDirectEventIsAcknowledgedAlsoWhileHidden) {
   StartWith();
   ASSERT_FALSE(FormAdvanced->GetVisible());

@@ -252,6 +252,39 @@ TEST_F(FormBaseTest, SwitchPage) {
   EXPECT_EQ(plain.Color, VoSkinBackgroundColor);
 }
 
+TEST_F(FormBaseTest, ShowOnlyPageLeavesOneVisiblePage) {
+  TFormSkinned* f = Skinned();
+  TPage* a = new TPage(f);
+  TPage* b = new TPage(f);
+  TPage* c = new TPage(f);
+  for (TPage* p : {a, b, c}) p->SetParent(f);
+  TLabel* other = new TLabel(f);
+  other->SetParent(f);
+
+  // No current page: the window's other pages go, its other controls stay.
+  EXPECT_TRUE(f->ShowOnlyPage(nullptr, a));
+  EXPECT_EQ(a->entered, 1);
+  EXPECT_EQ(f->pCurFrame, a);
+  EXPECT_TRUE(a->Visible);
+  EXPECT_FALSE(b->Visible);
+  EXPECT_FALSE(c->Visible);
+  EXPECT_TRUE(other->Visible);
+
+  a->mayLeave = false;
+  EXPECT_FALSE(f->ShowOnlyPage(a, b));
+  EXPECT_EQ(b->entered, 0);
+  EXPECT_TRUE(a->Visible);
+  EXPECT_FALSE(b->Visible);
+
+  a->mayLeave = true;
+  EXPECT_TRUE(f->ShowOnlyPage(a, b));
+  EXPECT_EQ(f->pCurFrame, b);
+  EXPECT_EQ(f->ChildControls().back(), b);
+  EXPECT_FALSE(a->Visible);
+  EXPECT_TRUE(b->Visible);
+  EXPECT_FALSE(c->Visible);
+}
+
 TEST_F(FormBaseTest, SetImageVisPos) {
   TFormSkinned* f = Skinned();
   struct Case {

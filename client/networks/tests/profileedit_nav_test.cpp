@@ -52,7 +52,7 @@ class NavTest : public ProfilesTest {
     e->m_strOldProfileName = how == Edit ? "Home" : "PROF1";
     e->FrameProfileEditWireless->editProfileName->SetText(how == Edit ? "Home" : "PROF1");
     e->Show();
-    e->SwitchPage(e->pCurFrame, page(e));
+    e->ShowOnlyPage(e->pCurFrame, page(e));
     e->FrameProfileEditWireless->cboxSSID->SetText("CorvaneHome");
   }
 
@@ -278,14 +278,14 @@ TEST_F(NavTest, BackReturnsAlongTheGraph) {
   EXPECT_FALSE(e->BtnProfileBack->GetEnabled());
 
   e->m_bAddProfile = 0;  // opened by the survey
-  e->SwitchPage(e->pCurFrame, e->FrameProfileEdit8021X);
+  e->ShowOnlyPage(e->pCurFrame, e->FrameProfileEdit8021X);
   e->BtnProfileBackClick(nullptr);
   EXPECT_EQ(e->pCurFrame, e->FrameProfileEditSecurity);
   EXPECT_FALSE(e->BtnProfileBack->GetEnabled());
 
   e->m_nEapMethodSel = VOWL_EAP_PEAP;
   e->m_nTunnelSel = 13;
-  e->SwitchPage(e->pCurFrame, e->FrameProfileEditServerCert);
+  e->ShowOnlyPage(e->pCurFrame, e->FrameProfileEditServerCert);
   e->BtnProfileBackClick(nullptr);
   EXPECT_EQ(e->pCurFrame, e->FrameProfileEditClientCert);
   e->BtnProfileBackClick(nullptr);
@@ -293,11 +293,11 @@ TEST_F(NavTest, BackReturnsAlongTheGraph) {
 
   e->m_nAuthMode = AUTH_PAGE_WPA2;
   e->m_nEapMethodSel = VOWL_EAP_LEAP;
-  e->SwitchPage(e->pCurFrame, e->FrameProfileEditSSO);
+  e->ShowOnlyPage(e->pCurFrame, e->FrameProfileEditSSO);
   e->BtnProfileBackClick(nullptr);
   EXPECT_EQ(e->pCurFrame, e->FrameProfileEdit8021X);
   e->m_nEapMethodSel = VOWL_EAP_PEAP;
-  e->SwitchPage(e->pCurFrame, e->FrameProfileEditAdvanced);
+  e->ShowOnlyPage(e->pCurFrame, e->FrameProfileEditAdvanced);
   e->BtnProfileBackClick(nullptr);
   EXPECT_EQ(e->pCurFrame, e->FrameProfileEditServerCert);
 }

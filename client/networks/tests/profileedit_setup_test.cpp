@@ -55,7 +55,7 @@ TEST_F(ProfileEditTest, EachSetUpOpensOnItsPageWithBackAsTheRoadWants) {
        Wps},
   };
   // A page shown last time must not decide the next opening.
-  E()->SwitchPage(nullptr, E()->FrameProfileEditKey);
+  E()->ShowOnlyPage(nullptr, E()->FrameProfileEditKey);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opener);
     E()->m_bAddProfile = c.add;
