@@ -217,6 +217,40 @@ TEST_F(QtViewTest, PictureIsClippedToTheImageAndTransparentLabelDrawsOverIt) {
   EXPECT_EQ(QColor(img.pixel(5, 30)), QColor(0, 255, 0));         // an opaque label hides the picture
 }
 
+TEST_F(QtViewTest, StackedPagesHideThePagesBeneathButShowTheWindowsPicture) {
+  auto* background = form->Add<TImage>(0, 0, 200, 150, "ImgBackground");
+  TBitmap red;
+  TPixelImage pic = Solid(200, 150, 0xFF0000FF);
+  for (int x = 0; x < 200; ++x) pic.Pixels[120 * 200 + x] = 0xFFFFFFFF;  // a white line at y 120
+  red.SetImage(pic);
+  background->GetPicture()->SetBitmap(&red);
+  // Two pages in one place; each has a picture over its upper half only.
+  auto page = [&](const char* name, uint32_t abgr) {
+    auto* f = form->Add<TFrame>(0, 10, 200, 140, name);
+    auto* img = new TImage(form);
+    img->SetParent(f);
+    img->SetBounds(0, 0, 200, 50);
+    TBitmap bmp;
+    bmp.SetImage(Solid(200, 50, abgr));
+    img->GetPicture()->SetBitmap(&bmp);
+    auto* box = new TGroupBox(form);
+    box->SetParent(f);
+    box->SetBounds(10, 100, 50, 40);
+    return f;
+  };
+  TFrame* blue = page("PageBlue", 0xFFFF0000);
+  TFrame* green = page("PageGreen", 0xFF00FF00);
+  QImage img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(100, 20)), QColor(0, 255, 0));  // the front page's picture
+  EXPECT_EQ(QColor(img.pixel(100, 80)), QColor(255, 0, 0));  // below it the window's picture
+  EXPECT_EQ(QColor(img.pixel(100, 120)), QColor(255, 255, 255));  // in its place
+  blue->BringToFront();
+  img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(100, 20)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(img.pixel(100, 80)), QColor(255, 0, 0));
+  EXPECT_NE(green, nullptr);
+}
+
 TEST_F(QtViewTest, WindowRegionShapesTheWindow) {
   HRGN rgn = CreateRectRgn(0, 0, 100, 150);
   SetWindowRgn(form->GetHandle(), rgn, TRUE);
