@@ -23,7 +23,7 @@ size_t RecordSize(uint32_t type) {
     case actionTypeBSSID:
       return 6;
     case actionTypeWiFiDirectProfile:
-      return sizeof(WIFIDIRECT_WPSE_PROFILE);
+      return sizeof(WIFIDIRECT_STATUS) - 4;  // the whole payload of the WPS result
     default:
       return 0;
   }

@@ -1,6 +1,9 @@
 // Shared helpers of the TFormMain units (not for other windows).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ResourceForm.h"
 
 class TFormMain;
@@ -16,3 +19,13 @@ void MainCallbackDetach(TFormMain* form);
 
 // Copies a text into a fixed field: at most size - 1 bytes, zero-filled after the text.
 void MainCopyText(char* dest, size_t size, const char* src);
+
+// One field of the mode switcher's command line: its text and whether it stands in quotes.
+struct RaZizaField {
+  std::string value;
+  bool quoted;
+};
+// Builds "RaZiza.exe" followed by the fields and starts it minimized, without a shell; with
+// logCommand the line is logged first.  False (nothing started) when a field would change how
+// the line splits into arguments, or when the start failed.
+bool StartRaZiza(const std::vector<RaZizaField>& fields, bool logCommand);

@@ -82,10 +82,7 @@ std::string HardwareId() {
 // A field of the switcher's command line.  Values come from the settings file, the program's
 // name and the driver library: one that would change how the line splits into arguments (a
 // quote, a backslash before the closing quote, or a blank in an unquoted field) is refused.
-struct Field {
-  std::string value;
-  bool quoted;
-};
+using Field = RaZizaField;
 
 bool SafeField(const Field& f) {
   if (f.value.find('"') != std::string::npos) return false;
@@ -131,6 +128,8 @@ std::vector<Field> PlaceholderFields(const std::string& word, const std::string&
 }
 
 }  // namespace
+
+bool StartRaZiza(const std::vector<RaZizaField>& fields, bool logCommand) { return StartSwitcher(fields, logCommand); }
 
 // ---------------------------------------------------------------------------------------
 // The switcher's command lines

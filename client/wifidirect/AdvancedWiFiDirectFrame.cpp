@@ -100,6 +100,7 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   TimerDisableScan = MakeTimer(this, "TimerDisableScan", 5000);
   TimerDisableScan->OnTimer = [this](TObject* s) { TimerDisableScanTimer(s); };
   ArrangeDeviceMap();
+  ConnectEventHandlers();
   ArrangeResource();
   m_strMyMacAddress.clear();
   m_strMySSID.clear();
@@ -391,26 +392,6 @@ void TFrameAdvancedWiFiDirect::ShowMyInfo() {
   }
   const bool inGroup = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0 || m_nNumOfMyGroup > 1;
   BuildMyPopupMenu(inGroup ? menuInGroup : menuNotInGroup);
-}
-
-void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
-  WIFIDIRECT_STATUS st;
-  memset(&st, 0, sizeof st);
-  const int r = VOWLAPI.VOWL_QueryWifiDirectStatus(&st);
-  if (r != VOWL_ERROR_SUCCESS) {
-    DebugPrint(3, "[Stelvon] VOWL_QueryWifiDirectStatus = %d: nothing to dispatch\n", r);
-    return;
-  }
-  m_WiFiDirectStatus = st;
-  DebugPrint(3, "[Stelvon] Wi-Fi Direct event %u\n", (unsigned)st.WifiDirectStatus);
-  switch (st.WifiDirectStatus) {
-    case 2:
-    case 6:
-      UpdateTopologyData();
-      break;
-    default:
-      break;
-  }
 }
 
 // ---------------------------------------------------------------------------------------

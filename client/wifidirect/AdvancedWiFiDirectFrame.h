@@ -34,8 +34,6 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration);
   // Refreshes the own-device captions and the own menu.
   void ShowMyInfo();
-  // Reads the Wi-Fi Direct state from the driver and follows the event.
-  void GetWiFiDirectWpseStatus();
 
   // Menus and commands.
   enum TMyMenuLayout { menuInitial, menuAutonomousGO, menuInGroup, menuNotInGroup };
@@ -92,6 +90,28 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // The element in the middle ring place, or -1.
   int32_t MiddleRow() const;
   // ---- end of the device map ----
+
+  // ---- Driver events and connection follow-up (WiFiDirectEvents.cpp) ---------------------
+  // Reads one status record from the driver and follows its event.
+  void GetWiFiDirectWpseStatus();
+  void TriggerWPS();                      // WPS after the group-owner negotiation
+  void ConnectWiFiDirectCredential();     // the connection after WPS
+  void GenerateSeudoWiFiDirectProfile();  // an ad hoc profile for a peer
+  void PopMsgAndInitSetting();            // an incoming connection request
+  void TimerPopMsgTimer(TObject* Sender);
+  void OnDisplayPIN();
+  void OnPopupConnectSetting();
+  // The message for an error event's code (its parameters read from m_WiFiDirectStatus).
+  std::string WiFiDirectWarningText(uint32_t code) const;
+  void ShowWiFiDirectWarning(uint32_t code);
+  // Connection sharing on (1) or off (0) through the mode switcher.
+  void RunRaZizaToControlICS(BOOL bEnable);
+  void TimerCheckICSTimer(TObject* Sender);
+  void TimerCheckConnectStatusTimer(TObject* Sender);
+  void GetAndSetMyIP();
+  void BtnWPSConnectClick(TObject* Sender);
+  void BtnSetGOKeyClick(TObject* Sender);
+  void ConnectEventHandlers();
 
   // Components.
   TImage* ImgWiFiDirectOff;

@@ -15,6 +15,9 @@
 //     started;
 //   - the caller keeps running (the client switched between its own modes): the mode it
 //     wrote stays, nothing is started.
+//   - CLIENT and SECOND both X, WORD ON or OFF: the station link's connection sharing is
+//     switched on or off for the Wi-Fi Direct group at once; the operation mode stays and
+//     nothing is started.
 // Program names are plain file names; anything else is refused.  Exit code 0 on success,
 // 2 on bad arguments, 1 when the program to start could not be started.
 #include <sys/stat.h>
@@ -96,6 +99,21 @@ void SetMode(ULONG mode) {
   FreeLibrary(lib);
 }
 
+// Switches the system's connection sharing through the simulated driver library.
+int SetSharing(bool on) {
+  HMODULE lib = LoadLibraryA("VoWLAPI.dll");
+  if (!lib) {
+    Say("VoWLAPI.dll not found; connection sharing is left as it is");
+    return 1;
+  }
+  using SetFn = BOOL (*)(BOOL);
+  auto set = VoProcAs<SetFn>(GetProcAddress(lib, "SIM_SetConnectionSharing"));
+  const bool ok = set && set(on ? TRUE : FALSE);
+  Say(std::string("connection sharing ") + (on ? "on" : "off") + (ok ? "" : ": could not be stored"));
+  FreeLibrary(lib);
+  return ok ? 0 : 1;
+}
+
 bool Start(const std::string& name) {
   const std::string command = "\"" + name + ".exe\"";
   const UINT r = WinExec(command.c_str(), SW_SHOWNORMAL);
@@ -114,6 +132,13 @@ int main(int argc, char** argv) {
   if ((word != "ON" && word != "OFF" && word != "OFFON") || !PlainName(client) || !PlainName(second)) {
     Say("refused: bad arguments");
     return 2;
+  }
+  if (client == "X" && second == "X") {
+    if (word == "OFFON") {
+      Say("refused: connection sharing is ON or OFF");
+      return 2;
+    }
+    return SetSharing(word == "ON");
   }
   const pid_t caller = getppid();
   long limit = 10000;

@@ -114,11 +114,6 @@ int VOWL_DisableDhcpServer(void) {
   return VOWL_ERROR_SUCCESS;
 }
 
-int VOWL_IsEnableICS(void) {
-  ENTER("");
-  return 0;
-}
-
 int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG length) {
   std::string shown;
   if (type == 4 && data && length == 4) {
@@ -258,12 +253,6 @@ int VOWL_StopWifiDirectGO(void) {
   return VOWL_ERROR_SUCCESS;
 }
 
-int VOWL_ConnectWPSProfileWithWifiDirectWpse(ULONG connectParam, const void* block) {
-  ENTER(Fmt("%u, %s", (unsigned)connectParam, block ? "block" : "null"));
-  if (!block) return 0;
-  SignalWifiDirect(w);
-  return VOWL_ERROR_SUCCESS;
-}
 
 // ---------------------------------------------------------------------------------------
 // Test controls of this library

@@ -5,6 +5,7 @@
 
 #include "VoWLAPI.h"
 #include "export_entry.h"
+#include "p2p.h"
 #include "vosim.h"
 
 using vosim::Fmt;
@@ -34,7 +35,9 @@ extern "C" {
 
 int VOWL_SetWPSMode(WPS_MODE mode) {
   VOSIM_ENTER(Fmt("mode=0x%08X, config=%u", (unsigned)mode.WpsMode, (unsigned)mode.ConfigMode));
-  if (!w.Selected() || !(mode.WpsMode & (WPS_METHOD_PIN | WPS_METHOD_PBC))) return 0;
+  if (!w.Selected()) return 0;
+  if (vosim::P2pWpsStart(w, mode)) return 1;  // WPS with the Wi-Fi Direct peer just negotiated
+  if (!(mode.WpsMode & (WPS_METHOD_PIN | WPS_METHOD_PBC))) return 0;
   if (mode.ConfigMode == 3) {  // the external registrar starts with VOWL_StartExtregWPS
     w.wps.mode = mode;
     return 1;

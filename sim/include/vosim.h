@@ -1,5 +1,5 @@
-// Control exports of the simulated driver libraries, for tests only (the programs never
-// look these names up).  Every simulated library (VoWLAPI.dll, VoAPAPI.dll, VoCertMgr.dll)
+// Control exports of the simulated driver libraries, for tests and the simulated outside
+// programs (the client and the access-point utility never look these names up).  Every simulated library (VoWLAPI.dll, VoAPAPI.dll, VoCertMgr.dll)
 // exports them for its own copy of the world; the copies share the state directory.
 #pragma once
 
@@ -67,6 +67,16 @@ void SIM_SetSSOStatus(ULONG word1, const char* text);
 // with 1) the signal is held and given after that acknowledgement.  FALSE when the client
 // has given no event (or has stopped its channel).
 BOOL SIM_SignalWifiDirectEvent(void);
+
+// VoWLAPI.dll only: a Wi-Fi Direct status record as the driver would report it (a test's
+// own, hostile ones too) joins the queue of records handed out one at a time.
+struct _WIFIDIRECT_STATUS;
+void SIM_QueueWifiDirectStatus(const struct _WIFIDIRECT_STATUS* status);
+
+// VoWLAPI.dll only: the system's connection sharing of the station link, as the mode
+// switcher sets it (kept in the simulation's state directory for every program); FALSE
+// when it cannot be stored.
+BOOL SIM_SetConnectionSharing(BOOL on);
 
 // VoWLAPI.dll only: the adapter's WPS button is pressed (as a scenario's [World]
 // WpsButtonMs does at its time); the driver starts a push-button run when the client reads it.

@@ -143,7 +143,7 @@ TEST_F(SimP2p, AutonomousGroupOwnerStartsAndStops) {
   EXPECT_EQ(ssid.SsidLength, 0u);  // not yet up
   Advance(1000);
   std::vector<WIFIDIRECT_STATUS> recs;
-  EXPECT_EQ(Drain(&recs), (std::vector<int>{6, 8, 22}));
+  EXPECT_EQ(Drain(&recs), (std::vector<int>{6, 8, 16, 22}));
   EXPECT_EQ(recs[0].u.Group.chNumOfMyGroup, 1);
   EXPECT_EQ(recs[0].u.Group.Entry[0].nRule, 1);
   EXPECT_EQ(recs[0].u.Group.Entry[0].EntryStatus & 2, 2);
@@ -220,6 +220,180 @@ TEST_F(SimP2p, ProfilesAreStoredListedAndDeleted) {
   char active[128];
   ASSERT_EQ(VOWL_ReadActiveWifiDirectWpseProfileName(active), VOWL_ERROR_SUCCESS);
   EXPECT_STREQ(active, "");
+}
+
+// The connecting side: peers that negotiate, run WPS, refuse, or ask on their own.
+class SimP2pLink : public SimP2p {
+ protected:
+  void SetUp() override {
+    SimP2p::SetUp();
+    ASSERT_EQ(SIM_LoadScenarioText(
+                  "[World]\nScanDelayMs=1500\n"
+                  "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n"
+                  "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nPin=11112222\n"
+                  "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nIntent=15\n"
+                  "[Peer2]\nName=Shy\nMAC=02:11:22:33:44:03\nRejects=1\n"
+                  "[Peer3]\nName=Tablet\nMAC=02:11:22:33:44:04\nRequestMs=3000\nConfigMethods=0x0080\n"
+                  "[Peer4]\nName=Pad\nMAC=02:11:22:33:44:05\nRequestMs=4000\nRequestPin=1\n"),
+              1);
+    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
+  }
+  static const uint8_t* B(const WIFIDIRECT_STATUS& st) { return reinterpret_cast<const uint8_t*>(&st); }
+  static uint32_t U32(const WIFIDIRECT_STATUS& st, size_t at) {
+    uint32_t v;
+    memcpy(&v, B(st) + at, 4);
+    return v;
+  }
+  // Scans, then asks peer last (the last MAC byte) for a group with this intent and method.
+  void Negotiate(uint8_t last, ULONG intent, ULONG method, const char* pin = "00000000") {
+    auto scan = Command(CONFIG_MODE_SCAN);
+    ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&scan), VOWL_ERROR_SUCCESS);
+    Advance(1500);
+    Drain();
+    auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+    con.GoIntentIdx = intent;
+    con.WpsMethod = method;
+    memcpy(con.PIN, pin, 8);
+    con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    memcpy(con.MacAddrList[0], mac, 6);
+    ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+    Advance(2000);
+  }
+  // WPS as the client starts it after event 3.
+  static WPS_MODE WpsFor(const WIFIDIRECT_STATUS& nego) {
+    WPS_MODE m;
+    memset(&m, 0, sizeof m);
+    m.WpsMode = U32(nego, WFD_GONEGO_WPSMETHOD);
+    memcpy(m.PIN, B(nego) + WFD_GONEGO_PIN, 8);
+    memcpy(m.Bssid, B(nego) + WFD_GONEGO_PEERMAC, 6);
+    m.ConfigMode = B(nego)[WFD_GONEGO_RULE] == 1 ? 2 : 1;
+    return m;
+  }
+};
+
+TEST_F(SimP2pLink, NegotiationWpsAndTheCredentialFormTheGroupWithItsAddress) {
+  Enable();
+  Negotiate(1, 9, WIFI_DIRECT_WPSE_PBC_MODE);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1400);
+  EXPECT_TRUE(Drain().empty());
+  Advance(100);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  const WIFIDIRECT_STATUS done = recs[0];
+  EXPECT_EQ(B(done)[WFD_WPSDONE_MYRULE], 1);  // intent 9 above the phone's 3
+  const std::string ssid(reinterpret_cast<const char*>(B(done) + 20), U32(done, 16));
+  EXPECT_EQ(ssid.substr(0, 7), "DIRECT-");
+  EXPECT_GE(U32(done, 64), 8u);  // the group's pass phrase
+  WIFIDIRECT_IP_INFO ip;
+  EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), 0);  // no group link yet
+  // The client connects with the payload's copy, as its action queue does.
+  std::vector<uint8_t> payload(B(done) + 4, B(done) + sizeof done);
+  EXPECT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(2, payload.data() + 4), 0);  // a foreign parameter
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 8, 16, 22}));  // no station link to share
+  EXPECT_EQ(recs[0].u.Group.chNumOfMyGroup, 2);
+  EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), -31);
+  Advance(2000);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  const BYTE own[4] = {192, 168, 173, 1}, other[4] = {192, 168, 173, 9};
+  EXPECT_EQ(memcmp(ip.IpAddress, own, 4), 0);
+  EXPECT_EQ(VOWL_SetWifiDirectIP(other), 0);
+  EXPECT_EQ(VOWL_SetWifiDirectIP(own), VOWL_ERROR_SUCCESS);
+  // Leaving the group takes its address away.
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Drain(), (std::vector<int>{10, 9}));
+  EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), 0);
+}
+
+TEST_F(SimP2pLink, AttemptsThatFailEndInTheirErrorCode) {
+  struct Case {
+    const char* what;
+    uint8_t peer;
+    ULONG intent, method;
+    const char* pin;
+    std::vector<int> afterWps;  // empty: the negotiation already failed
+    uint32_t code;
+  } cases[] = {
+      {"both intents 15", 2, 15, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 1},
+      {"refused by the peer", 3, 7, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 7},
+      {"a wrong PIN", 1, 7, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "12345670", {4, 21}, 3},
+  };
+  for (const Case& c : cases) {
+    Enable();
+    Negotiate(c.peer, c.intent, c.method, c.pin);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    const std::vector<int> codes = Drain(&recs);
+    if (c.afterWps.empty()) {
+      ASSERT_EQ(codes, std::vector<int>{21}) << c.what;
+    } else {
+      ASSERT_EQ(codes, std::vector<int>{3}) << c.what;
+      ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1) << c.what;
+      Advance(1500);
+      recs.clear();
+      ASSERT_EQ(Drain(&recs), c.afterWps) << c.what;
+    }
+    EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), c.code) << c.what;
+    auto off = Command(CONFIG_MODE_DISCONNECT);
+    VOWL_SetWifiDirectWpseConfig(&off);
+    Drain();
+  }
+  // The right PIN of the phone's display completes WPS.
+  Negotiate(1, 7, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "11112222");
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_RULE], 1);
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  EXPECT_EQ(Drain(), std::vector<int>{5});
+}
+
+TEST_F(SimP2pLink, PeersAskOnTheirOwnAndEachRecordWaitsForTheAcknowledgement) {
+  Enable();
+  Drain();
+  Advance(3000);
+  EXPECT_EQ(WaitForSingleObject(event_, 0), WAIT_OBJECT_0);
+  WIFIDIRECT_STATUS st;
+  ASSERT_EQ(VOWL_QueryWifiDirectStatus(&st), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(st.WifiDirectStatus, 11);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(B(st) + WFD_CONNREQ_NAME), U32(st, WFD_CONNREQ_NAMELEN)),
+            "Tablet");
+  EXPECT_EQ(B(st)[WFD_CONNREQ_MAC + 5], 4);
+  uint16_t methods;
+  memcpy(&methods, B(st) + WFD_CONNREQ_CONFIGMETHOD, 2);
+  EXPECT_EQ(methods, 0x0080);
+  // The PIN request comes while the first is not acknowledged: it is held.
+  Advance(1000);
+  EXPECT_EQ(WaitForSingleObject(event_, 0), WAIT_TIMEOUT);
+  const ULONG ready = 1;
+  VOWL_OIDSetInfo(SET_P2P_EVENT_READY, &ready, 4);
+  EXPECT_EQ(WaitForSingleObject(event_, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(Drain(), std::vector<int>{13});
+  // The asking peer can be negotiated with without a scan.
+  auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+  con.GoIntentIdx = 7;
+  con.WpsMethod = WIFI_DIRECT_WPSE_PBC_MODE;
+  con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+  const uint8_t tablet[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x04};
+  memcpy(con.MacAddrList[0], tablet, 6);
+  EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+}
+
+TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {
+  EXPECT_EQ(VOWL_IsEnableICS(), 0);
+  ASSERT_TRUE(SIM_SetConnectionSharing(TRUE));
+  EXPECT_EQ(VOWL_IsEnableICS(), 1);
+  SIM_Reset();
+  EXPECT_EQ(VOWL_IsEnableICS(), 1);
+  ASSERT_TRUE(SIM_SetConnectionSharing(FALSE));
+  EXPECT_EQ(VOWL_IsEnableICS(), 0);
 }
 
 }  // namespace

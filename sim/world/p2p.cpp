@@ -161,9 +161,7 @@ int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     w2.p2p.groupPeer = -1;
     w2.p2p.groupSsid = ssid.empty() ? GoSsid(w2) : ssid;
     w2.p2p.groupKey = key.empty() ? P2pDefaultPassphrase(w2) : key;
-    QueueGroup(w2);
-    P2pQueue(w2, Event(8));
-    P2pQueue(w2, Event(22));
+    P2pGroupUp(w2);
   });
   return VOWL_ERROR_SUCCESS;
 }
@@ -182,8 +180,16 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   const int intent = (int)cmd.GoIntentIdx;
   ++w.p2p.generation;
+  P2pLinkReset(w);
   Later(w, 2000, [peer, method, pin, ssid, intent](World& w2) {
     const Peer& p = w2.scenario.peers[peer];
+    // Both sides insisting on owning the group, or a peer that refuses: no group.
+    if (p.rejects || (intent == 15 && p.intent == 15 && !p.owner)) {
+      P2pQueueError(w2, p.rejects ? 7 : 1, 0, 0);
+      return;
+    }
+    w2.p2p.wpsMethod = method;
+    w2.p2p.wpsPin.assign(pin, 8);
     const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
     w2.p2p.role = weOwn ? 1 : 2;
     w2.p2p.autonomous = false;
@@ -206,6 +212,11 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
 
 }  // namespace
 
+WIFIDIRECT_STATUS P2pEvent(uint8_t code) { return Event(code); }
+void P2pLater(World& w, uint32_t ms, std::function<void(World&)> fn) { Later(w, ms, std::move(fn)); }
+void P2pQueueGroup(World& w) { QueueGroup(w); }
+int P2pFoundByMac(const World& w, const uint8_t* mac) { return FoundByMac(w, mac); }
+
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error) {
   long v;
   if (key == "name") p.name = value;
@@ -216,6 +227,10 @@ bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::
   else if (key == "configmethods") { if (!ParseLong(value, v) || v < 0 || v > 0xFFFF) { error = "bad config methods"; return false; } p.configMethods = (uint16_t)v; }
   else if (key == "owner") { if (!ParseFlag(value, p.owner)) { error = "bad Owner flag"; return false; } }
   else if (key == "joins") p.joins = value;
+  else if (key == "requestms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad RequestMs"; return false; } p.requestMs = (uint32_t)v; }
+  else if (key == "requestpin") { if (!ParseFlag(value, p.requestPin)) { error = "bad RequestPin flag"; return false; } }
+  else if (key == "rejects") { if (!ParseFlag(value, p.rejects)) { error = "bad Rejects flag"; return false; } }
+  else if (key == "pin") { if (value.size() != 8 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return isdigit(c) != 0; })) { error = "bad peer PIN"; return false; } p.pin = value; }
   else { error = "unknown peer key '" + key + "'"; return false; }
   return true;
 }
@@ -284,7 +299,9 @@ bool P2pPop(World& w, WIFIDIRECT_STATUS& out) {
 Mac P2pOwnMac(const World& w) {
   Mac m{};
   if (const Adapter* a = w.Selected()) m = a->mac;
-  m[0] |= 0x02;  // locally administered: the Wi-Fi Direct interface's own address
+  // The adapter's own address; in the concurrent mode the Wi-Fi Direct interface is a
+  // second one that differs in the lowest bit.
+  if (w.stored.opMode == OP_MODE_STA_WIFI_DIRECT) m[5] ^= 1;
   return m;
 }
 
@@ -347,6 +364,7 @@ int P2pDisable(World& w) {
   w.p2p.groupPeer = -1;
   w.p2p.groupSsid.clear();
   w.p2p.found.clear();
+  P2pLinkReset(w);
   if (hadGroup) P2pQueue(w, Event(10));
   w.stored.p2pEnabled = false;
   w.SaveState();
@@ -361,6 +379,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     if (w.stored.p2pName.empty()) return 0;
     w.stored.p2pEnabled = true;
     w.SaveState();
+    P2pScheduleRequests(w);
     return VOWL_ERROR_SUCCESS;
   }
   if (!w.stored.p2pEnabled) return 0;
@@ -386,6 +405,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
         w.p2p.autonomous = false;
         w.p2p.groupPeer = -1;
         w.p2p.groupSsid.clear();
+        P2pLinkReset(w);
         P2pQueue(w, Event(10));
         if (owner) P2pQueue(w, Event(9));
       }

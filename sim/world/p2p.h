@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "world.h"
@@ -25,11 +26,44 @@ std::string P2pDefaultPassphrase(World& w);
 // own: the word is the own capability code (bit 0 push button, bit 1 display, bit 2 keypad),
 // else a peer's WPS configuration methods.
 uint32_t P2pCapabilityMap(uint32_t configMethod, bool own);
-// The Wi-Fi Direct address of the selected adapter.
+// The Wi-Fi Direct address of the selected adapter (as the client derives it from the
+// adapter's address and the operation mode).
 Mac P2pOwnMac(const World& w);
 // Text drawn from letters and digits.
 std::string P2pRandomText(size_t n);
 // A passphrase the group owner accepts: 8..63 bytes, or 64 hexadecimal digits.
 bool P2pPassphraseValid(const std::string& key);
+
+// Shared with the connecting side (p2p_link.cpp).
+WIFIDIRECT_STATUS P2pEvent(uint8_t code);
+// Work on the library's clock, dropped when the Wi-Fi Direct state changed in between.
+void P2pLater(World& w, uint32_t ms, std::function<void(World&)> fn);
+// The own group as a group-list record (event 6).
+void P2pQueueGroup(World& w);
+// The peer found by the last scan (or asking for a connection) with this address, else -1.
+int P2pFoundByMac(const World& w, const uint8_t* mac);
+
+// ---- Connecting (p2p_link.cpp) --------------------------------------------------------
+// The WPS run, the group's link, its addresses and the peers' requests are forgotten.
+void P2pLinkReset(World& w);
+// An error event (21) with its code, parameter and configuration methods.
+void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod);
+// The own group is up: its list, the DHCP server of an owner, whether the station link can
+// be shared (cross-connection), the address due and the success marker.
+void P2pGroupUp(World& w);
+// The scenario's peers that ask for a connection once Wi-Fi Direct is on.
+void P2pScheduleRequests(World& w);
+// A WPS run with the negotiated peer (VOWL_SetWPSMode); false when the mode is not for it.
+bool P2pWpsStart(World& w, const WPS_MODE& mode);
+// The client connects with the credential of a finished WPS run (the block at byte 8 of
+// the event).
+int P2pConnectCredential(World& w, ULONG connectParam, const void* block);
+// The group's addresses: 1, -31 while none is given yet, 0 without a group.
+int P2pGetIp(World& w, WIFIDIRECT_IP_INFO& out);
+int P2pSetIp(World& w, const BYTE* ip4);
+// Connection sharing of the station link as the system keeps it (a file of the state
+// directory, shared by every program of the simulation).
+bool P2pSharing();
+bool P2pSetSharing(bool on);
 
 }  // namespace vosim

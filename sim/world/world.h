@@ -113,6 +113,13 @@ struct Peer {
   uint16_t configMethods = 0x0188;  // WPS configuration methods (display, push button, keypad)
   bool owner = false;               // the device runs a group of its own
   std::string joins;                // name of the peer whose group it is a member of
+  // Connecting (p2p_link.cpp): the peer asks this device for a connection this long after
+  // Wi-Fi Direct is switched on (0: never), asking it to show a PIN (RequestPin) instead of
+  // opening its connect page; the PIN it shows for the enter-PIN method; it refuses groups.
+  uint32_t requestMs = 0;
+  bool requestPin = false;
+  std::string pin = "12345670";
+  bool rejects = false;
 };
 
 struct Scenario {
@@ -463,6 +470,13 @@ class World {
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
+    // The group being formed or formed with a peer (p2p_link.cpp): the negotiated WPS
+    // method and PIN, the WPS run, the link up, and the time its address is given.
+    uint32_t wpsMethod = 0;
+    std::string wpsPin;
+    bool wpsRunning = false, linked = false;
+    uint64_t addressAt = 0;
+    bool addressTaken = false;
   } p2p;
   // Signals the client's Wi-Fi Direct status event (set by the library that has one).
   void (*p2pSignal)(World&) = nullptr;

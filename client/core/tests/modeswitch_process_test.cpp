@@ -134,3 +134,19 @@ TEST_F(ModeSwitchProcessTest, AdapterSelectorAnswersIcsDown) {
   const std::string bad = "cd '" + dir_.string() + "' && ./Nadirel.exe OTHER 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
 }
+
+TEST_F(ModeSwitchProcessTest, ConnectionSharingIsSwitchedAtOnceAndTheModeStays) {
+  auto sharing = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(lib_, "VOWL_IsEnableICS")));
+  ASSERT_NE(sharing, nullptr);
+  setMode_(OP_MODE_STA_WIFI_DIRECT);
+  const std::string tail = std::string(" X X ") + kTail;
+  for (const char* word : {"ON", "OFF"}) {
+    // The caller keeps running: the switcher does not wait for it.
+    const std::string cmd = "cd '" + dir_.string() + "' && ./RaZiza.exe " + word + tail + " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << word;
+    EXPECT_EQ(sharing(), std::string(word) == "ON" ? 1 : 0) << word;
+    EXPECT_EQ(StoredMode(), OP_MODE_STA_WIFI_DIRECT) << word;
+  }
+  const std::string bad = "cd '" + dir_.string() + "' && ./RaZiza.exe OFFON" + tail + " 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}

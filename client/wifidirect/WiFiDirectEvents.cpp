@@ -1,0 +1,547 @@
+// TFrameAdvancedWiFiDirect: the driver's Wi-Fi Direct events and the work that follows a
+// connection (progress, address watch, connection sharing, warnings).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "AdvancedWiFiDirectFrame.h"
+#include "ClientCommon.h"
+#include "Dump.h"
+#include "MainForm.h"
+#include "MainFormInternal.h"
+#include "MessageBoxForm.h"
+#include "ProgressMsgForm.h"
+#include "VoCommon.h"
+#include "VoDebug.h"
+#include "WiFiDirectSettingForm.h"
+
+namespace {
+
+// Event codes of the status record.
+enum : uint8_t {
+  EV_DISCOVERY_START = 1,
+  EV_UPDATE_DISCOVERY = 2,
+  EV_GO_NEGO_DONE = 3,
+  EV_WPS_FAIL = 4,
+  EV_WPS_DONE = 5,
+  EV_GROUP_UPDATE = 6,
+  EV_GEN_SEUDO_ADHOC_PROFILE = 7,
+  EV_ENABLE_DHCP_SERVER = 8,
+  EV_DISABLE_DHCP_SERVER = 9,
+  EV_DISCONNECT = 10,
+  EV_POPUP_SETTING_WINDOWS = 11,
+  EV_PERSISTENT_CONNT_FAIL = 12,
+  EV_DISPLAY_PIN = 13,
+  EV_SWITCH_OPMODE_CONCURRENT = 14,
+  EV_SWITCH_OPMODE_STA = 15,
+  EV_NO_CROSSCONNECTION = 16,
+  EV_SUPPORT_CROSSCONNECTION = 17,
+  EV_SIGMA_IS_ON = 20,
+  EV_ERROR_CODE = 21,
+  EV_SUCCESS = 22,
+};
+
+// The payload after the event code: 1804 bytes.
+constexpr size_t kPayloadBytes = sizeof(WIFIDIRECT_STATUS) - 4;
+// The virtual Wi-Fi adapter whose connection is shared.
+const char kVirtualWiFiPath[] = "{5D624F94-8850-40C3-A3FA-A4FD2080BAF3}\\VWIFIMP";
+
+const uint8_t* Bytes(const WIFIDIRECT_STATUS& st) { return reinterpret_cast<const uint8_t*>(&st); }
+
+uint32_t Read32(const WIFIDIRECT_STATUS& st, size_t at) {
+  uint32_t v;
+  memcpy(&v, Bytes(st) + at, 4);
+  return v;
+}
+
+uint16_t Read16(const WIFIDIRECT_STATUS& st, size_t at) {
+  uint16_t v;
+  memcpy(&v, Bytes(st) + at, 2);
+  return v;
+}
+
+// A length followed by its bytes, the length clamped to the field.
+std::string Counted(const WIFIDIRECT_STATUS& st, size_t lengthAt, size_t bytesAt, size_t fieldBytes) {
+  const size_t n = std::min<size_t>(Read32(st, lengthAt), fieldBytes);
+  return std::string(reinterpret_cast<const char*>(Bytes(st) + bytesAt), n);
+}
+
+// The credential of a finished WPS run.
+constexpr size_t kCredSsidLen = WFD_WPSDONE_CREDENTIAL, kCredSsid = WFD_WPSDONE_CREDENTIAL + 4,
+                 kCredKeyLen = WFD_WPSDONE_CREDENTIAL + 48, kCredKey = WFD_WPSDONE_CREDENTIAL + 52;
+
+std::string Dotted(const BYTE* ip) {
+  char buf[20];
+  snprintf(buf, sizeof buf, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
+  return buf;
+}
+
+BOOL StoredWiFiDirectFlag(int* result) {
+  BOOL flag = 0;
+  *result = VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
+  return flag;
+}
+
+RECT MainWindowRect() {
+  RECT r{0, 0, 0, 0};
+  if (FormMain) {
+    r.left = FormMain->GetLeft();
+    r.top = FormMain->GetTop();
+    r.right = r.left + FormMain->GetWidth();
+    r.bottom = r.top + FormMain->GetHeight();
+  }
+  return r;
+}
+
+// Places the settings wizard beside the main window.
+void PlaceWizard(TFormWiFiDirectSetting* wizard) {
+  RECT popup{0, 0, wizard->GetWidth(), wizard->GetHeight()};
+  PlacePopupWindow(MainWindowRect(), popup);
+  wizard->SetLeft(popup.left);
+  wizard->SetTop(popup.top);
+}
+
+void StartDhcpThread() { _beginthread(EnableDHCPThread, 0, nullptr); }
+
+}  // namespace
+
+void TFrameAdvancedWiFiDirect::ConnectEventHandlers() {
+  TimerPopMsg->OnTimer = [this](TObject* s) { TimerPopMsgTimer(s); };
+  TimerCheckICS->OnTimer = [this](TObject* s) { TimerCheckICSTimer(s); };
+  TimerCheckConnectStatus->OnTimer = [this](TObject* s) { TimerCheckConnectStatusTimer(s); };
+  BtnWPSConnect->OnClick = [this](TObject* s) { BtnWPSConnectClick(s); };
+  BtnSetGOKey->OnClick = [this](TObject* s) { BtnSetGOKeyClick(s); };
+}
+
+// ---------------------------------------------------------------------------------------
+// The dispatcher
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
+  WIFIDIRECT_STATUS st;
+  memset(&st, 0, sizeof st);
+  const int r = VOWLAPI.VOWL_QueryWifiDirectStatus(&st);
+  if (r != VOWL_ERROR_SUCCESS) {
+    DebugPrint(3, "[Stelvon] VOWL_QueryWifiDirectStatus = %d\n", r);
+    DebugPrint(3, "[Stelvon] nothing to dispatch\n");
+    return;
+  }
+  m_WiFiDirectStatus = st;
+  const uint8_t code = st.WifiDirectStatus;
+  DebugPrint(3, "[Stelvon] Wi-Fi Direct event %u\n", (unsigned)code);
+  switch (code) {
+    case EV_DISCOVERY_START:
+    case EV_WPS_FAIL:
+      break;
+    case EV_UPDATE_DISCOVERY:
+    case EV_GROUP_UPDATE:
+      UpdateTopologyData();
+      break;
+    case EV_GO_NEGO_DONE:
+      TriggerWPS();
+      break;
+    case EV_WPS_DONE: {
+      ConnectWiFiDirectCredential();
+      const uint8_t rule = Bytes(m_WiFiDirectStatus)[WFD_WPSDONE_MYRULE];
+      m_ulMyRule = rule;
+      MyDeviceData.nRule = rule;
+      m_strMykey = Counted(m_WiFiDirectStatus, kCredKeyLen, kCredKey, 64);
+      ShowMyInfo();
+      break;
+    }
+    case EV_GEN_SEUDO_ADHOC_PROFILE:
+      GenerateSeudoWiFiDirectProfile();
+      break;
+    case EV_ENABLE_DHCP_SERVER:
+      StartDhcpThread();
+      break;
+    case EV_DISABLE_DHCP_SERVER:
+      if (VOWLAPI.VOWL_DetectUserAdmin()) VOWLAPI.VOWL_DisableDhcpServer();
+      break;
+    case EV_DISCONNECT: {
+      int read = 0;
+      const BOOL flag = StoredWiFiDirectFlag(&read);
+      if ((read == VOWL_ERROR_SUCCESS && flag) || VOWLAPI.bWiFiDirectSigmaTest) {
+        StartWiFiDirectProgress(FALSE, 0);
+        if (VOWLAPI.VOWL_GetWinOS() < 10) {
+          VOWLAPI.VOWL_SetAuthMode(0);
+          VOWLAPI.VOWL_Disassociate();
+        } else {
+          const int mode = VOWLAPI.VOWL_QueryOPMode();
+          if (mode == 0 || VOWLAPI.bWiFiDirectSigmaTest) {
+            VOWLAPI.VOWL_WlanDisconnect();
+            VOWLAPI.VOWL_WlanDeleteAllWindowsProfiles();
+          } else {
+            DebugPrint(3, "[Stelvon] disconnect event in operation mode %d: the link stays\n", mode);
+          }
+        }
+      } else {
+        DebugPrint(3, "[Stelvon] disconnect event while Wi-Fi Direct is not stored on\n");
+      }
+      break;
+    }
+    case EV_POPUP_SETTING_WINDOWS:
+      PopMsgAndInitSetting();
+      break;
+    case EV_PERSISTENT_CONNT_FAIL:
+      VOWLAPI.VOWL_DeleteWifiDirectWpsePerstEntry(m_WiFiDirectStatus.u.raw);
+      break;
+    case EV_DISPLAY_PIN:
+      OnDisplayPIN();
+      break;
+    case EV_SWITCH_OPMODE_CONCURRENT:
+    case EV_SWITCH_OPMODE_STA:
+      if (FormMain) FormMain->ActionForSigma(code);
+      break;
+    case EV_NO_CROSSCONNECTION:
+      RunRaZizaToControlICS(0);
+      break;
+    case EV_SUPPORT_CROSSCONNECTION:
+      RunRaZizaToControlICS(1);
+      break;
+    case EV_SIGMA_IS_ON:
+      VOWLAPI.bWiFiDirectSigmaTest = 1;
+      break;
+    case EV_ERROR_CODE: {
+      int read = 0;
+      const BOOL flag = StoredWiFiDirectFlag(&read);
+      if (read == VOWL_ERROR_SUCCESS && flag && !VOWLAPI.bWiFiDirectSigmaTest) {
+        StartWiFiDirectProgress(FALSE, 0);
+        ShowWiFiDirectWarning(Read32(m_WiFiDirectStatus, WFD_ERROR_CODE));
+      } else {
+        DebugPrint(3, "[Stelvon] error event %u not shown\n", (unsigned)Read32(m_WiFiDirectStatus, WFD_ERROR_CODE));
+      }
+      break;
+    }
+    case EV_SUCCESS:
+      if (FormProgressMsg && FormProgressMsg->GetVisible()) FormProgressMsg->m_bSuccess = 1;
+      break;
+    default:
+      DebugPrint(3, "[Stelvon] Unknown status\n");
+      break;
+  }
+}
+
+void TFrameAdvancedWiFiDirect::TriggerWPS() {
+  if (VOWLAPI.VOWL_GetWinOS() < 10) {
+    VOWLAPI.VOWL_SetAuthMode(0);
+    VOWLAPI.VOWL_StopAuth();
+    VOWLAPI.VOWL_Disassociate();
+  }
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  WPS_MODE mode;
+  memset(&mode, 0, sizeof mode);
+  mode.WpsMode = Read32(st, WFD_GONEGO_WPSMETHOD);
+  if (mode.WpsMode == WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT || mode.WpsMode == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC ||
+      mode.WpsMode == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
+    memcpy(mode.PIN, Bytes(st) + WFD_GONEGO_PIN, sizeof mode.PIN);
+  mode.WpsSSID.SsidLength = std::min<uint32_t>(Read32(st, WFD_GONEGO_SSID), 32);
+  memcpy(mode.WpsSSID.Ssid, Bytes(st) + WFD_GONEGO_SSID + 4, mode.WpsSSID.SsidLength);
+  memcpy(mode.Bssid, Bytes(st) + WFD_GONEGO_PEERMAC, 6);
+  ULONG channel = 0;
+  VOWLAPI.VOWL_QueryWPSAPChannel(&channel);
+  mode.Channel = static_cast<UCHAR>(channel & 0xFF);
+  mode.ConfigMode = Bytes(st)[WFD_GONEGO_RULE] == 1 ? 2 : 1;
+  DumpWPSMode(&mode);
+  const int r = VOWLAPI.VOWL_SetWPSMode(mode);
+  DebugPrint(3, "[Stelvon] TriggerWPS: VOWL_SetWPSMode = %d\n", r);
+}
+
+void TFrameAdvancedWiFiDirect::ConnectWiFiDirectCredential() {
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  const std::string ssid = Counted(st, kCredSsidLen, kCredSsid, 32);
+  const std::string key = Counted(st, kCredKeyLen, kCredKey, 64);
+  char name[128];
+  memset(name, 0, sizeof name);
+  if (VOWLAPI.VOWL_ReadActiveWifiDirectWpseProfileName(name) == VOWL_ERROR_SUCCESS && name[0]) {
+    name[sizeof name - 1] = 0;  // the name handed back is used as a terminated text
+    WIFIDIRECT_WPSE_PROFILE profile;
+    memset(&profile, 0, sizeof profile);
+    const int r = VOWLAPI.VOWL_ReadWifiDirectWpseProfile(&profile, name);
+    DebugPrint(3, "[Stelvon] VOWL_ReadWifiDirectWpseProfile(%s) = %d\n", name, r);
+    profile.ProfileName[sizeof profile.ProfileName - 1] = 0;
+    ULONG channel = 0;
+    VOWLAPI.VOWL_QueryWPSAPChannel(&channel);
+    profile.ulOperatingChannel = channel;
+    memset(&profile.SSID, 0, sizeof profile.SSID);
+    profile.SSID.SsidLength = static_cast<ULONG>(ssid.size());
+    memcpy(profile.SSID.Ssid, ssid.data(), ssid.size());
+    memset(profile.Key, 0, sizeof profile.Key);
+    profile.KeyLength = static_cast<ULONG>(key.size());
+    memcpy(profile.Key, key.data(), key.size());
+    m_strMykey = key;
+    const int w = VOWLAPI.VOWL_WriteWifiDirectWpseProfile(&profile, profile.ProfileName);
+    DebugPrint(3, "[Stelvon] VOWL_WriteWifiDirectWpseProfile = %d\n", w);
+  }
+  // The queue copies the whole payload: the next event may overwrite the page's record.
+  static_assert(kPayloadBytes == 1804, "the payload after the event code");
+  ACTION_ITEM item{actionTypeWiFiDirectProfile, m_WiFiDirectStatus.u.raw};
+  if (FormMain && FormMain->InsertAction(item)) {
+    m_strMySSID = ssid;
+  } else {
+    DebugPrint(1, "[Stelvon] the Wi-Fi Direct connection was not run at once\n");
+  }
+  if (!TimerCheckConnectStatus->GetEnabled()) TimerCheckConnectStatus->SetEnabled(true);
+}
+
+void TFrameAdvancedWiFiDirect::GenerateSeudoWiFiDirectProfile() {
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  WLANPROFILE p;
+  memset(&p, 0, sizeof p);
+  const std::string ssid = Counted(st, WFD_ADHOC_SSID, WFD_ADHOC_SSID + 4, 32);
+  p.SSID.SsidLength = static_cast<ULONG>(ssid.size());
+  memcpy(p.SSID.Ssid, ssid.data(), ssid.size());
+  // The profile's name is the SSID, always terminated inside its field.
+  memcpy(p.strProfileName, ssid.data(), std::min(ssid.size(), sizeof p.strProfileName - 1));
+  p.lFreq = VOWLAPI.VOWL_ChannelToFrequency(Bytes(st)[WFD_ADHOC_CHANNEL]);
+  p.enumNetworkType = 0;
+  p.enumAuthenMode = 0;
+  p.enumEncryStatus = 1;
+  p.enumPreamType = 2;
+  p.lRtsThre = 2347;
+  p.lFragThre = 2346;
+  p.enumTunnel = 26;
+  p.enumProvisioningTunnel = 26;
+  if (!FormMain || !FormMain->InsertAction(ACTION_ITEM{actionTypeProfile, &p}))
+    DebugPrint(1, "[Stelvon] the pseudo ad hoc profile was not run at once\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection requests and PIN display
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  m_SeleteDeviceEntry = _DEVICE_ENTRY{};
+  m_SeleteDeviceEntry.ulStringLen = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
+  memcpy(m_SeleteDeviceEntry.chDeviceName, Bytes(st) + WFD_CONNREQ_NAME, m_SeleteDeviceEntry.ulStringLen);
+  memcpy(m_SeleteDeviceEntry.MacAddr, Bytes(st) + WFD_CONNREQ_MAC, 6);
+  m_SeleteDeviceEntry.ConfigMethod = Read16(st, WFD_CONNREQ_CONFIGMETHOD);
+  m_bPopWiFiDirectSettingWindows = 1;
+  const std::string mac = FormatMacDashes(m_SeleteDeviceEntry.MacAddr);
+  if (m_nPopWiFiDirectSettingWindows != 0 && m_strConnectMac == mac) {
+    DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: request from %s again\n", mac.c_str());
+    DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: %d seconds left\n", m_nPopWiFiDirectSettingWindows);
+    return;
+  }
+  TimerPopMsg->SetEnabled(false);
+  m_strConnectMac = mac;
+
+  const CUISTR& t = MainTexts();
+  const std::string name = WifiDirectName(m_SeleteDeviceEntry.chDeviceName, m_SeleteDeviceEntry.ulStringLen);
+  // "%sn" is the text's line break; the name goes in last and is never scanned again.
+  const std::string text = ReplaceNoCase(ReplaceNoCase(t.STR_TRAY_WIFIDIRECT_CONNECT_REQ, "%sn", "\n"), "%s", name);
+  NOTIFYICONDATAA balloon;
+  memset(&balloon, 0, sizeof balloon);
+  const std::string info = CutAtCharBoundary(text, sizeof balloon.szInfo - 1);
+  const std::string title = CutAtCharBoundary(t.STR_TRAY_WIFIDIRECT_MSG_TITLE, sizeof balloon.szInfoTitle - 1);
+  memcpy(balloon.szInfo, info.data(), info.size());
+  memcpy(balloon.szInfoTitle, title.data(), title.size());
+  balloon.uTimeout = 15000;
+  const BOOL shown = FormMain ? FormMain->PopUpMsgTrayIcon(&balloon) : 0;
+  DebugPrint(3, "[Stelvon] PopUpMsgTrayIcon = %d, last error %u\n", shown, (unsigned)GetLastError());
+  m_nPopWiFiDirectSettingWindows = static_cast<int32_t>(balloon.uTimeout / 1000);
+  TimerPopMsg->SetEnabled(true);
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (wizard && wizard->GetVisible()) {
+    wizard->Close();  // the connect page follows at the next tick
+  } else {
+    m_bPopWiFiDirectSettingWindows = 0;
+    OnPopupConnectSetting();
+  }
+}
+
+void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
+  if (--m_nPopWiFiDirectSettingWindows <= 0) {
+    m_nPopWiFiDirectSettingWindows = 0;
+    TimerPopMsg->SetEnabled(false);
+  }
+  if (m_bPopWiFiDirectSettingWindows) {
+    m_bPopWiFiDirectSettingWindows = 0;
+    OnPopupConnectSetting();
+  } else {
+    DebugPrint(4, "[Stelvon] TimerPopMsgTimer: %d\n", m_nPopWiFiDirectSettingWindows);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard) return;
+  wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
+  PlaceWizard(wizard);
+  if (wizard->GetVisible()) wizard->Close();
+  if (!wizard->GetVisible())
+    wizard->Show();
+  else
+    DebugPrint(1, "[Stelvon] OnDisplayPIN: the Wi-Fi Direct settings window is still open\n");
+}
+
+void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
+  DebugPrint(3, "[Stelvon] OnPopupConnectSetting: %s\n",
+             WifiDirectName(m_SeleteDeviceEntry.chDeviceName, m_SeleteDeviceEntry.ulStringLen).c_str());
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard) return;
+  wizard->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;
+  PlaceWizard(wizard);
+  if (wizard->GetVisible()) {
+    DebugPrint(1, "[Stelvon] OnPopupConnectSetting: the Wi-Fi Direct settings window is already open\n");
+    return;
+  }
+  wizard->ShowModal();
+  if (m_bOK) {
+    m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
+    StartWiFiDirectProgress(TRUE, 50000);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Warnings
+// ---------------------------------------------------------------------------------------
+std::string TFrameAdvancedWiFiDirect::WiFiDirectWarningText(uint32_t code) const {
+  const CUISTR& t = MainTexts();
+  char buf[48];
+  switch (code) {
+    case 1:
+      return t.STR_MSG_ERRCODE_BOTHINTENT15;
+    case 2:
+      return ReplaceNoCase(t.STR_MSG_ERRCODE_CHANNELDISMATCH, "%s",
+                           std::to_string(Read32(m_WiFiDirectStatus, WFD_ERROR_PARAM)));
+    case 3:
+      return t.STR_MSG_ERRCODE_WPSNACK;
+    case 4:
+      return t.STR_MSG_ERRCODE_CANTFIND;
+    case 5: {
+      const uint16_t method = Read16(m_WiFiDirectStatus, WFD_ERROR_CONFIGMETHOD);
+      const uint32_t map = static_cast<uint32_t>(VOWLAPI.VOWL_ConvertWpsConfigMethodToWpsCapabilityMap(method, 0));
+      std::string name;
+      if (map & WIFI_DIRECT_WPSE_PBC_MODE) {
+        name = t.STR_PBC;
+      } else if (map & WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) {
+        name = t.STR_WPS_TYPE_REGPIN;
+      } else if (map & WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC) {
+        name = t.STR_WPS_TYPE_USERPIN;
+      } else {
+        snprintf(buf, sizeof buf, "0x%x", (unsigned)method);
+        name = buf;
+      }
+      return ReplaceNoCase(t.STR_MSG_ERRCODE_NOCONFIGMETHOD, "%s", name);
+    }
+    case 6:
+      return t.STR_MSG_ERRCODE_ERRCODE_REACHLIMIT;
+    case 7:
+      return t.STR_MSG_ERRCODE_ERRCODE_REJECTBYUSER;
+    case 8:
+      return t.STR_MSG_ERRCODE_CHANNELCONFLICT;
+    default:
+      snprintf(buf, sizeof buf, "Wi-Fi Direct Error Code : 0x%x", (unsigned)code);
+      return buf;
+  }
+}
+
+void TFrameAdvancedWiFiDirect::ShowWiFiDirectWarning(uint32_t code) { ShowMessageBox(WiFiDirectWarningText(code), 0); }
+
+// ---------------------------------------------------------------------------------------
+// Connection sharing
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::RunRaZizaToControlICS(BOOL bEnable) {
+  const ADAPTER_INFO& a = VOWLAPI.AdapterInfo;
+  const std::string hwid(a.chHardwareID, strnlen(a.chHardwareID, sizeof a.chHardwareID));
+  if (hwid.find_first_of("\r\n") == std::string::npos)
+    WriteINIStr("WANcomboBox", "HWIDForWAN", hwid, "", "Nadirel.ini");
+  else
+    DebugPrint(1, "[Stelvon] the adapter's hardware ID cannot be stored as one ini value\n");
+  VOWLAPI.VOWL_DisableDhcpServer();
+  m_bEnableICSEvent = bEnable ? 1 : 0;
+  const std::string word = m_bEnableICSEvent ? "ON" : "OFF";
+  DebugPrint(3, "[Stelvon] RunRaZizaToControlICS: connection sharing %s\n", word.c_str());
+  const std::vector<RaZizaField> fields = {{word, false},
+                                           {"X", false},
+                                           {"X", false},
+                                           {VOWLAPI.szShortCutFolderName, true},
+                                           {VOWLAPI.szShortCutIconName, true},
+                                           {kVirtualWiFiPath, true}};
+  StartRaZiza(fields, true);
+  TimerCheckICS->SetEnabled(true);
+}
+
+void TFrameAdvancedWiFiDirect::TimerCheckICSTimer(TObject*) {
+  const int now = VOWLAPI.VOWL_IsEnableICS();
+  if ((now != 0) != (m_bEnableICSEvent != 0)) {
+    DebugPrint(4, "[Stelvon] TimerCheckICS: sharing %d, asked %d\n", now, m_bEnableICSEvent);
+    return;
+  }
+  TimerCheckICS->SetEnabled(false);
+  const int op = VOWLAPI.VOWL_QueryOPMode();
+  WIFIDIRECT_WPSE_PROFILE cmd = WifiDirectCommand(m_bEnableICSEvent ? CONFIG_MODE_ICS_ON : CONFIG_MODE_ICS_OFF);
+  if (!m_bEnableICSEvent) {
+    if (MyDeviceData.nRule == 1 && op == OP_MODE_STA_WIFI_DIRECT) StartDhcpThread();
+  } else {
+    StartDhcpThread();
+  }
+  const int r = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
+  DebugPrint(3, "[Stelvon] TimerCheckICS: VOWL_SetWifiDirectWpseConfig(%u) = %d\n", (unsigned)cmd.ConfigMode, r);
+}
+
+// ---------------------------------------------------------------------------------------
+// Address watch
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::TimerCheckConnectStatusTimer(TObject*) {
+  ULONG state = VoStatus_Disconnected;
+  if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) {
+    HOSTED_NETWORK_STATUS hs;
+    memset(&hs, 0, sizeof hs);
+    VOWLAPI.VOWL_HostedNetworkQueryStatus(&hs);
+    if (hs.bIsActive == 1 && hs.dwNumberOfPeers > 0)
+      state = VoStatus_Connected;
+    else
+      DebugPrint(4, "[Stelvon] hosted network active %u with %u peers\n", (unsigned)hs.bIsActive,
+                 (unsigned)hs.dwNumberOfPeers);
+  } else {
+    WLAN_STATUS ws;
+    memset(&ws, 0, sizeof ws);
+    WLAN_STATUS_QUERY q;
+    memset(&q, 0, sizeof q);
+    q.sel[1] = 1;
+    VOWLAPI.VOWL_QueryWLANStatus(&ws, q);
+    state = ws.status;
+  }
+  const BOOL radio = VOWLAPI.VOWL_ReadRadioStatus();
+  if (state == VoStatus_Connected && radio) {
+    GetAndSetMyIP();
+  } else if (!radio) {
+    StartWiFiDirectProgress(FALSE, 0);
+    m_strMyWiFiDirectIPAddress.clear();
+  } else {
+    DebugPrint(4, "[Stelvon] TimerCheckConnectStatus: state %u\n", (unsigned)state);
+    m_strMyWiFiDirectIPAddress.clear();
+  }
+}
+
+void TFrameAdvancedWiFiDirect::GetAndSetMyIP() {
+  WIFIDIRECT_IP_INFO info;
+  memset(&info, 0, sizeof info);
+  const int r = VOWLAPI.VOWL_GetWifiDirectIP(&info);
+  const std::string text = Dotted(info.IpAddress);
+  if (r != VOWL_ERROR_SUCCESS) {
+    if (r == -31)
+      DebugPrint(4, "[Stelvon] GetAndSetMyIP: no address yet\n");
+    else if (r == -32)
+      DebugPrint(3, "[Stelvon] GetAndSetMyIP: subnet mask mismatch, %s and %s\n", text.c_str(),
+                 Dotted(reinterpret_cast<const BYTE*>(&info) + 16).c_str());
+    else
+      DebugPrint(1, "[Stelvon] VOWL_GetWifiDirectIP = %d\n", r);
+    m_strMyWiFiDirectIPAddress = text;
+    return;
+  }
+  if (text == m_strMyWiFiDirectIPAddress) return;
+  if (VOWLAPI.VOWL_SetWifiDirectIP(info.IpAddress) == VOWL_ERROR_SUCCESS)
+    m_strMyWiFiDirectIPAddress = text;
+  else
+    DebugPrint(1, "[Stelvon] VOWL_SetWifiDirectIP(%s) refused; %s kept\n", text.c_str(),
+               m_strMyWiFiDirectIPAddress.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// The own device's buttons
+// ---------------------------------------------------------------------------------------
+void TFrameAdvancedWiFiDirect::BtnWPSConnectClick(TObject*) { RunSettingWizard(ACTION_WPS); }
+
+void TFrameAdvancedWiFiDirect::BtnSetGOKeyClick(TObject*) { RunSettingWizard(ACTION_SET_GO_KEY); }

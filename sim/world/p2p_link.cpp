@@ -1,0 +1,177 @@
+// The Wi-Fi Direct world's connecting side: the WPS run after a negotiation that hands the
+// group's credential to the client, the group coming up once the client connects with it,
+// its addresses, the peers' own requests (a connect page or a PIN to show), cross-
+// connection and the errors that end an attempt.  Every record waits for the client's
+// acknowledgement of the one before (the status channel).
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "p2p.h"
+#include "winapi_ext.h"
+
+namespace vosim {
+namespace {
+
+constexpr uint32_t kWpsMs = 1500;      // a WPS exchange with the peer
+constexpr uint32_t kConnectMs = 1000;  // joining or opening the group after WPS
+constexpr uint32_t kAddressMs = 2000;  // the group's address after the link is up
+
+const char kSharingFile[] = "ConnectionSharing";
+
+const Peer* GroupPeer(const World& w) {
+  const int i = w.p2p.groupPeer;
+  return i >= 0 && i < (int)w.scenario.peers.size() ? &w.scenario.peers[i] : nullptr;
+}
+
+// The group's addresses: the owner is .1, its client .2.
+void GroupAddress(const World& w, uint8_t* own, uint8_t* handed) {
+  const uint8_t base[3] = {192, 168, 173};
+  memcpy(own, base, 3);
+  own[3] = w.p2p.role == 1 ? 1 : 2;
+  memcpy(handed, base, 3);
+  handed[3] = 2;
+}
+
+void QueueRequest(World& w, int index) {
+  const Peer& p = w.scenario.peers[index];
+  if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
+  if (p.requestPin) {
+    P2pQueue(w, P2pEvent(13));
+    return;
+  }
+  WIFIDIRECT_STATUS st = P2pEvent(11);
+  uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+  const uint32_t len = (uint32_t)std::min<size_t>(p.name.size(), 32);
+  memcpy(b + WFD_CONNREQ_NAME, p.name.data(), len);
+  memcpy(b + WFD_CONNREQ_NAMELEN, &len, 4);
+  memcpy(b + WFD_CONNREQ_MAC, p.mac.data(), 6);
+  const uint16_t methods = p.configMethods;
+  memcpy(b + WFD_CONNREQ_CONFIGMETHOD, &methods, 2);
+  P2pQueue(w, st);
+}
+
+}  // namespace
+
+void P2pLinkReset(World& w) {
+  w.p2p.wpsMethod = 0;
+  w.p2p.wpsPin.clear();
+  w.p2p.wpsRunning = false;
+  w.p2p.linked = false;
+  w.p2p.addressAt = 0;
+  w.p2p.addressTaken = false;
+}
+
+void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod) {
+  WIFIDIRECT_STATUS st = P2pEvent(21);
+  uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+  memcpy(b + WFD_ERROR_CODE, &code, 4);
+  memcpy(b + WFD_ERROR_PARAM, &param, 4);
+  memcpy(b + WFD_ERROR_CONFIGMETHOD, &configMethod, 2);
+  w.Log(Fmt("(Wi-Fi Direct error %u)", (unsigned)code));
+  P2pQueue(w, st);
+}
+
+void P2pGroupUp(World& w) {
+  w.p2p.linked = true;
+  w.p2p.addressAt = w.Now() + kAddressMs;
+  w.p2p.addressTaken = false;
+  P2pQueueGroup(w);
+  if (w.p2p.role == 1) {
+    P2pQueue(w, P2pEvent(8));
+    // The owner's clients may reach what the station link reaches.
+    P2pQueue(w, P2pEvent(w.link == LinkState::Connected ? 17 : 16));
+  }
+  P2pQueue(w, P2pEvent(22));
+}
+
+void P2pScheduleRequests(World& w) {
+  for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
+    const uint32_t at = w.scenario.peers[i].requestMs;
+    if (at == 0) continue;
+    P2pLater(w, at, [i](World& w2) {
+      if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
+      QueueRequest(w2, i);
+    });
+  }
+}
+
+bool P2pWpsStart(World& w, const WPS_MODE& mode) {
+  const Peer* p = GroupPeer(w);
+  if (!p || w.p2p.linked || w.p2p.wpsMethod == 0 || memcmp(mode.Bssid, p->mac.data(), 6) != 0) return false;
+  // The enter-PIN method must carry the peer's PIN; the others exchange what the peer shows
+  // or types itself.
+  const bool pinOk = w.p2p.wpsMethod != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC ||
+                     std::string(reinterpret_cast<const char*>(mode.PIN), 8) == p->pin;
+  w.p2p.wpsRunning = true;
+  P2pLater(w, kWpsMs, [pinOk](World& w2) {
+    w2.p2p.wpsRunning = false;
+    if (!pinOk) {
+      P2pQueue(w2, P2pEvent(4));
+      P2pQueueError(w2, 3, 0, 0);
+      return;
+    }
+    if (w2.p2p.groupKey.empty())
+      w2.p2p.groupKey = w2.p2p.role == 1 ? P2pDefaultPassphrase(w2) : P2pRandomText(16);
+    WIFIDIRECT_STATUS st = P2pEvent(5);
+    uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+    b[WFD_WPSDONE_CONNECTPARAM] = 1;
+    b[WFD_WPSDONE_MYRULE] = (uint8_t)w2.p2p.role;
+    WPS_CREDENTIAL c;
+    memset(&c, 0, sizeof c);
+    c.SSID.SsidLength = (ULONG)std::min<size_t>(w2.p2p.groupSsid.size(), 32);
+    memcpy(c.SSID.Ssid, w2.p2p.groupSsid.data(), c.SSID.SsidLength);
+    c.AuthType = 32;  // WPA2-PSK
+    c.EncrType = 8;   // AES
+    c.KeyIndex = 1;
+    c.KeyLength = (ULONG)std::min<size_t>(w2.p2p.groupKey.size(), 64);
+    memcpy(c.Key, w2.p2p.groupKey.data(), c.KeyLength);
+    if (const Peer* q = GroupPeer(w2)) memcpy(c.MacAddr, q->mac.data(), 6);
+    memcpy(b + WFD_WPSDONE_CREDENTIAL, &c, sizeof c);
+    P2pQueue(w2, st);
+  });
+  return true;
+}
+
+int P2pConnectCredential(World& w, ULONG connectParam, const void* block) {
+  if (!block || connectParam != 1 || w.p2p.role == 0 || w.p2p.linked || w.p2p.groupSsid.empty()) return 0;
+  // The block starts at byte 8 of the event: the credential at its byte 8.
+  WPS_CREDENTIAL c;
+  memcpy(&c, static_cast<const uint8_t*>(block) + (WFD_WPSDONE_CREDENTIAL - WFD_WPSDONE_BLOCK), sizeof c);
+  const std::string ssid(reinterpret_cast<const char*>(c.SSID.Ssid), std::min<ULONG>(c.SSID.SsidLength, 32));
+  const std::string key(reinterpret_cast<const char*>(c.Key), std::min<ULONG>(c.KeyLength, 64));
+  if (ssid != w.p2p.groupSsid || key != w.p2p.groupKey) return 0;
+  P2pLater(w, kConnectMs, [](World& w2) { P2pGroupUp(w2); });
+  return VOWL_ERROR_SUCCESS;
+}
+
+int P2pGetIp(World& w, WIFIDIRECT_IP_INFO& out) {
+  memset(&out, 0, sizeof out);
+  if (w.p2p.role == 0 || !w.p2p.linked) return 0;
+  if (w.Now() < w.p2p.addressAt) return -31;
+  uint8_t handed[4];
+  GroupAddress(w, out.IpAddress, handed);
+  memcpy(reinterpret_cast<uint8_t*>(&out) + 16, handed, 4);
+  return VOWL_ERROR_SUCCESS;
+}
+
+int P2pSetIp(World& w, const BYTE* ip4) {
+  WIFIDIRECT_IP_INFO info;
+  if (!ip4 || P2pGetIp(w, info) != VOWL_ERROR_SUCCESS || memcmp(ip4, info.IpAddress, 4) != 0) return 0;
+  w.p2p.addressTaken = true;
+  return VOWL_ERROR_SUCCESS;
+}
+
+bool P2pSharing() {
+  std::string text;
+  return VoFile_ReadRegular((StateDir() + "/" + kSharingFile).c_str(), 16, &text) && text.rfind("1", 0) == 0;
+}
+
+bool P2pSetSharing(bool on) {
+  const std::string dir = StateDir();
+  std::string e;
+  return MakeDirs(dir) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+}
+
+}  // namespace vosim
