@@ -83,6 +83,18 @@ TEST_F(WiFiDirectProfiles, ActivatedProfileIsAppliedAndDeletedAfterTheQuestion) 
   Tick(3000);  // the status check: no station link, so the mark stays "not confirmed"
   EXPECT_EQ(Shown()[1], "1|Own group|DIRECT-Ow-Desk");
 
+  // Details open the wizard on the selected profile.
+  std::string detail;
+  int32_t action = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    detail = w->m_strProfileName;
+    action = w->m_enumActionTpye;
+    w->SysBtnCloseClick(nullptr);
+  });
+  Form()->BtnProfileDetailClick(nullptr);
+  EXPECT_EQ(detail, "Own group");
+  EXPECT_EQ(action, ACTION_Profile_DETAIL);
+
   // Deleting the active profile asks first; Cancel keeps it.
   AnswerMessage(false);
   Form()->BtnProfileDeleteClick(nullptr);
