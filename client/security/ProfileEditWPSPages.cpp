@@ -589,7 +589,11 @@ void TFrameProfileEditWPSConnect::OnEnterPage() {
   ProgressBarWPS->SetVisible(false);
   WpsSetProgress(*e, 0);
   lblWPSStatus->SetText(T().STR_WPS_STATUS_NOT_USED);
-  if (e->m_nWPSMode == 1) {
+  // An external registrar hands the station credential 0 as its page made it.
+  const bool extreg = e->m_nConfigMode != 0 && e->m_bConfigSTA == 1;
+  if (e->m_nWPSMode == 1 && extreg) {
+    BringToFront(BtnPIN);
+  } else if (e->m_nWPSMode == 1) {
     BringToFront(BtnPIN);
     WPS_CREDENTIAL& c = e->m_profileWps.Profile[0];
     c.KeyIndex = 1;
@@ -612,8 +616,7 @@ void TFrameProfileEditWPSConnect::OnEnterPage() {
     }
   } else {
     BringToFront(BtnPBC);
-    // An external registrar by push button keeps the profile it hands the station.
-    if (!(e->m_nConfigMode != 0 && e->m_bConfigSTA == 1)) memset(&e->m_profileWps, 0, sizeof e->m_profileWps);
+    if (!extreg) memset(&e->m_profileWps, 0, sizeof e->m_profileWps);
   }
   WpsStoreRecords(*e);
 }

@@ -410,6 +410,31 @@ TEST_F(WpsPagesTest, ExternalRegistrarStopsWithoutAStationOrAnAccessPoint) {
                        5000))
       << Status();
 
+  // By PIN the station keeps the stored profile's key; no station answers within the search.
+  WpsDisconnect(*E());
+  c->BtnFinishClick(nullptr);
+  OpenWps();
+  TFrameProfileEditWPS* m = E()->FrameProfileEditWPS;
+  m->rBtnPIN->SetChecked(true);
+  m->chBoxExternalRegistrar->SetChecked(true);
+  Next();
+  TFrameProfileEditWPSPin* pin = E()->FrameProfileEditWPSPin;
+  ASSERT_TRUE(pin->rBtnConfigSTA->GetEnabled());
+  pin->rBtnConfigSTA->SetChecked(true);
+  pin->editPinCode->SetText("12345670");
+  Next();
+  ASSERT_EQ(E()->pCurFrame, E()->FrameProfileEditExtregWPSProfile);
+  Next();
+  ASSERT_EQ(E()->pCurFrame, c);
+  EXPECT_TRUE(c->BtnPIN->GetVisible());
+  EXPECT_EQ(Ssid(E()->m_profileWps.Profile[0].SSID), "CorvaneOpen");
+  EXPECT_EQ(E()->m_profileWps.Profile[0].KeyLength, 0u);  // an open profile: no key
+  c->BtnPINClick(nullptr);
+  EXPECT_EQ(E()->m_bExtregRunning, 1);
+  EXPECT_TRUE(RunUntil([&] { return E()->m_bExtregRunning == 0; }, 15000));
+  EXPECT_NE(Status().find("STR_WPS_STATUS_EXTREG_CONFIG_STA_FAIL"), std::string::npos) << Status();
+  EXPECT_TRUE(c->BtnPIN->GetEnabled());
+
   // The access point left the scan list: the start is refused with the UUID message.
   WpsDisconnect(*E());
   memset(E()->m_pBssidList, 0, E()->m_nBssidListSize);
