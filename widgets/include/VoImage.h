@@ -67,8 +67,18 @@ class TVoImage : public TImage {
   // A disabled control with the slot source shows slot 3 when it is filled.
   void ShowDisabledPicture();
 
+  // True when the control shows slot `index` copied from the slot's picture as it still is,
+  // its own picture untouched since: copying it again would change nothing.
+  bool ShowsSlotUnchanged(int index, const TImage* slot) const;
+
   TImageList* imageList_ = nullptr;
   int imageIndex_ = 0;
+  struct Shown {
+    int index = -1;
+    const TPicture* from = nullptr;
+    uint64_t fromChanges = 0;
+    uint64_t ownChanges = 0;
+  } shown_;
 };
 
 // A push button on `parent`, owned by `owner`: slot pictures from image components, a hand

@@ -1,6 +1,7 @@
 #include "SkinWindow.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -13,15 +14,30 @@ COLORREF VoReadColorKey() {
   return static_cast<COLORREF>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
 
-void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
-  if (!form || !background) return;
-  const TPixelImage pixels = background->GetPicture()->Render();
+namespace {
+HRGN RegionOfPixels(const TPixelImage& pixels, COLORREF key) {
   const int n = VoCountRegionRects(pixels.Pixels.data(), pixels.Width, pixels.Height, key);
   std::vector<RECT> rects(static_cast<size_t>(n));
   VoFillRegionRects(pixels.Pixels.data(), pixels.Width, pixels.Height, rects.data(), n, key);
+  return RectsToRegion(static_cast<DWORD>(n - 1), rects.data());
+}
+}  // namespace
+
+void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
+  if (!form || !background) return;
+  HWND hWnd = form->GetHandle();
+  // A built-in background not decoded yet is decoded when the window first needs its
+  // outline (most windows are created at start and never shown), from the picture as it is
+  // now; its bytes are shared, not copied.
+  if (auto* jpeg = dynamic_cast<TJPEGImage*>(background->GetPicture()->GetGraphic()); jpeg && !jpeg->Decoded()) {
+    auto picture = std::make_shared<TJPEGImage>();
+    picture->Assign(jpeg);
+    form->SetRegionOnDemand([picture, key] { return RegionOfPixels(picture->Render(), key); });
+    return;
+  }
   // The region builder's error passes to the caller: the window cannot be created.
-  HRGN region = RectsToRegion(static_cast<DWORD>(n - 1), rects.data());
-  if (region) SetWindowRgn(form->GetHandle(), region, TRUE);
+  HRGN region = RegionOfPixels(background->GetPicture()->Render(), key);
+  if (region) SetWindowRgn(hWnd, region, TRUE);
 }
 
 void VoMakeBorderless(TForm* form) {

@@ -39,8 +39,12 @@ void TVoImage::SetImageIndex(int index) {
   if (ImageSource == gsrcImage) {
     TImage* slot = GetImage(index);
     if (!slot) return;
-    GetPicture()->Assign(slot->GetPicture());
-    Invalidate();
+    if (!ShowsSlotUnchanged(index, slot)) {
+      // A timer may ask for the same picture every second: only a change is copied and shown.
+      GetPicture()->Assign(slot->GetPicture());
+      shown_ = {index, slot->GetPicture(), slot->GetPicture()->GetChangeCount(), GetPicture()->GetChangeCount()};
+      Invalidate();
+    }
     imageIndex_ = index;
   } else {
     if (!imageList_) return;
@@ -84,11 +88,19 @@ void TVoImage::Loaded() {
   }
 }
 
+bool TVoImage::ShowsSlotUnchanged(int index, const TImage* slot) const {
+  return slot && shown_.index == index && shown_.from == slot->GetPicture() &&
+         shown_.fromChanges == slot->GetPicture()->GetChangeCount() && shown_.ownChanges == GetPicture()->GetChangeCount();
+}
+
 void TVoImage::SetEnabled(bool v) {
+  const bool was = GetEnabled();
   TImage::SetEnabled(v);
   if (v) {
-    SetImageIndex(MouseOverEffect && bMouseInside ? 1 : 0);
-    Invalidate();
+    const int index = MouseOverEffect && bMouseInside ? 1 : 0;
+    const bool unchanged = was && ImageSource == gsrcImage && ShowsSlotUnchanged(index, GetImage(index));
+    SetImageIndex(index);
+    if (!unchanged) Invalidate();
   } else {
     SetImageIndex(3);
   }

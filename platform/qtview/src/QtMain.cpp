@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "QtViewInternal.h"
 #include "VoQtViewQt.h"
@@ -245,8 +247,24 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
   return out;
 }
 
+namespace {
+std::thread g_fontWarmup;
+}  // namespace
+
+void voqt::StartFontWarmup() {
+  if (g_fontWarmup.joinable()) return;
+  // The library keeps the first configuration made; a second reader meanwhile only repeats
+  // the work.
+  g_fontWarmup = std::thread([] { FcInit(); });
+}
+
+void voqt::AwaitFontWarmup() {
+  if (g_fontWarmup.joinable()) g_fontWarmup.join();
+}
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   InstallQuitHandlers();
+  voqt::StartFontWarmup();
   // Without a display the windows live on Qt's offscreen platform.
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -305,6 +323,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     snapTimer.reset();
     VoQtRemoveView();
   }
+  voqt::AwaitFontWarmup();
   RemoveQuitHandlers();
   if (const char* failed = getenv("VO_QT_SNAP_FAILED"); failed && *failed == '1' && result == 0) result = 2;
   return result;

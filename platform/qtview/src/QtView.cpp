@@ -621,6 +621,7 @@ bool View::FolderDialog(const String& caption, String& dir) {
 }
 
 bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
+  AwaitFontWarmup();
   QFontMetrics fm(ToQFont(f));
   QString t = ToQString(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -23,6 +23,11 @@ class QMessageBox;
 
 namespace voqt {
 
+// The font configuration is read on a thread of its own while the program starts (the
+// first text measured waits for it): it is the largest single step before the first window.
+void StartFontWarmup();
+void AwaitFontWarmup();
+
 // ---------------------------------------------------------------------------------------
 // Conversions
 // ---------------------------------------------------------------------------------------

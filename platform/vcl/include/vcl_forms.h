@@ -91,10 +91,15 @@ class TForm : public TWinControl {
   void SetExWindowStyle(DWORD v);
   // The window region set with SetWindowRgn (null: rectangular).  The window system owns
   // the region; the form only remembers its handle.
-  HRGN GetRegion() const { return region_; }
+  HRGN GetRegion() const;
   void SetRegion(HRGN Region);
   // The rectangles of the region (empty when none).
   std::vector<RECT> RegionRects() const;
+  // A region the window takes (through SetWindowRgn) when it is first needed: asked for
+  // above, or the window presented.  For an outline computed from a picture of a window that
+  // may never be shown.  A SetWindowRgn before then replaces it unmade; a region that cannot
+  // be made leaves the window rectangular (the fault goes to the debug output).
+  void SetRegionOnDemand(std::function<HRGN()> Make);
 
   VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
   VCL_PROPERTY(TBorderIcons, BorderIcons, GetBorderIcons, SetBorderIcons);
@@ -150,6 +155,8 @@ class TForm : public TWinControl {
   DWORD style_ = 0;
   DWORD exStyle_ = 0;
   HRGN region_ = nullptr;
+  std::function<HRGN()> pendingRegion_;
+  void MakePendingRegion();
 };
 
 using TCustomForm = TForm;

@@ -310,7 +310,7 @@ class TJPEGImage : public TGraphic {
   mutable bool decoded_ = true;
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> data_;
+  std::shared_ptr<const std::vector<uint8_t>> data_;  // the file's bytes, shared by copies
 };
 
 // Icons: ICO files with one or more images (1, 4, 8, 24 and 32 bits per pixel, with the AND
@@ -409,10 +409,13 @@ class TPicture : public TPersistent {
   VCL_PROPERTY_RO(int, Width, GetWidth);
   VCL_PROPERTY_RO(int, Height, GetHeight);
   std::function<void(TObject*)> OnChange;
+  // Counts the changes so far: a reader can tell that the picture is still what it saw.
+  uint64_t GetChangeCount() const { return changes_; }
 
  private:
   void Take(std::unique_ptr<TGraphic> g);
   void Changed();
   std::unique_ptr<TGraphic> graphic_;
+  uint64_t changes_ = 0;
 };
 

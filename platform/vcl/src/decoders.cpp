@@ -475,14 +475,26 @@ TPixelImage DecodeJpeg(const uint8_t* d, size_t n, bool headerOnly, int* width, 
   }
   bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
+  // Colour pictures are written straight into the pixels, in their byte order (red, green,
+  // blue, alpha 255); grey and CMYK ones go through a row.
+  const bool direct = !cmyk && !gray;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
   int comps = cinfo.output_components;
   img.Width = (int)cinfo.output_width;
   img.Height = (int)cinfo.output_height;
   img.Pixels.resize((size_t)img.Width * (size_t)img.Height);
-  row.resize((size_t)img.Width * (size_t)comps);
-  while (cinfo.output_scanline < cinfo.output_height) {
+  static_assert(sizeof(uint32_t) == 4 && sizeof(JSAMPLE) == 1);
+  while (direct && cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW rows[16];
+    const JDIMENSION first = cinfo.output_scanline;
+    const JDIMENSION count = std::min<JDIMENSION>(16, cinfo.output_height - first);
+    for (JDIMENSION k = 0; k < count; ++k)
+      rows[k] = reinterpret_cast<JSAMPROW>(img.Pixels.data() + (size_t)(first + k) * (size_t)img.Width);
+    jpeg_read_scanlines(&cinfo, rows, count);
+  }
+  if (!direct) row.resize((size_t)img.Width * (size_t)comps);
+  while (!direct && cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW rp = row.data();
     int y = (int)cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &rp, 1);

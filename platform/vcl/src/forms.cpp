@@ -131,12 +131,30 @@ void TForm::SetExWindowStyle(DWORD v) {
   Changed(TViewChange::Style);
 }
 void TForm::SetRegion(HRGN r) {
+  pendingRegion_ = nullptr;
   region_ = r;
   Changed(TViewChange::Region);
 }
+HRGN TForm::GetRegion() const {
+  if (pendingRegion_) const_cast<TForm*>(this)->MakePendingRegion();
+  return region_;
+}
+void TForm::SetRegionOnDemand(std::function<HRGN()> make) { pendingRegion_ = std::move(make); }
+void TForm::MakePendingRegion() {
+  std::function<HRGN()> make = std::move(pendingRegion_);
+  pendingRegion_ = nullptr;
+  HRGN r = nullptr;
+  try {
+    r = make();
+  } catch (const std::exception& e) {
+    OutputDebugStringA(("[vcl] the region of " + ClassName() + " cannot be made (" + e.what() + "); it stays rectangular\n").c_str());
+    return;
+  }
+  if (r) SetWindowRgn(GetHandle(), r, TRUE);
+}
 std::vector<RECT> TForm::RegionRects() const {
   std::vector<RECT> out;
-  if (!region_) return out;
+  if (!GetRegion()) return out;
   DWORD n = VoRegion_Rects(region_, nullptr, 0);
   out.resize(n);
   if (n) n = VoRegion_Rects(region_, out.data(), n);

@@ -274,7 +274,7 @@ void TJPEGImage::Assign(TPersistent* src) {
     decoded_ = j->decoded_;
     width_ = j->width_;
     height_ = j->height_;
-    data_ = j->data_;
+    data_ = j->data_;  // shared: the bytes never change
     Changed();
     return;
   }
@@ -282,7 +282,7 @@ void TJPEGImage::Assign(TPersistent* src) {
     img_ = TPixelImage();
     decoded_ = true;
     width_ = height_ = 0;
-    data_.clear();
+    data_.reset();
     Changed();
     return;
   }
@@ -291,7 +291,7 @@ void TJPEGImage::Assign(TPersistent* src) {
     decoded_ = true;
     width_ = img_.Width;
     height_ = img_.Height;
-    data_.clear();
+    data_.reset();
     Changed();
     return;
   }
@@ -303,7 +303,7 @@ void TJPEGImage::LoadFromMemory(const void* d, size_t n) {
   decoded_ = true;
   width_ = img_.Width;
   height_ = img_.Height;
-  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+  data_ = std::make_shared<const std::vector<uint8_t>>((const uint8_t*)d, (const uint8_t*)d + n);
   Changed();
 }
 void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) {
@@ -313,14 +313,14 @@ void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) {
   decoded_ = false;
   width_ = w;
   height_ = h;
-  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+  data_ = std::make_shared<const std::vector<uint8_t>>((const uint8_t*)d, (const uint8_t*)d + n);
   Changed();
 }
 void TJPEGImage::Decode() const {
   if (decoded_) return;
   decoded_ = true;
   try {
-    img_ = VclDecodeJpeg(data_.data(), data_.size());
+    img_ = data_ ? VclDecodeJpeg(data_->data(), data_->size()) : TPixelImage();
   } catch (const Exception& e) {
     img_ = TPixelImage();
     OutputDebugStringA(("[vcl] a JPEG picture cannot be decoded (" + e.Message + "); it shows nothing\n").c_str());
@@ -331,13 +331,13 @@ TPixelImage TJPEGImage::Render() const {
   return img_;
 }
 void TJPEGImage::SaveToFile(const String& f) const {
-  if (data_.empty()) {
+  if (!data_ || data_->empty()) {
     TGraphic::SaveToFile(f);
     return;
   }
   std::ofstream o(f, std::ios::binary | std::ios::trunc);
   if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
-  o.write((const char*)data_.data(), (std::streamsize)data_.size());
+  o.write((const char*)data_->data(), (std::streamsize)data_->size());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -456,7 +456,10 @@ void TIcon::SaveToFile(const String& f) const {
 // ---------------------------------------------------------------------------------------
 TPicture::TPicture() {}
 TPicture::~TPicture() {}
-void TPicture::Changed() { if (OnChange) OnChange(this); }
+void TPicture::Changed() {
+  ++changes_;
+  if (OnChange) OnChange(this);
+}
 void TPicture::Take(std::unique_ptr<TGraphic> g) {
   graphic_ = std::move(g);
   if (graphic_) graphic_->OnChange = [this](TObject*) { Changed(); };

@@ -30,6 +30,9 @@ struct Waiter {
   DWORD result = WAIT_TIMEOUT;
   bool timed = false;
   std::pair<uint64_t, uint64_t> key{0, 0};  // (due, seq) in the sleepers map
+  // On the real clock the waiter sleeps on a condition of its own, so that the many
+  // notifications of the shared one (every posted message, every timer set) do not wake it.
+  std::condition_variable* own = nullptr;
 };
 
 namespace {
@@ -120,6 +123,7 @@ void WakeLocked(Waiter* w, DWORD result) {
   Unregister(w);
   w->done = true;
   w->result = result;
+  if (w->own) w->own->notify_all();
   if (C().virt) {
     ++C().busy;
     w->counted = true;
@@ -307,15 +311,18 @@ DWORD WaitObjects(const std::vector<ObjectPtr>& objs, bool all, DWORD ms) {
   w.tid = tid;
   for (auto& o : objs) o->waiters.push_back(&w);
   if (!c.virt) {
+    std::condition_variable own;
+    w.own = &own;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms == INFINITE ? 0 : ms);
     while (!w.done) {
       if (ms == INFINITE) {
-        c.cv.wait(lk);
-      } else if (c.cv.wait_until(lk, deadline) == std::cv_status::timeout && !w.done) {
+        own.wait(lk);
+      } else if (own.wait_until(lk, deadline) == std::cv_status::timeout && !w.done) {
         Unregister(&w);
         return WAIT_TIMEOUT;
       }
     }
+    w.own = nullptr;
     if (w.counted) t_clk.counted = true;  // the clock turned virtual meanwhile
     return w.result;
   }

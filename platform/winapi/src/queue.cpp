@@ -430,7 +430,11 @@ VO_EXTERN_C BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT mn, UINT mx, UINT wRe
     lpMsg->lParam = reinterpret_cast<LPARAM>(t->proc);
     lpMsg->time = static_cast<DWORD>(now);
     if (wRemoveMsg & PM_REMOVE) {
-      t->due = now + t->interval;
+      // The period counts from when the timer was due, not from when its message is taken,
+      // so that a timer stays on the beat (and with the timers beside it) however late the
+      // loop comes; after a long wait it does not catch up.
+      t->due += t->interval;
+      if (t->due <= now) t->due = FirstDue(now, t->interval);
       t->seq = NextSeq();
     }
     return TRUE;

@@ -94,9 +94,10 @@ std::u16string ToUtf16(const char* s, size_t n, bool* bad) {
   return out;
 }
 
-// UTF-16 to UTF-8, each character separately so that a caller can cut between them.
-std::vector<std::string> ToUtf8Chars(const WCHAR* s, size_t n, bool* bad) {
-  std::vector<std::string> out;
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD (bad set when one was met).
+std::string ToUtf8(const WCHAR* s, size_t n, bool* bad) {
+  std::string out;
+  out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     long cp = s[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -106,9 +107,8 @@ std::vector<std::string> ToUtf8Chars(const WCHAR* s, size_t n, bool* bad) {
       cp = 0xFFFD;
       if (bad) *bad = true;
     }
-    std::string c;
-    AppendUtf8(c, cp);
-    out.push_back(c);
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else AppendUtf8(out, cp);
   }
   return out;
 }
@@ -118,9 +118,7 @@ std::vector<std::string> ToUtf8Chars(const WCHAR* s, size_t n, bool* bad) {
 std::u16string Utf8ToUtf16(const std::string& s) { return ToUtf16(s.data(), s.size(), nullptr); }
 
 std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (auto& c : ToUtf8Chars(s.data(), s.size(), nullptr)) out += c;
-  return out;
+  return ToUtf8(s.data(), s.size(), nullptr);
 }
 
 size_t Utf16Len(const WCHAR* s) {
@@ -179,22 +177,17 @@ VO_EXTERN_C int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR src, int cch, 
   }
   size_t n = cch < 0 ? Utf16Len(src) + 1 : static_cast<size_t>(cch);
   bool bad = false;
-  std::vector<std::string> chars = ToUtf8Chars(src, n, &bad);
+  const std::string text = ToUtf8(src, n, &bad);
   if (usedDefault) *usedDefault = bad ? TRUE : FALSE;
-  size_t total = 0;
-  for (auto& c : chars) total += c.size();
-  if (cb == 0) return static_cast<int>(total);
-  size_t off = 0;
-  for (auto& c : chars) {
-    if (off + c.size() > static_cast<size_t>(cb)) {
-      // whole characters only: the buffer keeps what fits
-      SetLastError(ERROR_INSUFFICIENT_BUFFER);
-      return 0;
-    }
-    memcpy(dst + off, c.data(), c.size());
-    off += c.size();
+  if (cb == 0) return static_cast<int>(text.size());
+  if (text.size() > static_cast<size_t>(cb)) {
+    // whole characters only: the buffer keeps what fits
+    memcpy(dst, text.data(), Utf8CutLen(text.data(), text.size(), static_cast<size_t>(cb)));
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
   }
-  return static_cast<int>(off);
+  memcpy(dst, text.data(), text.size());
+  return static_cast<int>(text.size());
 }
 
 // Copies at most iMaxLength-1 bytes and a terminator, never cutting a character.
