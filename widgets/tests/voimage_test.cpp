@@ -139,6 +139,52 @@ TEST_F(VoImageTest, DisabledBeforeItsSlotsShowsTheDisabledPicture) {
   }
 }
 
+// The main window enables its buttons again every second: an unchanged picture is neither
+// copied nor repainted (each repaint cost a wake-up and a round trip to the X server), but a
+// slot picture changed meanwhile, a slot replaced or the control's own picture drawn over is
+// shown afresh.
+TEST_F(VoImageTest, SamePictureAskedForAgainIsNotCopiedAgain) {
+  TVoImage* b = Button(gsPushButton);
+  struct RepaintCounter : IVclView {
+    TControl* watched = nullptr;
+    int repaints = 0;
+    void ControlChanged(TControl* c, TViewChange what) override {
+      if (c == watched && what == TViewChange::Repaint) ++repaints;
+    }
+  } view;
+  view.watched = b;
+  VclSetView(&view);
+  int& repaints = view.repaints;
+  const uint64_t before = b->GetPicture()->GetChangeCount();
+  for (int i = 0; i < 3; ++i) {
+    b->SetEnabled(true);
+    b->SetImageIndex(0);
+  }
+  EXPECT_EQ(b->GetPicture()->GetChangeCount(), before);
+  EXPECT_EQ(repaints, 0);
+  EXPECT_EQ(Shown(b), 0);
+
+  // Slot 0's picture changes: shown again.
+  slots[0]->GetPicture()->Assign(slots[5]->GetPicture());
+  b->SetEnabled(true);
+  EXPECT_EQ(Shown(b), 5);
+  EXPECT_GT(repaints, 0);
+  // Slot 0 is replaced: shown again.
+  b->Image0 = slots[6];
+  b->SetImageIndex(0);
+  EXPECT_EQ(Shown(b), 6);
+  // The control's own picture is drawn over: the slot is copied again.
+  b->GetPicture()->Assign(slots[7]->GetPicture());
+  b->SetImageIndex(0);
+  EXPECT_EQ(Shown(b), 6);
+  // Disabled and enabled again: each change is shown.
+  b->SetEnabled(false);
+  EXPECT_EQ(Shown(b), 3);
+  b->SetEnabled(true);
+  EXPECT_EQ(Shown(b), 6);
+  VclSetView(nullptr);
+}
+
 TEST_F(VoImageTest, EmptySlotsAndMissingListChangeNothing) {
   TVoImage* b = Button(gsButton);
   b->SetImageIndex(2);

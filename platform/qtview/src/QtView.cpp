@@ -621,6 +621,20 @@ bool View::FolderDialog(const String& caption, String& dir) {
 }
 
 bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
+  // The key holds all that ToQFont takes from the font.
+  std::string key = f->GetName();
+  key += '\n';
+  key += std::to_string(f->GetHeight());
+  key += '\n';
+  const TFontStyles st = f->GetStyle();
+  for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) key += st.Contains(s) ? '1' : '0';
+  key += '\n';
+  key += text;
+  if (auto it = measured_.find(key); it != measured_.end()) {
+    w = it->second.first;
+    h = it->second.second;
+    return true;
+  }
   AwaitFontWarmup();
   QFontMetrics fm(ToQFont(f));
   QString t = ToQString(text);
@@ -628,6 +642,8 @@ bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
   QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, t);
   w = r.width();
   h = std::max(r.height(), fm.height());
+  if (measured_.size() >= 4096) measured_.clear();
+  measured_.emplace(std::move(key), std::make_pair(w, h));
   return true;
 }
 

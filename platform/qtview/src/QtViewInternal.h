@@ -213,6 +213,9 @@ class View : public IVclView {
   bool trayAsking_ = false;
   QObject* trayCtx_ = nullptr;
   std::map<TForm*, QPointer<QMessageBox>> boxes_;
+  // Texts measured so far, by font (name, height, style) and text: labels sized
+  // automatically are measured again at each step of their set-up.
+  std::map<std::string, std::pair<int, int>> measured_;
   std::unique_ptr<Loop> loop_;
 };
 

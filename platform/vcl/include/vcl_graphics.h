@@ -243,20 +243,22 @@ class TBitmap : public TGraphic {
   TBitmap();
   TBitmap(int w, int h);
   ~TBitmap() override;
-  void Assign(TPersistent* Source) override;   // any graphic: its pixels are copied
-  int GetWidth() const override { return img_.Width; }
-  int GetHeight() const override { return img_.Height; }
+  // Any graphic: its pixels are copied (another bitmap's are shared until either changes).
+  void Assign(TPersistent* Source) override;
+  int GetWidth() const override { return img_->Width; }
+  int GetHeight() const override { return img_->Height; }
   void SetWidth(int v) override;
   void SetHeight(int v) override;
   void SetSize(int w, int h);
-  TPixelImage Render() const override { return img_; }
+  TPixelImage Render() const override { return *img_; }
   // BMP files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit fields,
   // bottom-up or top-down.
   void LoadFromMemory(const void* Data, size_t Size) override;
   void SaveToFile(const String& FileName) const override;  // 32-bit BMP
   void SetImage(TPixelImage img);
-  const TPixelImage& Image() const { return img_; }
-  // Raw row access for fast readers (the region builder): Width values 0xAABBGGRR.
+  const TPixelImage& Image() const { return *img_; }
+  // Raw row access for fast readers (the region builder): Width values 0xAABBGGRR.  The
+  // writable form first gives the bitmap pixels of its own.
   uint32_t* ScanLine(int Row);
   const uint32_t* ScanLine(int Row) const;
   TCanvas* GetCanvas() const { return canvas_; }
@@ -275,7 +277,8 @@ class TBitmap : public TGraphic {
   TTransparentMode TransparentMode = tmAuto;
 
  private:
-  TPixelImage img_;
+  // Never null; shared with the bitmaps assigned from this one until one of them changes.
+  std::shared_ptr<TPixelImage> img_;
   TCanvas* canvas_;
   TPixelFormat format_ = pfDevice;
   TColor tcolor_ = clDefault;

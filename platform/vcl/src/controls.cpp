@@ -665,7 +665,7 @@ int TImageList::Add(TBitmap* image, TBitmap* mask) {
     tmp.Assign(image);
     for (int y = 0; y < std::min(tmp.GetHeight(), mask->GetHeight()); ++y)
       for (int x = 0; x < std::min(tmp.GetWidth(), mask->GetWidth()); ++x)
-        if ((mask->ScanLine(y)[x] & 0xFFFFFF) == 0xFFFFFF) tmp.ScanLine(y)[x] &= 0x00FFFFFF;
+        if ((static_cast<const TBitmap*>(mask)->ScanLine(y)[x] & 0xFFFFFF) == 0xFFFFFF) tmp.ScanLine(y)[x] &= 0x00FFFFFF;
     return AddGraphic(&tmp);
   }
   return AddGraphic(image);

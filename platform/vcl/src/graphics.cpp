@@ -91,7 +91,7 @@ TColor TCanvas::PixelRef::get() const { return c_->GetPixel(x_, y_); }
 void TCanvas::PixelRef::set(const TColor& v) const { c_->SetPixel(x_, y_, v); }
 TColor TCanvas::GetPixel(int x, int y) const {
   if (!bmp_ || x < 0 || y < 0 || x >= bmp_->GetWidth() || y >= bmp_->GetHeight()) return (TColor)-1;
-  return (TColor)(bmp_->ScanLine(y)[x] & 0xFFFFFFu);
+  return (TColor)(static_cast<const TBitmap*>(bmp_)->ScanLine(y)[x] & 0xFFFFFFu);
 }
 void TCanvas::SetPixel(int x, int y, TColor c) {
   if (!bmp_ || x < 0 || y < 0 || x >= bmp_->GetWidth() || y >= bmp_->GetHeight()) return;
@@ -201,7 +201,7 @@ void TGraphic::SaveToFile(const String& f) const {
 }
 
 // ---------------------------------------------------------------------------------------
-TBitmap::TBitmap() : Canvas(new TCanvas(this)), canvas_(Canvas) {}
+TBitmap::TBitmap() : Canvas(new TCanvas(this)), img_(std::make_shared<TPixelImage>()), canvas_(Canvas) {}
 TBitmap::TBitmap(int w, int h) : TBitmap() { SetSize(w, h); }
 TBitmap::~TBitmap() { delete canvas_; }
 void TBitmap::Assign(TPersistent* src) {
@@ -216,6 +216,9 @@ void TBitmap::Assign(TPersistent* src) {
       format_ = b->format_;
       tcolor_ = b->tcolor_;
       tmode_ = b->tmode_;
+      img_ = b->img_;  // shared until either is changed
+      Changed();
+      return;
     }
     SetImage(g->Render());
     return;
@@ -226,42 +229,48 @@ void TBitmap::SetSize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if ((int64_t)w * h > VclMaxPicturePixels) throw EOutOfResources("Bitmap too large");
-  if (w == img_.Width && h == img_.Height) return;
-  TPixelImage n;
-  n.Width = w;
-  n.Height = h;
-  n.Pixels.assign((size_t)w * h, 0xFFFFFFFFu);
-  for (int y = 0; y < std::min(h, img_.Height); ++y)
-    for (int x = 0; x < std::min(w, img_.Width); ++x) n.Pixels[(size_t)y * w + x] = img_.Pixels[(size_t)y * img_.Width + x];
+  const TPixelImage& o = *img_;
+  if (w == o.Width && h == o.Height) return;
+  auto n = std::make_shared<TPixelImage>();
+  n->Width = w;
+  n->Height = h;
+  n->Pixels.assign((size_t)w * h, 0xFFFFFFFFu);
+  for (int y = 0; y < std::min(h, o.Height); ++y)
+    for (int x = 0; x < std::min(w, o.Width); ++x) n->Pixels[(size_t)y * w + x] = o.Pixels[(size_t)y * o.Width + x];
   img_ = std::move(n);
   Changed();
 }
-void TBitmap::SetWidth(int v) { SetSize(v, img_.Height); }
-void TBitmap::SetHeight(int v) { SetSize(img_.Width, v); }
+void TBitmap::SetWidth(int v) { SetSize(v, img_->Height); }
+void TBitmap::SetHeight(int v) { SetSize(img_->Width, v); }
 void TBitmap::LoadFromMemory(const void* d, size_t n) {
   TPixelImage img = VclDecodeBmp((const uint8_t*)d, n);
   SetImage(std::move(img));
 }
 void TBitmap::SaveToFile(const String& f) const {
-  std::vector<uint8_t> b = VclEncodeBmp32(img_);
+  std::vector<uint8_t> b = VclEncodeBmp32(*img_);
   std::ofstream o(f, std::ios::binary | std::ios::trunc);
   if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
   o.write((const char*)b.data(), (std::streamsize)b.size());
 }
 void TBitmap::SetImage(TPixelImage img) {
   if (img.Width <= 0 || img.Height <= 0) img = TPixelImage();
-  img_ = std::move(img);
+  img_ = std::make_shared<TPixelImage>(std::move(img));
   Changed();
 }
 uint32_t* TBitmap::ScanLine(int row) {
-  if (row < 0 || row >= img_.Height) throw EInvalidGraphicOperation("Scan line index out of range");
-  return img_.Pixels.data() + (size_t)row * img_.Width;
+  if (row < 0 || row >= img_->Height) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (img_.use_count() > 1) img_ = std::make_shared<TPixelImage>(*img_);  // pixels of its own before a write
+  return img_->Pixels.data() + (size_t)row * img_->Width;
 }
-const uint32_t* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
+const uint32_t* TBitmap::ScanLine(int row) const {
+  if (row < 0 || row >= img_->Height) throw EInvalidGraphicOperation("Scan line index out of range");
+  return img_->Pixels.data() + (size_t)row * img_->Width;
+}
 TColor TBitmap::GetTransparentColor() const {
   if (tmode_ == tmFixed && tcolor_ != clDefault) return tcolor_;
   // Automatic: the bottom-left pixel, as the class library does.
-  if (img_.Height > 0 && img_.Width > 0) return (TColor)(img_.Pixels[(size_t)(img_.Height - 1) * img_.Width] & 0xFFFFFF);
+  const TPixelImage& o = *img_;
+  if (o.Height > 0 && o.Width > 0) return (TColor)(o.Pixels[(size_t)(o.Height - 1) * o.Width] & 0xFFFFFF);
   return clDefault;
 }
 

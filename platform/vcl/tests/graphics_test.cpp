@@ -303,6 +303,18 @@ TEST_F(Pictures, AssignLoadFromMemoryAndImageLists) {
   b.Bitmap->Canvas->Pixels[0][0] = clBlue;
   EXPECT_EQ(a.Bitmap->Canvas->Pixels[0][0], clRed);  // a copy, not shared
   EXPECT_EQ(b.Bitmap->ScanLine(0)[0] & 0xFFFFFF, (uint32_t)clBlue);
+  // Copies share their pixels only until one is written, whichever way round and however.
+  TPicture c, d;
+  c.Assign(&a);
+  d.Assign(&a);
+  const TColor before = c.Bitmap->Canvas->Pixels[3][1];
+  a.Bitmap->ScanLine(1)[3] = 0xFF00FF00u;
+  EXPECT_EQ(a.Bitmap->Canvas->Pixels[3][1], clLime);
+  EXPECT_EQ(c.Bitmap->Canvas->Pixels[3][1], before);
+  d.Bitmap->SetSize(5, 2);
+  d.Bitmap->Canvas->Pixels[2][1] = clBlue;
+  EXPECT_EQ(c.Bitmap->Canvas->Pixels[2][1], a.Bitmap->Canvas->Pixels[2][1]);
+  EXPECT_EQ(c.Width, 4);
   EXPECT_THROW(a.LoadFromMemory("GIF89a", 6), EInvalidGraphic);
 
   TImageList list(nullptr);

@@ -67,6 +67,25 @@ TEST_F(ClockTest, TimersFireInTimeOrderAndReplaceAndStop) {
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
+// The message loop on the real clock takes a timer's message a little late every time: the
+// period counts from when the timer was due, so that timers keep to the beat and to each other
+// (counted from the taking they drifted apart and woke an idle program several times a
+// second).  After a long wait the timer does not catch up.
+TEST_F(ClockTest, TimerMessageTakenLateKeepsItsPeriod) {
+  SetTimer(hwnd, 7, 1000, nullptr);  // due at 2000
+  Sleep(1003);                       // the owner sleeps: due but not run, to 2003
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(VoQueue_MsUntilNextTimer(), 997u);  // next at 3000
+  Sleep(2500);                                  // to 4503: two periods gone
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(VoQueue_MsUntilNextTimer(), 1000u);  // once, then a period from now
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  KillTimer(hwnd, 7);
+}
+
 // Timers of whole seconds share a one-second beat: however they were set, an idle program
 // wakes at most once a second, each timer keeps its period, and shorter periods stay exact.
 TEST_F(ClockTest, WholeSecondTimersFireTogetherOnTheBeat) {
