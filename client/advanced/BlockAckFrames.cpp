@@ -127,7 +127,7 @@ bool SelectedPeer(TListView* lv, UCHAR* mac6) {
 }
 
 void BackToSettings(TFrameBase* page) {
-  if (Form80211nSetting) Form80211nSetting->SwitchPage(page, Form80211nSetting->Frame80211nSetting);
+  if (Form80211nSetting) Form80211nSetting->ShowOnlyPage(page, Form80211nSetting->Frame80211nSetting);
 }
 
 }  // namespace
@@ -139,7 +139,6 @@ TFrameAddBlockAck::TFrameAddBlockAck(TComponent* AOwner) : TFrameBase(AOwner) {
   SetName("FrameAddBlockAck");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
-  ParentBackground = false;  // the pages lie on one another
   lblTID = NewPageLabel(this, this, "lblTID", 16, 20, 130, "TID");
   cBoxTID = NewPageDropDown(this, this, "cBoxTID", 150, 16, 60, {"0", "1", "2", "3", "4", "5", "6", "7"});
   lblLimitBAWindowSize = NewPageLabel(this, this, "lblLimitBAWindowSize", 16, 50, 130, "Limit BA Window Size");
@@ -182,7 +181,6 @@ TFrameDeleteBlockAck::TFrameDeleteBlockAck(TComponent* AOwner) : TFrameBase(AOwn
   SetName("FrameDeleteBlockAck");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
-  ParentBackground = false;  // the pages lie on one another
   lblTID = NewPageLabel(this, this, "lblTID", 16, 20, 130, "TID");
   cBoxTID = NewPageDropDown(this, this, "cBoxTID", 150, 16, 60, {"0", "1", "2", "3", "4", "5", "6", "7"});
   lblAvailBssidList = NewPageLabel(this, this, "lblAvailBssidList", 16, 50, 130, "Avail Bssid List");

@@ -96,7 +96,6 @@ TFrame80211nSetting::TFrame80211nSetting(TComponent* AOwner) : TFrameBase(AOwner
   SetName("Frame80211nSetting");
   SetBounds(0, 46, 400, 334);
   SetColor(VoSkinBackgroundColor);
-  ParentBackground = false;  // the pages lie on one another
   auto click = [this](void (ThisClass::*handler)(TObject*)) {
     return [this, handler](TObject* s) { (this->*handler)(s); };
   };
@@ -300,13 +299,13 @@ void TFrame80211nSetting::TimerQueryBATableTimer(TObject*) {
 void TFrame80211nSetting::btnAddOrigiClick(TObject*) {
   if (!Form80211nSetting) return;
   Form80211nSetting->FrameAddBlockAck->m_bOriginator = 1;
-  Form80211nSetting->SwitchPage(nullptr, Form80211nSetting->FrameAddBlockAck);
+  Form80211nSetting->ShowOnlyPage(nullptr, Form80211nSetting->FrameAddBlockAck);
 }
 
 void TFrame80211nSetting::btnAddRecipClick(TObject*) {
   if (!Form80211nSetting) return;
   Form80211nSetting->FrameAddBlockAck->m_bOriginator = 0;
-  Form80211nSetting->SwitchPage(nullptr, Form80211nSetting->FrameAddBlockAck);
+  Form80211nSetting->ShowOnlyPage(nullptr, Form80211nSetting->FrameAddBlockAck);
 }
 
 void TFrame80211nSetting::OpenDeletePage(bool originator, bool allTids) {
@@ -315,7 +314,7 @@ void TFrame80211nSetting::OpenDeletePage(bool originator, bool allTids) {
   page->m_bOriginator = originator ? 1 : 0;
   page->m_bAllTID = allTids ? 1 : 0;
   page->m_bSelectTID = allTids ? 0 : 1;
-  Form80211nSetting->SwitchPage(nullptr, page);
+  Form80211nSetting->ShowOnlyPage(nullptr, page);
 }
 
 void TFrame80211nSetting::btnDeleteOrigiClick(TObject*) { OpenDeletePage(true, false); }
@@ -354,7 +353,7 @@ void TForm80211nSetting::FormCreate(TObject* Sender) {
   if (lblCaptionText) lblCaptionText->SetText("802.11n Setting");
 }
 
-void TForm80211nSetting::FormShow(TObject*) { SwitchPage(nullptr, Frame80211nSetting); }
+void TForm80211nSetting::FormShow(TObject*) { ShowOnlyPage(nullptr, Frame80211nSetting); }
 
 void TForm80211nSetting::SysBtnCloseClick(TObject*) { Close(); }
 

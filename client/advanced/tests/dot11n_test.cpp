@@ -262,6 +262,8 @@ TEST_F(Dot11nTest, AddAndDeleteSessionsWithTheAssociatedAccessPoint) {
   // Originator, TID 2, window "300": the low 8 bits (44), limited by the driver to 32.
   Page()->btnAddOrigi->Click();
   EXPECT_EQ(form_->pCurFrame, add);
+  EXPECT_TRUE(add->GetVisible());
+  EXPECT_FALSE(Page()->GetVisible());
   EXPECT_TRUE(Page()->TimerQueryBATable->GetEnabled());  // the 802.11n page was not left
   EXPECT_EQ(Captions(add->lvAvailBssidList), std::vector<std::string>{"00-1C-F0-10-00-0A"});
   add->lvAvailBssidList->SetItemIndex(0);
@@ -272,6 +274,8 @@ TEST_F(Dot11nTest, AddAndDeleteSessionsWithTheAssociatedAccessPoint) {
   EXPECT_EQ(CallsOf("VOWL_AddIMMEBA"),
             std::vector<std::string>{"VOWL_AddIMMEBA(originator, 00:1C:F0:10:00:0A, tid=2, win=44, all=0)"});
   EXPECT_EQ(form_->pCurFrame, Page());
+  EXPECT_TRUE(Page()->GetVisible());
+  EXPECT_FALSE(add->GetVisible());
   // Recipient, "abc" sends 32; the TID and the text keep their values between uses.
   Page()->btnAddRecip->Click();
   add->lvAvailBssidList->SetItemIndex(0);
