@@ -61,6 +61,9 @@ int P2pConnectCredential(World& w, ULONG connectParam, const void* block);
 // The group's addresses: 1, -31 while none is given yet, 0 without a group.
 int P2pGetIp(World& w, WIFIDIRECT_IP_INFO& out);
 int P2pSetIp(World& w, const BYTE* ip4);
+// The adapter's link while it is in a Wi-Fi Direct group outside the concurrent mode: the
+// group's SSID, connected; false (nothing filled) otherwise.
+bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
 // Connection sharing of the station link as the system keeps it (a file of the state
 // directory, shared by every program of the simulation).
 bool P2pSharing();

@@ -163,6 +163,26 @@ int P2pSetIp(World& w, const BYTE* ip4) {
   return VOWL_ERROR_SUCCESS;
 }
 
+bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
+  if (!w.p2p.linked || w.p2p.role == 0 || w.stored.opMode == OP_MODE_STA_WIFI_DIRECT || !w.hwRadio ||
+      !w.stored.radioSw)
+    return false;
+  st.status = VoStatus_Connected;
+  st.stateCode = 0;
+  if (q.sel[1]) {
+    st.ssidLength = (ULONG)std::min<size_t>(w.p2p.groupSsid.size(), 32);
+    memcpy(st.ssid, w.p2p.groupSsid.data(), st.ssidLength);
+    if (const Peer* p = GroupPeer(w)) memcpy(st.bssid, p->mac.data(), 6);
+    st.networkType = Ndis802_11Infrastructure;
+    st.authMode = Ndis802_11AuthModeWPA2PSK;
+    st.encryption = Ndis802_11Encryption3Enabled;
+    uint8_t handed[4];
+    if (w.Now() >= w.p2p.addressAt) GroupAddress(w, st.ipAddress, handed);
+    st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
+  }
+  return true;
+}
+
 bool P2pSharing() {
   std::string text;
   return VoFile_ReadRegular((StateDir() + "/" + kSharingFile).c_str(), 16, &text) && text.rfind("1", 0) == 0;

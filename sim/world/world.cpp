@@ -1,5 +1,6 @@
 // The simulated world: scenario, persistence, link state machine, scheduler.
 #include "world.h"
+#include "p2p.h"
 
 #include <cstdarg>
 #include <fcntl.h>
@@ -1534,6 +1535,7 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
   // The last link event, as the client's state texts number them: 0 link up, 1 link down,
   // 2 hardware radio off, 3 software radio off, 4 to 6 the failure of the last attempt.
   st.stateCode = !hwRadio ? 2 : !stored.radioSw ? 3 : up ? 0 : failState ? failState : 1;
+  if (!up && P2pFillLinkStatus(*this, st, q)) return;  // the adapter's link is a Wi-Fi Direct group
   if (!up) return;
   const Network& n = scenario.networks[targetNetwork];
   if (q.sel[1]) {

@@ -3,7 +3,7 @@
 if(TARGET sim_VoWLAPI)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_wifidirect_events_test
-    SOURCES tests/topology_test.cpp "${core_tests}/mainform_fixture.cpp"
+    SOURCES tests/topology_test.cpp tests/events_test.cpp "${core_tests}/mainform_fixture.cpp"
     LIBS vo_client_main vosim_world_headers)
   target_include_directories(client_wifidirect_events_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_events_test sim_VoWLAPI)

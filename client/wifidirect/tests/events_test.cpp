@@ -1,0 +1,360 @@
+// The Wi-Fi Direct page following the driver's events on the virtual clock: each event in,
+// the page's state and the windows it shows out; the connection follow-up (address watch,
+// connection sharing) and a peer's request carried through to the group.
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "MainForm.h"
+#include "ProgressMsgForm.h"
+#include "wifidirect_fixture.h"
+
+namespace {
+
+class WiFiDirectEvents : public WiFiDirectTest {
+ protected:
+  void TearDown() override {
+    WiFiDirectTest::TearDown();
+    FormProgressMsg = nullptr;
+  }
+
+  void Ready(const std::string& peers = "") {
+    if (peers.empty())
+      Begin();
+    else
+      Begin(peers);
+    Application->CreateForm(FormProgressMsg);
+    CUISTR& t = Texts();
+    t.STR_MSG_ERRCODE_BOTHINTENT15 = "Both want to own the group";
+    t.STR_MSG_ERRCODE_CHANNELDISMATCH = "Channel %s does not match";
+    t.STR_MSG_ERRCODE_WPSNACK = "WPS 100% %n %s refused";
+    t.STR_MSG_ERRCODE_NOCONFIGMETHOD = "The peer lacks %S";
+    t.STR_MSG_ERRCODE_ERRCODE_REJECTBYUSER = "Rejected";
+    t.STR_PBC = "Push Button";
+    t.STR_WPS_TYPE_REGPIN = "Display PIN";
+    t.STR_WPS_TYPE_USERPIN = "Enter PIN";
+    t.STR_TRAY_WIFIDIRECT_CONNECT_REQ = "%s asks to connect.%SNAccept?";
+    t.STR_TRAY_WIFIDIRECT_MSG_TITLE = "Wi-Fi Direct";
+    t.STR_WIFIDIRECT_CONNECT_WAIT = "Connecting";
+    t.STR_WIFIDIRECT_CLIENT = "Client";
+    t.STR_WIFIDIRECT_RULE = "Role";
+    FormMain->ModifyTrayIcon(3);
+    EnableAs("Desk");
+    Settle();
+    ClearLog();
+  }
+
+  // Acknowledged events so far (the advanced window acknowledges each one it handled).
+  size_t Acks() {
+    size_t n = 0;
+    for (const auto& c : CallsOf("VOWL_OIDSetInfo"))
+      if (c.find(", 1, 4)") != std::string::npos) ++n;
+    return n;
+  }
+  // Pumps until the status channel has been quiet for a few rounds: the main window's
+  // waiting thread posts each event to the user-interface thread.
+  void Settle() {
+    size_t seen = Acks(), quiet = 0;
+    for (int i = 0; i < 2000 && quiet < 20; ++i) {
+      Pump();
+      std::this_thread::yield();
+      const size_t now = Acks();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+  }
+  void Deliver(const WIFIDIRECT_STATUS& st) {
+    const size_t before = Acks();
+    Export<void (*)(const WIFIDIRECT_STATUS*)>("SIM_QueueWifiDirectStatus")(&st);
+    for (int i = 0; i < 5000 && Acks() == before; ++i) {
+      Pump();
+      std::this_thread::yield();
+    }
+    ASSERT_GT(Acks(), before) << "event " << (int)st.WifiDirectStatus << " not handled";
+  }
+  void Advance(DWORD ms) {
+    VoClock_Advance(ms);
+    Settle();
+  }
+
+  static WIFIDIRECT_STATUS Event(uint8_t code) {
+    WIFIDIRECT_STATUS st;
+    memset(&st, 0, sizeof st);
+    st.WifiDirectStatus = code;
+    return st;
+  }
+  static void Put32(WIFIDIRECT_STATUS& st, size_t at, uint32_t v) { memcpy(reinterpret_cast<uint8_t*>(&st) + at, &v, 4); }
+  static void Put16(WIFIDIRECT_STATUS& st, size_t at, uint16_t v) { memcpy(reinterpret_cast<uint8_t*>(&st) + at, &v, 2); }
+  static WIFIDIRECT_STATUS Error(uint32_t code, uint32_t param = 0, uint16_t method = 0) {
+    WIFIDIRECT_STATUS st = Event(21);
+    Put32(st, WFD_ERROR_CODE, code);
+    Put32(st, WFD_ERROR_PARAM, param);
+    Put16(st, WFD_ERROR_CONFIGMETHOD, method);
+    return st;
+  }
+  static WIFIDIRECT_STATUS Request(const std::string& name, uint8_t last, uint32_t len = 0) {
+    WIFIDIRECT_STATUS st = Event(11);
+    memcpy(reinterpret_cast<uint8_t*>(&st) + WFD_CONNREQ_NAME, name.data(), std::min<size_t>(name.size(), 32));
+    Put32(st, WFD_CONNREQ_NAMELEN, len ? len : (uint32_t)name.size());
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    memcpy(reinterpret_cast<uint8_t*>(&st) + WFD_CONNREQ_MAC, mac, 6);
+    Put16(st, WFD_CONNREQ_CONFIGMETHOD, 0x0080);
+    return st;
+  }
+  std::string Read(const std::string& file) {
+    std::ifstream in(std::filesystem::path(dir_) / file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void NoMessage() {
+    VclTest::OnModal("TFormMessageBox", [](TForm* f) {
+      ADD_FAILURE() << "unexpected message " << static_cast<TFormMessageBox*>(f)->m_strMessage;
+      f->SetModalResult(mrOk);
+    });
+  }
+};
+
+TEST_F(WiFiDirectEvents, ErrorEventsShowTheirWarningBuiltFromTheTextsOnly) {
+  Ready();
+  struct Case {
+    WIFIDIRECT_STATUS event;
+    std::string message;
+  } cases[] = {
+      {Error(1), "Both want to own the group"},
+      {Error(2, 11), "Channel 11 does not match"},
+      {Error(3), "WPS 100% %n %s refused"},  // a text is never a format
+      {Error(5, 0, 0x0188), "The peer lacks Push Button"},
+      {Error(5, 0, 0x0008), "The peer lacks Enter PIN"},
+      {Error(5, 0, 0x0100), "The peer lacks Display PIN"},
+      {Error(5, 0, 0x4000), "The peer lacks 0x4000"},
+      {Error(7), "Rejected"},
+      {Error(0), "Wi-Fi Direct Error Code : 0x0"},
+      {Error(9), "Wi-Fi Direct Error Code : 0x9"},
+      {Error(0xABCDEF12), "Wi-Fi Direct Error Code : 0xabcdef12"},
+  };
+  for (const Case& c : cases) {
+    shownMessage_.clear();
+    Page()->m_strProgressMsg = "busy";
+    AnswerMessage(true);
+    Deliver(c.event);
+    EXPECT_EQ(shownMessage_, c.message);
+    EXPECT_EQ(Page()->m_strProgressMsg, "");  // the progress stopped first
+  }
+  // Under the certification test an error shows nothing.
+  Deliver(Event(20));
+  EXPECT_EQ(VOWLAPI.bWiFiDirectSigmaTest, 1);
+  NoMessage();
+  Deliver(Error(1));
+  VOWLAPI.bWiFiDirectSigmaTest = 0;
+}
+
+TEST_F(WiFiDirectEvents, DriverEventsReachTheirHandlers) {
+  Ready();
+  NoMessage();
+  WIFIDIRECT_STATUS adhoc = Event(7);
+  adhoc.u.raw[0] = 6;  // channel
+  Put32(adhoc, WFD_ADHOC_SSID, 200);  // a length past the SSID field
+  memset(reinterpret_cast<uint8_t*>(&adhoc) + WFD_ADHOC_SSID + 4, 'S', 32);
+  struct Case {
+    const char* what;
+    WIFIDIRECT_STATUS event;
+    std::string call;  // a library call the event leads to ("" for none)
+  } cases[] = {
+      {"DHCP server off", Event(9), "VOWL_DisableDhcpServer()"},
+      {"persistent group failed", Event(12), "VOWL_DeleteWifiDirectWpsePerstEntry("},
+      {"disconnected", Event(10), "VOWL_WlanDeleteAllWindowsProfiles()"},
+      {"pseudo ad hoc peer", adhoc, "VOWL_SetWLANProfile("},
+      {"unknown", Event(99), ""},
+  };
+  for (const Case& c : cases) {
+    ClearLog();
+    Deliver(c.event);
+    if (!c.call.empty()) {
+      bool seen = false;
+      for (const auto& line : Calls()) seen = seen || line.rfind(c.call, 0) == 0;
+      EXPECT_TRUE(seen) << c.what;
+    }
+  }
+  EXPECT_TRUE(DebugSaw("Unknown status"));
+  EXPECT_EQ(std::string(FormMain->m_pProfData->strProfileName), std::string(32, 'S'));  // terminated, 32 bytes
+  EXPECT_EQ(FormMain->m_pProfData->SSID.SsidLength, 32u);
+
+  // The success marker hurries a visible progress box only.
+  Deliver(Event(22));
+  EXPECT_EQ(FormProgressMsg->m_bSuccess, 0);
+  FormProgressMsg->Show();
+  Deliver(Event(22));
+  EXPECT_EQ(FormProgressMsg->m_bSuccess, 1);
+  FormProgressMsg->Close();
+}
+
+TEST_F(WiFiDirectEvents, TheWpsResultIsQueuedWithItsOwnCopyOfThePayload) {
+  Ready();
+  WIFIDIRECT_STATUS done = Event(5);
+  uint8_t* b = reinterpret_cast<uint8_t*>(&done);
+  b[WFD_WPSDONE_CONNECTPARAM] = 1;
+  b[WFD_WPSDONE_MYRULE] = 2;
+  Put32(done, WFD_WPSDONE_CREDENTIAL, 90);  // SSID length past its field
+  memset(b + WFD_WPSDONE_CREDENTIAL + 4, 'G', 32);
+  Put32(done, WFD_WPSDONE_CREDENTIAL + 48, 500);  // key length past its field
+  memset(b + WFD_WPSDONE_CREDENTIAL + 52, 'k', 64);
+  for (size_t i = 200; i < sizeof done; ++i) b[i] = (uint8_t)i;  // the rest of the payload
+  // The queue holds (a prompt is open): the action waits with its copy.
+  FormPeapIdPwd->Show();
+  Deliver(done);
+  ASSERT_EQ(FormMain->ActionQueue().size(), 1u);
+  const auto& queued = FormMain->ActionQueue().front();
+  EXPECT_EQ(queued.item.type, actionTypeWiFiDirectProfile);
+  ASSERT_EQ(queued.record->size(), 1804u);
+  EXPECT_EQ(memcmp(queued.record->data(), b + 4, 1804), 0);
+  EXPECT_EQ(Page()->m_strMykey, std::string(64, 'k'));
+  EXPECT_EQ(Page()->m_ulMyRule, 2u);
+  EXPECT_EQ(Page()->m_strMySSID, "");  // not connected at once
+  EXPECT_TRUE(Page()->TimerCheckConnectStatus->GetEnabled());
+  // The next event overwrites the page's record; the queued action keeps its bytes.
+  Deliver(Event(1));
+  EXPECT_EQ(memcmp(FormMain->ActionQueue().front().record->data(), b + 4, 1804), 0);
+  FormPeapIdPwd->Hide();
+  ClearLog();
+  FormMain->ActionExec();
+  EXPECT_TRUE(Logged("VOWL_ConnectWPSProfileWithWifiDirectWpse(1, block)"));
+  // Run at once, the SSID is taken, cut to its field.
+  Deliver(done);
+  EXPECT_EQ(Page()->m_strMySSID, std::string(32, 'G'));
+}
+
+TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerDevice) {
+  Ready();
+  std::vector<int> actions;
+  auto answer = [&] {
+    AnswerWizard([&](TFormWiFiDirectSetting* w) {
+      actions.push_back(w->m_enumActionTpye);
+      w->BtnWiFiDirectCancelClick(nullptr);
+    });
+  };
+  answer();
+  // A name length past the field is cut to it.
+  Deliver(Request(std::string(32, 'T'), 4, 1000));
+  EXPECT_EQ(actions, std::vector<int>{ACTION_GET_CONNECT_REQUEST});
+  EXPECT_EQ(Page()->m_SeleteDeviceEntry.ulStringLen, 32u);
+  ASSERT_FALSE(VclTrayIcons().empty());
+  EXPECT_EQ(VclTrayIcons()[0].BalloonCount, 1);
+  EXPECT_EQ(VclTrayIcons()[0].Info, std::string(32, 'T') + " asks to connect.\nAccept?");
+  EXPECT_EQ(Page()->m_strConnectMac, "02-11-22-33-44-04");
+  EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 15);
+
+  // The same device again within the 15 seconds: nothing new.
+  Advance(5000);
+  Deliver(Request("Tab", 4));
+  EXPECT_EQ(actions.size(), 1u);
+  EXPECT_EQ(VclTrayIcons()[0].BalloonCount, 1);
+  EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 10);
+  // Another device restarts the countdown; a name with "%s" in it is put in as it is.
+  answer();
+  Deliver(Request("Cam%sn", 5));
+  EXPECT_EQ(actions.size(), 2u);
+  EXPECT_EQ(VclTrayIcons()[0].Info, "Cam%sn asks to connect.\nAccept?");
+  EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 15);
+  Advance(15000);
+  EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 0);
+  EXPECT_FALSE(Page()->TimerPopMsg->GetEnabled());
+
+  // With the wizard open the request closes it; the connect page follows at the next tick.
+  Wizard()->m_enumActionTpye = ACTION_WPS;
+  Wizard()->Show();
+  answer();
+  Deliver(Request("Pad", 6));
+  EXPECT_FALSE(Wizard()->GetVisible());
+  EXPECT_EQ(actions.size(), 2u);
+  Advance(1000);
+  EXPECT_EQ(actions.size(), 3u);
+
+  // A PIN to show opens the wizard's display page without waiting.
+  Deliver(Event(13));
+  EXPECT_TRUE(Wizard()->GetVisible());
+  EXPECT_EQ(Wizard()->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  Wizard()->BtnWiFiDirectCancelClick(nullptr);
+}
+
+TEST_F(WiFiDirectEvents, CrossConnectionSwitchesSharingThroughTheModeSwitcher) {
+  Ready();
+  const std::filesystem::path switcher = std::filesystem::path(dir_) / "RaZiza.exe";
+  std::ofstream(switcher) << "#!/bin/sh\n";
+  std::filesystem::permissions(switcher, std::filesystem::perms::owner_all);
+  strcpy(VOWLAPI.szShortCutFolderName, "Dravex");
+  strcpy(VOWLAPI.szShortCutIconName, "Dravex Utility");
+  starts_.clear();
+  Deliver(Event(17));
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(starts_[0], "RaZiza.exe|ON|X|X|Dravex|Dravex Utility|{5D624F94-8850-40C3-A3FA-A4FD2080BAF3}\\VWIFIMP");
+  EXPECT_NE(Read("Nadirel.ini").find("HWIDForWAN="), std::string::npos);
+  EXPECT_TRUE(Page()->TimerCheckICS->GetEnabled());
+  // Until the system reports sharing on, the timer only waits.
+  Advance(3000);
+  EXPECT_TRUE(CallsOf("VOWL_SetWifiDirectWpseConfig").empty());
+  Export<BOOL (*)(BOOL)>("SIM_SetConnectionSharing")(TRUE);
+  Advance(1000);
+  EXPECT_TRUE(Logged("VOWL_SetWifiDirectWpseConfig(ConfigMode=11)"));
+  EXPECT_FALSE(Page()->TimerCheckICS->GetEnabled());
+
+  // A folder setting that would split the command line starts nothing.
+  strcpy(VOWLAPI.szShortCutFolderName, "a\" b");
+  starts_.clear();
+  Deliver(Event(16));
+  EXPECT_TRUE(starts_.empty());
+  Export<BOOL (*)(BOOL)>("SIM_SetConnectionSharing")(FALSE);
+  ClearLog();
+  Advance(1000);
+  EXPECT_TRUE(Logged("VOWL_SetWifiDirectWpseConfig(ConfigMode=12)"));  // the client starts no DHCP
+  std::filesystem::remove(switcher);
+}
+
+// A peer asks to connect; the user finishes the connect page with the push button; the
+// page ends as the group's client with its SSID, address and map.
+TEST_F(WiFiDirectEvents, APeersRequestEndsInItsGroupWithTheClientRoleAndAddress) {
+  Ready("[Peer0]\nName=Tablet\nMAC=02:11:22:33:44:04\nIntent=12\nConfigMethods=0x0080\nRequestMs=3000\n");
+  bool wizardShown = false;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    wizardShown = true;
+    EXPECT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    EXPECT_TRUE(w->FrameWiFiDirectSettingWPS->rBtnPBC->GetChecked());
+    w->BtnWiFiDirectNextClick(nullptr);
+    w->BtnWiFiDirectNextClick(nullptr);
+  });
+  // Switched on again, the tablet asks 3 seconds later.
+  Page()->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+  Page()->EnableOrDisableWiFiDirect(TRUE, FALSE, FALSE, TRUE);
+  Advance(3000);
+  EXPECT_TRUE(wizardShown);
+  EXPECT_EQ(VclTrayIcons()[0].Info, "Tablet asks to connect.\nAccept?");
+  EXPECT_EQ(Page()->m_strProgressMsg, "Connecting");
+  // Negotiation (the tablet's intent is higher), WPS, the connection and the group.
+  Advance(2000);
+  EXPECT_TRUE(Logged("VOWL_SetWPSMode(mode=0x20000000, config=1)"));
+  Advance(1500);
+  EXPECT_TRUE(Logged("VOWL_ConnectWPSProfileWithWifiDirectWpse(1, block)"));
+  Advance(1000);
+  TFrameAdvancedWiFiDirect* p = Page();
+  EXPECT_EQ(p->MyDeviceData.nRule, 2);
+  EXPECT_EQ(p->lblPreSharedKey->GetText(), "Client");
+  EXPECT_EQ(p->lblSSID->GetText(), "DIRECT-Ta-Group");
+  EXPECT_EQ(p->m_strMySSID, "DIRECT-Ta-Group");
+  ASSERT_EQ(p->m_vecTopology.size(), 1u);
+  EXPECT_EQ(p->m_vecTopology[0].Device.bConnectToMe, 1);
+  EXPECT_EQ(p->m_nNumOfMyGroup, 2);
+  // The address watch: none yet, then the group's once, set in the library once.
+  Advance(1000);
+  EXPECT_EQ(p->m_strMyWiFiDirectIPAddress, "0.0.0.0");
+  ClearLog();
+  Advance(1000);
+  EXPECT_EQ(p->m_strMyWiFiDirectIPAddress, "192.168.173.2");
+  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectIP").size(), 1u);
+  Advance(1000);
+  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectIP").size(), 1u);
+}
+
+}  // namespace
