@@ -65,15 +65,18 @@ void Message(const std::string& text) {
 
 TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
   SetName("FormAccessControl");
-  SetClientWidth(300);
+  // The window takes its background's 400 x 380; the list buttons (35 x 38 pictures) stand
+  // in a column right of the list.
+  SetClientWidth(400);
   SetClientHeight(380);
+  lblTitle->SetWidth(353);
   if (FormHide) {
     m_pApConfig = FormHide->pApConfigData;
     m_pApExtra = FormHide->pApConfigExtra;
   }
   TFormResource* r = FormResource;
   auto img = [r](TImage* TFormResource::*m) { return r ? r->*m : nullptr; };
-  SysBtnClose = MakeImageButton(this, "SysBtnClose", 270, 8, 16, 16, img(&TFormResource::ImgBtnAccessControlFormClose_Normal),
+  SysBtnClose = MakeImageButton(this, "SysBtnClose", 370, 8, 16, 16, img(&TFormResource::ImgBtnAccessControlFormClose_Normal),
                                 img(&TFormResource::ImgBtnAccessControlFormClose_Down), nullptr,
                                 [this](TObject* s) { SysBtnCloseClick(s); });
   SysBtnClose->SetShowHint(true);
@@ -81,33 +84,33 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
   cbBoxAccessPolicy = new TComboBox(this);
   cbBoxAccessPolicy->SetName("cbBoxAccessPolicy");
   cbBoxAccessPolicy->SetParent(this);
-  cbBoxAccessPolicy->SetBounds(120, 44, 160, 21);
+  cbBoxAccessPolicy->SetBounds(120, 44, 200, 21);
   cbBoxAccessPolicy->SetStyle(csDropDownList);
   cbBoxAccessPolicy->OnChange = [this](TObject* s) { OnSelectAccessPolicy(s); };
   lblMacAddressTxt = MakeLabel(this, "lblMacAddressTxt", 16, 80);
   editMacAddress = new TEdit(this);
   editMacAddress->SetName("editMacAddress");
   editMacAddress->SetParent(this);
-  editMacAddress->SetBounds(120, 76, 120, 21);
+  editMacAddress->SetBounds(120, 76, 200, 21);
   editMacAddress->SetCharCase(ecUpperCase);
   editMacAddress->OnChange = [this](TObject* s) { OnChangeMacAddress(s); };
   lboxAccessList = new TListBox(this);
   lboxAccessList->SetName("lboxAccessList");
   lboxAccessList->SetParent(this);
-  lboxAccessList->SetBounds(16, 108, 224, 220);
-  BtnAdd = MakeImageButton(this, "BtnAdd", 250, 76, 32, 22, img(&TFormResource::ImgBtnAdd_Normal),
+  lboxAccessList->SetBounds(16, 108, 304, 220);
+  BtnAdd = MakeImageButton(this, "BtnAdd", 340, 108, 35, 38, img(&TFormResource::ImgBtnAdd_Normal),
                            img(&TFormResource::ImgBtnAdd_Down), img(&TFormResource::ImgBtnAdd_Disabled),
                            [this](TObject* s) { BtnAddClick(s); });
-  BtnDelete = MakeImageButton(this, "BtnDelete", 250, 108, 32, 22, img(&TFormResource::ImgBtnDelete_Normal),
+  BtnDelete = MakeImageButton(this, "BtnDelete", 340, 154, 35, 38, img(&TFormResource::ImgBtnDelete_Normal),
                               img(&TFormResource::ImgBtnDelete_Down), img(&TFormResource::ImgBtnDelete_Disabled),
                               [this](TObject* s) { BtnDeleteClick(s); });
-  BtnRemoveAll = MakeImageButton(this, "BtnRemoveAll", 250, 140, 32, 22, img(&TFormResource::ImgBtnRemoveAll_Normal),
+  BtnRemoveAll = MakeImageButton(this, "BtnRemoveAll", 340, 200, 35, 38, img(&TFormResource::ImgBtnRemoveAll_Normal),
                                  img(&TFormResource::ImgBtnRemoveAll_Down),
                                  img(&TFormResource::ImgBtnRemoveAll_Disabled), [this](TObject* s) { BtnRemoveAllClick(s); });
   BtnApply = new TButton(this);
   BtnApply->SetName("BtnApply");
   BtnApply->SetParent(this);
-  BtnApply->SetBounds(200, 340, 80, 25);
+  BtnApply->SetBounds(295, 340, 80, 25);
   BtnApply->OnClick = [this](TObject* s) { OnClickApply(s); };
 
   // Skin

@@ -56,8 +56,8 @@ TFrameConfigAPWireless::TFrameConfigAPWireless(TComponent* AOwner) : TFrameBase(
   SetBounds(0, 0, 400, 172);
   PageBackground(this);
   const CUISTR& t = Texts();
-  lblSSIDTxt = MakeLabel(this, "lblSSIDTxt", 91, 35, 23, t.STR_CONFIG_SSID);
-  lblWirelessModeTxt = MakeLabel(this, "lblWirelessModeTxt", 45, 120, 69, t.STR_WirelessMode);
+  lblSSIDTxt = MakeLabel(this, "lblSSIDTxt", 91, 35, 23, t.STR_CONFIG_SSID, taRightJustify);
+  lblWirelessModeTxt = MakeLabel(this, "lblWirelessModeTxt", 45, 120, 69, t.STR_WirelessMode, taRightJustify);
   cbBoxWirelessMode = MakeCombo(this, "cbBoxWirelessMode", 144, 117, 193, [this](TObject* s) { OnSelectWirelessMode(s); });
   editSSID = Make<TEdit>(this, "editSSID", 144, 32, 193, 21);
   editSSID->SetMaxLength(32);

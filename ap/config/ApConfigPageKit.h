@@ -40,9 +40,12 @@ T* Make(TWinControl* parent, const char* name, int left, int top, int width, int
   return c;
 }
 
-inline TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, int width, const std::string& text) {
+// A right-aligned label keeps its right edge (left + width) when its text sizes it.
+inline TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, int width, const std::string& text,
+                         TAlignment alignment = taLeftJustify) {
   auto* l = Make<TLabel>(parent, name, left, top, width, 13);
   l->SetTransparent(true);
+  l->SetAlignment(alignment);
   l->SetText(text);
   return l;
 }

@@ -181,9 +181,9 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   lblChannelTxt = MakeLabel(this, "lblChannelTxt", 74, 124);
   lblChannel = MakeLabel(this, "lblChannel", 132, 124);
   lblIPAddressTxt = MakeLabel(this, "lblIPAddressTxt", 232, 100);
-  lblIPAddress = MakeLabel(this, "lblIPAddress", 294, 100);
+  lblIPAddress = MakeLabel(this, "lblIPAddress", 304, 100);
   lblIPMaskTxt = MakeLabel(this, "lblIPMaskTxt", 232, 124);
-  lblIPMask = MakeLabel(this, "lblIPMask", 294, 124);
+  lblIPMask = MakeLabel(this, "lblIPMask", 304, 124);
 
   TrayPopMenu = new TPopupMenu(this);
   TrayPopMenu->SetName("TrayPopMenu");

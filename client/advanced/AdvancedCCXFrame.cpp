@@ -78,11 +78,11 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   cBoxCAC = new TComboBox(this);
   cBoxCAC->SetName("cBoxCAC");
   cBoxCAC->SetParent(this);
-  cBoxCAC->SetBounds(150, 134, 100, 21);
+  cBoxCAC->SetBounds(150, 134, 140, 21);
   cBoxCAC->SetStyle(csDropDownList);
   for (const std::string* s : {&t.STR_ADDTS, &t.STR_DELTS, &t.STR_RESET}) cBoxCAC->GetItems()->Add(*s);
   cBoxCAC->SetItemIndex(0);
-  BtnSet = MakeButton(this, this, "BtnSet", 256, 133, t.STR_CAC_APPLY);
+  BtnSet = MakeButton(this, this, "BtnSet", 296, 133, t.STR_CAC_APPLY);
   BtnApply = MakeButton(this, this, "BtnApply", 316, 6, t.STR_APPLY);
 
   grpBoxDiagnostic = new TGroupBox(this);

@@ -13,6 +13,7 @@ TFormProgressMsg::TFormProgressMsg(TComponent* AOwner) : TFormBase(AOwner) {
   SetName("FormProgressMsg");
   SetClientWidth(280);
   SetClientHeight(80);
+  lblCaptionText->SetWidth(280 - 2 * lblCaptionText->GetLeft());  // the narrow box keeps its caption inside
 
   lblMessageText = new TLabel(this);
   lblMessageText->SetName("lblMessageText");

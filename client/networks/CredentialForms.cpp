@@ -6,14 +6,17 @@
 #include "MainFormInternal.h"
 #include "windows.h"
 
-TLabel* PromptLabel(TForm* owner, const char* name, int left, int top, bool rightAligned) {
+TLabel* PromptLabel(TForm* owner, const char* name, int left, int top, bool rightAligned, int rightEdge) {
   auto* l = new TLabel(owner);
   l->SetName(name);
   l->SetParent(owner);
   l->SetLeft(left);
   l->SetTop(top);
+  if (rightAligned) {
+    if (rightEdge > left) l->SetWidth(rightEdge - left);
+    l->SetAlignment(taRightJustify);
+  }
   l->SetText("");
-  if (rightAligned) l->SetAlignment(taRightJustify);
   return l;
 }
 

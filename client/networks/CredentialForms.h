@@ -6,7 +6,9 @@
 #include "vcl.h"
 
 // A label of a prompt; right-aligned captions grow to the left from their right edge.
-TLabel* PromptLabel(TForm* owner, const char* name, int left, int top, bool rightAligned);
+// A right-aligned label keeps its right edge at rightEdge (when beyond left) whatever its
+// text: the caption column ends before the value column.
+TLabel* PromptLabel(TForm* owner, const char* name, int left, int top, bool rightAligned, int rightEdge = 0);
 // An edit of at most 100 characters; a password edit masks what is typed.
 TEdit* PromptEdit(TForm* owner, const char* name, int left, int top, int width, bool password);
 TButton* PromptOkButton(TForm* owner, int left, int top);

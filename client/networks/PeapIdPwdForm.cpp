@@ -15,8 +15,8 @@ TFormPeapIdPwd::TFormPeapIdPwd(TComponent* AOwner) : TForm(AOwner) {
   Scaled = false;
   const CUISTR& t = MainTexts();
   lblDescription = PromptLabel(this, "lblDescription", 16, 13, false);
-  lblTunnelIDText = PromptLabel(this, "lblTunnelIDText", 52, 40, true);
-  lblTunnelPasswordText = PromptLabel(this, "lblTunnelPasswordText", 17, 69, true);
+  lblTunnelIDText = PromptLabel(this, "lblTunnelIDText", 52, 40, true, 98);
+  lblTunnelPasswordText = PromptLabel(this, "lblTunnelPasswordText", 17, 69, true, 98);
   editTunnelID = PromptEdit(this, "editTunnelID", 104, 37, 169, false);
   editTunnelPassword = PromptEdit(this, "editTunnelPassword", 104, 66, 169, true);
   BtnOK = PromptOkButton(this, 116, 110);

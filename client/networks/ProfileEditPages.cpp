@@ -14,7 +14,7 @@ TFrameProfileEditPage::TFrameProfileEditPage(TComponent* AOwner, const char* nam
     : TFrameBase(AOwner), m_pEditor(static_cast<TFormProfileEdit*>(AOwner)) {
   SetName(name);
   // Every page takes the same place below the buttons.
-  SetBounds(4, 48, 400, 172);
+  SetBounds(0, 48, 400, 172);
   SetColor(VoSkinBackgroundColor);
 }
 

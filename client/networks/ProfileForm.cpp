@@ -149,7 +149,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   BtnProfileExport->OnClick = [this](TObject* s) { BtnProfileExportClick(s); };
   BtnProfileWPS = MakeButton(this, "BtnProfileWPS", 133, 20);
   BtnProfileWPS->OnClick = [this](TObject* s) { BtnProfileWPSClick(s); };
-  BtnProfileActivate = MakeButton(this, "BtnProfileActivate", 343, 324);
+  BtnProfileActivate = MakeButton(this, "BtnProfileActivate", 343, 265);
   BtnProfileActivate->OnClick = [this](TObject* s) { BtnProfileActivateClick(s); };
 
   ImageProfileList = new TImageList(this);
@@ -157,7 +157,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   lvProfileList = new TListView(this);
   lvProfileList->SetName("lvProfileList");
   lvProfileList->SetParent(this);
-  lvProfileList->SetBounds(12, 55, 376, 192);
+  lvProfileList->SetBounds(12, 55, 376, 115);
   lvProfileList->SetViewStyle(vsReport);
   lvProfileList->SetReadOnly(true);
   lvProfileList->SetRowSelect(true);
@@ -177,7 +177,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   grpProfileInfo = new TGroupBox(this);
   grpProfileInfo->SetName("grpProfileInfo");
   grpProfileInfo->SetParent(this);
-  grpProfileInfo->SetBounds(12, 252, 325, 118);
+  grpProfileInfo->SetBounds(12, 176, 325, 114);
   grpProfileInfo->SetText(t.STR_PROFILE_INFORMATION);
   lblProfileNameText = MakeLabel(this, grpProfileInfo, "lblProfileNameText", 8, 18);
   lblSSIDText = MakeLabel(this, grpProfileInfo, "lblSSIDText", 8, 42);

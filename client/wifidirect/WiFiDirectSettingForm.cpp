@@ -23,12 +23,12 @@ uint32_t UsableRegistrarPin(int32_t setting) {
 
 namespace {
 
-TVoImage* MakeButton(TFormWiFiDirectSetting* form, const char* name, int left, int top, TNotifyEvent onClick) {
+// The buttons take the size of their pictures (25 x 25, the close button 15 x 15).
+TVoImage* MakeButton(TFormWiFiDirectSetting* form, const char* name, int left, int top, int size, TNotifyEvent onClick) {
   auto* b = new TVoImage(form);
   b->SetName(name);
   b->SetParent(form);
-  b->SetLeft(left);
-  b->SetTop(top);
+  b->SetBounds(left, top, size, size);
   b->SetShowHint(true);
   b->OnClick = std::move(onClick);
   return b;
@@ -65,10 +65,10 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
   SetClientWidth(400);
   SetClientHeight(218);
   SetVisible(false);
-  BtnWiFiDirectCancel = MakeButton(this, "BtnWiFiDirectCancel", 8, 20, [this](TObject* s) { BtnWiFiDirectCancelClick(s); });
-  BtnWiFiDirectBack = MakeButton(this, "BtnWiFiDirectBack", 33, 20, [this](TObject* s) { BtnWiFiDirectBackClick(s); });
-  BtnWiFiDirectNext = MakeButton(this, "BtnWiFiDirectNext", 60, 20, [this](TObject* s) { BtnWiFiDirectNextClick(s); });
-  SysBtnClose = MakeButton(this, "SysBtnClose", 375, 7, [this](TObject* s) { SysBtnCloseClick(s); });
+  BtnWiFiDirectCancel = MakeButton(this, "BtnWiFiDirectCancel", 8, 20, 25, [this](TObject* s) { BtnWiFiDirectCancelClick(s); });
+  BtnWiFiDirectBack = MakeButton(this, "BtnWiFiDirectBack", 33, 20, 25, [this](TObject* s) { BtnWiFiDirectBackClick(s); });
+  BtnWiFiDirectNext = MakeButton(this, "BtnWiFiDirectNext", 60, 20, 25, [this](TObject* s) { BtnWiFiDirectNextClick(s); });
+  SysBtnClose = MakeButton(this, "SysBtnClose", 375, 7, 15, [this](TObject* s) { SysBtnCloseClick(s); });
   FrameWiFiDirectSettingDeviceName = new TFrameWiFiDirectSettingDeviceName(this);
   FrameWiFiDirectSettingWPS = new TFrameWiFiDirectSettingWPS(this);
   FrameWiFiDirectSettingAdvanced = new TFrameWiFiDirectSettingAdvanced(this);

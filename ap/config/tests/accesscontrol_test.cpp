@@ -44,6 +44,22 @@ class ApAccessControl : public ApMainForm {
   std::vector<std::string> boxes;
 };
 
+TEST_F(ApAccessControl, ListButtonsShowTheirWholePicturesInsideTheWindow) {
+  Open();
+  TFormAccessControl* f = FormAccessControl;
+  const int windowWidth = f->ImgBackground->GetPicture()->GetWidth();
+  ASSERT_GT(windowWidth, 0);
+  for (TVoImage* b : {f->BtnAdd, f->BtnDelete, f->BtnRemoveAll}) {
+    SCOPED_TRACE(b->GetName());
+    TPicture* picture = b->GetImage0()->GetPicture();
+    EXPECT_GE(b->GetWidth(), picture->GetWidth());
+    EXPECT_GE(b->GetHeight(), picture->GetHeight());
+    EXPECT_LE(b->GetLeft() + b->GetWidth(), windowWidth);
+  }
+  EXPECT_LE(f->SysBtnClose->GetLeft() + f->SysBtnClose->GetWidth(), windowWidth);
+  EXPECT_LE(f->BtnApply->GetLeft() + f->BtnApply->GetWidth(), windowWidth);
+}
+
 TEST_F(ApAccessControl, EachNewAddressIsChecked) {
   Open();
   Choose(1);
