@@ -526,7 +526,17 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnMediaSharing(TObject*) {
-  if (FormWiFiDirectMediaSharing && !FormWiFiDirectMediaSharing->GetVisible()) FormWiFiDirectMediaSharing->Show();
+  TFormWiFiDirectMediaSharing* f = FormWiFiDirectMediaSharing;
+  if (!f) return;
+  if (f->GetVisible()) {
+    DebugPrint(3, "[Stelvon] the media-sharing window is already open\n");
+    return;
+  }
+  if (FormMain) {
+    f->SetLeft(FormMain->GetLeft());
+    f->SetTop(FormMain->GetTop() + FormMain->GetHeight());
+  }
+  f->Show();
 }
 
 void TFrameAdvancedWiFiDirect::OnManageProfile(TObject*) {

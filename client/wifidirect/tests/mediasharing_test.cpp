@@ -49,7 +49,10 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
     t.STR_SERVICE_STOP = "Stopped";
     t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER = "Choose a folder";
     t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED = "Name it";
-    Form()->Show();
+    Page()->OnMediaSharing(nullptr);  // modeless, below the main window
+    EXPECT_TRUE(Form()->GetVisible());
+    EXPECT_EQ(Form()->GetLeft(), FormMain->GetLeft());
+    EXPECT_EQ(Form()->GetTop(), FormMain->GetTop() + FormMain->GetHeight());
     ClearLog();
   }
   TFormWiFiDirectMediaSharing* Form() { return FormWiFiDirectMediaSharing; }
