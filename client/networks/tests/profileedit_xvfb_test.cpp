@@ -120,7 +120,15 @@ TEST(ProfileEditXvfb, HardwareWpsButtonRunsPushButtonInTheEditorAndConnects) {
   RunInner("HardwareWpsButtonRunsPushButtonInTheEditorAndConnects");
 }
 
-class ProfileEditXvfbInner : public ProfileEditTest {};
+// Every inner test presents its windows: the view drops its windows when a test's end resets
+// the class library, and is the model's view again here.
+class ProfileEditXvfbInner : public ProfileEditTest {
+ protected:
+  void SetUp() override {
+    ProfileEditTest::SetUp();
+    VoQtInstallView();
+  }
+};
 
 TEST_F(ProfileEditXvfbInner, Run) {
   if (!getenv("VO_XVFB_INNER")) GTEST_SKIP() << "runs under xvfb-run only";

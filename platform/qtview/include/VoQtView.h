@@ -32,7 +32,9 @@ class TForm;
 // on standard output and ends the program.
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain);
 
-// For tests and tools that make their own QApplication.
+// For tests and tools that make their own QApplication.  Installing again after the class
+// library dropped the view (a reset between tests) makes the view the model's view again;
+// when dropped, the view has let go of every window it showed.
 void VoQtInstallView();
 void VoQtRemoveView();
 bool VoQtViewInstalled();

@@ -11,7 +11,7 @@ class TControl;
 class QSystemTrayIcon;
 
 // The widget that shows a control (a form's window is built on demand), or null when the
-// view is not installed or the control is not presented.
+// view is not installed (or is not the model's view now) or the control is not presented.
 QWidget* VoQtWidget(TControl* control);
 // A form as the user sees it; pixels outside its window region are transparent.
 QImage VoQtGrabForm(TForm* form);

@@ -160,13 +160,19 @@ void RunSnapshots() {
 
 // ---------------------------------------------------------------------------------------
 void VoQtInstallView() {
-  if (g_installed || !QCoreApplication::instance()) return;
-  g_installed = new View;
-  VclSetView(g_installed);
+  if (!QCoreApplication::instance()) return;
+  if (!g_installed) g_installed = new View;
+  // Installed before, then replaced (a reset of the class library): it takes over again.
+  if (VclView() != g_installed) VclSetView(g_installed);
 }
+
+// The view presents forms only while the model reports to it: otherwise it would not hear
+// of a form's end, and a window would outlive its form.
+static View* Presenting() { return g_installed && VclView() == g_installed ? g_installed : nullptr; }
 
 void VoQtRemoveView() {
   if (!g_installed) return;
+  g_installed->RemoveAll();
   if (VclView() == g_installed) VclSetView(nullptr);
   delete g_installed;
   g_installed = nullptr;
@@ -175,9 +181,10 @@ void VoQtRemoveView() {
 bool VoQtViewInstalled() { return g_installed != nullptr; }
 
 QWidget* VoQtWidget(TControl* c) {
-  if (!g_installed || !c) return nullptr;
-  if (auto* f = dynamic_cast<TForm*>(c)) return g_installed->EnsureForm(f);
-  return g_installed->WidgetOf(c);
+  View* v = Presenting();
+  if (!v || !c) return nullptr;
+  if (auto* f = dynamic_cast<TForm*>(c)) return v->EnsureForm(f);
+  return v->WidgetOf(c);
 }
 
 QSystemTrayIcon* VoQtTrayIcon(HWND wnd, UINT id) { return g_installed ? g_installed->TrayIcon(wnd, id) : nullptr; }
@@ -185,8 +192,9 @@ QSystemTrayIcon* VoQtTrayIcon(HWND wnd, UINT id) { return g_installed ? g_instal
 void VoQtAssumeTray(bool assume) { voqt::AssumeTray(assume); }
 
 QImage VoQtGrabForm(TForm* f) {
-  if (!g_installed || !f) return QImage();
-  voqt::FormWindow* w = g_installed->EnsureForm(f);
+  View* v = Presenting();
+  if (!v || !f) return QImage();
+  voqt::FormWindow* w = v->EnsureForm(f);
   w->sync(TViewChange::Other);
   w->ensurePolished();
   QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
@@ -210,7 +218,7 @@ QImage VoQtGrabForm(TForm* f) {
 }
 
 bool VoQtSaveFormPng(TForm* f, const std::string& path, std::string* error) {
-  if (!g_installed) {
+  if (!Presenting()) {
     if (error) *error = "the view is not installed";
     return false;
   }

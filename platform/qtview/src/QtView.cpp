@@ -135,11 +135,23 @@ View::~View() {
 
 View* View::Instance() { return g_view; }
 
-void View::RemoveAll() {
-  for (auto& t : trays_) delete t.icon;
+void View::RemoveAll(bool later) {
+  auto remove = [later](QObject* o) {
+    if (!later) {
+      delete o;
+      return;
+    }
+    if (o->isWidgetType()) static_cast<QWidget*>(o)->hide();
+    o->deleteLater();
+  };
+  for (auto& t : trays_)
+    if (t.icon) {
+      t.icon->hide();
+      remove(t.icon);
+    }
   trays_.clear();
   for (auto& b : boxes_)
-    if (b.second) delete b.second.data();
+    if (b.second) remove(b.second.data());
   boxes_.clear();
   // Forms first: their windows own the widgets of their controls.
   std::vector<QPointer<QWidget>> tops;
@@ -150,8 +162,10 @@ void View::RemoveAll() {
   }
   widgets_.clear();
   for (auto& w : tops)
-    if (w) delete w.data();
+    if (w) remove(w.data());
 }
+
+void View::Detached() { RemoveAll(true); }
 
 QWidget* View::WidgetOf(TControl* c) const {
   auto it = widgets_.find(c);

@@ -170,6 +170,9 @@ class View : public IVclView {
   bool MeasureText(const TFont* Font, const String& Text, int& Width, int& Height) override;
   bool ScreenSize(int& Width, int& Height) override;
   bool WorkArea(TRect& Area) override;
+  // The model reports to another view now: every window lets go of its form (the view would
+  // not hear of the form's end) and goes.
+  void Detached() override;
 
   // The widget of a control (built on demand for forms), or null.
   QWidget* WidgetOf(TControl* c) const;
@@ -180,7 +183,9 @@ class View : public IVclView {
   QSystemTrayIcon* TrayIcon(HWND wnd, UINT id) const;
   bool TrayAvailable() const;
   Loop* loop() const { return loop_.get(); }
-  void RemoveAll();
+  // Lets go of every control and removes the windows, tray icons and message boxes: at once,
+  // or (later) once Qt's loop gets to them, for a call that may come from inside a handler.
+  void RemoveAll(bool later = false);
 
  private:
   void BuildChildren(TWinControl* parent, QWidget* parentWidget);

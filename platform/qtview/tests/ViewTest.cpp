@@ -449,6 +449,54 @@ TEST_F(QtViewTest, ModalFormEndsWhenItsButtonIsClicked) {
   EXPECT_FALSE(VoQtWidget(form)->isVisible());
 }
 
+// A window never reaches a freed form: not after the user closed a window whose form frees
+// itself, and not after the model freed its forms while reporting to another view (a reset
+// of the class library between tests), when the view cannot hear of their end.  The
+// desktop's late minimise or restore then reaches a window that has let go of its form.
+TEST_F(QtViewTest, WindowNeverReachesAFreedForm) {
+  auto stateChange = [](QWidget* w) {
+    QWindowStateChangeEvent e(Qt::WindowNoState);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  auto pump = [](const std::function<bool()>& cond) {
+    return SpinUntil([&] {
+      Application->ProcessMessages();
+      return cond();
+    });
+  };
+  bool freed = false;
+  form->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  form->OnDestroy = [&](TObject*) { freed = true; };
+  form->Show();
+  QPointer<QWidget> closed = VoQtWidget(form);
+  ASSERT_TRUE(closed);
+  closed->close();
+  ASSERT_TRUE(pump([&] { return freed; }));
+  if (closed) stateChange(closed);
+  EXPECT_TRUE(pump([&] { return closed.isNull(); }));
+
+  auto* other = new TTestForm(Application);
+  other->AfterConstruction();
+  other->Add<TButton>(10, 10, 75, 25, "BtnOK");
+  other->Show();
+  QPointer<QWidget> dropped = VoQtWidget(other);
+  ASSERT_TRUE(dropped && dropped->isVisible());
+  VclTest::Reset();
+  if (dropped) stateChange(dropped);
+  EXPECT_TRUE(dropped.isNull() || !dropped->isVisible());
+  EXPECT_TRUE(SpinUntil([&] { return dropped.isNull(); }));
+
+  // Not the model's view: no window is made for a form; installed again, it presents them.
+  form = new TTestForm(Application);
+  form->AfterConstruction();
+  EXPECT_EQ(VoQtWidget(form), nullptr);
+  VoQtInstallView();
+  form->Show();
+  QWidget* again = VoQtWidget(form);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->isVisible());
+}
+
 TEST_F(QtViewTest, MessageBoxIsARealDialogAndAnswers) {
   int answer = 0;
   QTimer::singleShot(0, [&] {

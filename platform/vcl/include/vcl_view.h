@@ -54,8 +54,12 @@ class IVclView {
   // Screen and work area; false uses the model's defaults (1920 x 1080, work area 1920 x 1040).
   virtual bool ScreenSize(int& Width, int& Height) { return false; }
   virtual bool WorkArea(TRect& Area) { return false; }
+  // Another view (or none) takes this one's place: the model no longer reports to this view,
+  // so it hears of no control's end from now on and must let go of every control it knows.
+  virtual void Detached() {}
 };
 
+// Sets the view; the view it replaces hears Detached first.
 void VclSetView(IVclView* View);
 IVclView* VclView();
 

@@ -246,7 +246,11 @@ TForm*& vcl_internal::ActiveFormRef() { return S().active; }
 POINT& vcl_internal::CursorRef() { return S().cursor; }
 void vcl_internal::ClearTray() { S().tray.clear(); }
 
-void VclSetView(IVclView* v) { S().view = v; }
+void VclSetView(IVclView* v) {
+  IVclView* old = S().view;
+  S().view = v;
+  if (old && old != v) old->Detached();
+}
 IVclView* VclView() { return S().view; }
 std::vector<TTrayIconState> VclTrayIcons() { return S().tray; }
 
@@ -389,7 +393,7 @@ const std::vector<PopupRecord>& Popups() { return S().popups; }
 void SetModalTimeLimit(DWORD ms) { S().modalLimit = ms; }
 int ModalDepth() { return S().modalDepth; }
 void Reset() {
-  S().view = nullptr;
+  VclSetView(nullptr);
   Application->ResetForTests();
   ClearResponders();
   S().boxes.clear();
