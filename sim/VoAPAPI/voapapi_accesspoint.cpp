@@ -258,18 +258,12 @@ int VOAP_SetAuthSecuKey(const void* security, const char* ssid, ULONG ssidLength
 
 int VOAP_DeleteVistaWindowsProfile(void) {
   VOAP_ENTER();
-  w.LoadState();
-  w.stored.ap.profileSsid.clear();
-  w.apRun.profileKeySet = false;
-  return w.SaveState() ? 1 : 0;
+  return vosim::ApClearSystemProfiles(w) ? 1 : 0;
 }
 
 int VOAP_WlanDeleteAllCorvaneWindowsProfiles(void) {
   VOAP_ENTER();
-  w.LoadState();
-  w.stored.ap.profileSsid.clear();
-  w.apRun.profileKeySet = false;
-  return w.SaveState() ? 1 : 0;
+  return vosim::ApClearSystemProfiles(w) ? 1 : 0;
 }
 
 }  // extern "C"

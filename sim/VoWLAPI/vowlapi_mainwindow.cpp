@@ -11,6 +11,7 @@
 
 #include "VoWLAPI.h"
 #include "vosim.h"
+#include "accesspoint.h"
 #include "ccx.h"
 #include "blockack.h"
 #include "world.h"
@@ -231,11 +232,11 @@ int VOWL_FastPacSave(const BYTE* pac1040, const char* pacInfo, const char* pacAi
 }
 
 // ---------------------------------------------------------------------------------------
-// Windows' own WLAN profiles
+// The system's own WLAN profiles (the store the access-point library keeps in the state)
 // ---------------------------------------------------------------------------------------
 int VOWL_WlanDeleteAllWindowsProfiles(void) {
   ENTER("");
-  return VOWL_ERROR_SUCCESS;
+  return vosim::ApClearSystemProfiles(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -105,6 +105,13 @@ std::string ApStateLines(const Stored& s) {
 
 void ApReset(World& w) { w.apRun = World::AccessPointRun(); }
 
+bool ApClearSystemProfiles(World& w) {
+  w.LoadState();
+  w.stored.ap.profileSsid.clear();
+  w.apRun.profileKeySet = false;
+  return w.SaveState();
+}
+
 void ApDefaultConfig(const World& w, AP_CONFIG_DATA& c) {
   memset(&c, 0, sizeof c);
   const Adapter* a = w.Selected();

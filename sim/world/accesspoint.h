@@ -37,6 +37,9 @@ bool ParseApChannelList(const std::string& text, int lo, int hi, std::vector<int
 // (region 30: the scenario's custom region), ascending, at most 32.
 std::vector<int> ApRegionChannels24(const World& w, uint32_t region);
 std::vector<int> ApRegionChannels5(const World& w, uint32_t region);
+// Clears the system's own wireless profile store (the profile and its key) and saves the
+// state: false when the state could not be saved.
+bool ApClearSystemProfiles(World& w);
 // The configuration's secrets, hidden, for log lines.
 std::string ApConfigLogText(const AP_CONFIG_DATA& c);
 
