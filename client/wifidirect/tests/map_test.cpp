@@ -346,3 +346,33 @@ TEST_F(WiFiDirectMap, AScanDrawsTheScenarioPeersAndDoubleClickingOneConnectsToIt
   EXPECT_EQ(std::string(rec.DeviceNameList[0], 5), "Phone");
   EXPECT_EQ(rec.MacAddrList[0][5], 0x01);
 }
+
+TEST_F(WiFiDirectMap, AConnectionStartedOnTheMapEndsWithThePeerLinkedToThisDevice) {
+  TFrameAdvancedWiFiDirect* p = Page();
+  p->OnScan(nullptr);
+  Tick(1500);
+  AnswerWizard([](TFormWiFiDirectSetting* w) {
+    w->BtnWiFiDirectNextClick(nullptr);
+    w->BtnWiFiDirectNextClick(nullptr);
+  });
+  VclInput::DblClick(p->ImgDevice[1], 10, 10);
+  for (int i = 0; i < 30; ++i) Tick(1000);
+  // This device's intent is the higher: it owns the group, and the phone is its client,
+  // alone on the map, linked and offered no command.
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  EXPECT_EQ(Shown(), (V{"", "", "Phone", "", "", "", ""}));
+  EXPECT_TRUE(p->ImgConnectDevice[2]->GetVisible());
+  EXPECT_EQ(p->ImgDevice[2]->GetPopupMenu(), p->EmptyPopupMenu);
+  VclTest::OnModal("TFormWiFiDirectSetting", [](TForm*) { ADD_FAILURE() << "no wizard for a linked device"; });
+  ClearLog();
+  VclInput::DblClick(p->ImgDevice[2], 10, 10);
+  EXPECT_TRUE(CallsOf("VOWL_SetWifiDirectWpseConfig").empty());
+  // A new scan adds the printer; the phone stays linked, and the printer, running a group
+  // of its own, is offered nothing while this device owns one.
+  p->OnScan(nullptr);
+  Tick(5000);
+  EXPECT_EQ(Shown(), (V{"", "Phone", "Printer", "", "", "", ""}));
+  EXPECT_TRUE(p->ImgConnectDevice[1]->GetVisible());
+  EXPECT_FALSE(p->ImgConnectDevice[2]->GetVisible());
+  EXPECT_EQ(p->ImgDevice[2]->GetPopupMenu(), p->EmptyPopupMenu);
+}
