@@ -65,9 +65,5 @@ std::string CUISTR::LanguageFilePath() {
 
 void CUISTR::LoadLanguageStrings() {
   const std::string path = LanguageFilePath();
-  for (int i = 0; i < Count; ++i) {
-    const std::u16string key = VoAnsiToWide(kKeyNames[i]);
-    const std::u16string def = VoAnsiToWide(kDefaults[i]);
-    Text(i) = ReadLangStringW(u"Strings", key.c_str(), def.c_str(), path.c_str());
-  }
+  for (int i = 0; i < Count; ++i) Text(i) = ReadLangStringU8("Strings", kKeyNames[i], kDefaults[i], path.c_str());
 }

@@ -12,6 +12,9 @@
 // names no file and gives the default.
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCSTR path);
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path);
+// The same read with the section, key and default given in their 8-bit (UTF-8) form, as the
+// text tables keep them: no round trip through wide characters.
+std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path);
 // The same with 8-bit arguments (at most 511 bytes).
 std::string ReadLangStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path);
 // Section "Font", key "CharSet": the character-set code of its name, 1 (DEFAULT_CHARSET)

@@ -39,13 +39,16 @@ std::u16string VoAnsiToWide(const char* text) {
 }
 
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCSTR path) {
+  return ReadLangStringU8(WideToAnsi(section).c_str(), WideToAnsi(key).c_str(), WideToAnsi(def).c_str(), path);
+}
+
+std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path) {
   // The value as the profile reader gives it through the 8-bit file name, then at most 511
   // wide characters, never half a surrogate pair.
-  const std::string a = WideToAnsi(section), k = WideToAnsi(key), d = WideToAnsi(def);
   // 511 wide characters take at most 3 bytes each in UTF-8.
   std::vector<char> raw(kTextBuffer * 3 + 1, '\0');
-  GetPrivateProfileStringA(a.c_str(), k.c_str(), d.c_str(), raw.data(), static_cast<DWORD>(raw.size()),
-                           path ? path : "");
+  GetPrivateProfileStringA(section ? section : "", key ? key : "", def ? def : "", raw.data(),
+                           static_cast<DWORD>(raw.size()), path ? path : "");
   raw.back() = '\0';
   std::u16string value = VoAnsiToWide(raw.data());
   if (value.size() > kTextBuffer - 1) {
