@@ -35,6 +35,7 @@ struct MainWindowState {
   std::map<std::string, std::vector<uint8_t>> reg;  // values written with VOWL_WriteRegValue
   uint32_t ssoWord = 0;
   std::string ssoText;
+  uint32_t infrastructureMode = 1;  // set with KX_OID_802_11_INFRASTRUCTURE_MODE
 };
 MainWindowState& S() {
   static MainWindowState s;
@@ -173,7 +174,8 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
   }
   if (oid == vosim::kOidBaDelete || oid == vosim::kOidBaDeleteOld) return 0;
   // The client stops its status channel with the value 0: its event is not signalled again.
-  if ((oid == SET_P2P_EVENT_READY || oid == SET_P2P_EVENT_READY_XP) && data && length == 4) {
+  if (oid == SET_P2P_EVENT_READY || oid == SET_P2P_EVENT_READY_XP) {
+    if (!data || length != 4) return 0;
     uint32_t v;
     memcpy(&v, data, 4);
     if (v == 0) {
@@ -185,8 +187,28 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
         SignalWifiDirect(w);
       }
     }
+    return VOWL_ERROR_SUCCESS;
   }
-  return VOWL_ERROR_SUCCESS;
+  // The network type the driver runs: 0 independent (ad hoc), 1 infrastructure, 2 automatic.
+  if (oid == KX_OID_802_11_INFRASTRUCTURE_MODE) {
+    uint32_t v = 0;
+    if (!data || length != 4) return 0;
+    memcpy(&v, data, 4);
+    if (v > 2) return 0;
+    S().infrastructureMode = v;
+    return VOWL_ERROR_SUCCESS;
+  }
+  // The radio's PHY mode, in the regions it runs now; a mode the adapter cannot use is refused.
+  if (oid == OID_SET_HT_PHYMODE_REQ) {
+    OID_SET_HT_PHYMODE phy;
+    if (!data || length != sizeof phy) return 0;
+    memcpy(&phy, data, sizeof phy);
+    return vosim::ApplyRadioSetting(w, phy.PhyMode, vosim::ActiveRegion24(w), vosim::ActiveRegion5(w))
+               ? VOWL_ERROR_SUCCESS
+               : 0;
+  }
+  w.Log(Fmt("VOWL_OIDSetInfo: OID 0x%08X is not simulated", (unsigned)oid));
+  return 0;
 }
 
 int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
@@ -194,6 +216,12 @@ int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
   if (vosim::BaIsPeerQuery(w, oid)) {
     w.Pump();
     return vosim::BaQueryPeers(w, buffer, length, pReturned) ? VOWL_ERROR_SUCCESS : 0;
+  }
+  if (oid == KX_OID_802_11_INFRASTRUCTURE_MODE) {
+    if (!buffer || length < 4) return 0;
+    memcpy(buffer, &S().infrastructureMode, 4);
+    if (pReturned) *pReturned = 4;
+    return VOWL_ERROR_SUCCESS;
   }
   if (oid != OID_802_11_BSSID || !buffer || length < 6) return 0;
   w.Pump();

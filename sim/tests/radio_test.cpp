@@ -172,6 +172,40 @@ TEST_F(SimRadio, TheLinkFollowsTheSetting) {
   EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
 }
 
+// The OIDs the driver takes directly: the network type is kept and read back, the PHY mode
+// is applied like the advanced setting's, and an OID the driver does not know is refused.
+TEST_F(SimRadio, SetInformationOidsAreAppliedOrRefused) {
+  Start();
+  ASSERT_EQ(VOWL_SetAdvanceSetting(Setting(PHY_11ABGN_MIXED, 1, 7)), VOWL_ERROR_SUCCESS);
+  ULONG type = 0, got = 99, returned = 0;
+  EXPECT_EQ(VOWL_OIDSetInfo(KX_OID_802_11_INFRASTRUCTURE_MODE, &type, sizeof type), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(VOWL_OIDQueryInfo(KX_OID_802_11_INFRASTRUCTURE_MODE, &got, sizeof got, &returned), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(returned, 4u);
+  type = 3;
+  EXPECT_EQ(VOWL_OIDSetInfo(KX_OID_802_11_INFRASTRUCTURE_MODE, &type, sizeof type), 0);
+  EXPECT_EQ(VOWL_OIDSetInfo(KX_OID_802_11_INFRASTRUCTURE_MODE, &type, 2), 0);
+  VOWL_OIDQueryInfo(KX_OID_802_11_INFRASTRUCTURE_MODE, &got, sizeof got, &returned);
+  EXPECT_EQ(got, 0u);
+
+  OID_SET_HT_PHYMODE phy;
+  memset(&phy, 0, sizeof phy);
+  phy.PhyMode = PHY_11BG_MIXED;
+  EXPECT_EQ(VOWL_OIDSetInfo(OID_SET_HT_PHYMODE_REQ, &phy, sizeof phy), VOWL_ERROR_SUCCESS);
+  ULONG mode = 99;
+  EXPECT_EQ(VOWL_QueryWirelessMode(&mode), 1);
+  EXPECT_EQ(mode, (ULONG)PHY_11BG_MIXED);
+  EXPECT_EQ(Found(), (std::set<std::string>{"N1", "N3", "N6", "N9", "N11", "N13"}));
+  phy.PhyMode = 4;  // not a mode this adapter knows
+  EXPECT_EQ(VOWL_OIDSetInfo(OID_SET_HT_PHYMODE_REQ, &phy, sizeof phy), 0);
+  EXPECT_EQ(VOWL_OIDSetInfo(OID_SET_HT_PHYMODE_REQ, &phy, sizeof phy - 1), 0);
+  VOWL_QueryWirelessMode(&mode);
+  EXPECT_EQ(mode, (ULONG)PHY_11BG_MIXED);
+
+  ULONG value = 1;
+  EXPECT_EQ(VOWL_OIDSetInfo(0x0D0102FFu, &value, sizeof value), 0);
+}
+
 TEST_F(SimRadio, FixedRegionsAndLimitsComeFromTheAdapter) {
   Start("FixedRegion24=5\nMaxRegion24=3\nMaxRegion5=9\n");
   ULONG region = 0, max24 = 77, max5 = 77;
