@@ -13,6 +13,7 @@
 #include "vosim.h"
 #include "accesspoint.h"
 #include "ccx.h"
+#include "p2p.h"
 #include "blockack.h"
 #include "world.h"
 
@@ -273,7 +274,9 @@ int VOWL_WlanDeleteAllWindowsProfiles(void) {
 int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
   ENTER(hStatusEvent ? "event" : "null");
   ResetWifiDirectChannel(hStatusEvent);
-  return hStatusEvent ? VOWL_ERROR_SUCCESS : 0;
+  if (!hStatusEvent) return 0;
+  vosim::P2pRestore(w);
+  return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_StopWifiDirectGO(void) {

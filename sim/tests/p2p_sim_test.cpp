@@ -102,6 +102,19 @@ TEST_F(SimP2p, EnableDisableAndTheSwitchSurvivesARestart) {
   ASSERT_EQ(SIM_ReloadState(), 1);
   ASSERT_EQ(VOWL_ReadWifiDirectControl(&s), VOWL_ERROR_SUCCESS);
   EXPECT_EQ(s.WiFiDirectControl & 1, 0u);
+
+  // The client's exit switches Wi-Fi Direct off but keeps its stored switch: the next start
+  // of the status channel brings it up again.  A switch the user turned off stays off.
+  for (BOOL flag : {TRUE, FALSE}) {
+    SCOPED_TRACE(flag);
+    Enable();
+    ASSERT_EQ(VOWL_WriteWifiDirectFlag(flag), 1);
+    ASSERT_EQ(VOWL_DisableWifiDirect(), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(SIM_ReloadState(), 1);
+    ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_ReadWifiDirectControl(&s), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(s.WiFiDirectControl & 1, flag ? 1u : 0u);
+  }
 }
 
 TEST_F(SimP2p, ScanFindsTheScenarioPeersAfterItsDelay) {

@@ -371,6 +371,13 @@ int P2pDisable(World& w) {
   return VOWL_ERROR_SUCCESS;
 }
 
+void P2pRestore(World& w) {
+  if (!w.Selected() || w.stored.p2pEnabled || !w.stored.wifiDirectFlag || w.stored.p2pName.empty()) return;
+  w.stored.p2pEnabled = true;
+  w.SaveState();
+  P2pScheduleRequests(w);
+}
+
 int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   if (!w.Selected()) return 0;
   if (cmd.ConfigMode == CONFIG_MODE_ENABLE) {

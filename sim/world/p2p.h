@@ -18,6 +18,10 @@ bool P2pPop(World& w, WIFIDIRECT_STATUS& out);
 int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd);
 // Switches Wi-Fi Direct off in the driver: groups are left, the switch is stored.
 int P2pDisable(World& w);
+// The driver's start of Wi-Fi Direct for a client: Wi-Fi Direct comes up again when its
+// stored switch (the Wi-Fi Direct flag) is on and a device name is stored, as the client
+// left it when it ended (its exit turns Wi-Fi Direct off without clearing the switch).
+void P2pRestore(World& w);
 void P2pFillControl(World& w, WIFIDIRECT_SETTING& out);
 // The group owner's default pass phrase, made (8 random letters and digits) and stored on
 // first use.

@@ -16,7 +16,7 @@ endif()
 if(TARGET sim_VoWLAPI AND TARGET Stelvon)
   vo_add_test(networks_profiles_e2e_test
     SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_e2e_test.cpp
-    LIBS vo_client_main vosim_world_headers
+    LIBS vo_client_main vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(networks_profiles_e2e_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_profiles_e2e_test sim_VoWLAPI Stelvon)

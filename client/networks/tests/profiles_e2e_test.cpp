@@ -9,7 +9,7 @@
 #include "ProfileEditPages.h"
 #include "RecordMaps.h"
 #include "VoCommonVcl.h"
-#include "e2e_run.h"
+#include "VoRun.h"
 #include "profiles_fixture.h"
 
 namespace fs = std::filesystem;

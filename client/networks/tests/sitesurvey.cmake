@@ -17,7 +17,7 @@ endif()
 # The site survey of the real program under a virtual X server (skipped without xvfb-run).
 # The snapshot tool is defined after this folder: its dependency is added at the end.
 if(TARGET Stelvon AND TARGET sim_VoWLAPI)
-  vo_add_test(networks_survey_e2e_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_e2e_test.cpp LABELS e2e)
+  vo_add_test(networks_survey_e2e_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_e2e_test.cpp LIBS vo_test_program LABELS e2e)
   add_dependencies(networks_survey_e2e_test Stelvon sim_VoWLAPI)
   function(vo_networks_e2e_needs_snap)
     if(TARGET snap)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_run.h"
+#include "VoRun.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "VoRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -91,14 +93,9 @@ TEST(WindowLayout, EveryControlLiesInsideItsParent) {
     fs::create_directories(out);
     std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --out " + out.string() + " --delay 300 " + p.program;
     for (const char* f : p.forms) cmd += std::string(" ") + f;
-    std::string output;
-    if (FILE* pipe = popen((cmd + " 2>&1").c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-      const int st = pclose(pipe);
-      ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << output;
-    }
+    int code = -1;
+    const std::string output = RunCommand(cmd, &code);
+    ASSERT_EQ(code, 0) << output;
     for (const char* f : p.forms) {
       const fs::path list = out / (std::string(f) + ".txt");
       ASSERT_TRUE(fs::exists(list)) << output;

@@ -1,4 +1,5 @@
-// Running outside programs from the end-to-end tests.
+// Running outside programs from the end-to-end tests: whether a tool is installed, and a
+// shell command run to its end with its output and exit code.
 #pragma once
 
 #include <sys/wait.h>

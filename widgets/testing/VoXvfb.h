@@ -1,0 +1,210 @@
+// The set-up shared by the end-to-end tests that run the installed programs as real windows
+// under a virtual X server.  Such a test runs itself again under xvfb-run (its "inner"
+// part, marked by VO_XVFB_INNER=1); the inner part works in a private copy of the program
+// directory (the programs copied, since their path names their directory, the rest linked,
+// one settings file with tracing on), with a simulated state and a runtime directory of its
+// own, and finds and clicks the windows with xwininfo and xdotool.
+#pragma once
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VoRun.h"
+
+extern char** environ;
+
+namespace voxvfb {
+
+namespace fs = std::filesystem;
+
+// The first of the tools that is not installed, empty when all are.
+inline std::string MissingTool(std::initializer_list<const char*> tools) {
+  for (const char* t : tools)
+    if (!::OnPath(t)) return t;
+  return "";
+}
+
+// What a shell command writes to its standard output.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+inline std::string FileText(const fs::path& p) {
+  std::stringstream s;
+  s << std::ifstream(p).rdbuf();
+  return s.str();
+}
+
+// Polls until done (true) or the time is up (done's last answer).
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 30000) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return done();
+}
+
+// Runs a command with this environment to its end; its exit code, -1 when it did not run.
+inline int Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<std::string> a = args, e = env;
+  std::vector<char*> argv, envp;
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : e) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// This test program's path.
+inline std::string Self() {
+  std::error_code ec;
+  return fs::canonical("/proc/self/exe", ec).string();
+}
+
+// Runs this test program again under xvfb-run with the GoogleTest filter and VO_XVFB_INNER=1;
+// the inner run's exit code.
+inline int RunInner(const std::string& filter, const std::string& screen = "1280x800x24") {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back("VO_XVFB_INNER=1");
+  return Spawn({"xvfb-run", "-a", "-s", "-screen 0 " + screen, Self(), "--gtest_filter=" + filter}, env);
+}
+
+inline bool Inner() { return getenv("VO_XVFB_INNER") != nullptr; }
+
+// A private installation of the program directory (VO_BIN_DIR) for one inner run.
+class Install {
+ public:
+  // Copies the named programs, links everything else and writes the settings file `ini`
+  // with tracing on (DebugMode=3).  Error() tells what failed.
+  Install(const std::string& name, const std::vector<std::string>& programs, const std::string& ini) {
+    const char* bin = getenv("VO_BIN_DIR");
+    if (!bin) {
+      error_ = "VO_BIN_DIR is not set";
+      return;
+    }
+    const fs::path binDir = bin;
+    std::string tmpl = (fs::temp_directory_path() / ("vo-" + name + "-XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) {
+      error_ = "no temporary directory";
+      return;
+    }
+    root = tmpl;
+    prog = root / "prog";
+    state = root / "state";
+    run = root / "run";
+    for (const fs::path& d : {prog, state, run}) fs::create_directories(d);
+    fs::permissions(run, fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(binDir)) {
+      const std::string file = entry.path().filename().string();
+      bool copy = false;
+      for (const std::string& p : programs) copy = copy || file == p;
+      if (copy) fs::copy_file(entry.path(), prog / file);
+      else if (file != ini) fs::create_symlink(entry.path(), prog / file);
+    }
+    std::string settings = FileText(binDir / ini);
+    const size_t debug = settings.find("DebugMode=0");
+    if (debug == std::string::npos) {
+      error_ = ini + " has no DebugMode=0";
+      return;
+    }
+    settings.replace(debug, 11, "DebugMode=3");
+    std::ofstream(prog / ini) << settings;
+    // The programs' environment: this one without the test's own settings, on the X server.
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      bool drop = false;
+      for (const char* key : {"VO_TEST=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=", "VOSIM_STATE_DIR=", "VO_XVFB_INNER=",
+                              "VOSIM_SCENARIO="})
+        drop = drop || v.rfind(key, 0) == 0;
+      if (!drop) env.push_back(v);
+    }
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("VOSIM_STATE_DIR=" + state.string());
+    env.push_back("XDG_RUNTIME_DIR=" + run.string());
+  }
+  ~Install() {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+  Install(const Install&) = delete;
+  Install& operator=(const Install&) = delete;
+
+  const std::string& Error() const { return error_; }
+
+  fs::path root, prog, state, run;
+  std::vector<std::string> env;
+
+ private:
+  std::string error_;
+};
+
+struct Geometry {
+  bool found = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The place of the shown top-level window with exactly this caption; with width and height
+// given, only a window of that size counts.
+inline Geometry Window(const std::string& caption, int width = 0, int height = 0) {
+  const std::string tree = Shell("xwininfo -root -tree");
+  const std::string needle = "\"" + caption + "\": (";
+  for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
+    size_t line = tree.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    const unsigned long id = strtoul(tree.c_str() + line, nullptr, 16);
+    const std::string info = Shell("xwininfo -id " + std::to_string(id));
+    auto value = [&info](const char* key) {
+      size_t p = info.find(key);
+      return p == std::string::npos ? -1 : atoi(info.c_str() + p + strlen(key));
+    };
+    Geometry g;
+    g.x = value("Absolute upper-left X:");
+    g.y = value("Absolute upper-left Y:");
+    g.width = value("Width:");
+    g.height = value("Height:");
+    g.found = g.width > 0 && g.height > 0 && info.find("IsViewable") != std::string::npos;
+    if (g.found && (width == 0 || g.width == width) && (height == 0 || g.height == height)) return g;
+  }
+  return {};
+}
+
+// Waits for the window (see Window) to be shown.
+inline Geometry WaitForWindow(const std::string& caption, int width = 0, int height = 0, int ms = 30000) {
+  Geometry g;
+  WaitUntil([&] { return (g = Window(caption, width, height)).found; }, ms);
+  return g;
+}
+
+// Clicks (count times, as a double click for 2) at a point of the window.
+inline void Click(const Geometry& window, int x, int y, int count = 1) {
+  Shell("xdotool mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y) + " click --repeat " +
+        std::to_string(count) + " --delay 80 1");
+}
+
+}  // namespace voxvfb
