@@ -34,14 +34,7 @@ const CUISTR& Texts() {
 }
 
 TVoImage* MakeButton(TFormMain* form, const char* name, int left, int top, int size, TNotifyEvent click) {
-  auto* b = new TVoImage(form);
-  b->SetName(name);
-  b->SetParent(form);
-  b->SetBounds(left, top, size, size);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
+  TVoImage* b = NewVoPushButton(form, form, name, left, top, size, size);
   b->OnClick = std::move(click);
   return b;
 }

@@ -17,16 +17,6 @@ const CUISTR& Texts() {
   return FormResource ? FormResource->m_UIStr : empty;
 }
 
-// Posts WM_CLOSE to the top-level windows with exactly this title, at most 15 of them.
-void CloseWindowsTitled(const std::string& title) {
-  for (int i = 0; i < 15; ++i) {
-    HWND h = FindWindowA(nullptr, title.c_str());
-    if (!h) break;
-    PostMessageA(h, WM_CLOSE, 0, 0);
-    Sleep(250);
-  }
-}
-
 void PlaceAndShow(TForm* form, int left, int top) {
   if (!form) return;
   form->SetLeft(left);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "VoCommonVcl.h"
+#include "VoAdapterChooser.h"
 
 TFormNadirel* FormNadirel = nullptr;
 
@@ -66,29 +66,14 @@ TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TFormNadirel::ShowEntry(int index) {
-  if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
-  const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, static_cast<ULONG>(index));
-  m_strDescription = VoAdapterText(a.chDescription);
-  m_strHardwareID = VoAdapterText(a.chHardwareID);
-  m_strLocation = VoAdapterText(a.chLocation);
-  m_strManufacturer = VoAdapterText(a.chManufacturer);
-  editDevDesc->SetText(m_strDescription);
-  editHWID->SetText(m_strHardwareID);
-  editLocationInfo->SetText(m_strLocation);
-  editManufactory->SetText(m_strManufacturer);
+  VoShowAdapterEntry(m_pAdapterList, index, {editDevDesc, editHWID, editLocationInfo, editManufactory},
+                     {&m_strDescription, &m_strHardwareID, &m_strLocation, &m_strManufacturer});
 }
 
 void TFormNadirel::FormShow(TObject*) {
   if (!m_pAdapterList) return;
-  cbBoxFriendlyName->Clear();
-  for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
-    const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, i);
-    ComboAddItem(cbBoxFriendlyName, VoAdapterText(a.chDescription), static_cast<int32_t>(i));
-  }
   m_nSelectedIndex = 0;
-  if (m_pAdapterList->count == 0) return;
-  cbBoxFriendlyName->SetItemIndex(0);
-  ShowEntry(0);
+  if (VoFillAdapterNames(cbBoxFriendlyName, m_pAdapterList)) ShowEntry(0);
 }
 
 void TFormNadirel::OnNadirel(TObject*) {

@@ -52,14 +52,7 @@ const char kWebSiteFailure[] = "Can't open the Corvane website. Please check you
 }  // namespace
 
 TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
-  SysBtnClose = new TVoImage(this);
-  SysBtnClose->SetName("SysBtnClose");
-  SysBtnClose->SetParent(this);
-  SysBtnClose->SetBounds(375, 8, 15, 15);
-  SysBtnClose->ImageStyle = gsPushButton;
-  SysBtnClose->ImageSource = gsrcImage;
-  SysBtnClose->SetCursor(crHandPoint);
-  SysBtnClose->SetShowHint(true);
+  SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 375, 8, 15, 15);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   ImgCorvane = new TVoImage(this);

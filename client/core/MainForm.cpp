@@ -60,14 +60,7 @@ TImage* TFormMain::MakeImage(const char* name, int left, int top, int width, int
 }
 
 TVoImage* TFormMain::MakeButton(const char* name, int left, int top, std::function<void(TObject*)> click) {
-  auto* b = new TVoImage(this);
-  b->SetName(name);
-  b->SetParent(this);
-  b->SetBounds(left, top, 25, 25);
-  b->ImageStyle = gsPushButton;
-  b->ImageSource = gsrcImage;
-  b->SetCursor(crHandPoint);
-  b->SetShowHint(true);
+  TVoImage* b = NewVoPushButton(this, this, name, left, top, 25, 25);
   b->OnClick = std::move(click);
   return b;
 }

@@ -24,16 +24,6 @@ bool CanOpenForReading(const std::string& path) {
   return true;
 }
 
-// Posts WM_CLOSE to the top-level windows with exactly this title, at most 15 of them.
-void CloseWindowsTitled(const std::string& title) {
-  for (int i = 0; i < 15; ++i) {
-    HWND h = FindWindowA(nullptr, title.c_str());
-    if (!h) break;
-    PostMessageA(h, WM_CLOSE, 0, 0);
-    Sleep(250);
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------

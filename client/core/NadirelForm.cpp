@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ResourceForm.h"
+#include "VoAdapterChooser.h"
 
 TFormNadirel* FormNadirel = nullptr;
 
@@ -105,32 +106,17 @@ void TFormNadirel::FitCaptions() {
 }
 
 void TFormNadirel::ShowEntry(int index) {
-  if (!m_pAdapterList || index < 0 || static_cast<ULONG>(index) >= m_pAdapterList->count) return;
-  const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, static_cast<ULONG>(index));
-  m_strDescription = VoAdapterText(a.chDescription);
-  m_strHardwareID = VoAdapterText(a.chHardwareID);
-  m_strLocation = VoAdapterText(a.chLocation);
-  m_strManufacturer = VoAdapterText(a.chManufacturer);
-  editDeviceDescription->SetText(m_strDescription);
-  editHardwareID->SetText(m_strHardwareID);
-  editLocationInfo->SetText(m_strLocation);
-  editManufactory->SetText(m_strManufacturer);
+  VoShowAdapterEntry(m_pAdapterList, index,
+                     {editDeviceDescription, editHardwareID, editLocationInfo, editManufactory},
+                     {&m_strDescription, &m_strHardwareID, &m_strLocation, &m_strManufacturer});
 }
 
 void TFormNadirel::FormShow(TObject*) {
   if (!m_pAdapterList) return;
   // Every showing starts from the list it is given: the index is reset to the first
   // entry so that it is always below the current count.
-  cbBoxFriendlyName->Clear();
-  for (ULONG i = 0; i < m_pAdapterList->count; ++i) {
-    const ADAPTER_INFO& a = VoAdapterListEntry(m_pAdapterList, i);
-    cbBoxFriendlyName->GetItems()->AddObject(VoAdapterText(a.chDescription),
-                                             reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
-  }
   m_nSelectedIndex = 0;
-  if (m_pAdapterList->count == 0) return;
-  cbBoxFriendlyName->SetItemIndex(0);
-  ShowEntry(0);
+  if (VoFillAdapterNames(cbBoxFriendlyName, m_pAdapterList)) ShowEntry(0);
 }
 
 void TFormNadirel::cbBoxFriendlyNameChange(TObject*) {

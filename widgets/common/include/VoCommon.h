@@ -93,3 +93,7 @@ int GenerateDefaultPin(UINT* pin);
 // the desktop; writes the popup's left and top.
 void PlacePopupWindow(const RECT& anchor, RECT& popup);
 void PlacePopupWindowIn(const RECT& desktop, const RECT& anchor, RECT& popup);
+
+// Posts WM_CLOSE to the top-level windows with exactly this title, at most 15 of them, a
+// quarter of a second apart (the help viewer's windows at the exit).
+void CloseWindowsTitled(const std::string& title);

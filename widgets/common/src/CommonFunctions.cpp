@@ -256,3 +256,12 @@ bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* prog
   MessageBoxA(nullptr, text.c_str(), program, MB_OK | MB_ICONSTOP);
   return true;
 }
+
+void CloseWindowsTitled(const std::string& title) {
+  for (int i = 0; i < 15; ++i) {
+    HWND h = FindWindowA(nullptr, title.c_str());
+    if (!h) break;
+    PostMessageA(h, WM_CLOSE, 0, 0);
+    Sleep(250);
+  }
+}
