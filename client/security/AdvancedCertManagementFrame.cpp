@@ -136,8 +136,8 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
   };
   int top = 18;
   for (const auto& row : rows) {
-    *row.title = MakeLabel(grpBoxCertDetail, row.titleName, 8, top, 90, *row.text);
-    *row.value = MakeLabel(grpBoxCertDetail, row.valueName, 100, top, 276, "");
+    *row.title = MakeLabel(grpBoxCertDetail, row.titleName, 8, top, 106, *row.text);
+    *row.value = MakeLabel(grpBoxCertDetail, row.valueName, 118, top, 258, "");
     (*row.value)->SetEllipsisPosition(epEndEllipsis);
     (*row.value)->SetShowHint(true);
     top += 16;
