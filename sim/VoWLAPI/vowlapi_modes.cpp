@@ -8,6 +8,7 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "accesspoint.h"
 #include "world.h"
 
 using vosim::Fmt;
@@ -34,9 +35,11 @@ int VOWL_CheckIEEE80211H(void) {
   return 0;
 }
 
+// The system's profiles the vendor's programs made: in the simulated world the one profile
+// the access-point library keeps in the state.
 int VOWL_WlanDeleteAllCorvaneWindowsProfiles(void) {
   ENTER("");
-  return VOWL_ERROR_SUCCESS;
+  return vosim::ApClearSystemProfiles(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
 // The selected adapter's network-configuration instance, derived from its address.

@@ -212,26 +212,36 @@ TEST_F(SimProfiles, ReadProfileDataLeavesTheCcxWordAndAdvancedMark) {
 }
 
 // The system's own profile store (kept in the state beside the client's profiles) is
-// cleared for good; the client's profiles stay; a store that cannot be saved is a failure.
+// cleared for good by either deletion; the client's profiles stay; a store that cannot be
+// saved is a failure.
 TEST_F(SimProfiles, DeleteAllSystemProfilesClearsTheStoreAndKeepsTheClientsProfiles) {
+  struct Case {
+    const char* name;
+    int (*remove)();
+  } cases[] = {{"all", VOWL_WlanDeleteAllWindowsProfiles}, {"vendor's", VOWL_WlanDeleteAllCorvaneWindowsProfiles}};
   WLANPROFILE p = Profile("Home", 7);
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string state = root_ + "/state/vowlapi.state";
-  std::ofstream(state, std::ios::app) << "APProfile=436F7276616E654150\n";
-  ASSERT_EQ(SIM_ReloadState(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(state, std::ios::app) << "APProfile=436F7276616E654150\n";
+    ASSERT_EQ(SIM_ReloadState(), 1);
 
-  EXPECT_EQ(VOWL_WlanDeleteAllWindowsProfiles(), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(SIM_ReloadState(), 1);
-  EXPECT_NE(Read(state).find("APProfile=\n"), std::string::npos) << Read(state);
-  WLANPROFILE back;
-  memset(&back, 0, sizeof back);
-  EXPECT_EQ(VOWL_ReadProfileData(&back, "Home"), VOWL_ERROR_SUCCESS);
-  EXPECT_EQ(memcmp(&back, &p, sizeof p), 0);
+    EXPECT_EQ(c.remove(), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(SIM_ReloadState(), 1);
+    const std::string text = Read(state);
+    EXPECT_NE(text.find("APProfile=\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("436F7276616E654150"), std::string::npos) << text;
+    WLANPROFILE back;
+    memset(&back, 0, sizeof back);
+    EXPECT_EQ(VOWL_ReadProfileData(&back, "Home"), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(memcmp(&back, &p, sizeof p), 0);
+  }
 
   // The state directory cannot be made (a file stands in its way).
   Write(root_ + "/blocked", "x");
   setenv("VOSIM_STATE_DIR", (root_ + "/blocked/state").c_str(), 1);
-  EXPECT_NE(VOWL_WlanDeleteAllWindowsProfiles(), VOWL_ERROR_SUCCESS);
+  for (const Case& c : cases) EXPECT_NE(c.remove(), VOWL_ERROR_SUCCESS) << c.name;
 }
 
 }  // namespace
