@@ -7,110 +7,22 @@
 // The test runs itself again under xvfb-run (the "inner" part, with the windows of the
 // entry point on the simulated library); it is skipped when xvfb-run, xwininfo or xdotool
 // is missing.
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QWidget>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "ProfileForm.h"
-#include "VoQtViewQt.h"
 #include "profileedit_fixture.h"
-
-extern char** environ;
+#include "xvfb_inner.h"
 
 namespace {
 
-std::string g_self;
+using VoXvfb::SpinUntil;
+using VoXvfb::WindowShown;
 
-bool OnPath(const std::string& name) {
-  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string Shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
-
-// Whether a mapped top-level X window has exactly this caption.
-bool XWindowShown(const std::string& caption) {
-  const std::string tree = Shell("xwininfo -root -tree");
-  const std::string needle = "\"" + caption + "\": (";
-  for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
-    size_t line = tree.rfind('\n', at);
-    line = line == std::string::npos ? 0 : line + 1;
-    const std::string id = tree.substr(line, tree.find(' ', tree.find_first_not_of(' ', line)) - line);
-    if (Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Runs Qt's loop and the class library's messages until cond holds (at most ms of real time).
-bool SpinUntil(const std::function<bool()>& cond, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    Application->ProcessMessages();
-  }
-  return cond();
-}
-
-// Runs one inner test in a process of its own under xvfb-run.
-void RunInner(const std::string& test) {
-  if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
-    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
-  std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", g_self,
-                                "--gtest_filter=ProfileEditXvfbInner." + test};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  setenv("VO_XVFB_INNER", "1", 1);
-  // No session bus on the virtual display: Qt's bus client (accessibility, desktop theme)
-  // stays idle instead of starting threads whose memory outlives the run.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  setenv("QT_ACCESSIBILITY", "0", 1);
-  // What the bus client still keeps when the run ends is Qt's own: the leak checker follows
-  // the whole stack and leaves it aside.
-  const std::string supp = "/tmp/vo-profileedit-lsan-" + std::to_string(getpid()) + ".supp";
-  FILE* f = fopen(supp.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fputs("leak:libQt6DBus.so\n", f);
-  fclose(f);
-  const std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":fast_unwind_on_malloc=0";
-  setenv("ASAN_OPTIONS", asan.c_str(), 1);
-  setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
-  pid_t pid;
-  const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
-  unsetenv("VO_XVFB_INNER");
-  ASSERT_EQ(rc, 0) << strerror(rc);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  unlink(supp.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
-}
+void RunInner(const std::string& test) { VoXvfb::RunInner("ProfileEditXvfbInner", test); }
 
 }  // namespace
 
@@ -140,7 +52,7 @@ TEST_F(ProfileEditXvfbInner, Run) {
   E()->NewProfile("PROF1", "1");
   FormProfile->m_bStartWPS = 0;
   E()->Show();
-  ASSERT_TRUE(SpinUntil([] { return XWindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
+  ASSERT_TRUE(SpinUntil([] { return WindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
 
   // The wireless page is the page shown, with the default name in its name edit.
   QWidget* wireless = VoQtWidget(E()->FrameProfileEditWireless);
@@ -158,13 +70,8 @@ TEST_F(ProfileEditXvfbInner, Run) {
   E()->FrameProfileEditWireless->cboxSSID->UserSetText("CorvaneHome");
   QWidget* cancel = VoQtWidget(E()->BtnProfileCancel);
   ASSERT_NE(cancel, nullptr);
-  const QPoint at = cancel->mapToGlobal(QPoint(cancel->width() / 2, cancel->height() / 2));
-  for (int i = 0; i < 10 && E()->GetVisible(); ++i) {
-    Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
-    SpinUntil([&] { return !E()->GetVisible(); }, 1000);
-  }
-  EXPECT_FALSE(E()->GetVisible());
-  EXPECT_TRUE(SpinUntil([] { return !XWindowShown("Edit Profile"); }));
+  EXPECT_TRUE(VoXvfb::ClickUntil(cancel, [&] { return !E()->GetVisible(); }));
+  EXPECT_TRUE(SpinUntil([] { return !WindowShown("Edit Profile"); }));
   EXPECT_TRUE(CallsOf("VOWL_WriteProfile").empty());
   int count = -1;
   VOWLAPI.VOWL_ReadProfileList(nullptr, &count);
@@ -188,7 +95,7 @@ TEST_F(ProfileEditXvfbInner, HardwareWpsButtonRunsPushButtonInTheEditorAndConnec
     tick();
     return E()->GetVisible() && E()->pCurFrame == E()->FrameProfileEditWPSConnect;
   })) << "the button press did not open the connect page";
-  ASSERT_TRUE(SpinUntil([] { return XWindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
+  ASSERT_TRUE(SpinUntil([] { return WindowShown("Edit Profile"); })) << "no window \"Edit Profile\" on the screen";
   QWidget* connect = VoQtWidget(E()->FrameProfileEditWPSConnect);
   ASSERT_NE(connect, nullptr);
   EXPECT_TRUE(SpinUntil([&] { return connect->isVisible(); }));
@@ -200,7 +107,7 @@ TEST_F(ProfileEditXvfbInner, HardwareWpsButtonRunsPushButtonInTheEditorAndConnec
     tick();
     return !E()->GetVisible();
   })) << E()->FrameProfileEditWPSConnect->lblWPSStatus->GetText();
-  EXPECT_TRUE(SpinUntil([] { return !XWindowShown("Edit Profile"); }));
+  EXPECT_TRUE(SpinUntil([] { return !WindowShown("Edit Profile"); }));
   EXPECT_EQ(CallsOf("VOWL_CopyProfileToCurrentSetting").size(), 1u);
   auto link = [] {
     WLAN_STATUS st;
@@ -217,17 +124,4 @@ TEST_F(ProfileEditXvfbInner, HardwareWpsButtonRunsPushButtonInTheEditorAndConnec
   })) << "linked to \"" << link() << "\"";
 }
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  g_self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
-  if (!getenv("VO_XVFB_INNER")) return RUN_ALL_TESTS();
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  VoQtInstallView();
-  const int result = RUN_ALL_TESTS();
-  VoQtRemoveView();
-  return result;
-}
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -1,0 +1,159 @@
+// Real windows under a virtual X server, on the main window's fixture and the Qt view.
+//
+// A test binary built on this runs itself again under xvfb-run, one process per inner test
+// (the "inner" run, VO_XVFB_INNER set), so that every inner test starts with a fresh view;
+// the outer test is skipped when xvfb-run, xwininfo or xdotool is missing.  The binary's
+// main is VoXvfb::Main.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VoQtViewQt.h"
+#include "vcl.h"
+
+extern char** environ;
+
+namespace VoXvfb {
+
+inline std::string& Self() {
+  static std::string self;
+  return self;
+}
+
+inline bool Inner() { return getenv("VO_XVFB_INNER") != nullptr; }
+
+inline bool OnPath(const std::string& name) {
+  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+inline std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Whether a mapped top-level X window has exactly this caption.
+inline bool WindowShown(const std::string& caption) {
+  const std::string tree = Shell("xwininfo -root -tree");
+  const std::string needle = "\"" + caption + "\": (";
+  for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
+    size_t line = tree.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    const std::string id = tree.substr(line, tree.find(' ', tree.find_first_not_of(' ', line)) - line);
+    if (Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Whether the X window of this widget's top level is mapped and viewable on the screen.
+inline bool Viewable(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  const std::string id = std::to_string(static_cast<unsigned long>(w->window()->winId()));
+  return Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos;
+}
+
+// Runs Qt's loop and the class library's messages until cond holds (at most ms of real time).
+inline bool SpinUntil(const std::function<bool()>& cond, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Application->ProcessMessages();
+  }
+  return cond();
+}
+
+// Whether a press at the widget's centre reaches it: shown, enabled, and not covered there.
+inline bool Clickable(QWidget* w) {
+  if (!w || !w->isVisible() || !w->isEnabled() || w->width() <= 0 || w->height() <= 0) return false;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  return QApplication::widgetAt(at) == w;
+}
+
+// Clicks the widget's centre with the X server's pointer until done holds (at most 10 times).
+inline bool ClickUntil(QWidget* w, const std::function<bool()>& done) {
+  if (!w) return false;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  for (int i = 0; i < 10 && !done(); ++i) {
+    Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+    SpinUntil(done, 1000);
+  }
+  return done();
+}
+
+// Runs the inner test <suite>.<test> in a process of its own under xvfb-run.
+inline void RunInner(const std::string& suite, const std::string& test) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
+    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
+  std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", Self(),
+                                "--gtest_filter=" + suite + "." + test};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("VO_XVFB_INNER", "1", 1);
+  // No session bus on the virtual display: Qt's bus client (accessibility, desktop theme)
+  // stays idle instead of starting threads whose memory outlives the run.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("QT_ACCESSIBILITY", "0", 1);
+  // What the bus client still keeps when the run ends is Qt's own: the leak checker follows
+  // the whole stack and leaves it aside.
+  const std::string supp = "/tmp/vo-xvfb-lsan-" + std::to_string(getpid()) + ".supp";
+  FILE* f = fopen(supp.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("leak:libQt6DBus.so\n", f);
+  fclose(f);
+  const std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":fast_unwind_on_malloc=0";
+  setenv("ASAN_OPTIONS", asan.c_str(), 1);
+  setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
+  pid_t pid;
+  const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
+  unsetenv("VO_XVFB_INNER");
+  ASSERT_EQ(rc, 0) << strerror(rc);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  unlink(supp.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
+}
+
+// The test binary's main: the outer run only starts the inner ones; the inner run has the
+// Qt application on the virtual display and the view installed.
+inline int Main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  Self() = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
+  if (!Inner()) return RUN_ALL_TESTS();
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  VoQtInstallView();
+  const int result = RUN_ALL_TESTS();
+  VoQtRemoveView();
+  return result;
+}
+
+}  // namespace VoXvfb

@@ -1,0 +1,113 @@
+// End to end under a virtual X server: a scenario peer asks to connect while the Wi-Fi
+// Direct page is on the screen; the balloon goes to the notification area and the settings
+// wizard appears as a real window on its push-button page; two clicks on its Next button
+// (the second finishes) start negotiation, WPS and the group, and the page ends showing the
+// client role and the group's SSID.
+//
+// The wizard's window has no caption: it is found through the class library's model
+// (FormWiFiDirectSetting) and the view's widget for it.
+#include <QWidget>
+
+#include <sstream>
+#include <string>
+
+#include "AdvancedForm.h"
+#include "wifidirect_events_fixture.h"
+#include "xvfb_inner.h"
+
+namespace {
+
+using VoXvfb::Clickable;
+using VoXvfb::ClickUntil;
+using VoXvfb::SpinUntil;
+
+// Each inner test presents its windows: the view is the model's view again after the
+// fixture's set-up.
+class WiFiDirectXvfbInner : public WiFiDirectEvents {
+ protected:
+  void SetUp() override {
+    WiFiDirectEvents::SetUp();
+    VoQtInstallView();
+  }
+};
+
+// The line of a form's text (VoQtFormText) for the control of this name.
+std::string Line(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(' ') != std::string::npos && line.compare(line.find_first_not_of(' '), name.size() + 1, name + " ") == 0)
+      return line;
+  return "";
+}
+
+}  // namespace
+
+TEST(WiFiDirectXvfb, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsTheGroupsClient) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "APeersRequestIsAcceptedInTheWizardWindowAndEndsAsTheGroupsClient");
+}
+
+TEST_F(WiFiDirectXvfbInner, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsTheGroupsClient) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=Tablet\nMAC=02:11:22:33:44:04\nIntent=12\nConfigMethods=0x0080\nRequestMs=3000\n");
+  // The advanced window on its Wi-Fi Direct page, chosen by a click on its tab.
+  FormMain->Show();
+  FormAdvanced->Show();
+  QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
+      << "the Wi-Fi Direct tab cannot be clicked";
+  QWidget* page = VoQtWidget(Page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+
+  // The wizard runs modally: the user's part is played while it is on the screen.
+  TFormWiFiDirectSetting* w = Wizard();
+  bool finished = false;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    EXPECT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    QWidget* window = VoQtWidget(w);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(window); })) << "the wizard is not on the screen";
+    QWidget* wps = VoQtWidget(w->FrameWiFiDirectSettingWPS);
+    EXPECT_TRUE(wps && wps->isVisible()) << "the wizard does not show its WPS page";
+    EXPECT_TRUE(w->FrameWiFiDirectSettingWPS->rBtnPBC->GetChecked());
+    QWidget* next = VoQtWidget(w->BtnWiFiDirectNext);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "the wizard's Next button cannot be clicked";
+    if (const char* keep = getenv("VO_WDREQUEST_SHOT")) VoQtGrabForm(w).save(keep);
+    // Next leads to the last page; Next there finishes and closes the wizard.
+    ASSERT_TRUE(ClickUntil(next, [&] { return w->pCurFrame == w->FrameWiFiDirectSettingSaveProfile; }))
+        << "Next did not lead to the last page";
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "Next cannot be clicked on the last page";
+    finished = ClickUntil(next, [&] { return w->GetModalResult() != mrNone; });
+  });
+  // Switched on again, the tablet asks 3 seconds later.
+  Page()->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+  Page()->EnableOrDisableWiFiDirect(TRUE, FALSE, FALSE, TRUE);
+  Advance(3000);
+  ASSERT_TRUE(finished) << "the wizard was not finished by its Next button";
+  EXPECT_FALSE(w->GetVisible());
+  ASSERT_FALSE(VclTrayIcons().empty());
+  EXPECT_EQ(VclTrayIcons()[0].Info, "Tablet asks to connect.\nAccept?");
+  EXPECT_EQ(Page()->m_bOK, 1);
+
+  // Negotiation, WPS, the connection and the group, on the virtual clock.
+  Advance(2000);
+  Advance(1500);
+  Advance(1000);
+  TFrameAdvancedWiFiDirect* p = Page();
+  EXPECT_EQ(p->MyDeviceData.nRule, 2);
+  // What the windows show: the page the client role (it keeps the group's SSID but shows
+  // it only to a group owner), the main window the group it is linked to.
+  EXPECT_EQ(p->lblSSID->GetText(), "DIRECT-Ta-Group");
+  EXPECT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return Line(VoQtFormText(FormAdvanced), "lblPreSharedKey") .find("visible=1") != std::string::npos &&
+           Line(VoQtFormText(FormMain), "lblSSID").find("\"DIRECT-Ta-Group\"") != std::string::npos;
+  })) << Line(VoQtFormText(FormAdvanced), "lblPreSharedKey") << "\n" << VoQtFormText(FormMain);
+  EXPECT_NE(Line(VoQtFormText(FormAdvanced), "lblPreSharedKey").find("text=\"Client\""), std::string::npos);
+  QWidget* ssid = VoQtWidget(p->lblSSID);
+  EXPECT_TRUE(ssid && !ssid->isVisible());
+  EXPECT_TRUE(VoXvfb::Viewable(VoQtWidget(p->lblPreSharedKey)));
+  if (const char* keep = getenv("VO_WDREQUEST_PAGE_SHOT")) VoQtGrabForm(FormAdvanced).save(keep);
+}
+
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
