@@ -38,13 +38,6 @@ void LoadBuiltinPicture(TImage* image, const char* name) {
   }
 }
 
-// The program directory without its trailing separator.
-std::string ProgramDir() {
-  std::string dir = VoExeDir();
-  if (!dir.empty()) dir.pop_back();
-  return dir;
-}
-
 }  // namespace
 
 int TFormResource::ImageCount() { return static_cast<int>(sizeof(kImages) / sizeof(kImages[0])); }
@@ -52,15 +45,9 @@ const TFormResource::ImageInfo& TFormResource::ImageAt(int index) { return kImag
 int TFormResource::SkinRowCount() { return static_cast<int>(sizeof(kRows) / sizeof(kRows[0])); }
 const TFormResource::SkinRow& TFormResource::SkinRowAt(int index) { return kRows[index]; }
 
-TImage* TFormResource::FindImage(const std::string& name) const {
-  return dynamic_cast<TImage*>(FindComponent(name));
-}
-
 std::string TFormResource::SkinFilePath() { return ProgramDir() + "\\ApSkin.ini"; }
 
-TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
-  SetName("FormResource");
-  SetVisible(false);
+TFormResource::TFormResource(TComponent* AOwner) : TVoSkinStore(AOwner) {
 #define VO_AP_SKIN_IMAGE(name, kind, cls) \
   name = new cls(this);                   \
   name->SetName(#name);                   \
@@ -71,19 +58,10 @@ TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
 #undef VO_AP_SKIN_IMAGE
 #undef VO_AP_SKIN_ROW
   m_UIStr.LoadLanguageStrings();
-  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
 }
 
 TFormResource::~TFormResource() {
   if (FormResource == this) FormResource = nullptr;
-}
-
-void TFormResource::FormCreate(TObject*) {
-  try {
-    LoadSkin();
-  } catch (Exception& e) {
-    Application->ShowException(&e);
-  }
 }
 
 void TFormResource::LoadSkin() {

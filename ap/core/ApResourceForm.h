@@ -6,10 +6,11 @@
 #include <string>
 
 #include "ApUistr.h"
+#include "SkinStore.h"
 #include "VoImage.h"
 #include "vcl.h"
 
-class TFormResource : public TForm {
+class TFormResource : public TVoSkinStore {
  public:
   using ThisClass = TFormResource;
   // Builds the 69 images with their built-in pictures, then fills m_UIStr from the
@@ -17,11 +18,8 @@ class TFormResource : public TForm {
   explicit TFormResource(TComponent* AOwner);
   ~TFormResource() override;
 
-  // The creation handler: LoadSkin.  A picture file that cannot be loaded stops the skin at
-  // that key; the error goes to the application's error box and start-up goes on.
-  void FormCreate(TObject* Sender);
   // Applies "<program directory>\ApSkin.ini"; the loader's error passes to the caller.
-  void LoadSkin();
+  void LoadSkin() override;
 
 #define VO_AP_SKIN_IMAGE(name, kind, cls) cls* name = nullptr;
 #define VO_AP_SKIN_ROW(section, key, image)
@@ -44,7 +42,6 @@ class TFormResource : public TForm {
   static const ImageInfo& ImageAt(int index);
   static int SkinRowCount();
   static const SkinRow& SkinRowAt(int index);
-  TImage* FindImage(const std::string& name) const;
   // "<program directory>\ApSkin.ini" (the skin file; the windows read their layout keys
   // from it too).
   static std::string SkinFilePath();

@@ -59,10 +59,6 @@ const TFormResource::ImageInfo& TFormResource::ImageAt(int index) { return kImag
 int TFormResource::SkinRowCount() { return static_cast<int>(sizeof(kRows) / sizeof(kRows[0])); }
 const TFormResource::SkinRow& TFormResource::SkinRowAt(int index) { return kRows[index]; }
 
-TImage* TFormResource::FindImage(const std::string& name) const {
-  return dynamic_cast<TImage*>(FindComponent(name));
-}
-
 void TFormResource::LoadBuiltinPicture(TImage* image, const char* name, const char* kind) {
 #if VO_HAVE_BUILTIN_SKIN
   if (const VoBuiltinPicture* p = VoFindBuiltinPicture(name)) {
@@ -79,9 +75,7 @@ void TFormResource::LoadBuiltinPicture(TImage* image, const char* name, const ch
   MakePlaceholder(image->GetPicture(), kind);
 }
 
-TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
-  SetName("FormResource");
-  SetVisible(false);
+TFormResource::TFormResource(TComponent* AOwner) : TVoSkinStore(AOwner) {
 #define VO_SKIN_IMAGE(name, kind, cls)        \
   name = new cls(this);                       \
   name->SetName(#name);                       \
@@ -92,31 +86,16 @@ TFormResource::TFormResource(TComponent* AOwner) : TForm(AOwner) {
 #undef VO_SKIN_IMAGE
 #undef VO_SKIN_ROW
   UI_Str.LoadLanguageStrings();
-  OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
 }
 
 TFormResource::~TFormResource() {
   if (FormResource == this) FormResource = nullptr;
 }
 
-std::string TFormResource::SkinFilePath() {
-  std::string dir = VoExeDir();
-  if (!dir.empty()) dir.pop_back();  // without its trailing separator
-  return dir + "\\VoSkin.ini";
-}
-
-void TFormResource::FormCreate(TObject*) {
-  try {
-    LoadSkin();
-  } catch (Exception& e) {
-    // The rows before the failing one keep their effect; start-up goes on.
-    Application->ShowException(&e);
-  }
-}
+std::string TFormResource::SkinFilePath() { return ProgramDir() + "\\VoSkin.ini"; }
 
 void TFormResource::LoadSkin() {
-  std::string dir = VoExeDir();
-  if (!dir.empty()) dir.pop_back();
+  const std::string dir = ProgramDir();
   TIniFile ini(dir + "\\VoSkin.ini");
   for (const SkinRow& row : kRows) {
     TImage* image = FindImage(row.target);

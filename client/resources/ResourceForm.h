@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "SkinStore.h"
 #include "Uistr.h"
 #include "VoImage.h"
 #include "vcl.h"
 
-class TFormResource : public TForm {
+class TFormResource : public TVoSkinStore {
  public:
   using ThisClass = TFormResource;
   // Builds the 254 images with their built-in pictures and fills UI_Str from the language
@@ -17,13 +18,9 @@ class TFormResource : public TForm {
   explicit TFormResource(TComponent* AOwner);
   ~TFormResource() override;
 
-  // The creation handler: loads the skin.  A picture file that cannot be loaded stops the
-  // skin at that row; the error is shown in the application's error box and the store
-  // keeps what was applied before it.
-  void FormCreate(TObject* Sender);
   // Reads "<program directory>\VoSkin.ini" and applies its rows in order.  The loader's
   // error (a picture file that cannot be loaded) passes to the caller.
-  void LoadSkin();
+  void LoadSkin() override;
 
   // The images, one member per component name.
 #define VO_SKIN_IMAGE(name, kind, cls) cls* name = nullptr;
@@ -49,8 +46,6 @@ class TFormResource : public TForm {
   static const ImageInfo& ImageAt(int index);
   static int SkinRowCount();
   static const SkinRow& SkinRowAt(int index);
-  // The store image of a component name, or null.
-  TImage* FindImage(const std::string& name) const;
   // The skin file's path: the program directory without its trailing separator, then
   // "\VoSkin.ini".
   static std::string SkinFilePath();
