@@ -18,3 +18,8 @@ set_tests_properties(sim_fuzz_wapicerts PROPERTIES TIMEOUT 300 LABELS fuzz)
 # The system's certificate stores of VoWLAPI.dll and the 802.1X networks that judge them.
 vo_add_test(sim_syscerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/syscerts_test.cpp"
             LIBS sim_VoWLAPI vosim_world_headers vosim_testcerts)
+
+# The certificate decoder module is found beside the library only.
+vo_add_test(sim_x509_module_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/x509_module_test.cpp"
+            LIBS vosim_world_headers vosim_testcerts ${CMAKE_DL_LIBS})
+add_dependencies(sim_x509_module_test sim_VoCertMgr)

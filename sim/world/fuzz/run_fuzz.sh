@@ -9,6 +9,7 @@ bin="$WORK/fuzz_wapicerts"
 if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$SRC" -I"$SRC/../../interfaces" -I"$SRC/../../platform/winapi/include" \
     "$SRC/fuzz/fuzz_wapicerts.cpp" "$SRC/fuzz/fuzz_support.cpp" "$SRC/wapicerts.cpp" "$SRC/x509.cpp" "$SRC/hex.cpp" \
+    -DVOSIM_X509_BUILTIN "$SRC/../x509/x509_openssl.cpp" \
     -lcrypto -o "$bin"; then
   echo "fuzz: building fuzz_wapicerts failed"; exit 1
 fi
