@@ -1,9 +1,10 @@
 #include "WiFiDirectRecords.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+
+#include "vcl_core.h"
 
 WIFIDIRECT_WPSE_PROFILE WifiDirectCommand(ULONG configMode) {
   WIFIDIRECT_WPSE_PROFILE r;
@@ -33,20 +34,7 @@ void PutWifiDirectName(char* field, uint32_t* length, const std::string& text) {
 }
 
 std::string ReplaceNoCase(const std::string& text, const std::string& pattern, const std::string& with) {
-  if (pattern.empty()) return text;
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
-  const std::string lt = lower(text), lp = lower(pattern);
-  std::string out;
-  size_t at = 0;
-  for (size_t hit; (hit = lt.find(lp, at)) != std::string::npos; at = hit + pattern.size()) {
-    out.append(text, at, hit - at);
-    out += with;
-  }
-  out.append(text, at, std::string::npos);
-  return out;
+  return StringReplace(text, pattern, with, TReplaceFlags() << rfReplaceAll << rfIgnoreCase);
 }
 
 std::string FormatMacDashes(const BYTE* mac) {
