@@ -90,12 +90,28 @@ bool SafeField(const Field& f) {
   return !f.value.empty() && f.value.find_first_of(" \t") == std::string::npos;
 }
 
+std::vector<Field> SixFields(const std::string& word, const std::string& second, const std::string& third,
+                             const std::string& last) {
+  return {{word, false},
+          {second, false},
+          {third, false},
+          {VOWLAPI.szShortCutFolderName, true},
+          {VOWLAPI.szShortCutIconName, true},
+          {last, true}};
+}
+
+std::vector<Field> PlaceholderFields(const std::string& word, const std::string& last) {
+  return SixFields(word, "X", "X", last);
+}
+
+}  // namespace
+
 // Builds "RaZiza.exe" followed by the fields and starts it minimized; with logCommand the
 // command line goes to the unconditional debug output first (the hand-overs of
 // RunRaZizaEx).  False (and nothing started) when a field is refused or the start failed.
-bool StartSwitcher(const std::vector<Field>& fields, bool logCommand) {
+bool StartRaZiza(const std::vector<RaZizaField>& fields, bool logCommand) {
   std::string command = "\"RaZiza.exe\"";
-  for (const Field& f : fields) {
+  for (const RaZizaField& f : fields) {
     if (!SafeField(f)) {
       DebugPrint(1, "[Stelvon] RaZiza not started: the value '%s' cannot stand in its command line\n",
                  f.value.c_str());
@@ -113,24 +129,6 @@ bool StartSwitcher(const std::vector<Field>& fields, bool logCommand) {
   return true;
 }
 
-std::vector<Field> SixFields(const std::string& word, const std::string& second, const std::string& third,
-                             const std::string& last) {
-  return {{word, false},
-          {second, false},
-          {third, false},
-          {VOWLAPI.szShortCutFolderName, true},
-          {VOWLAPI.szShortCutIconName, true},
-          {last, true}};
-}
-
-std::vector<Field> PlaceholderFields(const std::string& word, const std::string& last) {
-  return SixFields(word, "X", "X", last);
-}
-
-}  // namespace
-
-bool StartRaZiza(const std::vector<RaZizaField>& fields, bool logCommand) { return StartSwitcher(fields, logCommand); }
-
 // ---------------------------------------------------------------------------------------
 // The switcher's command lines
 // ---------------------------------------------------------------------------------------
@@ -142,7 +140,7 @@ BOOL TFormMain::RunRaZiza(ULONG ulOpMode) {
     fields = SixFields(word, base, base, kVirtualWiFiPath);
   else
     fields = SixFields(word, base, VOWLAPI.szSoftAPUtilityName, HardwareId());
-  return StartSwitcher(fields, false) ? TRUE : FALSE;
+  return StartRaZiza(fields, false) ? TRUE : FALSE;
 }
 
 BOOL TFormMain::RunRaZizaEx(ULONG ulPrevOpMode, ULONG ulNewOpMode) {
@@ -173,7 +171,7 @@ BOOL TFormMain::RunRaZizaEx(ULONG ulPrevOpMode, ULONG ulNewOpMode) {
     fields = PlaceholderFields(word, kVirtualWiFiPath);
   else
     fields = SixFields(word, base, base, kVirtualWiFiPath);
-  return StartSwitcher(fields, true) ? TRUE : FALSE;
+  return StartRaZiza(fields, true) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------
