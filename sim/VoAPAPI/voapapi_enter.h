@@ -6,15 +6,9 @@
 #include <string>
 
 #include "accesspoint.h"
+#include "export_entry.h"
 #include "world.h"
 
-#define VOAP_ENTER()                                  \
-  vosim::World& w = vosim::World::Get();              \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "()");                \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }                                                   \
-  w.Pump();                                           \
+#define VOAP_ENTER() \
+  VOSIM_ENTER("");   \
   vosim::ApPump(w)

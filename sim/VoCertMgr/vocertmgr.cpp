@@ -10,6 +10,7 @@
 #include "vosim.h"
 #include "wapicerts.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::WapiCerts;
@@ -40,20 +41,12 @@ void FillCaller(void* store) {
 
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 extern "C" {
 
 // 1 when the file is an X.509 certificate the store could install.
 int VoCertMgr_IsLegal(const char* path) {
-  ENTER(PathArg(path));
+  VOSIM_ENTER_NO_PUMP(PathArg(path));
   vosim::x509::Cert c;
   std::string e;
   if (vosim::x509::ReadFile(PathArg(path), c, e)) return 1;
@@ -62,7 +55,7 @@ int VoCertMgr_IsLegal(const char* path) {
 }
 
 int VoCertMgr_GetCert(void* store) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (!store) return 0;
   Reload();
   FillCaller(store);
@@ -72,7 +65,7 @@ int VoCertMgr_GetCert(void* store) {
 // The library keeps nothing for a store beyond its own copy of the file; the record is
 // emptied.
 int VoCertMgr_ClearCert(void* store) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   Store().Clear();
   if (store) static_cast<WAPI_CERT_STORE*>(store)->nCertCount = 0;
   return 1;
@@ -80,7 +73,7 @@ int VoCertMgr_ClearCert(void* store) {
 
 int VoCertMgr_WriteUserASCert(void* store, const char* userPath256, const char* asPath256) {
   const std::string user = PathArg(userPath256), as = PathArg(asPath256);
-  ENTER(user + ", " + as);
+  VOSIM_ENTER_NO_PUMP(user + ", " + as);
   WapiCerts& s = Reload();
   int r = s.InstallUserAS(user, as);
   if (r != VOCERT_OK) Debug(Fmt("install of %s with %s failed with %d: %s", user.c_str(), as.c_str(), r, s.error.c_str()));
@@ -90,7 +83,7 @@ int VoCertMgr_WriteUserASCert(void* store, const char* userPath256, const char* 
 
 int VoCertMgr_WriteExtraASCertByIndex(void* store, const char* asPath256, int entry) {
   const std::string as = PathArg(asPath256);
-  ENTER(Fmt("%s, %d", as.c_str(), entry));
+  VOSIM_ENTER_NO_PUMP(Fmt("%s, %d", as.c_str(), entry));
   WapiCerts& s = Reload();
   int r = s.InstallExtraAS(as, entry);
   if (r != VOCERT_OK) Debug(Fmt("install of extra AS %s at %d failed with %d: %s", as.c_str(), entry, r, s.error.c_str()));
@@ -99,28 +92,28 @@ int VoCertMgr_WriteExtraASCertByIndex(void* store, const char* asPath256, int en
 }
 
 int VoCertMgr_DeleteUserASCertByIndex(void* store, int entry) {
-  ENTER(Fmt("%d", entry));
+  VOSIM_ENTER_NO_PUMP(Fmt("%d", entry));
   bool ok = Reload().Delete(entry);
   FillCaller(store);
   return ok ? 1 : 0;
 }
 
 int VoCertMgr_DeleteExtraASCertByIndex(void* store, int entry, int extraAS) {
-  ENTER(Fmt("%d, %d", entry, extraAS));
+  VOSIM_ENTER_NO_PUMP(Fmt("%d, %d", entry, extraAS));
   bool ok = Reload().DeleteExtra(entry, extraAS);
   FillCaller(store);
   return ok ? 1 : 0;
 }
 
 int VoCertMgr_MoveCert(void* store, int entry, int up) {
-  ENTER(Fmt("%d, %d", entry, up));
+  VOSIM_ENTER_NO_PUMP(Fmt("%d, %d", entry, up));
   bool ok = Reload().Move(entry, up == 1);
   FillCaller(store);
   return ok ? 1 : 0;
 }
 
 int VoCertMgr_GetCertIndex(void* store, const char* subject) {
-  ENTER(subject ? std::string(subject, strnlen(subject, 256)) : std::string());
+  VOSIM_ENTER_NO_PUMP(subject ? std::string(subject, strnlen(subject, 256)) : std::string());
   if (!subject) return -1;
   WapiCerts& s = Reload();
   FillCaller(store);
@@ -128,7 +121,7 @@ int VoCertMgr_GetCertIndex(void* store, const char* subject) {
 }
 
 int VoCertMgr_GetIdentity(int kind, ULONG key1, ULONG key2, void* identityOut) {
-  ENTER(Fmt("%d, %lu, %lu", kind, (unsigned long)key1, (unsigned long)key2));
+  VOSIM_ENTER_NO_PUMP(Fmt("%d, %lu, %lu", kind, (unsigned long)key1, (unsigned long)key2));
   if (!identityOut) return 0;
   return Reload().Identity(kind, (uint32_t)key1, (uint32_t)key2, *static_cast<WAPI_IDENTITY*>(identityOut)) ? 1 : 0;
 }

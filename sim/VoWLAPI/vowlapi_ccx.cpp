@@ -5,6 +5,7 @@
 #include "VoWLAPI.h"
 #include "ccx.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::World;
@@ -23,50 +24,42 @@ std::string WideName(const WCHAR* p) {
 }
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 extern "C" {
 
 int VOWL_SetACMCmd(ACM_COMMAND command) {
-  ENTER(Fmt("%u, %u", (unsigned)command.wCommand, (unsigned)command.wOption));
+  VOSIM_ENTER_NO_PUMP(Fmt("%u, %u", (unsigned)command.wCommand, (unsigned)command.wOption));
   return vosim::CcxAdmission(w, command.wCommand) ? 1 : 0;
 }
 
 int VOWL_WlanIsCCXDiagnosticProfile(const char* name128) {
-  ENTER(Name(name128, 128));
+  VOSIM_ENTER_NO_PUMP(Name(name128, 128));
   return vosim::CcxDiagnosticProfile(w, Name(name128, 128)) ? 1 : 0;
 }
 
 int VOWL_WlanIsWindowsProfileExist(const char* name64) {
-  ENTER(Name(name64, 64));
+  VOSIM_ENTER_NO_PUMP(Name(name64, 64));
   return vosim::CcxProfileExists(w, Name(name64, 64)) ? 1 : 0;
 }
 
 int VOWL_WlanSendS64Start(const WCHAR* profileName) {
-  ENTER(WideName(profileName));
+  VOSIM_ENTER_NO_PUMP(WideName(profileName));
   return vosim::CcxStartDiagnostic(w, WideName(profileName)) ? 1 : 0;
 }
 
 int VOWL_WlanSendClientAbort(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   vosim::CcxStopDiagnostic(w);
   return 1;
 }
 
 int VOWL_StartDiagTest(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return vosim::CcxStartDiagnostic(w, "") ? 1 : 0;
 }
 
 int VOWL_StopDiagTest(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   vosim::CcxStopDiagnostic(w);
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "VoWLAPI.h"
 #include "hostednet.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::World;
@@ -22,21 +23,13 @@ std::string ExtApArgs(const EXTAP_CONFIG& c) {
 
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 extern "C" {
 
 // 1 when a soft-AP configuration is stored; the address is the soft-AP interface's while
 // the hosted network runs, else 0.
 int VOWL_ReadExtAPConfig(EXTAP_CONFIG* config) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (!config) return 0;
   *config = w.stored.extAp;
   memset(config->IPAddress, 0, sizeof config->IPAddress);
@@ -46,7 +39,7 @@ int VOWL_ReadExtAPConfig(EXTAP_CONFIG* config) {
 
 // Stores a configuration the hosted network can run with; anything else is refused.
 int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
+  VOSIM_ENTER_NO_PUMP(ExtApArgs(config));
   if (!vosim::HostedConfigUsable(config)) {
     w.SetError("soft-AP configuration refused: name 1-32 bytes, key 8-63 bytes or 64 hex digits, 1-32 stations");
     return 0;
@@ -57,25 +50,25 @@ int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
 }
 
 int VOWL_HostedNetworkSetup(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
+  VOSIM_ENTER_NO_PUMP(ExtApArgs(config));
   return vosim::HostedStart(w, config) ? 1 : 0;
 }
 
 // The hosted network is stopped and set up again with the configuration: it comes back only
 // when the system can host one and the configuration is usable.
 int VOWL_HostedNetworkStopUsingAndSetup(EXTAP_CONFIG config) {
-  ENTER(ExtApArgs(config));
+  VOSIM_ENTER_NO_PUMP(ExtApArgs(config));
   return vosim::HostedStart(w, config) ? 1 : 0;
 }
 
 int VOWL_HostedNetworkStopUsing(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   vosim::HostedStop(w);
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_HostedNetworkQueryStatus(HOSTED_NETWORK_STATUS* status) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (!status) return 0;
   vosim::HostedStatus(w, *status);
   return 1;

@@ -16,6 +16,7 @@
 #include "p2p.h"
 #include "blockack.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::World;
@@ -72,14 +73,6 @@ void VosimForgetWifiDirectEvent() { ResetWifiDirectChannel(nullptr); }
 // A Wi-Fi Direct status record is waiting for the client (called under the world's lock).
 void VosimSignalWifiDirect(World& w) { SignalWifiDirect(w); }
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 extern "C" {
 
@@ -89,23 +82,23 @@ extern "C" {
 // The simulated adapter has no first-run choice to offer: success, the selection is left
 // as the caller set it.
 int VOWL_RunOnceInitConfigTool(ULONG* pSelect) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   (void)pSelect;
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_RunOnceInitConfigTxBurst(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_VerifyCountryRegion(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (!config) return 0;
   memset(config, 0, sizeof *config);
   config->HwRadioStatus = w.hwRadio ? 1 : 0;
@@ -113,7 +106,7 @@ int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
 }
 
 int VOWL_DisableDhcpServer(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -126,7 +119,7 @@ int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG len
   } else {
     shown = Fmt("%u bytes", (unsigned)length);
   }
-  ENTER(Fmt("%s, %u, %s", Text(name, 128).c_str(), (unsigned)type, shown.c_str()));
+  VOSIM_ENTER_NO_PUMP(Fmt("%s, %u, %s", Text(name, 128).c_str(), (unsigned)type, shown.c_str()));
   if (!name) return 0;
   const auto* p = static_cast<const uint8_t*>(data);
   S().reg[Text(name, 128)] = p && length ? std::vector<uint8_t>(p, p + std::min<ULONG>(length, 4096)) : std::vector<uint8_t>();
@@ -140,12 +133,12 @@ int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG len
 }
 
 int VOWL_SetCCXInfo(BOOL flag, CCX2_CONTROL control) {
-  ENTER(Fmt("%d, 0x%08X", flag, (unsigned)control.word));
+  VOSIM_ENTER_NO_PUMP(Fmt("%d, 0x%08X", flag, (unsigned)control.word));
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_ReadSSOStatus(void* status1036) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (!status1036) return 0;
   auto* p = static_cast<uint8_t*>(status1036);
   memset(p, 0, 1036);
@@ -166,7 +159,7 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
     memcpy(&request, data, sizeof request);
     value = ", " + vosim::BaRequestText(request);
   }
-  ENTER(Fmt("0x%08X%s, %u", (unsigned)oid, value.c_str(), (unsigned)length));
+  VOSIM_ENTER_NO_PUMP(Fmt("0x%08X%s, %u", (unsigned)oid, value.c_str(), (unsigned)length));
   // The block-ack session delete; the identifier of the other system generation is not
   // one this driver knows.
   if (vosim::BaIsDelete(w, oid)) {
@@ -213,7 +206,7 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
 }
 
 int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
-  ENTER(Fmt("0x%08X, %u", (unsigned)oid, (unsigned)length));
+  VOSIM_ENTER_NO_PUMP(Fmt("0x%08X, %u", (unsigned)oid, (unsigned)length));
   if (vosim::BaIsPeerQuery(w, oid)) {
     w.Pump();
     return vosim::BaQueryPeers(w, buffer, length, pReturned) ? VOWL_ERROR_SUCCESS : 0;
@@ -238,12 +231,12 @@ int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
 // 802.1X credentials and EAP-FAST PACs
 // ---------------------------------------------------------------------------------------
 int VOWL_WriteIDnPasswd(const char* identity128, const char* password128) {
-  ENTER(Text(identity128, 128) + ", " + vosim::Hidden(password128 ? strnlen(password128, 128) : 0));
+  VOSIM_ENTER_NO_PUMP(Text(identity128, 128) + ", " + vosim::Hidden(password128 ? strnlen(password128, 128) : 0));
   return identity128 && password128 ? VOWL_ERROR_SUCCESS : 0;
 }
 
 int VOWL_FastPacLoad(char* buffer, ULONG size, const char* identity, BOOL flag) {
-  ENTER(Fmt("%u, %s, %d", (unsigned)size, Text(identity, 128).c_str(), flag));
+  VOSIM_ENTER_NO_PUMP(Fmt("%u, %s, %d", (unsigned)size, Text(identity, 128).c_str(), flag));
   if (!buffer || !size) return 0;
   const std::string& t = S().pacLoadText;
   // The text fills the buffer as far as it reaches; a text as long as the buffer is not
@@ -255,7 +248,7 @@ int VOWL_FastPacLoad(char* buffer, ULONG size, const char* identity, BOOL flag) 
 }
 
 int VOWL_FastPacSave(const BYTE* pac1040, const char* pacInfo, const char* pacAid) {
-  ENTER(Fmt("pac=%s, info=%s, aid=%s", pac1040 ? vosim::Hidden(1040).c_str() : "null", Text(pacInfo, 256).c_str(),
+  VOSIM_ENTER_NO_PUMP(Fmt("pac=%s, info=%s, aid=%s", pac1040 ? vosim::Hidden(1040).c_str() : "null", Text(pacInfo, 256).c_str(),
             Text(pacAid, 128).c_str()));
   return pac1040 ? VOWL_ERROR_SUCCESS : 0;
 }
@@ -264,7 +257,7 @@ int VOWL_FastPacSave(const BYTE* pac1040, const char* pacInfo, const char* pacAi
 // The system's own WLAN profiles (the store the access-point library keeps in the state)
 // ---------------------------------------------------------------------------------------
 int VOWL_WlanDeleteAllWindowsProfiles(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return vosim::ApClearSystemProfiles(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
@@ -272,7 +265,7 @@ int VOWL_WlanDeleteAllWindowsProfiles(void) {
 // Wi-Fi Direct status channel
 // ---------------------------------------------------------------------------------------
 int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
-  ENTER(hStatusEvent ? "event" : "null");
+  VOSIM_ENTER_NO_PUMP(hStatusEvent ? "event" : "null");
   ResetWifiDirectChannel(hStatusEvent);
   if (!hStatusEvent) return 0;
   vosim::P2pRestore(w);
@@ -280,7 +273,7 @@ int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
 }
 
 int VOWL_StopWifiDirectGO(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   SignalWifiDirect(w);
   return VOWL_ERROR_SUCCESS;
 }

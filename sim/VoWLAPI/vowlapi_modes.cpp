@@ -10,6 +10,7 @@
 #include "VoWLAPI.h"
 #include "accesspoint.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::World;
@@ -18,33 +19,25 @@ namespace {
 
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 extern "C" {
 
 // No 802.11h (DFS) condition is simulated: retries are never suppressed.
 int VOWL_CheckIEEE80211H(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return 0;
 }
 
 // The system's profiles the vendor's programs made: in the simulated world the one profile
 // the access-point library keeps in the state.
 int VOWL_WlanDeleteAllCorvaneWindowsProfiles(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return vosim::ApClearSystemProfiles(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
 // The selected adapter's network-configuration instance, derived from its address.
 int VOWL_ReadNetCfgInstanceID(char* buffer256) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   const vosim::Adapter* a = w.Selected();
   if (!a || !buffer256) return 0;
   memset(buffer256, 0, 256);
@@ -54,7 +47,7 @@ int VOWL_ReadNetCfgInstanceID(char* buffer256) {
 }
 
 int VOWL_ReadWPSProfile(WPS_MODE* mode, WPS_PROFILE* profile) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   if (mode) *mode = w.stored.wpsMode;
   if (profile) *profile = w.stored.wpsProfile;
   return VOWL_ERROR_SUCCESS;
@@ -62,18 +55,18 @@ int VOWL_ReadWPSProfile(WPS_MODE* mode, WPS_PROFILE* profile) {
 
 // Every simulated adapter can serve as an access point once selected.
 int VOWL_IsSupportAPMode(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return w.Selected() ? 1 : 0;
 }
 
 // The system can host a network from generation 12 on.
 int VOWL_IsSupportVistaSoftAP(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return w.Selected() && w.scenario.osCode >= 12 ? 1 : 0;
 }
 
 int VOWL_StartWifiDirectGO(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   return w.Selected() ? 1 : 0;
 }
 

@@ -6,18 +6,11 @@
 
 #include "VoWLAPI.h"
 #include "world.h"
+#include "export_entry.h"
 
 using vosim::Fmt;
 using vosim::World;
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
-  }
 
 namespace {
 
@@ -40,7 +33,7 @@ extern "C" {
 // list: that many entries at most are copied, *pCount becomes the number the profile has,
 // and a list too small gives VOWL_ERROR_BUFFER_TOO_SMALL.
 int VOWL_ReadPACList(void* list, ULONG* pCount, const char* profileName) {
-  ENTER(Fmt("%p, %u, %s", list, pCount ? (unsigned)*pCount : 0u, Name(profileName).c_str()));
+  VOSIM_ENTER_NO_PUMP(Fmt("%p, %u, %s", list, pCount ? (unsigned)*pCount : 0u, Name(profileName).c_str()));
   if (!pCount || !profileName) return 0;
   const std::string name = Name(profileName);
   if (!HasProfile(w, name)) {
@@ -63,7 +56,7 @@ int VOWL_ReadPACList(void* list, ULONG* pCount, const char* profileName) {
 
 // Replaces the profile's PAC list with the list's entries (none clears it).
 int VOWL_WritePACList(const PAC_LIST* list, const char* profileName) {
-  ENTER(Fmt("%u, %s", list ? (unsigned)list->nCount : 0u, Name(profileName).c_str()));
+  VOSIM_ENTER_NO_PUMP(Fmt("%u, %s", list ? (unsigned)list->nCount : 0u, Name(profileName).c_str()));
   if (!list || !profileName) return 0;
   if (list->nCount > kMaxPacEntries || (list->nCount > 0 && !list->pList)) return 0;
   const std::string name = Name(profileName);
@@ -88,7 +81,7 @@ int VOWL_WritePACList(const PAC_LIST* list, const char* profileName) {
 // Whether the system's ad hoc networks may use WPA2-PSK with AES on the selected adapter:
 // only the newer systems' WLAN service (generation 10 and later) offers it.
 int VOWL_WlanIsAdhocSupportWPA2AES(void) {
-  ENTER("");
+  VOSIM_ENTER_NO_PUMP("");
   const vosim::Adapter* a = w.Selected();
   if (!a) return 0;
   return a->adhocWpa2Aes && w.scenario.osCode >= 10 ? 1 : 0;
