@@ -76,3 +76,17 @@ TComboBox* NewPageDropDown(TComponent* owner, TWinControl* parent, const char* n
   c->SetItemIndex(0);
   return c;
 }
+
+TVoImage* NewTabButton(TWinControl* form, const char* name, int left, std::function<void(TObject*)> click) {
+  auto* b = new TVoImage(form);
+  b->SetName(name);
+  b->SetParent(form);
+  b->SetBounds(left, 19, 24, 26);
+  b->SetCursor(crHandPoint);
+  b->SetAutoSize(true);
+  b->SetShowHint(true);
+  b->ImageStyle = gsTabButton;
+  b->ImageSource = gsrcImage;
+  b->OnClick = std::move(click);
+  return b;
+}

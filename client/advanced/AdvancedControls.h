@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "VoImage.h"
 #include "vcl.h"
 
 // A transparent label of fixed width, 14 pixels high.
@@ -28,3 +29,6 @@ TRadioButton* NewPageRadio(TComponent* owner, TWinControl* parent, const char* n
 // A drop-down list (no typing) of the given items, the first one selected.
 TComboBox* NewPageDropDown(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                            std::initializer_list<const char*> items);
+// A tab button of a skinned window's tab strip (24 by 26 at the given left, 19 from the top,
+// sized to its pictures), whose click runs click.
+TVoImage* NewTabButton(TWinControl* form, const char* name, int left, std::function<void(TObject*)> click);

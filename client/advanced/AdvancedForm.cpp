@@ -5,6 +5,7 @@
 #include <string>
 
 #include "MainFormInternal.h"
+#include "AdvancedControls.h"
 #include "ClientCommon.h"
 #include "MFPTestForm.h"
 #include "ResourceForm.h"
@@ -12,20 +13,6 @@
 #include "VoDebug.h"
 
 TFormAdvanced* FormAdvanced = nullptr;
-
-TVoImage* TFormAdvanced::MakeTab(const char* name, int left, void (TFormAdvanced::*click)(TObject*)) {
-  auto* b = new TVoImage(this);
-  b->SetName(name);
-  b->SetParent(this);
-  b->SetBounds(left, 19, 24, 26);
-  b->SetCursor(crHandPoint);
-  b->SetAutoSize(true);
-  b->SetShowHint(true);
-  b->ImageStyle = gsTabButton;
-  b->ImageSource = gsrcImage;
-  b->OnClick = [this, click](TObject* s) { (this->*click)(s); };
-  return b;
-}
 
 TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SetText("Advanced");
@@ -41,13 +28,13 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SysBtnClose->SetShowHint(true);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
-  TabBtnWireless = MakeTab("TabBtnWireless", 8, &TFormAdvanced::TabBtnWirelessClick);
-  TabBtnCertCenter = MakeTab("TabBtnCertCenter", 34, &TFormAdvanced::TabBtnCertCenterClick);
+  TabBtnWireless = NewTabButton(this, "TabBtnWireless", 8, [this](TObject* s) { TabBtnWirelessClick(s); });
+  TabBtnCertCenter = NewTabButton(this, "TabBtnCertCenter", 34, [this](TObject* s) { TabBtnCertCenterClick(s); });
   TabBtnCertCenter->SetCursor(crDefault);
-  TabBtnCCX = MakeTab("TabBtnCCX", 63, &TFormAdvanced::TabBtnCCXClick);
-  TabBtnWMM = MakeTab("TabBtnWMM", 93, &TFormAdvanced::TabBtnWMMClick);
-  TabBtnTest = MakeTab("TabBtnTest", 123, &TFormAdvanced::TabBtnTestClick);
-  TabBtnWiFiDirect = MakeTab("TabBtnWiFiDirect", 153, &TFormAdvanced::TabBtnWiFiDirectClick);
+  TabBtnCCX = NewTabButton(this, "TabBtnCCX", 63, [this](TObject* s) { TabBtnCCXClick(s); });
+  TabBtnWMM = NewTabButton(this, "TabBtnWMM", 93, [this](TObject* s) { TabBtnWMMClick(s); });
+  TabBtnTest = NewTabButton(this, "TabBtnTest", 123, [this](TObject* s) { TabBtnTestClick(s); });
+  TabBtnWiFiDirect = NewTabButton(this, "TabBtnWiFiDirect", 153, [this](TObject* s) { TabBtnWiFiDirectClick(s); });
   TabBtnWiFiDirect->SetCursor(crDefault);
   TabBtnWiFiDirect->SetVisible(false);
 

@@ -84,7 +84,6 @@ class TFormAdvanced : public TFormBase {
   int32_t m_bHideWiFiDirectButton = 0;
 
  private:
-  TVoImage* MakeTab(const char* name, int left, void (TFormAdvanced::*click)(TObject*));
   // The tab of a key, null for none.
   TVoImage* TabOfKey(int32_t key) const;
   // Shows a tab and places it; a refused placement hides it again.

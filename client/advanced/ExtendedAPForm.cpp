@@ -265,21 +265,8 @@ TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {
 
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 377, 8, 15, 15);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  auto tab = [this](const char* name, int left, void (ThisClass::*click)(TObject*)) {
-    auto* b = new TVoImage(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetBounds(left, 19, 24, 26);
-    b->SetCursor(crHandPoint);
-    b->SetAutoSize(true);
-    b->SetShowHint(true);
-    b->ImageStyle = gsTabButton;
-    b->ImageSource = gsrcImage;
-    b->OnClick = [this, click](TObject* s) { (this->*click)(s); };
-    return b;
-  };
-  TabBtnConfig = tab("TabBtnConfig", 8, &ThisClass::TabBtnConfigClick);
-  TabBtnMacTable = tab("TabBtnMacTable", 33, &ThisClass::TabBtnMacTableClick);
+  TabBtnConfig = NewTabButton(this, "TabBtnConfig", 8, [this](TObject* s) { TabBtnConfigClick(s); });
+  TabBtnMacTable = NewTabButton(this, "TabBtnMacTable", 33, [this](TObject* s) { TabBtnMacTableClick(s); });
   if (TFormResource* r = FormResource) {
     SysBtnClose->SetImage0(r->ImgBtnExtendedAPFormClose_Normal);
     SysBtnClose->SetImage(1, r->ImgBtnExtendedAPFormClose_Down);
