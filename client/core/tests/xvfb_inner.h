@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "VoQtViewQt.h"
+#include "VoXvfb.h"
 #include "vcl.h"
 
 extern char** environ;
@@ -34,25 +35,9 @@ inline std::string& Self() {
   return self;
 }
 
-inline bool Inner() { return getenv("VO_XVFB_INNER") != nullptr; }
-
-inline bool OnPath(const std::string& name) {
-  std::stringstream path(getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-inline std::string Shell(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+using ::OnPath;
+using voxvfb::Inner;
+using voxvfb::Shell;
 
 // Whether a mapped top-level X window has exactly this caption.
 inline bool WindowShown(const std::string& caption) {

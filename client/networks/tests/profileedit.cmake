@@ -14,7 +14,7 @@ endif()
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_profileedit_xvfb_test
     SOURCES "${core_tests}/mainform_fixture.cpp" tests/profileedit_fixture.cpp tests/profileedit_xvfb_test.cpp
-    LIBS vo_client_main vo_qtview vosim_world_headers
+    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_profileedit_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_profileedit_xvfb_test sim_VoWLAPI)
