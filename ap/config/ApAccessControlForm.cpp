@@ -51,12 +51,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string FormatMac(const UCHAR* a) {
-  char text[20];
-  snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
-  return text;
-}
-
 void Message(const std::string& text) {
   ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
 }
@@ -173,7 +167,7 @@ void TFormAccessControl::FormShow(TObject*) {
   cbBoxAccessPolicy->SetItemIndex(index >= 0 ? index : 0);
   // 4. Stored entries join those listed, while the list has room.
   const ULONG n = m_acl.Num < AP_ACL_USED_ENTRIES ? m_acl.Num : AP_ACL_USED_ENTRIES;
-  for (ULONG i = 0; i < n; ++i) AppendAddress(FormatMac(m_acl.Entry[i].Addr));
+  for (ULONG i = 0; i < n; ++i) AppendAddress(FormatMacDashes(m_acl.Entry[i].Addr));
   // 5.
   OnSelectAccessPolicy(this);
 }
@@ -219,7 +213,7 @@ void TFormAccessControl::BtnAddClick(TObject*) {
     return;
   }
   // 4.
-  const std::string formatted = FormatMac(mac);
+  const std::string formatted = FormatMacDashes(mac);
   if (Listed(formatted)) {
     Message(Texts().STR_Duplicate_MacAddress);
     return;

@@ -38,15 +38,9 @@ std::string RatePart(double rate) {
   return text;
 }
 
-std::string FormatMac(const UCHAR* a) {
-  char text[20];
-  snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
-  return text;
-}
-
 void AddRow(TListView* view, const UCHAR* addr, UCHAR aid, UCHAR psm, const std::string* status) {
   TListItem* item = view->GetItems()->Add();
-  item->SetCaption(FormatMac(addr));
+  item->SetCaption(FormatMacDashes(addr));
   char text[8];
   snprintf(text, sizeof(text), "%d", aid);
   item->GetSubItems()->Add(text);

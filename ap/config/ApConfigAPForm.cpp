@@ -10,6 +10,7 @@
 #include "ApHideForm.h"
 #include "ApMainForm.h"
 #include "ApResourceForm.h"
+#include "VoCommon.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
 #include "VoImage.h"
@@ -52,14 +53,6 @@ T* MakePage(TFormConfigAP* form, const char* name) {
 size_t Clamp(ULONG length, size_t room) { return length < room ? length : room; }
 
 }  // namespace
-
-std::string ApCutBytes(const std::string& text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t n = max;
-  // Back to the first byte of the character that would be split.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
 
 std::string ApFormatFirstNumber(const std::string& text, int number) {
   const size_t at = text.find("%d");
@@ -232,7 +225,7 @@ bool TFormConfigAP::WriteConfigToRegistry() {
     DebugPrint(3, "[ApCfg] <-- TFormConfigAP::WriteConfigToRegistry\n");
     return false;
   }
-  const std::string ssid = ApCutBytes(m_strSSID, sizeof c.Ssid);
+  const std::string ssid = CutAtCharBoundary(m_strSSID, sizeof c.Ssid);
   c.SsidLength = static_cast<ULONG>(ssid.size());
   memset(c.Ssid, 0, sizeof c.Ssid);
   memcpy(c.Ssid, ssid.data(), ssid.size());
@@ -255,10 +248,10 @@ bool TFormConfigAP::WriteConfigToRegistry() {
   memset(c.WEPKey, 0, sizeof c.WEPKey);
   for (int k = 0; k < 4; ++k) {
     c.WEPKeyType[k] = static_cast<ULONG>(m_nKeyType[k]);
-    const std::string key = ApCutBytes(m_strWEPKey[k], sizeof c.WEPKey[k]);
+    const std::string key = CutAtCharBoundary(m_strWEPKey[k], sizeof c.WEPKey[k]);
     memcpy(c.WEPKey[k], key.data(), key.size());
   }
-  const std::string psk = ApCutBytes(m_strPSKKey, sizeof c.PSKKey);
+  const std::string psk = CutAtCharBoundary(m_strPSKKey, sizeof c.PSKKey);
   c.PSKKeyLength = static_cast<ULONG>(psk.size());
   c.RekeyInterval = static_cast<ULONG>(m_nRekeyInterval);
   c.RekeyMethod = static_cast<ULONG>(m_nRekeyMethod);

@@ -184,7 +184,5 @@ extern TFormConfigAP* FormConfigAP;
 // The companion record rebuilt from the configuration; the rekey words only on the wizard's
 // write.
 void ApRebuildConfigExtra(const AP_CONFIG_DATA& config, AP_CONFIG_EXTRA& extra, bool withRekey);
-// A text cut to at most max bytes without splitting a character.
-std::string ApCutBytes(const std::string& text, size_t max);
 // A language text with its first "%d" replaced by the number; every other '%' stays.
 std::string ApFormatFirstNumber(const std::string& text, int number);

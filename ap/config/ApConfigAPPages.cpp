@@ -93,7 +93,7 @@ void TFrameConfigAPWireless::OnSelectWirelessMode(TObject*) {
 
 // The field holds 32 bytes: a longer text (characters of several bytes) is cut at a
 // character boundary.
-void TFrameConfigAPWireless::OnChangeSSID(TObject*) { Wizard().m_strSSID = ApCutBytes(editSSID->GetText(), 32); }
+void TFrameConfigAPWireless::OnChangeSSID(TObject*) { Wizard().m_strSSID = CutAtCharBoundary(editSSID->GetText(), 32); }
 
 void TFrameConfigAPWireless::OnClickHideSSID(TObject*) { Wizard().m_bHideSSID = chBoxHideSSID->GetChecked() ? 1 : 0; }
 
@@ -431,7 +431,7 @@ void TFrameConfigAPKey::OnSelectKeyFormat(TObject*) {
 
 void TFrameConfigAPKey::OnChangeWEPKey(TObject*) {
   const int i = cbBoxKeyIdx->GetItemIndex();
-  Wizard().m_strWEPKey[i >= 0 && i <= 3 ? i : 0] = ApCutBytes(editWEPKey->GetText(), 64);
+  Wizard().m_strWEPKey[i >= 0 && i <= 3 ? i : 0] = CutAtCharBoundary(editWEPKey->GetText(), 64);
 }
 
 void TFrameConfigAPKey::OnClickShowPassword(TObject*) { ShowClear(editWEPKey, chBoxShowPassword->GetChecked()); }
@@ -516,7 +516,7 @@ bool TFrameConfigAPPSK::OnLeavePage() {
 }
 
 // The key field holds 64 bytes: a longer text is cut at a character boundary.
-void TFrameConfigAPPSK::OnChangePSKKey(TObject*) { Wizard().m_strPSKKey = ApCutBytes(editPSKKey->GetText(), 64); }
+void TFrameConfigAPPSK::OnChangePSKKey(TObject*) { Wizard().m_strPSKKey = CutAtCharBoundary(editPSKKey->GetText(), 64); }
 
 void TFrameConfigAPPSK::OnChangeGroupKeyInterval(TObject*) {
   apkit::ParseInt32(editGroupKeyInterval->GetText(), Wizard().m_nRekeyInterval);

@@ -203,9 +203,7 @@ void TFrameAboutVersion::OnEnterPage() {
   BYTE mac[6];
   memset(mac, 0, sizeof(mac));
   VOAPAPI.VOAP_GetMacAddrs(mac);
-  char text[24];
-  snprintf(text, sizeof(text), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  m_strMACAddress = text;
+  m_strMACAddress = FormatMacDashes(mac);
   lblMACAddress->SetText(m_strMACAddress);
 }
 

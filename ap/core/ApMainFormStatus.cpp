@@ -31,10 +31,9 @@ std::string Dotted(const UCHAR* b) {
 
 // Copies text into a tip of kTipBytes bytes, cut at a character boundary.
 void CopyTip(char* tip, const std::string& text) {
-  size_t n = text.size() < kTipBytes - 1 ? text.size() : kTipBytes - 1;
-  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  memcpy(tip, text.data(), n);
-  tip[n] = 0;
+  const std::string cut = CutAtCharBoundary(text, kTipBytes - 1);
+  memcpy(tip, cut.data(), cut.size());
+  tip[cut.size()] = 0;
 }
 
 }  // namespace

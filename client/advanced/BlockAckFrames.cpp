@@ -90,7 +90,7 @@ void UpdatePeerList(std::vector<_AVAIL_BSSID_LIST*>& list, TListView* lv) {
   for (const Mac& m : peers) {
     if (m == kZero) continue;
     auto* e = new _AVAIL_BSSID_LIST;
-    e->mac = ExtApMacText(m.data());
+    e->mac = FormatMacDashes(m.data());
     list.push_back(e);
   }
   for (auto* e : list) {

@@ -8,23 +8,15 @@
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 
-std::string ExtApCutText(const std::string& text, size_t max) {
-  if (text.size() <= max) return text;
-  size_t n = max;
-  // Back off over continuation bytes so that no character is cut in two.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
-
 void ExtApSetSsid(_EXTAP_CONFIG& c, const std::string& ssid) {
-  const std::string bytes = ExtApCutText(ssid, sizeof c.SSID.Ssid);
+  const std::string bytes = CutAtCharBoundary(ssid, sizeof c.SSID.Ssid);
   memset(c.SSID.Ssid, 0, sizeof c.SSID.Ssid);
   memcpy(c.SSID.Ssid, bytes.data(), bytes.size());
   c.SSID.SsidLength = static_cast<ULONG>(bytes.size());
 }
 
 void ExtApSetKey(_EXTAP_CONFIG& c, const std::string& key) {
-  const std::string bytes = ExtApCutText(key, sizeof c.Key);
+  const std::string bytes = CutAtCharBoundary(key, sizeof c.Key);
   memset(c.Key, 0, sizeof c.Key);
   memcpy(c.Key, bytes.data(), bytes.size());
   c.KeyLength = static_cast<ULONG>(bytes.size());
@@ -55,12 +47,6 @@ bool ExtApKeyValid(const std::string& key) {
   if (key.size() < 8 || key.size() > 64) return false;
   if (key.size() < 64) return true;
   return std::all_of(key.begin(), key.end(), [](char ch) { return isxdigit(static_cast<unsigned char>(ch)) != 0; });
-}
-
-std::string ExtApMacText(const UCHAR* mac) {
-  char b[24];
-  snprintf(b, sizeof b, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  return b;
 }
 
 ULONG HostedPeerCount(const _HOSTED_NETWORK_STATUS& s) {

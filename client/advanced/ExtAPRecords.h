@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "VoCommon.h"
 #include "VoWlLib.h"
 
-// The longest prefix of text of at most max bytes that ends on a character boundary.
-std::string ExtApCutText(const std::string& text, size_t max);
 // Network name and key into the record: byte lengths cut to 32 and 64 at a character
 // boundary; the bytes after them are zeroed.
 void ExtApSetSsid(_EXTAP_CONFIG& c, const std::string& ssid);
@@ -23,8 +22,6 @@ std::string ExtApAddressText(const _EXTAP_CONFIG& c);
 bool ExtApStored(const _EXTAP_CONFIG& c);
 // A WPA2 pre-shared key: at least 8 bytes, at most 64, and 64 only as hexadecimal digits.
 bool ExtApKeyValid(const std::string& key);
-// "%02X-%02X-%02X-%02X-%02X-%02X".
-std::string ExtApMacText(const UCHAR* mac);
 // The number of valid station entries of a status record (at most the record's 50).
 ULONG HostedPeerCount(const _HOSTED_NETWORK_STATUS& s);
 // The soft-AP input check shared by the extended-AP page and the credentials dialog: a name

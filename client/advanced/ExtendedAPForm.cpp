@@ -217,7 +217,7 @@ void TFrameExtendedAPMacTable::RefreshMacTable() {
   memset(&s, 0, sizeof s);
   if (VOWLAPI.VOWL_HostedNetworkQueryStatus) VOWLAPI.VOWL_HostedNetworkQueryStatus(&s);
   static const UCHAR kNone[6] = {};
-  m_strBSSID = ExtApMacText(s.bIsActive == 1 ? s.Bssid : kNone);
+  m_strBSSID = FormatMacDashes(s.bIsActive == 1 ? s.Bssid : kNone);
   lblBSSID->SetText(m_strBSSID);
   const ULONG count = HostedPeerCount(s);
   for (ULONG i = 0; i < count; ++i) {
@@ -233,7 +233,7 @@ void TFrameExtendedAPMacTable::FillMacList() {
   lvMacList->GetItems()->Clear();
   for (TExtAPMacEntry* e : m_MacList) {
     TListItem* row = lvMacList->GetItems()->Add();
-    row->SetCaption(ExtApMacText(e->mac));
+    row->SetCaption(FormatMacDashes(e->mac));
     row->GetSubItems()->Add(e->authState == 1 ? "Authenticated" : "Invalid");
     row->SetData(e);
   }

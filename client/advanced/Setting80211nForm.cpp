@@ -62,7 +62,7 @@ void RefreshTable(const BA_TABLE_ENTRY* entries, UCHAR valid, std::vector<Row*>&
     const BA_TABLE_ENTRY& e = entries[i];
     if (e.TIDBitmap == 0) continue;
     auto* r = new Row;
-    r->mac = ExtApMacText(e.MacAddr);
+    r->mac = FormatMacDashes(e.MacAddr);
     for (int t = 0; t < 8; ++t) r->tid[t] = (e.TIDBitmap >> t & 1) ? std::to_string(e.TidValue[t]) : "-";
     rows.push_back(r);
   }

@@ -184,9 +184,7 @@ void TFormAbout::FormShow(TObject*) {
   BYTE mac[6];
   memset(mac, 0, sizeof(mac));
   VOWLAPI.VOWL_QueryMacAddrs(mac);
-  char macText[24];
-  snprintf(macText, sizeof(macText), "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  m_strMAC = macText;
+  m_strMAC = FormatMacDashes(mac);
   lblMAC->SetText(m_strMAC);
   // 6. Firmware, for the device models that have one.
   ULONG model = 0;

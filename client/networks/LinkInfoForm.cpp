@@ -16,6 +16,7 @@
 #include "NetworksWidgets.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
+#include "VoCommon.h"
 
 TFormLinkInfo* FormLinkInfo = nullptr;
 
@@ -38,12 +39,6 @@ bool AllZero(const UCHAR* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i]) return false;
   return true;
-}
-
-std::string MacText(const UCHAR* m) {
-  char b[24];
-  snprintf(b, sizeof b, "%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-  return b;
 }
 
 // The first n characters of a text (whole UTF-8 sequences) and whether it was longer.
@@ -333,7 +328,7 @@ void TFormLinkInfo::ShowStatusLine(const WLAN_STATUS& st) {
   const std::string name = NetworkName(st);
   // An empty name leaves both lines and the main window's name as they were.
   if (name.empty()) return;
-  const std::string mac = MacText(st.bssid);
+  const std::string mac = FormatMacDashes(st.bssid);
   const std::string full = name + " <--> " + mac + " ";
   std::string head;
   if (CutChars(name, 20, head))

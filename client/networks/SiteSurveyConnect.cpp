@@ -12,6 +12,7 @@
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
 #include "SiteSurveyForm.h"
+#include "VoCommon.h"
 #include "VoDebug.h"
 
 TFormHiddenSsid* FormHiddenSsid = nullptr;
@@ -56,14 +57,7 @@ std::string HiddenSsidBytes(const std::string& typed) {
   size_t a = 0, b = typed.size();
   while (a < b && isspace(static_cast<unsigned char>(typed[a]))) ++a;
   while (b > a && isspace(static_cast<unsigned char>(typed[b - 1]))) --b;
-  std::string s = typed.substr(a, b - a);
-  if (s.size() > 32) {
-    // Cut at a character boundary: never in the middle of a multi-byte character.
-    size_t n = 32;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    s.resize(n);
-  }
-  return s;
+  return CutAtCharBoundary(typed.substr(a, b - a), 32);
 }
 
 // ---------------------------------------------------------------------------------------

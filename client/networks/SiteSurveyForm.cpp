@@ -266,7 +266,7 @@ void TFormSiteSurvey::ForceUpdateBssidList() {
     DebugPrint(3, "[Stelvon] VOWL_SiteSurveyQuery() NumberOfItems = %u\n", static_cast<unsigned>(w.DeclaredCount()));
     while (w.Next())
       DebugPrint(3, "[Stelvon] Bssid[%u] = %s\n", static_cast<unsigned>(w.Index()),
-                 SurveyMacText(VoBssidEntryMac(w.Entry())).c_str());
+                 FormatMacDashes(VoBssidEntryMac(w.Entry())).c_str());
   }
   VOWLAPI.UpdateRepositBssidList(m_pBssidList);
   RefreshApList();
@@ -409,7 +409,7 @@ void TFormSiteSurvey::lvApListSelectItem(TObject*, TListItem* Item, bool Selecte
   const std::string ssid = SurveyEntrySsid(m_pSelectedBss.data());
   lblSSID->SetHint(ssid);
   lblSSID->SetText(SurveyCutText(ssid, 16, 15));
-  const std::string mac = SurveyMacText(bss->MacAddress);
+  const std::string mac = FormatMacDashes(bss->MacAddress);
   lblMACAddress->SetText(mac);
   lblMACAddress->SetHint(mac);
   const std::string auth = SurveyAuthText(ie.dwAuthBits, ie.bCCKM, ie.dwCipherBits);

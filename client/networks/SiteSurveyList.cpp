@@ -155,9 +155,3 @@ std::string SurveyCutText(const std::string& text, size_t longerThan, size_t kee
   if (chars <= longerThan) return text;
   return text.substr(0, cut) + "..";
 }
-
-std::string SurveyMacText(const BYTE* m) {
-  char b[32];
-  snprintf(b, sizeof b, "%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-  return b;
-}

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "VoCommon.h"
 #include "VoWlLib.h"
 
 // One network row of the site survey.
@@ -94,7 +95,6 @@ std::string SurveyEncryptionText(uint32_t dwCipherBits, uint32_t privacy);
 // A text longer than `longerThan` characters becomes its first `keep` characters and "..";
 // characters are whole UTF-8 sequences.
 std::string SurveyCutText(const std::string& text, size_t longerThan, size_t keep);
-std::string SurveyMacText(const BYTE* mac);
 
 // ---------------------------------------------------------------------------------------
 // Templates

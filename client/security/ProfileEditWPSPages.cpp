@@ -10,6 +10,7 @@
 #include "Dump.h"
 #include "MessageBoxForm.h"
 #include "ProfileEditForm.h"
+#include "VoCommon.h"
 #include "VoDebug.h"
 #include "WpsEngine.h"
 #include "WpsPin.h"
@@ -31,12 +32,6 @@ TButton* MakeButton(TWinControl* parent, const char* name, int left, int top, in
 std::string RecordText(const void* bytes, size_t size) {
   const char* c = static_cast<const char*>(bytes);
   return std::string(c, strnlen(c, size));
-}
-
-std::string MacText(const BYTE* m) {
-  char b[24];
-  snprintf(b, sizeof b, "%02X-%02X-%02X-%02X-%02X-%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-  return b;
 }
 
 bool SecurityAll() { return VOWLAPI.bWPS2SecurityAll == 1; }
@@ -505,7 +500,7 @@ void TFrameProfileEditWPSProfile::OnEnterPage() {
   if (ComboIndexOfData(cboxEncryption, static_cast<int32_t>(c.EncrType)) >= 0)
     SelectValue(cboxEncryption, static_cast<int32_t>(c.EncrType));
   editSSID->SetText(e->m_strSSID);
-  lblBSSID->SetText(MacText(e->m_wpsBssid));
+  lblBSSID->SetText(FormatMacDashes(e->m_wpsBssid));
   e->m_strPskKey.assign(reinterpret_cast<const char*>(c.Key), std::min<ULONG>(c.KeyLength, 64));
   e->LoadPskKeyPage();
   e->LoadWepKeyPage();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "VoCommon.h"
 #include "VoWlLib.h"
 
 // Status bit of a Wi-Fi Direct device entry: the device is ready as group owner.
@@ -48,8 +49,6 @@ enum TWiFiDirectAction : int32_t {
 // A zero-filled command record carrying the command code.
 WIFIDIRECT_WPSE_PROFILE WifiDirectCommand(ULONG configMode);
 
-// The longest start of text that fits maxBytes without splitting a UTF-8 character.
-std::string CutAtCharBoundary(const std::string& text, size_t maxBytes);
 // The valid bytes of a name field: the length is clamped to the field.
 std::string WifiDirectName(const char* field, uint32_t length, size_t fieldBytes = WIFIDIRECT_NAME_BYTES);
 // Fills a 32-byte name field (not terminated) and its length from text cut at a character
@@ -58,5 +57,3 @@ void PutWifiDirectName(char* field, uint32_t* length, const std::string& text);
 // Every occurrence of pattern (ignoring case) replaced in one left-to-right pass; the
 // replacement text is never scanned again.
 std::string ReplaceNoCase(const std::string& text, const std::string& pattern, const std::string& with);
-// A MAC address as "%02X-%02X-%02X-%02X-%02X-%02X".
-std::string FormatMacDashes(const BYTE* mac);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ApConfigAPForm.h"
+#include "VoCommon.h"
 #include "ap_mainform_fixture.h"
 
 namespace {
@@ -237,9 +238,9 @@ TEST_F(ApWizard, KeyChecks) {
 TEST(ApWizardText, FirstNumberAndByteLimits) {
   EXPECT_EQ(ApFormatFirstNumber("Key %d: %s %d%%", 3), "Key 3: %s %d%%");
   EXPECT_EQ(ApFormatFirstNumber("no number", 3), "no number");
-  EXPECT_EQ(ApCutBytes("abc", 2), "ab");
-  EXPECT_EQ(ApCutBytes("a\xC3\xA9z", 2), "a") << "a two-byte character is not split";
-  EXPECT_EQ(ApCutBytes("a\xC3\xA9z", 3), "a\xC3\xA9");
+  EXPECT_EQ(CutAtCharBoundary("abc", 2), "ab");
+  EXPECT_EQ(CutAtCharBoundary("a\xC3\xA9z", 2), "a") << "a two-byte character is not split";
+  EXPECT_EQ(CutAtCharBoundary("a\xC3\xA9z", 3), "a\xC3\xA9");
 }
 
 }  // namespace

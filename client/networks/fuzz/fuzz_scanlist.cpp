@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)SurveyAuthText(auth, e[104] >> 1 & 1, cipher);
       (void)SurveyEncryptionText(cipher, e[48]);
       (void)SurveyCutText(item.strSSID, 16, 15);
-      (void)SurveyMacText(e + 4);
     }
   }
   return 0;

@@ -228,5 +228,5 @@ TEST(SurveyListTest, DetailTexts) {
   EXPECT_EQ(SurveyCutText("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 8, 2),
             "\xC3\xA9\xC3\xA9..");
   const BYTE mac[6] = {0x00, 0x1C, 0xF0, 0xAB, 0x0D, 0x07};
-  EXPECT_EQ(SurveyMacText(mac), "00-1C-F0-AB-0D-07");
+  EXPECT_EQ(FormatMacDashes(mac), "00-1C-F0-AB-0D-07");
 }

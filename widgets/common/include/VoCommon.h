@@ -1,6 +1,6 @@
 // The common functions shared by both programs: the application ini file, files and the
-// file-system redirection switch, services, hexadecimal text, random values and the WPS
-// PIN, popup menus, combo boxes, skin layout texts and popup placement.  They keep no state.
+// file-system redirection switch, services, hexadecimal and MAC address text, cutting UTF-8
+// text, random values and the WPS PIN, popup menus, combo boxes, skin layout texts and popup placement.  They keep no state.
 //
 // Functions that log put the program's tag (VoDebug_SetProgramTag) in front of their lines.
 #pragma once
@@ -71,6 +71,16 @@ BYTE HexDigitValue(char c);
 // Writes n bytes from 2n hexadecimal characters, high nibble first.  Reading stops at the
 // text's terminator: missing characters count as 0.  n of 0 or less writes nothing.
 void HexStringToBytes(const char* source, BYTE* dest, int n);
+// A MAC address (its 6 bytes) as upper-case hexadecimal pairs joined by dashes:
+// "00-1C-F0-AB-0D-07".
+std::string FormatMacDashes(const BYTE* mac);
+
+// ---------------------------------------------------------------------------------------
+// UTF-8 text
+// ---------------------------------------------------------------------------------------
+// The longest start of text of at most maxBytes bytes that does not split a UTF-8
+// character: a character that would be cut is left out whole.
+std::string CutAtCharBoundary(const std::string& text, size_t maxBytes);
 
 // ---------------------------------------------------------------------------------------
 // Random values and the WPS PIN (drawn from the system's random source)

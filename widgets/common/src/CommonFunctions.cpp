@@ -1,5 +1,5 @@
-// Files, redirection, services, hexadecimal text, random values, the WPS PIN and popup
-// placement.
+// Files, redirection, services, hexadecimal and MAC address text, cutting UTF-8 text, random
+// values, the WPS PIN and popup placement.
 #include <sys/random.h>
 
 #include <cerrno>
@@ -158,6 +158,20 @@ void HexStringToBytes(const char* source, BYTE* dest, int n) {
     unsigned low = next();
     dest[i] = static_cast<BYTE>((16 * high + low) & 0xFF);
   }
+}
+
+std::string FormatMacDashes(const BYTE* mac) {
+  char text[24];
+  snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  return text;
+}
+
+std::string CutAtCharBoundary(const std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t n = maxBytes;
+  // Back off over continuation bytes to the lead byte of the character that would be cut.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
 }
 
 int RandomBytes(BYTE* dest, int n) {

@@ -4,17 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "VoCommon.h"
+
 namespace {
 
 constexpr int kTextBuffer = 512;  // wide characters of one read, and bytes of its ANSI form
-
-// Cuts UTF-8 text to at most max bytes without splitting a character.
-void CutAtCharBoundary(std::string& s, size_t max) {
-  if (s.size() <= max) return;
-  size_t n = max;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  s.resize(n);
-}
 
 std::string WideToAnsi(const WCHAR* text) {
   if (!text) return {};
@@ -64,8 +58,7 @@ std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path
   if (need <= 0) return {};
   std::string out(static_cast<size_t>(need), '\0');
   WideCharToMultiByte(CP_ACP, 0, value.data(), wlen, out.data(), need, nullptr, nullptr);
-  CutAtCharBoundary(out, kTextBuffer - 1);
-  return out;
+  return CutAtCharBoundary(out, kTextBuffer - 1);
 }
 
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path) {

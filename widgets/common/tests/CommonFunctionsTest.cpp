@@ -43,6 +43,40 @@ TEST(HexText, HexStringToBytes) {
   EXPECT_EQ(out[0], 0xA0);
 }
 
+TEST(MacText, UpperCaseHexPairsJoinedByDashes) {
+  struct {
+    BYTE mac[6];
+    const char* text;
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0}, "00-00-00-00-00-00"},
+      {{0x00, 0x1C, 0xF0, 0xAB, 0x0D, 0x07}, "00-1C-F0-AB-0D-07"},
+      {{0xFF, 0xFE, 0x0A, 0xa0, 0x01, 0x10}, "FF-FE-0A-A0-01-10"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatMacDashes(c.mac), c.text) << c.text;
+}
+
+TEST(Utf8Text, CutAtCharBoundaryNeverSplitsACharacter) {
+  struct {
+    std::string text;
+    size_t max;
+    std::string cut;
+  } cases[] = {
+      {"", 0, ""},
+      {"abc", 0, ""},
+      {"abc", 2, "ab"},
+      {"abc", 3, "abc"},
+      {"abc", 8, "abc"},
+      {"a\xC3\xA9", 2, "a"},                          // two-byte character cut after its lead
+      {"a\xC3\xA9z", 3, "a\xC3\xA9"},                 // cut right after a whole character
+      {"ab\xE2\x82\xAC", 4, "ab"},                     // three-byte character cut in its middle
+      {"\xF0\x9F\x98\x80x", 3, ""},                    // a four-byte character alone does not fit
+      {"\xF0\x9F\x98\x80x", 4, "\xF0\x9F\x98\x80"},
+      {std::string(31, 'x') + "\xC3\xA9z", 32, std::string(31, 'x')},
+      {"\x80\x80\x80", 2, ""},                          // stray continuation bytes only
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutAtCharBoundary(c.text, c.max), c.cut) << c.text << " / " << c.max;
+}
+
 TEST(WpsPin, Checksum) {
   const struct {
     UINT v, digit;
