@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"

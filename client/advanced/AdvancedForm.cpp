@@ -5,7 +5,7 @@
 #include <string>
 
 #include "MainFormInternal.h"
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "ClientCommon.h"
 #include "MFPTestForm.h"
 #include "ResourceForm.h"

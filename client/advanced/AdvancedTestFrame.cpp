@@ -1,6 +1,6 @@
 #include "AdvancedTestFrame.h"
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "MFPTestForm.h"
 #include "Setting80211nForm.h"
 

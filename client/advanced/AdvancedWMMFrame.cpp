@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "MainFormInternal.h"
 #include "SiteSurveyForm.h"
 #include "VoDebug.h"

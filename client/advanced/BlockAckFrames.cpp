@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "ExtAPRecords.h"
 #include "MessageBoxForm.h"
 #include "Setting80211nForm.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "ExtAPRecords.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"

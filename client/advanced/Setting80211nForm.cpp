@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "AdvancedControls.h"
+#include "PageControls.h"
 #include "ExtAPRecords.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"

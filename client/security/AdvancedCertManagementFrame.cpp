@@ -4,6 +4,7 @@
 
 #include "ASManagementForm.h"
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "ResourceForm.h"
 #include "VoDebug.h"
@@ -26,18 +27,6 @@ bool PathField(const std::string& path, char (&field)[256]) {
 
 }  // namespace
 
-TLabel* TFrameAdvancedCertManagement::MakeLabel(TWinControl* parent, const char* name, int left, int top, int width,
-                                                const std::string& text) {
-  auto* l = new TLabel(this);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetAutoSize(false);
-  l->SetBounds(left, top, width, 14);
-  l->SetText(text);
-  return l;
-}
-
 TVoImage* TFrameAdvancedCertManagement::MakeImageButton(const char* name, int left, int top, int width, int height,
                                                         const std::string& hint, TImage* normal, TImage* down,
                                                         TImage* disabled, void (ThisClass::*click)(TObject*)) {
@@ -59,18 +48,14 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
   const CUISTR& t = Texts();
   TFormResource* r = FormResource;
 
-  grpBoxCertInstall = new TGroupBox(this);
-  grpBoxCertInstall->SetName("grpBoxCertInstall");
-  grpBoxCertInstall->SetParent(this);
-  grpBoxCertInstall->SetBounds(8, 4, 384, 76);
-  grpBoxCertInstall->SetText(t.STR_INSTALL_CERT);
-  lblSTACertText = MakeLabel(grpBoxCertInstall, "lblSTACertText", 8, 20, 90, t.STR_CA_STA_CERT);
+  grpBoxCertInstall = NewPageGroup(this, this, "grpBoxCertInstall", 8, 4, 384, 76, t.STR_INSTALL_CERT);
+  lblSTACertText = NewPageLabel(this, grpBoxCertInstall, "lblSTACertText", 8, 20, 90, t.STR_CA_STA_CERT);
   editSTACert = new TEdit(this);
   editSTACert->SetName("editSTACert");
   editSTACert->SetParent(grpBoxCertInstall);
   editSTACert->SetBounds(100, 16, 210, 21);
   editSTACert->SetText("");
-  lblASCertText = MakeLabel(grpBoxCertInstall, "lblASCertText", 8, 48, 90, t.STR_CA_AS_CERT);
+  lblASCertText = NewPageLabel(this, grpBoxCertInstall, "lblASCertText", 8, 48, 90, t.STR_CA_AS_CERT);
   editASCert = new TEdit(this);
   editASCert->SetName("editASCert");
   editASCert->SetParent(grpBoxCertInstall);
@@ -121,11 +106,7 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
   BtnOK->SetVisible(false);
   BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
 
-  grpBoxCertDetail = new TGroupBox(this);
-  grpBoxCertDetail->SetName("grpBoxCertDetail");
-  grpBoxCertDetail->SetParent(this);
-  grpBoxCertDetail->SetBounds(8, 212, 384, 116);
-  grpBoxCertDetail->SetText(t.STR_CERT_DETAIL);
+  grpBoxCertDetail = NewPageGroup(this, this, "grpBoxCertDetail", 8, 212, 384, 116, t.STR_CERT_DETAIL);
   const struct { TLabel** title; const char* titleName; const std::string* text; TLabel** value; const char* valueName; } rows[] = {
       {&lblVersionText, "lblVersionText", &t.STR_VERSION, &lblVersion, "lblVersion"},
       {&lblTypeText, "lblTypeText", &t.STR_TYPE, &lblType, "lblType"},
@@ -136,8 +117,8 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
   };
   int top = 18;
   for (const auto& row : rows) {
-    *row.title = MakeLabel(grpBoxCertDetail, row.titleName, 8, top, 106, *row.text);
-    *row.value = MakeLabel(grpBoxCertDetail, row.valueName, 118, top, 258, "");
+    *row.title = NewPageLabel(this, grpBoxCertDetail, row.titleName, 8, top, 106, *row.text);
+    *row.value = NewPageLabel(this, grpBoxCertDetail, row.valueName, 118, top, 258, "");
     (*row.value)->SetEllipsisPosition(epEndEllipsis);
     (*row.value)->SetShowHint(true);
     top += 16;

@@ -78,7 +78,6 @@ class TFrameAdvancedCertManagement : public TFrameBase {
   void OnBrowse(TObject* Sender);
   // Moves the selected certificate one place; the selection follows it only when it moved.
   void MoveSelected(int up);
-  TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, int width, const std::string& text);
   TVoImage* MakeImageButton(const char* name, int left, int top, int width, int height, const std::string& hint,
                             TImage* normal, TImage* down, TImage* disabled, void (ThisClass::*click)(TObject*));
 };

@@ -1,4 +1,4 @@
-// Small builders of the plain controls the advanced pages and windows place.
+// Small builders of the plain controls the client's pages and windows place.
 #pragma once
 
 #include <functional>

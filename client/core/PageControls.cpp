@@ -1,4 +1,4 @@
-#include "AdvancedControls.h"
+#include "PageControls.h"
 
 TLabel* NewPageLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                      const std::string& text) {
