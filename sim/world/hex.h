@@ -9,6 +9,8 @@
 namespace vosim {
 
 std::string HexEncode(const void* p, size_t n);
+// The same appended to out.
+void HexAppend(std::string& out, const void* p, size_t n);
 // Either case; false on an odd length or a character that is no hexadecimal digit.
 bool HexDecode(const std::string& s, std::vector<uint8_t>& out);
 

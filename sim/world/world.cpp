@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "blockack.h"
@@ -63,25 +64,42 @@ bool ParseBool(const std::string& s, bool& out) {
 
 // Ini text into (section, key, value) triples in order; sections and keys lower-cased.
 struct IniLine { std::string section, key, value; int line; };
+std::string_view TrimView(std::string_view s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string LowerView(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = (char)tolower((unsigned char)c);
+  return out;
+}
+
 bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error) {
-  std::istringstream in(text);
-  std::string raw, section;
+  std::string section;
   int n = 0;
-  while (std::getline(in, raw)) {
+  // Lines end at '\n' (a '\r' before it is trimmed away); an empty rest after the last one
+  // is no line.
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view l = TrimView(std::string_view(text).substr(pos, end - pos));
+    pos = end + 1;
     ++n;
-    std::string l = Trim(raw);
     if (l.empty() || l[0] == ';' || l[0] == '#') continue;
     if (l[0] == '[') {
       if (l.back() != ']') { error = "line " + std::to_string(n) + ": broken section header"; return false; }
-      section = Lower(Trim(l.substr(1, l.size() - 2)));
+      section = LowerView(TrimView(l.substr(1, l.size() - 2)));
       continue;
     }
     size_t eq = l.find('=');
-    if (eq == std::string::npos || section.empty()) {
+    if (eq == std::string_view::npos || section.empty()) {
       error = "line " + std::to_string(n) + ": expected key=value inside a section";
       return false;
     }
-    out.push_back({section, Lower(Trim(l.substr(0, eq))), Trim(l.substr(eq + 1)), n});
+    out.push_back({section, LowerView(TrimView(l.substr(0, eq))), std::string(TrimView(l.substr(eq + 1))), n});
   }
   return true;
 }
@@ -1178,30 +1196,49 @@ bool World::SaveState() {
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + why + ").");
     return false;
   }
-  std::ostringstream o;
-  o << "[State]\nVersion=1\n";
-  o << "RadioSW=" << (stored.radioSw ? 1 : 0) << "\n";
-  o << "OpMode=" << stored.opMode << "\n";
-  o << "ActiveProfile=" << HexEncode(stored.activeProfile.data(), stored.activeProfile.size()) << "\n";
-  o << "Advance=" << HexEncode(&stored.advance, sizeof stored.advance) << "\n";
-  o << "CCX2=" << stored.ccx2 << "\n";
-  o << "WPSFlag=" << (stored.wpsFlag ? 1 : 0) << "\n";
-  o << "WiFiDirectFlag=" << (stored.wifiDirectFlag ? 1 : 0) << "\n";
-  o << "WPSMode=" << HexEncode(&stored.wpsMode, sizeof stored.wpsMode) << "\n";
-  o << "WPSProfile=" << HexEncode(&stored.wpsProfile, sizeof stored.wpsProfile) << "\n";
-  o << "ExtAP=" << HexEncode(&stored.extAp, sizeof stored.extAp) << "\n";
-  o << "PSMode=" << stored.psMode << "\n";
-  o << "WMM=" << HexEncode(&stored.wmm, sizeof stored.wmm) << "\n";
-  o << "MFP=" << HexEncode(&stored.mfp, sizeof stored.mfp) << "\n";
-  o << "SSO=" << HexEncode(&stored.sso, sizeof stored.sso) << "\n";
-  for (auto& p : stored.profiles) o << "Profile=" << HexEncode(&p, sizeof p) << "\n";
-  for (auto& v : PacStateValues(stored)) o << "PACList=" << v << "\n";
-  o << ApStateLines(stored);
-  o << BaStateLines(stored);
-  o << HostedStateLines(stored);
-  for (auto& v : P2pStateLines(stored)) o << v << "\n";
-  for (auto& kv : stored.otherKeys) o << kv.first << "=" << kv.second << "\n";
-  const std::string path = dir + "/" + kStateFile, text = o.str();
+  // Built in one string: the records' hexadecimal text is most of it.
+  std::string text;
+  text.reserve(4096 + 2 * (sizeof stored.advance + sizeof stored.wpsMode + sizeof stored.wpsProfile +
+                           sizeof stored.extAp + sizeof stored.wmm + sizeof stored.mfp + sizeof stored.sso +
+                           stored.profiles.size() * (sizeof(WLANPROFILE) + 16)));
+  auto line = [&](const char* key, const std::string& value) {
+    text += key;
+    text += '=';
+    text += value;
+    text += '\n';
+  };
+  auto hex = [&](const char* key, const void* p, size_t n) {
+    text += key;
+    text += '=';
+    HexAppend(text, p, n);
+    text += '\n';
+  };
+  text += "[State]\nVersion=1\n";
+  line("RadioSW", stored.radioSw ? "1" : "0");
+  line("OpMode", std::to_string(stored.opMode));
+  hex("ActiveProfile", stored.activeProfile.data(), stored.activeProfile.size());
+  hex("Advance", &stored.advance, sizeof stored.advance);
+  line("CCX2", std::to_string(stored.ccx2));
+  line("WPSFlag", stored.wpsFlag ? "1" : "0");
+  line("WiFiDirectFlag", stored.wifiDirectFlag ? "1" : "0");
+  hex("WPSMode", &stored.wpsMode, sizeof stored.wpsMode);
+  hex("WPSProfile", &stored.wpsProfile, sizeof stored.wpsProfile);
+  hex("ExtAP", &stored.extAp, sizeof stored.extAp);
+  line("PSMode", std::to_string(stored.psMode));
+  hex("WMM", &stored.wmm, sizeof stored.wmm);
+  hex("MFP", &stored.mfp, sizeof stored.mfp);
+  hex("SSO", &stored.sso, sizeof stored.sso);
+  for (auto& p : stored.profiles) hex("Profile", &p, sizeof p);
+  for (auto& v : PacStateValues(stored)) line("PACList", v);
+  text += ApStateLines(stored);
+  text += BaStateLines(stored);
+  text += HostedStateLines(stored);
+  for (auto& v : P2pStateLines(stored)) {
+    text += v;
+    text += '\n';
+  }
+  for (auto& kv : stored.otherKeys) line(kv.first.c_str(), kv.second);
+  const std::string path = dir + "/" + kStateFile;
   struct stat st;
   auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
   if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&

@@ -15,7 +15,7 @@ namespace vo {
 
 std::string SlashPath(const char* path) {
   std::string s = path ? path : "";
-  std::replace(s.begin(), s.end(), '\\', '/');
+  for (size_t i = s.find('\\'); i != std::string::npos; i = s.find('\\', i + 1)) s[i] = '/';
   return s;
 }
 

@@ -123,6 +123,8 @@ bool GetWindowInfo(HWND h, WindowInfo* out);  // copy
 // Edit a local window under the window lock; false when no such window.
 bool EditWindow(HWND h, const std::function<void(WindowInfo&)>& fn);
 std::vector<WindowInfo> TopLevelWindows();
+// The same without copies, in handle order, under the window lock (fn must not call back).
+void ForEachTopLevelWindow(const std::function<void(const WindowInfo&)>& fn);
 DWORD PidOfHwnd(HWND h);
 HWND MakeHwnd(uint32_t serial);
 

@@ -49,18 +49,31 @@ IpcState& I() {
   return *s;
 }
 
-std::string Escape(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-      char b[4];
-      snprintf(b, sizeof b, "%%%02X", c);
-      out += b;
-    } else {
-      out += static_cast<char>(c);
-    }
+// Appends s with '%', tab and line ends written as "%XX".
+void AppendEscaped(std::string& out, const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  size_t from = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c != '%' && c != '\t' && c != '\n' && c != '\r') continue;
+    out.append(s, from, i - from);
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+    from = i + 1;
   }
-  return out;
+  out.append(s, from, std::string::npos);
+}
+
+// Appends v in lower-case hexadecimal without leading zeros.
+void AppendHex(std::string& out, unsigned long long v) {
+  char b[16];
+  size_t n = 0;
+  do {
+    b[n++] = "0123456789abcdef"[v & 15];
+    v >>= 4;
+  } while (v);
+  while (n) out += b[--n];
 }
 
 std::string Unescape(const std::string& s) {
@@ -282,11 +295,14 @@ void PublishWindows() {
     }
   }
   std::string text;
-  for (auto& w : TopLevelWindows()) {
-    char h[32];
-    snprintf(h, sizeof h, "%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
-    text += std::string(h) + "\t" + Escape(w.cls) + "\t" + Escape(w.caption) + "\n";
-  }
+  ForEachTopLevelWindow([&](const WindowInfo& w) {
+    AppendHex(text, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
+    text += '\t';
+    AppendEscaped(text, w.cls);
+    text += '\t';
+    AppendEscaped(text, w.caption);
+    text += '\n';
+  });
   std::string path = ListPath(getpid());
   std::lock_guard<std::mutex> lk(s.pubMutex);
   // The list lives only as long as this process: it is replaced atomically but not forced to

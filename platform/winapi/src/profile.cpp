@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vo {
@@ -69,8 +70,9 @@ template <class F>
 void ForEachLine(std::string_view text, F fn) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t j = text.find_first_of("\r\n", i);
-    if (j == std::string_view::npos) {
+    size_t j = i;
+    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
+    if (j == text.size()) {
       fn(text.substr(i), size_t{0});
       return;
     }
@@ -114,6 +116,7 @@ char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 bool IEq(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // names are mostly asked for as written
   for (size_t i = 0; i < a.size(); ++i)
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
@@ -296,15 +299,21 @@ std::shared_ptr<const Doc> Load(const char* file) {
     errno = ENOENT;
     return nullptr;
   }
-  std::string path = NativePath(file);
+  // A name that exists as written is its own native path (NativePath keeps it): the search
+  // by case is needed only when it does not.
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    int e = errno;
-    c.entries.erase(path);
-    if (e == ENOENT) RememberMissing(c, name, path);
-    errno = e;
-    return nullptr;
+  std::string native;
+  if (stat(name.c_str(), &st) != 0) {
+    native = NativePath(file);
+    if (stat(native.c_str(), &st) != 0) {
+      int e = errno;
+      c.entries.erase(native);
+      if (e == ENOENT) RememberMissing(c, name, native);
+      errno = e;
+      return nullptr;
+    }
   }
+  const std::string& path = native.empty() ? name : native;
   auto it = c.entries.find(path);
   if (it != c.entries.end() && SameFile(it->second.id, st)) {
     it->second.used = ++c.tick;
@@ -484,11 +493,15 @@ DWORD CopyResult(const ReadResult& r, T* buf, DWORD n, std::basic_string<T> (*co
                  size_t (*cut)(const T*, size_t, size_t)) {
   if (!buf || n == 0) return 0;
   if (!r.list) {
+    auto put = [&](const T* v, size_t len) {
+      size_t k = cut(v, len, n - 1);
+      memcpy(buf, v, k * sizeof(T));
+      buf[k] = 0;
+      return static_cast<DWORD>(k);
+    };
+    if constexpr (std::is_same_v<T, char>) return put(r.value.data(), r.value.size());
     std::basic_string<T> v = conv(r.value);
-    size_t k = cut(v.data(), v.size(), n - 1);
-    memcpy(buf, v.data(), k * sizeof(T));
-    buf[k] = 0;
-    return static_cast<DWORD>(k);
+    return put(v.data(), v.size());
   }
   std::basic_string<T> all;
   for (auto& it : r.items) {

@@ -178,6 +178,15 @@ std::vector<WindowInfo> TopLevelWindows() {
   return out;
 }
 
+void ForEachTopLevelWindow(const std::function<void(const WindowInfo&)>& fn) {
+  std::lock_guard<std::mutex> lk(W().m);
+  std::vector<const WindowInfo*> top;
+  for (auto& [k, w] : W().map)
+    if (!w.parent && !w.cls.empty()) top.push_back(&w);
+  std::sort(top.begin(), top.end(), [](const WindowInfo* a, const WindowInfo* b) { return a->hwnd < b->hwnd; });
+  for (const WindowInfo* w : top) fn(*w);
+}
+
 // ---- queue internals ----------------------------------------------------------------------
 void NotifyWake() {
   VoWakeFn fn;

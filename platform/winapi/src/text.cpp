@@ -53,53 +53,67 @@ size_t DecodeUtf8(const unsigned char* s, size_t n, long* cp) {
   return len;
 }
 
-void AppendUtf8(std::string& out, long cp) {
+// Writes cp as UTF-8 at out; returns the end.
+char* PutUtf8(char* out, long cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
-// UTF-8 to UTF-16; invalid bytes become U+FFFD (bad set when one was met).
+// UTF-8 to UTF-16; invalid bytes become U+FFFD (bad set when one was met).  Every byte gives
+// at most one unit (a four-byte sequence gives two), so the result fits n units.
 std::u16string ToUtf16(const char* s, size_t n, bool* bad) {
-  std::u16string out;
-  out.reserve(n);
+  std::u16string out(n, u'\0');
+  char16_t* o = out.data();
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
   size_t i = 0;
   while (i < n) {
+    if (u[i] < 0x80) {
+      *o++ = u[i++];
+      continue;
+    }
     long cp;
-    i += DecodeUtf8(reinterpret_cast<const unsigned char*>(s) + i, n - i, &cp);
+    i += DecodeUtf8(u + i, n - i, &cp);
     if (cp < 0) {
       if (bad) *bad = true;
       cp = 0xFFFD;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *o++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD (bad set when one was met).
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD (bad set when one was met).  A unit gives
+// at most three bytes (a pair gives four), so the result fits 3n bytes.
 std::string ToUtf8(const WCHAR* s, size_t n, bool* bad) {
-  std::string out;
-  out.reserve(n);
+  std::string out(3 * n, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < n; ++i) {
     long cp = s[i];
+    if (cp < 0x80) {
+      *o++ = static_cast<char>(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
@@ -107,9 +121,9 @@ std::string ToUtf8(const WCHAR* s, size_t n, bool* bad) {
       cp = 0xFFFD;
       if (bad) *bad = true;
     }
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else AppendUtf8(out, cp);
+    o = PutUtf8(o, cp);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -128,7 +142,7 @@ size_t Utf16Len(const WCHAR* s) {
   return n;
 }
 
-std::string Utf16ToUtf8(const WCHAR* s) { return s ? Utf16ToUtf8(std::u16string(s, Utf16Len(s))) : std::string(); }
+std::string Utf16ToUtf8(const WCHAR* s) { return s ? ToUtf8(s, Utf16Len(s), nullptr) : std::string(); }
 
 size_t Utf8CutLen(const char* s, size_t len, size_t max) {
   if (len <= max) return len;

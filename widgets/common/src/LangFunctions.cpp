@@ -1,8 +1,8 @@
 // Language-file readers shared by both programs' text tables.
 #include "VoLang.h"
 
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "VoCommon.h"
 
@@ -12,10 +12,12 @@ constexpr int kTextBuffer = 512;  // wide characters of one read, and bytes of i
 
 std::string WideToAnsi(const WCHAR* text) {
   if (!text) return {};
-  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  // A wide character takes at most 3 bytes (a surrogate pair 4): one conversion fits.
+  size_t len = 0;
+  while (text[len]) ++len;
+  std::string out(3 * len + 1, '\0');
+  int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
   if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
   out.resize(static_cast<size_t>(n - 1));
   return out;
 }
@@ -24,10 +26,10 @@ std::string WideToAnsi(const WCHAR* text) {
 
 std::u16string VoAnsiToWide(const char* text) {
   if (!text) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  // A byte gives at most one wide character: one conversion fits.
+  std::u16string out(strlen(text) + 1, u'\0');
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), static_cast<int>(out.size()));
   if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
   out.resize(static_cast<size_t>(n - 1));
   return out;
 }
@@ -40,25 +42,27 @@ std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path
   // The value as the profile reader gives it through the 8-bit file name, then at most 511
   // wide characters, never half a surrogate pair.
   // 511 wide characters take at most 3 bytes each in UTF-8.
-  std::vector<char> raw(kTextBuffer * 3 + 1, '\0');
-  GetPrivateProfileStringA(section ? section : "", key ? key : "", def ? def : "", raw.data(),
-                           static_cast<DWORD>(raw.size()), path ? path : "");
-  raw.back() = '\0';
-  std::u16string value = VoAnsiToWide(raw.data());
-  if (value.size() > kTextBuffer - 1) {
-    size_t keep = kTextBuffer - 1;
-    if (value[keep - 1] >= 0xD800 && value[keep - 1] <= 0xDBFF) --keep;
-    value.resize(keep);
+  char raw[kTextBuffer * 3 + 1];
+  raw[0] = '\0';
+  GetPrivateProfileStringA(section ? section : "", key ? key : "", def ? def : "", raw, sizeof raw, path ? path : "");
+  raw[sizeof raw - 1] = '\0';
+  // Every byte gives at most one wide character: one conversion into a buffer that fits.
+  WCHAR wide[sizeof raw];
+  int got = MultiByteToWideChar(CP_ACP, 0, raw, -1, wide, static_cast<int>(sizeof raw));
+  size_t wlen = got > 0 ? static_cast<size_t>(got - 1) : 0;
+  if (wlen > kTextBuffer - 1) {
+    wlen = kTextBuffer - 1;
+    if (wide[wlen - 1] >= 0xD800 && wide[wlen - 1] <= 0xDBFF) --wlen;
   }
-  const int wlen = static_cast<int>(value.size());
   if (wlen == 0) return {};
-  // Measure first: a value whose ANSI form does not fit is cut at a character boundary
-  // instead of being lost or left without its terminator.
-  int need = WideCharToMultiByte(CP_ACP, 0, value.data(), wlen, nullptr, 0, nullptr, nullptr);
+  // At most 3 bytes a wide character: the whole ANSI form fits; a value whose ANSI form is
+  // too long for the text buffer is cut at a character boundary instead of being lost or
+  // left without its terminator.
+  char ansi[3 * (kTextBuffer - 1)];
+  int need = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(wlen), ansi, static_cast<int>(sizeof ansi), nullptr,
+                                 nullptr);
   if (need <= 0) return {};
-  std::string out(static_cast<size_t>(need), '\0');
-  WideCharToMultiByte(CP_ACP, 0, value.data(), wlen, out.data(), need, nullptr, nullptr);
-  return CutAtCharBoundary(out, kTextBuffer - 1);
+  return CutAtCharBoundary(std::string(ansi, static_cast<size_t>(need)), kTextBuffer - 1);
 }
 
 std::string ReadLangStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPCWSTR path) {
