@@ -29,9 +29,9 @@ void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
   // A built-in background not decoded yet is decoded when the window first needs its
   // outline (most windows are created at start and never shown), from the picture as it is
   // now; its bytes are shared, not copied.
-  if (auto* jpeg = dynamic_cast<TJPEGImage*>(background->GetPicture()->GetGraphic()); jpeg && !jpeg->Decoded()) {
-    auto picture = std::make_shared<TJPEGImage>();
-    picture->Assign(jpeg);
+  if (TGraphic* g = background->GetPicture()->GetGraphic(); g && !g->Decoded()) {
+    auto picture = std::make_shared<TPicture>();
+    picture->Assign(background->GetPicture());
     form->SetRegionOnDemand([picture, key] { return RegionOfPixels(picture->Render(), key); });
     return;
   }

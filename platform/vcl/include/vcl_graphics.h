@@ -204,6 +204,23 @@ struct TPixelImage {
 constexpr int VclMaxPictureDimension = 16384;
 constexpr int64_t VclMaxPicturePixels = 64ll * 1024 * 1024;
 
+// The bytes of a picture file, shared by the copies of a picture and never changed: bytes of
+// its own (Copy), or a view of bytes that outlive the picture and every copy of it, such as
+// the pictures built into the program (Static: nothing is copied).
+class TGraphicData {
+ public:
+  TGraphicData() = default;
+  static TGraphicData Copy(const void* Data, size_t Size);
+  static TGraphicData Static(const void* Data, size_t Size);
+  const uint8_t* Data() const { return p_.get(); }
+  size_t Size() const { return n_; }
+  bool Empty() const { return n_ == 0; }
+
+ private:
+  std::shared_ptr<const uint8_t> p_;
+  size_t n_ = 0;
+};
+
 class TGraphic : public TPersistent {
  public:
   virtual int GetWidth() const = 0;
@@ -211,11 +228,21 @@ class TGraphic : public TPersistent {
   virtual void SetWidth(int v);
   virtual void SetHeight(int v);
   virtual bool GetEmpty() const { return GetWidth() <= 0 || GetHeight() <= 0; }
+  // False while a picture loaded on demand is not decoded yet.
+  virtual bool Decoded() const { return true; }
   // The picture as 32-bit pixels (for drawing, regions and the view).
   virtual TPixelImage Render() const = 0;
   // Loading: the whole file or memory block; raises EInvalidGraphic on bad data and
   // EFOpenError when the file cannot be read.
   virtual void LoadFromMemory(const void* Data, size_t Size) = 0;
+  // As LoadFromMemory, but the pixels are decoded when first needed: the headers are read
+  // now (their faults raise here, as in LoadFromMemory) and the bytes are kept, shared and
+  // not copied.  Bitmaps and icons are decoded at once when only decoding can tell whether
+  // they are sound (run-length-compressed bitmaps, icons with PNG-compressed images), so
+  // that a picture loaded here never fails later.  A JPEG picture is only sound as far as
+  // its header: should its decoding fail later, it shows nothing and the fault goes to the
+  // debug output.  The default loads at once.
+  virtual void LoadOnDemand(const TGraphicData& Data);
   void LoadFromFile(const String& FileName);
   void LoadFromStream(TStream* Stream);
   virtual void SaveToFile(const String& FileName) const;
@@ -245,18 +272,20 @@ class TBitmap : public TGraphic {
   ~TBitmap() override;
   // Any graphic: its pixels are copied (another bitmap's are shared until either changes).
   void Assign(TPersistent* Source) override;
-  int GetWidth() const override { return img_->Width; }
-  int GetHeight() const override { return img_->Height; }
+  int GetWidth() const override;
+  int GetHeight() const override;
   void SetWidth(int v) override;
   void SetHeight(int v) override;
   void SetSize(int w, int h);
-  TPixelImage Render() const override { return *img_; }
+  TPixelImage Render() const override { return Image(); }
   // BMP files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit fields,
   // bottom-up or top-down.
   void LoadFromMemory(const void* Data, size_t Size) override;
+  void LoadOnDemand(const TGraphicData& Data) override;
+  bool Decoded() const override { return !lazy_; }
   void SaveToFile(const String& FileName) const override;  // 32-bit BMP
   void SetImage(TPixelImage img);
-  const TPixelImage& Image() const { return *img_; }
+  const TPixelImage& Image() const;
   // Raw row access for fast readers (the region builder): Width values 0xAABBGGRR.  The
   // writable form first gives the bitmap pixels of its own.
   uint32_t* ScanLine(int Row);
@@ -277,8 +306,12 @@ class TBitmap : public TGraphic {
   TTransparentMode TransparentMode = tmAuto;
 
  private:
+  struct Lazy;
+  void Decode() const;
   // Never null; shared with the bitmaps assigned from this one until one of them changes.
-  std::shared_ptr<TPixelImage> img_;
+  mutable std::shared_ptr<TPixelImage> img_;
+  // While the pixels are not decoded: the bytes and size, shared by the copies.
+  mutable std::shared_ptr<Lazy> lazy_;
   TCanvas* canvas_;
   TPixelFormat format_ = pfDevice;
   TColor tcolor_ = clDefault;
@@ -300,7 +333,8 @@ class TJPEGImage : public TGraphic {
   // as those built into the program: should decoding fail later, the picture shows nothing
   // and the fault goes to the debug output.
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
-  bool Decoded() const { return decoded_; }
+  void LoadOnDemand(const TGraphicData& Data) override;
+  bool Decoded() const override { return decoded_; }
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
   void DIBNeeded() { Decode(); }
   bool Grayscale = false;
@@ -313,7 +347,7 @@ class TJPEGImage : public TGraphic {
   mutable bool decoded_ = true;
   int width_ = 0;
   int height_ = 0;
-  std::shared_ptr<const std::vector<uint8_t>> data_;  // the file's bytes, shared by copies
+  TGraphicData data_;  // the file's bytes, shared by copies
 };
 
 // Icons: ICO files with one or more images (1, 4, 8, 24 and 32 bits per pixel, with the AND
@@ -330,8 +364,10 @@ class TIcon : public TGraphic {
   void SetSize(int w, int h);                 // chooses the image closest to w x h
   TPixelImage Render() const override;
   void LoadFromMemory(const void* Data, size_t Size) override;
+  void LoadOnDemand(const TGraphicData& Data) override;
+  bool Decoded() const override { return !lazy_; }
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
-  const std::vector<TPixelImage>& Images() const { return images_; }
+  const std::vector<TPixelImage>& Images() const;
   void SetImages(std::vector<TPixelImage> images);
   // The icon's handle.  Valid while the icon lives; VclIconImages reads it.
   HICON GetHandle() const;
@@ -340,10 +376,17 @@ class TIcon : public TGraphic {
   VCL_PROPERTY_RO(int, Height, GetHeight);
 
  private:
+  struct Lazy;
+  void Decode() const;
   void Reregister() const;
-  std::vector<TPixelImage> images_;
-  int current_ = -1;
-  std::vector<uint8_t> data_;
+  const std::vector<TPixelImage>& Sizes() const;
+  // Never null; shared with the icons assigned from this one (images are never written:
+  // every change replaces them).
+  mutable std::shared_ptr<const std::vector<TPixelImage>> images_;
+  // While the images are not decoded: the bytes and the images' sizes, shared by the copies.
+  mutable std::shared_ptr<Lazy> lazy_;
+  mutable int current_ = -1;
+  TGraphicData data_;
   mutable HICON handle_ = nullptr;
 };
 
@@ -356,12 +399,27 @@ bool VclIconImage(HICON Icon, int PreferredSize, TPixelImage& Image);
 // EInvalidGraphic with a message that names the fault.
 TPixelImage VclDecodeBmp(const uint8_t* Data, size_t Size);
 TPixelImage VclDecodeJpeg(const uint8_t* Data, size_t Size);
-// The size a JPEG image decodes to, from its header alone (the same checks as decoding).
+// The size a JPEG image decodes to, from its header alone (the same checks as decoding):
+// read from the frame header directly when the segments before the first scan have the
+// plain layout (VclJpegSizeFromMarkers), otherwise by the JPEG library.
 void VclJpegSize(const uint8_t* Data, size_t Size, int& Width, int& Height);
+// The two ways: the walk answers false for anything it does not know to be plain (then the
+// library decides); whenever it answers, the library gives the same size without a fault.
+bool VclJpegSizeFromMarkers(const uint8_t* Data, size_t Size, int& Width, int& Height);
+void VclJpegSizeFromLibrary(const uint8_t* Data, size_t Size, int& Width, int& Height);
+// The size VclDecodeBmp gives, after all of its checks, from the headers alone: decoding a
+// bitmap accepted here cannot fail.  A fault raises as in VclDecodeBmp; false when only
+// decoding can tell (run-length-compressed pixels).
+bool VclBmpSize(const uint8_t* Data, size_t Size, int& Width, int& Height);
 // An icon's images in directory order; an image that cannot be read (bitmap or
-// PNG-compressed) is left out with a level-1 trace line, and only an icon without any
-// readable image raises.
-std::vector<TPixelImage> VclDecodeIco(const uint8_t* Data, size_t Size);
+// PNG-compressed) is left out with a level-1 trace line (unless Trace is false), and only an
+// icon without any readable image raises.
+std::vector<TPixelImage> VclDecodeIco(const uint8_t* Data, size_t Size, bool Trace = true);
+// The images VclDecodeIco gives, with their sizes only (no pixels), after the same checks and
+// with the same trace lines: decoding an icon accepted here gives exactly these images.  A
+// fault raises as in VclDecodeIco; false, before any trace line, when only decoding can tell
+// (an image is PNG-compressed).
+bool VclIcoSizes(const uint8_t* Data, size_t Size, std::vector<TPixelImage>& Sizes);
 std::vector<uint8_t> VclEncodeBmp32(const TPixelImage& Image);
 
 // Where the decoders report what they pass over (an icon image that cannot be read): a
@@ -384,9 +442,12 @@ class TPicture : public TPersistent {
   void LoadFromFile(const String& FileName);
   // Kind chosen from the data's signature ("BM", JPEG start marker, icon header).
   void LoadFromMemory(const void* Data, size_t Size);
-  // The same, with a JPEG picture decoded when its pixels are first needed
-  // (TJPEGImage::LoadFromMemoryOnDemand): for pictures built into the program.
+  // The same, with the pixels decoded when first needed (TGraphic::LoadOnDemand); the bytes
+  // are copied.
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
+  // The same without copying the bytes: only for bytes that outlive the picture and every
+  // copy of it, such as the pictures built into the program.
+  void LoadFromStaticMemoryOnDemand(const void* Data, size_t Size);
   void LoadFromStream(TStream* Stream);
   void SaveToFile(const String& FileName) const;
   void Assign(TPersistent* Source) override;  // a picture, a graphic or null (clears)
@@ -417,6 +478,7 @@ class TPicture : public TPersistent {
 
  private:
   void Take(std::unique_ptr<TGraphic> g);
+  void LoadOnDemand(const TGraphicData& data);
   void Changed();
   std::unique_ptr<TGraphic> graphic_;
   uint64_t changes_ = 0;

@@ -102,12 +102,28 @@ void DecodeRle(const char* kind, uint32_t bpp, const uint8_t* d, size_t n, const
 struct DibResult {
   TPixelImage img;
   bool anyAlpha = false;
+  bool needsBody = false;
 };
+
+// Whether a 32-bit image has any alpha (as decoding finds it): then an icon needs no mask.
+bool AnyAlpha32(const uint8_t* bits, uint64_t stride, int64_t w, int64_t h, uint32_t comp, uint32_t am) {
+  for (int64_t y = 0; y < h; ++y) {
+    const uint8_t* row = bits + stride * (uint64_t)y;
+    for (int64_t x = 0; x < w; ++x) {
+      uint32_t v = U32(row + x * 4);
+      if (comp == 0 ? (v >> 24) != 0 : (am && MaskChannel(v, am) != 0)) return true;
+    }
+  }
+  return false;
+}
 
 // A DIB (header, optional masks and palette, pixels) at `p` with `n` bytes available for the
 // header and palette; the pixel rows start at `bits`, with `bitsAvail` bytes there.  For an
 // icon image, rowsHeight is half the header's height and the AND mask follows the pixels.
-DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t* bits, size_t bitsAvail, bool icon) {
+// With `sizeOnly`, every check is made but no pixel is decoded (r.img has its size only);
+// run-length-compressed pixels can only be checked by decoding them: then r.needsBody.
+DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t* bits, size_t bitsAvail, bool icon,
+                    bool sizeOnly = false) {
   if (n < 4) Bad(kind, "header missing");
   uint32_t hsize = U32(p);
   if (hsize != 12 && hsize != 40 && hsize != 52 && hsize != 56 && hsize != 108 && hsize != 124)
@@ -181,12 +197,21 @@ DibResult DecodeDib(const char* kind, const uint8_t* p, size_t n, const uint8_t*
   r.img.Width = (int)w;
   r.img.Height = (int)h;
   if (rle) {
-    DecodeRle(kind, bpp, bits, bitsAvail, palette, r.img);
+    if (sizeOnly) r.needsBody = true;
+    else DecodeRle(kind, bpp, bits, bitsAvail, palette, r.img);
     return r;
   }
   uint64_t stride = ((uint64_t)w * bpp + 31) / 32 * 4;
   uint64_t need = stride * (uint64_t)h;
   if (need > bitsAvail) Bad(kind, "pixel data shorter than its size says");
+  if (sizeOnly) {
+    // The one check that depends on the pixels: an icon's mask may be missing only when its
+    // 32-bit pixels carry alpha.
+    uint64_t mstride = ((uint64_t)w + 31) / 32 * 4;
+    if (icon && mstride * (uint64_t)h > bitsAvail - need && !(bpp == 32 && AnyAlpha32(bits, stride, w, h, comp, am)))
+      Bad(kind, "transparency mask missing");
+    return r;
+  }
 
   r.img.Pixels.resize((size_t)(w * h));
   for (int64_t y = 0; y < h; ++y) {
@@ -381,24 +406,34 @@ void Trace(int level, const String& line) {
 
 void VclSetTraceSink(VclTraceSink sink) { g_traceSink.store(sink, std::memory_order_release); }
 
-TPixelImage VclDecodeBmp(const uint8_t* d, size_t n) {
+namespace {
+DibResult Bmp(const uint8_t* d, size_t n, bool sizeOnly) {
   if (!d || n < 14 + 12) Bad("Bitmap", "file too short");
   if (d[0] != 'B' || d[1] != 'M') Bad("Bitmap", "no BM signature");
   uint32_t offBits = U32(d + 10);
   if (offBits < 14 || offBits > n) Bad("Bitmap", "pixel offset outside the data");
-  DibResult r = DecodeDib("Bitmap", d + 14, n - 14, d + offBits, n - offBits, false);
-  return std::move(r.img);
+  return DecodeDib("Bitmap", d + 14, n - 14, d + offBits, n - offBits, false, sizeOnly);
 }
 
-std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
+bool IsPng(const uint8_t* p, size_t n) { return n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0; }
+
+// The images of an icon (with sizeOnly: their sizes, no pixels); false, before any trace
+// line, when sizeOnly cannot tell (a PNG-compressed image).
+bool Ico(const uint8_t* d, size_t n, bool sizeOnly, bool trace, std::vector<TPixelImage>& out) {
   if (!d || n < 6) Bad("Icon", "file too short");
   uint16_t reserved = U16(d), type = U16(d + 2), count = U16(d + 4);
   if (reserved != 0 || (type != 1 && type != 2)) Bad("Icon", "no icon header");
   if (count == 0) Bad("Icon", "no images");
   if (6 + (size_t)count * 16 > n) Bad("Icon", "directory larger than the data");
+  if (sizeOnly)
+    for (unsigned i = 0; i < count; ++i) {
+      const uint8_t* e = d + 6 + i * 16;
+      uint32_t bytes = U32(e + 8), off = U32(e + 12);
+      if (off <= n && bytes <= n - off && IsPng(d + off, bytes)) return false;
+    }
   // Each image is read on its own: one that cannot be read is left out with a trace line,
   // and the icon is refused only when none can be read.
-  std::vector<TPixelImage> out;
+  out.clear();
   String first, firstWhy;
   const String prefix = "Icon image is not valid: ";
   for (unsigned i = 0; i < count; ++i) {
@@ -408,13 +443,13 @@ std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
       if (bytes == 0) Bad("Icon", "the image has zero size");
       if (off > n || bytes > n - off) Bad("Icon", "the image lies outside the data");
       const uint8_t* img = d + off;
-      if (bytes >= 8 && std::memcmp(img, "\x89PNG\r\n\x1a\n", 8) == 0)
+      if (IsPng(img, bytes))
         out.push_back(DecodePngIcon(img, bytes, e[0] ? e[0] : 256, e[1] ? e[1] : 256));
       else
-        out.push_back(std::move(DecodeDib("Icon", img, bytes, nullptr, 0, true).img));
+        out.push_back(std::move(DecodeDib("Icon", img, bytes, nullptr, 0, true, sizeOnly).img));
     } catch (const EInvalidGraphic& x) {
       String why = x.Message.compare(0, prefix.size(), prefix) == 0 ? x.Message.substr(prefix.size()) : x.Message;
-      Trace(1, "Icon image " + IntToStr(i) + " of " + IntToStr(count) + " left out: " + why + "\n");
+      if (trace) Trace(1, "Icon image " + IntToStr(i) + " of " + IntToStr(count) + " left out: " + why + "\n");
       if (first.empty()) first = x.Message, firstWhy = why;
     }
   }
@@ -422,8 +457,27 @@ std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n) {
     if (count == 1) throw EInvalidGraphic(first);
     Bad("Icon", "none of its " + IntToStr(count) + " images can be read (image 0: " + firstWhy + ")");
   }
+  return true;
+}
+}  // namespace
+
+TPixelImage VclDecodeBmp(const uint8_t* d, size_t n) { return std::move(Bmp(d, n, false).img); }
+
+bool VclBmpSize(const uint8_t* d, size_t n, int& width, int& height) {
+  DibResult r = Bmp(d, n, true);
+  if (r.needsBody) return false;
+  width = r.img.Width;
+  height = r.img.Height;
+  return true;
+}
+
+std::vector<TPixelImage> VclDecodeIco(const uint8_t* d, size_t n, bool trace) {
+  std::vector<TPixelImage> out;
+  Ico(d, n, false, trace, out);
   return out;
 }
+
+bool VclIcoSizes(const uint8_t* d, size_t n, std::vector<TPixelImage>& sizes) { return Ico(d, n, true, true, sizes); }
 
 namespace {
 TPixelImage DecodeJpeg(const uint8_t* d, size_t n, bool headerOnly, int* width, int* height) {
@@ -517,11 +571,92 @@ TPixelImage DecodeJpeg(const uint8_t* d, size_t n, bool headerOnly, int* width, 
 
 TPixelImage VclDecodeJpeg(const uint8_t* d, size_t n) { return DecodeJpeg(d, n, false, nullptr, nullptr); }
 
-void VclJpegSize(const uint8_t* d, size_t n, int& width, int& height) {
+void VclJpegSizeFromLibrary(const uint8_t* d, size_t n, int& width, int& height) {
   int w = 0, h = 0;
   DecodeJpeg(d, n, true, &w, &h);
   width = w;
   height = h;
+}
+
+// The segments before the first scan, walked without the library: only the plain layout
+// (application and comment segments, quantisation and Huffman tables, restart interval, one
+// baseline, extended or progressive 8-bit frame, then the scan header) in which the library
+// finds nothing to refuse either; each table is checked as the library checks it.
+bool VclJpegSizeFromMarkers(const uint8_t* d, size_t n, int& width, int& height) {
+  if (!d || n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  int w = 0, h = 0, comps = 0;
+  uint8_t ids[4] = {};
+  size_t i = 2;
+  for (int segments = 0; segments < 64; ++segments) {
+    if (n - i < 4 || d[i] != 0xFF) return false;
+    const uint8_t m = d[i + 1];
+    const size_t len = (size_t(d[i + 2]) << 8) | d[i + 3];
+    if (len < 2 || len > n - i - 2) return false;
+    const uint8_t* s = d + i + 4;
+    const size_t sl = len - 2;
+    if ((m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+      // application data and comments: skipped
+    } else if (m == 0xDB) {  // quantisation tables: 64 values of 8 or 16 bits each
+      for (size_t k = 0; k < sl;) {
+        const unsigned prec = s[k] >> 4, id = s[k] & 15;
+        const size_t size = 1 + (prec ? 128 : 64);
+        if (prec > 1 || id >= 4 || size > sl - k) return false;
+        k += size;
+      }
+    } else if (m == 0xC4) {  // Huffman tables: class and id, 16 counts, the values
+      for (size_t k = 0; k < sl;) {
+        const unsigned cls = s[k] >> 4, id = s[k] & 15;
+        if (cls > 1 || id >= 4 || sl - k < 17) return false;
+        size_t count = 0;
+        for (int b = 1; b <= 16; ++b) count += s[k + b];
+        if (count > 256 || count > sl - k - 17) return false;
+        k += 17 + count;
+      }
+    } else if (m == 0xDD) {  // restart interval
+      if (len != 4) return false;
+    } else if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
+      if (comps || sl < 6) return false;
+      const unsigned precision = s[0];
+      h = (s[1] << 8) | s[2];
+      w = (s[3] << 8) | s[4];
+      comps = s[5];
+      if (precision != 8 || (comps != 1 && comps != 3 && comps != 4) || sl != 6 + 3 * (size_t)comps) return false;
+      if (w <= 0 || h <= 0 || w > VclMaxPictureDimension || h > VclMaxPictureDimension ||
+          (int64_t)w * h > VclMaxPicturePixels)
+        return false;
+      for (int c = 0; c < comps; ++c) {
+        const uint8_t* e = s + 6 + 3 * c;
+        const unsigned hs = e[1] >> 4, vs = e[1] & 15;
+        if (hs < 1 || hs > 4 || vs < 1 || vs > 4 || e[2] >= 4) return false;
+        for (int k = 0; k < c; ++k)
+          if (ids[k] == e[0]) return false;
+        ids[c] = e[0];
+      }
+    } else if (m == 0xDA) {  // the first scan: its header ends the walk
+      if (!comps || sl < 1) return false;
+      const size_t k = s[0];
+      if (k < 1 || k > (size_t)comps || sl != 4 + 2 * k) return false;
+      bool used[4] = {};
+      for (size_t c = 0; c < k; ++c) {
+        int found = -1;
+        for (int j = 0; j < comps; ++j)
+          if (ids[j] == s[1 + 2 * c] && !used[j]) found = j;
+        if (found < 0) return false;
+        used[found] = true;
+      }
+      width = w;
+      height = h;
+      return true;
+    } else {
+      return false;  // anything else is left to the library
+    }
+    i += 2 + len;
+  }
+  return false;
+}
+
+void VclJpegSize(const uint8_t* d, size_t n, int& width, int& height) {
+  if (!VclJpegSizeFromMarkers(d, n, width, height)) VclJpegSizeFromLibrary(d, n, width, height);
 }
 
 std::vector<uint8_t> VclEncodeBmp32(const TPixelImage& img) {

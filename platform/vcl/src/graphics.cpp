@@ -179,6 +179,27 @@ int TCanvas::TextWidth(const String& t) const {
 int TCanvas::TextHeight(const String&) const { return std::abs(Font->GetHeight()) + 2; }
 
 // ---------------------------------------------------------------------------------------
+TGraphicData TGraphicData::Copy(const void* d, size_t n) {
+  TGraphicData r;
+  if (n) {
+    std::shared_ptr<uint8_t[]> bytes(new uint8_t[n]);
+    std::memcpy(bytes.get(), d, n);
+    r.p_ = std::shared_ptr<const uint8_t>(bytes, bytes.get());
+    r.n_ = n;
+  }
+  return r;
+}
+TGraphicData TGraphicData::Static(const void* d, size_t n) {
+  TGraphicData r;
+  if (n) {
+    // No owner: the bytes outlive every copy.
+    r.p_ = std::shared_ptr<const uint8_t>(std::shared_ptr<const uint8_t>(), static_cast<const uint8_t*>(d));
+    r.n_ = n;
+  }
+  return r;
+}
+
+void TGraphic::LoadOnDemand(const TGraphicData& d) { LoadFromMemory(d.Data(), d.Size()); }
 void TGraphic::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::LoadFromFile(const String& f) {
@@ -201,7 +222,26 @@ void TGraphic::SaveToFile(const String& f) const {
 }
 
 // ---------------------------------------------------------------------------------------
-TBitmap::TBitmap() : Canvas(new TCanvas(this)), img_(std::make_shared<TPixelImage>()), canvas_(Canvas) {}
+namespace {
+// The image of every empty bitmap: never written (an empty image has no rows to write).
+const std::shared_ptr<TPixelImage>& NoPixels() {
+  static const std::shared_ptr<TPixelImage>* none = new std::shared_ptr<TPixelImage>(std::make_shared<TPixelImage>());
+  return *none;
+}
+void ReportUndecodable(const char* kind, const String& why) {
+  OutputDebugStringA(("[vcl] a " + String(kind) + " picture cannot be decoded (" + why + "); it shows nothing\n").c_str());
+}
+}  // namespace
+
+// A bitmap not decoded yet, shared by its copies: the first copy that needs the pixels
+// decodes them for all (they share them as copies of a decoded bitmap do).
+struct TBitmap::Lazy {
+  TGraphicData data;
+  int width = 0, height = 0;
+  std::shared_ptr<TPixelImage> pixels;
+};
+
+TBitmap::TBitmap() : Canvas(new TCanvas(this)), img_(NoPixels()), canvas_(Canvas) {}
 TBitmap::TBitmap(int w, int h) : TBitmap() { SetSize(w, h); }
 TBitmap::~TBitmap() { delete canvas_; }
 void TBitmap::Assign(TPersistent* src) {
@@ -217,6 +257,7 @@ void TBitmap::Assign(TPersistent* src) {
       tcolor_ = b->tcolor_;
       tmode_ = b->tmode_;
       img_ = b->img_;  // shared until either is changed
+      lazy_ = b->lazy_;  // a bitmap not yet decoded stays so
       Changed();
       return;
     }
@@ -229,7 +270,7 @@ void TBitmap::SetSize(int w, int h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if ((int64_t)w * h > VclMaxPicturePixels) throw EOutOfResources("Bitmap too large");
-  const TPixelImage& o = *img_;
+  const TPixelImage& o = Image();
   if (w == o.Width && h == o.Height) return;
   auto n = std::make_shared<TPixelImage>();
   n->Width = w;
@@ -240,36 +281,71 @@ void TBitmap::SetSize(int w, int h) {
   img_ = std::move(n);
   Changed();
 }
-void TBitmap::SetWidth(int v) { SetSize(v, img_->Height); }
-void TBitmap::SetHeight(int v) { SetSize(img_->Width, v); }
+int TBitmap::GetWidth() const { return lazy_ ? lazy_->width : img_->Width; }
+int TBitmap::GetHeight() const { return lazy_ ? lazy_->height : img_->Height; }
+void TBitmap::SetWidth(int v) { SetSize(v, GetHeight()); }
+void TBitmap::SetHeight(int v) { SetSize(GetWidth(), v); }
 void TBitmap::LoadFromMemory(const void* d, size_t n) {
   TPixelImage img = VclDecodeBmp((const uint8_t*)d, n);
   SetImage(std::move(img));
 }
+void TBitmap::LoadOnDemand(const TGraphicData& d) {
+  auto l = std::make_shared<Lazy>();
+  if (!VclBmpSize(d.Data(), d.Size(), l->width, l->height)) {
+    LoadFromMemory(d.Data(), d.Size());
+    return;
+  }
+  l->data = d;
+  img_ = NoPixels();
+  lazy_ = std::move(l);
+  Changed();
+}
+void TBitmap::Decode() const {
+  if (!lazy_) return;
+  std::shared_ptr<Lazy> l = std::move(lazy_);
+  lazy_.reset();
+  if (!l->pixels) {
+    // VclBmpSize made every check decoding makes: this cannot fail but for memory.
+    try {
+      TPixelImage img = VclDecodeBmp(l->data.Data(), l->data.Size());
+      l->pixels = std::make_shared<TPixelImage>(std::move(img));
+    } catch (const Exception& e) {
+      ReportUndecodable("bitmap", e.Message);
+      l->pixels = NoPixels();
+    }
+  }
+  img_ = l->pixels;
+}
+const TPixelImage& TBitmap::Image() const {
+  Decode();
+  return *img_;
+}
 void TBitmap::SaveToFile(const String& f) const {
-  std::vector<uint8_t> b = VclEncodeBmp32(*img_);
+  std::vector<uint8_t> b = VclEncodeBmp32(Image());
   std::ofstream o(f, std::ios::binary | std::ios::trunc);
   if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
   o.write((const char*)b.data(), (std::streamsize)b.size());
 }
 void TBitmap::SetImage(TPixelImage img) {
-  if (img.Width <= 0 || img.Height <= 0) img = TPixelImage();
-  img_ = std::make_shared<TPixelImage>(std::move(img));
+  lazy_.reset();
+  img_ = img.Width <= 0 || img.Height <= 0 ? NoPixels() : std::make_shared<TPixelImage>(std::move(img));
   Changed();
 }
 uint32_t* TBitmap::ScanLine(int row) {
+  Decode();
   if (row < 0 || row >= img_->Height) throw EInvalidGraphicOperation("Scan line index out of range");
   if (img_.use_count() > 1) img_ = std::make_shared<TPixelImage>(*img_);  // pixels of its own before a write
   return img_->Pixels.data() + (size_t)row * img_->Width;
 }
 const uint32_t* TBitmap::ScanLine(int row) const {
+  Decode();
   if (row < 0 || row >= img_->Height) throw EInvalidGraphicOperation("Scan line index out of range");
   return img_->Pixels.data() + (size_t)row * img_->Width;
 }
 TColor TBitmap::GetTransparentColor() const {
   if (tmode_ == tmFixed && tcolor_ != clDefault) return tcolor_;
   // Automatic: the bottom-left pixel, as the class library does.
-  const TPixelImage& o = *img_;
+  const TPixelImage& o = Image();
   if (o.Height > 0 && o.Width > 0) return (TColor)(o.Pixels[(size_t)(o.Height - 1) * o.Width] & 0xFFFFFF);
   return clDefault;
 }
@@ -291,7 +367,7 @@ void TJPEGImage::Assign(TPersistent* src) {
     img_ = TPixelImage();
     decoded_ = true;
     width_ = height_ = 0;
-    data_.reset();
+    data_ = TGraphicData();
     Changed();
     return;
   }
@@ -300,7 +376,7 @@ void TJPEGImage::Assign(TPersistent* src) {
     decoded_ = true;
     width_ = img_.Width;
     height_ = img_.Height;
-    data_.reset();
+    data_ = TGraphicData();
     Changed();
     return;
   }
@@ -312,27 +388,28 @@ void TJPEGImage::LoadFromMemory(const void* d, size_t n) {
   decoded_ = true;
   width_ = img_.Width;
   height_ = img_.Height;
-  data_ = std::make_shared<const std::vector<uint8_t>>((const uint8_t*)d, (const uint8_t*)d + n);
+  data_ = TGraphicData::Copy(d, n);
   Changed();
 }
-void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) {
+void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Copy(d, n)); }
+void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   int w = 0, h = 0;
-  VclJpegSize((const uint8_t*)d, n, w, h);
+  VclJpegSize(d.Data(), d.Size(), w, h);
   img_ = TPixelImage();
   decoded_ = false;
   width_ = w;
   height_ = h;
-  data_ = std::make_shared<const std::vector<uint8_t>>((const uint8_t*)d, (const uint8_t*)d + n);
+  data_ = d;
   Changed();
 }
 void TJPEGImage::Decode() const {
   if (decoded_) return;
   decoded_ = true;
   try {
-    img_ = data_ ? VclDecodeJpeg(data_->data(), data_->size()) : TPixelImage();
+    img_ = data_.Empty() ? TPixelImage() : VclDecodeJpeg(data_.Data(), data_.Size());
   } catch (const Exception& e) {
     img_ = TPixelImage();
-    OutputDebugStringA(("[vcl] a JPEG picture cannot be decoded (" + e.Message + "); it shows nothing\n").c_str());
+    ReportUndecodable("JPEG", e.Message);
   }
 }
 TPixelImage TJPEGImage::Render() const {
@@ -340,21 +417,23 @@ TPixelImage TJPEGImage::Render() const {
   return img_;
 }
 void TJPEGImage::SaveToFile(const String& f) const {
-  if (!data_ || data_->empty()) {
+  if (data_.Empty()) {
     TGraphic::SaveToFile(f);
     return;
   }
   std::ofstream o(f, std::ios::binary | std::ios::trunc);
   if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
-  o.write((const char*)data_->data(), (std::streamsize)data_->size());
+  o.write((const char*)data_.Data(), (std::streamsize)data_.Size());
 }
 
 // ---------------------------------------------------------------------------------------
-// Icon handles: each live TIcon that was asked for its handle has an entry.
+// Icon handles: each live TIcon that was asked for its handle has an entry (its images,
+// shared with the icon).
 namespace {
+using IconImages = std::shared_ptr<const std::vector<TPixelImage>>;
 struct IconTable {
   std::mutex m;
-  std::unordered_map<HICON, std::vector<TPixelImage>> map;
+  std::unordered_map<HICON, IconImages> map;
 };
 IconTable& Icons() {
   static IconTable* t = new IconTable;
@@ -372,24 +451,47 @@ int ClosestImage(const std::vector<TPixelImage>& v, int w, int h) {
   }
   return best;
 }
+const IconImages& NoImages() {
+  static const IconImages* none = new IconImages(std::make_shared<const std::vector<TPixelImage>>());
+  return *none;
+}
 }  // namespace
 
 bool VclIconImages(HICON h, std::vector<TPixelImage>& out) {
-  auto& t = Icons();
-  std::lock_guard<std::mutex> l(t.m);
-  auto it = t.map.find(h);
-  if (it == t.map.end()) return false;
-  out = it->second;
+  IconImages images;
+  {
+    auto& t = Icons();
+    std::lock_guard<std::mutex> l(t.m);
+    auto it = t.map.find(h);
+    if (it == t.map.end()) return false;
+    images = it->second;
+  }
+  out = *images;
   return true;
 }
 bool VclIconImage(HICON h, int size, TPixelImage& out) {
-  std::vector<TPixelImage> v;
-  if (!VclIconImages(h, v) || v.empty()) return false;
-  out = v[(size_t)ClosestImage(v, size, size)];
+  IconImages images;
+  {
+    auto& t = Icons();
+    std::lock_guard<std::mutex> l(t.m);
+    auto it = t.map.find(h);
+    if (it == t.map.end()) return false;
+    images = it->second;
+  }
+  if (images->empty()) return false;
+  out = (*images)[(size_t)ClosestImage(*images, size, size)];
   return true;
 }
 
-TIcon::TIcon() {}
+// An icon not decoded yet, shared by its copies: the sizes of its images (VclIcoSizes) and,
+// once the first copy needed them, the images.
+struct TIcon::Lazy {
+  TGraphicData data;
+  std::vector<TPixelImage> sizes;
+  IconImages images;
+};
+
+TIcon::TIcon() : images_(NoImages()) {}
 TIcon::~TIcon() {
   if (handle_) {
     auto& t = Icons();
@@ -397,14 +499,41 @@ TIcon::~TIcon() {
     t.map.erase(handle_);
   }
 }
+void TIcon::Decode() const {
+  if (!lazy_) return;
+  std::shared_ptr<Lazy> l = std::move(lazy_);
+  lazy_.reset();
+  if (!l->images) {
+    // VclIcoSizes made every check decoding makes: this gives the same images.
+    try {
+      std::vector<TPixelImage> v = VclDecodeIco(l->data.Data(), l->data.Size(), false);
+      bool same = v.size() == l->sizes.size();
+      for (size_t i = 0; same && i < v.size(); ++i)
+        same = v[i].Width == l->sizes[i].Width && v[i].Height == l->sizes[i].Height;
+      if (!same) throw EInvalidGraphic("Icon image is not valid: its images differ from its directory");
+      l->images = std::make_shared<const std::vector<TPixelImage>>(std::move(v));
+    } catch (const Exception& e) {
+      ReportUndecodable("icon", e.Message);
+      l->images = NoImages();
+    }
+  }
+  images_ = l->images;
+  if (images_->empty()) current_ = -1;
+}
+const std::vector<TPixelImage>& TIcon::Sizes() const { return lazy_ ? lazy_->sizes : *images_; }
+const std::vector<TPixelImage>& TIcon::Images() const {
+  Decode();
+  return *images_;
+}
 void TIcon::Reregister() const {
   if (!handle_) return;
+  Decode();
   auto& t = Icons();
   std::lock_guard<std::mutex> l(t.m);
   t.map[handle_] = images_;
 }
 HICON TIcon::GetHandle() const {
-  if (images_.empty()) return nullptr;
+  if (Sizes().empty()) return nullptr;
   if (!handle_) {
     // The handle is the address of this icon: unique while it lives.
     handle_ = reinterpret_cast<HICON>(const_cast<TIcon*>(this));
@@ -413,21 +542,26 @@ HICON TIcon::GetHandle() const {
   return handle_;
 }
 void TIcon::SetImages(std::vector<TPixelImage> images) {
-  images_.clear();
+  auto kept = std::make_shared<std::vector<TPixelImage>>();
   for (auto& i : images)
-    if (!i.Empty()) images_.push_back(std::move(i));
-  current_ = ClosestImage(images_, 32, 32);
-  data_.clear();
+    if (!i.Empty()) kept->push_back(std::move(i));
+  lazy_.reset();
+  images_ = std::move(kept);
+  current_ = ClosestImage(*images_, 32, 32);
+  data_ = TGraphicData();
   Reregister();
   Changed();
 }
 void TIcon::Assign(TPersistent* src) {
   if (auto* i = dynamic_cast<TIcon*>(src)) {
     if (i == this) return;
-    std::vector<TPixelImage> imgs = i->images_;
-    SetImages(std::move(imgs));
+    // The images are shared, never copied: nothing writes them.
+    images_ = i->images_;
+    lazy_ = i->lazy_;
     current_ = i->current_;
     data_ = i->data_;
+    Reregister();
+    Changed();
     return;
   }
   if (!src) {
@@ -440,26 +574,50 @@ void TIcon::Assign(TPersistent* src) {
   }
   TPersistent::Assign(src);
 }
-int TIcon::GetWidth() const { return current_ >= 0 ? images_[(size_t)current_].Width : 0; }
-int TIcon::GetHeight() const { return current_ >= 0 ? images_[(size_t)current_].Height : 0; }
+int TIcon::GetWidth() const {
+  const std::vector<TPixelImage>& v = Sizes();
+  return current_ >= 0 && (size_t)current_ < v.size() ? v[(size_t)current_].Width : 0;
+}
+int TIcon::GetHeight() const {
+  const std::vector<TPixelImage>& v = Sizes();
+  return current_ >= 0 && (size_t)current_ < v.size() ? v[(size_t)current_].Height : 0;
+}
 void TIcon::SetSize(int w, int h) {
-  current_ = ClosestImage(images_, w, h);
+  current_ = ClosestImage(Sizes(), w, h);
   Changed();
 }
-TPixelImage TIcon::Render() const { return current_ >= 0 ? images_[(size_t)current_] : TPixelImage(); }
+TPixelImage TIcon::Render() const {
+  const std::vector<TPixelImage>& v = Images();
+  return current_ >= 0 && (size_t)current_ < v.size() ? v[(size_t)current_] : TPixelImage();
+}
 void TIcon::LoadFromMemory(const void* d, size_t n) {
   std::vector<TPixelImage> imgs = VclDecodeIco((const uint8_t*)d, n);
   SetImages(std::move(imgs));
-  data_.assign((const uint8_t*)d, (const uint8_t*)d + n);
+  data_ = TGraphicData::Copy(d, n);
+}
+void TIcon::LoadOnDemand(const TGraphicData& d) {
+  auto l = std::make_shared<Lazy>();
+  if (!VclIcoSizes(d.Data(), d.Size(), l->sizes)) {
+    SetImages(VclDecodeIco(d.Data(), d.Size()));
+    data_ = d;
+    return;
+  }
+  l->data = d;
+  lazy_ = std::move(l);
+  images_ = NoImages();
+  current_ = ClosestImage(lazy_->sizes, 32, 32);
+  data_ = d;
+  Reregister();
+  Changed();
 }
 void TIcon::SaveToFile(const String& f) const {
-  if (data_.empty()) {
+  if (data_.Empty()) {
     TGraphic::SaveToFile(f);
     return;
   }
   std::ofstream o(f, std::ios::binary | std::ios::trunc);
   if (!o) throw EFCreateError("Cannot create file \"" + f + "\"");
-  o.write((const char*)data_.data(), (std::streamsize)data_.size());
+  o.write((const char*)data_.Data(), (std::streamsize)data_.Size());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -491,26 +649,28 @@ void TPicture::LoadFromFile(const String& f) {
   g->LoadFromFile(f);
   Take(std::move(g));
 }
-void TPicture::LoadFromMemory(const void* d, size_t n) {
+namespace {
+// The graphic for data with this signature ("BM", JPEG start marker, icon header).
+std::unique_ptr<TGraphic> NewFor(const void* d, size_t n) {
   const uint8_t* p = (const uint8_t*)d;
-  std::unique_ptr<TGraphic> g;
-  if (n >= 2 && p[0] == 'B' && p[1] == 'M') g = std::make_unique<TBitmap>();
-  else if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) g = std::make_unique<TJPEGImage>();
-  else if (n >= 4 && p[0] == 0 && p[1] == 0 && (p[2] == 1 || p[2] == 2) && p[3] == 0) g = std::make_unique<TIcon>();
-  else throw EInvalidGraphic("Unsupported picture format");
+  if (n >= 2 && p[0] == 'B' && p[1] == 'M') return std::make_unique<TBitmap>();
+  if (n >= 2 && p[0] == 0xFF && p[1] == 0xD8) return std::make_unique<TJPEGImage>();
+  if (n >= 4 && p[0] == 0 && p[1] == 0 && (p[2] == 1 || p[2] == 2) && p[3] == 0) return std::make_unique<TIcon>();
+  throw EInvalidGraphic("Unsupported picture format");
+}
+}  // namespace
+void TPicture::LoadFromMemory(const void* d, size_t n) {
+  std::unique_ptr<TGraphic> g = NewFor(d, n);
   g->LoadFromMemory(d, n);
   Take(std::move(g));
 }
-void TPicture::LoadFromMemoryOnDemand(const void* d, size_t n) {
-  const uint8_t* p = (const uint8_t*)d;
-  if (n < 2 || p[0] != 0xFF || p[1] != 0xD8) {
-    LoadFromMemory(d, n);
-    return;
-  }
-  auto g = std::make_unique<TJPEGImage>();
-  g->LoadFromMemoryOnDemand(d, n);
+void TPicture::LoadOnDemand(const TGraphicData& data) {
+  std::unique_ptr<TGraphic> g = NewFor(data.Data(), data.Size());
+  g->LoadOnDemand(data);
   Take(std::move(g));
 }
+void TPicture::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Copy(d, n)); }
+void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Static(d, n)); }
 void TPicture::LoadFromStream(TStream* s) {
   std::vector<uint8_t> b = s->ReadAll();
   LoadFromMemory(b.data(), b.size());

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 #include "fixture.h"
 #include "pictures.h"
@@ -353,6 +354,306 @@ TEST_F(Pictures, JpegOnDemandDecodesWhenFirstNeeded) {
   EXPECT_NE(dynamic_cast<TBitmap*>(lazy.GetGraphic()), nullptr);
   EXPECT_THROW(lazy.LoadFromMemoryOnDemand(jpg.data(), 20), EInvalidGraphic);
   EXPECT_EQ(lazy.Width, 4);  // a failed load keeps the picture
+}
+
+// ---------------------------------------------------------------------------------------
+// Pictures decoded on demand
+
+// A 32-bit icon image whose pixels carry no alpha, without its mask: it cannot be read.
+std::vector<uint8_t> NoAlphaNoMask() {
+  std::vector<uint8_t> v = pictures::IconDib(32, 32);
+  for (size_t i = 40 + 3; i < 40 + 32 * 32 * 4; i += 4) v[i] = 0;
+  return Cut(v, 40 + 32 * 32 * 4);
+}
+bool Decoded(const TPicture& p) { return !p.GetGraphic() || p.GetGraphic()->Decoded(); }
+
+// Bitmaps and icons loaded on demand have their sizes (and trace lines) at once and, when
+// first needed, the pixels of a picture loaded at once.  Those only decoding can judge are
+// loaded at once.
+TEST_F(Pictures, BmpAndIcoOnDemandDecodeAsLoadedAtOnce) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool deferred;
+  } cases[] = {
+      {"bitmap", pictures::Bmp8(5, 3), true},
+      {"icon of two images", pictures::Ico(), true},
+      {"icon image with alpha and no mask",
+       pictures::IcoOf({{32, 32, 32, Cut(pictures::IconDib(32, 32), 40 + 32 * 32 * 4)}}), true},
+      {"icon with images left out",
+       pictures::IcoOf({{16, 16, 4, Cut(pictures::IconDib(16, 4), 100)}, {32, 32, 32, NoAlphaNoMask()},
+                        {16, 16, 4, pictures::IconDib(16, 4)}}),
+       true},
+      {"run-length bitmap", pictures::BmpRle(8, 2, 1, {2, 4, 0, 0}), false},
+      {"icon with a PNG image", pictures::IcoWithPng(32), false},
+  };
+  VclSetTraceSink(Collect);
+  for (const auto& c : cases) {
+    TPicture eager, lazy, copied, copy;
+    g_trace.clear();
+    eager.LoadFromMemory(c.bytes.data(), c.bytes.size());
+    const auto eagerTrace = g_trace;
+    g_trace.clear();
+    lazy.LoadFromStaticMemoryOnDemand(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(g_trace, eagerTrace) << c.name;
+    {
+      std::vector<uint8_t> gone = c.bytes;
+      copied.LoadFromMemoryOnDemand(gone.data(), gone.size());
+    }
+    TGraphic *e = eager.GetGraphic(), *l = lazy.GetGraphic();
+    EXPECT_EQ(typeid(*l), typeid(*e)) << c.name;
+    EXPECT_EQ(Decoded(lazy), !c.deferred) << c.name;
+    EXPECT_EQ(lazy.Width, eager.Width) << c.name;
+    EXPECT_EQ(lazy.Height, eager.Height) << c.name;
+    copy.Assign(&lazy);
+    EXPECT_EQ(Decoded(copy), !c.deferred) << c.name;
+    g_trace.clear();
+    const TPixelImage want = eager.Render();
+    for (TPicture* p : {&copy, &lazy, &copied}) {
+      EXPECT_EQ(p->Render().Pixels, want.Pixels) << c.name;
+      EXPECT_TRUE(Decoded(*p)) << c.name;
+    }
+    EXPECT_TRUE(g_trace.empty()) << c.name << ": decoding repeats no trace line";
+    if (auto* icon = dynamic_cast<TIcon*>(e)) {
+      const std::vector<TPixelImage>&a = icon->Images(), &b = static_cast<TIcon*>(l)->Images();
+      ASSERT_EQ(a.size(), b.size()) << c.name;
+      for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].Pixels, b[i].Pixels) << c.name << " image " << i;
+    }
+  }
+  VclSetTraceSink(nullptr);
+}
+
+// Whatever reads a bitmap or icon not decoded yet sees what it sees of one loaded at once.
+TEST_F(Pictures, EveryReaderOfAnUndecodedPictureSeesItsPixels) {
+  using Result = std::vector<uint32_t>;
+  auto pixels = [](const TPixelImage& i) {
+    Result r{(uint32_t)i.Width, (uint32_t)i.Height};
+    r.insert(r.end(), i.Pixels.begin(), i.Pixels.end());
+    return r;
+  };
+  auto saved = [](TGraphic* g) {
+    std::string f = TempPath("saved");
+    g->SaveToFile(f);
+    std::vector<uint8_t> b = ReadFileBytes(f);
+    unlink(f.c_str());
+    return Result(b.begin(), b.end());
+  };
+  const struct {
+    const char* name;
+    std::function<Result(TBitmap*)> read;
+  } bitmapReads[] = {
+      {"scan line", [](TBitmap* b) { return Result{static_cast<const TBitmap*>(b)->ScanLine(1)[2]}; }},
+      {"canvas", [](TBitmap* b) { return Result{(uint32_t)b->Canvas->Pixels[4][2]}; }},
+      {"transparent colour", [](TBitmap* b) { return Result{(uint32_t)b->TransparentColor}; }},
+      {"resized", [&](TBitmap* b) { b->SetSize(7, 2); return pixels(b->Image()); }},
+      {"saved", [&](TBitmap* b) { return saved(b); }},
+      {"drawn", [&](TBitmap* b) { TBitmap t(9, 9); t.Canvas->Draw(1, 2, b); return pixels(t.Image()); }},
+      {"written beside a copy",
+       [&](TBitmap* b) {
+         TBitmap c;
+         c.Assign(b);
+         b->ScanLine(0)[0] = 0xFF123456u;
+         Result r = pixels(c.Image()), w = pixels(b->Image());
+         r.insert(r.end(), w.begin(), w.end());
+         return r;
+       }},
+      {"image list", [&](TBitmap* b) {
+         TImageList list(nullptr);
+         list.AddMasked(b, clDefault);
+         TBitmap out;
+         list.GetBitmap(0, &out);
+         return pixels(out.Image());
+       }},
+  };
+  const struct {
+    const char* name;
+    std::function<Result(TIcon*)> read;
+  } iconReads[] = {
+      {"handle", [&](TIcon* i) {
+         std::vector<TPixelImage> v;
+         EXPECT_TRUE(VclIconImages(i->Handle, v));
+         Result r;
+         for (const auto& img : v) { Result p = pixels(img); r.insert(r.end(), p.begin(), p.end()); }
+         return r;
+       }},
+      {"another size", [&](TIcon* i) { i->SetSize(16, 16); return pixels(i->Render()); }},
+      {"saved", [&](TIcon* i) { return saved(i); }},
+      {"as a bitmap", [&](TIcon* i) { TBitmap b; b.Assign(i); return pixels(b.Image()); }},
+      {"image list", [&](TIcon* i) {
+         TImageList list(nullptr);
+         list.AddIcon(i);
+         TBitmap out;
+         list.GetBitmap(0, &out);
+         return pixels(out.Image());
+       }},
+  };
+  const std::vector<uint8_t> bmp = pictures::Bmp8(5, 3), ico = pictures::Ico();
+  for (const auto& r : bitmapReads) {
+    TPicture eager, lazy;
+    eager.LoadFromMemory(bmp.data(), bmp.size());
+    lazy.LoadFromStaticMemoryOnDemand(bmp.data(), bmp.size());
+    ASSERT_FALSE(Decoded(lazy));
+    EXPECT_EQ(r.read(static_cast<TBitmap*>(lazy.GetGraphic())), r.read(static_cast<TBitmap*>(eager.GetGraphic())))
+        << r.name;
+  }
+  for (const auto& r : iconReads) {
+    TPicture eager, lazy;
+    eager.LoadFromMemory(ico.data(), ico.size());
+    lazy.LoadFromStaticMemoryOnDemand(ico.data(), ico.size());
+    ASSERT_FALSE(Decoded(lazy));
+    EXPECT_EQ(r.read(static_cast<TIcon*>(lazy.GetGraphic())), r.read(static_cast<TIcon*>(eager.GetGraphic())))
+        << r.name;
+  }
+}
+
+// Assigned icons share their images; a handle follows an assignment of undecoded images.
+TEST_F(Pictures, IconCopiesShareTheirImages) {
+  std::vector<uint8_t> ico = pictures::Ico();
+  TIcon a, b, c;
+  a.LoadFromMemory(ico.data(), ico.size());
+  b.Assign(&a);
+  EXPECT_EQ(&a.Images()[1].Pixels[0], &b.Images()[1].Pixels[0]);
+  EXPECT_EQ(b.Width, 32);
+  HICON h = c.Handle;
+  EXPECT_EQ(h, nullptr);  // no images, no handle
+  c.SetImages({b.Images()[0]});
+  h = c.Handle;
+  TPicture lazy;
+  lazy.LoadFromStaticMemoryOnDemand(ico.data(), ico.size());
+  c.Assign(lazy.GetGraphic());
+  std::vector<TPixelImage> v;
+  ASSERT_TRUE(VclIconImages(h, v));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].Pixels, a.Images()[1].Pixels);
+  b.SetImages({});  // replaced, the others keep theirs
+  EXPECT_EQ(a.Images().size(), 2u);
+  EXPECT_EQ(b.Width, 0);
+}
+
+// A picture that is broken past its headers: a bitmap or icon loaded on demand is refused
+// as one loaded at once (so that a built-in picture falls back as before); a JPEG picture,
+// whose header alone is read, loads and shows nothing, with a debug line.
+std::vector<std::string> g_debug;
+void CollectDebug(const char* line, void*) { g_debug.emplace_back(line); }
+
+TEST_F(Pictures, BrokenPicturesOnDemand) {
+  std::vector<uint8_t> png = pictures::Png(32, 32);
+  png[40] ^= 1;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"bitmap pixels cut", Cut(pictures::Bmp8(8, 8), pictures::Bmp8(8, 8).size() - 10)},
+      {"run-length codes leave the picture", pictures::BmpRle(8, 4, 2, {5, 1, 0, 1})},
+      {"icon image without alpha or mask", pictures::IcoOf({{32, 32, 32, NoAlphaNoMask()}})},
+      {"icon PNG image broken", pictures::IcoOf({{32, 32, 32, png}})},
+  };
+  const std::vector<uint8_t> before = pictures::Bmp8(3, 2);
+  for (const auto& c : cases) {
+    TPicture eager, lazy;
+    lazy.LoadFromMemory(before.data(), before.size());
+    std::string want, got;
+    try {
+      eager.LoadFromMemory(c.bytes.data(), c.bytes.size());
+    } catch (const EInvalidGraphic& e) {
+      want = e.Message;
+    }
+    try {
+      lazy.LoadFromStaticMemoryOnDemand(c.bytes.data(), c.bytes.size());
+    } catch (const EInvalidGraphic& e) {
+      got = e.Message;
+    }
+    EXPECT_FALSE(want.empty()) << c.name;
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(lazy.Width, 3) << c.name << ": the picture is kept";
+  }
+  std::vector<uint8_t> jpg = pictures::Jpeg(320, 240);
+  jpg.resize(jpg.size() / 2);
+  TPicture lazy;
+  lazy.LoadFromStaticMemoryOnDemand(jpg.data(), jpg.size());
+  EXPECT_EQ(lazy.Width, 320);
+  g_debug.clear();
+  VoDebug_SetSink(CollectDebug, nullptr);
+  EXPECT_TRUE(lazy.Render().Empty());
+  EXPECT_TRUE(lazy.Bitmap->Empty());
+  VoDebug_SetSink(nullptr, nullptr);
+  ASSERT_EQ(g_debug.size(), 1u);
+  EXPECT_EQ(g_debug[0].rfind("[vcl] a JPEG picture cannot be decoded (JPEG error", 0), 0u) << g_debug[0];
+}
+
+// The JPEG size read from the frame header directly: given for plain files, and wherever it
+// is given, the library gives the same without a fault - for every cut and every single-byte
+// change of the segments before the first scan, and hostile headers.
+TEST(Decoders, JpegSizeFromMarkersAnswersOnlyAsTheLibraryDoes) {
+  size_t answered = 0;
+  auto check = [&](const std::vector<uint8_t>& d, const std::string& name) {
+    int w = 0, h = 0, lw = 0, lh = 0;
+    if (!VclJpegSizeFromMarkers(d.data(), d.size(), w, h)) return;
+    ++answered;
+    try {
+      VclJpegSizeFromLibrary(d.data(), d.size(), lw, lh);
+    } catch (const EInvalidGraphic& e) {
+      ADD_FAILURE() << name << ": the library refuses: " << e.Message;
+      return;
+    }
+    EXPECT_EQ(w, lw) << name;
+    EXPECT_EQ(h, lh) << name;
+  };
+  auto at = [](const std::vector<uint8_t>& v, uint8_t marker) {
+    for (size_t i = 2; i + 1 < v.size(); ++i)
+      if (v[i] == 0xFF && v[i + 1] == marker) return i;
+    return v.size();
+  };
+  auto with = [](std::vector<uint8_t> v, size_t i, uint8_t b) {
+    if (i < v.size()) v[i] = b;
+    return v;
+  };
+  auto inserted = [](std::vector<uint8_t> v, size_t i, std::vector<uint8_t> b) {
+    v.insert(v.begin() + (std::ptrdiff_t)i, b.begin(), b.end());
+    return v;
+  };
+  const std::vector<uint8_t> plain = pictures::Jpeg(40, 30), progressive = pictures::Jpeg(33, 17, 85, true);
+  int w = 0, h = 0;
+  ASSERT_TRUE(VclJpegSizeFromMarkers(plain.data(), plain.size(), w, h));
+  EXPECT_EQ(w * 1000 + h, 40030);
+  ASSERT_TRUE(VclJpegSizeFromMarkers(progressive.data(), progressive.size(), w, h));
+  EXPECT_EQ(w * 1000 + h, 33017);
+  const size_t sof = at(plain, 0xC0), dht = at(plain, 0xC4), dqt = at(plain, 0xDB), sos = at(plain, 0xDA);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } hostile[] = {
+      {"frame length lies", with(plain, sof + 3, plain[sof + 3] + 3)},
+      {"12-bit samples", with(plain, sof + 4, 12)},
+      {"zero width", JpegSized(16, 0)},
+      {"zero height", JpegSized(0, 16)},
+      {"too large", JpegSized(60000, 60000)},
+      {"sampling factor 0", with(plain, sof + 11, 0)},
+      {"sampling factor 5", with(plain, sof + 11, 0x51)},
+      {"two components alike", with(plain, sof + 13, plain[sof + 10])},
+      {"lossless frame", with(plain, sof + 1, 0xC3)},
+      {"Huffman counts over 256", with(with(plain, dht + 5, 200), dht + 6, 200)},
+      {"Huffman table class 2", with(plain, dht + 4, 0x20)},
+      {"quantisation table 5", with(plain, dqt + 4, 0x05)},
+      {"quantisation table of 16 bits", with(plain, dqt + 4, 0x10)},
+      {"scan of an unknown component", with(plain, sos + 5, 99)},
+      {"scan header length lies", with(plain, sos + 3, plain[sos + 3] + 2)},
+      {"two frames", inserted(plain, sos, std::vector<uint8_t>(plain.begin() + (std::ptrdiff_t)sof, plain.begin() + (std::ptrdiff_t)dht))},
+      {"restart interval of 5 bytes", inserted(plain, 2, {0xFF, 0xDD, 0, 5, 0, 1, 0})},
+      {"fill byte before a marker", inserted(plain, 2, {0xFF})},
+      {"second start marker", inserted(plain, 2, {0xFF, 0xD8})},
+      {"segment past the end", inserted(plain, 2, {0xFF, 0xE1, 0xFF, 0xFF})},
+      {"end before the scan", inserted(plain, sos, {0xFF, 0xD9})},
+  };
+  for (const auto& c : hostile) check(c.bytes, c.name);
+  for (const auto* file : {&plain, &progressive}) {
+    const size_t header = at(*file, 0xDA) + 16;
+    for (size_t n = 0; n <= header; ++n) check(Cut(*file, n), "cut at " + std::to_string(n));
+    for (size_t i = 0; i < header; ++i)
+      for (uint8_t b : {uint8_t(0), uint8_t(1), uint8_t(0xFF), uint8_t((*file)[i] ^ 0x80), uint8_t((*file)[i] + 1)})
+        check(with(*file, i, b), "byte " + std::to_string(i) + " = " + std::to_string(b));
+  }
+  EXPECT_GT(answered, 100u);  // the walk answers for the many harmless changes
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ inline void Put32(std::vector<uint8_t>& v, size_t o, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[o + i] = uint8_t(x >> (8 * i));
 }
 
-// A JPEG of w x h with a colour gradient.
-inline std::vector<uint8_t> Jpeg(int w, int h, int quality = 85) {
+// A JPEG of w x h with a colour gradient (baseline, or progressive).
+inline std::vector<uint8_t> Jpeg(int w, int h, int quality = 85, bool progressive = false) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -41,6 +41,7 @@ inline std::vector<uint8_t> Jpeg(int w, int h, int quality = 85) {
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&c);
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row((size_t)w * 3);
   while (c.next_scanline < c.image_height) {
