@@ -156,6 +156,7 @@ class View : public IVclView {
   void ControlParented(TControl* Control) override;
   void ControlDestroyed(TControl* Control) override;
   void ControlChanged(TControl* Control, TViewChange What) override;
+  bool Presents(TControl* Control) override { return WidgetOf(Control) != nullptr; }
   void FormShown(TForm* Form, bool Modal) override;
   void FormHidden(TForm* Form) override;
   void FormActivated(TForm* Form) override;

@@ -169,20 +169,21 @@ class TControl : public TComponent {
   ~TControl() override;
 
   // Geometry (relative to the parent; forms: screen coordinates).
-  int GetLeft() const { return left_; }
-  int GetTop() const { return top_; }
-  int GetWidth() const { return width_; }
-  int GetHeight() const { return height_; }
-  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
-  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
-  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
-  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  // An automatic size still to be measured (labels) is measured before any of these answers.
+  int GetLeft() const { SettleSize(); return left_; }
+  int GetTop() const { SettleSize(); return top_; }
+  int GetWidth() const { SettleSize(); return width_; }
+  int GetHeight() const { SettleSize(); return height_; }
+  void SetLeft(int v) { SetBounds(v, GetTop(), GetWidth(), GetHeight()); }
+  void SetTop(int v) { SetBounds(GetLeft(), v, GetWidth(), GetHeight()); }
+  void SetWidth(int v) { SetBounds(GetLeft(), GetTop(), v, GetHeight()); }
+  void SetHeight(int v) { SetBounds(GetLeft(), GetTop(), GetWidth(), v); }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
-  virtual int GetClientWidth() const { return width_; }
-  virtual int GetClientHeight() const { return height_; }
+  virtual int GetClientWidth() const { return GetWidth(); }
+  virtual int GetClientHeight() const { return GetHeight(); }
   virtual void SetClientWidth(int v) { SetWidth(v); }
   virtual void SetClientHeight(int v) { SetHeight(v); }
-  TRect GetBoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  TRect GetBoundsRect() const { return Bounds(GetLeft(), GetTop(), GetWidth(), GetHeight()); }
   void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
   TRect GetClientRect() const { return TRect(0, 0, GetClientWidth(), GetClientHeight()); }
   TPoint ClientToScreen(const TPoint& p) const;
@@ -312,12 +313,28 @@ class TControl : public TComponent {
   virtual void DispatchBuiltIn(TMessage& Message);
   // Automatic size (labels to their text, images to their picture).
   virtual void AdjustSize() {}
+  // Whether AdjustSize reads the bounds of the control's children (a class that overrides
+  // AdjustSize so says); ParentFitsControls: the parent is auto-sized by such an AdjustSize.
+  virtual bool FitsControls() const { return false; }
+  bool ParentFitsControls() const;
+  // A control whose automatic size waits to be measured (sizePending_) measures it now: the
+  // result is what measuring at each change would have given.
+  void SettleSize() const {
+    if (sizePending_) const_cast<TControl*>(this)->MeasurePendingSize();
+  }
+  virtual void MeasurePendingSize() {}
+  // The waiting measurements are not needed (all four bounds are being set): forgets them.
+  virtual void DropPendingSize() {}
+  // Stores clamped bounds and tells the view; with Events, OnResize fires on a new size and
+  // an auto-sized parent adjusts.  Notify tells the view even when nothing changed.
+  void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
   friend class TWinControl;
   void FontChanged();
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;
+  bool sizePending_ = false;
   String text_;
   TWinControl* parent_ = nullptr;
   bool mouseIn_ = false;
@@ -424,6 +441,7 @@ class TLabel : public TGraphicControl {
  public:
   using ThisClass = TLabel;
   explicit TLabel(TComponent* AOwner);
+  ~TLabel() override;
   TAlignment GetAlignment() const { return alignment_; }
   void SetAlignment(TAlignment v) { alignment_ = v; Changed(TViewChange::Style); }
   bool GetWordWrap() const { return wordWrap_; }
@@ -449,9 +467,31 @@ class TLabel : public TGraphicControl {
   TWinControl* FocusControl = nullptr;
 
  protected:
+  // Measures the text, or, while nothing needs the size and measuring now would show nobody
+  // anything (the view does not present the label, no OnResize, no auto-sized parent), keeps
+  // what to measure for when the size is first read or the form is shown.
   void AdjustSize() override;
+  void MeasurePendingSize() override;
+  void DropPendingSize() override;
 
  private:
+  friend struct TLabelSizeQueue;
+  // One measurement owed: the state it was asked in.
+  struct SizeRequest {
+    String text;
+    String fontName;
+    int fontHeight;
+    TColor fontColor;
+    TFontStyles fontStyle;
+    TFontCharset fontCharset;
+    TFontPitch fontPitch;
+    TAlignment alignment;
+    bool wordWrap;
+  };
+  void MeasureNow(const TFont* Font, const String& Text, TAlignment Alignment, bool WordWrap, bool Events);
+  bool MayWait() const;
+  std::vector<SizeRequest> sizeRequests_;
+  int queueIndex_ = -1;
   TAlignment alignment_ = taLeftJustify;
   bool wordWrap_ = false;
   bool transparent_ = false;

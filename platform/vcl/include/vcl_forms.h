@@ -134,6 +134,7 @@ class TForm : public TWinControl {
   void CreateHandle() override;
   void DestroyHandle() override;
   void AdjustSize() override;
+  bool FitsControls() const override { return true; }
   virtual void DoClose(TCloseAction& Action);
   void ApplyPosition();
   void UpdateStyleFromBorder();

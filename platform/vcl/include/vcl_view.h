@@ -31,6 +31,10 @@ class IVclView {
   virtual void ControlParented(TControl* Control) {}
   virtual void ControlDestroyed(TControl* Control) {}
   virtual void ControlChanged(TControl* Control, TViewChange What) {}
+  // Whether the view shows the control now (has built its widget): then every change must
+  // reach it at once.  A control the view does not show is read through its getters when the
+  // view builds it.
+  virtual bool Presents(TControl* Control) { return false; }
   virtual void FormShown(TForm* Form, bool Modal) {}
   virtual void FormHidden(TForm* Form) {}
   virtual void FormActivated(TForm* Form) {}

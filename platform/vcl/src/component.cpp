@@ -107,28 +107,47 @@ void TControl::SetParentFont(bool v) {
     parentFont_ = true;
   }
 }
+bool TControl::ParentFitsControls() const { return parent_ && parent_->autoSize_ && parent_->FitsControls(); }
 void TControl::SetBounds(int l, int t, int w, int h) {
+  bool dropped = false;
+  if (sizePending_) {
+    // The sizes still owed only matter for what fires on the way (OnResize, an auto-sized
+    // parent); without those, the new bounds replace them all.
+    if (OnResize || ParentFitsControls()) {
+      MeasurePendingSize();
+    } else {
+      DropPendingSize();
+      dropped = true;
+    }
+  }
+  StoreBounds(l, t, w, h, true, dropped);
+}
+void TControl::StoreBounds(int l, int t, int w, int h, bool events, bool notify) {
   // Places and sizes stay within what a window can have, so that no sum of them overflows
   // (a skin file may give any number).
   l = std::clamp(l, -kMaxCoordinate, kMaxCoordinate);
   t = std::clamp(t, -kMaxCoordinate, kMaxCoordinate);
   w = std::clamp(w, 0, kMaxCoordinate);
   h = std::clamp(h, 0, kMaxCoordinate);
-  if (l == left_ && t == top_ && w == width_ && h == height_) return;
+  if (l == left_ && t == top_ && w == width_ && h == height_) {
+    if (notify) Changed(TViewChange::Bounds);
+    return;
+  }
   bool resized = w != width_ || h != height_;
   left_ = l;
   top_ = t;
   width_ = w;
   height_ = h;
   Changed(TViewChange::Bounds);
+  if (!events) return;
   if (resized && OnResize) OnResize(this);
   if (parent_ && parent_->autoSize_) parent_->AdjustSize();
 }
 TPoint TControl::ClientToScreen(const TPoint& p) const {
   TPoint r = p;
   for (const TControl* c = this; c; c = c->parent_) {
-    r.X += c->left_;
-    r.Y += c->top_;
+    r.X += c->GetLeft();
+    r.Y += c->GetTop();
   }
   return r;
 }
@@ -269,7 +288,7 @@ void TControl::DispatchBuiltIn(TMessage& m) {
       MouseDown(mbLeft, s << ssDouble, x, y);
       return;
     case WM_LBUTTONUP: {
-      bool click = pressed_ && x >= 0 && y >= 0 && x < width_ && y < height_;
+      bool click = pressed_ && x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight();
       pressed_ = false;
       if (click && enabled_) UserClick();
       MouseUp(mbLeft, s, x, y);

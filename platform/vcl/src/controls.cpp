@@ -22,11 +22,41 @@ void Estimate(const TFont* f, const String& text, int& w, int& h) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+// Labels that owe a measurement.
+struct TLabelSizeQueue {
+  static std::vector<TLabel*>& Labels() {
+    static auto* v = new std::vector<TLabel*>;
+    return *v;
+  }
+  static void Add(TLabel* l) {
+    if (l->queueIndex_ >= 0) return;
+    l->queueIndex_ = (int)Labels().size();
+    Labels().push_back(l);
+  }
+  static void Remove(TLabel* l) {
+    if (l->queueIndex_ < 0) return;
+    auto& v = Labels();
+    const size_t i = (size_t)l->queueIndex_;
+    v[i] = v.back();
+    v[i]->queueIndex_ = (int)i;
+    v.pop_back();
+    l->queueIndex_ = -1;
+  }
+};
+
+void vcl_internal::MeasurePendingSizes(TForm* form) {
+  std::vector<TLabel*> due;
+  for (TLabel* l : TLabelSizeQueue::Labels())
+    if (!form || GetParentForm(l) == form) due.push_back(l);
+  for (TLabel* l : due) (void)l->GetWidth();
+}
+
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   width_ = 65;
   height_ = 13;
   autoSize_ = true;
 }
+TLabel::~TLabel() { TLabelSizeQueue::Remove(this); }
 void TLabel::SetText(const String& v) {
   if (v == text_) return;
   text_ = v;
@@ -48,21 +78,69 @@ String TLabel::DisplayText() const {
   }
   return r;
 }
+bool TLabel::MayWait() const {
+  // Measuring now would be seen: by OnResize, by an auto-sized parent that fits itself
+  // around its controls, or by the view that shows the label.
+  if (OnResize || ParentFitsControls()) return false;
+  IVclView* v = VclView();
+  return !(v && v->Presents(const_cast<TLabel*>(this)));
+}
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
-  String t = DisplayText();
-  int w, h;
-  Estimate(GetFont(), t.empty() ? String(" ") : t, w, h);
-  if (t.empty()) w = 0;
-  if (wordWrap_ && width_ > 0) {
-    int lines = std::max(1, (w + width_ - 1) / std::max(1, width_));
-    SetBounds(left_, top_, width_, h * lines);
-  } else {
-    int l = left_;
-    if (alignment_ == taRightJustify) l = left_ + width_ - w;
-    else if (alignment_ == taCenter) l = left_ + (width_ - w) / 2;
-    SetBounds(l, top_, w, h);
+  if (MayWait()) {
+    // A left-justified measurement without word wrap keeps the left edge and replaces the
+    // size: the owed measurements before it that kept the left edge too (left-justified)
+    // change nothing it depends on.
+    if (alignment_ == taLeftJustify && !wordWrap_)
+      while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
+    const TFont* f = GetFont();
+    sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
+                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_});
+    sizePending_ = true;
+    TLabelSizeQueue::Add(this);
+    return;
   }
+  SettleSize();
+  MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, true);
+}
+void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, bool events) {
+  int w, h;
+  Estimate(font, t.empty() ? String(" ") : t, w, h);
+  if (t.empty()) w = 0;
+  int l = left_, bw = w, bh = h;
+  if (wordWrap && width_ > 0) {
+    int lines = std::max(1, (w + width_ - 1) / std::max(1, width_));
+    bw = width_;
+    bh = h * lines;
+  } else if (alignment == taRightJustify) {
+    l = left_ + width_ - w;
+  } else if (alignment == taCenter) {
+    l = left_ + (width_ - w) / 2;
+  }
+  if (events) SetBounds(l, top_, bw, bh);
+  else StoreBounds(l, top_, bw, bh, false);
+}
+void TLabel::MeasurePendingSize() {
+  if (!sizePending_) return;
+  sizePending_ = false;
+  TLabelSizeQueue::Remove(this);
+  std::vector<SizeRequest> due;
+  due.swap(sizeRequests_);
+  for (const SizeRequest& r : due) {
+    TFont f;
+    f.SetName(r.fontName);
+    f.SetHeight(r.fontHeight);
+    f.SetColor(r.fontColor);
+    f.SetStyle(r.fontStyle);
+    f.SetCharset(r.fontCharset);
+    f.SetPitch(r.fontPitch);
+    MeasureNow(&f, r.text, r.alignment, r.wordWrap, false);
+  }
+}
+void TLabel::DropPendingSize() {
+  sizePending_ = false;
+  TLabelSizeQueue::Remove(this);
+  std::vector<SizeRequest>().swap(sizeRequests_);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -215,6 +215,7 @@ void TForm::SetVisible(bool v) {
     if (!visible_) return;
     if (handle_) VoWindow_SetVisible(handle_, TRUE);
     vcl_internal::ActiveFormRef() = this;
+    vcl_internal::MeasurePendingSizes(this);
     if (IVclView* view = VclView()) view->FormShown(this, modal_);
     Changed(TViewChange::Visible);
   } else {

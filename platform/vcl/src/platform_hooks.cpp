@@ -248,6 +248,8 @@ void vcl_internal::ClearTray() { S().tray.clear(); }
 
 void VclSetView(IVclView* v) {
   IVclView* old = S().view;
+  // Sizes still owed are measured by the view that was there when they were asked for.
+  if (old != v) vcl_internal::MeasurePendingSizes(nullptr);
   S().view = v;
   if (old && old != v) old->Detached();
 }

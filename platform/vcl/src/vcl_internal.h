@@ -12,6 +12,8 @@ bool TestMode();
 void InstallHooks();
 // The input layer forgets a control that goes away (hover, press).
 void ForgetControl(TControl* c);
+// Measures the automatic sizes still owed by the labels of a form (null: of every label).
+void MeasurePendingSizes(TForm* form);
 // Window handle → control registry.
 void RegisterHandle(HWND h, TWinControl* c);
 void UnregisterHandle(HWND h);

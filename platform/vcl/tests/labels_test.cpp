@@ -1,0 +1,190 @@
+// Auto-sized labels measure their text when the size is first needed: what anyone reads, and
+// what fires, is what measuring at every change gives.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+// Measures with simple rules that every font property and every character changes, and
+// counts the measurements.  It presents (shows at once) the controls it is told to.
+class TCountingView : public IVclView {
+ public:
+  std::set<const TComponent*> presentedOwners;
+  int measures = 0;
+  bool Presents(TControl* c) override { return presentedOwners.count(c->GetOwner()) > 0; }
+  bool MeasureText(const TFont* f, const String& text, int& w, int& h) override {
+    ++measures;
+    const int em = std::abs(f->GetHeight());
+    const int charW = em / 2 + (f->GetStyle().Contains(fsBold) ? 1 : 0) + (f->GetName() == "Courier New" ? 2 : 0);
+    w = static_cast<int>(text.size()) * charW;
+    h = em + 3;
+    return true;
+  }
+};
+
+// A form with two panels (the second with a font of its own) and a label.
+struct TSide {
+  TForm* form;
+  TPanel* panelA;
+  TPanel* panelB;
+  TLabel* label;
+  std::vector<std::string> log;
+  explicit TSide(bool formAutoSize) {
+    form = new TForm(nullptr);
+    panelA = new TPanel(form);
+    panelA->Parent = form;
+    panelA->SetBounds(0, 0, 200, 100);
+    panelB = new TPanel(form);
+    panelB->Parent = form;
+    panelB->SetBounds(0, 100, 200, 100);
+    panelB->Font->Height = -15;
+    panelB->Font->Style = TFontStyles() << fsBold;
+    form->AutoSize = formAutoSize;
+    label = new TLabel(form);
+  }
+  ~TSide() { delete form; }
+  void Step(char op) {
+    TLabel* l = label;
+    switch (op) {
+      case 'p': l->Parent = panelA; break;
+      case 'q': l->Parent = panelB; break;
+      case 'f': l->Parent = form; break;
+      case 't': l->Caption = "Signal &strength"; break;
+      case 'u': l->Caption = "Wi-Fi"; break;
+      case 'e': l->Caption = ""; break;
+      case 'h': l->Font->Height = -14; break;
+      case 'n': l->Font->Name = "Courier New"; break;
+      case 'b': l->Font->Style = TFontStyles() << fsBold; break;
+      case 'L': l->Alignment = taLeftJustify; break;
+      case 'R': l->Alignment = taRightJustify; break;
+      case 'C': l->Alignment = taCenter; break;
+      case 'W': l->WordWrap = true; break;
+      case 'w': l->WordWrap = false; break;
+      case 'A': l->ShowAccelChar = false; break;
+      case 'o': l->AutoSize = false; break;
+      case 'O': l->AutoSize = true; break;
+      case 'B': l->SetBounds(30, 20, 51, 15); break;
+      case 'x': l->Left = 7; break;
+      case 'P': l->ParentFont = true; break;
+      case 'E':
+        l->OnResize = [this](TObject*) {
+          log.push_back("resize " + std::to_string(label->Width) + "x" + std::to_string(label->Height));
+        };
+        break;
+      default: FAIL() << "no step " << op;
+    }
+  }
+  // Everything a reader sees.
+  std::string Seen() const {
+    TRect b = label->BoundsRect, c = label->ClientRect, fb = form->BoundsRect;
+    TPoint s = label->ClientToScreen(TPoint(1, 1));
+    auto r = [](const TRect& x) {
+      return std::to_string(x.Left) + "," + std::to_string(x.Top) + "," + std::to_string(x.Right) + "," + std::to_string(x.Bottom);
+    };
+    return r(b) + " client " + r(c) + " screen " + std::to_string(s.X) + "," + std::to_string(s.Y) + " form " + r(fb);
+  }
+};
+
+class LabelSizes : public VclFixture {};
+
+TEST_F(LabelSizes, ReadersSeeWhatMeasuringAtEachChangeGives) {
+  // Steps (see TSide::Step); 'r' compares what both labels show at that point.  The first
+  // label is presented by the view and so measures at each change; the second waits.
+  const struct { const char* steps; bool formAutoSize; } cases[] = {
+      {"ptr", false},               // parented, then a caption
+      {"pthbr", false},             // font changes after the caption
+      {"thnp", false},              // set up before it has a parent
+      {"pRtruhr", false},           // right-justified: keeps its right edge
+      {"pCtrurhrbr", false},        // centred: each step rounds, so each counts
+      {"pCtuhb", false},            // centred without reads between
+      {"ptRuCeLhr", false},         // alignments between measurements
+      {"ptCuRhLbn", false},         // alignments between measurements, no reads
+      {"pWtrhuR", false},           // word wrap on the first width
+      {"ptWuhwb", false},           // word wrap on the measured width, then off
+      {"peWtuh", false},            // empty caption: no width, word wrap on zero width
+      {"ptAhAu", false},            // accelerator shown, then not
+      {"ptoBuhOr", false},          // automatic size off and on
+      {"pRtBuh", false},            // bounds set while measurements are owed
+      {"pRtxuh", false},            // Left set while measurements are owed
+      {"ptqhPuq", false},           // another parent's font, own font, parent's font again
+      {"pRtqu", false},             // right-justified, moved to another panel
+      {"ptEhubRuW", false},         // OnResize assigned on the way: it fires alike
+      {"Eptuh", false},             // OnResize from the start
+      {"ftuhRb", true},             // on an auto-sized form: the form follows
+      {"ptfuqh", true},             // onto the auto-sized form and off again
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TCountingView view;
+    VclSetView(&view);
+    {
+      TSide eager(c.formAutoSize), lazy(c.formAutoSize);
+      view.presentedOwners.insert(eager.form);
+      for (const char* s = c.steps; *s; ++s) {
+        if (*s == 'r') {
+          EXPECT_EQ(lazy.Seen(), eager.Seen()) << "at step " << (s - c.steps);
+          continue;
+        }
+        eager.Step(*s);
+        lazy.Step(*s);
+      }
+      EXPECT_EQ(lazy.Seen(), eager.Seen());
+      EXPECT_EQ(lazy.log, eager.log);
+      EXPECT_EQ(lazy.label->AutoSize, eager.label->AutoSize);
+    }
+    VclSetView(nullptr);
+  }
+}
+
+TEST_F(LabelSizes, ALabelOfAFormNotShownIsMeasuredWhenFirstNeeded) {
+  TCountingView view;
+  VclSetView(&view);
+  auto make = [](TForm* form, const char* caption) {
+    auto* panel = new TPanel(form);
+    panel->Parent = form;
+    auto* l = new TLabel(form);
+    l->Parent = panel;  // the panel's font
+    l->Caption = caption;
+    l->Font->Height = -14;
+    l->Font->Style = TFontStyles() << fsBold;
+    return l;
+  };
+  auto* first = new TForm(nullptr);
+  auto* second = new TForm(nullptr);
+  TLabel* a = make(first, "Signal");
+  a->Alignment = taRightJustify;
+  a->Caption = "Noise";
+  TLabel* b = make(second, "Channel");
+  TLabel* c = make(second, "Rate");
+  EXPECT_EQ(view.measures, 0);
+
+  // Read: the left-justified steps come to one measurement (the last state), the
+  // right-justified caption to one more.
+  EXPECT_EQ(a->Width, 5 * 8);
+  EXPECT_EQ(a->Left, 6 * 8 - 5 * 8);  // the right edge of the first measurement stays
+  EXPECT_EQ(view.measures, 2);
+  EXPECT_EQ(a->Height, 17);
+  EXPECT_EQ(view.measures, 2);
+
+  // Showing a form measures its labels and no other form's.
+  second->Show();
+  EXPECT_EQ(view.measures, 4);
+  auto* third = new TForm(nullptr);
+  TLabel* d = make(third, "Mode");
+  delete third;  // goes unmeasured
+  EXPECT_EQ(view.measures, 4);
+  TLabel* e = make(first, "Band");
+  VclSetView(nullptr);  // the view that was asked measures what is owed before it goes
+  EXPECT_EQ(view.measures, 5);
+  EXPECT_EQ(e->Width, 4 * 8);
+  EXPECT_EQ(b->Width, 7 * 8);
+  EXPECT_EQ(c->Width, 4 * 8);
+  (void)d;
+  delete first;
+  delete second;
+}
+
+}  // namespace
