@@ -148,8 +148,12 @@ class TComponent : public TPersistent {
   bool destroying_ = false;
 
  private:
+  // The owned components by name, kept once FindComponent is asked of many of them.
+  struct TNameIndex;
+  void IndexName(TComponent* AComponent, bool Add);
   String name_;
   TComponent* owner_ = nullptr;
+  mutable TNameIndex* names_ = nullptr;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> free_notifies_;
   NativeInt tag_ = 0;

@@ -5,6 +5,24 @@
 #include "vcl_internal.h"
 
 // ---------------------------------------------------------------------------------------
+namespace {
+// The same for names that differ only in the case of ASCII letters (as SameText compares).
+uint64_t NameKey(const String& name) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : name) {
+    h ^= (unsigned char)(c >= 'a' && c <= 'z' ? char(c - 32) : c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+// An owner with fewer components is searched in order.
+constexpr size_t kIndexFrom = 16;
+}  // namespace
+
+struct TComponent::TNameIndex {
+  std::unordered_multimap<uint64_t, TComponent*> byKey;
+};
+
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
@@ -18,6 +36,7 @@ TComponent::~TComponent() {
   }
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
+  delete names_;
 }
 void TComponent::BeforeDestruction() { destroying_ = true; }
 void TComponent::SetName(const String& v) {
@@ -26,7 +45,23 @@ void TComponent::SetName(const String& v) {
     TComponent* other = owner_->FindComponent(v);
     if (other && other != this) throw EComponentError("A component named " + v + " already exists");
   }
+  if (owner_) owner_->IndexName(this, false);
   name_ = v;
+  if (owner_) owner_->IndexName(this, true);
+}
+void TComponent::IndexName(TComponent* c, bool add) {
+  if (!names_ || c->name_.empty()) return;
+  const uint64_t key = NameKey(c->name_);
+  if (add) {
+    names_->byKey.emplace(key, c);
+    return;
+  }
+  auto [b, e] = names_->byKey.equal_range(key);
+  for (auto it = b; it != e; ++it)
+    if (it->second == c) {
+      names_->byKey.erase(it);
+      return;
+    }
 }
 TComponent* TComponent::GetComponent(int i) const {
   if (i < 0 || i >= (int)components_.size()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
@@ -40,6 +75,27 @@ int TComponent::GetComponentIndex() const {
 }
 TComponent* TComponent::FindComponent(const String& name) const {
   if (name.empty()) return nullptr;
+  if (!names_ && components_.size() >= kIndexFrom) {
+    names_ = new TNameIndex;
+    names_->byKey.reserve(components_.size() * 2);
+    for (TComponent* c : components_)
+      if (!c->name_.empty()) names_->byKey.emplace(NameKey(c->name_), c);
+  }
+  if (!names_) {
+    for (TComponent* c : components_)
+      if (c->name_.size() == name.size() && SameText(c->name_, name)) return c;
+    return nullptr;
+  }
+  TComponent* found = nullptr;
+  int matches = 0;
+  auto [b, e] = names_->byKey.equal_range(NameKey(name));
+  for (auto it = b; it != e; ++it)
+    if (SameText(it->second->name_, name)) {
+      found = it->second;
+      ++matches;
+    }
+  if (matches <= 1) return found;
+  // Two components of the same name (one was moved here from another owner): the first.
   for (TComponent* c : components_)
     if (SameText(c->name_, name)) return c;
   return nullptr;
@@ -49,10 +105,14 @@ void TComponent::InsertComponent(TComponent* c) {
   if (c->owner_) c->owner_->RemoveComponent(c);
   components_.push_back(c);
   c->owner_ = this;
+  IndexName(c, true);
 }
 void TComponent::RemoveComponent(TComponent* c) {
   auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) components_.erase(it);
+  if (it != components_.end()) {
+    components_.erase(it);
+    IndexName(c, false);
+  }
   if (c && c->owner_ == this) c->owner_ = nullptr;
 }
 void TComponent::DestroyComponents() {

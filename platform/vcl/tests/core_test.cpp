@@ -119,4 +119,51 @@ TEST_F(Components, OwnershipIsDistinctFromParentage) {
   form->Free();
 }
 
+// Names are found ignoring case, among few components and among many alike (the owner keeps
+// them by name once there are many); renames, frees and moves between owners are followed.
+TEST_F(Components, FindComponentFollowsNamesAndOwners) {
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    TComponent* owner = new TComponent(nullptr);
+    TComponent* other = new TComponent(nullptr);
+    std::vector<TComponent*> kids;
+    for (int i = 0; i < count; ++i) {
+      kids.push_back(new TComponent(owner));
+      kids.back()->Name = "lblItem" + IntToStr(i);
+    }
+    TComponent* unnamed = new TComponent(owner);
+    EXPECT_EQ(owner->FindComponent("LBLITEM2"), kids[2]);
+    EXPECT_EQ(owner->FindComponent("lblitem" + IntToStr(count - 1)), kids.back());
+    EXPECT_EQ(owner->FindComponent("lblItem"), nullptr);
+    EXPECT_EQ(owner->FindComponent(""), nullptr);  // the unnamed one is not found by ""
+    EXPECT_THROW(kids[0]->Name = "LblItem1", EComponentError);
+    EXPECT_EQ(kids[0]->Name, "lblItem0");
+
+    kids[1]->Name = "btnOK";  // renamed: found by the new name only
+    EXPECT_EQ(owner->FindComponent("lblItem1"), nullptr);
+    EXPECT_EQ(owner->FindComponent("BTNok"), kids[1]);
+    kids[1]->Name = "BtnOk";  // only the case changes
+    EXPECT_EQ(owner->FindComponent("btnok"), kids[1]);
+    unnamed->Name = "lblItem1";
+    EXPECT_EQ(owner->FindComponent("lblItem1"), unnamed);
+
+    delete kids[2];  // freed: no longer found
+    EXPECT_EQ(owner->FindComponent("lblItem2"), nullptr);
+
+    // A component moved in from another owner may bring a name that is here already: the
+    // first in the owner's order is found, then the other once the first has gone.
+    TComponent* stranger = new TComponent(other);
+    stranger->Name = "lblItem0";
+    owner->InsertComponent(stranger);
+    EXPECT_EQ(other->FindComponent("lblItem0"), nullptr);
+    EXPECT_EQ(owner->FindComponent("lblItem0"), kids[0]);
+    owner->RemoveComponent(kids[0]);
+    EXPECT_EQ(owner->FindComponent("lblItem0"), stranger);
+    other->InsertComponent(kids[0]);
+    EXPECT_EQ(other->FindComponent("LBLITEM0"), kids[0]);
+    delete owner;
+    delete other;
+  }
+}
+
 }  // namespace
