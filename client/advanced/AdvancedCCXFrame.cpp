@@ -3,11 +3,11 @@
 #include <cstring>
 #include <memory>
 
-#include "PageControls.h"
 #include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "ProfileForm.h"
 #include "VoDebug.h"
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "MainFormInternal.h"
-#include "PageControls.h"
 #include "ClientCommon.h"
+#include "MainFormInternal.h"
 #include "MFPTestForm.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "Setting80211nForm.h"
 #include "VoDebug.h"

@@ -1,7 +1,7 @@
 #include "AdvancedTestFrame.h"
 
-#include "PageControls.h"
 #include "MFPTestForm.h"
+#include "PageControls.h"
 #include "Setting80211nForm.h"
 
 TFrameAdvancedTest::TFrameAdvancedTest(TComponent* AOwner) : TFrameBase(AOwner) {

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "PageControls.h"
+#include "ClientCommon.h"
 #include "MainFormInternal.h"
+#include "PageControls.h"
 #include "SiteSurveyForm.h"
 #include "VoDebug.h"
 
@@ -132,12 +133,7 @@ void TFrameAdvancedWMM::ApplyAccessCategories() {
 }
 
 void TFrameAdvancedWMM::ReconnectAfterWMMChange() {
-  WLAN_STATUS status;
-  memset(&status, 0, sizeof status);
-  WLAN_STATUS_QUERY query;
-  memset(&query, 0, sizeof query);
-  query.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+  WLAN_STATUS status = QueryLinkStatus({1});
   if (!ReconnectsOnWMMChange(status.encryption)) return;
   NDIS_802_11_SSID ssid;
   memset(&ssid, 0, sizeof ssid);

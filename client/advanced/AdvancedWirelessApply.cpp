@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "AdvancedWirelessFrame.h"
 #include "AdvancedWirelessTables.h"
@@ -225,12 +226,7 @@ void TFrameAdvancedWireless::SetAdvanceOid() {
 }
 
 void TFrameAdvancedWireless::ReconnectNative() {
-  WLAN_STATUS status;
-  memset(&status, 0, sizeof status);
-  WLAN_STATUS_QUERY query;
-  memset(&query, 0, sizeof query);
-  query.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+  WLAN_STATUS status = QueryLinkStatus({1});
   if (status.status == VoStatus_Connected) {
     VOWLAPI.VOWL_WlanDisconnect();
     ULONG auth = 0, encrypt = 0, network = 0;

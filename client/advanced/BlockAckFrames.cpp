@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "PageControls.h"
+#include "ClientCommon.h"
 #include "ExtAPRecords.h"
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "Setting80211nForm.h"
 #include "VoCommon.h"
 #include "VoDebug.h"
@@ -58,12 +59,7 @@ int FindBssid(const std::vector<Mac>& peers, const Mac& bssid) {
 // with the radio on).
 Mac CurrentBssid() {
   Mac bssid{};
-  WLAN_STATUS status;
-  memset(&status, 0, sizeof status);
-  WLAN_STATUS_QUERY query;
-  memset(&query, 0, sizeof query);
-  query.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+  const WLAN_STATUS status = QueryLinkStatus({1});
   if (status.status == VoStatus_Connected && VOWLAPI.VOWL_ReadRadioStatus() != 0) memcpy(bssid.data(), status.bssid, 6);
   return bssid;
 }

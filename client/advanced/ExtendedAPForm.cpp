@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "PageControls.h"
 #include "ExtAPRecords.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoDebug.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PageControls.h"
 #include "ExtAPRecords.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
 #include "VoDebug.h"

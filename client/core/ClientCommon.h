@@ -2,6 +2,8 @@
 // the access-point utility, are in VoCommon.h).
 #pragma once
 
+#include <initializer_list>
+
 #include "VoCommon.h"
 #include "VoWlLib.h"
 
@@ -11,6 +13,12 @@ int SupportsExtendedFeatures();
 // Milliseconds a scan over the channels of the wireless mode takes: 150 per channel that
 // VOWL_GetAvailableChannels reports (at most 64).
 int32_t SetTimerForScanByChnList(int32_t wirelessMode);
+
+// The link-status record as every window asks for it: zero-filled, then filled by
+// VOWL_QueryWLANStatus with the selector groups named (1 names, addresses and security,
+// 2 signal readings, 4 frame counters; all five for the whole record; none for the state
+// alone).
+WLAN_STATUS QueryLinkStatus(std::initializer_list<int> selectors);
 
 // Worker threads (started with _beginthread(fn, 0, NULL)); each calls the driver library
 // once, logs and ends.

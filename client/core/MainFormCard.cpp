@@ -190,10 +190,7 @@ void TFormMain::InitCard() {
       DebugPrint(4, "[Stelvon] SW Radio ON, call ForceUpdateBssidList()\n");
       if (FormSiteSurvey) FormSiteSurvey->ForceUpdateBssidList();
     }
-    WLAN_STATUS status;
-    memset(&status, 0, sizeof(status));
-    WLAN_STATUS_QUERY query{};
-    VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+    const WLAN_STATUS status = QueryLinkStatus({});
     if (status.status != VoStatus_Connected) {
       DebugPrint(4, "[Stelvon] wLanStatus.status is not VoStatus_Connected\n");
       if (os >= 10) {
@@ -334,11 +331,7 @@ void TFormMain::InitCard_SetOidFromReg(BOOL bSetAdvance, BOOL bConnect) {
   profile->bSetAdvance = bSetAdvance;
   // 10.
   if (VOWLAPI.VOWL_GetWinOS() >= 10 && profile->ssoInfo.bUseSSO) {
-    WLAN_STATUS status;
-    memset(&status, 0, sizeof(status));
-    WLAN_STATUS_QUERY query{};
-    query.sel[3] = 1;
-    VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+    const WLAN_STATUS status = QueryLinkStatus({3});
     if (status.status == VoStatus_Connected) {
       DebugPrint(3,
                  "[Stelvon] wLanStatus.status = VoStatus_Connected and enable SSO feature on Vista later. Don't "

@@ -6,6 +6,7 @@
 
 #include "AboutForm.h"
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "ExtendedAPForm.h"
 #include "LinkInfoForm.h"
 #include "MainForm.h"
@@ -240,12 +241,7 @@ void TFormMain::ShoworHideSTAButton() {
       VOWLAPI.VOWL_DetectUserAdmin() != 0 || VOWLAPI.VOWL_IsAllowStandardUserSetAdvance() != 0;
   SetEnabledIfDiffers(BtnAdvanced, !legacyZc && advancedAllowed);
   // The link, for rule 4.
-  WLAN_STATUS status;
-  memset(&status, 0, sizeof(status));
-  WLAN_STATUS_QUERY query;
-  memset(&query, 0, sizeof(query));
-  query.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+  const WLAN_STATUS status = QueryLinkStatus({1});
   // 3.
   if (FormProfile) SetEnabledIfDiffers(FormProfile->BtnProfileWPS, !legacyZc && VOWLAPI.VOWL_DetectUserAdmin() != 0);
   if (FormAdvanced) {

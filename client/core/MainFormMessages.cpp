@@ -167,11 +167,7 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
       break;
     }
     case RS_CBS_AU_STATUS_MEDIA_CONNECT: {
-      WLAN_STATUS status;
-      memset(&status, 0, sizeof(status));
-      WLAN_STATUS_QUERY query{};
-      query.sel[1] = 1;
-      VOWLAPI.VOWL_QueryWLANStatus(&status, query);
+      QueryLinkStatus({1});
       PostToMain(MSG_MEDIA_CONNECT);
       break;
     }

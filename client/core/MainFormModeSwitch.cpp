@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "ExtendedAPForm.h"
 #include "ExtendedAPIdPwdForm.h"
 #include "MainForm.h"
@@ -39,12 +40,7 @@ void DisableWiFiDirect(BOOL a, BOOL b, BOOL c, BOOL d) {
 // with Wi-Fi Direct on (or under the test setting), its profiles removed and Wi-Fi Direct
 // switched off.  lastFlag is the last argument the switch hands to the Wi-Fi Direct page.
 void EndAdHocOrWiFiDirectLink(BOOL lastFlag) {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  q.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({1});
   const BOOL wifiDirect = ReadWiFiDirectFlag();
   if (st.networkType == Ndis802_11IBSS || wifiDirect) {
     VOWLAPI.VOWL_WlanDisconnect();

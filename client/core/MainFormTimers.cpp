@@ -181,12 +181,7 @@ void TFormMain::TimerCheckIniDebugModeTimer(TObject*) {
 
 // ---------------------------------------------------------------------------------------
 void TFormMain::TimerSignalQualityTimer(TObject*) {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  q.sel[0] = 1, q.sel[1] = 1, q.sel[4] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({0, 1, 4});
 
   bool reset = true;
   if (m_pProfData) {
@@ -240,11 +235,7 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
     bool attempted = false;
     if (m_pProfData && VOWLAPI.VOWL_ReadRadioStatus()) {
       m_pProfData->bSetAdvance = 0;
-      WLAN_STATUS st;
-      memset(&st, 0, sizeof(st));
-      WLAN_STATUS_QUERY q;
-      memset(&q, 0, sizeof(q));
-      VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+      const WLAN_STATUS st = QueryLinkStatus({});
       if (st.status != VoStatus_Connected) {
         if (VOWLAPI.VOWL_IsWpaCapable() == 0) {
           m_bReConnect = 0;
@@ -406,12 +397,7 @@ bool TFormMain::RetryNeeded(const WLANPROFILE& p, const WLAN_STATUS& st) {
 }
 
 void TFormMain::TimerRetryOnTimer(TObject*) {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  q.sel[0] = 1, q.sel[1] = 1, q.sel[4] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({0, 1, 4});
   if (VOWLAPI.VOWL_GetWinOS() >= 10) return;
   BOOL flag = 0;
   const int read = VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);

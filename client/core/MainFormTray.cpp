@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "ExtendedAPIdPwdForm.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
@@ -94,12 +95,7 @@ BOOL TFormMain::ModifyTrayIcon(int nState) {
 }
 
 BOOL TFormMain::UpdateSignalTrayIcon() {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof(st));
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof(q));
-  q.sel[2] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({2});
   const unsigned percent = static_cast<unsigned>(VOWLAPI.VOWL_RssiToPercent(st.signal[0].rssi));
   const int state = percent > 70 ? 4 : (percent > 40 ? 3 : 2);
   return ModifyTrayIcon(state);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LinkStatus.h"
+#include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "NetworksWidgets.h"

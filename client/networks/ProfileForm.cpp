@@ -9,6 +9,7 @@
 
 #include "AboutForm.h"
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "ExtendedAPForm.h"
 #include "LinkInfoForm.h"
 #include "MFPTestForm.h"
@@ -67,15 +68,7 @@ void ReadActiveName(char (&name)[128]) {
 }
 
 // The link status the window's timer and Delete read.
-WLAN_STATUS QueryLink() {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof q);
-  q.sel[1] = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
-  return st;
-}
+WLAN_STATUS QueryLink() { return QueryLinkStatus({1}); }
 
 std::string LinkSsid(const WLAN_STATUS& st) {
   return std::string(reinterpret_cast<const char*>(st.ssid), std::min<size_t>(st.ssidLength, sizeof st.ssid));

@@ -6,7 +6,6 @@
 
 #include "AdvancedForm.h"
 #include "ClientCommon.h"
-#include "LinkStatus.h"
 #include "MainFormInternal.h"
 #include "NetworksWidgets.h"
 #include "ProfileEditForm.h"

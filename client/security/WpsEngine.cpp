@@ -578,11 +578,7 @@ void WpsTwoMinutesOver(TFormProfileEdit& e) {
 }
 
 void WpsNoLinkCheck(TFormProfileEdit& e) {
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  memset(&q, 0, sizeof q);
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({});
   if (st.status != VoStatus_Connected) {
     WpsStopRoutine(e, true);
     WpsStartPin(e);

@@ -495,12 +495,7 @@ void TFrameAdvancedWiFiDirect::TimerCheckConnectStatusTimer(TObject*) {
       DebugPrint(4, "[Stelvon] hosted network active %u with %u peers\n", (unsigned)hs.bIsActive,
                  (unsigned)hs.dwNumberOfPeers);
   } else {
-    WLAN_STATUS ws;
-    memset(&ws, 0, sizeof ws);
-    WLAN_STATUS_QUERY q;
-    memset(&q, 0, sizeof q);
-    q.sel[1] = 1;
-    VOWLAPI.VOWL_QueryWLANStatus(&ws, q);
+    const WLAN_STATUS ws = QueryLinkStatus({1});
     state = ws.status;
   }
   const BOOL radio = VOWLAPI.VOWL_ReadRadioStatus();

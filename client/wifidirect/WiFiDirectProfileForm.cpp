@@ -4,6 +4,7 @@
 
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
+#include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 #include "NetworksWidgets.h"
@@ -389,11 +390,7 @@ void TFormWiFiDirectProfile::TimerProfileTimer(TObject*) {
     SetProfileStatusIcon(r, hs.bIsActive == 1 && hs.dwNumberOfPeers != 0 ? 0 : 1);
     return;
   }
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  for (ULONG& w : q.sel) w = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({0, 1, 2, 3, 4});
   const std::string current(reinterpret_cast<const char*>(st.ssid), std::min<size_t>(st.ssidLength, sizeof st.ssid));
   BOOL wps = FALSE;
   VOWLAPI.VOWL_ReadWPSFlag(&wps);

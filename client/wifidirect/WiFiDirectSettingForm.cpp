@@ -6,6 +6,7 @@
 
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
+#include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
@@ -173,11 +174,7 @@ void TFormWiFiDirectSetting::ProposeOperatingChannel(int opMode) {
   std::string& channel = FrameWiFiDirectSettingSaveProfile->m_strOperatingChannel;
   channel.clear();
   if (opMode != OP_MODE_STA_WIFI_DIRECT) return;
-  WLAN_STATUS st;
-  memset(&st, 0, sizeof st);
-  WLAN_STATUS_QUERY q;
-  for (ULONG& w : q.sel) w = 1;
-  VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+  const WLAN_STATUS st = QueryLinkStatus({0, 1, 2, 3, 4});
   if (st.status != VoStatus_Connected || st.frequency == 0) return;
   const int ch = VOWLAPI.VOWL_FrequencyToChannel(st.frequency);
   if (ch != -1) channel = std::to_string((unsigned)ch);
