@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace vosim {
 
@@ -95,12 +94,12 @@ bool ParseApStateKey(Stored& s, const std::string& key, const std::string& value
 }
 
 std::string ApStateLines(const Stored& s) {
-  std::ostringstream o;
-  if (!s.ap.config.empty()) o << "APConfig=" << HexEncode(s.ap.config.data(), s.ap.config.size()) << "\n";
-  o << "APPolicy=" << s.ap.policy << "\n";
-  o << "APList=" << HexEncode(s.ap.list.data(), s.ap.list.size()) << "\n";
-  o << "APProfile=" << HexEncode(s.ap.profileSsid.data(), s.ap.profileSsid.size()) << "\n";
-  return o.str();
+  std::string o;
+  if (!s.ap.config.empty()) o += "APConfig=" + HexEncode(s.ap.config.data(), s.ap.config.size()) + "\n";
+  o += "APPolicy=" + std::to_string(s.ap.policy) + "\n";
+  o += "APList=" + HexEncode(s.ap.list.data(), s.ap.list.size()) + "\n";
+  o += "APProfile=" + HexEncode(s.ap.profileSsid.data(), s.ap.profileSsid.size()) + "\n";
+  return o;
 }
 
 void ApReset(World& w) { w.apRun = World::AccessPointRun(); }

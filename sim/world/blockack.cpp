@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 namespace vosim {
 
@@ -233,11 +232,11 @@ std::string BaRequestText(const BA_REQUEST& r) {
 }
 
 std::string BaStateLines(const Stored& s) {
-  std::ostringstream o;
-  if (s.baCapStored) o << "BACap=" << HexEncode(&s.baCap, sizeof s.baCap) << "\n";
-  if (s.ackPolicyStored) o << "AckPolicy=" << HexEncode(s.ackPolicy, sizeof s.ackPolicy) << "\n";
-  if (!s.coexMode.empty()) o << "CoexMode=" << HexEncode(s.coexMode.data(), s.coexMode.size()) << "\n";
-  return o.str();
+  std::string o;
+  if (s.baCapStored) o += "BACap=" + HexEncode(&s.baCap, sizeof s.baCap) + "\n";
+  if (s.ackPolicyStored) o += "AckPolicy=" + HexEncode(s.ackPolicy, sizeof s.ackPolicy) + "\n";
+  if (!s.coexMode.empty()) o += "CoexMode=" + HexEncode(s.coexMode.data(), s.coexMode.size()) + "\n";
+  return o;
 }
 
 bool ParseBaStateKey(Stored& s, const std::string& key, const std::string& value, bool& good) {

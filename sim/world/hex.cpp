@@ -39,15 +39,19 @@ std::string HexEncode(const void* p, size_t n) {
 
 bool HexDecode(const std::string& s, std::vector<uint8_t>& out) {
   if (s.size() % 2) return false;
-  out.resize(s.size() / 2);
+  const size_t n = s.size() / 2;
+  out.resize(n);
   auto c = reinterpret_cast<const unsigned char*>(s.data());
-  for (size_t i = 0; i < out.size(); ++i) {
+  uint8_t* o = out.data();
+  int bad = 0;
+  for (size_t i = 0; i < n; ++i) {
     int hi = kDigits.v[c[2 * i]], lo = kDigits.v[c[2 * i + 1]];
-    if (hi < 0 || lo < 0) {
-      out.clear();
-      return false;
-    }
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
+    bad |= hi | lo;  // negative once any digit is not one
+    o[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  if (bad < 0) {
+    out.clear();
+    return false;
   }
   return true;
 }
