@@ -334,7 +334,7 @@ class TJPEGImage : public TGraphic {
   // and the fault goes to the debug output.
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
   void LoadOnDemand(const TGraphicData& Data) override;
-  bool Decoded() const override { return decoded_; }
+  bool Decoded() const override { return !lazy_; }
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
   void DIBNeeded() { Decode(); }
   bool Grayscale = false;
@@ -342,9 +342,13 @@ class TJPEGImage : public TGraphic {
   VCL_PROPERTY_RO(int, Height, GetHeight);
 
  private:
+  struct Lazy;
   void Decode() const;
-  mutable TPixelImage img_;
-  mutable bool decoded_ = true;
+  // Never null; shared by copies (never written: every change replaces it).
+  mutable std::shared_ptr<const TPixelImage> img_;
+  // While the pixels are not decoded: shared by the copies, the first of which that needs
+  // the pixels decodes them for all.
+  mutable std::shared_ptr<Lazy> lazy_;
   int width_ = 0;
   int height_ = 0;
   TGraphicData data_;  // the file's bytes, shared by copies

@@ -636,13 +636,10 @@ bool VclJpegSizeFromMarkers(const uint8_t* d, size_t n, int& width, int& height)
       if (!comps || sl < 1) return false;
       const size_t k = s[0];
       if (k < 1 || k > (size_t)comps || sl != 4 + 2 * k) return false;
-      bool used[4] = {};
-      for (size_t c = 0; c < k; ++c) {
-        int found = -1;
-        for (int j = 0; j < comps; ++j)
-          if (ids[j] == s[1 + 2 * c] && !used[j]) found = j;
-        if (found < 0) return false;
-        used[found] = true;
+      // The components in frame order (the library refuses some other orders).
+      for (int c = 0, next = 0; c < (int)k; ++c, ++next) {
+        while (next < comps && ids[next] != s[1 + 2 * c]) ++next;
+        if (next == comps) return false;
       }
       width = w;
       height = h;

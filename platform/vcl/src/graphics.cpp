@@ -351,12 +351,17 @@ TColor TBitmap::GetTransparentColor() const {
 }
 
 // ---------------------------------------------------------------------------------------
-TJPEGImage::TJPEGImage() {}
+struct TJPEGImage::Lazy {
+  TGraphicData data;
+  std::shared_ptr<const TPixelImage> pixels;
+};
+
+TJPEGImage::TJPEGImage() : img_(NoPixels()) {}
 void TJPEGImage::Assign(TPersistent* src) {
   if (auto* j = dynamic_cast<TJPEGImage*>(src)) {
     if (j == this) return;
     img_ = j->img_;
-    decoded_ = j->decoded_;
+    lazy_ = j->lazy_;
     width_ = j->width_;
     height_ = j->height_;
     data_ = j->data_;  // shared: the bytes never change
@@ -364,18 +369,18 @@ void TJPEGImage::Assign(TPersistent* src) {
     return;
   }
   if (!src) {
-    img_ = TPixelImage();
-    decoded_ = true;
+    img_ = NoPixels();
+    lazy_.reset();
     width_ = height_ = 0;
     data_ = TGraphicData();
     Changed();
     return;
   }
   if (auto* g = dynamic_cast<TGraphic*>(src)) {
-    img_ = g->Render();
-    decoded_ = true;
-    width_ = img_.Width;
-    height_ = img_.Height;
+    img_ = std::make_shared<const TPixelImage>(g->Render());
+    lazy_.reset();
+    width_ = img_->Width;
+    height_ = img_->Height;
     data_ = TGraphicData();
     Changed();
     return;
@@ -383,11 +388,10 @@ void TJPEGImage::Assign(TPersistent* src) {
   TPersistent::Assign(src);
 }
 void TJPEGImage::LoadFromMemory(const void* d, size_t n) {
-  TPixelImage img = VclDecodeJpeg((const uint8_t*)d, n);
-  img_ = std::move(img);
-  decoded_ = true;
-  width_ = img_.Width;
-  height_ = img_.Height;
+  img_ = std::make_shared<const TPixelImage>(VclDecodeJpeg((const uint8_t*)d, n));
+  lazy_.reset();
+  width_ = img_->Width;
+  height_ = img_->Height;
   data_ = TGraphicData::Copy(d, n);
   Changed();
 }
@@ -395,26 +399,32 @@ void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(
 void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   int w = 0, h = 0;
   VclJpegSize(d.Data(), d.Size(), w, h);
-  img_ = TPixelImage();
-  decoded_ = false;
+  auto l = std::make_shared<Lazy>();
+  l->data = d;
+  img_ = NoPixels();
+  lazy_ = std::move(l);
   width_ = w;
   height_ = h;
   data_ = d;
   Changed();
 }
 void TJPEGImage::Decode() const {
-  if (decoded_) return;
-  decoded_ = true;
-  try {
-    img_ = data_.Empty() ? TPixelImage() : VclDecodeJpeg(data_.Data(), data_.Size());
-  } catch (const Exception& e) {
-    img_ = TPixelImage();
-    ReportUndecodable("JPEG", e.Message);
+  if (!lazy_) return;
+  std::shared_ptr<Lazy> l = std::move(lazy_);
+  lazy_.reset();
+  if (!l->pixels) {
+    try {
+      l->pixels = std::make_shared<const TPixelImage>(VclDecodeJpeg(l->data.Data(), l->data.Size()));
+    } catch (const Exception& e) {
+      ReportUndecodable("JPEG", e.Message);
+      l->pixels = NoPixels();
+    }
   }
+  img_ = l->pixels;
 }
 TPixelImage TJPEGImage::Render() const {
   Decode();
-  return img_;
+  return *img_;
 }
 void TJPEGImage::SaveToFile(const String& f) const {
   if (data_.Empty()) {

@@ -569,15 +569,17 @@ TEST_F(Pictures, BrokenPicturesOnDemand) {
   }
   std::vector<uint8_t> jpg = pictures::Jpeg(320, 240);
   jpg.resize(jpg.size() / 2);
-  TPicture lazy;
+  TPicture lazy, copy;
   lazy.LoadFromStaticMemoryOnDemand(jpg.data(), jpg.size());
   EXPECT_EQ(lazy.Width, 320);
+  copy.Assign(&lazy);
   g_debug.clear();
   VoDebug_SetSink(CollectDebug, nullptr);
+  EXPECT_TRUE(copy.Render().Empty());
   EXPECT_TRUE(lazy.Render().Empty());
   EXPECT_TRUE(lazy.Bitmap->Empty());
   VoDebug_SetSink(nullptr, nullptr);
-  ASSERT_EQ(g_debug.size(), 1u);
+  ASSERT_EQ(g_debug.size(), 1u);  // copies are decoded once for all
   EXPECT_EQ(g_debug[0].rfind("[vcl] a JPEG picture cannot be decoded (JPEG error", 0), 0u) << g_debug[0];
 }
 
@@ -638,6 +640,7 @@ TEST(Decoders, JpegSizeFromMarkersAnswersOnlyAsTheLibraryDoes) {
       {"quantisation table of 16 bits", with(plain, dqt + 4, 0x10)},
       {"scan of an unknown component", with(plain, sos + 5, 99)},
       {"scan header length lies", with(plain, sos + 3, plain[sos + 3] + 2)},
+      {"scan out of frame order", with(with(plain, sos + 5, plain[sos + 9]), sos + 9, plain[sos + 5])},
       {"two frames", inserted(plain, sos, std::vector<uint8_t>(plain.begin() + (std::ptrdiff_t)sof, plain.begin() + (std::ptrdiff_t)dht))},
       {"restart interval of 5 bytes", inserted(plain, 2, {0xFF, 0xDD, 0, 5, 0, 1, 0})},
       {"fill byte before a marker", inserted(plain, 2, {0xFF})},
