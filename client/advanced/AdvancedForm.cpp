@@ -18,14 +18,7 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SetText("Advanced");
   SetClientHeight(380);
 
-  SysBtnClose = new TVoImage(this);
-  SysBtnClose->SetName("SysBtnClose");
-  SysBtnClose->SetParent(this);
-  SysBtnClose->SetBounds(373, 16, 15, 15);
-  SysBtnClose->ImageStyle = gsPushButton;
-  SysBtnClose->ImageSource = gsrcImage;
-  SysBtnClose->SetCursor(crHandPoint);
-  SysBtnClose->SetShowHint(true);
+  SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 373, 16, 15, 15);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   TabBtnWireless = NewTabButton(this, "TabBtnWireless", 8, [this](TObject* s) { TabBtnWirelessClick(s); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainFormInternal.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
 #include "winapi_ext.h"
@@ -14,21 +15,10 @@ TFormAbout* FormAbout = nullptr;
 
 namespace {
 
-TLabel* MakeLabel(TFormAbout* owner, TWinControl* parent, const char* name, int left, int top) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText("");
-  return l;
-}
-
 // A right-aligned caption label whose right edge lies at `right`: it sizes itself to its
 // text and grows to the left.
 TLabel* MakeRightLabel(TFormAbout* owner, TWinControl* parent, const char* name, int right, int top) {
-  TLabel* l = MakeLabel(owner, parent, name, right, top);
+  TLabel* l = NewTextLabel(owner, parent, name, right, top);
   l->SetAlignment(taRightJustify);
   l->SetWidth(0);
   return l;
@@ -55,16 +45,7 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 375, 8, 15, 15);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
-  ImgCorvane = new TVoImage(this);
-  ImgCorvane->SetName("ImgCorvane");
-  ImgCorvane->SetParent(this);
-  ImgCorvane->SetLeft(36);
-  ImgCorvane->SetTop(172);
-  ImgCorvane->SetAutoSize(true);
-  ImgCorvane->ImageStyle = gsPushButton;
-  ImgCorvane->ImageSource = gsrcImage;
-  ImgCorvane->SetCursor(crHandPoint);
-  ImgCorvane->SetShowHint(true);
+  ImgCorvane = NewImageButton(this, this, "ImgCorvane", 36, 172);
   ImgCorvane->OnClick = [this](TObject* s) { ImgCorvaneClick(s); };
 
   grpBoxVersion = MakeGroup(this, "grpBoxVersion", 36, 55, 332, 84);
@@ -72,22 +53,22 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   lblDriverVersionText = MakeRightLabel(this, grpBoxVersion, "lblDriverVersionText", 74, 28);
   lblSDKVersionText = MakeRightLabel(this, grpBoxVersion, "lblSDKVersionText", 74, 46);
   lblFirmwareVersionText = MakeRightLabel(this, grpBoxVersion, "lblFirmwareVersionText", 74, 63);
-  lblUtilityVersion = MakeLabel(this, grpBoxVersion, "lblUtilityVersion", 99, 12);
-  lblDriverVersion = MakeLabel(this, grpBoxVersion, "lblDriverVersion", 99, 28);
-  lblSDKVersion = MakeLabel(this, grpBoxVersion, "lblSDKVersion", 99, 46);
-  lblFirmwareVersion = MakeLabel(this, grpBoxVersion, "lblFirmwareVersion", 99, 63);
+  lblUtilityVersion = NewTextLabel(this, grpBoxVersion, "lblUtilityVersion", 99, 12);
+  lblDriverVersion = NewTextLabel(this, grpBoxVersion, "lblDriverVersion", 99, 28);
+  lblSDKVersion = NewTextLabel(this, grpBoxVersion, "lblSDKVersion", 99, 46);
+  lblFirmwareVersion = NewTextLabel(this, grpBoxVersion, "lblFirmwareVersion", 99, 63);
   lblUtilityDateText = MakeRightLabel(this, grpBoxVersion, "lblUtilityDateText", 225, 12);
   lblDriverDateText = MakeRightLabel(this, grpBoxVersion, "lblDriverDateText", 225, 28);
   lblSDKDateText = MakeRightLabel(this, grpBoxVersion, "lblSDKDateText", 225, 46);
   lblEEPROMVersionText = MakeRightLabel(this, grpBoxVersion, "lblEEPROMVersionText", 225, 63);
-  lblUtilityDate = MakeLabel(this, grpBoxVersion, "lblUtilityDate", 250, 12);
-  lblDriverDate = MakeLabel(this, grpBoxVersion, "lblDriverDate", 250, 28);
-  lblSDKDate = MakeLabel(this, grpBoxVersion, "lblSDKDate", 250, 46);
-  lblEEPROMVersion = MakeLabel(this, grpBoxVersion, "lblEEPROMVersion", 250, 63);
+  lblUtilityDate = NewTextLabel(this, grpBoxVersion, "lblUtilityDate", 250, 12);
+  lblDriverDate = NewTextLabel(this, grpBoxVersion, "lblDriverDate", 250, 28);
+  lblSDKDate = NewTextLabel(this, grpBoxVersion, "lblSDKDate", 250, 46);
+  lblEEPROMVersion = NewTextLabel(this, grpBoxVersion, "lblEEPROMVersion", 250, 63);
   grpBoxMAC = MakeGroup(this, "grpBoxMAC", 36, 142, 332, 25);
-  lblMAC = MakeLabel(this, grpBoxMAC, "lblMAC", 110, 9);
-  lblNotice1 = MakeLabel(this, this, "lblNotice1", 146, 174);
-  lblNotice2 = MakeLabel(this, this, "lblNotice2", 146, 193);
+  lblMAC = NewTextLabel(this, grpBoxMAC, "lblMAC", 110, 9);
+  lblNotice1 = NewTextLabel(this, this, "lblNotice1", 146, 174);
+  lblNotice2 = NewTextLabel(this, this, "lblNotice2", 146, 193);
 
   // Captions from the text table; the value labels start empty.
   const CUISTR& t = MainTexts();

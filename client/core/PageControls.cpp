@@ -1,5 +1,28 @@
 #include "PageControls.h"
 
+TLabel* NewTextLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
+                     const std::string& text) {
+  auto* l = new TLabel(owner);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->SetLeft(left);
+  l->SetTop(top);
+  l->SetText(text);
+  return l;
+}
+
+TLabel* NewInfoLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
+  TLabel* l = NewTextLabel(owner, parent, name, left, top);
+  if (width) {
+    l->SetAutoSize(false);
+    l->SetWidth(width);
+    l->SetEllipsisPosition(epEndEllipsis);
+    l->SetShowHint(true);
+  }
+  return l;
+}
+
 TLabel* NewPageLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                      const std::string& text) {
   auto* l = new TLabel(owner);
@@ -75,6 +98,31 @@ TComboBox* NewPageDropDown(TComponent* owner, TWinControl* parent, const char* n
   for (const char* item : items) c->GetItems()->Add(item);
   c->SetItemIndex(0);
   return c;
+}
+
+TVoImage* NewImageButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
+                         TVoImageStyle style) {
+  auto* b = new TVoImage(owner);
+  b->SetName(name);
+  b->SetParent(parent);
+  b->SetLeft(left);
+  b->SetTop(top);
+  b->SetAutoSize(true);
+  b->ImageStyle = style;
+  b->ImageSource = gsrcImage;
+  b->SetCursor(crHandPoint);
+  b->SetShowHint(true);
+  return b;
+}
+
+void SetImageButtonSlots(TVoImage* button, TImage* normal, TImage* down, TImage* disabled) {
+  if (!normal) return;
+  button->SetImage0(normal);
+  button->SetImage(1, down);
+  if (disabled) {
+    button->SetImage(2, disabled);
+    button->SetImage(3, disabled);
+  }
 }
 
 TVoImage* NewTabButton(TWinControl* form, const char* name, int left, std::function<void(TObject*)> click) {

@@ -13,7 +13,7 @@
 #include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
 #include "VoCommon.h"
@@ -66,11 +66,11 @@ void SizeBar(TImage* bar, int& fullWidth, int percent) {
 TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientWidth(400);
   SetClientHeight(218);
-  SysBtnClose = NetButton(this, this, "SysBtnClose", 375, 8, gsPushButton);
+  SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 8, gsPushButton);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  TabBtnWireless = NetButton(this, this, "TabBtnWireless", 8, 19, gsTabButton);
-  TabBtnThroughput = NetButton(this, this, "TabBtnThroughput", 33, 19, gsTabButton);
-  TabBtnStatistic = NetButton(this, this, "TabBtnStatistic", 58, 19, gsTabButton);
+  TabBtnWireless = NewImageButton(this, this, "TabBtnWireless", 8, 19, gsTabButton);
+  TabBtnThroughput = NewImageButton(this, this, "TabBtnThroughput", 33, 19, gsTabButton);
+  TabBtnStatistic = NewImageButton(this, this, "TabBtnStatistic", 58, 19, gsTabButton);
   TabBtnWireless->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     TabBtnWirelessMouseDown(s, b, sh, x, y);
   };
@@ -113,10 +113,10 @@ void TFormLinkInfo::FormCreate(TObject* Sender) {
   TFormResource* r = FormResource;
   if (r) {
     if (r->ImgLinkInfoFormBG) ImgBackground->GetPicture()->Assign(r->ImgLinkInfoFormBG->GetPicture());
-    NetButtonSlots(SysBtnClose, r->ImgBtnLinkInfoFormClose_Normal, r->ImgBtnLinkInfoFormClose_Down);
-    NetButtonSlots(TabBtnWireless, r->ImgBtnLinkInfoWireless_Normal, r->ImgBtnLinkInfoWireless_Down);
-    NetButtonSlots(TabBtnThroughput, r->ImgBtnLinkInfoThroughput_Normal, r->ImgBtnLinkInfoThroughput_Down);
-    NetButtonSlots(TabBtnStatistic, r->ImgBtnLinkInfoStatistic_Normal, r->ImgBtnLinkInfoStatistic_Down);
+    SetImageButtonSlots(SysBtnClose, r->ImgBtnLinkInfoFormClose_Normal, r->ImgBtnLinkInfoFormClose_Down);
+    SetImageButtonSlots(TabBtnWireless, r->ImgBtnLinkInfoWireless_Normal, r->ImgBtnLinkInfoWireless_Down);
+    SetImageButtonSlots(TabBtnThroughput, r->ImgBtnLinkInfoThroughput_Normal, r->ImgBtnLinkInfoThroughput_Down);
+    SetImageButtonSlots(TabBtnStatistic, r->ImgBtnLinkInfoStatistic_Normal, r->ImgBtnLinkInfoStatistic_Down);
   }
   TFormBase::FormCreate(Sender);
   TimerLinkInfo->SetEnabled(true);

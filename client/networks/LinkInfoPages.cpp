@@ -2,7 +2,7 @@
 #include "LinkInfoPages.h"
 
 #include "MainFormInternal.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoWlLib.h"
 
@@ -12,7 +12,7 @@ namespace {
 // grows to the left with its text.
 TLabel* RightLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
                    const std::string& text) {
-  TLabel* l = NetLabel(owner, parent, name, left, top, text);
+  TLabel* l = NewTextLabel(owner, parent, name, left, top, text);
   l->SetAlignment(taRightJustify);
   return l;
 }
@@ -20,7 +20,7 @@ TLabel* RightLabel(TComponent* owner, TWinControl* parent, const char* name, int
 // A fixed-size value label.
 TLabel* FixedLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                    int height, TAlignment alignment) {
-  TLabel* l = NetLabel(owner, parent, name, left, top);
+  TLabel* l = NewTextLabel(owner, parent, name, left, top);
   l->SetAutoSize(false);
   l->SetBounds(left, top, width, height);
   l->SetAlignment(alignment);
@@ -34,16 +34,6 @@ TImage* Bar(TComponent* owner, TWinControl* parent, const char* name, int left, 
   i->SetBounds(left, top, 186, 10);
   if (picture) i->GetPicture()->Assign(picture->GetPicture());
   return i;
-}
-
-TGroupBox* Group(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height,
-                 const std::string& caption) {
-  auto* g = new TGroupBox(owner);
-  g->SetName(name);
-  g->SetParent(parent);
-  g->SetBounds(left, top, width, height);
-  g->SetText(caption);
-  return g;
 }
 
 TPanel* Panel(TComponent* owner, TWinControl* parent, const char* name, int top) {
@@ -74,15 +64,15 @@ TFrameLinkInfoWireless::TFrameLinkInfoWireless(TComponent* AOwner) : TFrameBase(
   lblStatus->SetShowHint(true);
   lblStatus->SetShowAccelChar(false);
   lblExtraInfoText = RightLabel(this, this, "lblExtraInfoText", 57, 40, t.STR_EXTRA_INFO);
-  lblExtraInfo = NetLabel(this, this, "lblExtraInfo", 122, 40);
+  lblExtraInfo = NewTextLabel(this, this, "lblExtraInfo", 122, 40);
   lblAuthenText = RightLabel(this, this, "lblAuthenText", 36, 59, t.STR_AUTHENTICATION);
-  lblAuthen = NetLabel(this, this, "lblAuthen", 122, 59);
+  lblAuthen = NewTextLabel(this, this, "lblAuthen", 122, 59);
   lblEncryptText = RightLabel(this, this, "lblEncryptText", 55, 78, t.STR_ENCRYPTION);
-  lblEncrypt = NetLabel(this, this, "lblEncrypt", 121, 78);
+  lblEncrypt = NewTextLabel(this, this, "lblEncrypt", 121, 78);
   lblNetworkTypeText = RightLabel(this, this, "lblNetworkTypeText", 39, 97, t.STR_NETWORK_TYPE);
-  lblNetworkType = NetLabel(this, this, "lblNetworkType", 121, 97);
+  lblNetworkType = NewTextLabel(this, this, "lblNetworkType", 121, 97);
   lblCentralChannelText = RightLabel(this, this, "lblCentralChannelText", 29, 116, t.STR_CENTRAL_CHANNEL);
-  lblCentralChannel = NetLabel(this, this, "lblCentralChannel", 121, 116);
+  lblCentralChannel = NewTextLabel(this, this, "lblCentralChannel", 121, 116);
   lblAPStatusText = RightLabel(this, this, "lblAPStatusText", 59, 135, t.STR_AP_STATUS);
   lblStatus2 = FixedLabel(this, this, "lblStatus2", 121, 135, 140, 13, taLeftJustify);
   lblStatus2->SetShowHint(true);
@@ -96,10 +86,10 @@ TFrameLinkInfoThroughput::TFrameLinkInfoThroughput(TComponent* AOwner) : TFrameB
   TFormResource* r = FormResource;
   TImage* bg = r ? r->ImgLinkInfoSignalBar_BG : nullptr;
   TImage* bar = r ? r->ImgLinkInfoSignalBar : nullptr;
-  lblLinkQualityTxt = NetLabel(this, this, "lblLinkQualityTxt", 36, 18, t.STR_LINK_STRENGTH);
-  lblSignalStrength1Txt = NetLabel(this, this, "lblSignalStrength1Txt", 36, 35, t.STR_STRENGTH1);
-  lblSignalStrength2Txt = NetLabel(this, this, "lblSignalStrength2Txt", 36, 53, t.STR_STRENGTH2);
-  lblSignalStrength3Txt = NetLabel(this, this, "lblSignalStrength3Txt", 36, 70, t.STR_STRENGTH3);
+  lblLinkQualityTxt = NewTextLabel(this, this, "lblLinkQualityTxt", 36, 18, t.STR_LINK_STRENGTH);
+  lblSignalStrength1Txt = NewTextLabel(this, this, "lblSignalStrength1Txt", 36, 35, t.STR_STRENGTH1);
+  lblSignalStrength2Txt = NewTextLabel(this, this, "lblSignalStrength2Txt", 36, 53, t.STR_STRENGTH2);
+  lblSignalStrength3Txt = NewTextLabel(this, this, "lblSignalStrength3Txt", 36, 70, t.STR_STRENGTH3);
   ImgLinkQualityBG = Bar(this, this, "ImgLinkQualityBG", 124, 20, bg);
   ImgSignalStrength1BG = Bar(this, this, "ImgSignalStrength1BG", 124, 37, bg);
   ImgSignalStrength2BG = Bar(this, this, "ImgSignalStrength2BG", 124, 54, bg);
@@ -116,16 +106,16 @@ TFrameLinkInfoThroughput::TFrameLinkInfoThroughput(TComponent* AOwner) : TFrameB
   lblSignalStrength1 = FixedLabel(this, this, "lblSignalStrength1", 320, 34, 45, 13, taRightJustify);
   lblSignalStrength2 = FixedLabel(this, this, "lblSignalStrength2", 320, 51, 45, 13, taRightJustify);
   lblSignalStrength3 = FixedLabel(this, this, "lblSignalStrength3", 320, 69, 45, 13, taRightJustify);
-  gbxTransmit = Group(this, this, "gbxTransmit", 28, 88, 169, 62, t.STR_TRANSMIT);
-  lblTxLinkSpeedTxt = NetLabel(this, gbxTransmit, "lblTxLinkSpeedTxt", 23, 16, t.STR_LINK_SPEED);
-  lblTxThroughputTxt = NetLabel(this, gbxTransmit, "lblTxThroughputTxt", 23, 39, t.STR_TX_THROUGHPUT);
-  lblTxLinkSpeed = NetLabel(this, gbxTransmit, "lblTxLinkSpeed", 96, 16);
-  lblTxThroughput = NetLabel(this, gbxTransmit, "lblTxThroughput", 96, 39);
-  gbxReceive = Group(this, this, "gbxReceive", 203, 88, 174, 62, t.STR_RECEIVE);
-  lblRxLinkSpeedTxt = NetLabel(this, gbxReceive, "lblRxLinkSpeedTxt", 21, 16, t.STR_LINK_SPEED);
-  lblRxThroughputTxt = NetLabel(this, gbxReceive, "lblRxThroughputTxt", 21, 39, t.STR_RX_THROUGHPUT);
-  lblRxLinkSpeed = NetLabel(this, gbxReceive, "lblRxLinkSpeed", 96, 16);
-  lblRxThroughput = NetLabel(this, gbxReceive, "lblRxThroughput", 96, 39);
+  gbxTransmit = NewPageGroup(this, this, "gbxTransmit", 28, 88, 169, 62, t.STR_TRANSMIT);
+  lblTxLinkSpeedTxt = NewTextLabel(this, gbxTransmit, "lblTxLinkSpeedTxt", 23, 16, t.STR_LINK_SPEED);
+  lblTxThroughputTxt = NewTextLabel(this, gbxTransmit, "lblTxThroughputTxt", 23, 39, t.STR_TX_THROUGHPUT);
+  lblTxLinkSpeed = NewTextLabel(this, gbxTransmit, "lblTxLinkSpeed", 96, 16);
+  lblTxThroughput = NewTextLabel(this, gbxTransmit, "lblTxThroughput", 96, 39);
+  gbxReceive = NewPageGroup(this, this, "gbxReceive", 203, 88, 174, 62, t.STR_RECEIVE);
+  lblRxLinkSpeedTxt = NewTextLabel(this, gbxReceive, "lblRxLinkSpeedTxt", 21, 16, t.STR_LINK_SPEED);
+  lblRxThroughputTxt = NewTextLabel(this, gbxReceive, "lblRxThroughputTxt", 21, 39, t.STR_RX_THROUGHPUT);
+  lblRxLinkSpeed = NewTextLabel(this, gbxReceive, "lblRxLinkSpeed", 96, 16);
+  lblRxThroughput = NewTextLabel(this, gbxReceive, "lblRxThroughput", 96, 39);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -145,11 +135,11 @@ TFrameLinkInfoStatistic::TFrameLinkInfoStatistic(TComponent* AOwner) : TFrameBas
   rBtnReceive->SetText(t.STR_RX_RECEIVE);
   rBtnReceive->OnClick = [this](TObject* s) { rBtnReceiveClick(s); };
 
-  btnResetCounter = NetButton(this, this, "btnResetCounter", 304, 12);
+  btnResetCounter = NewImageButton(this, this, "btnResetCounter", 304, 12);
   btnResetCounter->SetHint(t.STR_RESETCOUNTER);
   if (TFormResource* r = FormResource)
-    NetButtonSlots(btnResetCounter, r->ImgBtnLinkInfoStatisticResetCounter_Normal,
-                   r->ImgBtnLinkInfoStatisticResetCounter_Down);
+    SetImageButtonSlots(btnResetCounter, r->ImgBtnLinkInfoStatisticResetCounter_Normal,
+                        r->ImgBtnLinkInfoStatisticResetCounter_Down);
   btnResetCounter->OnClick = [this](TObject* s) { btnResetCounterClick(s); };
 
   // The receive panel lies under the transmit panel.
@@ -181,8 +171,8 @@ TFrameLinkInfoStatistic::TFrameLinkInfoStatistic(TComponent* AOwner) : TFrameBas
        &lblEqualSign7, &lblRxDuplicate},
   };
   for (const Row& row : rows) {
-    *row.captionLabel = NetLabel(this, row.panel, row.caption, 17, row.top, row.text);
-    *row.equalLabel = NetLabel(this, row.panel, row.equal, 219, row.top, "=");
+    *row.captionLabel = NewTextLabel(this, row.panel, row.caption, 17, row.top, row.text);
+    *row.equalLabel = NewTextLabel(this, row.panel, row.equal, 219, row.top, "=");
     // Right to left: the number ends at the panel's right part.
     *row.valueLabel = FixedLabel(this, row.panel, row.value, 234, row.top, 100, 13, taRightJustify);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ClientCommon.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "RecordMaps.h"
 
@@ -19,14 +20,7 @@ TFrameProfileEditPage::TFrameProfileEditPage(TComponent* AOwner, const char* nam
 }
 
 TLabel* TFrameProfileEditPage::MakeLabel(const char* name, int left, int top, const std::string& text) {
-  auto* l = new TLabel(this);
-  l->SetName(name);
-  l->SetParent(m_pPlace);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText(text);
-  return l;
+  return NewTextLabel(this, m_pPlace, name, left, top, text);
 }
 
 TComboBox* TFrameProfileEditPage::MakeCombo(const char* name, int left, int top, int width, TComboBoxStyle style) {

@@ -15,7 +15,7 @@
 #include "MFPTestForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "ProfileEditWPSPages.h"
 #include "ResourceForm.h"
@@ -28,18 +28,7 @@ TFormProfile* FormProfile = nullptr;
 namespace {
 
 TVoImage* MakeButton(TFormProfile* owner, const char* name, int left, int top) {
-  return NetButton(owner, owner, name, left, top);
-}
-
-TLabel* MakeLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width = 0) {
-  TLabel* l = NetLabel(owner, parent, name, left, top);
-  if (width) {
-    l->SetAutoSize(false);
-    l->SetWidth(width);
-    l->SetEllipsisPosition(epEndEllipsis);
-    l->SetShowHint(true);
-  }
-  return l;
+  return NewImageButton(owner, owner, name, left, top);
 }
 
 void SetEnabledIfDiffers(TControl* c, bool enabled) {
@@ -172,14 +161,14 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   grpProfileInfo->SetParent(this);
   grpProfileInfo->SetBounds(12, 176, 325, 114);
   grpProfileInfo->SetText(t.STR_PROFILE_INFORMATION);
-  lblProfileNameText = MakeLabel(this, grpProfileInfo, "lblProfileNameText", 8, 18);
-  lblSSIDText = MakeLabel(this, grpProfileInfo, "lblSSIDText", 8, 42);
-  lblAuthenticationText = MakeLabel(this, grpProfileInfo, "lblAuthenticationText", 8, 66);
-  lblEncryptionText = MakeLabel(this, grpProfileInfo, "lblEncryptionText", 8, 90);
-  lblProfileName = MakeLabel(this, grpProfileInfo, "lblProfileName", 110, 18, 200);
-  lblSSID = MakeLabel(this, grpProfileInfo, "lblSSID", 110, 42, 200);
-  lblAuthentication = MakeLabel(this, grpProfileInfo, "lblAuthentication", 110, 66, 200);
-  lblEncryption = MakeLabel(this, grpProfileInfo, "lblEncryption", 110, 90, 200);
+  lblProfileNameText = NewInfoLabel(this, grpProfileInfo, "lblProfileNameText", 8, 18, 0);
+  lblSSIDText = NewInfoLabel(this, grpProfileInfo, "lblSSIDText", 8, 42, 0);
+  lblAuthenticationText = NewInfoLabel(this, grpProfileInfo, "lblAuthenticationText", 8, 66, 0);
+  lblEncryptionText = NewInfoLabel(this, grpProfileInfo, "lblEncryptionText", 8, 90, 0);
+  lblProfileName = NewInfoLabel(this, grpProfileInfo, "lblProfileName", 110, 18, 200);
+  lblSSID = NewInfoLabel(this, grpProfileInfo, "lblSSID", 110, 42, 200);
+  lblAuthentication = NewInfoLabel(this, grpProfileInfo, "lblAuthentication", 110, 66, 200);
+  lblEncryption = NewInfoLabel(this, grpProfileInfo, "lblEncryption", 110, 90, 200);
   lblProfileNameText->SetText(t.STR_PROFILE_NAME);
   lblSSIDText->SetText(t.STR_SSID);
   lblAuthenticationText->SetText(t.STR_AUTHENTICATION);
@@ -213,18 +202,18 @@ bool TFormProfile::RightsRefused() const {
 void TFormProfile::FormCreate(TObject* Sender) {
   if (TFormResource* r = FormResource) {
     if (r->ImgProfileFormBG) ImgBackground->GetPicture()->Assign(r->ImgProfileFormBG->GetPicture());
-    NetButtonSlots(SysBtnClose, r->ImgBtnProfileFormClose_Normal, r->ImgBtnProfileFormClose_Down, nullptr);
-    NetButtonSlots(BtnProfileAdd, r->ImgBtnProfileAdd_Normal, r->ImgBtnProfileAdd_Down, r->ImgBtnProfileAdd_Disabled);
-    NetButtonSlots(BtnProfileDelete, r->ImgBtnProfileDelete_Normal, r->ImgBtnProfileDelete_Down,
-             r->ImgBtnProfileDelete_Disabled);
-    NetButtonSlots(BtnProfileEdit, r->ImgBtnProfileEdit_Normal, r->ImgBtnProfileEdit_Down, r->ImgBtnProfileEdit_Disabled);
-    NetButtonSlots(BtnProfileImport, r->ImgBtnProfileImport_Normal, r->ImgBtnProfileImport_Down,
-             r->ImgBtnProfileImport_Disabled);
-    NetButtonSlots(BtnProfileExport, r->ImgBtnProfileExport_Normal, r->ImgBtnProfileExport_Down,
-             r->ImgBtnProfileExport_Disabled);
-    NetButtonSlots(BtnProfileActivate, r->ImgBtnProfileActivate_Normal, r->ImgBtnProfileActivate_Down,
-             r->ImgBtnProfileActivate_Disabled);
-    NetButtonSlots(BtnProfileWPS, r->ImgBtnProfileWPS_Normal, r->ImgBtnProfileWPS_Down, r->ImgBtnProfileWPS_Disabled);
+    SetImageButtonSlots(SysBtnClose, r->ImgBtnProfileFormClose_Normal, r->ImgBtnProfileFormClose_Down, nullptr);
+    SetImageButtonSlots(BtnProfileAdd, r->ImgBtnProfileAdd_Normal, r->ImgBtnProfileAdd_Down, r->ImgBtnProfileAdd_Disabled);
+    SetImageButtonSlots(BtnProfileDelete, r->ImgBtnProfileDelete_Normal, r->ImgBtnProfileDelete_Down,
+                        r->ImgBtnProfileDelete_Disabled);
+    SetImageButtonSlots(BtnProfileEdit, r->ImgBtnProfileEdit_Normal, r->ImgBtnProfileEdit_Down, r->ImgBtnProfileEdit_Disabled);
+    SetImageButtonSlots(BtnProfileImport, r->ImgBtnProfileImport_Normal, r->ImgBtnProfileImport_Down,
+                        r->ImgBtnProfileImport_Disabled);
+    SetImageButtonSlots(BtnProfileExport, r->ImgBtnProfileExport_Normal, r->ImgBtnProfileExport_Down,
+                        r->ImgBtnProfileExport_Disabled);
+    SetImageButtonSlots(BtnProfileActivate, r->ImgBtnProfileActivate_Normal, r->ImgBtnProfileActivate_Down,
+                        r->ImgBtnProfileActivate_Disabled);
+    SetImageButtonSlots(BtnProfileWPS, r->ImgBtnProfileWPS_Normal, r->ImgBtnProfileWPS_Down, r->ImgBtnProfileWPS_Disabled);
     // Pictures 0 to 6 of the rows: connected, not connected, secured, two unused, ad hoc,
     // infrastructure (the site survey's pictures).
     TImage* icons[] = {r->ImgSiteSurveyActive,   r->ImgSiteSurveyActiveDisabled, r->ImgSiteSurveySecurity,

@@ -7,7 +7,7 @@
 #include "AdvancedForm.h"
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "ResourceForm.h"
 #include "ScanReposit.h"
@@ -68,11 +68,11 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(380);
   const CUISTR& t = MainTexts();
 
-  BtnSiteSurveyRescan = NetButton(this, this, "BtnSiteSurveyRescan", 8, 20);
+  BtnSiteSurveyRescan = NewImageButton(this, this, "BtnSiteSurveyRescan", 8, 20);
   BtnSiteSurveyRescan->OnClick = [this](TObject* s) { BtnSiteSurveyRescanClick(s); };
-  BtnSiteSurveyAdd2Prof = NetButton(this, this, "BtnSiteSurveyAdd2Prof", 33, 20);
-  BtnSiteSurveyConnect = NetButton(this, this, "BtnSiteSurveyConnect", 343, 324);
-  SysBtnClose = NetButton(this, this, "SysBtnClose", 372, 16);
+  BtnSiteSurveyAdd2Prof = NewImageButton(this, this, "BtnSiteSurveyAdd2Prof", 33, 20);
+  BtnSiteSurveyConnect = NewImageButton(this, this, "BtnSiteSurveyConnect", 343, 324);
+  SysBtnClose = NewImageButton(this, this, "SysBtnClose", 372, 16);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   ImageAPList = new TImageList(this);
@@ -125,14 +125,14 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   grpBoxApDetailInfo->SetParent(this);
   grpBoxApDetailInfo->SetBounds(12, 313, 325, 57);
   grpBoxApDetailInfo->SetText(t.STR_AP_INFORMATION);
-  lblSSIDText = NetLabel(this, grpBoxApDetailInfo, "lblSSIDText", 6, 16);
-  lblSSID = NetLabel(this, grpBoxApDetailInfo, "lblSSID", 78, 16);
-  lblMACAddressText = NetLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 6, 35);
-  lblMACAddress = NetLabel(this, grpBoxApDetailInfo, "lblMACAddress", 78, 35);
-  lblAuthenticationText = NetLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 186, 16);
-  lblAuthentication = NetLabel(this, grpBoxApDetailInfo, "lblAuthentication", 266, 16);
-  lblEncryptionText = NetLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 186, 35);
-  lblEncryption = NetLabel(this, grpBoxApDetailInfo, "lblEncryption", 266, 35);
+  lblSSIDText = NewTextLabel(this, grpBoxApDetailInfo, "lblSSIDText", 6, 16);
+  lblSSID = NewTextLabel(this, grpBoxApDetailInfo, "lblSSID", 78, 16);
+  lblMACAddressText = NewTextLabel(this, grpBoxApDetailInfo, "lblMACAddressText", 6, 35);
+  lblMACAddress = NewTextLabel(this, grpBoxApDetailInfo, "lblMACAddress", 78, 35);
+  lblAuthenticationText = NewTextLabel(this, grpBoxApDetailInfo, "lblAuthenticationText", 186, 16);
+  lblAuthentication = NewTextLabel(this, grpBoxApDetailInfo, "lblAuthentication", 266, 16);
+  lblEncryptionText = NewTextLabel(this, grpBoxApDetailInfo, "lblEncryptionText", 186, 35);
+  lblEncryption = NewTextLabel(this, grpBoxApDetailInfo, "lblEncryption", 266, 35);
   // Fixed widths: the longer values end in an ellipsis (their hint holds the whole text).
   const struct {
     TLabel* label;
@@ -185,13 +185,13 @@ void TFormSiteSurvey::FormCreate(TObject* Sender) {
   TFormResource* r = FormResource;
   if (r) {
     if (r->ImgSiteSurveyFormBG) ImgBackground->GetPicture()->Assign(r->ImgSiteSurveyFormBG->GetPicture());
-    NetButtonSlots(BtnSiteSurveyRescan, r->ImgBtnSiteSurveyRescan_Normal, r->ImgBtnSiteSurveyRescan_Down,
-             r->ImgBtnSiteSurveyRescan_Disabled);
-    NetButtonSlots(BtnSiteSurveyAdd2Prof, r->ImgBtnSiteSurveyAdd2Prof_Normal, r->ImgBtnSiteSurveyAdd2Prof_Down,
-             r->ImgBtnSiteSurveyAdd2Prof_Disabled);
-    NetButtonSlots(BtnSiteSurveyConnect, r->ImgBtnSiteSurveyConnect_Normal, r->ImgBtnSiteSurveyConnect_Down,
-             r->ImgBtnSiteSurveyConnect_Disabled);
-    NetButtonSlots(SysBtnClose, r->ImgBtnSiteSurveyFormClose_Normal, r->ImgBtnSiteSurveyFormClose_Down, nullptr);
+    SetImageButtonSlots(BtnSiteSurveyRescan, r->ImgBtnSiteSurveyRescan_Normal, r->ImgBtnSiteSurveyRescan_Down,
+                        r->ImgBtnSiteSurveyRescan_Disabled);
+    SetImageButtonSlots(BtnSiteSurveyAdd2Prof, r->ImgBtnSiteSurveyAdd2Prof_Normal, r->ImgBtnSiteSurveyAdd2Prof_Down,
+                        r->ImgBtnSiteSurveyAdd2Prof_Disabled);
+    SetImageButtonSlots(BtnSiteSurveyConnect, r->ImgBtnSiteSurveyConnect_Normal, r->ImgBtnSiteSurveyConnect_Down,
+                        r->ImgBtnSiteSurveyConnect_Disabled);
+    SetImageButtonSlots(SysBtnClose, r->ImgBtnSiteSurveyFormClose_Normal, r->ImgBtnSiteSurveyFormClose_Down, nullptr);
     // Pictures 0 to 10 of the rows, in the list's order.
     TImage* icons[] = {r->ImgSiteSurveyActive, r->ImgSiteSurveyActiveDisabled, r->ImgSiteSurveyAdHoc,
                        r->ImgSiteSurveyInfrastructure, r->ImgSiteSurvey11A, r->ImgSiteSurvey11B,

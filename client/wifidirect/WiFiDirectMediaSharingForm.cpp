@@ -12,7 +12,7 @@
 #include "AdvancedWiFiDirectFrame.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
@@ -36,7 +36,7 @@ std::string Resolved(const std::string& path) {
 }
 
 TLabel* Label(TFormWiFiDirectMediaSharing* f, const char* name, int left, int top, const std::string& text = "") {
-  return NetLabel(f, f, name, left, top, text);
+  return NewTextLabel(f, f, name, left, top, text);
 }
 
 TEdit* Edit(TFormWiFiDirectMediaSharing* f, const char* name, int left, int top, int width) {
@@ -76,20 +76,20 @@ TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : T
   SetClientWidth(400);
   SetClientHeight(218);
   SetVisible(false);
-  SysBtnClose = NetButton(this, this, "SysBtnClose", 375, 7);
+  SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 7);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   lblSharingFolder = Label(this, "lblSharingFolder", 20, 50);
   editSharingFolder = Edit(this, "editSharingFolder", 20, 68, 322);
-  BtnSharingFolderBrowse = NetButton(this, this, "BtnSharingFolderBrowse", 352, 66);
+  BtnSharingFolderBrowse = NewImageButton(this, this, "BtnSharingFolderBrowse", 352, 66);
   BtnSharingFolderBrowse->OnClick = [this](TObject* s) { BtnSharingFolderBrowseClick(s); };
   lblServerName = Label(this, "lblServerName", 20, 102, "Server Name");
   editServerName = Edit(this, "editServerName", 20, 120, 220);
   editServerName->SetMaxLength(32);
   lblServiceStatusText = Label(this, "lblServiceStatusText", 20, 160);
   lblServiceStatus = Label(this, "lblServiceStatus", 140, 160);
-  BtnMediaSharingStart = NetButton(this, this, "BtnMediaSharingStart", 327, 180);
+  BtnMediaSharingStart = NewImageButton(this, this, "BtnMediaSharingStart", 327, 180);
   BtnMediaSharingStart->OnClick = [this](TObject* s) { BtnMediaSharingStartClick(s); };
-  BtnMediaSharingCancel = NetButton(this, this, "BtnMediaSharingCancel", 357, 180);
+  BtnMediaSharingCancel = NewImageButton(this, this, "BtnMediaSharingCancel", 357, 180);
   BtnMediaSharingCancel->OnClick = [this](TObject* s) { BtnMediaSharingCancelClick(s); };
   TimerCheckStatus = new TTimer(this);
   TimerCheckStatus->SetName("TimerCheckStatus");
@@ -117,12 +117,12 @@ void TFormWiFiDirectMediaSharing::ArrangeResource() {
   if (TFormResource* r = FormResource) {
     if (r->ImgWiFiDirectMediaSharingForm && ImgBackground)
       ImgBackground->GetPicture()->Assign(r->ImgWiFiDirectMediaSharingForm->GetPicture());
-    NetButtonSlots(SysBtnClose, r->ImgBtnWiFiDirectSettingFromClose_Normal, r->ImgBtnWiFiDirectSettingFromClose_Down);
-    NetButtonSlots(BtnSharingFolderBrowse, r->ImgBtnBrowser_Normal, r->ImgBtnBrowser_Down);
-    NetButtonSlots(BtnMediaSharingStart, r->ImgBtnMediaSharingStart_Normal, r->ImgBtnMediaSharingStart_Down,
-                   r->ImgBtnMediaSharingStart_Disabled);
-    NetButtonSlots(BtnMediaSharingCancel, r->ImgBtnMediaSharingStop_Normal, r->ImgBtnMediaSharingStop_Down,
-                   r->ImgBtnMediaSharingStop_Disabled);
+    SetImageButtonSlots(SysBtnClose, r->ImgBtnWiFiDirectSettingFromClose_Normal, r->ImgBtnWiFiDirectSettingFromClose_Down);
+    SetImageButtonSlots(BtnSharingFolderBrowse, r->ImgBtnBrowser_Normal, r->ImgBtnBrowser_Down);
+    SetImageButtonSlots(BtnMediaSharingStart, r->ImgBtnMediaSharingStart_Normal, r->ImgBtnMediaSharingStart_Down,
+                        r->ImgBtnMediaSharingStart_Disabled);
+    SetImageButtonSlots(BtnMediaSharingCancel, r->ImgBtnMediaSharingStop_Normal, r->ImgBtnMediaSharingStop_Down,
+                        r->ImgBtnMediaSharingStop_Disabled);
   }
   lblSharingFolder->SetText(t.STR_WIFIDIRECT_SHARING_FOLDER);
   lblServiceStatusText->SetText(t.STR_SERVICE_STATUS);

@@ -7,7 +7,7 @@
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
-#include "NetworksWidgets.h"
+#include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
@@ -60,17 +60,6 @@ std::vector<WIFIDIRECT_WPSE_PROFILE> ReadStoredProfiles() {
   return list;
 }
 
-TLabel* InfoLabel(TFormWiFiDirectProfile* f, const char* name, int left, int top, int width) {
-  TLabel* l = NetLabel(f, f->grpProfileInfo, name, left, top);
-  if (width) {
-    l->SetAutoSize(false);
-    l->SetWidth(width);
-    l->SetEllipsisPosition(epEndEllipsis);
-    l->SetShowHint(true);
-  }
-  return l;
-}
-
 }  // namespace
 
 TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(AOwner) {
@@ -78,15 +67,15 @@ TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(A
   SetClientWidth(400);
   SetClientHeight(218);
   SetVisible(false);
-  SysBtnClose = NetButton(this, this, "SysBtnClose", 375, 7);
+  SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 7);
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
-  BtnProfileAdd = NetButton(this, this, "BtnProfileAdd", 8, 20);
+  BtnProfileAdd = NewImageButton(this, this, "BtnProfileAdd", 8, 20);
   BtnProfileAdd->OnClick = [this](TObject* s) { BtnProfileAddClick(s); };
-  BtnProfileDelete = NetButton(this, this, "BtnProfileDelete", 33, 20);
+  BtnProfileDelete = NewImageButton(this, this, "BtnProfileDelete", 33, 20);
   BtnProfileDelete->OnClick = [this](TObject* s) { BtnProfileDeleteClick(s); };
-  BtnProfileDetail = NetButton(this, this, "BtnProfileDetail", 58, 20);
+  BtnProfileDetail = NewImageButton(this, this, "BtnProfileDetail", 58, 20);
   BtnProfileDetail->OnClick = [this](TObject* s) { BtnProfileDetailClick(s); };
-  BtnProfileActivate = NetButton(this, this, "BtnProfileActivate", 363, 182);
+  BtnProfileActivate = NewImageButton(this, this, "BtnProfileActivate", 363, 182);
   BtnProfileActivate->OnClick = [this](TObject* s) { BtnProfileActivateClick(s); };
 
   ImageProfileList = new TImageList(this);
@@ -101,14 +90,14 @@ TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(A
   grpProfileInfo->SetName("grpProfileInfo");
   grpProfileInfo->SetParent(this);
   grpProfileInfo->SetBounds(12, 124, 343, 88);
-  lblProfileNameText = InfoLabel(this, "lblProfileNameText", 8, 16, 0);
-  lblSSIDText = InfoLabel(this, "lblSSIDText", 8, 32, 0);
-  lblAuthenticationText = InfoLabel(this, "lblAuthenticationText", 8, 48, 0);
-  lblEncryptionText = InfoLabel(this, "lblEncryptionText", 8, 64, 0);
-  lblProfileName = InfoLabel(this, "lblProfileName", 110, 16, 225);
-  lblSSID = InfoLabel(this, "lblSSID", 110, 32, 225);
-  lblAuthentication = InfoLabel(this, "lblAuthentication", 110, 48, 225);
-  lblEncryption = InfoLabel(this, "lblEncryption", 110, 64, 225);
+  lblProfileNameText = NewInfoLabel(this, grpProfileInfo, "lblProfileNameText", 8, 16, 0);
+  lblSSIDText = NewInfoLabel(this, grpProfileInfo, "lblSSIDText", 8, 32, 0);
+  lblAuthenticationText = NewInfoLabel(this, grpProfileInfo, "lblAuthenticationText", 8, 48, 0);
+  lblEncryptionText = NewInfoLabel(this, grpProfileInfo, "lblEncryptionText", 8, 64, 0);
+  lblProfileName = NewInfoLabel(this, grpProfileInfo, "lblProfileName", 110, 16, 225);
+  lblSSID = NewInfoLabel(this, grpProfileInfo, "lblSSID", 110, 32, 225);
+  lblAuthentication = NewInfoLabel(this, grpProfileInfo, "lblAuthentication", 110, 48, 225);
+  lblEncryption = NewInfoLabel(this, grpProfileInfo, "lblEncryption", 110, 64, 225);
 
   TimerProfile = new TTimer(this);
   TimerProfile->SetName("TimerProfile");
@@ -139,15 +128,15 @@ void TFormWiFiDirectProfile::FormCreate(TObject* Sender) {
   if (TFormResource* r = FormResource) {
     if (r->ImgWiFiDirectSettingForm && ImgBackground)
       ImgBackground->GetPicture()->Assign(r->ImgWiFiDirectSettingForm->GetPicture());
-    NetButtonSlots(SysBtnClose, r->ImgBtnWiFiDirectProfileFormClose_Normal, r->ImgBtnWiFiDirectProfileFormClose_Down);
-    NetButtonSlots(BtnProfileAdd, r->ImgBtnWiFiDirectProfileAdd_Normal, r->ImgBtnWiFiDirectProfileAdd_Down,
-                   r->ImgBtnWiFiDirectProfileAdd_Disabled);
-    NetButtonSlots(BtnProfileDelete, r->ImgBtnWiFiDirectProfileDelete_Normal, r->ImgBtnWiFiDirectProfileDelete_Down,
-                   r->ImgBtnWiFiDirectProfileDelete_Disabled);
-    NetButtonSlots(BtnProfileDetail, r->ImgBtnWiFiDirectProfileDetail_Normal, r->ImgBtnWiFiDirectProfileDetail_Down,
-                   r->ImgBtnWiFiDirectProfileDetail_Disabled);
-    NetButtonSlots(BtnProfileActivate, r->ImgBtnWiFiDirectProfileActivate_Normal,
-                   r->ImgBtnWiFiDirectProfileActivate_Down, r->ImgBtnWiFiDirectProfileActivate_Disabled);
+    SetImageButtonSlots(SysBtnClose, r->ImgBtnWiFiDirectProfileFormClose_Normal, r->ImgBtnWiFiDirectProfileFormClose_Down);
+    SetImageButtonSlots(BtnProfileAdd, r->ImgBtnWiFiDirectProfileAdd_Normal, r->ImgBtnWiFiDirectProfileAdd_Down,
+                        r->ImgBtnWiFiDirectProfileAdd_Disabled);
+    SetImageButtonSlots(BtnProfileDelete, r->ImgBtnWiFiDirectProfileDelete_Normal, r->ImgBtnWiFiDirectProfileDelete_Down,
+                        r->ImgBtnWiFiDirectProfileDelete_Disabled);
+    SetImageButtonSlots(BtnProfileDetail, r->ImgBtnWiFiDirectProfileDetail_Normal, r->ImgBtnWiFiDirectProfileDetail_Down,
+                        r->ImgBtnWiFiDirectProfileDetail_Disabled);
+    SetImageButtonSlots(BtnProfileActivate, r->ImgBtnWiFiDirectProfileActivate_Normal,
+                        r->ImgBtnWiFiDirectProfileActivate_Down, r->ImgBtnWiFiDirectProfileActivate_Disabled);
     // Picture 0: the active profile with its connection up; 1: the active profile.
     for (TImage* i : {r->ImgSiteSurveyActive, r->ImgSiteSurveyActiveDisabled})
       if (i && i->GetPicture()->GetGraphic()) ImageProfileList->AddGraphic(i->GetPicture()->GetGraphic());

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "ClientCommon.h"
 #include "ProfileForm.h"
 #include "profileedit_fixture.h"
 #include "xvfb_inner.h"
@@ -110,12 +111,7 @@ TEST_F(ProfileEditXvfbInner, HardwareWpsButtonRunsPushButtonInTheEditorAndConnec
   EXPECT_TRUE(SpinUntil([] { return !WindowShown("Edit Profile"); }));
   EXPECT_EQ(CallsOf("VOWL_CopyProfileToCurrentSetting").size(), 1u);
   auto link = [] {
-    WLAN_STATUS st;
-    memset(&st, 0, sizeof st);
-    WLAN_STATUS_QUERY q;
-    memset(&q, 0, sizeof q);
-    q.sel[1] = 1;
-    VOWLAPI.VOWL_QueryWLANStatus(&st, q);
+    const WLAN_STATUS st = QueryLinkStatus({1});
     return st.status == VoStatus_Connected ? std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength) : "";
   };
   EXPECT_TRUE(SpinUntil([&] {

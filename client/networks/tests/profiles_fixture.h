@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientCommon.h"
 #include "HiddenSsidForm.h"
 #include "MessageBoxForm.h"
 #include "timers_window_fixture.h"
@@ -62,15 +63,7 @@ class ProfilesTest : public MainWindowTest {
     VOWLAPI.VOWL_ReadActiveProfileName(name);
     return name;
   }
-  WLAN_STATUS Link() {
-    WLAN_STATUS st;
-    memset(&st, 0, sizeof st);
-    WLAN_STATUS_QUERY q;
-    memset(&q, 0, sizeof q);
-    q.sel[1] = 1;
-    VOWLAPI.VOWL_QueryWLANStatus(&st, q);
-    return st;
-  }
+  WLAN_STATUS Link() { return QueryLinkStatus({1}); }
   std::string LinkSsid() {
     const WLAN_STATUS st = Link();
     return st.status == VoStatus_Connected ? std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength) : "";
