@@ -1,6 +1,7 @@
 // The programs' entry into Qt: the application object, the view, the quit signals and the
 // window snapshots.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "QtViewInternal.h"
@@ -256,18 +259,53 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
 }
 
 namespace {
+// The warm-up reads the font configuration at once; once the application object exists it
+// goes on with Qt's own one-time font set-up: the font database (shared by all threads, and
+// safe to fill from any) and the fall-back faces of the face most texts use.  The font
+// engines it makes on the way are its own thread's and go with it.
 std::thread g_fontWarmup;
+std::mutex g_warmMutex;
+std::condition_variable g_warmCv;
+enum class WarmStep { Waiting, Qt, Stop } g_warmStep = WarmStep::Waiting;
+
+void WarmQtFonts() {
+  TFont usual;  // the class library's default face and height
+  QFontMetrics fm(voqt::ToQFont(&usual));
+  (void)fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Wireless"));
+}
 }  // namespace
 
 void voqt::StartFontWarmup() {
   if (g_fontWarmup.joinable()) return;
+  g_warmStep = WarmStep::Waiting;
   // The library keeps the first configuration made; a second reader meanwhile only repeats
   // the work.
-  g_fontWarmup = std::thread([] { FcInit(); });
+  g_fontWarmup = std::thread([] {
+    FcInit();
+    std::unique_lock<std::mutex> lock(g_warmMutex);
+    g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
+    if (g_warmStep != WarmStep::Qt) return;
+    lock.unlock();
+    WarmQtFonts();
+  });
+}
+
+void voqt::ContinueFontWarmup() {
+  {
+    std::lock_guard<std::mutex> lock(g_warmMutex);
+    if (g_warmStep == WarmStep::Waiting) g_warmStep = WarmStep::Qt;
+  }
+  g_warmCv.notify_all();
 }
 
 void voqt::AwaitFontWarmup() {
-  if (g_fontWarmup.joinable()) g_fontWarmup.join();
+  if (!g_fontWarmup.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(g_warmMutex);
+    if (g_warmStep == WarmStep::Waiting) g_warmStep = WarmStep::Stop;
+  }
+  g_warmCv.notify_all();
+  g_fontWarmup.join();
 }
 
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
@@ -294,6 +332,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   int result = 1;
   {
     QApplication app(qargc, qargv.data());
+    voqt::ContinueFontWarmup();
     QApplication::setQuitOnLastWindowClosed(false);
     VoQtInstallView();
     QuitSignals quitSignals;
@@ -330,6 +369,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     }
     snapTimer.reset();
     VoQtRemoveView();
+    voqt::AwaitFontWarmup();  // done with Qt before the application object goes
   }
   voqt::AwaitFontWarmup();
   RemoveQuitHandlers();

@@ -174,6 +174,7 @@ QWidget* View::WidgetOf(TControl* c) const {
 
 FormWindow* View::EnsureForm(TForm* f) {
   if (QWidget* w = WidgetOf(f)) return static_cast<FormWindow*>(w);
+  AwaitFontWarmup();
   auto* fw = new FormWindow(f);
   widgets_[f] = fw;
   fw->sync(TViewChange::Other);
@@ -288,6 +289,7 @@ void View::ControlChanged(TControl* c, TViewChange what) {
 }
 
 void View::FormShown(TForm* f, bool modal) {
+  AwaitFontWarmup();
   if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
     ShowMessageForm(mf);
     return;
@@ -412,6 +414,7 @@ void FillMenu(QMenu* q, TMenuItem* parent, std::map<QAction*, TMenuItem*>& map) 
 }  // namespace
 
 TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
+  AwaitFontWarmup();
   QMenu q;
   std::map<QAction*, TMenuItem*> map;
   FillMenu(&q, menu->GetItems(), map);
@@ -605,6 +608,7 @@ QString ToQtFilter(const String& filter) {
 }  // namespace
 
 bool View::FileDialog(TOpenDialog* d) {
+  AwaitFontWarmup();
   QString filter = ToQtFilter(d->Filter);
   QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
   QFileDialog dlg(nullptr, ToQString(d->Title), ToQString(d->InitialDir));
@@ -627,6 +631,7 @@ bool View::FileDialog(TOpenDialog* d) {
 }
 
 bool View::FolderDialog(const String& caption, String& dir) {
+  AwaitFontWarmup();
   QString r = QFileDialog::getExistingDirectory(nullptr, ToQString(caption), ToQString(dir),
                                                 QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (r.isEmpty()) return false;

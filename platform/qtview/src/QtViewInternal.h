@@ -23,9 +23,12 @@ class QMessageBox;
 
 namespace voqt {
 
-// The font configuration is read on a thread of its own while the program starts (the
-// first text measured waits for it): it is the largest single step before the first window.
+// The font configuration is read on a thread of its own while the program starts, and
+// once the application object exists (ContinueFontWarmup) Qt's font database is filled there
+// too: the largest single steps before the first window.  The first text measured and the
+// first window built wait for it (AwaitFontWarmup; without a warm-up it returns at once).
 void StartFontWarmup();
+void ContinueFontWarmup();
 void AwaitFontWarmup();
 
 // ---------------------------------------------------------------------------------------
