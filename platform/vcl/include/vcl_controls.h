@@ -178,8 +178,12 @@ class TControl : public TComponent {
   int GetTop() const { SettleSize(); return top_; }
   int GetWidth() const { SettleSize(); return width_; }
   int GetHeight() const { SettleSize(); return height_; }
-  void SetLeft(int v) { SetBounds(v, GetTop(), GetWidth(), GetHeight()); }
-  void SetTop(int v) { SetBounds(GetLeft(), v, GetWidth(), GetHeight()); }
+  void SetLeft(int v) {
+    if (!sizePending_ || !MoveWithSizeOwed(true, v)) SetBounds(v, GetTop(), GetWidth(), GetHeight());
+  }
+  void SetTop(int v) {
+    if (!sizePending_ || !MoveWithSizeOwed(false, v)) SetBounds(GetLeft(), v, GetWidth(), GetHeight());
+  }
   void SetWidth(int v) { SetBounds(GetLeft(), GetTop(), v, GetHeight()); }
   void SetHeight(int v) { SetBounds(GetLeft(), GetTop(), GetWidth(), v); }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
@@ -329,6 +333,9 @@ class TControl : public TComponent {
   virtual void MeasurePendingSize() {}
   // The waiting measurements are not needed (all four bounds are being set): forgets them.
   virtual void DropPendingSize() {}
+  // Moves the control (Left when Horizontal, else Top) while its measurements wait, where
+  // they come out the same after the move; false: they do not, measure first.
+  virtual bool MoveWithSizeOwed(bool Horizontal, int Value) { return false; }
   // Stores clamped bounds and tells the view; with Events, OnResize fires on a new size and
   // an auto-sized parent adjusts.  Notify tells the view even when nothing changed.
   void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
@@ -477,6 +484,7 @@ class TLabel : public TGraphicControl {
   void AdjustSize() override;
   void MeasurePendingSize() override;
   void DropPendingSize() override;
+  bool MoveWithSizeOwed(bool Horizontal, int Value) override;
 
  private:
   friend struct TLabelSizeQueue;

@@ -137,6 +137,16 @@ void TLabel::MeasurePendingSize() {
     MeasureNow(&f, r.text, r.alignment, r.wordWrap, false);
   }
 }
+bool TLabel::MoveWithSizeOwed(bool horizontal, int v) {
+  // Every owed measurement keeps the top; left-justified ones keep the left edge too.  The
+  // size stays as it is, so OnResize would not fire.
+  if (ParentFitsControls()) return false;
+  if (horizontal)
+    for (const SizeRequest& r : sizeRequests_)
+      if (r.alignment != taLeftJustify) return false;
+  StoreBounds(horizontal ? v : left_, horizontal ? top_ : v, width_, height_, true);
+  return true;
+}
 void TLabel::DropPendingSize() {
   sizePending_ = false;
   TLabelSizeQueue::Remove(this);

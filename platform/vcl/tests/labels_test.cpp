@@ -68,6 +68,7 @@ struct TSide {
       case 'O': l->AutoSize = true; break;
       case 'B': l->SetBounds(30, 20, 51, 15); break;
       case 'x': l->Left = 7; break;
+      case 'y': l->Top = 9; break;
       case 'P': l->ParentFont = true; break;
       case 'E':
         l->OnResize = [this](TObject*) {
@@ -109,6 +110,9 @@ TEST_F(LabelSizes, ReadersSeeWhatMeasuringAtEachChangeGives) {
       {"ptoBuhOr", false},          // automatic size off and on
       {"pRtBuh", false},            // bounds set while measurements are owed
       {"pRtxuh", false},            // Left set while measurements are owed
+      {"pxytWuxy", false},          // placed while owed, word wrap on the way
+      {"pRtyuxCh", false},          // Top set while right-justified measurements are owed
+      {"pCtyrx", false},            // centred, then moved
       {"ptqhPuq", false},           // another parent's font, own font, parent's font again
       {"pRtqu", false},             // right-justified, moved to another panel
       {"ptEhubRuW", false},         // OnResize assigned on the way: it fires alike
@@ -169,16 +173,25 @@ TEST_F(LabelSizes, ALabelOfAFormNotShownIsMeasuredWhenFirstNeeded) {
   EXPECT_EQ(a->Height, 17);
   EXPECT_EQ(view.measures, 2);
 
+  // Placed as the windows place their captions: measured once, when read.
+  TLabel* placed = make(first, "");
+  placed->Left = 24;
+  placed->Top = 16;
+  placed->Caption = "Profile name";
+  EXPECT_EQ(view.measures, 2);
+  EXPECT_EQ(placed->BoundsRect, TRect(24, 16, 24 + 12 * 8, 16 + 17));
+  EXPECT_EQ(view.measures, 3);
+
   // Showing a form measures its labels and no other form's.
   second->Show();
-  EXPECT_EQ(view.measures, 4);
+  EXPECT_EQ(view.measures, 5);
   auto* third = new TForm(nullptr);
   TLabel* d = make(third, "Mode");
   delete third;  // goes unmeasured
-  EXPECT_EQ(view.measures, 4);
+  EXPECT_EQ(view.measures, 5);
   TLabel* e = make(first, "Band");
   VclSetView(nullptr);  // the view that was asked measures what is owed before it goes
-  EXPECT_EQ(view.measures, 5);
+  EXPECT_EQ(view.measures, 6);
   EXPECT_EQ(e->Width, 4 * 8);
   EXPECT_EQ(b->Width, 7 * 8);
   EXPECT_EQ(c->Width, 4 * 8);
