@@ -31,3 +31,22 @@ function(vo_program_name target file_name)
   get_filename_component(ext "${file_name}" LAST_EXT)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME "${stem}" PREFIX "" SUFFIX "${ext}")
 endfunction()
+
+# vo_optimise_for_size() — in the optimised builds, compile the targets of the calling folder
+# and of the folders it adds afterwards for size (-Os).  For code that mostly runs once (the
+# windows' constructors, the simulated libraries) the smaller code costs hardly any time and
+# keeps far fewer pages resident.
+macro(vo_optimise_for_size)
+  add_compile_options("$<${VO_OPTIMISED}:-Os>")
+endmacro()
+
+# vo_c_exports_only(target) — a shared library of ours exports only its C functions (the
+# Windows-API substitute's functions, the simulated libraries' exports, which the programs
+# find with GetProcAddress), not the C++ functions and template copies inside it: fewer
+# symbols to look up and relocate when the library loads, and calls inside it bound at link
+# time.  The optimised builds only: tests reach into the world of a simulated library.
+function(vo_c_exports_only target)
+  set(map "${CMAKE_SOURCE_DIR}/cmake/c_exports_only.map")
+  target_link_options(${target} PRIVATE "$<${VO_OPTIMISED}:-Wl,--version-script=${map}>")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+endfunction()

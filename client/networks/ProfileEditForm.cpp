@@ -100,8 +100,8 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   TimerWPSTwoMin->OnTimer = [this](TObject*) { WpsTwoMinutesOver(*this); };
   TimerWPSNDISMediaDisconnected->OnTimer = [this](TObject*) { WpsNoLinkCheck(*this); };
 
-  m_wapiCertStore = std::make_unique<_WAPI_CERT_STORE>();
-  memset(m_wapiCertStore.get(), 0, sizeof(_WAPI_CERT_STORE));
+  m_wapiCertStore.reset(static_cast<_WAPI_CERT_STORE*>(calloc(1, sizeof(_WAPI_CERT_STORE))));
+  if (!m_wapiCertStore) throw std::bad_alloc();
   ResetEditor();
   m_nEapMethodSel = 0;
   m_nTunnelSel = 26;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <deque>
@@ -265,7 +266,12 @@ class TFormProfileEdit : public TFormBase {
   uint16_t m_nUserIdentityLen = 0;
   BYTE m_asIdentity[VO_WAPI_IDENTITY_BYTES]{};
   uint16_t m_nASIdentityLen = 0;
-  std::unique_ptr<_WAPI_CERT_STORE> m_wapiCertStore;
+  // The WAPI certificate store (452 KB), zeroed by calloc: a block this size comes as fresh
+  // zero pages, which stay unbacked until certificates are managed.
+  struct FreeCertStore {
+    void operator()(_WAPI_CERT_STORE* p) const { std::free(p); }
+  };
+  std::unique_ptr<_WAPI_CERT_STORE, FreeCertStore> m_wapiCertStore;
   int32_t m_nASManageIndex = -1;
 
   // Advanced settings.
