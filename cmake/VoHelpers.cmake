@@ -40,13 +40,3 @@ macro(vo_optimise_for_size)
   add_compile_options("$<${VO_OPTIMISED}:-Os>")
 endmacro()
 
-# vo_c_exports_only(target) — a shared library of ours exports only its C functions (the
-# Windows-API substitute's functions, the simulated libraries' exports, which the programs
-# find with GetProcAddress), not the C++ functions and template copies inside it: fewer
-# symbols to look up and relocate when the library loads, and calls inside it bound at link
-# time.  The optimised builds only: tests reach into the world of a simulated library.
-function(vo_c_exports_only target)
-  set(map "${CMAKE_SOURCE_DIR}/cmake/c_exports_only.map")
-  target_link_options(${target} PRIVATE "$<${VO_OPTIMISED}:-Wl,--version-script=${map}>")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
-endfunction()
