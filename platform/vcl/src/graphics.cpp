@@ -228,8 +228,23 @@ const std::shared_ptr<TPixelImage>& NoPixels() {
   static const std::shared_ptr<TPixelImage>* none = new std::shared_ptr<TPixelImage>(std::make_shared<TPixelImage>());
   return *none;
 }
-void ReportUndecodable(const char* kind, const String& why) {
-  OutputDebugStringA(("[vcl] a " + String(kind) + " picture cannot be decoded (" + why + "); it shows nothing\n").c_str());
+// The decoded pixels of a picture loaded on demand, taken from `lazy` (which it leaves
+// empty): decoded by the first of the copies sharing `lazy` that needs them, for all of them.
+// Should decoding fail, the picture shows nothing (`none`) and the fault goes to the debug
+// output.
+template <class Lazy, class Result, class Decoder>
+Result DecodeOnce(std::shared_ptr<Lazy>& lazy, const char* kind, const Result& none, Decoder decode) {
+  std::shared_ptr<Lazy> l = std::move(lazy);
+  lazy.reset();
+  if (!l->result) {
+    try {
+      l->result = decode(l->data);
+    } catch (const Exception& e) {
+      OutputDebugStringA(("[vcl] a " + String(kind) + " picture cannot be decoded (" + e.Message + "); it shows nothing\n").c_str());
+      l->result = none;
+    }
+  }
+  return l->result;
 }
 }  // namespace
 
@@ -238,7 +253,7 @@ void ReportUndecodable(const char* kind, const String& why) {
 struct TBitmap::Lazy {
   TGraphicData data;
   int width = 0, height = 0;
-  std::shared_ptr<TPixelImage> pixels;
+  std::shared_ptr<TPixelImage> result;
 };
 
 TBitmap::TBitmap() : Canvas(new TCanvas(this)), img_(NoPixels()), canvas_(Canvas) {}
@@ -301,20 +316,11 @@ void TBitmap::LoadOnDemand(const TGraphicData& d) {
   Changed();
 }
 void TBitmap::Decode() const {
-  if (!lazy_) return;
-  std::shared_ptr<Lazy> l = std::move(lazy_);
-  lazy_.reset();
-  if (!l->pixels) {
-    // VclBmpSize made every check decoding makes: this cannot fail but for memory.
-    try {
-      TPixelImage img = VclDecodeBmp(l->data.Data(), l->data.Size());
-      l->pixels = std::make_shared<TPixelImage>(std::move(img));
-    } catch (const Exception& e) {
-      ReportUndecodable("bitmap", e.Message);
-      l->pixels = NoPixels();
-    }
-  }
-  img_ = l->pixels;
+  // VclBmpSize made every check decoding makes: this cannot fail but for memory.
+  if (lazy_)
+    img_ = DecodeOnce(lazy_, "bitmap", NoPixels(), [](const TGraphicData& d) {
+      return std::make_shared<TPixelImage>(VclDecodeBmp(d.Data(), d.Size()));
+    });
 }
 const TPixelImage& TBitmap::Image() const {
   Decode();
@@ -353,7 +359,7 @@ TColor TBitmap::GetTransparentColor() const {
 // ---------------------------------------------------------------------------------------
 struct TJPEGImage::Lazy {
   TGraphicData data;
-  std::shared_ptr<const TPixelImage> pixels;
+  std::shared_ptr<const TPixelImage> result;
 };
 
 TJPEGImage::TJPEGImage() : img_(NoPixels()) {}
@@ -409,18 +415,10 @@ void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   Changed();
 }
 void TJPEGImage::Decode() const {
-  if (!lazy_) return;
-  std::shared_ptr<Lazy> l = std::move(lazy_);
-  lazy_.reset();
-  if (!l->pixels) {
-    try {
-      l->pixels = std::make_shared<const TPixelImage>(VclDecodeJpeg(l->data.Data(), l->data.Size()));
-    } catch (const Exception& e) {
-      ReportUndecodable("JPEG", e.Message);
-      l->pixels = NoPixels();
-    }
-  }
-  img_ = l->pixels;
+  if (lazy_)
+    img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [](const TGraphicData& d) {
+      return std::make_shared<const TPixelImage>(VclDecodeJpeg(d.Data(), d.Size()));
+    });
 }
 TPixelImage TJPEGImage::Render() const {
   Decode();
@@ -467,28 +465,25 @@ const IconImages& NoImages() {
 }
 }  // namespace
 
+namespace {
+// The images registered for a handle (null for an unknown handle).
+IconImages FindIcon(HICON h) {
+  auto& t = Icons();
+  std::lock_guard<std::mutex> l(t.m);
+  auto it = t.map.find(h);
+  return it == t.map.end() ? nullptr : it->second;
+}
+}  // namespace
+
 bool VclIconImages(HICON h, std::vector<TPixelImage>& out) {
-  IconImages images;
-  {
-    auto& t = Icons();
-    std::lock_guard<std::mutex> l(t.m);
-    auto it = t.map.find(h);
-    if (it == t.map.end()) return false;
-    images = it->second;
-  }
+  IconImages images = FindIcon(h);
+  if (!images) return false;
   out = *images;
   return true;
 }
 bool VclIconImage(HICON h, int size, TPixelImage& out) {
-  IconImages images;
-  {
-    auto& t = Icons();
-    std::lock_guard<std::mutex> l(t.m);
-    auto it = t.map.find(h);
-    if (it == t.map.end()) return false;
-    images = it->second;
-  }
-  if (images->empty()) return false;
+  IconImages images = FindIcon(h);
+  if (!images || images->empty()) return false;
   out = (*images)[(size_t)ClosestImage(*images, size, size)];
   return true;
 }
@@ -498,7 +493,7 @@ bool VclIconImage(HICON h, int size, TPixelImage& out) {
 struct TIcon::Lazy {
   TGraphicData data;
   std::vector<TPixelImage> sizes;
-  IconImages images;
+  IconImages result;
 };
 
 TIcon::TIcon() : images_(NoImages()) {}
@@ -511,23 +506,16 @@ TIcon::~TIcon() {
 }
 void TIcon::Decode() const {
   if (!lazy_) return;
-  std::shared_ptr<Lazy> l = std::move(lazy_);
-  lazy_.reset();
-  if (!l->images) {
-    // VclIcoSizes made every check decoding makes: this gives the same images.
-    try {
-      std::vector<TPixelImage> v = VclDecodeIco(l->data.Data(), l->data.Size(), false);
-      bool same = v.size() == l->sizes.size();
-      for (size_t i = 0; same && i < v.size(); ++i)
-        same = v[i].Width == l->sizes[i].Width && v[i].Height == l->sizes[i].Height;
-      if (!same) throw EInvalidGraphic("Icon image is not valid: its images differ from its directory");
-      l->images = std::make_shared<const std::vector<TPixelImage>>(std::move(v));
-    } catch (const Exception& e) {
-      ReportUndecodable("icon", e.Message);
-      l->images = NoImages();
-    }
-  }
-  images_ = l->images;
+  // VclIcoSizes made every check decoding makes: this gives the images it sized.
+  const std::shared_ptr<Lazy> l = lazy_;
+  const std::vector<TPixelImage>& sizes = l->sizes;
+  images_ = DecodeOnce(lazy_, "icon", NoImages(), [&sizes](const TGraphicData& d) {
+    std::vector<TPixelImage> v = VclDecodeIco(d.Data(), d.Size(), false);
+    bool same = v.size() == sizes.size();
+    for (size_t i = 0; same && i < v.size(); ++i) same = v[i].Width == sizes[i].Width && v[i].Height == sizes[i].Height;
+    if (!same) throw EInvalidGraphic("Icon image is not valid: its images differ from its directory");
+    return std::make_shared<const std::vector<TPixelImage>>(std::move(v));
+  });
   if (images_->empty()) current_ = -1;
 }
 const std::vector<TPixelImage>& TIcon::Sizes() const { return lazy_ ? lazy_->sizes : *images_; }

@@ -487,23 +487,19 @@ TEST_F(Pictures, EveryReaderOfAnUndecodedPictureSeesItsPixels) {
          return pixels(out.Image());
        }},
   };
-  const std::vector<uint8_t> bmp = pictures::Bmp8(5, 3), ico = pictures::Ico();
-  for (const auto& r : bitmapReads) {
-    TPicture eager, lazy;
-    eager.LoadFromMemory(bmp.data(), bmp.size());
-    lazy.LoadFromStaticMemoryOnDemand(bmp.data(), bmp.size());
-    ASSERT_FALSE(Decoded(lazy));
-    EXPECT_EQ(r.read(static_cast<TBitmap*>(lazy.GetGraphic())), r.read(static_cast<TBitmap*>(eager.GetGraphic())))
-        << r.name;
-  }
-  for (const auto& r : iconReads) {
-    TPicture eager, lazy;
-    eager.LoadFromMemory(ico.data(), ico.size());
-    lazy.LoadFromStaticMemoryOnDemand(ico.data(), ico.size());
-    ASSERT_FALSE(Decoded(lazy));
-    EXPECT_EQ(r.read(static_cast<TIcon*>(lazy.GetGraphic())), r.read(static_cast<TIcon*>(eager.GetGraphic())))
-        << r.name;
-  }
+  // Each read on a picture loaded at once and on one not decoded yet.
+  auto compare = [](const auto& reads, const std::vector<uint8_t>& file, auto* kind) {
+    using Kind = std::remove_pointer_t<decltype(kind)>;
+    for (const auto& r : reads) {
+      TPicture eager, lazy;
+      eager.LoadFromMemory(file.data(), file.size());
+      lazy.LoadFromStaticMemoryOnDemand(file.data(), file.size());
+      ASSERT_FALSE(Decoded(lazy));
+      EXPECT_EQ(r.read(static_cast<Kind*>(lazy.GetGraphic())), r.read(static_cast<Kind*>(eager.GetGraphic()))) << r.name;
+    }
+  };
+  compare(bitmapReads, pictures::Bmp8(5, 3), (TBitmap*)nullptr);
+  compare(iconReads, pictures::Ico(), (TIcon*)nullptr);
 }
 
 // Assigned icons share their images; a handle follows an assignment of undecoded images.
