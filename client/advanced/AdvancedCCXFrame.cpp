@@ -1,7 +1,6 @@
 #include "AdvancedCCXFrame.h"
 
 #include <cstring>
-#include <memory>
 
 #include "ClientCommon.h"
 #include "MainForm.h"
@@ -196,19 +195,7 @@ void TFrameAdvancedCCX::WriteCCX2Control() {
 }
 
 void TFrameAdvancedCCX::ApplyCCX2Control() {
-  const CCX2_CONTROL c = BuildWord();
-  char name[128];
-  memset(name, 0, sizeof name);
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[sizeof name - 1] = 0;
-  if (name[0]) {
-    auto p = std::make_unique<WLANPROFILE>();
-    memset(p.get(), 0, sizeof *p);
-    VOWLAPI.VOWL_ReadProfileData(p.get(), name);
-    VOWLAPI.VOWL_SetCCXInfo(p->bBssid == 1 ? 0 : 1, c);
-  } else {
-    VOWLAPI.VOWL_SetCCXInfo(1, c);
-  }
+  SetCCXInfoForActiveProfile(BuildWord());
 }
 
 void TFrameAdvancedCCX::BtnApplyClick(TObject*) {

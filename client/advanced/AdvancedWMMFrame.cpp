@@ -145,18 +145,7 @@ void TFrameAdvancedWMM::ReconnectAfterWMMChange() {
     CCX2_CONTROL ccx;
     ccx.word = 0;
     VOWLAPI.VOWL_ReadCCX2Cont(&ccx);
-    char name[128];
-    memset(name, 0, sizeof name);
-    VOWLAPI.VOWL_ReadActiveProfileName(name);
-    name[sizeof name - 1] = 0;
-    if (name[0]) {
-      WLANPROFILE p;
-      memset(&p, 0, sizeof p);
-      VOWLAPI.VOWL_ReadProfileData(&p, name);
-      VOWLAPI.VOWL_SetCCXInfo(p.bBssid == 1 ? 0 : 1, ccx);
-    } else {
-      VOWLAPI.VOWL_SetCCXInfo(1, ccx);
-    }
+    SetCCXInfoForActiveProfile(ccx);
     return;
   }
   VOWLAPI.VOWL_WlanDisconnect();

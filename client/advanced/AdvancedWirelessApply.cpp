@@ -209,20 +209,7 @@ void TFrameAdvancedWireless::SetAdvanceOid() {
   VOWLAPI.VOWL_SetAdvanceSetting(oid);
 
   // A profile bound to a BSSID roams nowhere: its CCX flag is 0.
-  char name[128];
-  memset(name, 0, sizeof name);
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[sizeof name - 1] = 0;
-  BOOL flag = 1;
-  if (name[0]) {
-    auto* profile = static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE)));
-    if (profile) {
-      VOWLAPI.VOWL_ReadProfileData(profile, name);
-      flag = profile->bBssid == 1 ? 0 : 1;
-      free(profile);
-    }
-  }
-  VOWLAPI.VOWL_SetCCXInfo(flag, ccx);
+  SetCCXInfoForActiveProfile(ccx);
 }
 
 void TFrameAdvancedWireless::ReconnectNative() {

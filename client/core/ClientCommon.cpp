@@ -2,6 +2,7 @@
 #include "ClientCommon.h"
 
 #include <cstring>
+#include <memory>
 
 int SupportsExtendedFeatures() {
   ULONG type = VOWLAPI.AdapterInfo.nAdapterType;
@@ -31,6 +32,21 @@ WLAN_STATUS QueryLinkStatus(std::initializer_list<int> selectors) {
   // reads as a driver that is not ready.
   VOWLAPI.VOWL_QueryWLANStatus(&st, q);
   return st;
+}
+
+void SetCCXInfoForActiveProfile(const CCX2_CONTROL& ccx) {
+  char name[128];
+  memset(name, 0, sizeof name);
+  VOWLAPI.VOWL_ReadActiveProfileName(name);
+  name[sizeof name - 1] = 0;
+  BOOL flag = 1;
+  if (name[0]) {
+    auto profile = std::make_unique<WLANPROFILE>();
+    memset(profile.get(), 0, sizeof *profile);
+    VOWLAPI.VOWL_ReadProfileData(profile.get(), name);
+    flag = profile->bBssid == 1 ? 0 : 1;
+  }
+  VOWLAPI.VOWL_SetCCXInfo(flag, ccx);
 }
 
 void RenewIPAddrThread(void*) {

@@ -20,6 +20,11 @@ int32_t SetTimerForScanByChnList(int32_t wirelessMode);
 // alone).
 WLAN_STATUS QueryLinkStatus(std::initializer_list<int> selectors);
 
+// Hands the CCX control word to the driver library (VOWL_SetCCXInfo) with the active
+// profile's roaming flag: 0 when that profile is bound to a BSSID (it roams nowhere), 1 when
+// it is not or no profile is active.
+void SetCCXInfoForActiveProfile(const CCX2_CONTROL& ccx);
+
 // Worker threads (started with _beginthread(fn, 0, NULL)); each calls the driver library
 // once, logs and ends.
 void RenewIPAddrThread(void* unused);
