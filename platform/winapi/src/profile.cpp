@@ -68,15 +68,24 @@ Parsed ParseLine(std::string_view line) {
 // the last line may have no end.
 template <class F>
 void ForEachLine(std::string_view text, F fn) {
+  const char* d = text.data();
+  const size_t n = text.size();
   size_t i = 0;
-  while (i < text.size()) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n') ++j;
-    if (j == text.size()) {
+  size_t lf = 0;  // the next LF at or after i (n: none); searched again only once passed
+  bool lfKnown = false;
+  while (i < n) {
+    if (!lfKnown || lf < i) {
+      const void* p = memchr(d + i, '\n', n - i);
+      lf = p ? static_cast<size_t>(static_cast<const char*>(p) - d) : n;
+      lfKnown = true;
+    }
+    size_t j = lf;
+    if (const void* cr = memchr(d + i, '\r', lf - i)) j = static_cast<size_t>(static_cast<const char*>(cr) - d);
+    if (j == n) {
       fn(text.substr(i), size_t{0});
       return;
     }
-    size_t end = text[j] == '\r' && j + 1 < text.size() && text[j + 1] == '\n' ? 2 : 1;
+    size_t end = d[j] == '\r' && j + 1 < n && d[j + 1] == '\n' ? 2 : 1;
     fn(text.substr(i, j - i), end);
     i = j + end;
   }

@@ -62,6 +62,7 @@ std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path
   int need = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(wlen), ansi, static_cast<int>(sizeof ansi), nullptr,
                                  nullptr);
   if (need <= 0) return {};
+  if (need <= kTextBuffer - 1) return std::string(ansi, static_cast<size_t>(need));
   return CutAtCharBoundary(std::string(ansi, static_cast<size_t>(need)), kTextBuffer - 1);
 }
 
