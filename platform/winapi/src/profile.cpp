@@ -131,8 +131,17 @@ bool IEq(std::string_view a, std::string_view b) {
   return true;
 }
 
+// ASCII letters in lower case, every other byte as it is.
+struct LowerTable {
+  unsigned char v[256];
+  constexpr LowerTable() : v() {
+    for (int c = 0; c < 256; ++c) v[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+};
+constexpr LowerTable kLower;
+
 size_t IHash(std::string_view s, size_t h = 14695981039346656037ull) {
-  for (char c : s) h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  for (char c : s) h = (h ^ kLower.v[static_cast<unsigned char>(c)]) * 1099511628211ull;
   return h;
 }
 
@@ -366,7 +375,10 @@ std::shared_ptr<const Doc> Load(const char* file) {
 struct ReadResult {
   bool list = false;
   std::vector<std::string> items;
-  std::string value;
+  std::string value;                 // the default, when the key was not found
+  std::shared_ptr<const Doc> doc;    // the file the value was found in
+  std::string_view found;            // the value in doc's text
+  std::string_view Value() const { return doc ? found : std::string_view(value); }
 };
 
 ReadResult Read(const char* app, const char* key, const char* def, const char* file) {
@@ -390,7 +402,8 @@ ReadResult Read(const char* app, const char* key, const char* def, const char* f
   if (s) {
     auto v = doc->values.find(KeyId{static_cast<size_t>(s - doc->sections.data()), key});
     if (v != doc->values.end()) {
-      r.value = v->second;
+      r.found = v->second;
+      r.doc = std::move(doc);
       SetLastError(ERROR_SUCCESS);
       return r;
     }
@@ -508,8 +521,9 @@ DWORD CopyResult(const ReadResult& r, T* buf, DWORD n, std::basic_string<T> (*co
       buf[k] = 0;
       return static_cast<DWORD>(k);
     };
-    if constexpr (std::is_same_v<T, char>) return put(r.value.data(), r.value.size());
-    std::basic_string<T> v = conv(r.value);
+    const std::string_view value = r.Value();
+    if constexpr (std::is_same_v<T, char>) return put(value.data(), value.size());
+    std::basic_string<T> v = conv(std::string(value));
     return put(v.data(), v.size());
   }
   std::basic_string<T> all;
@@ -577,7 +591,7 @@ VO_EXTERN_C DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def
 VO_EXTERN_C UINT GetPrivateProfileIntA(LPCSTR app, LPCSTR key, INT nDefault, LPCSTR file) {
   if (!app || !key) return static_cast<UINT>(nDefault);
   ReadResult r = Read(app, key, "", file);
-  const std::string& v = r.value;
+  const std::string_view v = r.Value();
   if (v.empty()) return static_cast<UINT>(nDefault);
   size_t i = 0;
   bool neg = false;
