@@ -34,11 +34,15 @@ WLAN_STATUS QueryLinkStatus(std::initializer_list<int> selectors) {
   return st;
 }
 
-void SetCCXInfoForActiveProfile(const CCX2_CONTROL& ccx) {
-  char name[128];
+void ReadActiveProfileName(char (&name)[128]) {
   memset(name, 0, sizeof name);
   VOWLAPI.VOWL_ReadActiveProfileName(name);
   name[sizeof name - 1] = 0;
+}
+
+void SetCCXInfoForActiveProfile(const CCX2_CONTROL& ccx) {
+  char name[128];
+  ReadActiveProfileName(name);
   BOOL flag = 1;
   if (name[0]) {
     auto profile = std::make_unique<WLANPROFILE>();

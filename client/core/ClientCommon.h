@@ -20,6 +20,10 @@ int32_t SetTimerForScanByChnList(int32_t wirelessMode);
 // alone).
 WLAN_STATUS QueryLinkStatus(std::initializer_list<int> selectors);
 
+// The active profile's name as the driver library reports it (VOWL_ReadActiveProfileName)
+// into a zeroed 128-byte buffer, always terminated; empty when no profile is active.
+void ReadActiveProfileName(char (&name)[128]);
+
 // Hands the CCX control word to the driver library (VOWL_SetCCXInfo) with the active
 // profile's roaming flag: 0 when that profile is bound to a BSSID (it roams nowhere), 1 when
 // it is not or no profile is active.

@@ -314,10 +314,8 @@ void TFormMain::InitCard_SetOidFromReg(BOOL bSetAdvance, BOOL bConnect) {
   if (FormProfile) FormProfile->m_bActiveProfile = 0;
   // 7.
   char name[128];
-  memset(name, 0, sizeof(name));
   DebugPrint(3, "[Stelvon] call VOWL_ReadActiveProfileName()\n");
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[sizeof(name) - 1] = 0;
+  ReadActiveProfileName(name);
   DebugPrint(3, "[Stelvon] call VOWL_ReadProfileData()\n");
   VOWLAPI.VOWL_ReadProfileData(profile, name);
   // 8.

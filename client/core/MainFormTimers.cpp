@@ -294,9 +294,7 @@ void TFormMain::TimerSessionIDTimer(TObject*) {
       const int os = VOWLAPI.VOWL_GetWinOS();
       if (os < 10) {
         char name[128];
-        memset(name, 0, sizeof(name));
-        VOWLAPI.VOWL_ReadActiveProfileName(name);
-        name[sizeof(name) - 1] = 0;
+        ReadActiveProfileName(name);
         if (FormProfile) {
           FormProfile->m_bActiveProfile = name[0] ? 1 : 0;
           FormProfile->m_strProfile = name;

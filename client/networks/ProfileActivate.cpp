@@ -4,6 +4,7 @@
 
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
+#include "ClientCommon.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 #include "ProfileForm.h"
@@ -47,9 +48,8 @@ int TFormProfile::ActiveProfile(int index) {
   }
   m_bActiveProfile = 1;
   if (VOWLAPI.VOWL_GetWinOS() < 10) {
-    char previous[128] = {};
-    VOWLAPI.VOWL_ReadActiveProfileName(previous);
-    previous[127] = 0;
+    char previous[128];
+    ReadActiveProfileName(previous);
     if (VOWLAPI.VOWL_WriteSSOProfileAndFunc) VOWLAPI.VOWL_WriteSSOProfileAndFunc(previous, 1);
     ApplySingleSignOn(m_strProfile);
     if (VOWLAPI.VOWL_IsWpaCapable() == 0) {
@@ -111,9 +111,8 @@ void TFormProfile::SetOidFromReg(BOOL bSetAdvance) {
   VOWLAPI.VOWL_ReadWifiDirectFlag(&wifiDirect);
   if (wifiDirect && VOWLAPI.VOWL_QueryOPMode() != OP_MODE_STA_WIFI_DIRECT) return;
   m_bActiveProfile = 1;
-  char name[128] = {};
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[127] = 0;
+  char name[128];
+  ReadActiveProfileName(name);
   VOWLAPI.VOWL_ReadProfileData(m_pProfileBuffer, name);
   if (VOWLAPI.VOWL_GetWinOS() < 10 && m_pProfileBuffer->ssoInfo.bUseSSO == 0) VOWLAPI.VOWL_ResetSSOFeature();
   DebugPrint(3, "[Stelvon] Insert action at PageProfileDlg SetOidFromReg \n");

@@ -50,12 +50,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-void ReadActiveName(char (&name)[128]) {
-  memset(name, 0, sizeof name);
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[127] = 0;
-}
-
 // The link status the window's timer and Delete read.
 WLAN_STATUS QueryLink() { return QueryLinkStatus({1}); }
 
@@ -355,7 +349,7 @@ void TFormProfile::lvProfileListSelectItem(TObject*, TListItem* Item, bool Selec
   if (!Selected || !Item || !Item->GetData()) return;
   const auto* item = static_cast<const _PROFILE_LIST_EX*>(Item->GetData());
   char active[128];
-  ReadActiveName(active);
+  ReadActiveProfileName(active);
   WLANPROFILE p;
   memset(&p, 0, sizeof p);
   char name[128] = {};
@@ -407,7 +401,7 @@ void TFormProfile::TimerProfileTimer(TObject*) {
   const _PROFILE_LIST_EX* item = m_pProfileList[static_cast<size_t>(index)].get();
   const WLAN_STATUS st = QueryLink();
   char active[128];
-  ReadActiveName(active);
+  ReadActiveProfileName(active);
   if (item->strName == active) {
     BOOL wps = FALSE;
     VOWLAPI.VOWL_ReadWPSFlag(&wps);
@@ -593,7 +587,7 @@ void TFormProfile::BtnProfileDeleteClick(TObject*) {
   if (!item) return;
   const std::string itemName = item->strName, itemSsid = item->strSSID;
   char active[128];
-  ReadActiveName(active);
+  ReadActiveProfileName(active);
 
   if (EqualNoCase(itemName, m_strProfile) && m_bActiveProfile) {
     if (ShowMessageBox(MainTexts().STR_DELCURRENTPROF) != 1) return;

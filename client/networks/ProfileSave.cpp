@@ -2,6 +2,7 @@
 // the system's EAP configuration dialog for EAP-FAST profiles on newer systems.
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "MainForm.h"
 #include "MessageBoxForm.h"
 #include "ProfileEditForm.h"
@@ -66,9 +67,8 @@ void TFormProfileEdit::SaveEditedProfile() {
 
 void TFormProfileEdit::FinishProfile() {
   DebugPrint(3, "[Stelvon] --> TFormProfileEdit::FinishProfile\n");
-  char active[128] = {};
-  VOWLAPI.VOWL_ReadActiveProfileName(active);
-  active[127] = 0;
+  char active[128];
+  ReadActiveProfileName(active);
   // Renaming the active profile: the library's connection settings go back to the default
   // (whole names are compared).
   if (!m_strOldProfileName.empty() && m_strOldProfileName == active && m_strProfileName != m_strOldProfileName)

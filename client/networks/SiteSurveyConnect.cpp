@@ -5,6 +5,7 @@
 
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
+#include "ClientCommon.h"
 #include "CredentialForms.h"
 #include "HiddenSsidForm.h"
 #include "MainFormInternal.h"
@@ -424,9 +425,8 @@ void TFormSiteSurvey::LoadProfile() {
     InvokeEapConfigDialog("", &len, p.pEapFastConfigBlob);
     p.dwLenEapFastConfigBlob = std::min<ULONG>(len, sizeof p.pEapFastConfigBlob);
   }
-  char active[128] = {};
-  VOWLAPI.VOWL_ReadActiveProfileName(active);
-  active[127] = 0;
+  char active[128];
+  ReadActiveProfileName(active);
   if (VOWLAPI.VOWL_WriteSSOProfileAndFunc) VOWLAPI.VOWL_WriteSSOProfileAndFunc(active, 1);
   if (FormProfile) FormProfile->m_bActiveProfile = 0;
   if (os < 10 || VOWLAPI.VOWL_DetectUserAdmin() != 0) VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
