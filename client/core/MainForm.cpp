@@ -79,8 +79,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(162);
   // The window's own background is the built-in one; a skin file may replace it when the
   // window is created.
-  if (FormResource && FormResource->ImgMainFormBG)
+  if (FormResource && FormResource->ImgMainFormBG) {
     ImgBackground->GetPicture()->Assign(FormResource->ImgMainFormBG->GetPicture());
+    // Shown first: decoded on a thread while the other windows are created.
+    ImgBackground->GetPicture()->DecodeAhead();
+  }
   SetPosition(poDesktopCenter);
   lblCaptionText->SetLeft(23);
 

@@ -230,6 +230,10 @@ class TGraphic : public TPersistent {
   virtual bool GetEmpty() const { return GetWidth() <= 0 || GetHeight() <= 0; }
   // False while a picture loaded on demand is not decoded yet.
   virtual bool Decoded() const { return true; }
+  // For a picture loaded on demand that will be needed soon (the first window's background):
+  // a JPEG picture starts decoding on a thread of its own, and its first use takes the result
+  // (the same pixels, or the same fault then).  Other pictures decode when needed.
+  virtual void DecodeAhead() const {}
   // The picture as 32-bit pixels (for drawing, regions and the view).
   virtual TPixelImage Render() const = 0;
   // Loading: the whole file or memory block; raises EInvalidGraphic on bad data and
@@ -335,6 +339,7 @@ class TJPEGImage : public TGraphic {
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
   void LoadOnDemand(const TGraphicData& Data) override;
   bool Decoded() const override { return !lazy_; }
+  void DecodeAhead() const override;
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
   void DIBNeeded() { Decode(); }
   bool Grayscale = false;
@@ -470,6 +475,9 @@ class TPicture : public TPersistent {
   int GetHeight() const;
   // Copy of the pixels of whatever the picture holds (empty image when none).
   TPixelImage Render() const;
+
+  // TGraphic::DecodeAhead of the picture's graphic.
+  void DecodeAhead() const;
 
   VCL_PROPERTY(TGraphic*, Graphic, GetGraphic, SetGraphic);
   ::TPropertyRO<TBitmap*> Bitmap{this, [](const void* o) { return const_cast<TPicture*>(static_cast<const TPicture*>(o))->GetBitmap(); }};

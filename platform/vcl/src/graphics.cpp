@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <unordered_map>
 
 #include "vcl_graphics.h"
@@ -360,6 +362,8 @@ TColor TBitmap::GetTransparentColor() const {
 struct TJPEGImage::Lazy {
   TGraphicData data;
   std::shared_ptr<const TPixelImage> result;
+  // Decoding started ahead on a thread of its own (DecodeAhead); only this thread reads it.
+  std::future<std::shared_ptr<const TPixelImage>> ahead;
 };
 
 TJPEGImage::TJPEGImage() : img_(NoPixels()) {}
@@ -414,11 +418,27 @@ void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   data_ = d;
   Changed();
 }
+namespace {
+std::shared_ptr<const TPixelImage> DecodeJpegPicture(const TGraphicData& d) {
+  return std::make_shared<const TPixelImage>(VclDecodeJpeg(d.Data(), d.Size()));
+}
+}  // namespace
 void TJPEGImage::Decode() const {
-  if (lazy_)
-    img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [](const TGraphicData& d) {
-      return std::make_shared<const TPixelImage>(VclDecodeJpeg(d.Data(), d.Size()));
-    });
+  if (!lazy_) return;
+  const std::shared_ptr<Lazy> l = lazy_;
+  img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [&l](const TGraphicData& d) {
+    // The fault of decoding ahead is raised here, on this thread.
+    return l->ahead.valid() ? l->ahead.get() : DecodeJpegPicture(d);
+  });
+}
+void TJPEGImage::DecodeAhead() const {
+  if (!lazy_ || lazy_->result || lazy_->ahead.valid()) return;
+  try {
+    // The worker reads only the bytes, which its copy of them keeps.
+    lazy_->ahead = std::async(std::launch::async, [d = lazy_->data] { return DecodeJpegPicture(d); });
+  } catch (const std::system_error&) {
+    // No thread to be had: decoded when needed.
+  }
 }
 TPixelImage TJPEGImage::Render() const {
   Decode();
@@ -726,4 +746,7 @@ TIcon* TPicture::GetIcon() {
 void TPicture::SetIcon(TIcon* i) { SetGraphic(i); }
 int TPicture::GetWidth() const { return graphic_ ? graphic_->GetWidth() : 0; }
 int TPicture::GetHeight() const { return graphic_ ? graphic_->GetHeight() : 0; }
+void TPicture::DecodeAhead() const {
+  if (graphic_) graphic_->DecodeAhead();
+}
 TPixelImage TPicture::Render() const { return graphic_ ? graphic_->Render() : TPixelImage(); }

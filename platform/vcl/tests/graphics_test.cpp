@@ -348,6 +348,13 @@ TEST_F(Pictures, JpegOnDemandDecodesWhenFirstNeeded) {
   EXPECT_EQ(copy.Render().Pixels, want.Pixels);
   EXPECT_EQ(lazy.Render().Pixels, want.Pixels);
   EXPECT_TRUE(j->Decoded());
+  TPicture ahead, aheadCopy;  // decoded ahead on a thread: the same pixels, for every copy
+  ahead.LoadFromStaticMemoryOnDemand(jpg.data(), jpg.size());
+  ahead.DecodeAhead();
+  aheadCopy.Assign(&ahead);
+  EXPECT_FALSE(ahead.GetGraphic()->Decoded());
+  EXPECT_EQ(aheadCopy.Render().Pixels, want.Pixels);
+  EXPECT_EQ(ahead.Render().Pixels, want.Pixels);
   EXPECT_EQ(lazy.Bitmap->Canvas->Pixels[5][5], eager.Bitmap->Canvas->Pixels[5][5]);
   std::vector<uint8_t> bmp = pictures::Bmp8(4, 2);  // other kinds load at once
   lazy.LoadFromMemoryOnDemand(bmp.data(), bmp.size());
@@ -569,6 +576,7 @@ TEST_F(Pictures, BrokenPicturesOnDemand) {
   lazy.LoadFromStaticMemoryOnDemand(jpg.data(), jpg.size());
   EXPECT_EQ(lazy.Width, 320);
   copy.Assign(&lazy);
+  lazy.DecodeAhead();  // its fault is reported where the picture is first needed
   g_debug.clear();
   VoDebug_SetSink(CollectDebug, nullptr);
   EXPECT_TRUE(copy.Render().Empty());
