@@ -52,12 +52,7 @@ TCheckBox* TFrameProfileEditPage::MakeCheck(const char* name, int left, int top,
 
 TRadioButton* TFrameProfileEditPage::MakeRadio(const char* name, int left, int top, int width,
                                                const std::string& text) {
-  auto* r = new TRadioButton(this);
-  r->SetName(name);
-  r->SetParent(m_pPlace);
-  r->SetBounds(left, top, width, 17);
-  r->SetText(text);
-  return r;
+  return NewPageRadio(this, m_pPlace, name, left, top, width, text);
 }
 
 TPanel* TFrameProfileEditPage::MakePanel(const char* name, int left, int top, int width, int height) {
