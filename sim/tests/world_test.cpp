@@ -369,6 +369,45 @@ TEST_F(SimWorld, UnchangedStateIsNotWrittenAgain) {
   EXPECT_NE(all.find("RadioSW=1"), std::string::npos);
 }
 
+// A later start reads the state an earlier one stored: storing the same settings again
+// leaves that file alone, a changed setting replaces it.
+TEST_F(SimWorld, StateReadAtStartIsNotWrittenAgainUnchanged) {
+  SelectAdapter();
+  const std::string file = dir_ + "/vowlapi.state";
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+  // The same bytes as another process would leave them: a file this process never wrote.
+  std::string bytes;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &bytes));
+  std::ofstream(file + ".other", std::ios::binary) << bytes;
+  ASSERT_EQ(rename((file + ".other").c_str(), file.c_str()), 0);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  struct stat before, after;
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  std::string now;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &now));
+  EXPECT_NE(now.find("RadioSW=1"), std::string::npos);
+
+  // A file the library reads but would write differently (a line it does not keep) is
+  // written in its own form at the next store, as before.
+  std::ofstream(file + ".other", std::ios::binary) << now << "\n";
+  ASSERT_EQ(rename((file + ".other").c_str(), file.c_str()), 0);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  ASSERT_EQ(VOWL_SetAndWriteRadioState(TRUE), 1);
+  std::string again;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &again));
+  EXPECT_EQ(again, now);
+}
+
 // A library that has stored nothing yet holds the scenario's profiles, and the active one
 // connects; once a state file exists it alone counts.
 TEST_F(SimWorld, FreshStateHoldsTheScenariosActiveProfile) {

@@ -1369,6 +1369,7 @@ int World::ReadState() {
   std::string path = StateDir() + "/" + kStateFile;
   std::string text, e;
   struct stat st;
+  savedPath.clear();
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // Nothing stored yet: the scenario's profiles are what the library holds.
     FreshStored(stored, scenario);
@@ -1388,6 +1389,19 @@ int World::ReadState() {
     return 0;
   }
   stored = s;
+  // The bytes read are what the file holds while it is the same file, unchanged since it was
+  // looked at: a save of the same state then leaves it alone.
+  struct stat after;
+  if (S_ISREG(st.st_mode) && stat(path.c_str(), &after) == 0 && after.st_dev == st.st_dev &&
+      after.st_ino == st.st_ino && after.st_size == st.st_size && (uint64_t)after.st_size == text.size() &&
+      after.st_mtim.tv_sec == st.st_mtim.tv_sec && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
+    savedPath = path;
+    savedText = std::move(text);
+    savedDev = (uint64_t)after.st_dev;
+    savedIno = (uint64_t)after.st_ino;
+    savedSize = (uint64_t)after.st_size;
+    savedMtimeNs = (int64_t)after.st_mtim.tv_sec * 1000000000 + after.st_mtim.tv_nsec;
+  }
   return 1;
 }
 

@@ -313,7 +313,8 @@ class World {
   bool LoadScenarioText(const std::string& text);
   int LoadState();  // 1 read, 2 none, 0 corrupt
   // Writes the stored state; a state that the file already holds, as this process last
-  // wrote it, is not written again (the programs' timers store unchanged settings often).
+  // read or wrote it, is not written again (the programs store unchanged settings at start
+  // and from their timers).
   bool SaveState();
   std::string savedPath, savedText;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;

@@ -62,6 +62,8 @@ struct Store {
   std::vector<std::string> keys;
   std::vector<Value> values;
   std::vector<Service> services;
+  bool read = false;  // text is what the file held when the store was loaded
+  std::string text;
 };
 
 std::string Esc(const std::string& s) {
@@ -122,8 +124,9 @@ std::string StorePath() { return StateDir() + "/winreg"; }
 // A damaged line is skipped; the rest of the store stays usable.
 Store LoadStore() {
   Store s;
-  std::string text;
-  if (!ReadWholeFile(StorePath(), &text)) return s;
+  if (!ReadWholeFile(StorePath(), &s.text)) return s;
+  s.read = true;
+  const std::string& text = s.text;
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find('\n', i);
@@ -147,6 +150,10 @@ bool SaveStore(const Store& s) {
     t += "V\t" + Esc(v.key) + "\t" + Esc(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
   for (auto& v : s.services)
     t += "S\t" + Esc(v.name) + "\t" + std::to_string(v.state) + "\t" + std::to_string(v.start) + "\n";
+  // A store that would be written as the file already holds it is left alone (the programs
+  // set their services and keys to what they are at every start).  Read and written under
+  // the lock, so nobody changed the file in between.
+  if (s.read && t == s.text) return true;
   return WriteFileAtomic(StorePath(), t, 0600);
 }
 

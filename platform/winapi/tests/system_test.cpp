@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,82 @@ TEST_F(Store, ServicesStartStopAndConfigure) {
   EXPECT_TRUE(CloseServiceHandle(mgr));
   EXPECT_FALSE(CloseServiceHandle(mgr));
   EXPECT_EQ(OpenSCManagerA("\\\\remote", nullptr, 4), nullptr);
+}
+
+// A change that leaves the store as the file holds it does not write the file again; every
+// real change is written (a new file put in place, as always).
+TEST_F(Store, OnlyChangesAreWritten) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vo\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                            nullptr),
+            ERROR_SUCCESS);
+  DWORD one = 1, two = 2;
+  ASSERT_EQ(RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  SC_HANDLE mgr = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  SC_HANDLE svc = OpenServiceA(mgr, "VoMediaServer", SERVICE_ALL_ACCESS);
+  ASSERT_NE(svc, nullptr);
+  auto startType = [&](DWORD t) {
+    return ChangeServiceConfigA(svc, SERVICE_NO_CHANGE, t, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr) != FALSE;
+  };
+  const std::string file = dir + "/state/winreg";
+  struct Case {
+    const char* what;
+    std::function<bool()> op;
+    bool writes;
+  };
+  const Case cases[] = {
+      {"service set as it is", [] { return VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+       false},
+      {"start type as it is", [&] { return startType(SERVICE_AUTO_START); }, false},
+      {"no start type", [&] { return startType(SERVICE_NO_CHANGE); }, false},
+      {"value as it is", [&] { return RegSetValueExA(k, "v", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4) == 0; },
+       false},
+      {"existing key", [&] {
+         HKEY again;
+         bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\vo\\test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                   &again, nullptr) == ERROR_SUCCESS;
+         RegCloseKey(again);
+         return ok;
+       }, false},
+      {"start type", [&] { return startType(SERVICE_DEMAND_START); }, true},
+      {"service state", [] { return VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE) != 0; }, true},
+      {"value", [&] { return RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4) == 0; }, true},
+      {"value type", [&] { return RegSetValueExA(k, "V", 0, REG_BINARY, reinterpret_cast<BYTE*>(&two), 4) == 0; },
+       true},
+      {"default service stored", [&] { return VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+       true},
+  };
+  for (const Case& c : cases) {
+    struct stat before, after;
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    std::string was;
+    ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &was));
+    EXPECT_TRUE(c.op()) << c.what;
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    std::string now;
+    ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &now));
+    EXPECT_EQ(after.st_ino != before.st_ino, c.writes) << c.what;
+    EXPECT_EQ(now != was, c.writes) << c.what;
+    if (!c.writes) {
+      EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.what;
+      EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
+    }
+  }
+
+  // A damaged line is still dropped by the next save, even one that changes nothing else.
+  std::ofstream(file, std::ios::app) << "V\tbroken\n";
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE));
+  std::string text;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &text));
+  EXPECT_EQ(text.find("broken"), std::string::npos);
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  CloseServiceHandle(svc);
+  CloseServiceHandle(mgr);
+  RegCloseKey(k);
 }
 
 TEST_F(Store, SystemDirectoryLivesInTheState) {
