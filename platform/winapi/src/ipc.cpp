@@ -38,9 +38,12 @@ struct IpcState {
   bool listening = false;
   std::string dir;
   bool dirChecked = false;
-  std::mutex pubMutex;
-  bool published = false;  // publishedText is what the list file holds (pubMutex)
+  std::mutex pubMutex;  // guards the members down to createdMode
+  bool published = false;  // publishedText is what the list file holds
   std::string publishedText;
+  long pubPid = 0;  // the process listPath and listTemp name
+  std::string listPath, listTemp;
+  int createdMode = -1;  // the mode a new file gets here (the umask), learnt at the first write
   std::mutex dirMutex;
   std::map<std::string, std::weak_ptr<Object>> mutexes;
 };
@@ -282,6 +285,32 @@ std::string RuntimeDir() {
   return s.dir;
 }
 
+// The list lives only as long as this process, in its own folder (ours alone, mode 0700):
+// it is replaced atomically, from a file of a fixed name, with mode 0600, and not forced to
+// the disk.
+static bool WriteList(IpcState& s, const std::string& text) {
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = open(s.listTemp.c_str(), flags, 0600);
+  if (fd < 0 && errno == EEXIST && unlink(s.listTemp.c_str()) == 0) fd = open(s.listTemp.c_str(), flags, 0600);
+  if (fd < 0) return false;
+  if (s.createdMode < 0) {
+    struct stat st;
+    s.createdMode = fstat(fd, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : 0;
+  }
+  bool ok = s.createdMode == 0600 || fchmod(fd, 0600) == 0;
+  size_t off = 0;
+  while (ok && off < text.size()) {
+    ssize_t n = write(fd, text.data() + off, text.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else off += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(s.listTemp.c_str(), s.listPath.c_str()) != 0) ok = false;
+  if (!ok) unlink(s.listTemp.c_str());
+  return ok;
+}
+
 void PublishWindows() {
   std::string dir = RuntimeDir();
   if (dir.empty()) return;
@@ -294,7 +323,10 @@ void PublishWindows() {
       atexit(AtExit);
     }
   }
+  // Built and written under one lock, so that the file always ends up with the latest list.
+  std::lock_guard<std::mutex> lk(s.pubMutex);
   std::string text;
+  text.reserve(s.publishedText.size() + 64);
   ForEachTopLevelWindow([&](const WindowInfo& w) {
     AppendHex(text, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
     text += '\t';
@@ -303,13 +335,17 @@ void PublishWindows() {
     AppendEscaped(text, w.caption);
     text += '\n';
   });
-  std::string path = ListPath(getpid());
-  std::lock_guard<std::mutex> lk(s.pubMutex);
-  // The list lives only as long as this process: it is replaced atomically but not forced to
-  // the disk, and an unchanged list is not written again.
+  const long pid = getpid();
+  if (s.pubPid != pid) {
+    s.pubPid = pid;
+    s.listPath = dir + "/win-" + std::to_string(pid) + ".lst";
+    s.listTemp = dir + "/.win-" + std::to_string(pid) + ".lst.new";
+    s.published = false;
+  }
+  // An unchanged list is not written again.
   if (s.published && text == s.publishedText) return;
-  s.published = WriteFileAtomic(path, text, 0600, false);
-  s.publishedText = text;
+  s.published = WriteList(s, text);
+  s.publishedText = std::move(text);
 }
 
 BOOL PostForeign(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

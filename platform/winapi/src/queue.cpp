@@ -56,11 +56,30 @@ WakeHandler& WH() {
 struct WindowTable {
   std::mutex m;
   std::unordered_map<uintptr_t, WindowInfo> map;
+  // The listed windows (top level, with a class) in handle order: what the published list
+  // holds, without a walk over every window at each change.  The map's elements stay where
+  // they are while others come and go.
+  std::vector<const WindowInfo*> listed;
   uint32_t serial = 0;
 };
+
 WindowTable& W() {
   static WindowTable* w = new WindowTable;
   return *w;
+}
+
+bool Listed(const WindowInfo& w) { return !w.parent && !w.cls.empty(); }
+
+void AddListed(const WindowInfo* w) {
+  auto& l = W().listed;
+  auto at = std::lower_bound(l.begin(), l.end(), w->hwnd, [](const WindowInfo* a, HWND h) { return a->hwnd < h; });
+  l.insert(at, w);
+}
+
+void RemoveListed(const WindowInfo* w) {
+  auto& l = W().listed;
+  auto at = std::find(l.begin(), l.end(), w);
+  if (at != l.end()) l.erase(at);
 }
 
 constexpr UINT kMinTimer = 10;
@@ -171,20 +190,14 @@ bool EditWindow(HWND h, const std::function<void(WindowInfo&)>& fn) {
 std::vector<WindowInfo> TopLevelWindows() {
   std::vector<WindowInfo> out;
   std::lock_guard<std::mutex> lk(W().m);
-  for (auto& [k, w] : W().map)
-    if (!w.parent && !w.cls.empty()) out.push_back(w);
-  std::sort(out.begin(), out.end(),
-            [](const WindowInfo& a, const WindowInfo& b) { return a.hwnd < b.hwnd; });
+  out.reserve(W().listed.size());
+  for (const WindowInfo* w : W().listed) out.push_back(*w);
   return out;
 }
 
 void ForEachTopLevelWindow(const std::function<void(const WindowInfo&)>& fn) {
   std::lock_guard<std::mutex> lk(W().m);
-  std::vector<const WindowInfo*> top;
-  for (auto& [k, w] : W().map)
-    if (!w.parent && !w.cls.empty()) top.push_back(&w);
-  std::sort(top.begin(), top.end(), [](const WindowInfo* a, const WindowInfo* b) { return a->hwnd < b->hwnd; });
-  for (const WindowInfo* w : top) fn(*w);
+  for (const WindowInfo* w : W().listed) fn(*w);
 }
 
 // ---- queue internals ----------------------------------------------------------------------
@@ -286,12 +299,15 @@ VO_EXTERN_C HWND VoWindow_Create(LPCSTR className, LPCSTR caption, HWND parent, 
   w.proc = proc;
   w.user = userData;
   w.ownerTid = CurrentTid();
+  const bool listed = Listed(w);
   {
     std::lock_guard<std::mutex> lk(W().m);
     w.hwnd = MakeHwnd(++W().serial);
-    W().map[reinterpret_cast<uintptr_t>(w.hwnd)] = w;
+    auto [it, fresh] = W().map.insert_or_assign(reinterpret_cast<uintptr_t>(w.hwnd), w);
+    if (!fresh) RemoveListed(&it->second);  // a handle used again after its serial wrapped
+    if (listed) AddListed(&it->second);
   }
-  if (!parent && !w.cls.empty()) PublishWindows();
+  if (listed) PublishWindows();
   return w.hwnd;
 }
 
@@ -302,7 +318,8 @@ VO_EXTERN_C void VoWindow_Destroy(HWND hWnd) {
     std::lock_guard<std::mutex> lk(W().m);
     auto it = W().map.find(reinterpret_cast<uintptr_t>(hWnd));
     if (it == W().map.end()) return;
-    publish = !it->second.parent && !it->second.cls.empty();
+    publish = Listed(it->second);
+    if (publish) RemoveListed(&it->second);
     region = std::move(it->second.region);
     W().map.erase(it);
   }
@@ -316,9 +333,11 @@ VO_EXTERN_C void VoWindow_Destroy(HWND hWnd) {
 
 VO_EXTERN_C void VoWindow_SetCaption(HWND hWnd, LPCSTR caption) {
   bool publish = false;
+  const char* text = caption ? caption : "";
   EditWindow(hWnd, [&](WindowInfo& w) {
-    w.caption = caption ? caption : "";
-    publish = !w.parent && !w.cls.empty();
+    if (w.caption == text) return;  // the list would not change
+    w.caption = text;
+    publish = Listed(w);
   });
   if (publish) PublishWindows();
 }

@@ -107,6 +107,63 @@ TEST_F(TwoProcesses, FindWindowAndPostMessageAcrossProcesses) {
   EXPECT_FALSE(PostMessageA(h, WM_USER + 100, 0, 0));
 }
 
+// The published list follows each change at once, in its format (handle, class and caption
+// in handle order, with '%', tab and line ends escaped), and other processes find what it
+// says; a change that leaves the list as it is does not write it again.
+TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
+  const std::string list = std::string(VoRuntime_Dir()) + "/win-" + std::to_string(getpid()) + ".lst";
+  auto line = [](HWND h, const std::string& rest) {
+    char b[32];
+    snprintf(b, sizeof b, "%llx\t", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+    return b + rest + "\n";
+  };
+  auto inode = [&] {
+    struct stat st;
+    return stat(list.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto proc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+  auto found = [&](const std::string& cls, const std::string& caption) {
+    return Run("winapi_helper post " + cls + " \"" + caption + "\" 1124 1") == 0;
+  };
+  const std::string base = ReadText(list);
+
+  HWND a = VoWindow_Create("TFormListA", "First", nullptr, proc, nullptr);
+  EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tFirst"));
+  EXPECT_TRUE(found("TFormListA", "First"));
+  struct stat st;
+  ASSERT_EQ(stat(list.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+  // Nothing listed changes: the file stays as it is.
+  const ino_t kept = inode();
+  HWND child = VoWindow_Create("TFormChild", "Child", a, proc, nullptr);
+  HWND unnamed = VoWindow_Create("", "Unnamed", nullptr, proc, nullptr);
+  VoWindow_SetCaption(a, "First");
+  VoWindow_SetCaption(child, "Other");
+  VoWindow_SetCaption(unnamed, "Other");
+  VoWindow_Destroy(child);
+  VoWindow_Destroy(unnamed);
+  EXPECT_EQ(inode(), kept);
+
+  VoWindow_SetCaption(a, "Tab\there 100%");
+  EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tTab%09here 100%25"));
+  EXPECT_NE(inode(), kept);
+  VoWindow_SetCaption(a, "Second 100%");
+  HWND b = VoWindow_Create("TFormListB", nullptr, nullptr, proc, nullptr);
+  EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tSecond 100%25") + line(b, "TFormListB\t"));
+  EXPECT_TRUE(found("TFormListA", "Second 100%"));
+  EXPECT_FALSE(found("TFormListA", "First"));
+
+  VoWindow_Destroy(a);
+  EXPECT_EQ(ReadText(list), base + line(b, "TFormListB\t"));
+  EXPECT_FALSE(found("TFormListA", "Second 100%"));
+  VoWindow_Destroy(b);
+  EXPECT_EQ(ReadText(list), base);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 TEST_F(TwoProcesses, WindowsOfAKilledProcessDisappear) {
   std::string ready = dir + "/ready";
   DWORD pid = 0;
