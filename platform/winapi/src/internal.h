@@ -123,13 +123,15 @@ bool GetWindowInfo(HWND h, WindowInfo* out);  // copy
 // Edit a local window under the window lock; false when no such window.
 bool EditWindow(HWND h, const std::function<void(WindowInfo&)>& fn);
 std::vector<WindowInfo> TopLevelWindows();
-// The same without copies, in handle order, under the window lock (fn must not call back).
-void ForEachTopLevelWindow(const std::function<void(const WindowInfo&)>& fn);
+// Appends the lines of the published list of this process's windows (those
+// TopLevelWindows gives, in the same order), kept up to date as windows change.
+void AppendPublishedList(std::string& out);
 DWORD PidOfHwnd(HWND h);
 HWND MakeHwnd(uint32_t serial);
 
 // ---- cross-process windows (ipc.cpp) -------------------------------------------------
 void PublishWindows();  // rewrite this process's publishing file (call after changes)
+std::string PublishedLine(const WindowInfo& w);  // the window's line in that file
 BOOL PostForeign(HWND h, UINT msg, WPARAM w, LPARAM l);
 HWND FindForeignWindow(const char* cls, const char* caption);
 std::string RuntimeDir();

@@ -285,6 +285,19 @@ std::string RuntimeDir() {
   return s.dir;
 }
 
+// One line of the list: handle, class and caption, with '%', tab and line ends escaped.
+std::string PublishedLine(const WindowInfo& w) {
+  std::string line;
+  line.reserve(w.cls.size() + w.caption.size() + 20);
+  AppendHex(line, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
+  line += '\t';
+  AppendEscaped(line, w.cls);
+  line += '\t';
+  AppendEscaped(line, w.caption);
+  line += '\n';
+  return line;
+}
+
 // The list lives only as long as this process, in its own folder (ours alone, mode 0700):
 // it is replaced atomically, from a file of a fixed name, with mode 0600, and not forced to
 // the disk.
@@ -327,14 +340,7 @@ void PublishWindows() {
   std::lock_guard<std::mutex> lk(s.pubMutex);
   std::string text;
   text.reserve(s.publishedText.size() + 64);
-  ForEachTopLevelWindow([&](const WindowInfo& w) {
-    AppendHex(text, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(w.hwnd)));
-    text += '\t';
-    AppendEscaped(text, w.cls);
-    text += '\t';
-    AppendEscaped(text, w.caption);
-    text += '\n';
-  });
+  AppendPublishedList(text);
   const long pid = getpid();
   if (s.pubPid != pid) {
     s.pubPid = pid;

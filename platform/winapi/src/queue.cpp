@@ -56,10 +56,15 @@ WakeHandler& WH() {
 struct WindowTable {
   std::mutex m;
   std::unordered_map<uintptr_t, WindowInfo> map;
-  // The listed windows (top level, with a class) in handle order: what the published list
-  // holds, without a walk over every window at each change.  The map's elements stay where
-  // they are while others come and go.
-  std::vector<const WindowInfo*> listed;
+  // The listed windows (top level, with a class) in handle order with their lines of the
+  // published list, kept as windows change, so that a publish neither walks every window nor
+  // encodes the lines of windows that did not change.  The map's elements stay where they
+  // are while others come and go.
+  struct Listing {
+    const WindowInfo* w;
+    std::string line;
+  };
+  std::vector<Listing> listed;
   uint32_t serial = 0;
 };
 
@@ -70,16 +75,23 @@ WindowTable& W() {
 
 bool Listed(const WindowInfo& w) { return !w.parent && !w.cls.empty(); }
 
+// These three run under the window lock.
 void AddListed(const WindowInfo* w) {
   auto& l = W().listed;
-  auto at = std::lower_bound(l.begin(), l.end(), w->hwnd, [](const WindowInfo* a, HWND h) { return a->hwnd < h; });
-  l.insert(at, w);
+  auto at = std::lower_bound(l.begin(), l.end(), w->hwnd,
+                             [](const WindowTable::Listing& a, HWND h) { return a.w->hwnd < h; });
+  l.insert(at, {w, PublishedLine(*w)});
 }
 
 void RemoveListed(const WindowInfo* w) {
   auto& l = W().listed;
-  auto at = std::find(l.begin(), l.end(), w);
+  auto at = std::find_if(l.begin(), l.end(), [&](const WindowTable::Listing& a) { return a.w == w; });
   if (at != l.end()) l.erase(at);
+}
+
+void RelistCaption(const WindowInfo* w) {
+  for (auto& a : W().listed)
+    if (a.w == w) a.line = PublishedLine(*w);
 }
 
 constexpr UINT kMinTimer = 10;
@@ -191,13 +203,13 @@ std::vector<WindowInfo> TopLevelWindows() {
   std::vector<WindowInfo> out;
   std::lock_guard<std::mutex> lk(W().m);
   out.reserve(W().listed.size());
-  for (const WindowInfo* w : W().listed) out.push_back(*w);
+  for (const auto& a : W().listed) out.push_back(*a.w);
   return out;
 }
 
-void ForEachTopLevelWindow(const std::function<void(const WindowInfo&)>& fn) {
+void AppendPublishedList(std::string& out) {
   std::lock_guard<std::mutex> lk(W().m);
-  for (const WindowInfo* w : W().listed) fn(*w);
+  for (const auto& a : W().listed) out += a.line;
 }
 
 // ---- queue internals ----------------------------------------------------------------------
@@ -338,6 +350,7 @@ VO_EXTERN_C void VoWindow_SetCaption(HWND hWnd, LPCSTR caption) {
     if (w.caption == text) return;  // the list would not change
     w.caption = text;
     publish = Listed(w);
+    if (publish) RelistCaption(&w);
   });
   if (publish) PublishWindows();
 }
