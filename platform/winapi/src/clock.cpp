@@ -383,13 +383,16 @@ Named& Names() {
   return *n;
 }
 
+// What a new thread starts with.  Only a creator that asks for the thread's id waits for the
+// thread to run (the id is the kernel's, known only to the thread itself); it then owns the
+// block.  Otherwise CreateThread returns at once, as on Windows, and the thread frees it.
 struct ThreadStart {
   std::shared_ptr<ThreadObj> obj;
   LPTHREAD_START_ROUTINE fn = nullptr;
   void (*plainFn)(void*) = nullptr;
   void* param = nullptr;
   bool counted = false;
-  HANDLE autoClose = nullptr;
+  bool creatorWaits = false;
   std::mutex m;
   std::condition_variable cv;
   bool started = false;
@@ -397,18 +400,20 @@ struct ThreadStart {
 
 void* ThreadTrampoline(void* p) {
   ThreadStart* st = static_cast<ThreadStart*>(p);
-  std::shared_ptr<ThreadObj> obj = st->obj;
+  std::shared_ptr<ThreadObj> obj = std::move(st->obj);
   LPTHREAD_START_ROUTINE fn = st->fn;
   void (*plainFn)(void*) = st->plainFn;
   void* param = st->param;
   if (st->counted) ThreadStartsCounted();
-  {
+  if (st->creatorWaits) {
     std::lock_guard<std::mutex> lk(st->m);
     obj->tid = CurrentTid();
     st->started = true;
     st->cv.notify_all();
+    // st belongs to the creator from here on.
+  } else {
+    delete st;
   }
-  // st belongs to the creator from here on.
   DWORD code = 0;
   if (fn)
     code = fn(param);
@@ -425,15 +430,18 @@ void* ThreadTrampoline(void* p) {
 HANDLE StartThread(LPTHREAD_START_ROUTINE fn, void (*plainFn)(void*), void* param, SIZE_T stack, LPDWORD tidOut) {
   auto obj = std::make_shared<ThreadObj>();
   HANDLE h = AddHandle(obj);
-  ThreadStart st;
-  st.obj = obj;
-  st.fn = fn;
-  st.plainFn = plainFn;
-  st.param = param;
+  auto* st = new ThreadStart;
+  st->obj = obj;
+  st->fn = fn;
+  st->plainFn = plainFn;
+  st->param = param;
+  st->creatorWaits = tidOut != nullptr;
   {
+    // The clock counts the thread as running from here, so it cannot move on before the
+    // thread has run up to its first wait.
     std::lock_guard<std::mutex> lk(C().m);
-    st.counted = C().virt;
-    if (st.counted) ++C().busy;
+    st->counted = C().virt;
+    if (st->counted) ++C().busy;
   }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -442,18 +450,26 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE fn, void (*plainFn)(void*), void* para
   pthread_attr_getstacksize(&attr, &def);
   if (stack > def) pthread_attr_setstacksize(&attr, stack);
   pthread_t th;
-  int rc = pthread_create(&th, &attr, ThreadTrampoline, &st);
+  int rc = pthread_create(&th, &attr, ThreadTrampoline, st);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    std::lock_guard<std::mutex> lk(C().m);
-    if (st.counted) BusyDecLocked();
+    {
+      std::lock_guard<std::mutex> lk(C().m);
+      if (st->counted) BusyDecLocked();
+    }
+    delete st;
     RemoveHandle(h);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  std::unique_lock<std::mutex> lk(st.m);
-  st.cv.wait(lk, [&] { return st.started; });
-  if (tidOut) *tidOut = static_cast<DWORD>(obj->tid);
+  if (tidOut) {
+    {
+      std::unique_lock<std::mutex> lk(st->m);
+      st->cv.wait(lk, [&] { return st->started; });
+    }
+    *tidOut = static_cast<DWORD>(obj->tid);
+    delete st;
+  }
   return h;
 }
 

@@ -232,6 +232,33 @@ TEST_F(ClockTest, AdvanceWaitsForWorkHandedToOtherThreads) {
   CloseHandle(c.ev);
 }
 
+DWORD ReportOwnId(LPVOID p) {
+  *static_cast<std::atomic<DWORD>*>(p) = GetCurrentThreadId();
+  return 3;
+}
+
+// The id handed back is the one the thread itself sees, whether the thread is still running
+// or has already ended when CreateThread returns; without an id asked for, the thread runs
+// and ends alike.
+TEST_F(ClockTest, CreateThreadHandsBackTheThreadsOwnId) {
+  for (bool askId : {true, false}) {
+    std::atomic<DWORD> seen{0};
+    DWORD id = 0;
+    HANDLE t = CreateThread(nullptr, 0, ReportOwnId, &seen, 0, askId ? &id : nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, 5000), static_cast<DWORD>(WAIT_OBJECT_0)) << askId;
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(t, &code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_NE(seen.load(), 0u);
+    EXPECT_NE(seen.load(), GetCurrentThreadId());
+    if (askId) {
+      EXPECT_EQ(id, seen.load());
+    }
+    EXPECT_TRUE(CloseHandle(t));
+  }
+}
+
 std::atomic<int> g_woken;
 DWORD WaitAndCount(LPVOID ev) {
   if (WaitForSingleObject(static_cast<HANDLE>(ev), 5000) == WAIT_OBJECT_0) ++g_woken;
