@@ -5,11 +5,14 @@
 // modification and change times); a file changed too recently for its times to tell is
 // compared byte for byte.  Writes read the file fresh, keep every other line and its line
 // end, and replace the file atomically, in the file's own encoding.  Only regular files up to
-// kProfileLimit are read: anything else reads as a missing file and is logged once.
+// kProfileLimit are read: anything else reads as a missing file and is logged once.  Within
+// a thread's read batch (VoProfile_Batch) a file name is looked up once and its answer kept
+// until the batch ends or this process changes a file.
 #include "internal.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -309,7 +312,7 @@ void RememberMissing(Cache& c, const std::string& name, const std::string& path)
 }
 
 // The parsed file, or null with errno set (ENOENT and the like; a refused file once logged).
-std::shared_ptr<const Doc> Load(const char* file) {
+std::shared_ptr<const Doc> LoadFromDisk(const char* file) {
   const std::string name = SlashPath(file);
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lk(c.m);
@@ -369,6 +372,52 @@ std::shared_ptr<const Doc> Load(const char* file) {
   std::shared_ptr<const Doc> doc = e.doc;
   Evict(c, path);
   return doc;
+}
+
+// ---- read batches ------------------------------------------------------------------------
+
+// Counts the changes this process makes to files through the Windows-API functions; a batch
+// that saw another count asks the disk again.
+std::atomic<uint64_t> gFileChanges{0};
+
+// A thread's batch of reads: each file name is looked up on the disk once, and later reads
+// of the same name in the batch take that answer (the parse, or the error).
+struct Batch {
+  struct Answer {
+    std::shared_ptr<const Doc> doc;
+    int err = 0;
+  };
+  unsigned depth = 0;
+  uint64_t changes = 0;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;  // by the name as asked for
+};
+
+Batch& ThreadBatch() {
+  thread_local Batch b;
+  return b;
+}
+
+std::shared_ptr<const Doc> Load(const char* file) {
+  Batch& b = ThreadBatch();
+  if (b.depth == 0) return LoadFromDisk(file);
+  const uint64_t changes = gFileChanges.load(std::memory_order_acquire);
+  if (b.changes != changes) {
+    b.answers.clear();
+    b.changes = changes;
+  }
+  auto it = b.answers.find(std::string_view(file));
+  if (it == b.answers.end()) {
+    Batch::Answer a;
+    a.doc = LoadFromDisk(file);
+    a.err = a.doc ? 0 : errno;
+    it = b.answers.emplace(file, std::move(a)).first;
+  }
+  if (!it->second.doc) errno = it->second.err;
+  return it->second.doc;
 }
 
 // The outcome of a read: a value, or a list of names (double-null-terminated on output).
@@ -565,9 +614,21 @@ std::mutex& WriteMutex() {
 bool HasLineBreak(const char* s) { return s && strpbrk(s, "\r\n") != nullptr; }
 
 }  // namespace
+
+void NoteFilesChanged() { gFileChanges.fetch_add(1, std::memory_order_acq_rel); }
+
 }  // namespace vo
 
 using namespace vo;
+
+VO_EXTERN_C void VoProfile_Batch(BOOL begin) {
+  Batch& b = ThreadBatch();
+  if (begin) {
+    ++b.depth;
+  } else if (b.depth > 0 && --b.depth == 0) {
+    b.answers.clear();
+  }
+}
 
 VO_EXTERN_C DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, DWORD n, LPCSTR file) {
   ReadResult r = Read(app, key, def, file);
@@ -691,6 +752,7 @@ VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value
   bool written = WriteFileAtomic(path, Encode(ini), 0644);
   int e = errno;
   Forget(path);
+  NoteFilesChanged();
   errno = e;
   if (!written) {
     int e = errno;
