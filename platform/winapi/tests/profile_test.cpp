@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/time.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -109,6 +110,26 @@ TEST_F(ProfileTest, ReadingRules) {
   for (auto& c : cases) EXPECT_EQ(Get(c.sec, c.key, c.def, f), c.want) << c.sec << "/" << c.key;
     EXPECT_EQ(Get("Settings", "Quoted", "", f, 6), "  spa");  // sizes as with CR LF
   }
+}
+
+// Names of every length up to a few words, asked for in the other case, and with bytes past
+// ASCII that only match as written.
+TEST_F(ProfileTest, NamesOfAnyLengthMatchWithoutRegardToCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  std::string text;
+  for (size_t n = 1; n <= letters.size(); ++n) text += "[" + letters.substr(0, n) + "]\n" + letters.substr(0, n) + "x=" + std::to_string(n) + "\n";
+  text += "[Gr\xC3\xBC\xC3\x9F" "e]\nK=1\n";
+  std::string f = Write("n.ini", text);
+  auto swapCase = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+    return s;
+  };
+  for (size_t n = 1; n <= letters.size(); ++n) {
+    std::string name = swapCase(letters.substr(0, n));
+    EXPECT_EQ(Get(name.c_str(), (name + "X").c_str(), "", f), std::to_string(n)) << name;
+  }
+  EXPECT_EQ(Get("GR\xC3\xBC\xC3\x9F" "E", "k", "d", f), "1");
+  EXPECT_EQ(Get("GR\xC3\x9C\xC3\x9F" "E", "k", "d", f), "d");  // another letter past ASCII
 }
 
 TEST_F(ProfileTest, MissingFileGivesDefaultAndError) {
