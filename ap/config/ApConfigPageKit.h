@@ -14,6 +14,7 @@
 #include "ApResourceForm.h"
 #include "VoCommonVcl.h"
 #include "vcl.h"
+#include "winapi_ext.h"
 
 namespace apkit {
 
@@ -24,6 +25,7 @@ inline const CUISTR& Texts() {
 
 inline void SkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
   const std::string skin = TFormResource::SkinFilePath();
+  const VoProfileBatch batch;  // one look at the skin file for all the rows
   for (const auto& row : rows) {
     char value[64] = {};
     GetPrivateProfileStringA(section, row.first, "1,0,0", value, sizeof(value), skin.c_str());

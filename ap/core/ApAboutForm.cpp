@@ -121,6 +121,7 @@ TFrameAboutVersion::TFrameAboutVersion(TComponent* AOwner) : TFrameBase(AOwner) 
       {"LabelEEPROMVerNameVisPos", lblEEPROMVersionTxt},  {"LabelEEPROMVerValueVisPos", lblEEPROMVersion},
       {"ImgWebSiteLinkVisPos", ImgWebSiteLink},           {"LabelCopyRightVisPos", lblCopyrightTxt},
   };
+  const VoProfileBatch batch;  // one look at the skin file for all the rows
   for (const auto& row : layout) ApplyVisPos(row.control, skin.ReadString("AboutFrame", row.key, "1,0,0"));
   // 4. Captions.
   lblUtilityVersionTxt->SetText(t.STR_UI_Version);

@@ -6,6 +6,7 @@
 #include "ApLib.h"
 #include "ApResourceForm.h"
 #include "VoCommonVcl.h"
+#include "winapi_ext.h"
 
 int ShowSystemMessageBox(std::string text, HWND owner, std::string caption, UINT style) {
   return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
@@ -62,5 +63,6 @@ std::string ApSkinLayout(const char* section, const char* key) {
 }
 
 void ApApplySkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
+  const VoProfileBatch batch;  // one look at the skin file for all the rows
   for (const auto& row : rows) ApplyVisPos(row.second, ApSkinLayout(section, row.first));
 }

@@ -16,6 +16,7 @@
 #include "ApResourceForm.h"
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
+#include "winapi_ext.h"
 
 TFormMain* FormMain = nullptr;
 const char* const VO_AP_MAIN_TITLE = "Corvane SoftAP Utility";
@@ -248,6 +249,7 @@ void TFormMain::LoadMainFormSkin() {
   BtnAssociateList->SetHint(t.STR_BtnHintAssociateList);
   BtnAbout->SetHint(t.STR_BtnHintAbout);
 
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   auto layout = [](const char* key) { return ApSkinLayout("MainForm", key); };
   const std::string radioOn = layout("ImgRadioOnVisPos"), radioOff = layout("ImgRadioOffVisPos");
   const std::string securityOn = layout("ImgSecurityEnableVisPos"), securityOff = layout("ImgSecurityDisableVisPos");

@@ -4,6 +4,7 @@
 #include "SkinLoader.h"
 #include "VoCommon.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 TFormResource* FormResource = nullptr;
 
@@ -69,6 +70,7 @@ void TFormResource::LoadSkin() {
   // No program directory: the skin file would be looked for elsewhere; the built-in
   // pictures stay.
   if (dir.empty()) return;
+  const VoProfileBatch batch;  // one look at the skin file for all its rows
   TIniFile ini(dir + "\\ApSkin.ini");
   for (const SkinRow& row : kRows) {
     const std::string value = ini.ReadString(row.section, row.key, "");

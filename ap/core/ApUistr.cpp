@@ -2,6 +2,7 @@
 
 #include "VoCommon.h"
 #include "VoLang.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ std::u16string CUISTR::LanguageFilePath(const std::string& countryPath) {
 }
 
 int CUISTR::LoadLanguageStrings() {
+  const VoProfileBatch batch;  // one look at each language file for all its texts
   const std::string countryPath = CountryFilePath();
   DebugPrint(3, "[ApCfg] &&&&wchLangFilePath = %s\n", countryPath.c_str());
   const std::u16string path = LanguageFilePath(countryPath);

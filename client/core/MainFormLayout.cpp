@@ -19,6 +19,7 @@
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ void TFormMain::FormShow(TObject*) {
                         {"ExtendedAP", BtnExtendedAP, r->ImgBtnExtendedAP_Normal},
                         {"Partition", ImgPartition, r->ImgMainFormPartition},
                         {"Close", SysBtnClose, r->ImgBtnMainFormClose_Normal}};
+    const VoProfileBatch batch;  // one look at the settings file for all the rows
     for (const Row& row : rows) {
       const bool shown = ReadIniBool("MainMenu", row.key, true, ".ini");
       const int left = row.position ? row.position->GetLeft() : 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VoCommon.h"
+#include "winapi_ext.h"
 
 VOWLLIB VOWLAPI;
 
@@ -46,9 +47,12 @@ void VOWLLIB::BindExports() {
 }
 
 bool VOWLLIB::LoadDll(const char* path) {
-  ReadIniSettings();
-  ReadPersistentConnectSettings();
-  ReadMediaServerSettings();
+  {
+    const VoProfileBatch batch;  // one look at each settings file for all its values
+    ReadIniSettings();
+    ReadPersistentConnectSettings();
+    ReadMediaServerSettings();
+  }
 
   if (!path) return false;
   HMODULE wl = LoadLibraryA(path);

@@ -5,6 +5,7 @@
 #include "SkinLoader.h"
 #include "VoCommon.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 #if VO_HAVE_BUILTIN_SKIN
 #include "builtin_skin.h"
@@ -96,6 +97,7 @@ TFormResource::~TFormResource() {
 std::string TFormResource::SkinFilePath() { return ProgramDir() + "\\VoSkin.ini"; }
 
 void TFormResource::LoadSkin() {
+  const VoProfileBatch batch;  // one look at the skin file for all its rows
   const std::string dir = ProgramDir();
   TIniFile ini(dir + "\\VoSkin.ini");
   for (const SkinRow& row : kRows) {

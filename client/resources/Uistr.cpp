@@ -64,6 +64,7 @@ std::string CUISTR::LanguageFilePath() {
 }
 
 void CUISTR::LoadLanguageStrings() {
+  const VoProfileBatch batch;  // one look at the language file for all its texts
   const std::string path = LanguageFilePath();
   for (int i = 0; i < Count; ++i) Text(i) = ReadLangStringU8("Strings", kKeyNames[i], kDefaults[i], path.c_str());
 }

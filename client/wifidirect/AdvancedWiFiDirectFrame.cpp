@@ -15,6 +15,7 @@
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void TFrameAdvancedWiFiDirect::ArrangeResource() {
   lblHintToEnable->GetFont()->SetColor(0x6F5300);
   for (TLabel* l : lblDevice) l->GetFont()->SetColor(0x7F5F00);
 
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   const TIniFile skin(TFormResource::SkinFilePath());
   auto layout = [&](TControl* c, const std::string& key, const char* def = "1,0,0") {
     ApplyVisPos(c, skin.ReadString("AdvancedWiFiDirectFrame", key, def));

@@ -17,6 +17,7 @@
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing = nullptr;
 
@@ -131,6 +132,7 @@ void TFormWiFiDirectMediaSharing::ArrangeResource() {
   SysBtnClose->SetHint(t.STR_BtnHintClose);
   BtnMediaSharingStart->SetHint(t.STR_MEDIASHARING_START);
   BtnMediaSharingCancel->SetHint(t.STR_MEDIASHARING_STOP);
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   const TIniFile skin(TFormResource::SkinFilePath());
   ApplyVisPos(BtnSharingFolderBrowse, skin.ReadString("WiFiDirectSettingForm", "BtnSharingFolderBrowsePos", "1,0,0"));
   ApplyVisPos(BtnMediaSharingStart, skin.ReadString("WiFiDirectSettingForm", "BtnMediaSharingStartPos", "1,0,0"));

@@ -13,6 +13,7 @@
 #include "VoDebug.h"
 #include "WiFiDirectRecords.h"
 #include "WiFiDirectSettingForm.h"
+#include "winapi_ext.h"
 
 TFormWiFiDirectProfile* FormWiFiDirectProfile = nullptr;
 
@@ -146,6 +147,7 @@ void TFormWiFiDirectProfile::FormCreate(TObject* Sender) {
   BtnProfileDelete->SetHint(t.STR_BtnHintDelete);
   BtnProfileDetail->SetHint(t.STR_BTN_DETAIL);
   BtnProfileActivate->SetHint(t.STR_BtnHintActivate);
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   const TIniFile skin(TFormResource::SkinFilePath());
   ApplyVisPos(SysBtnClose, skin.ReadString("WiFiDirectProfileForm", "SysBtnClosePos", "1,0,0"));
   ApplyVisPos(BtnProfileAdd, skin.ReadString("WiFiDirectProfileForm", "BtnProfileAddPos", "1,0,0"));

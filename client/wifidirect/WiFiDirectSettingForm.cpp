@@ -12,6 +12,7 @@
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 TFormWiFiDirectSetting* FormWiFiDirectSetting = nullptr;
 
@@ -120,6 +121,7 @@ void TFormWiFiDirectSetting::ArrangeResource() {
   BtnWiFiDirectNext->SetHint(t.STR_BtnHintNext);
   BtnWiFiDirectBack->SetHint(t.STR_BtnHintBack);
   BtnWiFiDirectCancel->SetHint(t.STR_BtnHintCancel);
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   const TIniFile skin(TFormResource::SkinFilePath());
   ApplyVisPos(BtnWiFiDirectCancel, skin.ReadString("WiFiDirectSettingForm", "WiFiDirectSetting_BtnCancelPos", "1,0,0"));
   ApplyVisPos(BtnWiFiDirectBack, skin.ReadString("WiFiDirectSettingForm", "WiFiDirectSetting_BtnBackPos", "1,0,0"));

@@ -13,6 +13,7 @@
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
 #include "WiFiDirectSettingForm.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void PageBackground(TFrameBase* page) {
 
 // Applies the skin file's "visible,left,top" texts of a section to the named controls.
 void Layout(const char* section, std::initializer_list<TControl*> controls) {
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   const TIniFile skin(TFormResource::SkinFilePath());
   for (TControl* c : controls) ApplyVisPos(c, skin.ReadString(section, c->GetName() + "Pos", "1,0,0"));
 }
@@ -438,6 +440,7 @@ void TFrameWiFiDirectSettingAutonomousGO::ArrangeResource() {
   lblSecurityText->SetText(t.STR_WIFIDIRECT_SECURITY_TYPE);
   lblSecurity->SetText("WPA2PSK AES");
   lblPreshedKeyText->SetText(t.STR_WPAPSKKEY);
+  const VoProfileBatch batch;  // one look at the skin file for all the places
   Layout("WiFiDirectSettingAutonomousGO",
          {lblEnableAutonomousGO, lblSecurityText, lblSecurity, lblPreshedKeyText});
   const TIniFile skin(TFormResource::SkinFilePath());

@@ -142,13 +142,14 @@ TEST_F(LangDir, LongValuesAreCutAndNonAsciiSurvives) {
   std::string umlauts;
   for (int i = 0; i < 300; ++i) umlauts += "\xC3\xA4";
   Write("Lang_DEU.ini", "[Strings]\nSTR_OK=" + longText + "\nSTR_CANCEL=" + umlauts +
-                            "\nSTR_YES=Gr\xC3\xBC\xC3\x9F" "e\n");
+                            "\nSTR_YES=Gr\xC3\xBC\xC3\x9F" "e\nSTR_WIFIDIRECT_SCAN=" + std::string(511, 'y') + "\n");
   CUISTR t;
   t.LoadLanguageStrings();
   EXPECT_EQ(t.STR_OK, std::string(511, 'x'));
   EXPECT_EQ(t.STR_CANCEL.size(), 510u) << "cut below 512 bytes at a character boundary";
   EXPECT_EQ(t.STR_CANCEL, umlauts.substr(0, 510));
   EXPECT_EQ(t.STR_YES, "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_EQ(t.STR_WIFIDIRECT_SCAN, std::string(511, 'y')) << "the longest value kept whole";
 }
 
 TEST_F(LangDir, FontSection) {

@@ -143,6 +143,16 @@ void VoSession_Notify(DWORD code, DWORD sessionId);
 BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size);
 const char* VoFile_RefusalText(int err);
 
+// Profile (ini) reads in a batch.  Between VoProfile_Batch(TRUE) and VoProfile_Batch(FALSE)
+// the profile reads of the calling thread look each file name up on the disk once (the file,
+// or its absence) and take that answer for the later reads of the same name; outside a batch
+// every read checks the file.  A change made by this process through the Windows-API file
+// functions (WritePrivateProfileStringA, CreateFileA for writing, WriteFile, DeleteFileA,
+// CopyFileA, MoveFileA, CreateDirectoryA), on any thread, makes the batch ask the disk again,
+// so a file written in a batch is read fresh.  Meant for a burst of reads that nothing writes
+// into (a window reading its texts and places); batches nest, and each thread has its own.
+void VoProfile_Batch(BOOL begin);
+
 // Paths: the index just past the last '\\' or '/' (0 when there is none).
 size_t VoPath_AfterLastSeparator(LPCSTR path);
 
@@ -174,4 +184,13 @@ template <class F>
 inline F VoProcAs(FARPROC p) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(p));
 }
+
+// A batch of profile reads for the life of the object (see VoProfile_Batch).
+class VoProfileBatch {
+ public:
+  VoProfileBatch() { VoProfile_Batch(TRUE); }
+  ~VoProfileBatch() { VoProfile_Batch(FALSE); }
+  VoProfileBatch(const VoProfileBatch&) = delete;
+  VoProfileBatch& operator=(const VoProfileBatch&) = delete;
+};
 #endif

@@ -444,6 +444,7 @@ VO_EXTERN_C HANDLE CreateFileA(LPCSTR lpFileName, DWORD access, DWORD, LPSECURIT
     return INVALID_HANDLE_VALUE;
   }
   int fd = open(p.c_str(), flags, 0666);
+  if (w || (flags & O_CREAT)) NoteFilesChanged();  // created or truncated
   if (fd < 0) {
     SetLastError(ErrnoToError(errno, p));
     return INVALID_HANDLE_VALUE;
@@ -482,6 +483,7 @@ VO_EXTERN_C BOOL WriteFile(HANDLE hFile, LPCVOID buf, DWORD n, LPDWORD put, void
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  FilesChangedOnExit note;
   DWORD total = 0;
   while (total < n) {
     ssize_t r = write(f->fd, static_cast<const char*>(buf) + total, n - total);
@@ -533,6 +535,7 @@ VO_EXTERN_C BOOL DeleteFileA(LPCSTR lpFileName) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  FilesChangedOnExit note;
   if (unlink(p.c_str()) != 0) {
     SetLastError(ErrnoToError(errno, p));
     return FALSE;
@@ -558,6 +561,7 @@ VO_EXTERN_C BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL bFailIfExists) {
   }
   struct stat sst;
   int mode = stat(src.c_str(), &sst) == 0 ? static_cast<int>(sst.st_mode & 0777) : 0644;
+  FilesChangedOnExit note;
   if (!WriteFileAtomic(dst, data, mode)) {
     SetLastError(ErrnoToError(errno, dst));
     return FALSE;
@@ -576,6 +580,7 @@ VO_EXTERN_C BOOL MoveFileA(LPCSTR from, LPCSTR to) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;
   }
+  FilesChangedOnExit note;
   if (rename(src.c_str(), dst.c_str()) != 0) {
     SetLastError(ErrnoToError(errno, src));
     return FALSE;
@@ -589,6 +594,7 @@ VO_EXTERN_C BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     return FALSE;
   }
   std::string p = NativePath(lpPathName);
+  FilesChangedOnExit note;
   if (mkdir(p.c_str(), 0777) != 0) {
     SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrnoToError(errno, p));
     return FALSE;

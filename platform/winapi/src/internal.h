@@ -154,6 +154,18 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, st
 // ReadRegularFile with a limit of 64 MiB.
 bool ReadWholeFile(const std::string& path, std::string* out);
 
+// ---- profile files (profile.cpp) -----------------------------------------------------
+// Called after this process changed, created or removed a file: the profile reads of a batch
+// (VoProfile_Batch) ask the disk again.
+void NoteFilesChanged();
+// Calls NoteFilesChanged when the scope ends, after the change however the function returns.
+struct FilesChangedOnExit {
+  FilesChangedOnExit() = default;
+  FilesChangedOnExit(const FilesChangedOnExit&) = delete;
+  FilesChangedOnExit& operator=(const FilesChangedOnExit&) = delete;
+  ~FilesChangedOnExit() { NoteFilesChanged(); }
+};
+
 // ---- text (text.cpp) -------------------------------------------------------------
 std::u16string Utf8ToUtf16(const std::string& s);
 std::string Utf16ToUtf8(const std::u16string& s);

@@ -24,6 +24,7 @@ struct ModuleObj : Object {
 struct ModState {
   std::mutex m;
   std::string exeOverride;
+  std::string selfExe;  // /proc/self/exe, once read
   std::map<std::string, HANDLE> byPath;  // loaded real modules
   HANDLE exeHandle = nullptr;
   HANDLE kernel32 = nullptr, wtsapi32 = nullptr;
@@ -133,12 +134,21 @@ bool PseudoPresentLocked(const PseudoExport& e) {
   return it == M().present.end() ? e.presentByDefault : it->second;
 }
 
+// The executable's path, read once: it cannot change while the program runs.  A failed read
+// is not kept (the next call tries again).
+const std::string& SelfExeLocked() {
+  std::string& path = M().selfExe;
+  if (path.empty()) {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) path.assign(buf, static_cast<size_t>(n));
+  }
+  return path;
+}
+
 std::string ReadSelfExe() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "";
-  buf[n] = '\0';
-  return buf;
+  std::lock_guard<std::mutex> lk(M().m);
+  return SelfExeLocked();
 }
 
 bool IsFile(const std::string& p) {
@@ -150,11 +160,8 @@ bool IsFile(const std::string& p) {
 
 namespace vo {
 std::string ExePath() {
-  {
-    std::lock_guard<std::mutex> lk(M().m);
-    if (!M().exeOverride.empty()) return M().exeOverride;
-  }
-  return ReadSelfExe();
+  std::lock_guard<std::mutex> lk(M().m);
+  return M().exeOverride.empty() ? SelfExeLocked() : M().exeOverride;
 }
 std::string ExeDir() {
   std::string p = ExePath();

@@ -5,11 +5,14 @@
 // modification and change times); a file changed too recently for its times to tell is
 // compared byte for byte.  Writes read the file fresh, keep every other line and its line
 // end, and replace the file atomically, in the file's own encoding.  Only regular files up to
-// kProfileLimit are read: anything else reads as a missing file and is logged once.
+// kProfileLimit are read: anything else reads as a missing file and is logged once.  Within
+// a thread's read batch (VoProfile_Batch) a file name is looked up once and its answer kept
+// until the batch ends or this process changes a file.
 #include "internal.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -131,18 +134,44 @@ bool IEq(std::string_view a, std::string_view b) {
   return true;
 }
 
-// ASCII letters in lower case, every other byte as it is.
-struct LowerTable {
-  unsigned char v[256];
-  constexpr LowerTable() : v() {
-    for (int c = 0; c < 256; ++c) v[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-};
-constexpr LowerTable kLower;
+// The eight bytes of x with ASCII capitals made small and every other byte as it is.  Each
+// byte is looked at alone: no sum carries into the next byte.
+inline uint64_t LowerWord(uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t low7 = x & ~kHigh;
+  const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;      // high bit: low7 >= 'A'
+  const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;     // high bit: low7 > 'Z'
+  const uint64_t capital = atLeastA & ~pastZ & ~x & kHigh;   // and the byte below 0x80
+  return x | (capital >> 2);
+}
 
+// A hash of a name without regard to ASCII case, eight bytes at a time; the last bytes are
+// read as one word that may overlap the word before.
 size_t IHash(std::string_view s, size_t h = 14695981039346656037ull) {
-  for (char c : s) h = (h ^ kLower.v[static_cast<unsigned char>(c)]) * 1099511628211ull;
-  return h;
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  const char* p = s.data();
+  const size_t n = s.size();
+  h ^= n;
+  uint64_t last = 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      uint64_t w;
+      memcpy(&w, p + i, 8);
+      h = (h ^ LowerWord(w)) * kMul;
+      h ^= h >> 29;
+    }
+    memcpy(&last, p + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    memcpy(&a, p, 4);
+    memcpy(&b, p + n - 4, 4);
+    last = a | static_cast<uint64_t>(b) << 32;
+  } else if (n > 0) {
+    last = static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  }
+  h = (h ^ LowerWord(last)) * kMul;
+  return h ^ (h >> 32);
 }
 
 struct NameHash {
@@ -184,7 +213,8 @@ struct Doc {
     return it == sectionIndex.end() ? nullptr : &sections[it->second];
   }
   size_t Cost() const {
-    return sizeof(Doc) + text.capacity() + sections.size() * (sizeof(Section) + 48) + values.size() * 64;
+    return sizeof(Doc) + text.capacity() + sections.size() * (sizeof(Section) + 48) + values.size() * 64 +
+           values.bucket_count() * sizeof(void*);
   }
 };
 
@@ -192,6 +222,9 @@ std::shared_ptr<const Doc> Parse(const std::string& raw) {
   auto doc = std::make_shared<Doc>();
   Enc enc;
   doc->text = Decode(raw, &enc);
+  // Room for about one key in every 32 bytes (a language file has one in every 36): the
+  // table is not built again and again as it fills.
+  doc->values.reserve(doc->text.size() / 32);
   const char* base = doc->text.data();
   size_t open = SIZE_MAX;     // the section whose body is being read
   size_t current = SIZE_MAX;  // where keys go: none before the first header or under a repeated one
@@ -309,7 +342,7 @@ void RememberMissing(Cache& c, const std::string& name, const std::string& path)
 }
 
 // The parsed file, or null with errno set (ENOENT and the like; a refused file once logged).
-std::shared_ptr<const Doc> Load(const char* file) {
+std::shared_ptr<const Doc> LoadFromDisk(const char* file) {
   const std::string name = SlashPath(file);
   Cache& c = TheCache();
   std::lock_guard<std::mutex> lk(c.m);
@@ -369,6 +402,58 @@ std::shared_ptr<const Doc> Load(const char* file) {
   std::shared_ptr<const Doc> doc = e.doc;
   Evict(c, path);
   return doc;
+}
+
+// ---- read batches ------------------------------------------------------------------------
+
+// Counts the changes this process makes to files through the Windows-API functions; a batch
+// that saw another count asks the disk again.
+std::atomic<uint64_t> gFileChanges{0};
+
+// A thread's batch of reads: each file name is looked up on the disk once, and later reads
+// of the same name in the batch take that answer (the parse, or the error).
+struct Batch {
+  struct Answer {
+    std::shared_ptr<const Doc> doc;
+    int err = 0;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  unsigned depth = 0;
+  uint64_t changes = 0;
+  std::unordered_map<std::string, Answer, NameHash, std::equal_to<>> answers;  // by the name as asked for
+  // The answer taken last: a batch mostly reads one file after another.
+  const std::string* lastName = nullptr;
+  const Answer* last = nullptr;
+};
+
+// The calling thread's batch; null outside one (a plain pointer: no set-up on each use).
+thread_local Batch* tBatch = nullptr;
+
+std::shared_ptr<const Doc> Load(const char* file) {
+  Batch* b = tBatch;
+  if (!b) return LoadFromDisk(file);
+  const uint64_t changes = gFileChanges.load(std::memory_order_acquire);
+  if (b->changes != changes) {
+    b->answers.clear();
+    b->last = nullptr;
+    b->changes = changes;
+  }
+  if (!b->last || *b->lastName != file) {
+    auto it = b->answers.find(std::string_view(file));
+    if (it == b->answers.end()) {
+      Batch::Answer a;
+      a.doc = LoadFromDisk(file);
+      a.err = a.doc ? 0 : errno;
+      it = b->answers.emplace(file, std::move(a)).first;
+    }
+    b->lastName = &it->first;
+    b->last = &it->second;
+  }
+  if (!b->last->doc) errno = b->last->err;
+  return b->last->doc;
 }
 
 // The outcome of a read: a value, or a list of names (double-null-terminated on output).
@@ -565,9 +650,23 @@ std::mutex& WriteMutex() {
 bool HasLineBreak(const char* s) { return s && strpbrk(s, "\r\n") != nullptr; }
 
 }  // namespace
+
+void NoteFilesChanged() { gFileChanges.fetch_add(1, std::memory_order_acq_rel); }
+
 }  // namespace vo
 
 using namespace vo;
+
+VO_EXTERN_C void VoProfile_Batch(BOOL begin) {
+  Batch*& b = tBatch;
+  if (begin) {
+    if (!b) b = new Batch;
+    ++b->depth;
+  } else if (b && --b->depth == 0) {
+    delete b;
+    b = nullptr;
+  }
+}
 
 VO_EXTERN_C DWORD GetPrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR buf, DWORD n, LPCSTR file) {
   ReadResult r = Read(app, key, def, file);
@@ -691,6 +790,7 @@ VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value
   bool written = WriteFileAtomic(path, Encode(ini), 0644);
   int e = errno;
   Forget(path);
+  NoteFilesChanged();
   errno = e;
   if (!written) {
     int e = errno;

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <sys/time.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "winapi_ext.h"
@@ -108,6 +110,26 @@ TEST_F(ProfileTest, ReadingRules) {
   for (auto& c : cases) EXPECT_EQ(Get(c.sec, c.key, c.def, f), c.want) << c.sec << "/" << c.key;
     EXPECT_EQ(Get("Settings", "Quoted", "", f, 6), "  spa");  // sizes as with CR LF
   }
+}
+
+// Names of every length up to a few words, asked for in the other case, and with bytes past
+// ASCII that only match as written.
+TEST_F(ProfileTest, NamesOfAnyLengthMatchWithoutRegardToCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ";
+  std::string text;
+  for (size_t n = 1; n <= letters.size(); ++n) text += "[" + letters.substr(0, n) + "]\n" + letters.substr(0, n) + "x=" + std::to_string(n) + "\n";
+  text += "[Gr\xC3\xBC\xC3\x9F" "e]\nK=1\n";
+  std::string f = Write("n.ini", text);
+  auto swapCase = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+    return s;
+  };
+  for (size_t n = 1; n <= letters.size(); ++n) {
+    std::string name = swapCase(letters.substr(0, n));
+    EXPECT_EQ(Get(name.c_str(), (name + "X").c_str(), "", f), std::to_string(n)) << name;
+  }
+  EXPECT_EQ(Get("GR\xC3\xBC\xC3\x9F" "E", "k", "d", f), "1");
+  EXPECT_EQ(Get("GR\xC3\x9C\xC3\x9F" "E", "k", "d", f), "d");  // another letter past ASCII
 }
 
 TEST_F(ProfileTest, MissingFileGivesDefaultAndError) {
@@ -334,6 +356,52 @@ TEST_F(ProfileTest, OnlyRegularFilesOfASaneSizeAreRead) {
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_NE(lines[0].find("fifo.ini is not read: not a regular file"), std::string::npos) << lines[0];
   EXPECT_NE(lines[2].find("huge.ini is not read: larger than"), std::string::npos) << lines[2];
+}
+
+// In a batch each file is looked at once: a change made past the profile functions is seen
+// only after the batch, while a change this process makes (on any thread, through the
+// profile or file functions) is read back at once.
+TEST_F(ProfileTest, ABatchLooksAtEachFileOnce) {
+  std::string f = Write("b.ini", "[S]\nK=old\n");
+  const std::string absent = dir + "/absent.ini";
+  {
+    VoProfileBatch batch;
+    EXPECT_EQ(Get("S", "K", "", f), "old");
+    EXPECT_EQ(Get("S", "K", "dflt", absent), "dflt");
+    Write("b.ini", "[S]\nK=outside\n");
+    Write("absent.ini", "[S]\nK=here\n");
+    EXPECT_EQ(Get("S", "K", "", f), "old");
+    EXPECT_EQ(Get("S", "K", "dflt", absent), "dflt");
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    {
+      VoProfileBatch inner;  // batches nest: the inner end keeps the outer batch
+    }
+    EXPECT_EQ(Get("S", "K", "", f), "old");
+    std::string other;  // another thread's reads are not in this batch
+    std::thread([&] { other = Get("S", "K", "", f); }).join();
+    EXPECT_EQ(other, "outside");
+  }
+  EXPECT_EQ(Get("S", "K", "", f), "outside");
+  EXPECT_EQ(Get("S", "K", "dflt", absent), "here");
+
+  VoProfileBatch batch;
+  EXPECT_EQ(Get("S", "K", "", f), "outside");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "written", f.c_str()));
+  EXPECT_EQ(Get("S", "K", "", f), "written");
+  std::thread([&] { WritePrivateProfileStringA("S", "K", "by a thread", f.c_str()); }).join();
+  EXPECT_EQ(Get("S", "K", "", f), "by a thread");
+  ASSERT_TRUE(DeleteFileA(f.c_str()));
+  EXPECT_EQ(Get("S", "K", "gone", f), "gone");
+  ASSERT_TRUE(CopyFileA(absent.c_str(), f.c_str(), TRUE));
+  EXPECT_EQ(Get("S", "K", "", f), "here");
+  HANDLE h = CreateFileA(f.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Get("S", "K", "empty", f), "empty");
+  const char text[] = "[S]\nK=through WriteFile\n";
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(h, text, sizeof text - 1, &put, nullptr));
+  CloseHandle(h);
+  EXPECT_EQ(Get("S", "K", "", f), "through WriteFile");
 }
 
 }  // namespace

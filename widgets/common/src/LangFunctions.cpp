@@ -22,6 +22,12 @@ std::string WideToAnsi(const WCHAR* text) {
   return out;
 }
 
+bool IsAscii(const char* s, size_t n) {
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(s[i]);
+  return any < 0x80;
+}
+
 }  // namespace
 
 std::u16string VoAnsiToWide(const char* text) {
@@ -46,6 +52,9 @@ std::string ReadLangStringU8(LPCSTR section, LPCSTR key, LPCSTR def, LPCSTR path
   raw[0] = '\0';
   GetPrivateProfileStringA(section ? section : "", key ? key : "", def ? def : "", raw, sizeof raw, path ? path : "");
   raw[sizeof raw - 1] = '\0';
+  // Plain ASCII that fits the text buffer comes back from the round trip below unchanged.
+  const size_t rawLen = strlen(raw);
+  if (rawLen <= kTextBuffer - 1 && IsAscii(raw, rawLen)) return std::string(raw, rawLen);
   // Every byte gives at most one wide character: one conversion into a buffer that fits.
   WCHAR wide[sizeof raw];
   int got = MultiByteToWideChar(CP_ACP, 0, raw, -1, wide, static_cast<int>(sizeof raw));
