@@ -1,7 +1,9 @@
 #include "SkinWindow.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -21,6 +23,46 @@ HRGN RegionOfPixels(const TPixelImage& pixels, COLORREF key) {
   VoFillRegionRects(pixels.Pixels.data(), pixels.Width, pixels.Height, rects.data(), n, key);
   return RectsToRegion(static_cast<DWORD>(n - 1), rects.data());
 }
+
+// The outline of a background that decodes ahead, built on a thread of its own from the
+// decoded pixels as soon as they are there.  A region never taken is released.
+class OutlineAhead {
+ public:
+  OutlineAhead(std::function<std::shared_ptr<const TPixelImage>()> pixels, COLORREF key)
+      : region_(std::async(std::launch::async, [pixels = std::move(pixels), key]() -> Outcome {
+          std::shared_ptr<const TPixelImage> image;
+          try {
+            image = pixels();
+          } catch (...) {
+            return {};  // decoding's fault: reported where the picture is first needed
+          }
+          // A fault of the region builder passes to the taker.
+          return {true, RegionOfPixels(*image, key)};
+        })) {}
+  OutlineAhead(const OutlineAhead&) = delete;
+  OutlineAhead& operator=(const OutlineAhead&) = delete;
+  ~OutlineAhead() {
+    if (!region_.valid()) return;
+    try {
+      if (HRGN r = region_.get().region) DeleteObject(r);
+    } catch (...) {
+    }
+  }
+  // The region made ahead (waiting for it; the region builder's fault is raised here), or
+  // false when the pixels could not be had.
+  bool Take(HRGN& region) {
+    const Outcome o = region_.get();
+    region = o.region;
+    return o.decoded;
+  }
+
+ private:
+  struct Outcome {
+    bool decoded = false;
+    HRGN region = nullptr;
+  };
+  std::future<Outcome> region_;
+};
 }  // namespace
 
 void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
@@ -28,11 +70,25 @@ void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
   HWND hWnd = form->GetHandle();
   // A built-in background not decoded yet is decoded when the window first needs its
   // outline (most windows are created at start and never shown), from the picture as it is
-  // now; its bytes are shared, not copied.
+  // now; its bytes are shared, not copied.  A background that decodes ahead (the first
+  // window's) has its outline built on a thread as soon as its pixels are there, and the
+  // window takes it when it first needs it.  Should decoding fail, the outline is made as on
+  // demand: the fault is reported there and the window stays rectangular.
   if (TGraphic* g = background->GetPicture()->GetGraphic(); g && !g->Decoded()) {
     auto picture = std::make_shared<TPicture>();
     picture->Assign(background->GetPicture());
-    form->SetRegionOnDemand([picture, key] { return RegionOfPixels(picture->Render(), key); });
+    std::shared_ptr<OutlineAhead> ahead;
+    if (auto pixels = g->PixelsAhead()) {
+      try {
+        ahead = std::make_shared<OutlineAhead>(std::move(pixels), key);
+      } catch (const std::system_error&) {
+        // No thread to be had: made on demand.
+      }
+    }
+    form->SetRegionOnDemand([picture, key, ahead] {
+      if (HRGN region = nullptr; ahead && ahead->Take(region)) return region;
+      return RegionOfPixels(picture->Render(), key);
+    });
     return;
   }
   // The region builder's error passes to the caller: the window cannot be created.

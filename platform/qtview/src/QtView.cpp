@@ -172,8 +172,10 @@ QWidget* View::WidgetOf(TControl* c) const {
   return it == widgets_.end() ? nullptr : it->second.data();
 }
 
-FormWindow* View::EnsureForm(TForm* f) {
+FormWindow* View::EnsureForm(TForm* f, bool* made) {
+  if (made) *made = false;
   if (QWidget* w = WidgetOf(f)) return static_cast<FormWindow*>(w);
+  if (made) *made = true;
   AwaitFontWarmup();
   auto* fw = new FormWindow(f);
   widgets_[f] = fw;
@@ -294,8 +296,10 @@ void View::FormShown(TForm* f, bool modal) {
     ShowMessageForm(mf);
     return;
   }
-  FormWindow* fw = EnsureForm(f);
-  fw->sync(TViewChange::Other);
+  bool made = false;
+  FormWindow* fw = EnsureForm(f, &made);
+  // A window made just now is in step with its form already.
+  if (!made) fw->sync(TViewChange::Other);
   fw->applyFlags(modal);
   fw->applyGeometry();
   fw->show();

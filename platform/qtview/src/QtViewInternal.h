@@ -180,7 +180,9 @@ class View : public IVclView {
 
   // The widget of a control (built on demand for forms), or null.
   QWidget* WidgetOf(TControl* c) const;
-  FormWindow* EnsureForm(TForm* f);
+  // A form's window, made (synchronised, with its children built) when it has none yet;
+  // *made tells which.
+  FormWindow* EnsureForm(TForm* f, bool* made = nullptr);
   // Places the widgets of a parent's children in the model's z-order: graphic controls
   // (labels, images) below windowed controls, each group in the parent's order.
   void Restack(TWinControl* parent);

@@ -234,6 +234,10 @@ class TGraphic : public TPersistent {
   // a JPEG picture starts decoding on a thread of its own, and its first use takes the result
   // (the same pixels, or the same fault then).  Other pictures decode when needed.
   virtual void DecodeAhead() const {}
+  // While the picture decodes ahead and no use of it has taken the result yet: a call that
+  // waits for the decoded pixels and gives them (or raises decoding's fault), for work on the
+  // pixels on another thread; it may be made on any thread.  Empty otherwise.
+  virtual std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const { return {}; }
   // The picture as 32-bit pixels (for drawing, regions and the view).
   virtual TPixelImage Render() const = 0;
   // Loading: the whole file or memory block; raises EInvalidGraphic on bad data and
@@ -340,6 +344,7 @@ class TJPEGImage : public TGraphic {
   void LoadOnDemand(const TGraphicData& Data) override;
   bool Decoded() const override { return !lazy_; }
   void DecodeAhead() const override;
+  std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const override;
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
   void DIBNeeded() { Decode(); }
   bool Grayscale = false;
@@ -476,8 +481,9 @@ class TPicture : public TPersistent {
   // Copy of the pixels of whatever the picture holds (empty image when none).
   TPixelImage Render() const;
 
-  // TGraphic::DecodeAhead of the picture's graphic.
+  // TGraphic::DecodeAhead and TGraphic::PixelsAhead of the picture's graphic.
   void DecodeAhead() const;
+  std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const;
 
   VCL_PROPERTY(TGraphic*, Graphic, GetGraphic, SetGraphic);
   ::TPropertyRO<TBitmap*> Bitmap{this, [](const void* o) { return const_cast<TPicture*>(static_cast<const TPicture*>(o))->GetBitmap(); }};

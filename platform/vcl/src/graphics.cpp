@@ -362,8 +362,9 @@ TColor TBitmap::GetTransparentColor() const {
 struct TJPEGImage::Lazy {
   TGraphicData data;
   std::shared_ptr<const TPixelImage> result;
-  // Decoding started ahead on a thread of its own (DecodeAhead); only this thread reads it.
-  std::future<std::shared_ptr<const TPixelImage>> ahead;
+  // Decoding started ahead on a thread of its own (DecodeAhead).  Only the thread that made
+  // it reads this member; other threads wait on copies of it (PixelsAhead).
+  std::shared_future<std::shared_ptr<const TPixelImage>> ahead;
 };
 
 TJPEGImage::TJPEGImage() : img_(NoPixels()) {}
@@ -427,18 +428,25 @@ void TJPEGImage::Decode() const {
   if (!lazy_) return;
   const std::shared_ptr<Lazy> l = lazy_;
   img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [&l](const TGraphicData& d) {
-    // The fault of decoding ahead is raised here, on this thread.
-    return l->ahead.valid() ? l->ahead.get() : DecodeJpegPicture(d);
+    if (!l->ahead.valid()) return DecodeJpegPicture(d);
+    // The fault of decoding ahead is raised here, on this thread; the decoding thread is let
+    // go once no reader waits on it any more.
+    const std::shared_future<std::shared_ptr<const TPixelImage>> ahead = std::move(l->ahead);
+    return ahead.get();
   });
 }
 void TJPEGImage::DecodeAhead() const {
   if (!lazy_ || lazy_->result || lazy_->ahead.valid()) return;
   try {
     // The worker reads only the bytes, which its copy of them keeps.
-    lazy_->ahead = std::async(std::launch::async, [d = lazy_->data] { return DecodeJpegPicture(d); });
+    lazy_->ahead = std::async(std::launch::async, [d = lazy_->data] { return DecodeJpegPicture(d); }).share();
   } catch (const std::system_error&) {
     // No thread to be had: decoded when needed.
   }
+}
+std::function<std::shared_ptr<const TPixelImage>()> TJPEGImage::PixelsAhead() const {
+  if (!lazy_ || lazy_->result || !lazy_->ahead.valid()) return {};
+  return [ahead = lazy_->ahead] { return ahead.get(); };
 }
 TPixelImage TJPEGImage::Render() const {
   Decode();
@@ -748,5 +756,8 @@ int TPicture::GetWidth() const { return graphic_ ? graphic_->GetWidth() : 0; }
 int TPicture::GetHeight() const { return graphic_ ? graphic_->GetHeight() : 0; }
 void TPicture::DecodeAhead() const {
   if (graphic_) graphic_->DecodeAhead();
+}
+std::function<std::shared_ptr<const TPixelImage>()> TPicture::PixelsAhead() const {
+  return graphic_ ? graphic_->PixelsAhead() : nullptr;
 }
 TPixelImage TPicture::Render() const { return graphic_ ? graphic_->Render() : TPixelImage(); }
