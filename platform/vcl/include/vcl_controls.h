@@ -231,7 +231,7 @@ class TControl : public TComponent {
   void SetParentColor(bool v) { parentColor_ = v; Changed(TViewChange::Color); }
   bool GetParentFont() const { return parentFont_; }
   void SetParentFont(bool v);
-  TFont* GetFont() const { return font_; }
+  TFont* GetFont() const { return const_cast<TFont*>(&font_); }
   TAlign GetAlign() const { return align_; }
   void SetAlign(TAlign v) { align_ = v; Changed(TViewChange::Bounds); }
   bool GetAutoSize() const { return autoSize_; }
@@ -314,6 +314,8 @@ class TControl : public TComponent {
 
   // The view hears of a change.
   void Changed(TViewChange What);
+  // This control as a form, or null (a dynamic_cast without the search).
+  virtual TForm* AsForm() { return nullptr; }
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
@@ -341,6 +343,13 @@ class TControl : public TComponent {
   void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
   friend class TWinControl;
   void FontChanged();
+  // The control follows its parent's font: takes Font, as a change of its own font would,
+  // except that a font it has already is not announced to the view again.
+  void FollowFont(const TFont& Font);
+  // What follows a font change besides telling the view: the automatic size, and the
+  // controls that follow this one's font (windowed controls).
+  void FontSettled();
+  virtual void PassFontOn() {}
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
@@ -358,7 +367,7 @@ class TControl : public TComponent {
   TColor color_ = clBtnFace;
   bool parentColor_ = false;
   bool parentFont_ = true;
-  TFont* font_;
+  TFont font_;
   TAlign align_ = alNone;
   TPopupMenu* popup_ = nullptr;
   std::map<UINT, std::function<void(TMessage&)>>* handlers_ = nullptr;
@@ -427,6 +436,7 @@ class TWinControl : public TControl {
   virtual String WindowClassName() const { return ClassName(); }
   void InsertControl(TControl* c);
   void RemoveControl(TControl* c);
+  void PassFontOn() override;
   static LRESULT WindowProcThunk(HWND, UINT, WPARAM, LPARAM);
   HWND handle_ = nullptr;
   std::vector<TControl*> controls_;

@@ -42,6 +42,7 @@ class TForm : public TWinControl {
   ~TForm() override;
   void AfterConstruction();
   bool Created() const { return created_; }
+  TForm* AsForm() override { return this; }
   // OnDestroy (once), before the destructor chain.
   void BeforeDestruction() override;
 

@@ -47,8 +47,13 @@ class TFont : public TPersistent {
   using ThisClass = TFont;
   TFont();
   void Assign(TPersistent* Source) override;
+  // Assign from a font known to be one: copies every property, then OnChange fires.
+  void AssignFont(const TFont& Source);
+  // Every property equal to Source's.
+  bool SameAs(const TFont& Source) const;
 
   String GetName() const { return name_; }
+  const String& GetNameRef() const { return name_; }
   void SetName(const String& v);
   int GetSize() const;               // points
   void SetSize(int v);

@@ -3,10 +3,11 @@
 //   Label1->Caption = "x";  String s = Edit1->Text;  Form->Left += 10;
 //   if (CheckBox1->Checked) ...;  ComboBox1->Items->Strings[2] = "y";
 //
-// A property is a small member object that holds its owner and two thunks: reading calls the
-// owner's getter, writing calls its setter (which may fire events and notify the view).  The
-// getters and setters are ordinary public member functions too (GetLeft/SetLeft, ...), for
-// the places where a property cannot be used (taking an address, passing to a template).
+// A property is a small member object that holds its owner and its thunks (a read-write
+// property points to a pair its class shares): reading calls the owner's getter, writing
+// calls its setter (which may fire events and notify the view).  The getters and setters are
+// ordinary public member functions too (GetLeft/SetLeft, ...), for the places where a
+// property cannot be used (taking an address, passing to a template).
 #pragma once
 
 #include <concepts>
@@ -24,6 +25,9 @@ template <class U>
 struct is_prop<U> : std::true_type {};
 template <class U> inline constexpr bool is_prop_v = is_prop<std::decay_t<U>>::value;
 template <class U> concept NotProp = !is_prop_v<U>;
+// Text-valued properties keep the text c_str() handed out; the others keep nothing.
+struct NoCache {};
+template <class T> using CacheFor = std::conditional_t<std::is_same_v<T, std::string>, std::string, NoCache>;
 }  // namespace vcl_detail
 
 // Operators shared by every property-like object D whose value type is T.  D provides
@@ -106,20 +110,26 @@ class TPropOps {
   TPropOps() = default;
   TPropOps(const TPropOps&) = default;
   const D& self() const { return static_cast<const D&>(*this); }
-  mutable T cache_{};
+  [[no_unique_address]] mutable vcl_detail::CacheFor<T> cache_{};
+};
+
+// The getter and setter of a read-write property: one pair for the class, shared by
+// every object of it.
+template <class T>
+struct TPropertyThunks {
+  T (*get)(const void*);
+  void (*set)(void*, const T&);
 };
 
 // A read-write property.
 template <class T>
 class TProperty : public TPropOps<TProperty<T>, T> {
  public:
-  using Getter = T (*)(const void*);
-  using Setter = void (*)(void*, const T&);
-  TProperty(void* owner, Getter g, Setter s) : o_(owner), g_(g), s_(s) {}
+  TProperty(void* owner, const TPropertyThunks<T>* thunks) : o_(owner), t_(thunks) {}
   TProperty(const TProperty&) = delete;
 
-  T get() const { return g_(o_); }
-  void set(const T& v) const { s_(o_, v); }
+  T get() const { return t_->get(o_); }
+  void set(const T& v) const { t_->set(o_, v); }
 
   const TProperty& operator=(const T& v) const { set(v); return *this; }
   const TProperty& operator=(const TProperty& p) const { set(p.get()); return *this; }
@@ -131,8 +141,7 @@ class TProperty : public TPropOps<TProperty<T>, T> {
 
  private:
   void* o_;
-  Getter g_;
-  Setter s_;
+  const TPropertyThunks<T>* t_;
 };
 
 // A read-only property.
@@ -219,9 +228,13 @@ class TObjectProp {
 };
 
 // Declaring properties inside a class that has `using ThisClass = <the class>;`.
-#define VCL_PROPERTY(T, Name, Getter, Setter)                                                \
-  ::TProperty<T> Name{this, [](const void* o_) -> T { return static_cast<const ThisClass*>(o_)->Getter(); }, \
-                      [](void* o_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(v_); }}
+#define VCL_PROPERTY(T, Name, Getter, Setter)                                                                 \
+  ::TProperty<T> Name{this, [] {                                                                              \
+    static constexpr ::TPropertyThunks<T> thunks_{                                                            \
+        [](const void* o_) -> T { return static_cast<const ThisClass*>(o_)->Getter(); },                    \
+        [](void* o_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(v_); }};     \
+    return &thunks_;                                                                                          \
+  }()}
 #define VCL_PROPERTY_RO(T, Name, Getter) \
   ::TPropertyRO<T> Name{this, [](const void* o_) -> T { return static_cast<const ThisClass*>(o_)->Getter(); }}
 #define VCL_INDEXED(T, Name, Getter, Setter)                                                          \

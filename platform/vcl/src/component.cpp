@@ -1,26 +1,99 @@
 // TComponent, TControl, TWinControl.
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "vcl_internal.h"
 
 // ---------------------------------------------------------------------------------------
 namespace {
-// The same for names that differ only in the case of ASCII letters (as SameText compares).
+// The same for names that differ only in the case of ASCII letters (as SameText compares):
+// bit 5 of every byte is left out, eight bytes at a time.
 uint64_t NameKey(const String& name) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : name) {
-    h ^= (unsigned char)(c >= 'a' && c <= 'z' ? char(c - 32) : c);
-    h *= 1099511628211ull;
+  constexpr uint64_t kFold = ~0x2020202020202020ull;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t n = name.size();
+  uint64_t h = n * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](uint64_t w) {
+    h = (h ^ (w & kFold)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    mix(w);
   }
-  return h;
+  if (n) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= uint64_t(p[i]) << (8 * i);
+    mix(w);
+  }
+  h *= 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+// SameText, inline: equal, or differing only in the case of ASCII letters.
+bool SameName(const String& a, const String& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+    if (x == y) continue;
+    const unsigned char lx = x | 0x20;
+    if (lx != (y | 0x20) || lx < 'a' || lx > 'z') return false;
+  }
+  return true;
 }
 // An owner with fewer components is searched in order.
 constexpr size_t kIndexFrom = 16;
 }  // namespace
 
+// Open addressing on the key; several components may share a key (and a name).
 struct TComponent::TNameIndex {
-  std::unordered_multimap<uint64_t, TComponent*> byKey;
+  struct Slot {
+    uint64_t key;
+    TComponent* c;  // null: never used; Gone(): removed
+  };
+  static TComponent* Gone() { return reinterpret_cast<TComponent*>(uintptr_t(1)); }
+  std::vector<Slot> slots;
+  size_t used = 0;  // live and removed
+  size_t live = 0;
+  explicit TNameIndex(size_t n) { Rebuild(n); }
+  void Rebuild(size_t n) {
+    size_t cap = 32;
+    while (cap < n * 2) cap *= 2;
+    std::vector<Slot> old(cap, Slot{0, nullptr});
+    old.swap(slots);
+    used = live = 0;
+    for (const Slot& s : old)
+      if (s.c && s.c != Gone()) Add(s.key, s.c);
+  }
+  void Add(uint64_t key, TComponent* c) {
+    if ((used + 1) * 2 > slots.size()) Rebuild(live + 1);
+    const size_t m = slots.size() - 1;
+    for (size_t i = key & m;; i = (i + 1) & m)
+      if (!slots[i].c) {
+        slots[i] = {key, c};
+        ++used;
+        ++live;
+        return;
+      }
+  }
+  void Remove(uint64_t key, TComponent* c) {
+    const size_t m = slots.size() - 1;
+    for (size_t i = key & m; slots[i].c; i = (i + 1) & m)
+      if (slots[i].c == c) {
+        slots[i].c = Gone();
+        --live;
+        return;
+      }
+  }
+  // Calls f(component) for each component under key, until f returns false.
+  template <class F>
+  void ForKey(uint64_t key, F f) const {
+    const size_t m = slots.size() - 1;
+    for (size_t i = key & m; slots[i].c; i = (i + 1) & m)
+      if (slots[i].key == key && slots[i].c != Gone() && !f(slots[i].c)) return;
+  }
 };
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -52,16 +125,8 @@ void TComponent::SetName(const String& v) {
 void TComponent::IndexName(TComponent* c, bool add) {
   if (!names_ || c->name_.empty()) return;
   const uint64_t key = NameKey(c->name_);
-  if (add) {
-    names_->byKey.emplace(key, c);
-    return;
-  }
-  auto [b, e] = names_->byKey.equal_range(key);
-  for (auto it = b; it != e; ++it)
-    if (it->second == c) {
-      names_->byKey.erase(it);
-      return;
-    }
+  if (add) names_->Add(key, c);
+  else names_->Remove(key, c);
 }
 TComponent* TComponent::GetComponent(int i) const {
   if (i < 0 || i >= (int)components_.size()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
@@ -76,28 +141,28 @@ int TComponent::GetComponentIndex() const {
 TComponent* TComponent::FindComponent(const String& name) const {
   if (name.empty()) return nullptr;
   if (!names_ && components_.size() >= kIndexFrom) {
-    names_ = new TNameIndex;
-    names_->byKey.reserve(components_.size() * 2);
+    names_ = new TNameIndex(components_.size());
     for (TComponent* c : components_)
-      if (!c->name_.empty()) names_->byKey.emplace(NameKey(c->name_), c);
+      if (!c->name_.empty()) names_->Add(NameKey(c->name_), c);
   }
   if (!names_) {
     for (TComponent* c : components_)
-      if (c->name_.size() == name.size() && SameText(c->name_, name)) return c;
+      if (SameName(c->name_, name)) return c;
     return nullptr;
   }
   TComponent* found = nullptr;
   int matches = 0;
-  auto [b, e] = names_->byKey.equal_range(NameKey(name));
-  for (auto it = b; it != e; ++it)
-    if (SameText(it->second->name_, name)) {
-      found = it->second;
+  names_->ForKey(NameKey(name), [&](TComponent* c) {
+    if (SameName(c->name_, name)) {
+      found = c;
       ++matches;
     }
+    return matches < 2;
+  });
   if (matches <= 1) return found;
   // Two components of the same name (one was moved here from another owner): the first.
   for (TComponent* c : components_)
-    if (SameText(c->name_, name)) return c;
+    if (SameName(c->name_, name)) return c;
   return nullptr;
 }
 void TComponent::InsertComponent(TComponent* c) {
@@ -134,14 +199,13 @@ void TComponent::RemoveFreeNotification(TComponent* c) {
 }
 
 // ---------------------------------------------------------------------------------------
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), font_(new TFont) {
-  font_->OnChange = [this](TObject*) { FontChanged(); };
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+  font_.OnChange = [this](TObject*) { FontChanged(); };
 }
 TControl::~TControl() {
   vcl_internal::ForgetControl(this);
   if (parent_) parent_->RemoveControl(this);
   if (IVclView* v = VclView()) v->ControlDestroyed(this);
-  delete font_;
   delete handlers_;
 }
 void TControl::Changed(TViewChange what) {
@@ -151,21 +215,26 @@ void TControl::Changed(TViewChange what) {
 void TControl::FontChanged() {
   parentFont_ = false;
   Changed(TViewChange::Font);
+  FontSettled();
+}
+void TControl::FontSettled() {
   if (autoSize_) AdjustSize();
-  if (auto* w = dynamic_cast<TWinControl*>(this)) {
-    for (TControl* c : w->controls_)
-      if (c->parentFont_) {
-        c->font_->Assign(font_);
-        c->parentFont_ = true;
-      }
-  }
+  PassFontOn();
+}
+void TControl::FollowFont(const TFont& f) {
+  // The same font: the view shows it already; the size and the controls that follow this
+  // one are brought up to date as for a change.
+  if (font_.SameAs(f)) FontSettled();
+  else font_.AssignFont(f);
+  parentFont_ = true;
+}
+void TWinControl::PassFontOn() {
+  for (TControl* c : controls_)
+    if (c->parentFont_) c->FollowFont(font_);
 }
 void TControl::SetParentFont(bool v) {
   parentFont_ = v;
-  if (v && parent_) {
-    font_->Assign(parent_->GetFont());
-    parentFont_ = true;
-  }
+  if (v && parent_) FollowFont(parent_->font_);
 }
 bool TControl::ParentFitsControls() const { return parent_ && parent_->autoSize_ && parent_->FitsControls(); }
 void TControl::SetBounds(int l, int t, int w, int h) {
@@ -221,10 +290,7 @@ void TControl::SetParent(TWinControl* p) {
   if (parent_) parent_->RemoveControl(this);
   if (p) {
     p->InsertControl(this);
-    if (parentFont_) {
-      font_->Assign(p->GetFont());
-      parentFont_ = true;
-    }
+    if (parentFont_) FollowFont(p->font_);
     if (IVclView* v = VclView()) v->ControlParented(this);
     if (p->autoSize_) p->AdjustSize();
   }
@@ -405,7 +471,7 @@ bool TControl::DoMouseWheel(TShiftState s, int delta, TPoint pos) {
 TForm* GetParentForm(TControl* c) {
   TControl* top = c;
   while (top && top->GetParent()) top = top->GetParent();
-  return dynamic_cast<TForm*>(top);
+  return top ? top->AsForm() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -64,8 +64,9 @@ void TLabel::SetText(const String& v) {
   if (autoSize_) AdjustSize();
 }
 String TLabel::DisplayText() const {
-  if (!accel_) return text_;
+  if (!accel_ || text_.find('&') == String::npos) return text_;
   String r;
+  r.reserve(text_.size());
   for (size_t i = 0; i < text_.size(); ++i) {
     if (text_[i] == '&') {
       if (i + 1 < text_.size() && text_[i + 1] == '&') {
@@ -91,9 +92,20 @@ void TLabel::AdjustSize() {
     // A left-justified measurement without word wrap keeps the left edge and replaces the
     // size: the owed measurements before it that kept the left edge too (left-justified)
     // change nothing it depends on.
-    if (alignment_ == taLeftJustify && !wordWrap_)
-      while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
     const TFont* f = GetFont();
+    if (alignment_ == taLeftJustify && !wordWrap_) {
+      // The same measurement owed last already (a font change that changed nothing): that
+      // one came after every other left-justified one, so the owed list stays as it is.
+      if (!sizeRequests_.empty()) {
+        const SizeRequest& r = sizeRequests_.back();
+        if (r.alignment == taLeftJustify && !r.wordWrap && r.fontHeight == f->GetHeight() &&
+            r.fontColor == f->GetColor() && r.fontStyle == f->GetStyle() && r.fontCharset == f->GetCharset() &&
+            r.fontPitch == f->GetPitch() && r.fontName == f->GetNameRef() &&
+            (!accel_ || text_.find('&') == String::npos ? r.text == text_ : r.text == DisplayText()))
+          return;
+      }
+      while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
+    }
     sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
                              f->GetCharset(), f->GetPitch(), alignment_, wordWrap_});
     sizePending_ = true;

@@ -36,16 +36,23 @@ TFont::TFont() {}
 void TFont::Changed() { if (OnChange) OnChange(this); }
 void TFont::Assign(TPersistent* src) {
   if (auto* f = dynamic_cast<TFont*>(src)) {
-    name_ = f->name_;
-    height_ = f->height_;
-    color_ = f->color_;
-    style_ = f->style_;
-    charset_ = f->charset_;
-    pitch_ = f->pitch_;
-    Changed();
+    AssignFont(*f);
     return;
   }
   TPersistent::Assign(src);
+}
+void TFont::AssignFont(const TFont& f) {
+  name_ = f.name_;
+  height_ = f.height_;
+  color_ = f.color_;
+  style_ = f.style_;
+  charset_ = f.charset_;
+  pitch_ = f.pitch_;
+  Changed();
+}
+bool TFont::SameAs(const TFont& f) const {
+  return height_ == f.height_ && color_ == f.color_ && style_ == f.style_ && charset_ == f.charset_ &&
+         pitch_ == f.pitch_ && name_ == f.name_;
 }
 void TFont::SetName(const String& v) { if (v != name_) { name_ = v; Changed(); } }
 int TFont::GetSize() const { return (int)std::lround(-height_ * 72.0 / 96.0); }

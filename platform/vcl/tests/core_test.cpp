@@ -166,4 +166,32 @@ TEST_F(Components, FindComponentFollowsNamesAndOwners) {
   }
 }
 
+// Names that differ in more than the case of letters are different names, even where only
+// one bit tells them apart ('@' and '`', '[' and '{'); a name given, taken back and given
+// again many times is found by its latest name only.
+TEST_F(Components, NamesAreKeptApartThroughManyRenames) {
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    TComponent* owner = new TComponent(nullptr);
+    std::vector<TComponent*> kids;
+    for (int i = 0; i < count; ++i) kids.push_back(new TComponent(owner));
+    kids[0]->Name = "item@";
+    kids[1]->Name = "item`";  // no clash
+    kids[2]->Name = "ITEM[";
+    EXPECT_EQ(owner->FindComponent("ITEM@"), kids[0]);
+    EXPECT_EQ(owner->FindComponent("item`"), kids[1]);
+    EXPECT_EQ(owner->FindComponent("item{"), nullptr);
+    EXPECT_EQ(owner->FindComponent("item["), kids[2]);
+    EXPECT_THROW(kids[1]->Name = "Item@", EComponentError);
+    for (int round = 0; round < 50; ++round)
+      for (int i = 0; i < count; ++i) kids[(size_t)i]->Name = "c" + IntToStr(round) + "_" + IntToStr(i);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(owner->FindComponent("C49_" + IntToStr(i)), kids[(size_t)i]);
+      EXPECT_EQ(owner->FindComponent("c48_" + IntToStr(i)), nullptr);
+    }
+    EXPECT_EQ(owner->FindComponent("item@"), nullptr);
+    delete owner;
+  }
+}
+
 }  // namespace

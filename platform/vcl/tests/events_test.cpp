@@ -1,4 +1,5 @@
 // The event rules that the windows rely on without saying so.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,5 +292,61 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   EXPECT_EQ(view.changes, first);
   c->SetHint("51 %");
   EXPECT_EQ(view.changes, first + 1);
+  VclSetView(nullptr);
+}
+
+// A font reaches every control that follows its parent's font, through panels within
+// panels; a control with a font of its own keeps it.  The view hears of each font that
+// changed; a control given a font equal to its own (moved to a parent with the same font)
+// is not announced again, yet an auto-sized label there is sized again as before.
+TEST_F(EventRules, ParentFontReachesEveryFollowerAndOnlyChangesAreAnnounced) {
+  struct Counting : TMeasuringView {
+    std::vector<const TControl*> fonts;
+    void ControlChanged(TControl* c, TViewChange what) override {
+      if (what == TViewChange::Font) fonts.push_back(c);
+    }
+  } view;
+  VclSetView(&view);
+  auto* outer = new TPanel(F);
+  outer->Parent = F;
+  auto* inner = new TPanel(F);
+  inner->Parent = outer;
+  auto* deep = new TLabel(F);
+  deep->Parent = inner;
+  deep->Caption = "Signal";
+  auto* own = new TLabel(F);
+  own->Parent = inner;
+  own->Font->Name = "Courier New";
+  auto* other = new TPanel(F);
+  other->Parent = F;
+  view.fonts.clear();
+
+  F->Font->Height = -15;
+  for (TControl* c : std::vector<TControl*>{outer, inner, deep, other}) {
+    EXPECT_EQ(c->Font->Height, -15);
+    EXPECT_TRUE(c->GetParentFont());
+    EXPECT_NE(std::count(view.fonts.begin(), view.fonts.end(), c), 0);
+  }
+  EXPECT_EQ(own->Font->Height, -11);
+  EXPECT_EQ(std::count(view.fonts.begin(), view.fonts.end(), own), 0);
+
+  // Moved between parents of the same font: nothing to announce; the label's size, set by
+  // hand on the way, is measured again.
+  deep->SetBounds(5, 6, 100, 40);
+  view.fonts.clear();
+  deep->Parent = other;
+  deep->ParentFont = true;
+  EXPECT_TRUE(view.fonts.empty());
+  EXPECT_EQ(deep->BoundsRect, TRect(5, 6, 5 + 7 * 6, 6 + 13));
+
+  // Into a parent of another font: taken and announced.
+  other->Font->Style = TFontStyles() << fsBold;
+  EXPECT_TRUE(deep->Font->GetStyle().Contains(fsBold));
+  inner->Font->Style = TFontStyles() << fsItalic;
+  view.fonts.clear();
+  deep->Parent = inner;
+  EXPECT_TRUE(deep->Font->GetStyle().Contains(fsItalic));
+  EXPECT_FALSE(deep->Font->GetStyle().Contains(fsBold));
+  EXPECT_EQ(std::count(view.fonts.begin(), view.fonts.end(), deep), 1);
   VclSetView(nullptr);
 }
