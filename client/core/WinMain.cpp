@@ -127,5 +127,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 }
 
 #ifndef VO_NO_PROGRAM_MAIN
-int main(int argc, char** argv) { return VoProgramMain(argc, argv, WinMain); }
+int main(int argc, char** argv) {
+  // The language texts are read while the view starts: the skin and text store takes them.
+  CUISTR::ReadAhead();
+  return VoProgramMain(argc, argv, WinMain);
+}
 #endif

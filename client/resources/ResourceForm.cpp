@@ -87,7 +87,7 @@ TFormResource::TFormResource(TComponent* AOwner) : TVoSkinStore(AOwner) {
 #include "SkinTable.inc"
 #undef VO_SKIN_IMAGE
 #undef VO_SKIN_ROW
-  UI_Str.LoadLanguageStrings();
+  if (!UI_Str.TakeReadAhead()) UI_Str.LoadLanguageStrings();
 }
 
 TFormResource::~TFormResource() {

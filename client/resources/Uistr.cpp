@@ -1,6 +1,10 @@
 #include "Uistr.h"
 
 #include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "VoCommon.h"
@@ -61,6 +65,41 @@ std::string CUISTR::LanguageFilePath() {
     path += "Lang_USA.ini";
   }
   return path;
+}
+
+namespace {
+std::mutex gAheadMutex;
+std::future<std::unique_ptr<CUISTR>> gAhead;  // the read started ahead, until taken
+}  // namespace
+
+void CUISTR::ReadAhead() {
+  std::lock_guard<std::mutex> lk(gAheadMutex);
+  if (gAhead.valid()) return;
+  try {
+    gAhead = std::async(std::launch::async, [] {
+      auto texts = std::make_unique<CUISTR>();
+      texts->LoadLanguageStrings();
+      return texts;
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the texts are read when the store is made.
+  }
+}
+
+bool CUISTR::TakeReadAhead() {
+  std::future<std::unique_ptr<CUISTR>> ahead;
+  {
+    std::lock_guard<std::mutex> lk(gAheadMutex);
+    ahead = std::move(gAhead);
+  }
+  if (!ahead.valid()) return false;
+  try {
+    std::unique_ptr<CUISTR> texts = ahead.get();
+    *this = std::move(*texts);
+    return true;
+  } catch (const std::exception&) {
+    return false;  // read again, on this thread
+  }
 }
 
 void CUISTR::LoadLanguageStrings() {

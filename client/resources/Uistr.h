@@ -30,6 +30,14 @@ class CUISTR {
   // Fills every text from the language file; whatever goes wrong leaves the defaults.
   void LoadLanguageStrings();
 
+  // Starts filling a table as LoadLanguageStrings does on a thread of its own, so that the
+  // texts are ready by the time the program's first window needs them (the program starts it
+  // as it starts; at most one read runs ahead).
+  static void ReadAhead();
+  // Takes the texts read ahead, waiting for the read to end; false, with the table
+  // unchanged, when no read was started ahead or it could not finish.
+  bool TakeReadAhead();
+
   // The 8-bit path of the language file that LoadLanguageStrings reads: the file of the
   // system locale's country when it exists, else "Lang_USA.ini" in the same folder; empty
   // when the program's path cannot be read (every text then takes its default).

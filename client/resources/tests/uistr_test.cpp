@@ -91,6 +91,25 @@ TEST_F(LangDir, CountryFileWinsAndHasNoPerKeyFallback) {
   EXPECT_EQ(t.STR_WIFIDIRECT_SCAN, "Scan");
 }
 
+// The texts read ahead on a thread of their own are those read in place, taken once; with no
+// read ahead the table is left as it is.
+TEST_F(LangDir, TextsReadAheadAreTheTextsReadInPlace) {
+  Write("Lang_DEU.ini", "[Strings]\nSTR_OK=Gut\nSTR_CANCEL=\nSTR_WIFIDIRECT_SCAN=Suchen\n");
+  CUISTR inPlace;
+  inPlace.LoadLanguageStrings();
+  CUISTR::ReadAhead();
+  CUISTR::ReadAhead();  // one read at a time
+  CUISTR ahead;
+  ASSERT_TRUE(ahead.TakeReadAhead());
+  for (int i = 0; i < CUISTR::Count; ++i) EXPECT_EQ(ahead.Text(i), inPlace.Text(i)) << CUISTR::KeyName(i);
+  EXPECT_EQ(ahead.STR_OK, "Gut");
+
+  CUISTR none;
+  none.STR_OK = "kept";
+  EXPECT_FALSE(none.TakeReadAhead());
+  EXPECT_EQ(none.STR_OK, "kept");
+}
+
 TEST_F(LangDir, MissingCountryFileFallsBackToUsaWhateverTheCurrentDirectory) {
   Write("Lang_USA.ini", "[Strings]\nSTR_OK=OK\nSTR_WIFIDIRECT_SCAN=Search\n");
   auto cwd = fs::current_path();
