@@ -1106,7 +1106,7 @@ class TImage : public TGraphicControl {
   using ThisClass = TImage;
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
-  TPicture* GetPicture() const { return picture_; }
+  TPicture* GetPicture() const { return const_cast<TPicture*>(&picture_); }
   // The picture's bitmap canvas (a picture of another kind becomes a bitmap).
   TCanvas* GetCanvas() const;
   bool GetStretch() const { return stretch_; }
@@ -1130,7 +1130,7 @@ class TImage : public TGraphicControl {
   virtual void PictureChanged();
 
  private:
-  TPicture* picture_;
+  TPicture picture_;
   bool stretch_ = false;
   bool center_ = false;
   bool proportional_ = false;

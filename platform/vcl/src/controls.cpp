@@ -679,15 +679,12 @@ void TProgressBar::SetPosition(int v) {
 }
 
 // ---------------------------------------------------------------------------------------
-TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner), picture_(new TPicture) {
+TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner) {
   width_ = 105;
   height_ = 105;
-  picture_->OnChange = [this](TObject*) { PictureChanged(); };
+  picture_.OnChange = [this](TObject*) { PictureChanged(); };
 }
-TImage::~TImage() {
-  picture_->OnChange = nullptr;
-  delete picture_;
-}
+TImage::~TImage() { picture_.OnChange = nullptr; }
 void TImage::PictureChanged() {
   if (IsDestroying()) return;
   if (autoSize_) AdjustSize();
@@ -695,15 +692,16 @@ void TImage::PictureChanged() {
 }
 void TImage::AdjustSize() {
   if (!autoSize_) return;
-  int w = picture_->GetWidth(), h = picture_->GetHeight();
+  int w = picture_.GetWidth(), h = picture_.GetHeight();
   if (w > 0 && h > 0) SetBounds(left_, top_, w, h);
 }
 TCanvas* TImage::GetCanvas() const {
-  if (!picture_->GetGraphic()) {
+  TPicture* picture = GetPicture();
+  if (!picture->GetGraphic()) {
     TBitmap b(width_, height_);
-    picture_->SetGraphic(&b);
+    picture->SetGraphic(&b);
   }
-  return picture_->GetBitmap()->Canvas;
+  return picture->GetBitmap()->Canvas;
 }
 
 // ---------------------------------------------------------------------------------------
