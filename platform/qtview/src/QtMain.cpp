@@ -186,7 +186,7 @@ bool VoQtViewInstalled() { return g_installed != nullptr; }
 QWidget* VoQtWidget(TControl* c) {
   View* v = Presenting();
   if (!v || !c) return nullptr;
-  if (auto* f = dynamic_cast<TForm*>(c)) return v->EnsureForm(f);
+  if (TForm* f = c->AsForm()) return v->EnsureForm(f);
   return v->WidgetOf(c);
 }
 

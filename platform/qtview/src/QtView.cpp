@@ -195,7 +195,7 @@ QWidget* View::Build(TControl* c, QWidget* parentWidget) {
 
 void View::BuildChildren(TWinControl* parent, QWidget* parentWidget) {
   for (TControl* c : parent->ChildControls()) {
-    if (dynamic_cast<TForm*>(c)) continue;
+    if (c->AsForm()) continue;
     if (QWidget* old = WidgetOf(c)) {
       old->setParent(parentWidget);
       if (auto* cw = AsControlWidget(old)) cw->sync(TViewChange::Other);
@@ -225,7 +225,7 @@ void View::Forget(QWidget* w) {
 }
 
 void View::ControlParented(TControl* c) {
-  if (dynamic_cast<TForm*>(c)) return;
+  if (c->AsForm()) return;
   TWinControl* p = c->GetParent();
   QWidget* pw = p ? WidgetOf(p) : nullptr;
   QWidget* w = WidgetOf(c);

@@ -65,7 +65,7 @@ TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, c
   // its moves reach the screen later than the pointer's, so positions are taken against
   // the model's place of the control.
   TForm* f = GetParentForm(c);
-  if (!f) f = dynamic_cast<TForm*>(c);
+  if (!f) f = c->AsForm();
   if (IsFramelessForm(f)) {
     TPoint o = c->ClientToScreen(TPoint(0, 0));
     return TPoint(static_cast<int>(std::floor(global.x())) - o.X, static_cast<int>(std::floor(global.y())) - o.Y);
