@@ -22,14 +22,7 @@ const CUISTR& Texts() {
 }
 
 TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, const std::string& text) {
-  auto* l = new TLabel(parent);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText(text);
-  return l;
+  return NewTextLabel(parent, parent, name, left, top, text);
 }
 
 TVoImage* MakeImageButton(TWinControl* owner, const char* name, int left, int top, int width, int height) {

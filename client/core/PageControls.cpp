@@ -1,17 +1,5 @@
 #include "PageControls.h"
 
-TLabel* NewTextLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
-                     const std::string& text) {
-  auto* l = new TLabel(owner);
-  l->SetName(name);
-  l->SetParent(parent);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  l->SetText(text);
-  return l;
-}
-
 TLabel* NewInfoLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
   TLabel* l = NewTextLabel(owner, parent, name, left, top);
   if (width) {

@@ -8,9 +8,7 @@
 #include "VoImage.h"
 #include "vcl.h"
 
-// A transparent label sized to its text (empty by default).
-TLabel* NewTextLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
-                     const std::string& text = "");
+// NewTextLabel (a transparent label sized to its text): VoImage.h.
 // A value label of an information box: with width 0 the same as NewTextLabel with no text;
 // otherwise of that fixed width, ending a longer text in an ellipsis and showing it whole in
 // its hint.

@@ -4,6 +4,8 @@
 // its owner when the mouse enters or leaves it (OnMouseEnter, OnMouseLeave).
 #pragma once
 
+#include <string>
+
 #include "vcl.h"
 
 enum TVoImageStyle { gsButton = 0, gsPushButton = 1, gsTabButton = 2 };
@@ -85,3 +87,7 @@ class TVoImage : public TImage {
 // cursor and its hint shown.  Pictures, hint and OnClick are the caller's.
 TVoImage* NewVoPushButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                           int height);
+
+// A transparent label on `parent`, owned by `owner`, sized to its text (empty by default).
+TLabel* NewTextLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
+                     const std::string& text = "");

@@ -158,6 +158,18 @@ void TVoImage::DispatchBuiltIn(TMessage& Message) {
   }
 }
 
+TLabel* NewTextLabel(TComponent* owner, TWinControl* parent, const char* name, int left, int top,
+                     const std::string& text) {
+  auto* l = new TLabel(owner);
+  l->SetName(name);
+  l->SetParent(parent);
+  l->SetTransparent(true);
+  l->SetLeft(left);
+  l->SetTop(top);
+  l->SetText(text);
+  return l;
+}
+
 TVoImage* NewVoPushButton(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                           int height) {
   auto* b = new TVoImage(owner);
