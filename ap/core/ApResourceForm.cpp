@@ -33,7 +33,7 @@ void LoadBuiltinPicture(TImage* image, const char* name) {
     return;
   }
   try {
-    image->GetPicture()->LoadFromMemory(p->data, p->size);
+    LoadBuiltinSkinPicture(image->GetPicture(), *p);
   } catch (const Exception& e) {
     DebugPrint(1, "[ApCfg] TFormResource: built-in picture %s cannot be decoded (%s)\n", name, e.Message.c_str());
   }

@@ -64,9 +64,8 @@ void TFormResource::LoadBuiltinPicture(TImage* image, const char* name, const ch
 #if VO_HAVE_BUILTIN_SKIN
   if (const VoBuiltinPicture* p = VoFindBuiltinPicture(name)) {
     try {
-      // Decoded when first shown: most of these pictures belong to windows not open yet.  The
-      // built-in bytes stay in the program for the whole run: they are not copied.
-      image->GetPicture()->LoadFromStaticMemoryOnDemand(p->data, p->size);
+      // Decoded when first shown: most of these pictures belong to windows not open yet.
+      LoadBuiltinSkinPicture(image->GetPicture(), *p);
       return;
     } catch (const Exception& e) {
       DebugPrint(1, "[Stelvon] TFormResource: built-in picture %s cannot be decoded (%s)\n", name,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "VoCommon.h"
+#include "builtin_skin.h"
 #include "VoDebug.h"
 #include "vcl.h"
 
@@ -35,6 +36,25 @@ std::string VoSkinPicturePath(const std::string& dir, const std::string& value, 
     return {};
   }
   return dir + "\\" + value;
+}
+
+void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin) {
+  TGraphicKind kind;
+  if (std::strcmp(builtin.kind, "jpg") == 0) {
+    kind = gkJpeg;
+  } else if (std::strcmp(builtin.kind, "bmp") == 0) {
+    kind = gkBitmap;
+  } else if (std::strcmp(builtin.kind, "ico") == 0) {
+    kind = gkIcon;
+  } else {
+    throw EInvalidGraphic(std::string("Unknown picture kind ") + builtin.kind);
+  }
+  std::vector<TGraphicSize> sizes;
+  sizes.reserve(builtin.imageCount);
+  for (unsigned long i = 0; i < builtin.imageCount; ++i)
+    sizes.push_back(TGraphicSize{builtin.imageSizes[i].width, builtin.imageSizes[i].height});
+  // The built-in bytes stay in the program for the whole run: they are not copied.
+  picture->LoadFromStaticMemoryOnDemand(builtin.data, builtin.size, kind, sizes);
 }
 
 void LoadSkinImage(TImage* image, const std::string& path) {

@@ -6,6 +6,13 @@
 
 class TImage;
 class TControl;
+class TPicture;
+struct VoBuiltinPicture;
+
+// Loads a picture built into the program, decoded when first shown: its kind and images'
+// sizes come from the program's table, so that nothing of the pictures no window shows is
+// read.  An unknown kind raises EInvalidGraphic.
+void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin);
 
 // Loads the picture file at path into the image when path is not empty and names an
 // existing file (FileExist); otherwise the picture stays and a level-1 debug line names

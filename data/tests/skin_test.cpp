@@ -316,14 +316,21 @@ TEST(BuiltinSkin, EveryStoreImageHasAPictureOfItsKindAndSize) {
         if (kind == "ico") {
             auto images = testpic::decodeIco(bytes);
             ASSERT_EQ(images.size(), e.sizes.size());
+            // The table's sizes, with which the program lays its windows out unread.
+            ASSERT_EQ(p->imageCount, images.size());
             for (size_t i = 0; i < images.size(); ++i) {
                 EXPECT_EQ(images[i].width, e.sizes[i].first);
                 EXPECT_EQ(images[i].height, e.sizes[i].second);
+                EXPECT_EQ(p->imageSizes[i].width, images[i].width);
+                EXPECT_EQ(p->imageSizes[i].height, images[i].height);
             }
         } else {
             testpic::Picture pic = kind == "jpg" ? testpic::decodeJpeg(bytes) : testpic::decodeBmp(bytes);
             EXPECT_EQ(pic.width, e.sizes[0].first);
             EXPECT_EQ(pic.height, e.sizes[0].second);
+            ASSERT_EQ(p->imageCount, 1u);
+            EXPECT_EQ(p->imageSizes[0].width, pic.width);
+            EXPECT_EQ(p->imageSizes[0].height, pic.height);
         }
     }
     // 206 JPEG images, 46 icons and 2 bitmaps make up the store.

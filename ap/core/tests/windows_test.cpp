@@ -84,6 +84,10 @@ TEST(ApSkin, EveryRowHasADecodablePictureOfItsKindAndSize) {
     }
     EXPECT_EQ(image->GetPicture()->GetWidth(), want.width) << info.name;
     EXPECT_EQ(image->GetPicture()->GetHeight(), want.height) << info.name;
+    // Laid out from the table unread, the picture decodes to that size.
+    const TPixelImage pixels = image->GetPicture()->Render();
+    EXPECT_EQ(pixels.Width, want.width) << info.name;
+    EXPECT_EQ(pixels.Height, want.height) << info.name;
   }
 }
 

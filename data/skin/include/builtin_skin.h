@@ -2,11 +2,21 @@
 // time from the SVG sources in data/skin and linked into the program.
 #pragma once
 
+struct VoBuiltinPictureSize {
+    int width;
+    int height;
+};
+
 struct VoBuiltinPicture {
     const char* name;            // component name of the store image, e.g. "ImgMainFormBG"
     const char* kind;            // "jpg", "ico" or "bmp"
     const unsigned char* data;   // the complete picture file
     unsigned long size;          // its size in bytes
+    // The sizes of its images as its header gives them: one for "jpg" and "bmp", an icon's in
+    // the order of its directory.  The program lays its windows out with them without reading
+    // the pictures it does not show.
+    const VoBuiltinPictureSize* imageSizes;
+    unsigned long imageCount;
 };
 
 // The built-in picture of a store image, or null when there is none of that name

@@ -226,6 +226,14 @@ class TGraphicData {
   size_t n_ = 0;
 };
 
+// The kinds of picture file, and the size of one of a file's images: what a program that
+// carries pictures built in knows of each without reading its bytes.
+enum TGraphicKind { gkBitmap, gkJpeg, gkIcon };
+struct TGraphicSize {
+  int Width = 0;
+  int Height = 0;
+};
+
 class TGraphic : public TPersistent {
  public:
   virtual int GetWidth() const = 0;
@@ -256,6 +264,12 @@ class TGraphic : public TPersistent {
   // its header: should its decoding fail later, it shows nothing and the fault goes to the
   // debug output.  The default loads at once.
   virtual void LoadOnDemand(const TGraphicData& Data);
+  // As LoadOnDemand for bytes whose images' sizes are known already (one size for a bitmap
+  // or JPEG picture; an icon's in the order of its directory): nothing of the bytes is read
+  // until the pixels are needed.  Should the decoded pixels then differ from these sizes,
+  // or decoding fail, the picture shows nothing and the fault goes to the debug output.
+  // The default reads the header as LoadOnDemand does.
+  virtual void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes);
   void LoadFromFile(const String& FileName);
   void LoadFromStream(TStream* Stream);
   virtual void SaveToFile(const String& FileName) const;
@@ -295,6 +309,7 @@ class TBitmap : public TGraphic {
   // bottom-up or top-down.
   void LoadFromMemory(const void* Data, size_t Size) override;
   void LoadOnDemand(const TGraphicData& Data) override;
+  void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes) override;
   bool Decoded() const override { return !lazy_; }
   void SaveToFile(const String& FileName) const override;  // 32-bit BMP
   void SetImage(TPixelImage img);
@@ -347,6 +362,7 @@ class TJPEGImage : public TGraphic {
   // and the fault goes to the debug output.
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
   void LoadOnDemand(const TGraphicData& Data) override;
+  void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes) override;
   bool Decoded() const override { return !lazy_; }
   void DecodeAhead() const override;
   std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const override;
@@ -384,6 +400,7 @@ class TIcon : public TGraphic {
   TPixelImage Render() const override;
   void LoadFromMemory(const void* Data, size_t Size) override;
   void LoadOnDemand(const TGraphicData& Data) override;
+  void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes) override;
   bool Decoded() const override { return !lazy_; }
   void SaveToFile(const String& FileName) const override;  // writes the original bytes
   const std::vector<TPixelImage>& Images() const;
@@ -467,6 +484,11 @@ class TPicture : public TPersistent {
   // The same without copying the bytes: only for bytes that outlive the picture and every
   // copy of it, such as the pictures built into the program.
   void LoadFromStaticMemoryOnDemand(const void* Data, size_t Size);
+  // The same for bytes whose kind and images' sizes are known already, as the pictures built
+  // into a program carry them (TGraphic::LoadOnDemandSized): nothing of the bytes is read
+  // until the pixels are needed, so that pictures no window shows stay on disk.
+  void LoadFromStaticMemoryOnDemand(const void* Data, size_t Size, TGraphicKind Kind,
+                                    const std::vector<TGraphicSize>& Sizes);
   void LoadFromStream(TStream* Stream);
   void SaveToFile(const String& FileName) const;
   void Assign(TPersistent* Source) override;  // a picture, a graphic or null (clears)

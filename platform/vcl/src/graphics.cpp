@@ -209,6 +209,7 @@ TGraphicData TGraphicData::Static(const void* d, size_t n) {
 }
 
 void TGraphic::LoadOnDemand(const TGraphicData& d) { LoadFromMemory(d.Data(), d.Size()); }
+void TGraphic::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicSize>&) { LoadOnDemand(d); }
 void TGraphic::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::LoadFromFile(const String& f) {
@@ -324,12 +325,30 @@ void TBitmap::LoadOnDemand(const TGraphicData& d) {
   lazy_ = std::move(l);
   Changed();
 }
+void TBitmap::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicSize>& sizes) {
+  if (sizes.size() != 1) {
+    LoadOnDemand(d);
+    return;
+  }
+  auto l = std::make_shared<Lazy>();
+  l->data = d;
+  l->width = sizes[0].Width;
+  l->height = sizes[0].Height;
+  img_ = NoPixels();
+  lazy_ = std::move(l);
+  Changed();
+}
 void TBitmap::Decode() const {
-  // VclBmpSize made every check decoding makes: this cannot fail but for memory.
-  if (lazy_)
-    img_ = DecodeOnce(lazy_, "bitmap", NoPixels(), [](const TGraphicData& d) {
-      return std::make_shared<TPixelImage>(VclDecodeBmp(d.Data(), d.Size()));
-    });
+  // Loaded by LoadOnDemand, VclBmpSize made every check decoding makes: this cannot fail but
+  // for memory.  Loaded with its size given, the bytes are first checked here.
+  if (!lazy_) return;
+  const int width = lazy_->width, height = lazy_->height;
+  img_ = DecodeOnce(lazy_, "bitmap", NoPixels(), [width, height](const TGraphicData& d) {
+    auto img = std::make_shared<TPixelImage>(VclDecodeBmp(d.Data(), d.Size()));
+    if (img->Width != width || img->Height != height)
+      throw EInvalidGraphic("Bitmap image is not valid: its size differs from the one given");
+    return img;
+  });
 }
 const TPixelImage& TBitmap::Image() const {
   Decode();
@@ -368,6 +387,7 @@ TColor TBitmap::GetTransparentColor() const {
 // ---------------------------------------------------------------------------------------
 struct TJPEGImage::Lazy {
   TGraphicData data;
+  int width = 0, height = 0;  // what the header says, or what the loader was told
   std::shared_ptr<const TPixelImage> result;
   // Decoding started ahead on a thread of its own (DecodeAhead).  Only the thread that made
   // it reads this member; other threads wait on copies of it (PixelsAhead).
@@ -417,8 +437,18 @@ void TJPEGImage::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(
 void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   int w = 0, h = 0;
   VclJpegSize(d.Data(), d.Size(), w, h);
+  LoadOnDemandSized(d, {TGraphicSize{w, h}});
+}
+void TJPEGImage::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicSize>& sizes) {
+  if (sizes.size() != 1) {
+    LoadOnDemand(d);
+    return;
+  }
+  const int w = sizes[0].Width, h = sizes[0].Height;
   auto l = std::make_shared<Lazy>();
   l->data = d;
+  l->width = w;
+  l->height = h;
   img_ = NoPixels();
   lazy_ = std::move(l);
   width_ = w;
@@ -427,15 +457,20 @@ void TJPEGImage::LoadOnDemand(const TGraphicData& d) {
   Changed();
 }
 namespace {
-std::shared_ptr<const TPixelImage> DecodeJpegPicture(const TGraphicData& d) {
-  return std::make_shared<const TPixelImage>(VclDecodeJpeg(d.Data(), d.Size()));
+// The pixels of a picture whose size is known (from its header, or given to the loader):
+// other pixels would change the picture's size under the controls laid out with it.
+std::shared_ptr<const TPixelImage> DecodeJpegPicture(const TGraphicData& d, int width, int height) {
+  auto img = std::make_shared<const TPixelImage>(VclDecodeJpeg(d.Data(), d.Size()));
+  if (img->Width != width || img->Height != height)
+    throw EInvalidGraphic("JPEG image is not valid: its size differs from the one given");
+  return img;
 }
 }  // namespace
 void TJPEGImage::Decode() const {
   if (!lazy_) return;
   const std::shared_ptr<Lazy> l = lazy_;
   img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [&l](const TGraphicData& d) {
-    if (!l->ahead.valid()) return DecodeJpegPicture(d);
+    if (!l->ahead.valid()) return DecodeJpegPicture(d, l->width, l->height);
     // The fault of decoding ahead is raised here, on this thread; the decoding thread is let
     // go once no reader waits on it any more.
     const std::shared_future<std::shared_ptr<const TPixelImage>> ahead = std::move(l->ahead);
@@ -446,7 +481,9 @@ void TJPEGImage::DecodeAhead() const {
   if (!lazy_ || lazy_->result || lazy_->ahead.valid()) return;
   try {
     // The worker reads only the bytes, which its copy of them keeps.
-    lazy_->ahead = std::async(std::launch::async, [d = lazy_->data] { return DecodeJpegPicture(d); }).share();
+    lazy_->ahead = std::async(std::launch::async, [d = lazy_->data, w = lazy_->width, h = lazy_->height] {
+                     return DecodeJpegPicture(d, w, h);
+                   }).share();
   } catch (const std::system_error&) {
     // No thread to be had: decoded when needed.
   }
@@ -643,6 +680,28 @@ void TIcon::LoadOnDemand(const TGraphicData& d) {
   Reregister();
   Changed();
 }
+void TIcon::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicSize>& sizes) {
+  if (sizes.empty()) {
+    LoadOnDemand(d);
+    return;
+  }
+  // Decode compares the images with these sizes, as with the sizes of the directory.
+  auto l = std::make_shared<Lazy>();
+  l->data = d;
+  l->sizes.reserve(sizes.size());
+  for (const TGraphicSize& z : sizes) {
+    TPixelImage img;
+    img.Width = z.Width;
+    img.Height = z.Height;
+    l->sizes.push_back(std::move(img));
+  }
+  lazy_ = std::move(l);
+  images_ = NoImages();
+  current_ = ClosestImage(lazy_->sizes, 32, 32);
+  data_ = d;
+  Reregister();
+  Changed();
+}
 void TIcon::SaveToFile(const String& f) const {
   if (data_.Empty()) {
     TGraphic::SaveToFile(f);
@@ -704,6 +763,18 @@ void TPicture::LoadOnDemand(const TGraphicData& data) {
 }
 void TPicture::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Copy(d, n)); }
 void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Static(d, n)); }
+void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n, TGraphicKind kind,
+                                            const std::vector<TGraphicSize>& sizes) {
+  std::unique_ptr<TGraphic> g;
+  switch (kind) {
+    case gkBitmap: g = std::make_unique<TBitmap>(); break;
+    case gkJpeg: g = std::make_unique<TJPEGImage>(); break;
+    case gkIcon: g = std::make_unique<TIcon>(); break;
+    default: throw EInvalidGraphic("Unsupported picture format");
+  }
+  g->LoadOnDemandSized(TGraphicData::Static(d, n), sizes);
+  Take(std::move(g));
+}
 void TPicture::LoadFromStream(TStream* s) {
   std::vector<uint8_t> b = s->ReadAll();
   LoadFromMemory(b.data(), b.size());

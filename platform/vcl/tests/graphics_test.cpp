@@ -587,6 +587,54 @@ TEST_F(Pictures, BrokenPicturesOnDemand) {
   EXPECT_EQ(g_debug[0].rfind("[vcl] a JPEG picture cannot be decoded (JPEG error", 0), 0u) << g_debug[0];
 }
 
+// Pictures whose kind and sizes the loader is told (the programs' built-in pictures): the
+// bytes are not read until the pixels are needed; what they then give is what a picture
+// loaded at once gives, and pixels of another size than the one told show nothing.
+TEST_F(Pictures, SizedPicturesAreReadOnlyWhenNeeded) {
+  const struct {
+    const char* name;
+    TGraphicKind kind;
+    std::vector<uint8_t> bytes;
+    std::vector<TGraphicSize> sizes;
+  } cases[] = {
+      {"jpeg", gkJpeg, pictures::Jpeg(40, 30), {{40, 30}}},
+      {"bitmap", gkBitmap, pictures::Bmp8(5, 3), {{5, 3}}},
+      {"icon of two images", gkIcon, pictures::Ico(), {{16, 16}, {32, 32}}},
+  };
+  for (const auto& c : cases) {
+    TPicture eager, sized, unread, lying;
+    eager.LoadFromMemory(c.bytes.data(), c.bytes.size());
+    ASSERT_EQ(eager.Width, c.sizes.back().Width) << c.name << ": the case's sizes are the file's";
+    sized.LoadFromStaticMemoryOnDemand(c.bytes.data(), c.bytes.size(), c.kind, c.sizes);
+    EXPECT_FALSE(Decoded(sized)) << c.name;
+    EXPECT_EQ(sized.Width, eager.Width) << c.name;
+    EXPECT_EQ(sized.Height, eager.Height) << c.name;
+    EXPECT_EQ(sized.Render().Pixels, eager.Render().Pixels) << c.name;
+    EXPECT_EQ(sized.Width, eager.Width) << c.name;
+
+    // Nothing is read at loading: bytes that are no picture at all load, and show nothing.
+    const std::vector<uint8_t> junk(c.bytes.size(), 0x5A);
+    unread.LoadFromStaticMemoryOnDemand(junk.data(), junk.size(), c.kind, c.sizes);
+    EXPECT_EQ(unread.Width, eager.Width) << c.name;
+    g_debug.clear();
+    VoDebug_SetSink(CollectDebug, nullptr);
+    EXPECT_TRUE(unread.Render().Pixels.empty()) << c.name;
+    VoDebug_SetSink(nullptr, nullptr);
+    EXPECT_EQ(g_debug.size(), 1u) << c.name;
+
+    // Good bytes of another size than the one told: shown as nothing rather than resized.
+    std::vector<TGraphicSize> wrong = c.sizes;
+    wrong.back().Width += 1;
+    lying.LoadFromStaticMemoryOnDemand(c.bytes.data(), c.bytes.size(), c.kind, wrong);
+    g_debug.clear();
+    VoDebug_SetSink(CollectDebug, nullptr);
+    EXPECT_TRUE(lying.Render().Pixels.empty()) << c.name;
+    VoDebug_SetSink(nullptr, nullptr);
+    ASSERT_EQ(g_debug.size(), 1u) << c.name;
+    EXPECT_NE(g_debug[0].find("cannot be decoded"), std::string::npos) << g_debug[0];
+  }
+}
+
 // The JPEG size read from the frame header directly: given for plain files, and wherever it
 // is given, the library gives the same without a fault - for every cut and every single-byte
 // change of the segments before the first scan, and hostile headers.
