@@ -413,6 +413,8 @@ class TIcon : public TGraphic {
 
  private:
   struct Lazy;
+  // Holds the bytes and images' sizes of l until the images are needed.
+  void Defer(std::shared_ptr<Lazy> l);
   void Decode() const;
   void Reregister() const;
   const std::vector<TPixelImage>& Sizes() const;

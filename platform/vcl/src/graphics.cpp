@@ -673,10 +673,13 @@ void TIcon::LoadOnDemand(const TGraphicData& d) {
     return;
   }
   l->data = d;
+  Defer(std::move(l));
+}
+void TIcon::Defer(std::shared_ptr<Lazy> l) {
+  data_ = l->data;
   lazy_ = std::move(l);
   images_ = NoImages();
   current_ = ClosestImage(lazy_->sizes, 32, 32);
-  data_ = d;
   Reregister();
   Changed();
 }
@@ -695,12 +698,7 @@ void TIcon::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicS
     img.Height = z.Height;
     l->sizes.push_back(std::move(img));
   }
-  lazy_ = std::move(l);
-  images_ = NoImages();
-  current_ = ClosestImage(lazy_->sizes, 32, 32);
-  data_ = d;
-  Reregister();
-  Changed();
+  Defer(std::move(l));
 }
 void TIcon::SaveToFile(const String& f) const {
   if (data_.Empty()) {
