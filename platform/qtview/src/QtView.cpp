@@ -82,6 +82,18 @@ QImage ToQImage(const TPixelImage& img) {
   return q.copy();  // own the pixels
 }
 
+QImage ToSharedQImage(std::shared_ptr<const TPixelImage> img) {
+  if (!img || img->Empty() || img->Pixels.size() < static_cast<size_t>(img->Width) * static_cast<size_t>(img->Height))
+    return QImage();
+  auto* held = new std::shared_ptr<const TPixelImage>(std::move(img));
+  const TPixelImage& p = **held;
+  QImage q(
+      reinterpret_cast<const uchar*>(p.Pixels.data()), p.Width, p.Height, p.Width * 4, QImage::Format_RGBA8888,
+      [](void* h) { delete static_cast<std::shared_ptr<const TPixelImage>*>(h); }, held);
+  if (q.isNull()) delete held;  // refused: Qt keeps no cleanup to call
+  return q;
+}
+
 QRegion ToQRegion(const std::vector<RECT>& rects) {
   QRegion r;
   std::vector<QRect> qr;

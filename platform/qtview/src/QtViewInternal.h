@@ -41,6 +41,9 @@ QColor ToQColor(TColor c);
 QFont ToQFont(const TFont* f);
 // Pixels 0xAABBGGRR, row by row: in memory R, G, B, A.
 QImage ToQImage(const TPixelImage& img);
+// The same pixels without a copy: the image reads them where they are and holds them while
+// it (or a copy of it) lives.  A write to the image (scanLine, bits) gives it a copy first.
+QImage ToSharedQImage(std::shared_ptr<const TPixelImage> img);
 // Region rectangles as a Qt region.
 QRegion ToQRegion(const std::vector<RECT>& rects);
 QString ToQString(const String& s);
