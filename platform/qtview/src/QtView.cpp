@@ -74,12 +74,14 @@ QFont ToQFont(const TFont* f) {
   return q;
 }
 
-QImage ToQImage(const TPixelImage& img) {
+QPixmap ToQPixmap(const TPixelImage& img) {
   if (img.Empty() || img.Pixels.size() < static_cast<size_t>(img.Width) * static_cast<size_t>(img.Height))
-    return QImage();
-  QImage q(reinterpret_cast<const uchar*>(img.Pixels.data()), img.Width, img.Height, img.Width * 4,
-           QImage::Format_RGBA8888);
-  return q.copy();  // own the pixels
+    return QPixmap();
+  const QImage in(reinterpret_cast<const uchar*>(img.Pixels.data()), img.Width, img.Height, img.Width * 4,
+                  QImage::Format_RGBA8888);  // reads the pixels in place
+  // The conversion makes the only copy (another format: never the pixels themselves), and
+  // the pixmap takes it over.
+  return QPixmap::fromImage(in.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QImage ToSharedQImage(std::shared_ptr<const TPixelImage> img) {
@@ -489,12 +491,12 @@ QSystemTrayIcon* View::TrayIcon(HWND wnd, UINT id) const {
 
 namespace {
 QIcon ToQIcon(const TTrayIconState& s) {
-  std::vector<TPixelImage> images = s.Icon;
-  if (images.empty() && s.IconHandle) VclIconImages(s.IconHandle, images);
+  std::vector<TPixelImage> ofHandle;
+  if (s.Icon.empty() && s.IconHandle) VclIconImages(s.IconHandle, ofHandle);
   QIcon icon;
-  for (const TPixelImage& img : images) {
-    QImage q = ToQImage(img);
-    if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+  for (const TPixelImage& img : s.Icon.empty() ? ofHandle : s.Icon) {
+    QPixmap pm = ToQPixmap(img);
+    if (!pm.isNull()) icon.addPixmap(pm);
   }
   return icon;
 }

@@ -915,7 +915,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
     if (!list || index < 0) return QIcon();
     const TPixelImage* img = list->Image(index);
     if (!img) return QIcon();
-    return QIcon(QPixmap::fromImage(ToQImage(*img)));
+    return QIcon(ToQPixmap(*img));
   }
   void rebuild() {
     TListView* lv = listView();
@@ -1143,8 +1143,8 @@ void FormWindow::syncSpecific(TViewChange what) {
     if (f->Icon && !f->Icon->GetEmpty()) {
       QIcon icon;
       for (const TPixelImage& img : f->Icon->Images()) {
-        QImage q = ToQImage(img);
-        if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+        QPixmap pm = ToQPixmap(img);
+        if (!pm.isNull()) icon.addPixmap(pm);
       }
       setWindowIcon(icon);
     }

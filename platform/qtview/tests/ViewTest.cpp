@@ -639,11 +639,16 @@ TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
   ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
   EXPECT_EQ(qi->icon().cacheKey(), shown);
   TIcon other;
-  glyph.SetImage(Solid(16, 16, 0xFF0000FF));
+  TPixelImage red = Solid(16, 16, 0xFF0000FF);
+  red.Pixels[0] = 0x800000FF;  // half transparent
+  glyph.SetImage(red);
   other.Assign(&glyph);
   nid.hIcon = other.GetHandle();
   ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
   EXPECT_NE(qi->icon().cacheKey(), shown);
+  const QImage shownIcon = qi->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(shownIcon.pixelColor(3, 3), QColor(255, 0, 0));
+  EXPECT_EQ(shownIcon.pixelColor(0, 0), QColor(255, 0, 0, 128));
   emit qi->activated(QSystemTrayIcon::DoubleClick);
   emit qi->activated(QSystemTrayIcon::Context);
   EXPECT_TRUE(SpinUntil([&] { return got.size() == 4; }));
