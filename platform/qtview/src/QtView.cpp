@@ -74,12 +74,26 @@ QFont ToQFont(const TFont* f) {
   return q;
 }
 
-QImage ToQImage(const TPixelImage& img) {
+QPixmap ToQPixmap(const TPixelImage& img) {
   if (img.Empty() || img.Pixels.size() < static_cast<size_t>(img.Width) * static_cast<size_t>(img.Height))
+    return QPixmap();
+  const QImage in(reinterpret_cast<const uchar*>(img.Pixels.data()), img.Width, img.Height, img.Width * 4,
+                  QImage::Format_RGBA8888);  // reads the pixels in place
+  // The conversion makes the only copy (another format: never the pixels themselves), and
+  // the pixmap takes it over.
+  return QPixmap::fromImage(in.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+QImage ToSharedQImage(std::shared_ptr<const TPixelImage> img) {
+  if (!img || img->Empty() || img->Pixels.size() < static_cast<size_t>(img->Width) * static_cast<size_t>(img->Height))
     return QImage();
-  QImage q(reinterpret_cast<const uchar*>(img.Pixels.data()), img.Width, img.Height, img.Width * 4,
-           QImage::Format_RGBA8888);
-  return q.copy();  // own the pixels
+  auto* held = new std::shared_ptr<const TPixelImage>(std::move(img));
+  const TPixelImage& p = **held;
+  QImage q(
+      reinterpret_cast<const uchar*>(p.Pixels.data()), p.Width, p.Height, p.Width * 4, QImage::Format_RGBA8888,
+      [](void* h) { delete static_cast<std::shared_ptr<const TPixelImage>*>(h); }, held);
+  if (q.isNull()) delete held;  // refused: Qt keeps no cleanup to call
+  return q;
 }
 
 QRegion ToQRegion(const std::vector<RECT>& rects) {
@@ -477,12 +491,12 @@ QSystemTrayIcon* View::TrayIcon(HWND wnd, UINT id) const {
 
 namespace {
 QIcon ToQIcon(const TTrayIconState& s) {
-  std::vector<TPixelImage> images = s.Icon;
-  if (images.empty() && s.IconHandle) VclIconImages(s.IconHandle, images);
+  std::vector<TPixelImage> ofHandle;
+  if (s.Icon.empty() && s.IconHandle) VclIconImages(s.IconHandle, ofHandle);
   QIcon icon;
-  for (const TPixelImage& img : images) {
-    QImage q = ToQImage(img);
-    if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+  for (const TPixelImage& img : s.Icon.empty() ? ofHandle : s.Icon) {
+    QPixmap pm = ToQPixmap(img);
+    if (!pm.isNull()) icon.addPixmap(pm);
   }
   return icon;
 }

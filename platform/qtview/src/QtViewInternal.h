@@ -39,8 +39,12 @@ QColor ToQColor(TColor c);
 // The font a TFont stands for.  Faces that the desktop lacks (Tahoma, MS Sans Serif ...)
 // fall back to a similar sans font with the same character height in pixels.
 QFont ToQFont(const TFont* f);
-// Pixels 0xAABBGGRR, row by row: in memory R, G, B, A.
-QImage ToQImage(const TPixelImage& img);
+// Pixels 0xAABBGGRR, row by row (in memory R, G, B, A), as an image without a copy: the
+// image reads them where they are and holds them while it (or a copy of it) lives.  A write
+// to the image (scanLine, bits) gives it a copy first.
+QImage ToSharedQImage(std::shared_ptr<const TPixelImage> img);
+// The same pixels as a pixmap (icons), converted once straight from them.
+QPixmap ToQPixmap(const TPixelImage& img);
 // Region rectangles as a Qt region.
 QRegion ToQRegion(const std::vector<RECT>& rects);
 QString ToQString(const String& s);

@@ -352,23 +352,32 @@ class ImageWidget : public Presenter<QWidget> {
 
  protected:
   void syncSpecific(TViewChange what) override {
-    if (what == TViewChange::Picture || what == TViewChange::Other || what == TViewChange::Repaint) cached_ = false;
+    if (what == TViewChange::Picture || what == TViewChange::Other || what == TViewChange::Repaint) {
+      cached_ = false;
+      cache_ = QImage();  // lets go of pixels the picture may have replaced
+    }
     update();
   }
   void paintEvent(QPaintEvent*) override {
     TImage* img = image();
     if (!img) return;
     if (!cached_) {
-      cache_ = ToQImage(img->GetPicture()->Render());
+      // The picture's own pixels, shared: a bitmap drawn on later takes pixels of its own and
+      // tells of the change (syncSpecific), so these stay as shown until then.
+      cache_ = ToSharedQImage(img->GetPicture()->SharedPixels());
       if (!cache_.isNull() && img->GetTransparent())
         if (auto* bmp = dynamic_cast<TBitmap*>(img->GetPicture()->GetGraphic())) {
-          // A transparent bitmap leaves out the pixels of its transparent colour.
-          uint32_t key = static_cast<uint32_t>(ColorToRGB(bmp->GetTransparentColor())) & 0xFFFFFF;
+          // A transparent bitmap leaves out the pixels of its transparent colour: on a copy of
+          // its own, made in the format the window draws fastest.
+          const QRgb key = static_cast<QRgb>(ColorToRGB(bmp->GetTransparentColor()));
+          const QRgb rgbKey = qRgb(qBlue(key), qGreen(key), qRed(key)) & 0xFFFFFF;  // TColor is 0x00BBGGRR
+          cache_ = cache_.convertToFormat(QImage::Format_ARGB32);
           for (int y = 0; y < cache_.height(); ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(cache_.scanLine(y));
+            auto* row = reinterpret_cast<QRgb*>(cache_.scanLine(y));
             for (int x = 0; x < cache_.width(); ++x)
-              if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+              if ((row[x] & 0xFFFFFF) == rgbKey) row[x] = 0;
           }
+          cache_.convertTo(QImage::Format_ARGB32_Premultiplied);
         }
       cached_ = true;
     }
@@ -906,7 +915,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
     if (!list || index < 0) return QIcon();
     const TPixelImage* img = list->Image(index);
     if (!img) return QIcon();
-    return QIcon(QPixmap::fromImage(ToQImage(*img)));
+    return QIcon(ToQPixmap(*img));
   }
   void rebuild() {
     TListView* lv = listView();
@@ -1134,8 +1143,8 @@ void FormWindow::syncSpecific(TViewChange what) {
     if (f->Icon && !f->Icon->GetEmpty()) {
       QIcon icon;
       for (const TPixelImage& img : f->Icon->Images()) {
-        QImage q = ToQImage(img);
-        if (!q.isNull()) icon.addPixmap(QPixmap::fromImage(q));
+        QPixmap pm = ToQPixmap(img);
+        if (!pm.isNull()) icon.addPixmap(pm);
       }
       setWindowIcon(icon);
     }

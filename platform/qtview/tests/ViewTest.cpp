@@ -217,6 +217,46 @@ TEST_F(QtViewTest, PictureIsClippedToTheImageAndTransparentLabelDrawsOverIt) {
   EXPECT_EQ(QColor(img.pixel(5, 30)), QColor(0, 255, 0));         // an opaque label hides the picture
 }
 
+// The view shows a picture's own pixels: drawing on the bitmap later shows, and a
+// transparent bitmap's colour is left out on the view's side without touching the bitmap.
+TEST_F(QtViewTest, ABitmapDrawnOnShowsTheChangeAndATransparentOneLeavesOutItsColour) {
+  auto* image = form->Add<TImage>(0, 0, 20, 20, "ImgDrawn");
+  TBitmap red;
+  red.SetImage(Solid(20, 20, 0xFF0000FF));
+  image->GetPicture()->SetBitmap(&red);
+  QImage img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(255, 0, 0));
+  TBitmap* bmp = image->GetPicture()->GetBitmap();
+  bmp->Canvas->Brush->Color = clBlue;
+  bmp->Canvas->FillRect(Rect(0, 0, 10, 20));
+  img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(5, 5)), QColor(0, 0, 255));
+  EXPECT_EQ(QColor(img.pixel(15, 5)), QColor(255, 0, 0));
+  EXPECT_EQ(red.Canvas->Pixels[5][5], clRed);  // the bitmap it was copied from keeps its pixels
+
+  auto* keyed = form->Add<TImage>(100, 0, 20, 20, "ImgKeyed");
+  TPixelImage pic = Solid(20, 20, 0xC000FF00);  // green, partly transparent
+  for (int x = 0; x < 20; ++x) {
+    pic.Pixels[x] = 0xFF0080FF;           // the top row in the key colour, orange
+    pic.Pixels[19 * 20 + x] = 0xFFFF8000;  // the bottom row in its red and blue swapped
+  }
+  TBitmap key;
+  key.SetImage(pic);
+  key.TransparentColor = 0x0080FF;
+  keyed->GetPicture()->SetBitmap(&key);
+  keyed->SetTransparent(true);
+  img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(105, 0)), QColor(0xE8, 0xF3, 0xF9));  // left out: the form colour
+  const QColor green(img.pixel(105, 10));  // blended over the form colour
+  EXPECT_EQ(green, QColor((0xE8 * 63 + 127) / 255, (0xF3 * 63 + 255 * 192 + 127) / 255, (0xF9 * 63 + 127) / 255))
+      << green.name().toStdString();
+  EXPECT_EQ(QColor(img.pixel(105, 19)), QColor(0, 0x80, 255));
+  EXPECT_EQ(keyed->GetPicture()->GetBitmap()->Canvas->Pixels[5][0], 0x0080FF);
+  keyed->SetTransparent(false);
+  img = VoQtGrabForm(form);
+  EXPECT_EQ(QColor(img.pixel(105, 0)), QColor(255, 0x80, 0));
+}
+
 TEST_F(QtViewTest, StackedPagesHideThePagesBeneathButShowTheWindowsPicture) {
   auto* background = form->Add<TImage>(0, 0, 200, 150, "ImgBackground");
   TBitmap red;
@@ -599,11 +639,16 @@ TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
   ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
   EXPECT_EQ(qi->icon().cacheKey(), shown);
   TIcon other;
-  glyph.SetImage(Solid(16, 16, 0xFF0000FF));
+  TPixelImage red = Solid(16, 16, 0xFF0000FF);
+  red.Pixels[0] = 0x800000FF;  // half transparent
+  glyph.SetImage(red);
   other.Assign(&glyph);
   nid.hIcon = other.GetHandle();
   ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &nid));
   EXPECT_NE(qi->icon().cacheKey(), shown);
+  const QImage shownIcon = qi->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(shownIcon.pixelColor(3, 3), QColor(255, 0, 0));
+  EXPECT_EQ(shownIcon.pixelColor(0, 0), QColor(255, 0, 0, 128));
   emit qi->activated(QSystemTrayIcon::DoubleClick);
   emit qi->activated(QSystemTrayIcon::Context);
   EXPECT_TRUE(SpinUntil([&] { return got.size() == 4; }));

@@ -253,6 +253,11 @@ class TGraphic : public TPersistent {
   virtual std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const { return {}; }
   // The picture as 32-bit pixels (for drawing, regions and the view).
   virtual TPixelImage Render() const = 0;
+  // The same pixels without copying them where the graphic holds them decoded (bitmaps,
+  // JPEG pictures, icons): shared with the graphic, never null, and never changed while
+  // held (a bitmap drawn on later first takes pixels of its own, then tells of the change).
+  // The default holds a copy (Render).
+  virtual std::shared_ptr<const TPixelImage> SharedPixels() const;
   // Loading: the whole file or memory block; raises EInvalidGraphic on bad data and
   // EFOpenError when the file cannot be read.
   virtual void LoadFromMemory(const void* Data, size_t Size) = 0;
@@ -305,6 +310,7 @@ class TBitmap : public TGraphic {
   void SetHeight(int v) override;
   void SetSize(int w, int h);
   TPixelImage Render() const override { return Image(); }
+  std::shared_ptr<const TPixelImage> SharedPixels() const override;
   // BMP files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit fields,
   // bottom-up or top-down.
   void LoadFromMemory(const void* Data, size_t Size) override;
@@ -355,6 +361,7 @@ class TJPEGImage : public TGraphic {
   int GetWidth() const override { return width_; }
   int GetHeight() const override { return height_; }
   TPixelImage Render() const override;
+  std::shared_ptr<const TPixelImage> SharedPixels() const override;
   void LoadFromMemory(const void* Data, size_t Size) override;
   // As LoadFromMemory, but only the header is read now (its faults raise as there) and the
   // pixels are decoded when first needed.  For pictures whose data is known to be good, such
@@ -398,6 +405,7 @@ class TIcon : public TGraphic {
   int GetHeight() const override;
   void SetSize(int w, int h);                 // chooses the image closest to w x h
   TPixelImage Render() const override;
+  std::shared_ptr<const TPixelImage> SharedPixels() const override;
   void LoadFromMemory(const void* Data, size_t Size) override;
   void LoadOnDemand(const TGraphicData& Data) override;
   void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes) override;
@@ -509,6 +517,8 @@ class TPicture : public TPersistent {
   int GetHeight() const;
   // Copy of the pixels of whatever the picture holds (empty image when none).
   TPixelImage Render() const;
+  // TGraphic::SharedPixels of the picture's graphic (an empty image when none).
+  std::shared_ptr<const TPixelImage> SharedPixels() const;
 
   // TGraphic::DecodeAhead and TGraphic::PixelsAhead of the picture's graphic.
   void DecodeAhead() const;

@@ -230,6 +230,9 @@ void TGraphic::SaveToFile(const String& f) const {
   b.SetImage(Render());
   b.SaveToFile(f);
 }
+std::shared_ptr<const TPixelImage> TGraphic::SharedPixels() const {
+  return std::make_shared<const TPixelImage>(Render());
+}
 
 // ---------------------------------------------------------------------------------------
 namespace {
@@ -353,6 +356,11 @@ void TBitmap::Decode() const {
 const TPixelImage& TBitmap::Image() const {
   Decode();
   return *img_;
+}
+std::shared_ptr<const TPixelImage> TBitmap::SharedPixels() const {
+  // A holder counts as a sharer: a write through ScanLine copies the pixels first.
+  Decode();
+  return img_;
 }
 void TBitmap::SaveToFile(const String& f) const {
   std::vector<uint8_t> b = VclEncodeBmp32(Image());
@@ -495,6 +503,10 @@ std::function<std::shared_ptr<const TPixelImage>()> TJPEGImage::PixelsAhead() co
 TPixelImage TJPEGImage::Render() const {
   Decode();
   return *img_;
+}
+std::shared_ptr<const TPixelImage> TJPEGImage::SharedPixels() const {
+  Decode();
+  return img_;
 }
 void TJPEGImage::SaveToFile(const String& f) const {
   if (data_.Empty()) {
@@ -659,6 +671,11 @@ void TIcon::SetSize(int w, int h) {
 TPixelImage TIcon::Render() const {
   const std::vector<TPixelImage>& v = Images();
   return current_ >= 0 && (size_t)current_ < v.size() ? v[(size_t)current_] : TPixelImage();
+}
+std::shared_ptr<const TPixelImage> TIcon::SharedPixels() const {
+  const std::vector<TPixelImage>& v = Images();
+  if (current_ < 0 || (size_t)current_ >= v.size()) return NoPixels();
+  return std::shared_ptr<const TPixelImage>(images_, &v[(size_t)current_]);  // keeps the images
 }
 void TIcon::LoadFromMemory(const void* d, size_t n) {
   std::vector<TPixelImage> imgs = VclDecodeIco((const uint8_t*)d, n);
@@ -837,3 +854,6 @@ std::function<std::shared_ptr<const TPixelImage>()> TPicture::PixelsAhead() cons
   return graphic_ ? graphic_->PixelsAhead() : nullptr;
 }
 TPixelImage TPicture::Render() const { return graphic_ ? graphic_->Render() : TPixelImage(); }
+std::shared_ptr<const TPixelImage> TPicture::SharedPixels() const {
+  return graphic_ ? graphic_->SharedPixels() : NoPixels();
+}

@@ -533,6 +533,56 @@ TEST_F(Pictures, IconCopiesShareTheirImages) {
   EXPECT_EQ(b.Width, 0);
 }
 
+// The pixels a reader shares (the view) are the graphic's own, not a copy, and stay as they
+// were when the graphic changes afterwards, however it changes.
+TEST_F(Pictures, SharedPixelsAreTheGraphicsOwnAndOutliveItsChanges) {
+  std::vector<uint8_t> jpg = pictures::Jpeg(40, 30);
+  TPicture eager, lazy;
+  eager.LoadFromMemory(jpg.data(), jpg.size());
+  lazy.LoadFromStaticMemoryOnDemand(jpg.data(), jpg.size());
+  std::shared_ptr<const TPixelImage> p = lazy.SharedPixels();  // decodes
+  EXPECT_EQ(p->Pixels, eager.Render().Pixels);
+  EXPECT_EQ(p, lazy.SharedPixels());
+  std::vector<uint8_t> bmp = pictures::Bmp8(4, 2);
+  lazy.LoadFromMemory(bmp.data(), bmp.size());  // replaced: the held pixels stay
+  EXPECT_EQ(p->Width, 40);
+  EXPECT_EQ(p->Pixels, eager.Render().Pixels);
+
+  TPicture pic;
+  pic.LoadFromStaticMemoryOnDemand(bmp.data(), bmp.size());
+  TBitmap* b = pic.Bitmap;
+  p = pic.SharedPixels();
+  EXPECT_EQ(p->Pixels.data(), b->Image().Pixels.data());
+  const std::vector<uint32_t> before = p->Pixels;
+  int changes = 0;
+  pic.OnChange = [&](TObject*) { ++changes; };
+  b->Canvas->Pixels[0][0] = clBlue;  // the writer takes pixels of its own and tells of it
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(p->Pixels, before);
+  EXPECT_EQ(b->Canvas->Pixels[0][0], clBlue);
+  p = pic.SharedPixels();
+  const std::vector<uint32_t> drawn = p->Pixels;
+  ASSERT_NE(drawn[1 * 4 + 3], 0xFF00FF00u);
+  b->ScanLine(1)[3] = 0xFF00FF00u;
+  EXPECT_EQ(p->Pixels, drawn);
+  EXPECT_EQ(b->Canvas->Pixels[3][1], clLime);
+  b->SetSize(6, 2);
+  EXPECT_EQ(p->Width, 4);
+
+  std::vector<uint8_t> ico = pictures::Ico();
+  TIcon icon;
+  icon.LoadFromMemory(ico.data(), ico.size());
+  p = icon.SharedPixels();
+  EXPECT_EQ(p.get(), &icon.Images()[1]);  // the 32 x 32 image shown
+  icon.SetSize(16, 16);
+  EXPECT_EQ(icon.SharedPixels().get(), &icon.Images()[0]);
+  icon.SetImages({});
+  EXPECT_EQ(p->Width, 32);  // the held image outlives the icon's images
+  EXPECT_EQ(p->Pixels.size(), 32u * 32u);
+  EXPECT_TRUE(icon.SharedPixels()->Empty());
+  EXPECT_TRUE(TPicture().SharedPixels()->Empty());
+}
+
 // A picture that is broken past its headers: a bitmap or icon loaded on demand is refused
 // as one loaded at once (so that a built-in picture falls back as before); a JPEG picture,
 // whose header alone is read, loads and shows nothing, with a debug line.
