@@ -84,19 +84,19 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                        mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TNotifyEvent = TEvent<void(TObject* Sender)>;
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // The wheel turned: WheelDelta in steps of WHEEL_DELTA (positive away from the user), MousePos
 // the pointer in screen coordinates; a handler sets Handled to keep the parents from hearing it.
 using TMouseWheelEvent =
-    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
-using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
-using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
-using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
-using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
-using TLVCompareEvent = std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVDeletedEvent = std::function<void(TObject* Sender, TListItem* Item)>;
+    TEvent<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
+using TLVCompareEvent = TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
+using TLVDeletedEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
 using TLVCompare = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 // What changed on a control, for the view.
@@ -415,7 +415,7 @@ class TWinControl : public TControl {
   // Keyboard: a character typed into the control.  OnKeyPress may change or drop it (0).
   virtual char KeyPress(char Key);
 
-  ::TPropertyRO<HWND> Handle{this, [](const void* o) { return const_cast<TWinControl*>(static_cast<const TWinControl*>(o))->GetHandle(); }};
+  VCL_PROPERTY_RO_MUTABLE(HWND, Handle, GetHandle);
   VCL_PROPERTY_RO(int, ControlCount, GetControlCount);
   VCL_INDEXED_RO(TControl*, Controls, GetControl);
   VCL_PROPERTY(int, TabOrder, GetTabOrder, SetTabOrder);
@@ -1118,7 +1118,7 @@ class TImage : public TGraphicControl {
   bool GetTransparent() const { return transparent_; }
   void SetTransparent(bool v) { transparent_ = v; Changed(TViewChange::Picture); }
   VCL_OBJECT(TPicture, Picture, GetPicture);
-  ::TPropertyRO<TCanvas*> Canvas{this, [](const void* o) { return static_cast<const TImage*>(o)->GetCanvas(); }};
+  VCL_PROPERTY_RO(TCanvas*, Canvas, GetCanvas);
   VCL_PROPERTY(bool, Stretch, GetStretch, SetStretch);
   VCL_PROPERTY(bool, Center, GetCenter, SetCenter);
   VCL_PROPERTY(bool, Proportional, GetProportional, SetProportional);
@@ -1270,7 +1270,7 @@ class TMenu : public TComponent {
   void SetAutoHotkeys(TMenuAutoFlag v) { autoHotkeys_ = v == maParent ? maAutomatic : v; }
   TMenuAutoFlag GetAutoLineReduction() const { return autoLines_; }
   void SetAutoLineReduction(TMenuAutoFlag v) { autoLines_ = v == maParent ? maAutomatic : v; }
-  ::TPropertyRO<TMenuItem*> Items{this, [](const void* o) { return static_cast<const TMenu*>(o)->GetItems(); }};
+  VCL_PROPERTY_RO(TMenuItem*, Items, GetItems);
   VCL_PROPERTY(TMenuAutoFlag, AutoHotkeys, GetAutoHotkeys, SetAutoHotkeys);
   VCL_PROPERTY(TMenuAutoFlag, AutoLineReduction, GetAutoLineReduction, SetAutoLineReduction);
   TImageList* Images = nullptr;
