@@ -117,7 +117,7 @@ class TComponent : public TPersistent {
   String GetName() const { return name_; }
   void SetName(const String& v);
   TComponent* GetOwner() const { return owner_; }
-  int GetComponentCount() const { return (int)components_.size(); }
+  int GetComponentCount() const { return owned_ ? (int)owned_->components.size() : 0; }
   TComponent* GetComponent(int Index) const;
   int GetComponentIndex() const;
   NativeInt GetTag() const { return tag_; }
@@ -150,12 +150,21 @@ class TComponent : public TPersistent {
  private:
   // The owned components by name, kept once FindComponent is asked of many of them.
   struct TNameIndex;
+  // What a component has only once it owns others or others ask to hear of its end (most
+  // controls never do): made at the first need, freed with the component.
+  struct TOwned {
+    std::vector<TComponent*> components;
+    std::vector<TComponent*> freeNotifies;
+    TNameIndex* names = nullptr;
+  };
+  TOwned& Owned() {
+    if (!owned_) owned_ = new TOwned;
+    return *owned_;
+  }
   void IndexName(TComponent* AComponent, bool Add);
   String name_;
   TComponent* owner_ = nullptr;
-  mutable TNameIndex* names_ = nullptr;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> free_notifies_;
+  TOwned* owned_ = nullptr;
   NativeInt tag_ = 0;
 };
 
@@ -207,10 +216,13 @@ class TControl : public TComponent {
   virtual void SetEnabled(bool v);
   virtual String GetText() const { return text_; }
   virtual void SetText(const String& v);
-  String GetHint() const { return hint_; }
+  String GetHint() const { return hint_ ? *hint_ : String(); }
   void SetHint(const String& v) {
-    if (v == hint_) return;  // a tick that sets the same hint repaints nothing
-    hint_ = v;
+    if (hint_ ? v == *hint_ : v.empty()) return;  // a tick that sets the same hint repaints nothing
+    if (hint_)
+      *hint_ = v;
+    else
+      hint_ = std::make_unique<String>(v);
     Changed(TViewChange::Other);
   }
   bool GetShowHint() const { return showHint_; }
@@ -355,20 +367,26 @@ class TControl : public TComponent {
   bool enabled_ = true;
   bool autoSize_ = false;
   bool sizePending_ = false;
-  String text_;
-  TWinControl* parent_ = nullptr;
   bool mouseIn_ = false;
   bool pressed_ = false;
 
  private:
-  String hint_;
+  // (Members are in the order that leaves the fewest gaps between them.)
   bool showHint_ = false;
+  bool parentColor_ = false;
+
+ protected:
+  String text_;
+  TWinControl* parent_ = nullptr;
+
+ private:
+  // The hint, made when the control is first given one (most never are).
+  std::unique_ptr<String> hint_;
   TCursor cursor_ = crDefault;
   TColor color_ = clBtnFace;
-  bool parentColor_ = false;
+  TAlign align_ = alNone;
   bool parentFont_ = true;
   TFont font_;
-  TAlign align_ = alNone;
   TPopupMenu* popup_ = nullptr;
   std::map<UINT, std::function<void(TMessage&)>>* handlers_ = nullptr;
 };
@@ -420,8 +438,7 @@ class TWinControl : public TControl {
   VCL_INDEXED_RO(TControl*, Controls, GetControl);
   VCL_PROPERTY(int, TabOrder, GetTabOrder, SetTabOrder);
   VCL_PROPERTY(bool, TabStop, GetTabStop, SetTabStop);
-  bool ParentBackground = true;
-  bool DoubleBuffered = false;
+  // ParentBackground, DoubleBuffered: below, beside the other flags.
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
@@ -444,6 +461,10 @@ class TWinControl : public TControl {
  private:
   int tabOrder_ = 0;
   bool tabStop_ = false;
+
+ public:
+  bool ParentBackground = true;
+  bool DoubleBuffered = false;
 };
 
 class TGraphicControl : public TControl {
@@ -567,7 +588,7 @@ class TEdit : public TWinControl {
   VCL_PROPERTY(int, SelLength, GetSelLength, SetSelLength);
   VCL_PROPERTY(bool, Modified, GetModified, SetModified);
   VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
-  bool AutoSelect = true;
+  // AutoSelect: below, beside the other flags.
   TNotifyEvent OnChange;
 
  protected:
@@ -583,8 +604,11 @@ class TEdit : public TWinControl {
   TEditCharCase charCase_ = ecNormal;
   int selStart_ = 0;
   int selLength_ = 0;
-  bool modified_ = false;
   TBorderStyle borderStyle_ = bsSingle;
+  bool modified_ = false;
+
+ public:
+  bool AutoSelect = true;
 };
 
 class TButton : public TWinControl {

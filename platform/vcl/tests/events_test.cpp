@@ -277,6 +277,8 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   } view;
   VclSetView(&view);
   TControl* c = F->Check;
+  c->SetHint("");  // no hint yet: the same
+  EXPECT_EQ(view.changes, 0);
   auto tick = [c] {
     c->SetHint("50 %");
     c->SetShowHint(true);
@@ -292,6 +294,9 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   EXPECT_EQ(view.changes, first);
   c->SetHint("51 %");
   EXPECT_EQ(view.changes, first + 1);
+  c->SetHint("");
+  EXPECT_EQ(view.changes, first + 2);
+  EXPECT_EQ(c->Hint, "");
   VclSetView(nullptr);
 }
 
