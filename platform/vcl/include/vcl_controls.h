@@ -84,19 +84,19 @@ using TModalResult = int;
 constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                        mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
 
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TNotifyEvent = TEvent<void(TObject* Sender)>;
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 // The wheel turned: WheelDelta in steps of WHEEL_DELTA (positive away from the user), MousePos
 // the pointer in screen coordinates; a handler sets Handled to keep the parents from hearing it.
 using TMouseWheelEvent =
-    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
-using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
-using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
-using TLVSelectItemEvent = std::function<void(TObject* Sender, TListItem* Item, bool Selected)>;
-using TLVColumnClickEvent = std::function<void(TObject* Sender, TListColumn* Column)>;
-using TLVCompareEvent = std::function<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
-using TLVDeletedEvent = std::function<void(TObject* Sender, TListItem* Item)>;
+    TEvent<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
+using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
+using TLVCompareEvent = TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
+using TLVDeletedEvent = TEvent<void(TObject* Sender, TListItem* Item)>;
 using TLVCompare = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 // What changed on a control, for the view.
@@ -117,7 +117,7 @@ class TComponent : public TPersistent {
   String GetName() const { return name_; }
   void SetName(const String& v);
   TComponent* GetOwner() const { return owner_; }
-  int GetComponentCount() const { return (int)components_.size(); }
+  int GetComponentCount() const { return owned_ ? (int)owned_->components.size() : 0; }
   TComponent* GetComponent(int Index) const;
   int GetComponentIndex() const;
   NativeInt GetTag() const { return tag_; }
@@ -150,12 +150,21 @@ class TComponent : public TPersistent {
  private:
   // The owned components by name, kept once FindComponent is asked of many of them.
   struct TNameIndex;
+  // What a component has only once it owns others or others ask to hear of its end (most
+  // controls never do): made at the first need, freed with the component.
+  struct TOwned {
+    std::vector<TComponent*> components;
+    std::vector<TComponent*> freeNotifies;
+    TNameIndex* names = nullptr;
+  };
+  TOwned& Owned() {
+    if (!owned_) owned_ = new TOwned;
+    return *owned_;
+  }
   void IndexName(TComponent* AComponent, bool Add);
   String name_;
   TComponent* owner_ = nullptr;
-  mutable TNameIndex* names_ = nullptr;
-  std::vector<TComponent*> components_;
-  std::vector<TComponent*> free_notifies_;
+  TOwned* owned_ = nullptr;
   NativeInt tag_ = 0;
 };
 
@@ -207,10 +216,13 @@ class TControl : public TComponent {
   virtual void SetEnabled(bool v);
   virtual String GetText() const { return text_; }
   virtual void SetText(const String& v);
-  String GetHint() const { return hint_; }
+  String GetHint() const { return hint_ ? *hint_ : String(); }
   void SetHint(const String& v) {
-    if (v == hint_) return;  // a tick that sets the same hint repaints nothing
-    hint_ = v;
+    if (hint_ ? v == *hint_ : v.empty()) return;  // a tick that sets the same hint repaints nothing
+    if (hint_)
+      *hint_ = v;
+    else
+      hint_ = std::make_unique<String>(v);
     Changed(TViewChange::Other);
   }
   bool GetShowHint() const { return showHint_; }
@@ -355,20 +367,26 @@ class TControl : public TComponent {
   bool enabled_ = true;
   bool autoSize_ = false;
   bool sizePending_ = false;
-  String text_;
-  TWinControl* parent_ = nullptr;
   bool mouseIn_ = false;
   bool pressed_ = false;
 
  private:
-  String hint_;
+  // (Members are in the order that leaves the fewest gaps between them.)
   bool showHint_ = false;
+  bool parentColor_ = false;
+
+ protected:
+  String text_;
+  TWinControl* parent_ = nullptr;
+
+ private:
+  // The hint, made when the control is first given one (most never are).
+  std::unique_ptr<String> hint_;
   TCursor cursor_ = crDefault;
   TColor color_ = clBtnFace;
-  bool parentColor_ = false;
+  TAlign align_ = alNone;
   bool parentFont_ = true;
   TFont font_;
-  TAlign align_ = alNone;
   TPopupMenu* popup_ = nullptr;
   std::map<UINT, std::function<void(TMessage&)>>* handlers_ = nullptr;
 };
@@ -415,13 +433,12 @@ class TWinControl : public TControl {
   // Keyboard: a character typed into the control.  OnKeyPress may change or drop it (0).
   virtual char KeyPress(char Key);
 
-  ::TPropertyRO<HWND> Handle{this, [](const void* o) { return const_cast<TWinControl*>(static_cast<const TWinControl*>(o))->GetHandle(); }};
+  VCL_PROPERTY_RO_MUTABLE(HWND, Handle, GetHandle);
   VCL_PROPERTY_RO(int, ControlCount, GetControlCount);
   VCL_INDEXED_RO(TControl*, Controls, GetControl);
   VCL_PROPERTY(int, TabOrder, GetTabOrder, SetTabOrder);
   VCL_PROPERTY(bool, TabStop, GetTabStop, SetTabStop);
-  bool ParentBackground = true;
-  bool DoubleBuffered = false;
+  // ParentBackground, DoubleBuffered: below, beside the other flags.
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
@@ -444,6 +461,10 @@ class TWinControl : public TControl {
  private:
   int tabOrder_ = 0;
   bool tabStop_ = false;
+
+ public:
+  bool ParentBackground = true;
+  bool DoubleBuffered = false;
 };
 
 class TGraphicControl : public TControl {
@@ -567,7 +588,7 @@ class TEdit : public TWinControl {
   VCL_PROPERTY(int, SelLength, GetSelLength, SetSelLength);
   VCL_PROPERTY(bool, Modified, GetModified, SetModified);
   VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
-  bool AutoSelect = true;
+  // AutoSelect: below, beside the other flags.
   TNotifyEvent OnChange;
 
  protected:
@@ -583,8 +604,11 @@ class TEdit : public TWinControl {
   TEditCharCase charCase_ = ecNormal;
   int selStart_ = 0;
   int selLength_ = 0;
-  bool modified_ = false;
   TBorderStyle borderStyle_ = bsSingle;
+  bool modified_ = false;
+
+ public:
+  bool AutoSelect = true;
 };
 
 class TButton : public TWinControl {
@@ -1118,7 +1142,7 @@ class TImage : public TGraphicControl {
   bool GetTransparent() const { return transparent_; }
   void SetTransparent(bool v) { transparent_ = v; Changed(TViewChange::Picture); }
   VCL_OBJECT(TPicture, Picture, GetPicture);
-  ::TPropertyRO<TCanvas*> Canvas{this, [](const void* o) { return static_cast<const TImage*>(o)->GetCanvas(); }};
+  VCL_PROPERTY_RO(TCanvas*, Canvas, GetCanvas);
   VCL_PROPERTY(bool, Stretch, GetStretch, SetStretch);
   VCL_PROPERTY(bool, Center, GetCenter, SetCenter);
   VCL_PROPERTY(bool, Proportional, GetProportional, SetProportional);
@@ -1270,7 +1294,7 @@ class TMenu : public TComponent {
   void SetAutoHotkeys(TMenuAutoFlag v) { autoHotkeys_ = v == maParent ? maAutomatic : v; }
   TMenuAutoFlag GetAutoLineReduction() const { return autoLines_; }
   void SetAutoLineReduction(TMenuAutoFlag v) { autoLines_ = v == maParent ? maAutomatic : v; }
-  ::TPropertyRO<TMenuItem*> Items{this, [](const void* o) { return static_cast<const TMenu*>(o)->GetItems(); }};
+  VCL_PROPERTY_RO(TMenuItem*, Items, GetItems);
   VCL_PROPERTY(TMenuAutoFlag, AutoHotkeys, GetAutoHotkeys, SetAutoHotkeys);
   VCL_PROPERTY(TMenuAutoFlag, AutoLineReduction, GetAutoLineReduction, SetAutoLineReduction);
   TImageList* Images = nullptr;

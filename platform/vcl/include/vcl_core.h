@@ -2,6 +2,7 @@
 // TPersistent, lists, string lists, streams and ini files.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,73 @@ class EAbort : public Exception { using Exception::Exception; };
 
 // Raises the silent exception (the application's handler shows nothing for it).
 [[noreturn]] void Abort();
+
+// ---------------------------------------------------------------------------------------
+// Events: TNotifyEvent and the others
+// ---------------------------------------------------------------------------------------
+// An event handler slot: assigned from a function object (a lambda, a std::function, another
+// event) or nullptr, tested with `if (OnClick)`, called as OnClick(this), copied.  It is one
+// pointer: the handler lives on the heap only while one is assigned (most controls have none
+// for most of their events).  A handler may reassign or clear its own event while it runs:
+// the running handler stays alive until it returns.
+template <class Sig>
+class TEvent;
+
+template <class R, class... Args>
+class TEvent<R(Args...)> {
+ public:
+  using function_type = std::function<R(Args...)>;
+  using result_type = R;
+
+  TEvent() noexcept = default;
+  TEvent(std::nullptr_t) noexcept {}
+  TEvent(const TEvent& o) : b_(o.b_ ? new Block(o.b_->fn) : nullptr) {}
+  TEvent(TEvent&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             std::is_constructible_v<function_type, F &&>)
+  TEvent(F&& f) {
+    function_type fn(std::forward<F>(f));
+    if (fn) b_ = new Block(std::move(fn));
+  }
+  ~TEvent() { Release(b_); }
+
+  TEvent& operator=(const TEvent& o) { TEvent t(o); Swap(t); return *this; }
+  TEvent& operator=(TEvent&& o) noexcept { TEvent t(std::move(o)); Swap(t); return *this; }
+  TEvent& operator=(std::nullptr_t) noexcept { TEvent t; Swap(t); return *this; }
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
+             std::is_constructible_v<function_type, F &&>)
+  TEvent& operator=(F&& f) { TEvent t(std::forward<F>(f)); Swap(t); return *this; }
+
+  explicit operator bool() const noexcept { return b_ != nullptr; }
+  friend bool operator==(const TEvent& e, std::nullptr_t) noexcept { return e.b_ == nullptr; }
+
+  // Calls the handler; std::bad_function_call when none is assigned.
+  R operator()(Args... args) const {
+    Block* b = b_;
+    if (!b) throw std::bad_function_call();
+    b->refs.fetch_add(1, std::memory_order_relaxed);
+    struct Hold {
+      Block* b;
+      ~Hold() { Release(b); }
+    } hold{b};
+    return b->fn(std::forward<Args>(args)...);
+  }
+
+ private:
+  struct Block {
+    explicit Block(const function_type& f) : fn(f) {}
+    explicit Block(function_type&& f) : fn(std::move(f)) {}
+    std::atomic<int> refs{1};
+    function_type fn;
+  };
+  static void Release(Block* b) noexcept {
+    if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+  }
+  void Swap(TEvent& o) noexcept { Block* t = b_; b_ = o.b_; o.b_ = t; }
+  Block* b_ = nullptr;
+};
 
 // ---------------------------------------------------------------------------------------
 // TObject, TPersistent
@@ -191,9 +259,11 @@ class TStrings : public TPersistent {
   VCL_INDEXED(TObject*, Objects, GetObject, PutObject);
   VCL_INDEXED_RO(String, Names, GetName);
   VCL_INDEXED_RO(String, ValueFromIndex, GetValueFromIndex);
-  ::TIndexedProperty<String, String> Values{
-      this, [](const void* o, String n) -> String { return static_cast<const TStrings*>(o)->GetValue(n); },
-      [](void* o, String n, const String& v) { static_cast<TStrings*>(o)->SetValue(n, v); }};
+  struct Values_Access_ {
+    static String get(const void* o, String n) { return static_cast<const TStrings*>(o)->GetValue(n); }
+    static void set(void* o, String n, const String& v) { static_cast<TStrings*>(o)->SetValue(n, v); }
+  };
+  ::TIndexedProperty<String, Values_Access_, String> Values{this};
   VCL_PROPERTY(String, Text, GetText, SetText);
   VCL_PROPERTY(String, CommaText, GetCommaText, SetCommaText);
   VCL_PROPERTY(String, DelimitedText, GetDelimitedText, SetDelimitedText);

@@ -13,10 +13,10 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = Set<TBorderIcon>;
 
-using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
-using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
-using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
-using TExceptionEvent = std::function<void(TObject* Sender, Exception* E)>;
+using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
+using TMessageEvent = TEvent<void(MSG& Msg, bool& Handled)>;
+using TExceptionEvent = TEvent<void(TObject* Sender, Exception* E)>;
 
 // ---------------------------------------------------------------------------------------
 // TFrame: a control that holds a page
@@ -259,7 +259,7 @@ class TApplication : public TComponent {
   const std::vector<TForm*>& Forms() const { return forms_; }
 
   VCL_PROPERTY(String, Title, GetTitle, SetTitle);
-  ::TPropertyRO<HWND> Handle{this, [](const void* o) { return const_cast<TApplication*>(static_cast<const TApplication*>(o))->GetHandle(); }};
+  VCL_PROPERTY_RO_MUTABLE(HWND, Handle, GetHandle);
   VCL_PROPERTY_RO(String, ExeName, GetExeName);
   VCL_PROPERTY_RO(TForm*, MainForm, GetMainForm);
   VCL_PROPERTY_RO(bool, Terminated, GetTerminated);

@@ -525,8 +525,8 @@ class TPicture : public TPersistent {
   std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const;
 
   VCL_PROPERTY(TGraphic*, Graphic, GetGraphic, SetGraphic);
-  ::TPropertyRO<TBitmap*> Bitmap{this, [](const void* o) { return const_cast<TPicture*>(static_cast<const TPicture*>(o))->GetBitmap(); }};
-  ::TPropertyRO<TIcon*> Icon{this, [](const void* o) { return const_cast<TPicture*>(static_cast<const TPicture*>(o))->GetIcon(); }};
+  VCL_PROPERTY_RO_MUTABLE(TBitmap*, Bitmap, GetBitmap);
+  VCL_PROPERTY_RO_MUTABLE(TIcon*, Icon, GetIcon);
   VCL_PROPERTY_RO(int, Width, GetWidth);
   VCL_PROPERTY_RO(int, Height, GetHeight);
   std::function<void(TObject*)> OnChange;

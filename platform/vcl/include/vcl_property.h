@@ -3,9 +3,8 @@
 //   Label1->Caption = "x";  String s = Edit1->Text;  Form->Left += 10;
 //   if (CheckBox1->Checked) ...;  ComboBox1->Items->Strings[2] = "y";
 //
-// A property is a small member object that holds its owner and its thunks (a read-write
-// property points to a pair its class shares): reading calls the owner's getter, writing
-// calls its setter (which may fire events and notify the view).  The getters and setters are
+// A property is a small member object that holds only its owner (its type knows the
+// owner's getter and setter): reading calls the owner's getter, writing calls its setter (which may fire events and notify the view).  The getters and setters are
 // ordinary public member functions too (GetLeft/SetLeft, ...), for the places where a
 // property cannot be used (taking an address, passing to a template).
 #pragma once
@@ -25,9 +24,27 @@ template <class U>
 struct is_prop<U> : std::true_type {};
 template <class U> inline constexpr bool is_prop_v = is_prop<std::decay_t<U>>::value;
 template <class U> concept NotProp = !is_prop_v<U>;
-// Text-valued properties keep the text c_str() handed out; the others keep nothing.
+// Text-valued properties keep the text c_str() handed out, in a string allocated at the first
+// c_str() (most are never asked); the others keep nothing.  A copy starts without one.
+class TextCache {
+ public:
+  TextCache() = default;
+  TextCache(const TextCache&) noexcept {}
+  TextCache& operator=(const TextCache&) noexcept { return *this; }
+  ~TextCache() { delete s_; }
+  const char* Keep(std::string v) const {
+    if (s_)
+      *s_ = std::move(v);
+    else
+      s_ = new std::string(std::move(v));
+    return s_->c_str();
+  }
+
+ private:
+  mutable std::string* s_ = nullptr;
+};
 struct NoCache {};
-template <class T> using CacheFor = std::conditional_t<std::is_same_v<T, std::string>, std::string, NoCache>;
+template <class T> using CacheFor = std::conditional_t<std::is_same_v<T, std::string>, TextCache, NoCache>;
 }  // namespace vcl_detail
 
 // Operators shared by every property-like object D whose value type is T.  D provides
@@ -51,8 +68,7 @@ class TPropOps {
   // Text-valued properties: the calls a String offers most often.  The text stays valid
   // until the property is read again.
   const char* c_str() const requires std::is_same_v<T, std::string> {
-    cache_ = self().get();
-    return cache_.c_str();
+    return cache_.Keep(self().get());
   }
   std::size_t length() const requires std::is_same_v<T, std::string> { return self().get().size(); }
   std::size_t size() const requires std::is_same_v<T, std::string> { return self().get().size(); }
@@ -110,26 +126,20 @@ class TPropOps {
   TPropOps() = default;
   TPropOps(const TPropOps&) = default;
   const D& self() const { return static_cast<const D&>(*this); }
-  [[no_unique_address]] mutable vcl_detail::CacheFor<T> cache_{};
+  [[no_unique_address]] vcl_detail::CacheFor<T> cache_{};
 };
 
-// The getter and setter of a read-write property: one pair for the class, shared by
-// every object of it.
-template <class T>
-struct TPropertyThunks {
-  T (*get)(const void*);
-  void (*set)(void*, const T&);
-};
-
-// A read-write property.
-template <class T>
-class TProperty : public TPropOps<TProperty<T>, T> {
+// A read-write property.  A is the property's accessor type (one per property, made by
+// VCL_PROPERTY): static T get(const void*) and static void set(void*, const T&).  The
+// property itself holds only its owner.
+template <class T, class A>
+class TProperty : public TPropOps<TProperty<T, A>, T> {
  public:
-  TProperty(void* owner, const TPropertyThunks<T>* thunks) : o_(owner), t_(thunks) {}
+  explicit TProperty(void* owner) : o_(owner) {}
   TProperty(const TProperty&) = delete;
 
-  T get() const { return t_->get(o_); }
-  void set(const T& v) const { t_->set(o_, v); }
+  T get() const { return A::get(o_); }
+  void set(const T& v) const { A::set(o_, v); }
 
   const TProperty& operator=(const T& v) const { set(v); return *this; }
   const TProperty& operator=(const TProperty& p) const { set(p.get()); return *this; }
@@ -141,22 +151,19 @@ class TProperty : public TPropOps<TProperty<T>, T> {
 
  private:
   void* o_;
-  const TPropertyThunks<T>* t_;
 };
 
-// A read-only property.
-template <class T>
-class TPropertyRO : public TPropOps<TPropertyRO<T>, T> {
+// A read-only property: A has static T get(const void*).
+template <class T, class A>
+class TPropertyRO : public TPropOps<TPropertyRO<T, A>, T> {
  public:
-  using Getter = T (*)(const void*);
-  TPropertyRO(const void* owner, Getter g) : o_(owner), g_(g) {}
+  explicit TPropertyRO(const void* owner) : o_(owner) {}
   TPropertyRO(const TPropertyRO&) = delete;
   TPropertyRO& operator=(const TPropertyRO&) = delete;
-  T get() const { return g_(o_); }
+  T get() const { return A::get(o_); }
 
  private:
   const void* o_;
-  Getter g_;
 };
 
 // One element of an indexed property (Items->Strings[i], Items->Objects[i]).
@@ -187,61 +194,90 @@ class TIndexedRef : public TPropOps<TIndexedRef<T, I>, T> {
   Setter s_;
 };
 
-template <class T, class I = int>
+// An indexed property: A has static T get(const void*, I) and, when writable,
+// static void set(void*, I, const T&).
+template <class T, class A, class I = int>
 class TIndexedProperty {
  public:
-  using Getter = T (*)(const void*, I);
-  using Setter = void (*)(void*, I, const T&);
-  TIndexedProperty(void* owner, Getter g, Setter s) : o_(owner), g_(g), s_(s) {}
+  explicit TIndexedProperty(void* owner) : o_(owner) {}
   TIndexedProperty(const TIndexedProperty&) = delete;
   TIndexedProperty& operator=(const TIndexedProperty&) = delete;
-  TIndexedRef<T, I> operator[](I i) const { return TIndexedRef<T, I>(o_, i, g_, s_); }
+  TIndexedRef<T, I> operator[](I i) const {
+    if constexpr (requires { &A::set; })
+      return TIndexedRef<T, I>(o_, i, &A::get, &A::set);
+    else
+      return TIndexedRef<T, I>(o_, i, &A::get, nullptr);
+  }
 
  private:
   void* o_;
-  Getter g_;
-  Setter s_;
 };
 
 // An object-valued property (Font, Picture, Items): reads give the owned object; writing
 // another object copies it with Assign, as the class library does.
-template <class T>
+// A has static T* get(const void*).
+template <class T, class A>
 class TObjectProp {
  public:
   using vcl_property_tag = void;
-  using Getter = T* (*)(const void*);
-  TObjectProp(const void* owner, Getter g) : o_(owner), g_(g) {}
+  explicit TObjectProp(const void* owner) : o_(owner) {}
   TObjectProp(const TObjectProp&) = delete;
-  T* get() const { return g_(o_); }
+  T* get() const { return A::get(o_); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   operator T*() const { return get(); }
   template <class U>
   const TObjectProp& operator=(U* source) const { get()->Assign(source); return *this; }
   const TObjectProp& operator=(const TObjectProp& p) const { get()->Assign(p.get()); return *this; }
-  template <class U>
-  const TObjectProp& operator=(const TObjectProp<U>& p) const { get()->Assign(p.get()); return *this; }
+  template <class U, class A2>
+  const TObjectProp& operator=(const TObjectProp<U, A2>& p) const { get()->Assign(p.get()); return *this; }
 
  private:
   const void* o_;
-  Getter g_;
 };
 
-// Declaring properties inside a class that has `using ThisClass = <the class>;`.
-#define VCL_PROPERTY(T, Name, Getter, Setter)                                                                 \
-  ::TProperty<T> Name{this, [] {                                                                              \
-    static constexpr ::TPropertyThunks<T> thunks_{                                                            \
-        [](const void* o_) -> T { return static_cast<const ThisClass*>(o_)->Getter(); },                    \
-        [](void* o_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(v_); }};     \
-    return &thunks_;                                                                                          \
-  }()}
-#define VCL_PROPERTY_RO(T, Name, Getter) \
-  ::TPropertyRO<T> Name{this, [](const void* o_) -> T { return static_cast<const ThisClass*>(o_)->Getter(); }}
-#define VCL_INDEXED(T, Name, Getter, Setter)                                                          \
-  ::TIndexedProperty<T> Name{this, [](const void* o_, int i_) -> T { return static_cast<const ThisClass*>(o_)->Getter(i_); }, \
-                             [](void* o_, int i_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(i_, v_); }}
-#define VCL_INDEXED_RO(T, Name, Getter)                                                                              \
-  ::TIndexedProperty<T> Name{this, [](const void* o_, int i_) -> T { return static_cast<const ThisClass*>(o_)->Getter(i_); }, \
-                             nullptr}
-#define VCL_OBJECT(T, Name, Getter) \
-  ::TObjectProp<T> Name{this, [](const void* o_) -> T* { return static_cast<const ThisClass*>(o_)->Getter(); }}
+namespace vcl_detail {
+struct SizeProbe {
+  static int get(const void*) { return 0; }
+  static void set(void*, const int&) {}
+};
+}  // namespace vcl_detail
+// A property is its owner's address and nothing more (a text property adds its c_str() text).
+static_assert(sizeof(TProperty<int, vcl_detail::SizeProbe>) == sizeof(void*));
+
+// Declaring properties inside a class that has `using ThisClass = <the class>;`.  Each
+// property gets an accessor type of its own, Name_Access_, whose functions call the owner's
+// getter and setter (their bodies see the whole class, so the getter may come later).
+#define VCL_PROPERTY(T, Name, Getter, Setter)                                                    \
+  struct Name##_Access_ {                                                                        \
+    static T get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }        \
+    static void set(void* o_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(v_); } \
+  };                                                                                             \
+  ::TProperty<T, Name##_Access_> Name { this }
+#define VCL_PROPERTY_RO(T, Name, Getter)                                                         \
+  struct Name##_Access_ {                                                                        \
+    static T get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }        \
+  };                                                                                             \
+  ::TPropertyRO<T, Name##_Access_> Name { this }
+// A read-only property whose getter is not const (it may create what it returns).
+#define VCL_PROPERTY_RO_MUTABLE(T, Name, Getter)                                                 \
+  struct Name##_Access_ {                                                                        \
+    static T get(const void* o_) { return const_cast<ThisClass*>(static_cast<const ThisClass*>(o_))->Getter(); } \
+  };                                                                                             \
+  ::TPropertyRO<T, Name##_Access_> Name { this }
+#define VCL_INDEXED(T, Name, Getter, Setter)                                                     \
+  struct Name##_Access_ {                                                                        \
+    static T get(const void* o_, int i_) { return static_cast<const ThisClass*>(o_)->Getter(i_); } \
+    static void set(void* o_, int i_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(i_, v_); } \
+  };                                                                                             \
+  ::TIndexedProperty<T, Name##_Access_> Name { this }
+#define VCL_INDEXED_RO(T, Name, Getter)                                                          \
+  struct Name##_Access_ {                                                                        \
+    static T get(const void* o_, int i_) { return static_cast<const ThisClass*>(o_)->Getter(i_); } \
+  };                                                                                             \
+  ::TIndexedProperty<T, Name##_Access_> Name { this }
+#define VCL_OBJECT(T, Name, Getter)                                                              \
+  struct Name##_Access_ {                                                                        \
+    static T* get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }       \
+  };                                                                                             \
+  ::TObjectProp<T, Name##_Access_> Name { this }

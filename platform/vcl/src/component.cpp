@@ -101,15 +101,20 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 TComponent::~TComponent() {
   destroying_ = true;
-  std::vector<TComponent*> notify;
-  notify.swap(free_notifies_);
-  for (TComponent* c : notify) {
-    c->RemoveFreeNotification(this);
-    c->Notification(this, opRemove);
+  if (owned_) {
+    std::vector<TComponent*> notify;
+    notify.swap(owned_->freeNotifies);
+    for (TComponent* c : notify) {
+      c->RemoveFreeNotification(this);
+      c->Notification(this, opRemove);
+    }
   }
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
-  delete names_;
+  if (owned_) {
+    delete owned_->names;
+    delete owned_;
+  }
 }
 void TComponent::BeforeDestruction() { destroying_ = true; }
 void TComponent::SetName(const String& v) {
@@ -123,36 +128,37 @@ void TComponent::SetName(const String& v) {
   if (owner_) owner_->IndexName(this, true);
 }
 void TComponent::IndexName(TComponent* c, bool add) {
-  if (!names_ || c->name_.empty()) return;
+  if (!owned_ || !owned_->names || c->name_.empty()) return;
   const uint64_t key = NameKey(c->name_);
-  if (add) names_->Add(key, c);
-  else names_->Remove(key, c);
+  if (add) owned_->names->Add(key, c);
+  else owned_->names->Remove(key, c);
 }
 TComponent* TComponent::GetComponent(int i) const {
-  if (i < 0 || i >= (int)components_.size()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
-  return components_[(size_t)i];
+  if (i < 0 || i >= GetComponentCount()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+  return owned_->components[(size_t)i];
 }
 int TComponent::GetComponentIndex() const {
-  if (!owner_) return -1;
-  auto& v = owner_->components_;
+  if (!owner_ || !owner_->owned_) return -1;
+  auto& v = owner_->owned_->components;
   auto it = std::find(v.begin(), v.end(), this);
   return it == v.end() ? -1 : (int)(it - v.begin());
 }
 TComponent* TComponent::FindComponent(const String& name) const {
-  if (name.empty()) return nullptr;
-  if (!names_ && components_.size() >= kIndexFrom) {
-    names_ = new TNameIndex(components_.size());
-    for (TComponent* c : components_)
-      if (!c->name_.empty()) names_->Add(NameKey(c->name_), c);
+  if (name.empty() || !owned_) return nullptr;
+  TOwned& o = *owned_;
+  if (!o.names && o.components.size() >= kIndexFrom) {
+    o.names = new TNameIndex(o.components.size());
+    for (TComponent* c : o.components)
+      if (!c->name_.empty()) o.names->Add(NameKey(c->name_), c);
   }
-  if (!names_) {
-    for (TComponent* c : components_)
+  if (!o.names) {
+    for (TComponent* c : o.components)
       if (SameName(c->name_, name)) return c;
     return nullptr;
   }
   TComponent* found = nullptr;
   int matches = 0;
-  names_->ForKey(NameKey(name), [&](TComponent* c) {
+  o.names->ForKey(NameKey(name), [&](TComponent* c) {
     if (SameName(c->name_, name)) {
       found = c;
       ++matches;
@@ -161,41 +167,47 @@ TComponent* TComponent::FindComponent(const String& name) const {
   });
   if (matches <= 1) return found;
   // Two components of the same name (one was moved here from another owner): the first.
-  for (TComponent* c : components_)
+  for (TComponent* c : o.components)
     if (SameName(c->name_, name)) return c;
   return nullptr;
 }
 void TComponent::InsertComponent(TComponent* c) {
   if (!c || c->owner_ == this) return;
   if (c->owner_) c->owner_->RemoveComponent(c);
-  components_.push_back(c);
+  Owned().components.push_back(c);
   c->owner_ = this;
   IndexName(c, true);
 }
 void TComponent::RemoveComponent(TComponent* c) {
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) {
-    components_.erase(it);
-    IndexName(c, false);
+  if (owned_) {
+    auto& v = owned_->components;
+    auto it = std::find(v.begin(), v.end(), c);
+    if (it != v.end()) {
+      v.erase(it);
+      IndexName(c, false);
+    }
   }
   if (c && c->owner_ == this) c->owner_ = nullptr;
 }
 void TComponent::DestroyComponents() {
-  while (!components_.empty()) {
-    TComponent* c = components_.back();
+  while (owned_ && !owned_->components.empty()) {
+    TComponent* c = owned_->components.back();
     c->Free();
-    if (!components_.empty() && components_.back() == c) components_.pop_back();
+    if (!owned_->components.empty() && owned_->components.back() == c) owned_->components.pop_back();
   }
 }
 void TComponent::Notification(TComponent*, TOperation) {}
 void TComponent::FreeNotification(TComponent* c) {
   if (!c || c == this) return;
-  if (std::find(free_notifies_.begin(), free_notifies_.end(), c) == free_notifies_.end()) free_notifies_.push_back(c);
-  if (std::find(c->free_notifies_.begin(), c->free_notifies_.end(), this) == c->free_notifies_.end())
-    c->free_notifies_.push_back(this);
+  auto& mine = Owned().freeNotifies;
+  if (std::find(mine.begin(), mine.end(), c) == mine.end()) mine.push_back(c);
+  auto& theirs = c->Owned().freeNotifies;
+  if (std::find(theirs.begin(), theirs.end(), this) == theirs.end()) theirs.push_back(this);
 }
 void TComponent::RemoveFreeNotification(TComponent* c) {
-  free_notifies_.erase(std::remove(free_notifies_.begin(), free_notifies_.end(), c), free_notifies_.end());
+  if (!owned_) return;
+  auto& v = owned_->freeNotifies;
+  v.erase(std::remove(v.begin(), v.end(), c), v.end());
 }
 
 // ---------------------------------------------------------------------------------------

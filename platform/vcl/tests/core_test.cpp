@@ -114,6 +114,14 @@ TEST_F(Components, OwnershipIsDistinctFromParentage) {
   EXPECT_EQ(label->Font->Color, 0x00332211);
   form->Left += 10;
   EXPECT_EQ(form->Left, 10);
+  // c_str() keeps the text until that property is read again, whatever other properties do.
+  const char* caption = label->Caption.c_str();
+  const char* name = label->Name.c_str();
+  label->Caption = "changed";
+  label->Hint = label->Caption;
+  EXPECT_STREQ(caption, "xy");
+  EXPECT_STREQ(name, "lblSSID");
+  EXPECT_STREQ(label->Caption.c_str(), "changed");
   delete panel;  // takes its child along and leaves the owner's list
   EXPECT_EQ(form->ComponentCount, 0);
   form->Free();

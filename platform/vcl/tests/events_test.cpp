@@ -277,6 +277,8 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   } view;
   VclSetView(&view);
   TControl* c = F->Check;
+  c->SetHint("");  // no hint yet: the same
+  EXPECT_EQ(view.changes, 0);
   auto tick = [c] {
     c->SetHint("50 %");
     c->SetShowHint(true);
@@ -292,6 +294,9 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   EXPECT_EQ(view.changes, first);
   c->SetHint("51 %");
   EXPECT_EQ(view.changes, first + 1);
+  c->SetHint("");
+  EXPECT_EQ(view.changes, first + 2);
+  EXPECT_EQ(c->Hint, "");
   VclSetView(nullptr);
 }
 
@@ -349,4 +354,38 @@ TEST_F(EventRules, ParentFontReachesEveryFollowerAndOnlyChangesAreAnnounced) {
   EXPECT_FALSE(deep->Font->GetStyle().Contains(fsBold));
   EXPECT_EQ(std::count(view.fonts.begin(), view.fonts.end(), deep), 1);
   VclSetView(nullptr);
+}
+
+// An event slot behaves as the function object it was given: empty until assigned, copies
+// independent of the original, and a handler that replaces or clears its own event while it
+// runs keeps its captures until it returns (ASan would report the freed handler otherwise).
+TEST(EventSlots, AssignCopyClearAndReplaceWhileRunning) {
+  TButton button(nullptr);
+  EXPECT_FALSE(button.OnClick);
+  EXPECT_TRUE(button.OnClick == nullptr);
+  EXPECT_THROW(button.OnClick(&button), std::bad_function_call);
+  button.OnClick = std::function<void(TObject*)>();  // an empty function leaves it empty
+  EXPECT_FALSE(button.OnClick);
+
+  std::vector<std::string> log;
+  button.OnClick = [&log](TObject*) { log.push_back("first"); };
+  TNotifyEvent saved = button.OnClick;
+  button.OnClick = [&log](TObject*) { log.push_back("second"); };
+  saved(&button);
+  button.Click();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+
+  const std::string tag(40, 't');  // a capture on the heap
+  button.OnClick = [&log, &button, tag](TObject*) {
+    button.OnClick = nullptr;
+    log.push_back(tag);
+  };
+  button.Click();
+  EXPECT_FALSE(button.OnClick);
+  EXPECT_EQ(log.back(), tag);
+  button.OnClick = saved;
+  button.Click();
+  EXPECT_EQ(log.back(), "first");
+  saved = nullptr;
+  EXPECT_TRUE(button.OnClick);
 }
