@@ -11,6 +11,10 @@
 # becomes a linker script that places those sections ahead of the rest of the code.  A name
 # that no longer exists matches nothing and costs nothing; a stale list only costs some of
 # the gain.  A linker that does not take such a script links as before.
+#
+# Valgrind takes a file's code to be its ".text" section: under callgrind the functions linked
+# first keep their names but are counted under the file "???".  Configure with
+# -DVO_STARTUP_ORDER=OFF to see them under their file.
 
 set(VO_STARTUP_ORDER_DIR "${CMAKE_SOURCE_DIR}/tools/startup-order")
 option(VO_STARTUP_ORDER "Link the code that runs at start first (optimised builds)" ON)
