@@ -1,6 +1,7 @@
 // The programs' entry into Qt: the application object, the view, the quit signals and the
 // window snapshots.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -308,6 +310,34 @@ void voqt::AwaitFontWarmup() {
   g_fontWarmup.join();
 }
 
+namespace {
+std::thread g_busAhead;
+}  // namespace
+
+bool voqt::SessionBusRunning(const char* busAddress, const char* runtimeDir) {
+  if (busAddress && *busAddress) {
+    // An address that may start a bus ("autolaunch:", alone or in a list) does not count.
+    return std::strstr(busAddress, "autolaunch:") == nullptr;
+  }
+  if (!runtimeDir || !*runtimeDir) return false;
+  struct stat st;
+  return stat((std::string(runtimeDir) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void voqt::ConnectSessionBusAhead() {
+  if (g_busAhead.joinable() || !SessionBusRunning(getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR")))
+    return;
+  try {
+    g_busAhead = std::thread([] { (void)QDBusConnection::sessionBus(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: Qt connects when it first needs the bus.
+  }
+}
+
+void voqt::AwaitSessionBus() {
+  if (g_busAhead.joinable()) g_busAhead.join();
+}
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   InstallQuitHandlers();
   voqt::StartFontWarmup();
@@ -333,6 +363,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   {
     QApplication app(qargc, qargv.data());
     voqt::ContinueFontWarmup();
+    voqt::ConnectSessionBusAhead();
     QApplication::setQuitOnLastWindowClosed(false);
     VoQtInstallView();
     QuitSignals quitSignals;
@@ -370,6 +401,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     snapTimer.reset();
     VoQtRemoveView();
     voqt::AwaitFontWarmup();  // done with Qt before the application object goes
+    voqt::AwaitSessionBus();
   }
   voqt::AwaitFontWarmup();
   RemoveQuitHandlers();

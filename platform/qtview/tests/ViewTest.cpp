@@ -18,6 +18,12 @@
 
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "../src/QtViewInternal.h"
 #include "VoQtViewQt.h"
 #include "vcl.h"
 #include "vcl_test.h"
@@ -663,3 +669,44 @@ TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
 }
 
 }  // namespace
+
+// The session bus is connected ahead only where one is running: an address that may start a
+// bus, or no address and no socket in the runtime folder, leaves connecting to Qt.
+TEST(SessionBus, ConnectedAheadOnlyWhereOneIsRunning) {
+  char dir[] = "/tmp/vo-bus-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string socketPath = std::string(dir) + "/bus";
+  char plain[] = "/tmp/vo-nobus-XXXXXX";
+  ASSERT_NE(mkdtemp(plain), nullptr);
+  ASSERT_EQ(close(open((std::string(plain) + "/bus").c_str(), O_CREAT | O_WRONLY, 0600)), 0);  // a file, no socket
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const struct {
+    const char* address;
+    const char* runtimeDir;
+    bool running;
+  } cases[] = {
+      {"unix:path=/run/user/1000/bus", nullptr, true},
+      {"unix:abstract=/tmp/dbus-x,guid=1", dir, true},
+      {"autolaunch:", dir, false},
+      {"unix:path=/nowhere;autolaunch:", nullptr, false},
+      {nullptr, dir, true},
+      {"", dir, true},
+      {nullptr, plain, false},
+      {nullptr, "/nonexistent-folder", false},
+      {nullptr, nullptr, false},
+      {nullptr, "", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(voqt::SessionBusRunning(c.address, c.runtimeDir), c.running)
+        << (c.address ? c.address : "(no address)") << " / " << (c.runtimeDir ? c.runtimeDir : "(no folder)");
+  close(fd);
+  unlink(socketPath.c_str());
+  rmdir(dir);
+  unlink((std::string(plain) + "/bus").c_str());
+  rmdir(plain);
+}
