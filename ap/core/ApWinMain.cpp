@@ -77,8 +77,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 }
 
 #ifndef VO_NO_PROGRAM_MAIN
-int main(int argc, char** argv) {
-  VoShareOneHeap();
-  return VoProgramMain(argc, argv, WinMain);
-}
+int main(int argc, char** argv) { return VoProgramMain(argc, argv, WinMain); }
 #endif

@@ -128,7 +128,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 
 #ifndef VO_NO_PROGRAM_MAIN
 int main(int argc, char** argv) {
-  VoShareOneHeap();
   // The language texts are read while the view starts: the skin and text store takes them.
   CUISTR::ReadAhead();
   return VoProgramMain(argc, argv, WinMain);

@@ -1,22 +1,9 @@
 // Pieces of the two programs' entry points.
 #pragma once
 
-#include <malloc.h>
-
 #include <string>
 
 #include "vcl.h"
-
-// The program's threads allocate from one heap.  A heap of its own for each thread that
-// allocates (the start-up readers, the font set-up, the picture decoder, the view's) keeps
-// its unused room for the whole run, a few hundred KB in all, while nothing here allocates
-// from several threads at once often enough for the one heap's lock to matter.  Called first
-// in main, before any thread starts.
-inline void VoShareOneHeap() {
-#ifdef M_ARENA_MAX
-  mallopt(M_ARENA_MAX, 1);
-#endif
-}
 
 // Inside a catch block: shows the exception being handled in the application's exception
 // display; an exception that is not the class library's is shown as one with an empty
