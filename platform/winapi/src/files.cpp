@@ -133,6 +133,17 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, st
 
 bool ReadWholeFile(const std::string& path, std::string* out) { return ReadRegularFile(path, 64u << 20, out); }
 
+bool WriteAll(int fd, const std::string& data) {
+  size_t off = 0;
+  while (off < data.size()) {
+    ssize_t n = write(fd, data.data() + off, data.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew, bool durable) {
   std::string path = pathIn;
   char real[PATH_MAX];
@@ -148,14 +159,7 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
   if (fd < 0) return false;
   struct stat st;
   mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(modeIfNew);
-  bool ok = fchmod(fd, mode) == 0;
-  size_t off = 0;
-  while (ok && off < data.size()) {
-    ssize_t n = write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else off += static_cast<size_t>(n);
-  }
+  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
   if (ok && durable) ok = fsync(fd) == 0;
   int e = errno;
   if (close(fd) != 0) ok = false;

@@ -153,6 +153,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, int modeI
 bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info = nullptr);
 // ReadRegularFile with a limit of 64 MiB.
 bool ReadWholeFile(const std::string& path, std::string* out);
+// Writes all of data to fd (retrying after signals); false with errno set when a write fails.
+bool WriteAll(int fd, const std::string& data);
 
 // ---- profile files (profile.cpp) -----------------------------------------------------
 // Called after this process changed, created or removed a file: the profile reads of a batch

@@ -310,14 +310,7 @@ static bool WriteList(IpcState& s, const std::string& text) {
     struct stat st;
     s.createdMode = fstat(fd, &st) == 0 ? static_cast<int>(st.st_mode & 07777) : 0;
   }
-  bool ok = s.createdMode == 0600 || fchmod(fd, 0600) == 0;
-  size_t off = 0;
-  while (ok && off < text.size()) {
-    ssize_t n = write(fd, text.data() + off, text.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else off += static_cast<size_t>(n);
-  }
+  bool ok = (s.createdMode == 0600 || fchmod(fd, 0600) == 0) && WriteAll(fd, text);
   if (close(fd) != 0) ok = false;
   if (ok && rename(s.listTemp.c_str(), s.listPath.c_str()) != 0) ok = false;
   if (!ok) unlink(s.listTemp.c_str());
