@@ -87,12 +87,12 @@ void VoShapeWindow(TForm* form, TImage* background, COLORREF key) {
     }
     form->SetRegionOnDemand([picture, key, ahead] {
       if (HRGN region = nullptr; ahead && ahead->Take(region)) return region;
-      return RegionOfPixels(picture->Render(), key);
+      return RegionOfPixels(*picture->SharedPixels(), key);
     });
     return;
   }
   // The region builder's error passes to the caller: the window cannot be created.
-  HRGN region = RegionOfPixels(background->GetPicture()->Render(), key);
+  HRGN region = RegionOfPixels(*background->GetPicture()->SharedPixels(), key);
   if (region) SetWindowRgn(hWnd, region, TRUE);
 }
 
