@@ -262,8 +262,9 @@ class TStrings : public TPersistent {
   struct Values_Access_ {
     static String get(const void* o, String n) { return static_cast<const TStrings*>(o)->GetValue(n); }
     static void set(void* o, String n, const String& v) { static_cast<TStrings*>(o)->SetValue(n, v); }
+    VCL_PROP_OWNER_(Values)
   };
-  ::TIndexedProperty<String, Values_Access_, String> Values{this};
+  [[no_unique_address]] ::TIndexedProperty<String, Values_Access_, String> Values;
   VCL_PROPERTY(String, Text, GetText, SetText);
   VCL_PROPERTY(String, CommaText, GetCommaText, SetCommaText);
   VCL_PROPERTY(String, DelimitedText, GetDelimitedText, SetDelimitedText);

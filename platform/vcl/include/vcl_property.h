@@ -3,13 +3,16 @@
 //   Label1->Caption = "x";  String s = Edit1->Text;  Form->Left += 10;
 //   if (CheckBox1->Checked) ...;  ComboBox1->Items->Strings[2] = "y";
 //
-// A property is a small member object that holds only its owner (its type knows the
-// owner's getter and setter): reading calls the owner's getter, writing calls its setter (which may fire events and notify the view).  The getters and setters are
-// ordinary public member functions too (GetLeft/SetLeft, ...), for the places where a
-// property cannot be used (taking an address, passing to a template).
+// A property is an empty member object that takes no room in its owner: its type knows
+// the owner's getter and setter and where in the owner it lies, so it finds the owner from
+// its own address.  Reading calls the owner's getter, writing calls its setter (which may
+// fire events and notify the view).  The getters and setters are ordinary public member
+// functions too (GetLeft/SetLeft, ...), for the places where a property cannot be used
+// (taking an address, passing to a template).
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -24,8 +27,11 @@ template <class U>
 struct is_prop<U> : std::true_type {};
 template <class U> inline constexpr bool is_prop_v = is_prop<std::decay_t<U>>::value;
 template <class U> concept NotProp = !is_prop_v<U>;
-// Text-valued properties keep the text c_str() handed out, in a string allocated at the first
-// c_str() (most are never asked); the others keep nothing.  A copy starts without one.
+// The text a text-valued property's c_str() handed out, kept until that property is read
+// with c_str() again or goes.  A property object with room of its own (an indexed element)
+// keeps it in a member allocated at the first c_str(); the properties that are members of
+// their owner keep it in one table for all (KeepPropertyText), by their address and type,
+// since they have no room and most are never asked.
 class TextCache {
  public:
   TextCache() = default;
@@ -43,8 +49,13 @@ class TextCache {
  private:
   mutable std::string* s_ = nullptr;
 };
+// Prop is the property's address, Kind tells apart the properties that share one (an empty
+// member may lie at the same address as another of a different type).
+const char* KeepPropertyText(const void* Prop, const void* Kind, std::string Text);
+void ForgetPropertyText(const void* Prop, const void* Kind) noexcept;
+// One address per accessor type, to tell its properties from those of others.
+template <class A> inline constexpr char KindOf = 0;
 struct NoCache {};
-template <class T> using CacheFor = std::conditional_t<std::is_same_v<T, std::string>, TextCache, NoCache>;
 }  // namespace vcl_detail
 
 // Operators shared by every property-like object D whose value type is T.  D provides
@@ -68,7 +79,7 @@ class TPropOps {
   // Text-valued properties: the calls a String offers most often.  The text stays valid
   // until the property is read again.
   const char* c_str() const requires std::is_same_v<T, std::string> {
-    return cache_.Keep(self().get());
+    return self().KeepText(self().get());
   }
   std::size_t length() const requires std::is_same_v<T, std::string> { return self().get().size(); }
   std::size_t size() const requires std::is_same_v<T, std::string> { return self().get().size(); }
@@ -126,20 +137,35 @@ class TPropOps {
   TPropOps() = default;
   TPropOps(const TPropOps&) = default;
   const D& self() const { return static_cast<const D&>(*this); }
-  [[no_unique_address]] vcl_detail::CacheFor<T> cache_{};
+};
+
+// The text-valued properties among the members of an owner keep their c_str() text in the
+// shared table (see vcl_detail::TextCache), and take it out when they go.
+template <class D, class T, class A>
+class TMemberPropOps : public TPropOps<D, T> {
+ public:
+  const char* KeepText(std::string v) const {
+    return vcl_detail::KeepPropertyText(this, &vcl_detail::KindOf<A>, std::move(v));
+  }
+
+ protected:
+  TMemberPropOps() = default;
+  ~TMemberPropOps() requires std::is_same_v<T, std::string> { vcl_detail::ForgetPropertyText(this, &vcl_detail::KindOf<A>); }
+  ~TMemberPropOps() = default;
 };
 
 // A read-write property.  A is the property's accessor type (one per property, made by
-// VCL_PROPERTY): static T get(const void*) and static void set(void*, const T&).  The
-// property itself holds only its owner.
+// VCL_PROPERTY): static T get(const void*), static void set(void*, const T&), and static
+// const void* owner(const void*), the owner of the property at the given address.  The
+// property itself holds nothing.
 template <class T, class A>
-class TProperty : public TPropOps<TProperty<T, A>, T> {
+class TProperty : public TMemberPropOps<TProperty<T, A>, T, A> {
  public:
-  explicit TProperty(void* owner) : o_(owner) {}
+  TProperty() = default;
   TProperty(const TProperty&) = delete;
 
-  T get() const { return A::get(o_); }
-  void set(const T& v) const { A::set(o_, v); }
+  T get() const { return A::get(A::owner(this)); }
+  void set(const T& v) const { A::set(const_cast<void*>(A::owner(this)), v); }
 
   const TProperty& operator=(const T& v) const { set(v); return *this; }
   const TProperty& operator=(const TProperty& p) const { set(p.get()); return *this; }
@@ -148,22 +174,16 @@ class TProperty : public TPropOps<TProperty<T, A>, T> {
   const TProperty& operator=(U&& v) const { set(T(std::forward<U>(v))); return *this; }
   template <class D2, class T2>
   const TProperty& operator=(const TPropOps<D2, T2>& p) const { set(T(static_cast<const D2&>(p).get())); return *this; }
-
- private:
-  void* o_;
 };
 
-// A read-only property: A has static T get(const void*).
+// A read-only property: A has static T get(const void*) and owner, as above.
 template <class T, class A>
-class TPropertyRO : public TPropOps<TPropertyRO<T, A>, T> {
+class TPropertyRO : public TMemberPropOps<TPropertyRO<T, A>, T, A> {
  public:
-  explicit TPropertyRO(const void* owner) : o_(owner) {}
+  TPropertyRO() = default;
   TPropertyRO(const TPropertyRO&) = delete;
   TPropertyRO& operator=(const TPropertyRO&) = delete;
-  T get() const { return A::get(o_); }
-
- private:
-  const void* o_;
+  T get() const { return A::get(A::owner(this)); }
 };
 
 // One element of an indexed property (Items->Strings[i], Items->Objects[i]).
@@ -186,12 +206,14 @@ class TIndexedRef : public TPropOps<TIndexedRef<T, I>, T> {
   const TIndexedRef& operator=(U&& v) const { set(T(std::forward<U>(v))); return *this; }
   template <class D2, class T2>
   const TIndexedRef& operator=(const TPropOps<D2, T2>& p) const { set(T(static_cast<const D2&>(p).get())); return *this; }
+  const char* KeepText(std::string v) const { return cache_.Keep(std::move(v)); }
 
  private:
   void* o_;
   I i_;
   Getter g_;
   Setter s_;
+  [[no_unique_address]] std::conditional_t<std::is_same_v<T, std::string>, vcl_detail::TextCache, vcl_detail::NoCache> cache_{};
 };
 
 // An indexed property: A has static T get(const void*, I) and, when writable,
@@ -199,18 +221,16 @@ class TIndexedRef : public TPropOps<TIndexedRef<T, I>, T> {
 template <class T, class A, class I = int>
 class TIndexedProperty {
  public:
-  explicit TIndexedProperty(void* owner) : o_(owner) {}
+  TIndexedProperty() = default;
   TIndexedProperty(const TIndexedProperty&) = delete;
   TIndexedProperty& operator=(const TIndexedProperty&) = delete;
   TIndexedRef<T, I> operator[](I i) const {
+    void* o = const_cast<void*>(A::owner(this));
     if constexpr (requires { &A::set; })
-      return TIndexedRef<T, I>(o_, i, &A::get, &A::set);
+      return TIndexedRef<T, I>(o, i, &A::get, &A::set);
     else
-      return TIndexedRef<T, I>(o_, i, &A::get, nullptr);
+      return TIndexedRef<T, I>(o, i, &A::get, nullptr);
   }
-
- private:
-  void* o_;
 };
 
 // An object-valued property (Font, Picture, Items): reads give the owned object; writing
@@ -220,9 +240,9 @@ template <class T, class A>
 class TObjectProp {
  public:
   using vcl_property_tag = void;
-  explicit TObjectProp(const void* owner) : o_(owner) {}
+  TObjectProp() = default;
   TObjectProp(const TObjectProp&) = delete;
-  T* get() const { return A::get(o_); }
+  T* get() const { return A::get(A::owner(this)); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   operator T*() const { return get(); }
@@ -231,53 +251,70 @@ class TObjectProp {
   const TObjectProp& operator=(const TObjectProp& p) const { get()->Assign(p.get()); return *this; }
   template <class U, class A2>
   const TObjectProp& operator=(const TObjectProp<U, A2>& p) const { get()->Assign(p.get()); return *this; }
-
- private:
-  const void* o_;
 };
 
 namespace vcl_detail {
 struct SizeProbe {
   static int get(const void*) { return 0; }
   static void set(void*, const int&) {}
+  static const void* owner(const void* p) { return p; }
 };
 }  // namespace vcl_detail
-// A property is its owner's address and nothing more (a text property adds its c_str() text).
-static_assert(sizeof(TProperty<int, vcl_detail::SizeProbe>) == sizeof(void*));
+// A property takes no room of its own: declared [[no_unique_address]], it shares its address
+// with the owner's other members.
+static_assert(std::is_empty_v<TProperty<int, vcl_detail::SizeProbe>>);
+static_assert(std::is_empty_v<TProperty<std::string, vcl_detail::SizeProbe>>);
 
 // Declaring properties inside a class that has `using ThisClass = <the class>;`.  Each
 // property gets an accessor type of its own, Name_Access_, whose functions call the owner's
-// getter and setter (their bodies see the whole class, so the getter may come later).
+// getter and setter (their bodies see the whole class, so the getter may come later) and
+// find the owner from the property's address and its place in the class.  The place is
+// taken with offsetof, which the compilers we build with give for every class without
+// virtual bases (the class library's classes have none); the warning that the standard
+// promises it only for standard-layout classes is silenced here and nowhere else.
+#define VCL_PROP_OWNER_(Name)                                                                    \
+  static const void* owner(const void* p_) {                                                     \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")     \
+    constexpr ::std::size_t at_ = offsetof(ThisClass, Name);                                     \
+    _Pragma("GCC diagnostic pop")                                                                \
+    return static_cast<const char*>(p_) - at_;                                                   \
+  }
 #define VCL_PROPERTY(T, Name, Getter, Setter)                                                    \
   struct Name##_Access_ {                                                                        \
     static T get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }        \
     static void set(void* o_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(v_); } \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TProperty<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TProperty<T, Name##_Access_> Name
 #define VCL_PROPERTY_RO(T, Name, Getter)                                                         \
   struct Name##_Access_ {                                                                        \
     static T get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }        \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TPropertyRO<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TPropertyRO<T, Name##_Access_> Name
 // A read-only property whose getter is not const (it may create what it returns).
 #define VCL_PROPERTY_RO_MUTABLE(T, Name, Getter)                                                 \
   struct Name##_Access_ {                                                                        \
     static T get(const void* o_) { return const_cast<ThisClass*>(static_cast<const ThisClass*>(o_))->Getter(); } \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TPropertyRO<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TPropertyRO<T, Name##_Access_> Name
 #define VCL_INDEXED(T, Name, Getter, Setter)                                                     \
   struct Name##_Access_ {                                                                        \
     static T get(const void* o_, int i_) { return static_cast<const ThisClass*>(o_)->Getter(i_); } \
     static void set(void* o_, int i_, const ::std::type_identity_t<T>& v_) { static_cast<ThisClass*>(o_)->Setter(i_, v_); } \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TIndexedProperty<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TIndexedProperty<T, Name##_Access_> Name
 #define VCL_INDEXED_RO(T, Name, Getter)                                                          \
   struct Name##_Access_ {                                                                        \
     static T get(const void* o_, int i_) { return static_cast<const ThisClass*>(o_)->Getter(i_); } \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TIndexedProperty<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TIndexedProperty<T, Name##_Access_> Name
 #define VCL_OBJECT(T, Name, Getter)                                                              \
   struct Name##_Access_ {                                                                        \
     static T* get(const void* o_) { return static_cast<const ThisClass*>(o_)->Getter(); }       \
+    VCL_PROP_OWNER_(Name)                                                                        \
   };                                                                                             \
-  ::TObjectProp<T, Name##_Access_> Name { this }
+  [[no_unique_address]] ::TObjectProp<T, Name##_Access_> Name

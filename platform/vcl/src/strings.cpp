@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "winapi_ext.h"
 
@@ -307,4 +311,47 @@ String WideToUtf8(const WideString& w) {
   String s((size_t)std::max(n, 0), '\0');
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.data(), (int)w.size(), s.data(), n, nullptr, nullptr);
   return s;
+}
+
+// ---------------------------------------------------------------------------------------
+// The c_str() texts of the properties that are members of their owner.
+namespace {
+struct PropertyTextKey {
+  const void* prop;
+  const void* kind;
+  bool operator==(const PropertyTextKey&) const = default;
+};
+struct PropertyTextHash {
+  size_t operator()(const PropertyTextKey& k) const noexcept {
+    return std::hash<const void*>()(k.prop) * 31 + std::hash<const void*>()(k.kind);
+  }
+};
+struct PropertyTexts {
+  std::mutex mutex;
+  // Nodes do not move: a text handed out stays where it is until its property asks again.
+  std::unordered_map<PropertyTextKey, std::string, PropertyTextHash> texts;
+};
+std::atomic<bool> g_anyPropertyText{false};
+// Made at first use and never destroyed: properties of objects that outlive the others at
+// exit may still take their text out.
+PropertyTexts& ThePropertyTexts() {
+  static PropertyTexts* t = new PropertyTexts;
+  return *t;
+}
+}  // namespace
+
+const char* vcl_detail::KeepPropertyText(const void* prop, const void* kind, std::string text) {
+  PropertyTexts& t = ThePropertyTexts();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  std::string& kept = t.texts[PropertyTextKey{prop, kind}];
+  kept = std::move(text);
+  g_anyPropertyText.store(true, std::memory_order_relaxed);
+  return kept.c_str();
+}
+
+void vcl_detail::ForgetPropertyText(const void* prop, const void* kind) noexcept {
+  if (!g_anyPropertyText.load(std::memory_order_relaxed)) return;
+  PropertyTexts& t = ThePropertyTexts();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.texts.erase(PropertyTextKey{prop, kind});
 }

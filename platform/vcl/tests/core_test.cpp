@@ -114,11 +114,15 @@ TEST_F(Components, OwnershipIsDistinctFromParentage) {
   EXPECT_EQ(label->Font->Color, 0x00332211);
   form->Left += 10;
   EXPECT_EQ(form->Left, 10);
-  // c_str() keeps the text until that property is read again, whatever other properties do.
+  // c_str() keeps the text until that property is read again, whatever other properties do
+  // (properties take no room and may share one address: Caption and Text here).
   const char* caption = label->Caption.c_str();
   const char* name = label->Name.c_str();
   label->Caption = "changed";
   label->Hint = label->Caption;
+  EXPECT_STREQ(label->Text.c_str(), "changed");
+  EXPECT_STREQ(label->Hint.c_str(), "changed");
+  EXPECT_STREQ(panel->Caption.c_str(), "");
   EXPECT_STREQ(caption, "xy");
   EXPECT_STREQ(name, "lblSSID");
   EXPECT_STREQ(label->Caption.c_str(), "changed");
