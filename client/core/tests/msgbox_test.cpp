@@ -52,7 +52,7 @@ struct Tick {
 // Records every tick of the progress box's timer.
 std::vector<Tick> RecordTicks(TFormProgressMsg* f) {
   auto ticks = std::make_shared<std::vector<Tick>>();
-  auto inner = f->TimerProgress->OnTimer;
+  TNotifyEvent inner = f->TimerProgress->OnTimer;
   f->TimerProgress->OnTimer = [f, inner, ticks](TObject* s) {
     inner(s);
     ticks->push_back({VoClock_Now(), f->lblMessageText->Caption, f->ImgProgressBar->Width});
@@ -171,7 +171,7 @@ TEST_F(DialogTest, HurriedShortProgressStillFinishes) {
   p->m_nDuration = 500;
   p->m_bTimed = 1;
   std::vector<unsigned> intervals;
-  auto inner = p->TimerProgress->OnTimer;
+  TNotifyEvent inner = p->TimerProgress->OnTimer;
   p->TimerProgress->OnTimer = [p, inner, &intervals](TObject* s) {
     inner(s);
     intervals.push_back(p->TimerProgress->Interval);

@@ -136,6 +136,11 @@ class TComponent : public TPersistent {
   void RemoveFreeNotification(TComponent* AComponent);
   bool IsDestroying() const { return destroying_; }
   void BeforeDestruction() override;
+  // The handlers of the component's events (TComponentEvent), by the event's kind: the
+  // event's TEvent, or null when none was ever assigned (FindEvent); MakeEvent makes it.
+  // They live as long as the component.
+  const void* FindEvent(const void* Kind) const;
+  void* MakeEvent(const void* Kind, void* (*Make)(), void (*Destroy)(void*) noexcept);
 
   VCL_PROPERTY(String, Name, GetName, SetName);
   VCL_PROPERTY_RO(TComponent*, Owner, GetOwner);
@@ -152,10 +157,16 @@ class TComponent : public TPersistent {
   struct TNameIndex;
   // What a component has only once it owns others or others ask to hear of its end (most
   // controls never do): made at the first need, freed with the component.
+  struct TEventSlot {
+    const void* kind;
+    void* event;
+    void (*destroy)(void*) noexcept;
+  };
   struct TOwned {
     std::vector<TComponent*> components;
     std::vector<TComponent*> freeNotifies;
     TNameIndex* names = nullptr;
+    std::vector<TEventSlot> events;
   };
   TOwned& Owned() {
     if (!owned_) owned_ = new TOwned;
@@ -167,6 +178,80 @@ class TComponent : public TPersistent {
   TOwned* owned_ = nullptr;
   NativeInt tag_ = 0;
 };
+
+// An event that is a member of a component and takes no room in it (most events of most
+// controls never get a handler): a handler assigned lives with the component, found by the
+// event's kind.  It reads as the TEvent it holds: tested with `if (OnClick)`, called as
+// OnClick(this), copied out into a TEvent, assigned a handler, a TEvent or nullptr.  A is the
+// event's accessor type (made by VCL_EVENT), whose component() finds the component from the
+// event's address.
+template <class E, class A>
+class TComponentEvent {
+ public:
+  using vcl_event_member_tag = void;
+  using event_type = E;
+  TComponentEvent() = default;
+  TComponentEvent(const TComponentEvent&) = delete;
+
+  const E& get() const {
+    const void* e = A::component(this)->FindEvent(Kind());
+    return e ? *static_cast<const E*>(e) : Unassigned();
+  }
+  operator const E&() const { return get(); }
+  explicit operator bool() const { return static_cast<bool>(get()); }
+  friend bool operator==(const TComponentEvent& e, std::nullptr_t) { return !e; }
+  // Calls the handler; std::bad_function_call when none is assigned.  A handler that
+  // reassigns or clears its own event stays alive until it returns (see TEvent).
+  template <class... Args>
+  decltype(auto) operator()(Args&&... args) const {
+    return get()(std::forward<Args>(args)...);
+  }
+
+  const TComponentEvent& operator=(std::nullptr_t) const {
+    if (const void* e = A::component(this)->FindEvent(Kind())) *static_cast<E*>(const_cast<void*>(e)) = nullptr;
+    return *this;
+  }
+  const TComponentEvent& operator=(const TComponentEvent& o) const { return Set(E(o.get())); }
+  template <class A2>
+  const TComponentEvent& operator=(const TComponentEvent<E, A2>& o) const { return Set(E(o.get())); }
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> && !vcl_detail::is_event_member_v<F> &&
+             std::is_constructible_v<E, F &&>)
+  const TComponentEvent& operator=(F&& f) const {
+    return Set(E(std::forward<F>(f)));
+  }
+
+ private:
+  const TComponentEvent& Set(E e) const {
+    TComponent* c = A::component(this);
+    const void* slot = c->FindEvent(Kind());
+    if (!slot) {
+      if (!e) return *this;  // clearing an event that never had a handler keeps nothing
+      slot = c->MakeEvent(Kind(), &Make, &Destroy);
+    }
+    *static_cast<E*>(const_cast<void*>(slot)) = std::move(e);
+    return *this;
+  }
+  static const void* Kind() { return &vcl_detail::KindOf<A>; }
+  static void* Make() { return new E; }
+  static void Destroy(void* e) noexcept { delete static_cast<E*>(e); }
+  static const E& Unassigned() {
+    static const E none;
+    return none;
+  }
+};
+
+// Declaring an event of a component class that has `using ThisClass = <the class>;`.
+#define VCL_EVENT(E, Name)                                                                       \
+  struct Name##_Event_ {                                                                         \
+    static ::TComponent* component(const void* p_) {                                             \
+      _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")   \
+      constexpr ::std::size_t at_ = offsetof(ThisClass, Name);                                   \
+      _Pragma("GCC diagnostic pop")                                                              \
+      return const_cast<ThisClass*>(reinterpret_cast<const ThisClass*>(static_cast<const char*>(p_) - at_)); \
+    }                                                                                            \
+  };                                                                                             \
+  [[no_unique_address]] ::TComponentEvent<E, Name##_Event_> Name
 
 // ---------------------------------------------------------------------------------------
 // TControl
@@ -275,15 +360,15 @@ class TControl : public TComponent {
   VCL_PROPERTY(bool, AutoSize, GetAutoSize, SetAutoSize);
   VCL_PROPERTY(TPopupMenu*, PopupMenu, GetPopupMenu, SetPopupMenu);
 
-  TNotifyEvent OnClick;
-  TNotifyEvent OnDblClick;
-  TMouseEvent OnMouseDown;
-  TMouseEvent OnMouseUp;
-  TMouseMoveEvent OnMouseMove;
-  TNotifyEvent OnMouseEnter;
-  TNotifyEvent OnMouseLeave;
-  TMouseWheelEvent OnMouseWheel;
-  TNotifyEvent OnResize;
+  VCL_EVENT(TNotifyEvent, OnClick);
+  VCL_EVENT(TNotifyEvent, OnDblClick);
+  VCL_EVENT(TMouseEvent, OnMouseDown);
+  VCL_EVENT(TMouseEvent, OnMouseUp);
+  VCL_EVENT(TMouseMoveEvent, OnMouseMove);
+  VCL_EVENT(TNotifyEvent, OnMouseEnter);
+  VCL_EVENT(TNotifyEvent, OnMouseLeave);
+  VCL_EVENT(TMouseWheelEvent, OnMouseWheel);
+  VCL_EVENT(TNotifyEvent, OnResize);
 
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
@@ -440,11 +525,11 @@ class TWinControl : public TControl {
   VCL_PROPERTY(bool, TabStop, GetTabStop, SetTabStop);
   // ParentBackground, DoubleBuffered: below, beside the other flags.
 
-  TNotifyEvent OnEnter;
-  TNotifyEvent OnExit;
-  TKeyPressEvent OnKeyPress;
-  TKeyEvent OnKeyDown;
-  TKeyEvent OnKeyUp;
+  VCL_EVENT(TNotifyEvent, OnEnter);
+  VCL_EVENT(TNotifyEvent, OnExit);
+  VCL_EVENT(TKeyPressEvent, OnKeyPress);
+  VCL_EVENT(TKeyEvent, OnKeyDown);
+  VCL_EVENT(TKeyEvent, OnKeyUp);
 
  protected:
   friend class TControl;
@@ -589,7 +674,7 @@ class TEdit : public TWinControl {
   VCL_PROPERTY(bool, Modified, GetModified, SetModified);
   VCL_PROPERTY(TBorderStyle, BorderStyle, GetBorderStyle, SetBorderStyle);
   // AutoSelect: below, beside the other flags.
-  TNotifyEvent OnChange;
+  VCL_EVENT(TNotifyEvent, OnChange);
 
  protected:
   void DispatchBuiltIn(TMessage& Message) override;
@@ -785,10 +870,10 @@ class TComboBox : public TWinControl {
   VCL_PROPERTY(int, DropDownCount, GetDropDownCount, SetDropDownCount);
   VCL_PROPERTY(bool, DroppedDown, GetDroppedDown, SetDroppedDown);
   VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
-  TNotifyEvent OnChange;
-  TNotifyEvent OnSelect;
-  TNotifyEvent OnDropDown;
-  TNotifyEvent OnCloseUp;
+  VCL_EVENT(TNotifyEvent, OnChange);
+  VCL_EVENT(TNotifyEvent, OnSelect);
+  VCL_EVENT(TNotifyEvent, OnDropDown);
+  VCL_EVENT(TNotifyEvent, OnCloseUp);
 
  protected:
   void DispatchBuiltIn(TMessage& Message) override;
@@ -1041,11 +1126,11 @@ class TListView : public TWinControl {
   VCL_PROPERTY(TListItem*, ItemFocused, GetItemFocused, SetItemFocused);
   VCL_PROPERTY_RO(int, SelCount, GetSelCount);
   VCL_PROPERTY(TSortType, SortType, GetSortType, SetSortType);
-  TLVSelectItemEvent OnSelectItem;
-  TLVColumnClickEvent OnColumnClick;
-  TLVCompareEvent OnCompare;
-  TLVDeletedEvent OnDeletion;
-  TNotifyEvent OnChange;
+  VCL_EVENT(TLVSelectItemEvent, OnSelectItem);
+  VCL_EVENT(TLVColumnClickEvent, OnColumnClick);
+  VCL_EVENT(TLVCompareEvent, OnCompare);
+  VCL_EVENT(TLVDeletedEvent, OnDeletion);
+  VCL_EVENT(TNotifyEvent, OnChange);
 
  private:
   friend class TListItem;
@@ -1095,7 +1180,7 @@ class TTrackBar : public TWinControl {
   TTrackBarOrientation Orientation = trHorizontal;
   TTickStyle TickStyle = tsAuto;
   TTickMark TickMarks = tmBottomRight;
-  TNotifyEvent OnChange;
+  VCL_EVENT(TNotifyEvent, OnChange);
 
  private:
   int min_ = 0, max_ = 10, position_ = 0;
@@ -1147,7 +1232,7 @@ class TImage : public TGraphicControl {
   VCL_PROPERTY(bool, Center, GetCenter, SetCenter);
   VCL_PROPERTY(bool, Proportional, GetProportional, SetProportional);
   VCL_PROPERTY(bool, Transparent, GetTransparent, SetTransparent);
-  TNotifyEvent OnProgress;
+  VCL_EVENT(TNotifyEvent, OnProgress);
 
  protected:
   void AdjustSize() override;
@@ -1194,7 +1279,7 @@ class TImageList : public TComponent {
   TColor BlendColor = clNone;
   bool Masked = true;
   TDrawingStyle DrawingStyle = dsNormal;
-  TNotifyEvent OnChange;
+  VCL_EVENT(TNotifyEvent, OnChange);
 
  private:
   void Changed();
@@ -1267,7 +1352,7 @@ class TMenuItem : public TComponent {
   int GroupIndex = 0;
   int ImageIndex = -1;
   String Hint;
-  TNotifyEvent OnClick;
+  VCL_EVENT(TNotifyEvent, OnClick);
 
  private:
   friend class TMenu;
@@ -1317,7 +1402,7 @@ class TPopupMenu : public TMenu {
   TComponent* PopupComponent = nullptr;
   bool AutoPopup = true;
   TPopupAlignment Alignment = paLeft;
-  TNotifyEvent OnPopup;
+  VCL_EVENT(TNotifyEvent, OnPopup);
 
  private:
   TPoint point_;
@@ -1341,7 +1426,7 @@ class TTimer : public TComponent {
   void SetInterval(unsigned v);
   VCL_PROPERTY(bool, Enabled, GetEnabled, SetEnabled);
   VCL_PROPERTY(unsigned, Interval, GetInterval, SetInterval);
-  TNotifyEvent OnTimer;
+  VCL_EVENT(TNotifyEvent, OnTimer);
   // Runs OnTimer now (what WM_TIMER does).
   void Timer();
   bool Running() const { return id_ != 0; }

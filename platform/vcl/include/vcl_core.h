@@ -91,6 +91,16 @@ class EAbort : public Exception { using Exception::Exception; };
 template <class Sig>
 class TEvent;
 
+namespace vcl_detail {
+// The events that are members of a component (TComponentEvent) read as the TEvent they
+// hold: they are never taken as a handler themselves.
+template <class U> struct is_event_member : std::false_type {};
+template <class U>
+  requires requires { typename std::remove_cvref_t<U>::vcl_event_member_tag; }
+struct is_event_member<U> : std::true_type {};
+template <class U> inline constexpr bool is_event_member_v = is_event_member<U>::value;
+}  // namespace vcl_detail
+
 template <class R, class... Args>
 class TEvent<R(Args...)> {
  public:
@@ -103,7 +113,7 @@ class TEvent<R(Args...)> {
   TEvent(TEvent&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             std::is_constructible_v<function_type, F &&>)
+             !vcl_detail::is_event_member_v<F> && std::is_constructible_v<function_type, F &&>)
   TEvent(F&& f) {
     function_type fn(std::forward<F>(f));
     if (fn) b_ = new Block(std::move(fn));
@@ -115,7 +125,7 @@ class TEvent<R(Args...)> {
   TEvent& operator=(std::nullptr_t) noexcept { TEvent t; Swap(t); return *this; }
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, TEvent> && !std::is_same_v<std::remove_cvref_t<F>, std::nullptr_t> &&
-             std::is_constructible_v<function_type, F &&>)
+             !vcl_detail::is_event_member_v<F> && std::is_constructible_v<function_type, F &&>)
   TEvent& operator=(F&& f) { TEvent t(std::forward<F>(f)); Swap(t); return *this; }
 
   explicit operator bool() const noexcept { return b_ != nullptr; }

@@ -118,15 +118,15 @@ class TForm : public TWinControl {
   TColor TransparentColorValue = clBlack;
   TIcon* const Icon;
 
-  TNotifyEvent OnCreate;
-  TNotifyEvent OnDestroy;
-  TNotifyEvent OnShow;
-  TNotifyEvent OnHide;
-  TCloseEvent OnClose;
-  TCloseQueryEvent OnCloseQuery;
-  TNotifyEvent OnActivate;
-  TNotifyEvent OnDeactivate;
-  TNotifyEvent OnPaint;
+  VCL_EVENT(TNotifyEvent, OnCreate);
+  VCL_EVENT(TNotifyEvent, OnDestroy);
+  VCL_EVENT(TNotifyEvent, OnShow);
+  VCL_EVENT(TNotifyEvent, OnHide);
+  VCL_EVENT(TCloseEvent, OnClose);
+  VCL_EVENT(TCloseQueryEvent, OnCloseQuery);
+  VCL_EVENT(TNotifyEvent, OnActivate);
+  VCL_EVENT(TNotifyEvent, OnDeactivate);
+  VCL_EVENT(TNotifyEvent, OnPaint);
 
   void DefaultHandler(TMessage& Message) override;
 
@@ -266,12 +266,12 @@ class TApplication : public TComponent {
   VCL_PROPERTY(bool, ShowMainForm, GetShowMainForm, SetShowMainForm);
   VCL_PROPERTY(bool, MainFormOnTaskBar, GetMainFormOnTaskBar, SetMainFormOnTaskBar);
   String HelpFile;
-  TNotifyEvent OnMinimize;
-  TNotifyEvent OnRestore;
-  TNotifyEvent OnActivate;
-  TNotifyEvent OnDeactivate;
-  TExceptionEvent OnException;
-  TMessageEvent OnMessage;
+  VCL_EVENT(TNotifyEvent, OnMinimize);
+  VCL_EVENT(TNotifyEvent, OnRestore);
+  VCL_EVENT(TNotifyEvent, OnActivate);
+  VCL_EVENT(TNotifyEvent, OnDeactivate);
+  VCL_EVENT(TExceptionEvent, OnException);
+  VCL_EVENT(TMessageEvent, OnMessage);
 
   // Internal: the loop runs until done() (used by Run and ShowModal).
   void RunLoop(const std::function<bool()>& done, TForm* modalForm);

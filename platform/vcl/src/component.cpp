@@ -113,8 +113,24 @@ TComponent::~TComponent() {
   if (owner_) owner_->RemoveComponent(this);
   if (owned_) {
     delete owned_->names;
+    for (const TEventSlot& e : owned_->events) e.destroy(e.event);
     delete owned_;
+    owned_ = nullptr;
   }
+}
+const void* TComponent::FindEvent(const void* kind) const {
+  if (!owned_) return nullptr;
+  for (const TEventSlot& e : owned_->events)
+    if (e.kind == kind) return e.event;
+  return nullptr;
+}
+void* TComponent::MakeEvent(const void* kind, void* (*make)(), void (*destroy)(void*) noexcept) {
+  if (const void* e = FindEvent(kind)) return const_cast<void*>(e);
+  TOwned& o = Owned();
+  o.events.reserve(o.events.size() + 1);
+  void* e = make();
+  o.events.push_back(TEventSlot{kind, e, destroy});
+  return e;
 }
 void TComponent::BeforeDestruction() { destroying_ = true; }
 void TComponent::SetName(const String& v) {

@@ -388,4 +388,18 @@ TEST(EventSlots, AssignCopyClearAndReplaceWhileRunning) {
   EXPECT_EQ(log.back(), "first");
   saved = nullptr;
   EXPECT_TRUE(button.OnClick);
+
+  // Each event keeps its own handler (the events of a component share no room of their own);
+  // one event is copied from another, of this component or of another.
+  TButton other(nullptr);
+  other.OnDblClick = [&log](TObject*) { log.push_back("double"); };
+  button.OnDblClick = other.OnDblClick;
+  other.OnDblClick = nullptr;
+  button.OnEnter = button.OnClick;
+  button.OnClick = nullptr;
+  button.OnDblClick(&button);
+  button.OnEnter(&button);
+  EXPECT_FALSE(other.OnDblClick);
+  EXPECT_FALSE(button.OnClick);
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", tag, "first", "double", "first"}));
 }
