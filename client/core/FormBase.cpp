@@ -31,8 +31,8 @@ TFormBase::TFormBase(TComponent* AOwner) : TForm(AOwner) {
 
   lblCaptionText = new TLabel(this);
   lblCaptionText->SetName("lblCaptionText");
+  lblCaptionText->SetAutoSize(false);  // before it takes the window's font: nothing to measure
   lblCaptionText->SetParent(this);
-  lblCaptionText->SetAutoSize(false);
   lblCaptionText->SetBounds(16, 8, 353, 17);
   lblCaptionText->SetAlignment(taCenter);
   lblCaptionText->SetTransparent(true);

@@ -81,7 +81,6 @@ void TFormNadirel::FormCreate(TObject*) {
     lblManufactoryText->SetText(t.STR_MANUFACTORY);
     BtnOK->SetText(t.STR_OK);
   }
-  FitCaptions();
   SetPosition(poDesktopCenter);
   cbBoxFriendlyName->Clear();
   editDeviceDescription->SetText("");
@@ -112,6 +111,8 @@ void TFormNadirel::ShowEntry(int index) {
 }
 
 void TFormNadirel::FormShow(TObject*) {
+  // The captions are measured when the window shows them, not while the program starts.
+  FitCaptions();
   if (!m_pAdapterList) return;
   // Every showing starts from the list it is given: the index is reset to the first
   // entry so that it is always below the current count.

@@ -108,8 +108,9 @@ TEST_F(NadirelTest, NoListShowsNothing) {
   EXPECT_EQ(FormNadirel->m_nSelectedIndex, 0);
 }
 
-// Each caption shows whole: it ends before the fields of its row and starts inside the
-// window, also when the language's texts are long (the fields then move right).
+// Each caption shows whole when the window shows: it ends before the fields of its row and
+// starts inside the window, also when the language's texts are long (the fields then move
+// right).
 TEST_F(NadirelTest, CaptionsShowWholeBeforeTheirFields) {
   const std::vector<std::vector<std::string>> languages = {
       {"Friendly name", "Device description", "Hardware ID", "Location information", "Manufacturer"},
@@ -124,6 +125,7 @@ TEST_F(NadirelTest, CaptionsShowWholeBeforeTheirFields) {
                              n->editManufactory};
     for (size_t i = 0; i < 5; ++i) labels[i]->SetText(texts[i]);
     n->FormCreate(n);
+    n->FormShow(n);
     for (size_t i = 0; i < 5; ++i) {
       SCOPED_TRACE(texts[i]);
       EXPECT_GE(labels[i]->Left, 0);

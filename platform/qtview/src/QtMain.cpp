@@ -264,11 +264,12 @@ namespace {
 // The warm-up reads the font configuration at once; once the application object exists it
 // goes on with Qt's own one-time font set-up: the font database (shared by all threads, and
 // safe to fill from any) and the fall-back faces of the face most texts use.  The font
-// engines it makes on the way are its own thread's and go with it.
+// engines it makes on the way are its own thread's and go with it: the waiters go on once
+// its work is done (WarmStep::Done), while the thread lets them go.
 std::thread g_fontWarmup;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
-enum class WarmStep { Waiting, Qt, Stop } g_warmStep = WarmStep::Waiting;
+enum class WarmStep { Waiting, Qt, Stop, Done } g_warmStep = WarmStep::Waiting;
 
 void WarmQtFonts() {
   TFont usual;  // the class library's default face and height
@@ -286,9 +287,14 @@ void voqt::StartFontWarmup() {
     FcInit();
     std::unique_lock<std::mutex> lock(g_warmMutex);
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
-    if (g_warmStep != WarmStep::Qt) return;
+    if (g_warmStep == WarmStep::Qt) {
+      lock.unlock();
+      WarmQtFonts();
+      lock.lock();
+    }
+    g_warmStep = WarmStep::Done;
     lock.unlock();
-    WarmQtFonts();
+    g_warmCv.notify_all();
   });
 }
 
@@ -302,12 +308,17 @@ void voqt::ContinueFontWarmup() {
 
 void voqt::AwaitFontWarmup() {
   if (!g_fontWarmup.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(g_warmMutex);
-    if (g_warmStep == WarmStep::Waiting) g_warmStep = WarmStep::Stop;
+  std::unique_lock<std::mutex> lock(g_warmMutex);
+  if (g_warmStep == WarmStep::Waiting) {
+    g_warmStep = WarmStep::Stop;
+    g_warmCv.notify_all();
   }
-  g_warmCv.notify_all();
-  g_fontWarmup.join();
+  g_warmCv.wait(lock, [] { return g_warmStep == WarmStep::Done; });
+}
+
+void voqt::EndFontWarmup() {
+  AwaitFontWarmup();
+  if (g_fontWarmup.joinable()) g_fontWarmup.join();
 }
 
 namespace {
@@ -400,10 +411,10 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     }
     snapTimer.reset();
     VoQtRemoveView();
-    voqt::AwaitFontWarmup();  // done with Qt before the application object goes
+    voqt::EndFontWarmup();  // done with Qt before the application object goes
     voqt::AwaitSessionBus();
   }
-  voqt::AwaitFontWarmup();
+  voqt::EndFontWarmup();
   RemoveQuitHandlers();
   if (const char* failed = getenv("VO_QT_SNAP_FAILED"); failed && *failed == '1' && result == 0) result = 2;
   return result;

@@ -26,10 +26,12 @@ namespace voqt {
 // The font configuration is read on a thread of its own while the program starts, and
 // once the application object exists (ContinueFontWarmup) Qt's font database is filled there
 // too: the largest single steps before the first window.  The first text measured and the
-// first window built wait for it (AwaitFontWarmup; without a warm-up it returns at once).
+// first window built wait for its work (AwaitFontWarmup; without a warm-up it returns at
+// once); EndFontWarmup also waits for the thread to end, before the application object goes.
 void StartFontWarmup();
 void ContinueFontWarmup();
 void AwaitFontWarmup();
+void EndFontWarmup();
 
 // Qt connects to the session bus (for its accessibility support) the first time a control is
 // shown, which for a window with controls is before the window maps, and the showing waits
