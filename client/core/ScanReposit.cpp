@@ -1,6 +1,9 @@
 // The scan repository.
 #include "ScanReposit.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -79,6 +82,48 @@ bool VoBssidListWalk::Next() {
   return true;
 }
 
+size_t VoBssidListLength(const BYTE* list, size_t size) {
+  VoBssidListWalk walk(list, size);
+  while (walk.Next()) {
+  }
+  return walk.UsedBytes();
+}
+
+BYTE* VoScanBufferAlloc(uint32_t size) {
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  // Small pages only: a huge page would make the whole buffer resident at its first write.
+  madvise(p, size, MADV_NOHUGEPAGE);
+  return static_cast<BYTE*>(p);
+}
+
+void VoScanBufferFree(BYTE* buffer, uint32_t size) {
+  if (buffer) munmap(buffer, size);
+}
+
+void VoScanBufferClear(BYTE* buffer, size_t size, size_t from) {
+  if (!buffer || from >= size) return;
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  BYTE* const begin = buffer + from;
+  BYTE* const end = buffer + size;
+  BYTE* const wholeBegin = reinterpret_cast<BYTE*>((reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1));
+  BYTE* const wholeEnd = reinterpret_cast<BYTE*>(reinterpret_cast<uintptr_t>(end) & ~(page - 1));
+  // A private page handed back reads as zeros at its next use.
+  if (wholeBegin >= wholeEnd || madvise(wholeBegin, static_cast<size_t>(wholeEnd - wholeBegin), MADV_DONTNEED) != 0) {
+    memset(begin, 0, size - from);
+    return;
+  }
+  memset(begin, 0, static_cast<size_t>(wholeBegin - begin));
+  memset(wholeEnd, 0, static_cast<size_t>(end - wholeEnd));
+}
+
+void VoScanBufferStore(BYTE* buffer, size_t size, const BYTE* list, size_t length) {
+  if (!buffer) return;
+  length = std::min(length, size);
+  if (length > 0 && buffer != list) memmove(buffer, list, length);
+  VoScanBufferClear(buffer, size, length);
+}
+
 uint32_t VoBssidEntryFrequency(const BYTE* entry) { return ReadU32(entry + kFreqOffset); }
 uint32_t VoBssidEntryInfrastructure(const BYTE* entry) { return ReadU32(entry + kInfraOffset); }
 const BYTE* VoBssidEntryMac(const BYTE* entry) { return entry + kMacOffset; }
@@ -112,8 +157,9 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSiz
   // 2. The time of this scan.
   const uint64_t now = NowStamp();
 
-  // 3. The work list starts as the well-formed part of the fresh list.
-  std::vector<BYTE> work(size, 0);
+  // 3. The work list starts as the well-formed part of the fresh list.  It holds the merged
+  // list alone; the zeros after it up to the buffer's size are written by the stores below.
+  std::vector<BYTE> work;
   std::vector<uint64_t> stamps;
   stamps.reserve(VO_REPOSIT_MAX_ENTRIES);
   std::vector<const BYTE*> freshMacs;
@@ -123,6 +169,7 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSiz
     freshMacs.push_back(VoBssidEntryMac(fresh.Entry()));
   }
   size_t used = fresh.UsedBytes() >= 4 ? fresh.UsedBytes() : 4;
+  work.resize(used);
   memcpy(work.data() + 4, freshList + 4, used - 4);
   WriteU32(work.data(), static_cast<uint32_t>(stamps.size()));
   const size_t freshCount = stamps.size();
@@ -132,7 +179,7 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSiz
 
   // 4. The library may ask for the fresh list alone.
   if (lib.VOWL_CheckBssidRepositTime()) {
-    memcpy(repo, work.data(), size);
+    VoScanBufferStore(repo, size, work.data(), used);
     return;
   }
 
@@ -167,7 +214,7 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSiz
     if (!AllowedChannel(channel, channels, channelCount)) continue;
     const uint32_t len = kept.Length();
     if (!refused && used + len <= cap && stamps.size() < static_cast<size_t>(VO_REPOSIT_MAX_ENTRIES)) {
-      memcpy(work.data() + used, e, len);
+      work.insert(work.end(), e, e + len);
       used += len;
       stamps.push_back(stamp);
     } else {
@@ -179,9 +226,9 @@ void UpdateRepositBssidList(VOWLLIB& lib, BYTE* freshList, uint32_t freshListSiz
   WriteU32(work.data(), static_cast<uint32_t>(stamps.size()));
 
   // 7. The repository becomes the merged list (the rest of its buffer cleared).
-  memcpy(repo, work.data(), size);
+  VoScanBufferStore(repo, size, work.data(), used);
   // 8. The caller sees the merged list unless its scan was empty.
-  if (freshCount > 0) memcpy(freshList, work.data(), cap);
+  if (freshCount > 0) VoScanBufferStore(freshList, cap, work.data(), used);
   // 9. One stamp per entry.
   for (size_t k = 0; k < stamps.size(); ++k) lib.RepositTime[k] = FromStamp(stamps[k]);
 }

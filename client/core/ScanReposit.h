@@ -55,6 +55,25 @@ class VoBssidListWalk {
   size_t used_ = 0;
 };
 
+// The bytes a walk of the list covers: 4 and the lengths of its well-formed entries (0 for
+// a buffer shorter than 4 bytes).  These bytes alone hold everything a walk reads.
+size_t VoBssidListLength(const BYTE* list, size_t size);
+
+// Scan-list buffers.  A buffer is an anonymous mapping of its own: its pages read as zero
+// and take memory only once written, so a buffer of VO_REPOSIT_SIZE bytes costs the pages
+// its list reaches.  VoScanBufferAlloc gives `size` zero bytes (nullptr when out of
+// memory); VoScanBufferFree takes a buffer back with the size it was made with.
+BYTE* VoScanBufferAlloc(uint32_t size);
+void VoScanBufferFree(BYTE* buffer, uint32_t size);
+// Sets bytes [from, size) of the buffer to zero, as memset would.  The whole pages of that
+// range are handed back to the kernel instead of written (a page never written stays
+// free), so the buffer has to be private memory of this process: a scan buffer or the heap.
+void VoScanBufferClear(BYTE* buffer, size_t size, size_t from);
+// The buffer becomes the first `length` bytes of `list` followed by zeros up to `size`: the
+// bytes a copy of the list padded with zeros to `size` gives, with only the list's pages
+// written.  The same memory rule as VoScanBufferClear.
+void VoScanBufferStore(BYTE* buffer, size_t size, const BYTE* list, size_t length);
+
 // Field readers of one entry (no alignment assumed).
 uint32_t VoBssidEntryFrequency(const BYTE* entry);  // kHz
 uint32_t VoBssidEntryInfrastructure(const BYTE* entry);

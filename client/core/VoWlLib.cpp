@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ScanReposit.h"
 #include "VoCommon.h"
 #include "winapi_ext.h"
 
@@ -67,8 +68,8 @@ bool VOWLLIB::LoadDll(const char* path) {
 
   uint32_t size = VO_REPOSIT_SIZE;
   if (VOWL_GetWinOS && VOWL_GetWinOS() < 7) size = VO_REPOSIT_SIZE_OLD_OS;
-  free(pRepositBssidList);
-  pRepositBssidList = static_cast<BYTE*>(calloc(size, 1));
+  VoScanBufferFree(pRepositBssidList, nRepositBssidListSize);
+  pRepositBssidList = VoScanBufferAlloc(size);
   nRepositBssidListSize = pRepositBssidList ? size : 0;
 
   ClearAdapterTexts();
@@ -102,7 +103,7 @@ void VOWLLIB::Release() {
     else DebugPrint(1, "[Stelvon] FreeLibrary(VOWLAPI.dll) fail! GetLastError() return %d\n", (int)GetLastError());
   }
   if (pRepositBssidList) {
-    free(pRepositBssidList);
+    VoScanBufferFree(pRepositBssidList, nRepositBssidListSize);
     pRepositBssidList = nullptr;
   }
   // The unloaded code must not be reachable any more: a late call goes through the

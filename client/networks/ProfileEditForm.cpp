@@ -9,6 +9,7 @@
 
 #include "MainFormInternal.h"
 #include "ProfileForm.h"
+#include "ScanReposit.h"
 #include "VoDebug.h"
 
 TFormProfileEdit* FormProfileEdit = nullptr;
@@ -113,7 +114,7 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   m_bAddProfile = 0;
   // The scan buffer follows the system generation; an unbound export counts as new.
   m_nBssidListSize = VOWLAPI.VOWL_GetWinOS && VOWLAPI.VOWL_GetWinOS() < 7 ? VO_REPOSIT_SIZE_OLD_OS : VO_REPOSIT_SIZE;
-  m_pBssidList = static_cast<BYTE*>(calloc(1, m_nBssidListSize));
+  m_pBssidList = VoScanBufferAlloc(m_nBssidListSize);
   memset(m_userIdentity, 0, sizeof(m_userIdentity));
   memset(m_asIdentity, 0, sizeof(m_asIdentity));
   m_nUserIdentityLen = m_nASIdentityLen = 0;
@@ -126,7 +127,7 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
 
 TFormProfileEdit::~TFormProfileEdit() {
   if (VOWLAPI.VoCertMgr_ClearCert) VOWLAPI.VoCertMgr_ClearCert(m_wapiCertStore.get());
-  free(m_pBssidList);
+  VoScanBufferFree(m_pBssidList, m_nBssidListSize);
   m_pBssidList = nullptr;
   ReleasePACList();
 }

@@ -709,7 +709,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
   const std::string chosenSsid = chosen ? m_pWPSApList->m_strSSID : std::string();
   int preselect = 0;
   list->Clear();
-  memset(m_pBssidList, 0, m_nBssidListSize);
+  VoScanBufferClear(m_pBssidList, m_nBssidListSize, 0);
   size_t used = sizeof(ULONG);
   ULONG count = 0;
   while (walk.Next() && count < static_cast<ULONG>(VO_WPS_AP_TABLE_SIZE)) {

@@ -163,7 +163,7 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
 
   // A library without VOWL_GetWinOS counts as a newer system.
   m_nBssidListSize = (VOWLAPI.VOWL_GetWinOS && VOWLAPI.VOWL_GetWinOS() < 7) ? VO_REPOSIT_SIZE_OLD_OS : VO_REPOSIT_SIZE;
-  m_pBssidList = static_cast<BYTE*>(calloc(1, m_nBssidListSize));
+  m_pBssidList = VoScanBufferAlloc(m_nBssidListSize);
   m_pProfile = static_cast<WLANPROFILE*>(calloc(1, sizeof(WLANPROFILE)));
   ResetConnectSettings();
   lblCaptionText->SetText(t.STR_BtnHintSiteSurvey);
@@ -175,7 +175,7 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
 
 TFormSiteSurvey::~TFormSiteSurvey() {
   ReleaseItems();
-  free(m_pBssidList);
+  VoScanBufferFree(m_pBssidList, m_nBssidListSize);
   m_pBssidList = nullptr;
   free(m_pProfile);
   m_pProfile = nullptr;
@@ -324,13 +324,11 @@ void TFormSiteSurvey::RefreshApList() {
   ReleaseItems();
   m_bSurveyComplete.store(0);
   m_bRescan = 0;
-  // The kept list follows the same size rule; without one the list is empty.
-  if (VOWLAPI.pRepositBssidList)
-    memcpy(m_pBssidList, VOWLAPI.pRepositBssidList, std::min(m_nBssidListSize, VOWLAPI.nRepositBssidListSize));
-  else
-    memset(m_pBssidList, 0, m_nBssidListSize);
-  if (VOWLAPI.pRepositBssidList && VOWLAPI.nRepositBssidListSize < m_nBssidListSize)
-    memset(m_pBssidList + VOWLAPI.nRepositBssidListSize, 0, m_nBssidListSize - VOWLAPI.nRepositBssidListSize);
+  // The kept list follows the same size rule; without one the list is empty.  Only the
+  // bytes a walk reads are copied; the rest of the buffer is zero.
+  const BYTE* repo = VOWLAPI.pRepositBssidList;
+  const size_t repoBytes = repo ? std::min(m_nBssidListSize, VOWLAPI.nRepositBssidListSize) : 0;
+  VoScanBufferStore(m_pBssidList, m_nBssidListSize, repo, VoBssidListLength(repo, repoBytes));
   SortBssidList();
   m_rowEntries.clear();
   VoBssidListWalk walk(m_pBssidList, m_nBssidListSize);
@@ -476,7 +474,7 @@ void TFormSiteSurvey::ButtonShowHide() {
 
 void TFormSiteSurvey::UpdateConnectStatus() {
   if (m_bFillingList == 1 || lvApList->GetItems()->GetCount() == 0) return;
-  const std::vector<BYTE> copy(m_pBssidList, m_pBssidList + m_nBssidListSize);
+  const std::vector<BYTE> copy(m_pBssidList, m_pBssidList + VoBssidListLength(m_pBssidList, m_nBssidListSize));
   const std::vector<const BYTE*> entries = SurveyEntries(copy.data(), copy.size());
   if (entries.empty()) return;
 

@@ -62,19 +62,17 @@ int SurveyCompareSsid(const std::string& a, const std::string& b) {
 }
 
 void SurveySortByKeys(BYTE* list, size_t size, const std::vector<const BYTE*>& entries, std::vector<size_t>& order) {
-  std::vector<BYTE> sorted(size, 0);
-  size_t used = 4;
+  std::vector<BYTE> sorted(4, 0);
   uint32_t copied = 0;
   for (size_t i : order) {
     const BYTE* e = entries[i];
     const uint32_t len = ReadU32(e);
-    if (used + len > size) break;  // cannot happen: the walk checked every length
-    memcpy(sorted.data() + used, e, len);
-    used += len;
+    if (sorted.size() + len > size) break;  // cannot happen: the walk checked every length
+    sorted.insert(sorted.end(), e, e + len);
     ++copied;
   }
   memcpy(sorted.data(), &copied, sizeof copied);
-  memcpy(list, sorted.data(), size);
+  VoScanBufferStore(list, size, sorted.data(), sorted.size());
 }
 
 void SurveyRowImages(const _SITE_SURVEY_INFO_EX& item, int images[SurveyColumnCount]) {

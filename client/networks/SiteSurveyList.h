@@ -72,8 +72,9 @@ bool SurveyGOnly(const BYTE* entry);
 // ascending), channel (ascending, a frequency without a channel first) or raw Rssi
 // (strongest first).  Equal keys keep their order.  The rewritten buffer holds only the
 // well-formed entries, its count is the number of entries written, and the rest of the
-// buffer is zero.  Nothing happens to an empty buffer.  channelOf maps a frequency in kHz
-// to its channel (-1 when none).
+// buffer is zero (cleared as VoScanBufferClear does: the buffer is a scan buffer or heap
+// memory).  Nothing happens to an empty buffer.  channelOf maps a frequency in kHz to its
+// channel (-1 when none).
 template <class ChannelOf>
 void SurveySortList(BYTE* list, size_t size, int mode, ChannelOf channelOf);
 

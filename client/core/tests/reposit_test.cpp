@@ -1,5 +1,7 @@
 // The scan repository against scripted driver answers and the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -318,4 +320,106 @@ TEST_F(RepositTest, TraceLinesOfTheFreshEntries) {
       "[Stelvon] UpdateRepositBssidList:listTempRepositBssid.pBssidList->Bssid[1] = 156",
   };
   EXPECT_EQ(log_, expected);
+}
+
+namespace {
+
+// A scan buffer for one test.
+struct ScanBuffer {
+  explicit ScanBuffer(uint32_t n) : size(n), data(VoScanBufferAlloc(n)) {}
+  ~ScanBuffer() { VoScanBufferFree(data, size); }
+  ScanBuffer(const ScanBuffer&) = delete;
+  ScanBuffer& operator=(const ScanBuffer&) = delete;
+  // Which pages of the buffer take memory (to be asked before its bytes are read: a read
+  // maps the shared zero page, which counts as present).
+  std::vector<bool> Resident() const {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> v(size / page);
+    EXPECT_EQ(mincore(data, size, v.data()), 0);
+    std::vector<bool> out;
+    for (unsigned char b : v) out.push_back((b & 1) != 0);
+    return out;
+  }
+  uint32_t size;
+  BYTE* data;
+};
+
+std::vector<bool> FirstPages(size_t resident, size_t pages) {
+  std::vector<bool> v(pages, false);
+  for (size_t i = 0; i < resident; ++i) v[i] = true;
+  return v;
+}
+
+}  // namespace
+
+// Clearing and storing give the bytes memset and memcpy would, in a scan buffer and in
+// unaligned heap memory, from every kind of starting point; a length beyond the buffer is
+// cut to it.
+TEST(ScanBufferTest, ClearAndStoreWriteWhatMemsetAndMemcpyWould) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  ScanBuffer mapped(VO_REPOSIT_SIZE_OLD_OS);
+  ASSERT_NE(mapped.data, nullptr);
+  std::vector<BYTE> heap(5 * page + 300);
+  struct Target {
+    const char* name;
+    BYTE* data;
+    size_t size;
+  };
+  const Target targets[] = {{"scan buffer", mapped.data, mapped.size}, {"heap, unaligned", heap.data() + 3, 4 * page + 200}};
+  std::vector<BYTE> list(3 * page + 7);
+  for (size_t i = 0; i < list.size(); ++i) list[i] = static_cast<BYTE>(i * 7 + 1);
+  for (const Target& t : targets) {
+    for (size_t from : {size_t{0}, size_t{1}, size_t{4}, page - 1, page, page + 1, 3 * page, t.size - 1, t.size, t.size + 9}) {
+      memset(t.data, 0xAB, t.size);
+      VoScanBufferClear(t.data, t.size, from);
+      std::vector<BYTE> expected(t.size, 0xAB);
+      memset(expected.data() + std::min(from, t.size), 0, t.size - std::min(from, t.size));
+      EXPECT_EQ(0, memcmp(t.data, expected.data(), t.size)) << t.name << " cleared from " << from;
+    }
+    for (size_t length : {size_t{0}, size_t{4}, page, list.size(), t.size + 1}) {
+      memset(t.data, 0xAB, t.size);
+      std::vector<BYTE> source(std::max(length, list.size()), 0x5A);
+      memcpy(source.data(), list.data(), list.size());
+      VoScanBufferStore(t.data, t.size, source.data(), length);
+      std::vector<BYTE> expected(t.size, 0);
+      memcpy(expected.data(), source.data(), std::min(length, t.size));
+      EXPECT_EQ(0, memcmp(t.data, expected.data(), t.size)) << t.name << " stored " << length;
+    }
+  }
+}
+
+// A long scan followed by a shorter one, through the repository's merge, in buffers of the
+// size the program uses: both buffers hold exactly the new list and zeros after it, and only
+// the pages the current list reaches take memory.
+TEST_F(RepositTest, LongListThenShorterLeavesZerosAndOnlyTheListsPages) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t pages = VO_REPOSIT_SIZE / page;
+  ScanBuffer repo(VO_REPOSIT_SIZE), fresh(VO_REPOSIT_SIZE);
+  ASSERT_NE(repo.data, nullptr);
+  ASSERT_NE(fresh.data, nullptr);
+  EXPECT_EQ(repo.Resident(), FirstPages(0, pages));
+  lib_->pRepositBssidList = repo.data;
+  lib_->nRepositBssidListSize = VO_REPOSIT_SIZE;
+
+  // 40 entries of 1,016 bytes: 40,644 bytes, ten pages.
+  std::vector<Net> many;
+  for (BYTE id = 1; id <= 40; ++id) many.push_back({id, 6, 900});
+  const std::vector<BYTE> longList = List(many, VO_REPOSIT_SIZE);
+  memcpy(fresh.data, longList.data(), 4 + 40 * 1016);
+  UpdateRepositBssidList(*lib_, fresh.data);
+  EXPECT_EQ(repo.Resident(), FirstPages(10, pages));
+  EXPECT_EQ(0, memcmp(repo.data, longList.data(), VO_REPOSIT_SIZE));
+
+  // The driver writes a two-entry list over the front of the caller's buffer; the long
+  // list's entries are older than 15 s by then.
+  VoClock_Advance(16000);
+  const std::vector<BYTE> shortList = List({{7, 6, 900}, {8, 11}}, VO_REPOSIT_SIZE);
+  memcpy(fresh.data, shortList.data(), 4 + 1016 + 128);
+  UpdateRepositBssidList(*lib_, fresh.data);
+  EXPECT_EQ(repo.Resident(), FirstPages(1, pages));
+  EXPECT_EQ(fresh.Resident(), FirstPages(1, pages));
+  EXPECT_EQ(0, memcmp(repo.data, shortList.data(), VO_REPOSIT_SIZE));
+  EXPECT_EQ(0, memcmp(fresh.data, shortList.data(), VO_REPOSIT_SIZE));
+  EXPECT_EQ(IdsOf(repo.data, repo.size), (Ids{7, 8}));
+  lib_->pRepositBssidList = repo_.data();
 }

@@ -1,6 +1,8 @@
 // The site-survey window against the simulated driver library: a scan that takes time and
 // ends with the library's callback, the rows and their order, the details of the selected
 // network, the connected mark, the button rules and a failing scan-list query.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,38 @@ TEST_F(SurveyTest, ConnectedNetworkMissingFromTheListRescans) {
     EXPECT_EQ(CallsOf("VOWL_SiteSurveyScan").size(), tick >= 14 ? 2u : tick >= 7 ? 1u : 0u) << tick;
     S()->m_bRescan = 0;
   }
+}
+
+// A long scan list followed by a shorter one: the rows are the new list's, and the kept list
+// and the window's list each hold the new list with zeros after it.
+TEST_F(SurveyTest, ShorterListAfterALongOneLeavesNoStaleEntries) {
+  StartSurvey();
+  auto far = [](int i) { return "Far" + std::to_string(10 + i); };
+  for (int i = 0; i < 60; ++i) {
+    char bssid[24];
+    snprintf(bssid, sizeof bssid, "00:1C:F0:20:00:%02X", i);
+    const std::string spec = "SSID=" + far(i) + ";BSSID=" + bssid + ";Channel=" + std::to_string(1 + i % 11) +
+                             ";Signal=-60;Security=Open";
+    ASSERT_EQ(Export<int (*)(const char*)>("SIM_AddNetwork")(spec.c_str()), 1) << spec;
+  }
+  Scan();
+  ASSERT_EQ(S()->lvApList->GetItems()->GetCount(), 64);
+  ASSERT_GT(VoBssidListLength(S()->m_pBssidList, S()->m_nBssidListSize), 2u * 4096u);  // three pages
+
+  for (int i = 0; i < 60; ++i) Export<int (*)(const char*)>("SIM_RemoveNetwork")(far(i).c_str());
+  VoClock_Advance(16000);  // the kept entries of the long list have aged out
+  Scan();
+  const std::vector<std::string> names{"AdHocPeer", "Backyard", "corvane lab", "CorvaneOpen"};
+  EXPECT_EQ(Column(0), names);
+  auto zerosAfterTheList = [](const BYTE* list, size_t size) {
+    const size_t used = VoBssidListLength(list, size);
+    EXPECT_EQ(VoBssidListWalk(list, size).DeclaredCount(), 4u);
+    return std::all_of(list + used, list + size, [](BYTE b) { return b == 0; });
+  };
+  EXPECT_TRUE(zerosAfterTheList(S()->m_pBssidList, S()->m_nBssidListSize));
+  EXPECT_TRUE(zerosAfterTheList(VOWLAPI.pRepositBssidList, VOWLAPI.nRepositBssidListSize));
+  S()->UpdateConnectStatus();
+  EXPECT_EQ(Column(0), names);
 }
 
 // A WAPI connection being set up holds the scan state and keeps the scan callback from
