@@ -53,8 +53,9 @@ void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin) 
   sizes.reserve(builtin.imageCount);
   for (unsigned long i = 0; i < builtin.imageCount; ++i)
     sizes.push_back(TGraphicSize{builtin.imageSizes[i].width, builtin.imageSizes[i].height});
-  // The built-in bytes stay in the program for the whole run: they are not copied.
-  picture->LoadFromStaticMemoryOnDemand(builtin.data, builtin.size, kind, sizes);
+  // The built-in bytes stay in the program for the whole run: they are not copied.  The
+  // start-up JPEG pictures carry their decoded pixels too: copied when needed, not decoded.
+  picture->LoadFromStaticMemoryOnDemand(builtin.data, builtin.size, kind, sizes, builtin.pixels);
 }
 
 void LoadSkinImage(TImage* image, const std::string& path) {

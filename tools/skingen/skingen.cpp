@@ -12,8 +12,13 @@
 // 16-colour or 24-bit images (default 32 bits).  PREFIX names the lookup functions of the
 // embedded table (PREFIXFindBuiltinPicture, PREFIXBuiltinPictures; default "Vo").  FIRST.txt
 // names the pictures a program decodes as it starts (one name a line, # comments): their
-// bytes are laid first and together, so that the pages of the others are not read.
+// bytes are laid first and together, so that the pages of the others are not read.  The
+// JPEG pictures among them are decoded here with the program's own decoder (VclDecodeJpeg)
+// and their pixels built in as well, in a page-aligned block (OUT_pixels.bin beside OUT.cpp,
+// assembled into the same object) laid among the first pictures: the program copies them
+// instead of decoding at start.
 #include "skinimage.h"
+#include "vcl_graphics.h"
 
 #include <algorithm>
 #include <cctype>
@@ -264,6 +269,48 @@ std::vector<std::string> readNameList(const std::string& path) {
     return names;
 }
 
+// The pixels of the first list's JPEG pictures, decoded by the program's decoder, in one
+// block: pictures of a page or more each start on a page (the program gives their whole pages
+// back to the kernel once it has copied them), the smaller ones follow packed.
+struct PixelBlock {
+    std::string bytes;
+    std::map<size_t, size_t> offsets;  // picture index -> offset in the block
+};
+
+PixelBlock decodeStartupPixels(const std::vector<Picture>& pics, const std::vector<size_t>& first,
+                               const std::string& picdir) {
+    constexpr size_t page = 4096;
+    PixelBlock block;
+    std::vector<std::pair<size_t, TPixelImage>> decoded;
+    for (size_t i : first) {
+        const Picture& p = pics[i];
+        if (p.kind != "jpg") continue;
+        const std::string file = picdir + "/" + p.name + "." + p.kind;
+        const std::string jpg = readFile(file);
+        TPixelImage img;
+        try {
+            img = VclDecodeJpeg(reinterpret_cast<const uint8_t*>(jpg.data()), jpg.size());
+        } catch (const Exception& e) {
+            throw std::runtime_error(file + ": " + e.Message);
+        }
+        if (img.Width != p.sizes[0].first || img.Height != p.sizes[0].second)
+            throw std::runtime_error(file + ": decodes to another size than pictures.txt gives");
+        decoded.emplace_back(i, std::move(img));
+    }
+    // Large pictures first, each on a page of its own; the small ones after them.
+    std::stable_partition(decoded.begin(), decoded.end(),
+                          [](const auto& d) { return d.second.Pixels.size() * 4 >= page; });
+    for (const auto& [i, img] : decoded) {
+        const size_t n = img.Pixels.size() * 4;
+        const size_t align = n >= page ? page : 16;
+        block.bytes.resize((block.bytes.size() + align - 1) / align * align, '\0');
+        block.offsets[i] = block.bytes.size();
+        // The pixels as the program holds them in memory (this machine's byte order).
+        block.bytes.append(reinterpret_cast<const char*>(img.Pixels.data()), n);
+    }
+    return block;
+}
+
 int cmdEmbed(const std::string& arg, const std::string& picdir, const std::string& out, const std::string& prefix,
              const std::string& firstList) {
     auto pics = readManifest(arg);
@@ -281,7 +328,7 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
          "#include \"builtin_skin.h\"\n\n#include <cstring>\n\n";
     // Where each picture's bytes go: those of the first list first, in its order, then the
     // others in the table's.
-    std::vector<size_t> placement;
+    std::vector<size_t> first;
     std::vector<bool> placed(pics.size(), false);
     if (!firstList.empty())
         for (const std::string& name : readNameList(firstList)) {
@@ -292,12 +339,32 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
             const size_t i = (size_t)(it - pics.begin());
             if (placed[i]) throw std::runtime_error(firstList + ": " + name + " listed twice");
             placed[i] = true;
-            placement.push_back(i);
+            first.push_back(i);
         }
+    // The block of pixels comes first, then the first list's other pictures (read as the
+    // program starts), then the bytes of the pictures whose pixels are built in (not read
+    // then), then the rest.  The block's large pictures lie first in it: what surrounds
+    // their pages (the read-only data before the section, the small pixels and the first
+    // pictures after) is read at start anyway, so the kernel's mapping the pages around a
+    // fault keeps nothing else resident once the program has given the pixels' pages back.
+    const PixelBlock block = decodeStartupPixels(pics, first, picdir);
+    const std::string pixelFile = out.substr(0, out.size() - (out.size() > 4 && out.compare(out.size() - 4, 4, ".cpp") == 0 ? 4 : 0)) + "_pixels.bin";
+    if (!firstList.empty()) writeFileIfChanged(pixelFile, block.bytes);
+    std::vector<size_t> placement;
+    for (size_t i : first)
+        if (!block.offsets.count(i)) placement.push_back(i);
+    for (size_t i : first)
+        if (block.offsets.count(i)) placement.push_back(i);
     for (size_t i = 0; i < pics.size(); ++i)
         if (!placed[i]) placement.push_back(i);
     s << "__asm__(\n    \"  .section .rodata.vo_skin,\\\"a\\\",@progbits\\n\"\n";
-    for (size_t i : placement) {
+    for (size_t k = 0; k < placement.size(); ++k) {
+        const size_t i = placement[k];
+        if (k == 0 && !block.offsets.empty()) {
+            s << "    \"  .balign 4096\\n  .globl " << sym << "pixels\\n  .hidden " << sym << "pixels\\n\"\n"
+              << "    \"" << sym << "pixels:\\n\"\n"
+              << "    \"  .incbin \\\"" << escapeAsm(escapeAsm(pixelFile)) << "\\\"\\n\"\n";
+        }
         std::string file = picdir + "/" + pics[i].name + "." + pics[i].kind;
         s << "    \"  .balign 16\\n  .globl " << sym << "data_" << i << "\\n  .hidden " << sym << "data_" << i << "\\n\"\n"
           << "    \"" << sym << "data_" << i << ":\\n\"\n"
@@ -310,6 +377,7 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
         s << "    \"  .quad " << sym << "end_" << i << " - " << sym << "data_" << i << "\\n\"\n";
     s << "    \"  .previous\\n\");\n\n";
     s << "extern \"C\" const unsigned long " << sym << "sizes_table[" << pics.size() << "];\n";
+    if (!block.offsets.empty()) s << "extern \"C\" const unsigned char " << sym << "pixels[];\n";
     for (size_t i = 0; i < pics.size(); ++i) s << "extern \"C\" const unsigned char " << sym << "data_" << i << "[];\n";
     s << "\nnamespace {\nstruct Table {\n    VoBuiltinPicture pictures[" << pics.size() << "];\n    Table() {\n"
          "        static const char* const names[] = {\n";
@@ -329,10 +397,18 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
     for (auto& p : pics) s << "            " << packedSizes(p) << ",\n";
     s << "        };\n        static const unsigned char* const data[] = {\n";
     for (size_t i = 0; i < pics.size(); ++i) s << "            " << sym << "data_" << i << ",\n";
+    s << "        };\n        static const unsigned int* const pixels[] = {\n";
+    for (size_t i = 0; i < pics.size(); ++i) {
+        auto at = block.offsets.find(i);
+        if (at == block.offsets.end())
+            s << "            nullptr,\n";
+        else
+            s << "            reinterpret_cast<const unsigned int*>(" << sym << "pixels + " << at->second << "),\n";
+    }
     s << "        };\n        unsigned long firstSize = 0;\n"
          "        for (unsigned long i = 0; i < " << pics.size() << "; ++i) {\n"
          "            pictures[i] = VoBuiltinPicture{names[i], kinds[i], data[i], " << sym << "sizes_table[i],\n"
-         "                                           imageSizes + firstSize, imageCounts[i]};\n"
+         "                                           imageSizes + firstSize, imageCounts[i], pixels[i]};\n"
          "            firstSize += imageCounts[i];\n"
          "        }\n"
          "    }\n};\n}  // namespace\n\n"

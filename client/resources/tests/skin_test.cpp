@@ -1,14 +1,18 @@
 // The skin picture store: its table, the built-in pictures, and skin files good and bad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "ResourceForm.h"
 #include "SkinLoader.h"
 #include "VoDebug.h"
+#include "builtin_skin.h"
 #include "vcl.h"
 #include "vcl_test.h"
 #include "winapi_ext.h"
@@ -163,6 +167,46 @@ TEST_F(SkinStore, WithoutSkinFileEverythingIsBuiltIn) {
   EXPECT_NE(dynamic_cast<TVoImage*>(r->ImgBtnBrowser_Normal), nullptr);
   EXPECT_TRUE(VclTest::MessageBoxes().empty());
 }
+
+#ifdef VO_HAVE_BUILTIN_SKIN
+// The start-up JPEG pictures (data/skin/startup_pictures.txt), and no other picture, carry
+// their decoded pixels: exactly what the program's decoder makes of their bytes, page-aligned
+// from the first.  The store shows those pixels without decoding.
+TEST_F(SkinStore, BuiltInPixelsAreTheDecodersOwn) {
+  std::set<std::string> startupJpegs;
+  const char* source = std::getenv("VO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream list(std::string(source) + "/data/skin/startup_pictures.txt");
+  ASSERT_TRUE(list);
+  for (std::string line; std::getline(list, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string name;
+    const VoBuiltinPicture* p = words >> name ? VoFindBuiltinPicture(name.c_str()) : nullptr;
+    if (p && std::string(p->kind) == "jpg") startupJpegs.insert(name);
+  }
+  ASSERT_TRUE(startupJpegs.count("ImgMainFormBG"));
+  TFormResource* r = Create();
+  unsigned long count = 0;
+  const VoBuiltinPicture* all = VoBuiltinPictures(&count);
+  std::set<std::string> carrying;
+  for (unsigned long i = 0; i < count; ++i) {
+    const VoBuiltinPicture& p = all[i];
+    if (!p.pixels) continue;
+    SCOPED_TRACE(p.name);
+    carrying.insert(p.name);
+    const TPixelImage decoded = VclDecodeJpeg(p.data, p.size);
+    ASSERT_EQ(decoded.Width, p.imageSizes[0].width);
+    ASSERT_EQ(decoded.Height, p.imageSizes[0].height);
+    EXPECT_TRUE(std::equal(decoded.Pixels.begin(), decoded.Pixels.end(), p.pixels));
+    TImage* img = r->FindImage(p.name);
+    if (!img) continue;  // a start-up picture the store holds under another image
+    EXPECT_FALSE(img->GetPicture()->GetGraphic()->Decoded());
+    EXPECT_EQ(img->GetPicture()->SharedPixels()->Pixels, decoded.Pixels);
+  }
+  EXPECT_EQ(carrying, startupJpegs);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(VoFindBuiltinPicture("ImgMainFormBG")->pixels) % 4096, 0u);
+}
+#endif
 
 TEST_F(SkinStore, RowsApplyByTheirSectionAndTarget) {
   WriteBmp("pics/close.bmp", 7, 5, 0xFF112233u);

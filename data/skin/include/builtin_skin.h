@@ -17,6 +17,11 @@ struct VoBuiltinPicture {
     // the pictures it does not show.
     const VoBuiltinPictureSize* imageSizes;
     unsigned long imageCount;
+    // For a JPEG picture the program decodes as it starts (data/skin/startup_pictures.txt):
+    // its pixels as the program's own decoder gives them at build time, imageSizes[0] of
+    // them, 0xAABBGGRR row by row from the top, in page-aligned read-only data, so that the
+    // program copies them instead of decoding.  Null for every other picture.
+    const unsigned int* pixels;
 };
 
 // The built-in picture of a store image, or null when there is none of that name

@@ -11,7 +11,7 @@ for t in bmp ico jpeg; do
   bin="$WORK/fuzz_$t"
   if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
       -I"$SRC/include" -I"$WINAPI_INC" \
-      "$SRC/fuzz/fuzz_$t.cpp" "$SRC/src/decoders.cpp" "$SRC/fuzz/fuzz_support.cpp" -ljpeg -lpng -o "$bin"; then
+      "$SRC/fuzz/fuzz_$t.cpp" "$SRC/src/decoders.cpp" "$SRC/src/decoders_strings.cpp" -ljpeg -lpng -o "$bin"; then
     echo "fuzz: building fuzz_$t failed"; status=1; continue
   fi
   corpus="$WORK/corpus_$t"

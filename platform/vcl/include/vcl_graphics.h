@@ -275,6 +275,15 @@ class TGraphic : public TPersistent {
   // or decoding fail, the picture shows nothing and the fault goes to the debug output.
   // The default reads the header as LoadOnDemand does.
   virtual void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes);
+  // As LoadOnDemandSized for one image whose decoded pixels come with the bytes (Width x
+  // Height 0xAABBGGRR values, row by row from the top), such as those a program carries
+  // built in beside its start-up pictures: when the pixels are first needed they are copied
+  // instead of decoded, and then the pages wholly inside them are given back to the kernel
+  // (a later copy reads them from the program's file again).  So Pixels must point into
+  // read-only data of a loaded file (never the heap: pages given back there would read as
+  // zeros) and hold exactly what decoding the bytes gives.  A JPEG picture takes them;
+  // the default, and a null Pixels, load as LoadOnDemandSized.
+  virtual void LoadOnDemandWithPixels(const TGraphicData& Data, TGraphicSize Size, const uint32_t* Pixels);
   void LoadFromFile(const String& FileName);
   void LoadFromStream(TStream* Stream);
   virtual void SaveToFile(const String& FileName) const;
@@ -370,6 +379,10 @@ class TJPEGImage : public TGraphic {
   void LoadFromMemoryOnDemand(const void* Data, size_t Size);
   void LoadOnDemand(const TGraphicData& Data) override;
   void LoadOnDemandSized(const TGraphicData& Data, const std::vector<TGraphicSize>& Sizes) override;
+  // The pixels are copied when first needed, neither decoded nor read from the bytes (which
+  // stay the picture's: SaveToFile writes them); DecodeAhead starts no thread, and the copy
+  // is made by the first use or PixelsAhead caller, on its own thread.
+  void LoadOnDemandWithPixels(const TGraphicData& Data, TGraphicSize Size, const uint32_t* Pixels) override;
   bool Decoded() const override { return !lazy_; }
   void DecodeAhead() const override;
   std::function<std::shared_ptr<const TPixelImage>()> PixelsAhead() const override;
@@ -499,6 +512,11 @@ class TPicture : public TPersistent {
   // until the pixels are needed, so that pictures no window shows stay on disk.
   void LoadFromStaticMemoryOnDemand(const void* Data, size_t Size, TGraphicKind Kind,
                                     const std::vector<TGraphicSize>& Sizes);
+  // The same with the decoded pixels of a one-image picture given beside its bytes
+  // (TGraphic::LoadOnDemandWithPixels: read-only data of the program, exactly what decoding
+  // gives); null Pixels loads as above.
+  void LoadFromStaticMemoryOnDemand(const void* Data, size_t Size, TGraphicKind Kind,
+                                    const std::vector<TGraphicSize>& Sizes, const uint32_t* Pixels);
   void LoadFromStream(TStream* Stream);
   void SaveToFile(const String& FileName) const;
   void Assign(TPersistent* Source) override;  // a picture, a graphic or null (clears)

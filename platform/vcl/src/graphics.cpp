@@ -8,6 +8,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "vcl_graphics.h"
 
 // ---------------------------------------------------------------------------------------
@@ -210,6 +213,9 @@ TGraphicData TGraphicData::Static(const void* d, size_t n) {
 
 void TGraphic::LoadOnDemand(const TGraphicData& d) { LoadFromMemory(d.Data(), d.Size()); }
 void TGraphic::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGraphicSize>&) { LoadOnDemand(d); }
+void TGraphic::LoadOnDemandWithPixels(const TGraphicData& d, TGraphicSize size, const uint32_t*) {
+  LoadOnDemandSized(d, {size});
+}
 void TGraphic::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a " + ClassName()); }
 void TGraphic::LoadFromFile(const String& f) {
@@ -396,6 +402,8 @@ TColor TBitmap::GetTransparentColor() const {
 struct TJPEGImage::Lazy {
   TGraphicData data;
   int width = 0, height = 0;  // what the header says, or what the loader was told
+  // The decoded pixels given with the bytes (LoadOnDemandWithPixels), width x height of them.
+  const uint32_t* pixels = nullptr;
   std::shared_ptr<const TPixelImage> result;
   // Decoding started ahead on a thread of its own (DecodeAhead).  Only the thread that made
   // it reads this member; other threads wait on copies of it (PixelsAhead).
@@ -464,6 +472,21 @@ void TJPEGImage::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGra
   data_ = d;
   Changed();
 }
+void TJPEGImage::LoadOnDemandWithPixels(const TGraphicData& d, TGraphicSize size, const uint32_t* pixels) {
+  const bool usable = pixels && size.Width > 0 && size.Height > 0 &&
+                      (int64_t)size.Width * size.Height <= VclMaxPicturePixels;
+  auto l = std::make_shared<Lazy>();
+  l->data = d;
+  l->width = size.Width;
+  l->height = size.Height;
+  l->pixels = usable ? pixels : nullptr;
+  img_ = NoPixels();
+  lazy_ = std::move(l);
+  width_ = size.Width;
+  height_ = size.Height;
+  data_ = d;
+  Changed();
+}
 namespace {
 // The pixels of a picture whose size is known (from its header, or given to the loader):
 // other pixels would change the picture's size under the controls laid out with it.
@@ -473,12 +496,28 @@ std::shared_ptr<const TPixelImage> DecodeJpegPicture(const TGraphicData& d, int 
     throw EInvalidGraphic("JPEG image is not valid: its size differs from the one given");
   return img;
 }
+// The pixels given with a picture's bytes, copied.  Then the pages wholly inside them are
+// given back to the kernel: they are read-only pages of the program's file, which a later
+// copy reads from the page cache again, and the copy alone stays resident.
+std::shared_ptr<const TPixelImage> CopyGivenPixels(const uint32_t* pixels, int width, int height) {
+  auto img = std::make_shared<TPixelImage>();
+  img->Width = width;
+  img->Height = height;
+  const size_t n = (size_t)width * (size_t)height;
+  img->Pixels.assign(pixels, pixels + n);
+  static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  const uintptr_t first = ((uintptr_t)pixels + page - 1) & ~(page - 1);
+  const uintptr_t end = (uintptr_t)(pixels + n) & ~(page - 1);
+  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  return img;
+}
 }  // namespace
 void TJPEGImage::Decode() const {
   if (!lazy_) return;
   const std::shared_ptr<Lazy> l = lazy_;
   img_ = DecodeOnce(lazy_, "JPEG", std::shared_ptr<const TPixelImage>(NoPixels()), [&l](const TGraphicData& d) {
-    if (!l->ahead.valid()) return DecodeJpegPicture(d, l->width, l->height);
+    if (!l->ahead.valid())
+      return l->pixels ? CopyGivenPixels(l->pixels, l->width, l->height) : DecodeJpegPicture(d, l->width, l->height);
     // The fault of decoding ahead is raised here, on this thread; the decoding thread is let
     // go once no reader waits on it any more.
     const std::shared_future<std::shared_ptr<const TPixelImage>> ahead = std::move(l->ahead);
@@ -487,6 +526,14 @@ void TJPEGImage::Decode() const {
 }
 void TJPEGImage::DecodeAhead() const {
   if (!lazy_ || lazy_->result || lazy_->ahead.valid()) return;
+  if (lazy_->pixels) {
+    // Given pixels are only copied, by the first that needs them (a PixelsAhead caller on
+    // its own thread, or the first use): no thread of their own.
+    lazy_->ahead = std::async(std::launch::deferred, [p = lazy_->pixels, w = lazy_->width, h = lazy_->height] {
+                     return CopyGivenPixels(p, w, h);
+                   }).share();
+    return;
+  }
   try {
     // The worker reads only the bytes, which its copy of them keeps.
     lazy_->ahead = std::async(std::launch::async, [d = lazy_->data, w = lazy_->width, h = lazy_->height] {
@@ -778,16 +825,30 @@ void TPicture::LoadOnDemand(const TGraphicData& data) {
 }
 void TPicture::LoadFromMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Copy(d, n)); }
 void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n) { LoadOnDemand(TGraphicData::Static(d, n)); }
-void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n, TGraphicKind kind,
-                                            const std::vector<TGraphicSize>& sizes) {
-  std::unique_ptr<TGraphic> g;
+namespace {
+std::unique_ptr<TGraphic> NewOfKind(TGraphicKind kind) {
   switch (kind) {
-    case gkBitmap: g = std::make_unique<TBitmap>(); break;
-    case gkJpeg: g = std::make_unique<TJPEGImage>(); break;
-    case gkIcon: g = std::make_unique<TIcon>(); break;
+    case gkBitmap: return std::make_unique<TBitmap>();
+    case gkJpeg: return std::make_unique<TJPEGImage>();
+    case gkIcon: return std::make_unique<TIcon>();
     default: throw EInvalidGraphic("Unsupported picture format");
   }
+}
+}  // namespace
+void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n, TGraphicKind kind,
+                                            const std::vector<TGraphicSize>& sizes) {
+  std::unique_ptr<TGraphic> g = NewOfKind(kind);
   g->LoadOnDemandSized(TGraphicData::Static(d, n), sizes);
+  Take(std::move(g));
+}
+void TPicture::LoadFromStaticMemoryOnDemand(const void* d, size_t n, TGraphicKind kind,
+                                            const std::vector<TGraphicSize>& sizes, const uint32_t* pixels) {
+  if (!pixels || sizes.size() != 1) {
+    LoadFromStaticMemoryOnDemand(d, n, kind, sizes);
+    return;
+  }
+  std::unique_ptr<TGraphic> g = NewOfKind(kind);
+  g->LoadOnDemandWithPixels(TGraphicData::Static(d, n), sizes[0], pixels);
   Take(std::move(g));
 }
 void TPicture::LoadFromStream(TStream* s) {

@@ -1,8 +1,11 @@
 // Picture decoders on good and on broken or lying data; pictures, bitmaps, icons.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
+#include <thread>
 #include <typeinfo>
 
 #include "fixture.h"
@@ -683,6 +686,70 @@ TEST_F(Pictures, SizedPicturesAreReadOnlyWhenNeeded) {
     ASSERT_EQ(g_debug.size(), 1u) << c.name;
     EXPECT_NE(g_debug[0].find("cannot be decoded"), std::string::npos) << g_debug[0];
   }
+}
+
+// Decoded pixels built into a program beside a JPEG picture's bytes: read-only, page-aligned
+// data of more than two pages, so that copying them gives whole pages back to the kernel.
+constexpr int kGivenWidth = 40, kGivenHeight = 60;
+constexpr std::array<uint32_t, kGivenWidth * kGivenHeight> GivenPixels() {
+  std::array<uint32_t, kGivenWidth * kGivenHeight> a{};
+  for (size_t i = 0; i < a.size(); ++i) a[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
+  return a;
+}
+alignas(4096) constexpr std::array<uint32_t, kGivenWidth * kGivenHeight> kGivenPixels = GivenPixels();
+
+// A JPEG picture given its pixels shows exactly them and never decodes: its bytes here are no
+// picture at all (a decoder would fail and say so).  Everything else is a JPEG picture's:
+// its bytes are what it saves, copies share the one copy of the pixels, and the copy made for
+// another thread (PixelsAhead) is the one every use then takes.
+TEST_F(Pictures, JpegGivenItsPixelsShowsThemWithoutDecoding) {
+  static const uint8_t junk[] = {0xFF, 0xD8, 'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  const std::array<uint32_t, kGivenWidth * kGivenHeight> want = GivenPixels();
+  const std::vector<uint32_t> wantPixels(want.begin(), want.end());
+  g_debug.clear();
+  VoDebug_SetSink(CollectDebug, nullptr);
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "decoded ahead" : "on demand");
+    TPicture pic, copy;
+    pic.LoadFromStaticMemoryOnDemand(junk, sizeof junk, gkJpeg, {{kGivenWidth, kGivenHeight}}, kGivenPixels.data());
+    ASSERT_NE(dynamic_cast<TJPEGImage*>(pic.GetGraphic()), nullptr);
+    copy.Assign(&pic);
+    EXPECT_FALSE(Decoded(pic));
+    EXPECT_EQ(pic.Width, kGivenWidth);
+    EXPECT_EQ(pic.Height, kGivenHeight);
+    std::shared_ptr<const TPixelImage> first;
+    if (ahead) {
+      pic.DecodeAhead();
+      auto pixels = pic.PixelsAhead();
+      ASSERT_TRUE(pixels);
+      std::thread([&] { first = pixels(); }).join();
+      EXPECT_FALSE(Decoded(pic));
+    } else {
+      first = copy.SharedPixels();
+    }
+    ASSERT_EQ(first->Width, kGivenWidth);
+    ASSERT_EQ(first->Height, kGivenHeight);
+    EXPECT_EQ(first->Pixels, wantPixels);
+    EXPECT_EQ(pic.SharedPixels(), first);
+    EXPECT_EQ(copy.SharedPixels(), first);
+    EXPECT_TRUE(Decoded(pic));
+    EXPECT_EQ(pic.Bitmap->Canvas->Pixels[7][9], (TColor)(want[9 * kGivenWidth + 7] & 0xFFFFFF));
+    std::string f = TempPath("given.jpg");
+    copy.SaveToFile(f);
+    EXPECT_EQ(ReadFileBytes(f), std::vector<uint8_t>(junk, junk + sizeof junk));
+    unlink(f.c_str());
+  }
+  // The given pages, given back, read the same again.
+  const uint32_t* volatile again = kGivenPixels.data();
+  EXPECT_TRUE(std::equal(want.begin(), want.end(), again));
+  EXPECT_TRUE(g_debug.empty()) << g_debug[0];
+  // Without pixels the bytes are decoded, as they always were.
+  TPicture plain;
+  plain.LoadFromStaticMemoryOnDemand(junk, sizeof junk, gkJpeg, {{kGivenWidth, kGivenHeight}}, nullptr);
+  EXPECT_TRUE(plain.Render().Empty());
+  VoDebug_SetSink(nullptr, nullptr);
+  ASSERT_EQ(g_debug.size(), 1u);
+  EXPECT_NE(g_debug[0].find("cannot be decoded"), std::string::npos) << g_debug[0];
 }
 
 // The JPEG size read from the frame header directly: given for plain files, and wherever it

@@ -1,4 +1,5 @@
-// The few string functions the decoders use, so that the fuzz targets need no other library.
+// The few string functions the picture decoders use, for programs that link the decoders
+// without the class library: the fuzz targets and the skin generator (tools/skingen).
 #include <cstdio>
 #include <string>
 
