@@ -703,6 +703,11 @@ int TFormProfileEdit::UpdateWPSAPList() {
     DebugPrint(3, "[Stelvon] WPS BSSID list count is 0!\n");
     return 0;
   }
+  if (!m_pBssidList) {
+    // The editor's list buffer could not be made: no access point can be offered.
+    DebugPrint(1, "[Stelvon] UpdateWPSAPList: no list buffer, no WPS access point listed\n");
+    return 0;
+  }
   TComboBox* list = FrameProfileEditWPS->cboxSSID;
   // The chosen access point's SSID is copied first: refilling rewrites the entries.
   const bool chosen = m_pWPSApList != nullptr;

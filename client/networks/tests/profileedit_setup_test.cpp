@@ -406,4 +406,9 @@ TEST_F(ProfileEditTest, WpsAccessPointRowsPointAtTheirEntriesWhileTheTableGrows)
   const auto* first = reinterpret_cast<const _SITE_WPS_INFO_EX*>(list->GetItems()->GetObject(0));
   EXPECT_EQ(first->m_strSSID, "");
   EXPECT_EQ(E()->m_pWPSApList, nullptr);
+
+  // Without its list buffer (it could not be made) the editor lists none and goes on.
+  VoScanBufferFree(E()->m_pBssidList, E()->m_nBssidListSize);
+  E()->m_pBssidList = nullptr;
+  EXPECT_EQ(E()->UpdateWPSAPList(), 0);
 }
