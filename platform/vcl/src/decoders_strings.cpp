@@ -1,5 +1,7 @@
-// The few string functions the picture decoders use, for programs that link the decoders
-// without the class library: the fuzz targets and the skin generator (tools/skingen).
+// The string functions the picture decoders use: part of the decoders' library, so that the
+// programs that link the decoders without the rest of the class library have them too (the
+// fuzz targets and the skin generator, tools/skingen).
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -11,15 +13,25 @@ String IntToStr(long long v) { return std::to_string(v); }
 String IntToStr(unsigned v) { return std::to_string(v); }
 String IntToStr(unsigned long v) { return std::to_string(v); }
 String IntToStr(unsigned long long v) { return std::to_string(v); }
-String FormatV(const char* fmt, va_list ap) {
-  char buf[1024];
-  int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return n < 0 ? String() : String(buf, (size_t)std::min(n, (int)sizeof buf - 1));
+
+String FormatV(const char* fmt, va_list args) {
+  if (!fmt) return String();
+  va_list copy;
+  va_copy(copy, args);
+  char buf[512];
+  int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
+  va_end(copy);
+  if (n < 0) return String();
+  if ((size_t)n < sizeof buf) return String(buf, n);
+  String out((size_t)n, '\0');
+  std::vsnprintf(out.data(), (size_t)n + 1, fmt, args);
+  return out;
 }
 String Format(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  String s = FormatV(fmt, ap);
+  String r = FormatV(fmt, ap);
   va_end(ap);
-  return s;
+  return r;
 }
+

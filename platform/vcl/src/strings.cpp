@@ -50,13 +50,6 @@ void TObject::Free() {
 
 [[noreturn]] void Abort() { throw EAbort("Operation aborted"); }
 
-String IntToStr(int v) { return std::to_string(v); }
-String IntToStr(long v) { return std::to_string(v); }
-String IntToStr(long long v) { return std::to_string(v); }
-String IntToStr(unsigned v) { return std::to_string(v); }
-String IntToStr(unsigned long v) { return std::to_string(v); }
-String IntToStr(unsigned long long v) { return std::to_string(v); }
-
 String IntToHex(int64_t v, int digits) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%0*llX", digits < 0 ? 0 : (digits > 16 ? 16 : digits), (unsigned long long)v);
@@ -143,27 +136,6 @@ double StrToFloat(const String& s) {
   return v;
 }
 String BoolToStr(bool b, bool useStrs) { return useStrs ? (b ? "True" : "False") : (b ? "-1" : "0"); }
-
-String FormatV(const char* fmt, va_list args) {
-  if (!fmt) return String();
-  va_list copy;
-  va_copy(copy, args);
-  char buf[512];
-  int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
-  va_end(copy);
-  if (n < 0) return String();
-  if ((size_t)n < sizeof buf) return String(buf, n);
-  String out((size_t)n, '\0');
-  std::vsnprintf(out.data(), (size_t)n + 1, fmt, args);
-  return out;
-}
-String Format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  String r = FormatV(fmt, ap);
-  va_end(ap);
-  return r;
-}
 
 String TrimLeft(const String& s) {
   size_t i = 0;
