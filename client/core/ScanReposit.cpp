@@ -2,13 +2,13 @@
 #include "ScanReposit.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -103,18 +103,16 @@ void VoScanBufferFree(BYTE* buffer, uint32_t size) {
 
 void VoScanBufferClear(BYTE* buffer, size_t size, size_t from) {
   if (!buffer || from >= size) return;
-  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   BYTE* const begin = buffer + from;
-  BYTE* const end = buffer + size;
-  BYTE* const wholeBegin = reinterpret_cast<BYTE*>((reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1));
-  BYTE* const wholeEnd = reinterpret_cast<BYTE*>(reinterpret_cast<uintptr_t>(end) & ~(page - 1));
+  void* wholeBegin = nullptr;
+  void* wholeEnd = nullptr;
   // A private page handed back reads as zeros at its next use.
-  if (wholeBegin >= wholeEnd || madvise(wholeBegin, static_cast<size_t>(wholeEnd - wholeBegin), MADV_DONTNEED) != 0) {
+  if (!VoMemory_GiveBackPages(begin, size - from, &wholeBegin, &wholeEnd)) {
     memset(begin, 0, size - from);
     return;
   }
-  memset(begin, 0, static_cast<size_t>(wholeBegin - begin));
-  memset(wholeEnd, 0, static_cast<size_t>(end - wholeEnd));
+  memset(begin, 0, static_cast<size_t>(static_cast<BYTE*>(wholeBegin) - begin));
+  memset(wholeEnd, 0, static_cast<size_t>(buffer + size - static_cast<BYTE*>(wholeEnd)));
 }
 
 void VoScanBufferStore(BYTE* buffer, size_t size, const BYTE* list, size_t length) {

@@ -8,10 +8,8 @@
 #include <system_error>
 #include <unordered_map>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "vcl_graphics.h"
+#include "winapi_ext.h"
 
 // ---------------------------------------------------------------------------------------
 TColor ColorToRGB(TColor c) {
@@ -460,17 +458,7 @@ void TJPEGImage::LoadOnDemandSized(const TGraphicData& d, const std::vector<TGra
     LoadOnDemand(d);
     return;
   }
-  const int w = sizes[0].Width, h = sizes[0].Height;
-  auto l = std::make_shared<Lazy>();
-  l->data = d;
-  l->width = w;
-  l->height = h;
-  img_ = NoPixels();
-  lazy_ = std::move(l);
-  width_ = w;
-  height_ = h;
-  data_ = d;
-  Changed();
+  LoadOnDemandWithPixels(d, sizes[0], nullptr);
 }
 void TJPEGImage::LoadOnDemandWithPixels(const TGraphicData& d, TGraphicSize size, const uint32_t* pixels) {
   const bool usable = pixels && size.Width > 0 && size.Height > 0 &&
@@ -505,10 +493,7 @@ std::shared_ptr<const TPixelImage> CopyGivenPixels(const uint32_t* pixels, int w
   img->Height = height;
   const size_t n = (size_t)width * (size_t)height;
   img->Pixels.assign(pixels, pixels + n);
-  static const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
-  const uintptr_t first = ((uintptr_t)pixels + page - 1) & ~(page - 1);
-  const uintptr_t end = (uintptr_t)(pixels + n) & ~(page - 1);
-  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+  VoMemory_GiveBackPages(const_cast<uint32_t*>(pixels), n * sizeof(uint32_t), nullptr, nullptr);
   return img;
 }
 }  // namespace

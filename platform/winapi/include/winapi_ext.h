@@ -156,6 +156,13 @@ void VoProfile_Batch(BOOL begin);
 // Paths: the index just past the last '\\' or '/' (0 when there is none).
 size_t VoPath_AfterLastSeparator(LPCSTR path);
 
+// Memory: hands the whole pages inside [data, data + size) back to the kernel.  Private
+// anonymous memory (the heap, a mapping of its own) then reads as zeros, a private mapping
+// of a file (read-only data of the program) as the file.  *first and *end (either may be
+// null) receive the range given back; FALSE when no whole page lies inside or the kernel
+// refused, and then nothing was given back.
+BOOL VoMemory_GiveBackPages(void* data, size_t size, void** first, void** end);
+
 VO_END_C
 
 #ifdef __cplusplus

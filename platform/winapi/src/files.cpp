@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -678,4 +679,15 @@ VO_EXTERN_C size_t VoPath_AfterLastSeparator(LPCSTR path) {
   for (size_t i = 0; path[i]; ++i)
     if (path[i] == '\\' || path[i] == '/') r = i + 1;
   return r;
+}
+
+VO_EXTERN_C BOOL VoMemory_GiveBackPages(void* data, size_t size, void** first, void** end) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t a = (begin + page - 1) & ~(page - 1);
+  const uintptr_t b = (begin + size) & ~(page - 1);
+  if (!data || a >= b || madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED) != 0) return FALSE;
+  if (first) *first = reinterpret_cast<void*>(a);
+  if (end) *end = reinterpret_cast<void*>(b);
+  return TRUE;
 }
