@@ -32,7 +32,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
   if (VoRefuseWithoutInstanceLock(hMutex, "[ApCfg]", "Brimmar")) return 0;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     // Only a window that was found is woken; the client's window has another title.
-    if (HWND hWnd = FindWindowA(nullptr, VO_AP_MAIN_TITLE)) PostMessageA(hWnd, MSG_AP_SHOW_MAIN, 0, 0);
+    HWND hWnd = FindWindowA(nullptr, VO_AP_MAIN_TITLE);
+    if (hWnd && !PostMessageA(hWnd, MSG_AP_SHOW_MAIN, 0, 0)) hWnd = nullptr;
+    VoReportHandOver("Brimmar", hWnd);
     if (hMutex) CloseHandle(hMutex);
     return 0;
   }

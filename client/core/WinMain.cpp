@@ -95,9 +95,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     if (title.empty()) {
       // No window is woken by an empty title: that would reach any untitled window.
       DebugPrint(1, "[Stelvon] WinMain: the main window's title is empty; no running copy is woken\n");
+      VoReportHandOver("Stelvon", nullptr);
       return 0;
     }
-    if (HWND hWnd = FindWindowA("TFormMain", title.c_str())) PostMessageA(hWnd, WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK);
+    HWND hWnd = FindWindowA("TFormMain", title.c_str());
+    if (hWnd && !PostMessageA(hWnd, WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK)) hWnd = nullptr;
+    VoReportHandOver("Stelvon", hWnd);
     return 0;
   }
 

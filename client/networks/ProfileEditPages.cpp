@@ -42,12 +42,7 @@ TEdit* TFrameProfileEditPage::MakeEdit(const char* name, int left, int top, int 
 }
 
 TCheckBox* TFrameProfileEditPage::MakeCheck(const char* name, int left, int top, int width, const std::string& text) {
-  auto* c = new TCheckBox(this);
-  c->SetName(name);
-  c->SetParent(m_pPlace);
-  c->SetBounds(left, top, width, 17);
-  c->SetText(text);
-  return c;
+  return NewPageCheckBox(this, m_pPlace, name, left, top, width, text);
 }
 
 TRadioButton* TFrameProfileEditPage::MakeRadio(const char* name, int left, int top, int width,
@@ -56,13 +51,8 @@ TRadioButton* TFrameProfileEditPage::MakeRadio(const char* name, int left, int t
 }
 
 TPanel* TFrameProfileEditPage::MakePanel(const char* name, int left, int top, int width, int height) {
-  auto* p = new TPanel(this);
-  p->SetName(name);
-  p->SetParent(this);
-  p->SetBounds(left, top, width, height);
-  p->BevelOuter = bvNone;
+  TPanel* p = NewPagePanel(this, this, name, left, top, width, height);
   p->SetColor(VoSkinBackgroundColor);
-  p->SetText("");
   return p;
 }
 

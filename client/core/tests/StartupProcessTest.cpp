@@ -88,6 +88,24 @@ TEST_F(StartupProcessTest, SecondStartWakesTheFirstAndEnds) {
   EXPECT_TRUE(first->WaitFor(" WM_LBUTTONDBLCLK\n")) << first->Output();
   EXPECT_TRUE(first->WaitFor("::OnAppRestore")) << first->Output();
   EXPECT_EQ(first->Output().find("WM_LBUTTONDBLCLK"), first->Output().rfind("WM_LBUTTONDBLCLK"));  // one message
+  // It says why it ends.
+  EXPECT_NE(second->Output().find("Stelvon is already running in this desktop session (process "), std::string::npos)
+      << second->Output();
+}
+
+// The single-instance rule holds within one desktop session: a copy started in another X
+// session of the same user (one runtime folder of the user, another display) shows its own
+// window; a start on either display wakes the copy of that display.
+TEST_F(StartupProcessTest, AnotherDesktopSessionOfTheUserRunsItsOwnCopy) {
+  auto first = Start({}, 40, {"DISPLAY=:41", "XDG_SESSION_ID=7"});
+  ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window shown")) << first->Output();
+  auto second = Start({}, 40, {"DISPLAY=:42", "XDG_SESSION_ID=7"});
+  EXPECT_TRUE(second->WaitFor("[Stelvon] WinMain: main window shown")) << second->Output();
+  auto third = Start({}, 40, {"DISPLAY=:42.0", "XDG_SESSION_ID="});
+  EXPECT_EQ(third->Wait(), 0) << third->Output();
+  EXPECT_EQ(third->Output().find("Load dll"), std::string::npos) << third->Output();
+  EXPECT_TRUE(second->WaitFor(" WM_LBUTTONDBLCLK\n")) << second->Output();
+  EXPECT_EQ(first->Output().find("WM_LBUTTONDBLCLK"), std::string::npos) << first->Output();
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program cleanly at any moment: before its message loop

@@ -4,33 +4,10 @@
 #include <unordered_map>
 
 #include "vcl_internal.h"
+#include "vo_namehash.h"
 
 // ---------------------------------------------------------------------------------------
 namespace {
-// The same for names that differ only in the case of ASCII letters (as SameText compares):
-// bit 5 of every byte is left out, eight bytes at a time.
-uint64_t NameKey(const String& name) {
-  constexpr uint64_t kFold = ~0x2020202020202020ull;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-  size_t n = name.size();
-  uint64_t h = n * 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](uint64_t w) {
-    h = (h ^ (w & kFold)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    mix(w);
-  }
-  if (n) {
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= uint64_t(p[i]) << (8 * i);
-    mix(w);
-  }
-  h *= 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 29);
-}
 // SameText, inline: equal, or differing only in the case of ASCII letters.
 bool SameName(const String& a, const String& b) {
   const size_t n = a.size();
@@ -47,7 +24,9 @@ bool SameName(const String& a, const String& b) {
 constexpr size_t kIndexFrom = 16;
 }  // namespace
 
-// Open addressing on the key; several components may share a key (and a name).
+// Open addressing on the key, the platform's hash of the name without regard to ASCII case
+// (vo::IHash, alike for the names SameName takes as one); several components may share a
+// key (and a name).
 struct TComponent::TNameIndex {
   struct Slot {
     uint64_t key;
@@ -145,7 +124,7 @@ void TComponent::SetName(const String& v) {
 }
 void TComponent::IndexName(TComponent* c, bool add) {
   if (!owned_ || !owned_->names || c->name_.empty()) return;
-  const uint64_t key = NameKey(c->name_);
+  const uint64_t key = vo::IHash(c->name_);
   if (add) owned_->names->Add(key, c);
   else owned_->names->Remove(key, c);
 }
@@ -165,7 +144,7 @@ TComponent* TComponent::FindComponent(const String& name) const {
   if (!o.names && o.components.size() >= kIndexFrom) {
     o.names = new TNameIndex(o.components.size());
     for (TComponent* c : o.components)
-      if (!c->name_.empty()) o.names->Add(NameKey(c->name_), c);
+      if (!c->name_.empty()) o.names->Add(vo::IHash(c->name_), c);
   }
   if (!o.names) {
     for (TComponent* c : o.components)
@@ -174,7 +153,7 @@ TComponent* TComponent::FindComponent(const String& name) const {
   }
   TComponent* found = nullptr;
   int matches = 0;
-  o.names->ForKey(NameKey(name), [&](TComponent* c) {
+  o.names->ForKey(vo::IHash(name), [&](TComponent* c) {
     if (SameName(c->name_, name)) {
       found = c;
       ++matches;

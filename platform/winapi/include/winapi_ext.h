@@ -110,13 +110,18 @@ void VoProcess_SetRecorder(VoStartRecorder recorder, void* ctx);
 // fills at most max pointers into buffer (which receives the texts).  -1 on bad input.
 int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, char** argv, int max);
 
-// The per-user runtime directory ($XDG_RUNTIME_DIR/corvane-wlan or /tmp/corvane-wlan-<uid>),
-// created with mode 0700.  When that folder is not safe (a link, not the user's own) the
-// private folder ~/.cache/corvane-wlan serves; when neither is, the result is empty and named
-// mutexes fail (ERROR_ACCESS_DENIED).  VO_RUNTIME_DIR (an absolute path) overrides it.  A test process
-// (VO_TEST=1) without VO_RUNTIME_DIR gets a folder of its own below the runtime directory
-// and exports it in VO_RUNTIME_DIR, so the programs it starts share it while tests that
-// run side by side never see each other's windows and mutexes.
+// The runtime directory of the user's desktop session: below the user's folder
+// ($XDG_RUNTIME_DIR/corvane-wlan or /tmp/corvane-wlan-<uid>) a folder named by the session,
+// "display-<DISPLAY without its screen number>", else "wayland-<WAYLAND_DISPLAY>", else
+// "session-<XDG_SESSION_ID>" (other bytes than letters, digits, '_', '-', '.' as %XX); with
+// none of them the user's folder itself.  Created with mode 0700, so named mutexes and
+// published windows are per session, as on the platform.  When that folder is not safe (a
+// link, not the user's own) the same session folder below ~/.cache/corvane-wlan serves;
+// when neither is, the result is empty and named mutexes fail (ERROR_ACCESS_DENIED).
+// VO_RUNTIME_DIR (an absolute path) overrides it.  A test process (VO_TEST=1) without
+// VO_RUNTIME_DIR gets a folder of its own below the user's folder and exports it in
+// VO_RUNTIME_DIR, so the programs it starts share it while tests that run side by side never
+// see each other's windows and mutexes.
 LPCSTR VoRuntime_Dir(void);
 
 // Service stand-in: set a service's state and start type, as the simulated programs do.

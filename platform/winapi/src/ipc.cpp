@@ -1,4 +1,5 @@
-// Windows of other processes and named mutexes, through the per-user runtime directory.
+// Windows of other processes and named mutexes, through the runtime directory of the user's
+// desktop session.
 //
 // Each process that owns top-level windows publishes them in "win-<pid>.lst" (one line per
 // window: handle, class, caption) and listens on "win-<pid>.sock".  A window handle carries
@@ -102,12 +103,65 @@ bool SafeDir(const std::string& d, bool create) {
   return true;
 }
 
+// Appends s as a part of a file name: letters, digits, '_', '-' and '.' as they are, every
+// other byte (a separator too) as "%XX".
+void AppendFileNamePart(std::string& out, const std::string& s) {
+  for (unsigned char c : s) {
+    if (isalnum(c) || c == '_' || c == '-' || c == '.') {
+      out += static_cast<char>(c);
+    } else {
+      char b[4];
+      snprintf(b, sizeof b, "%%%02X", c);
+      out += b;
+    }
+  }
+}
+
 bool PidAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 std::string BaseRuntimeDir() {
   const char* x = getenv("XDG_RUNTIME_DIR");
   if (x && x[0] == '/') return std::string(x) + "/corvane-wlan";
   return "/tmp/corvane-wlan-" + std::to_string(getuid());
+}
+
+// Named objects and published windows belong to one desktop session, as on the platform
+// the programs were made for: the user's folder holds one folder per session.  A session is
+// named by the display its windows go to (the X display without its screen number, else
+// the Wayland display), else by the login session; a process with neither uses the user's
+// folder itself.  The display comes first: every program on one desktop shares it, while a
+// login session id is missing in some of them (programs the desktop starts as services).
+std::string SessionKey() {
+  std::string kind, value;
+  const char* v;
+  if ((v = getenv("DISPLAY")) && *v) {
+    kind = "display-";
+    value = v;
+    const size_t colon = value.rfind(':'), dot = value.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon) value.erase(dot);  // ":0.0" is ":0"
+  } else if ((v = getenv("WAYLAND_DISPLAY")) && *v) {
+    kind = "wayland-";
+    value = v;
+  } else if ((v = getenv("XDG_SESSION_ID")) && *v) {
+    kind = "session-";
+    value = v;
+  } else {
+    return {};
+  }
+  AppendFileNamePart(kind, value);
+  return kind;
+}
+
+// The session's folder below a user's folder (the user's folder itself without a session).
+std::string SessionDir(const std::string& userDir) {
+  const std::string key = SessionKey();
+  return key.empty() ? userDir : userDir + "/" + key;
+}
+
+// The user's folder and the session's folder below it, made when missing: true when both
+// are safe to use.
+bool SafeSessionDir(const std::string& userDir, const std::string& sessionDir) {
+  return SafeDir(userDir, true) && (sessionDir == userDir || SafeDir(sessionDir, true));
 }
 
 // Where the runtime directory goes when the usual one is not safe (a link, another user's
@@ -122,8 +176,8 @@ std::string PrivateRuntimeDir() {
   std::string cache = std::string(home) + "/.cache";
   mkdir(cache.c_str(), 0700);
   if (lstat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) return {};
-  std::string d = cache + "/corvane-wlan";
-  return SafeDir(d, true) ? d : std::string();
+  const std::string user = cache + "/corvane-wlan", d = SessionDir(user);
+  return SafeSessionDir(user, d) ? d : std::string();
 }
 
 // Remove what dead test processes left behind ("t<pid>" folders).
@@ -241,15 +295,7 @@ struct NamedMutex : MutexObj {
 
 std::string MutexFileName(const std::string& name) {
   std::string out = "mutex-";
-  for (unsigned char c : name) {
-    if (isalnum(c) || c == '_' || c == '-' || c == '.') {
-      out += static_cast<char>(c);
-    } else {
-      char b[4];
-      snprintf(b, sizeof b, "%%%02X", c);
-      out += b;
-    }
-  }
+  AppendFileNamePart(out, name);
   return out + ".lock";
 }
 
@@ -264,15 +310,19 @@ std::string RuntimeDir() {
   s.dirChecked = true;
   const char* ov = getenv("VO_RUNTIME_DIR");
   std::string d;
+  bool safe;
   if (ov && ov[0] == '/') {
     d = ov;
     // its parent must be safe too when it is our test folder
     size_t slash = d.rfind('/');
     if (slash > 0) SafeDir(d.substr(0, slash), true);
+    safe = SafeDir(d, true);
   } else {
-    d = BaseRuntimeDir();
+    const std::string user = BaseRuntimeDir();
+    d = SessionDir(user);
+    safe = SafeSessionDir(user, d);
   }
-  if (SafeDir(d, true)) {
+  if (safe) {
     s.dir = d;
   } else if (std::string priv = ov && ov[0] == '/' ? std::string() : PrivateRuntimeDir(); !priv.empty()) {
     fprintf(stderr, "[winapi] runtime directory %s is not safe to use; using %s\n", d.c_str(), priv.c_str());

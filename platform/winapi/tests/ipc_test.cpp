@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "winapi_ext.h"
 #include "windows.h"
@@ -35,6 +36,36 @@ bool WaitFor(const std::function<bool()>& pred) {
   }
   return false;
 }
+
+// Environment variables set for a test and given back afterwards.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      const char* v = getenv(n);
+      saved_.push_back({n, v ? v : "", v != nullptr});
+    }
+  }
+  ~ScopedEnv() {
+    for (const Saved& s : saved_) {
+      if (s.had) setenv(s.name, s.value.c_str(), 1);
+      else unsetenv(s.name);
+    }
+  }
+  // value null unsets name.
+  static void Set(const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool had;
+  };
+  std::vector<Saved> saved_;
+};
 
 class TwoProcesses : public ::testing::Test {
  protected:
@@ -218,30 +249,22 @@ TEST_F(TwoProcesses, UnsafeRuntimeFolderFallsBackToAPrivateOne) {
   for (const std::string& d : {xdg, elsewhere, home}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
   ASSERT_EQ(symlink(elsewhere.c_str(), (xdg + "/corvane-wlan").c_str()), 0);
   // The helpers run as programs of that user: no test isolation, the user's folders.
-  struct Saved {
-    const char* name;
-    std::string value;
-    bool had;
-  } saved[] = {{"XDG_RUNTIME_DIR", "", false}, {"HOME", "", false}, {"VO_RUNTIME_DIR", "", false}, {"VO_TEST", "", false}};
-  for (Saved& s : saved) {
-    const char* v = getenv(s.name);
-    s.had = v != nullptr;
-    s.value = v ? v : "";
-    unsetenv(s.name);
-  }
-  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
-  setenv("HOME", home.c_str(), 1);
-  auto result = [&](const std::string& file) {
-    StartKept("winapi_helper mutex VI-fallback-test " + file);
-    EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
-    return ReadText(file);
-  };
-  const std::string first = result(dir + "/r1"), second = result(dir + "/r2");
-  ASSERT_EQ(chmod(home.c_str(), 0777), 0);  // a home that others may write in is not safe either
-  const std::string third = result(dir + "/r3");
-  for (const Saved& s : saved) {
-    if (s.had) setenv(s.name, s.value.c_str(), 1);
-    else unsetenv(s.name);
+  std::string first, second, third;
+  {
+    ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
+    unsetenv("VO_RUNTIME_DIR");
+    unsetenv("VO_TEST");
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    auto result = [&](const std::string& file) {
+      StartKept("winapi_helper mutex VI-fallback-test " + file);
+      EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
+      return ReadText(file);
+    };
+    first = result(dir + "/r1");
+    second = result(dir + "/r2");
+    ASSERT_EQ(chmod(home.c_str(), 0777), 0);  // a home that others may write in is not safe either
+    third = result(dir + "/r3");
   }
   EXPECT_EQ(first, "created");
   EXPECT_EQ(second, "exists");
@@ -251,6 +274,54 @@ TEST_F(TwoProcesses, UnsafeRuntimeFolderFallsBackToAPrivateOne) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + elsewhere + "')\"").c_str()), 0) << "the link's target was used";
+}
+
+// Named mutexes belong to one desktop session, as on the platform: a second X session of
+// the same user has its own.  The session is the display (without its screen number), else
+// the Wayland display, else the login session; without any, the user's folder serves.
+TEST_F(TwoProcesses, NamedMutexesArePerDesktopSession) {
+  const std::string xdg = dir + "/xdg";
+  ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+  const struct {
+    const char *display, *wayland, *session, *expected, *folder;
+  } cases[] = {
+      {":71", "wayland-3", "4", "created", "display-%3A71"},
+      {":71.1", nullptr, "9", "exists", "display-%3A71"},  // another screen of that display
+      {":72", nullptr, "4", "created", "display-%3A72"},  // another X session of that user
+      {"../72", nullptr, nullptr, "created", "display-..%2F72"},  // a separator stays in the name
+      {nullptr, "wayland-3", "4", "created", "wayland-wayland-3"},
+      {nullptr, "wayland-3", nullptr, "exists", "wayland-wayland-3"},
+      {nullptr, nullptr, "4", "created", "session-4"},
+      {"", "", "4", "exists", "session-4"},
+      {nullptr, nullptr, nullptr, "created", ""},
+  };
+  std::vector<std::string> results;
+  {
+    // The helpers run as programs of that user: no test isolation.
+    ScopedEnv env({"XDG_RUNTIME_DIR", "VO_RUNTIME_DIR", "VO_TEST", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_ID"});
+    unsetenv("VO_RUNTIME_DIR");
+    unsetenv("VO_TEST");
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      ScopedEnv::Set("DISPLAY", cases[i].display);
+      ScopedEnv::Set("WAYLAND_DISPLAY", cases[i].wayland);
+      ScopedEnv::Set("XDG_SESSION_ID", cases[i].session);
+      const std::string file = dir + "/s" + std::to_string(i);
+      StartKept("winapi_helper mutex VI-session-test " + file);
+      EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); })) << i;
+      results.push_back(ReadText(file));
+    }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i], cases[i].expected);
+    const std::string lock = xdg + "/corvane-wlan/" + cases[i].folder + (*cases[i].folder ? "/" : "") +
+                             "mutex-VI-session-test.lock";
+    EXPECT_EQ(access(lock.c_str(), F_OK), 0) << lock;
+    struct stat st;
+    ASSERT_EQ(lstat((xdg + "/corvane-wlan/" + cases[i].folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
 }
 
 TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {

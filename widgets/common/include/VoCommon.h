@@ -44,6 +44,10 @@ BOOL WriteINIStr(const std::string& section, const std::string& key, const std::
 // (CreateMutexA gave no handle: the runtime folder is not safe), reports it in a debug line
 // with tag and in a message box naming program, and returns true: the program must not start.
 bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* program);
+// A start that found the single-instance lock of its desktop session taken hands over and
+// ends: says so on standard error, naming the running copy it woke (woken, the window the
+// wake-up was posted to, or null when none was found or the post failed).
+void VoReportHandOver(const char* program, HWND woken);
 
 int FileExist(const std::string& path);
 int FileExist(const WCHAR* path);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VoCommon.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -269,6 +270,22 @@ bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* prog
                            "one copy of it runs.";
   MessageBoxA(nullptr, text.c_str(), program, MB_OK | MB_ICONSTOP);
   return true;
+}
+
+void VoReportHandOver(const char* program, HWND woken) {
+  DWORD pid = 0;
+  if (woken) GetWindowThreadProcessId(woken, &pid);
+  if (woken && pid) {
+    fprintf(stderr,
+            "%s is already running in this desktop session (process %lu): its window is brought up, and this "
+            "start ends.\n",
+            program, static_cast<unsigned long>(pid));
+  } else {
+    fprintf(stderr,
+            "%s does not start: Stelvon or Brimmar is already running in this desktop session (its lock is in "
+            "%s), and no window of it could be brought up.\n",
+            program, VoRuntime_Dir());
+  }
 }
 
 void CloseWindowsTitled(const std::string& title) {
