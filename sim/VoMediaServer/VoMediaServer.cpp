@@ -41,27 +41,18 @@ void OnSignal(int) { g_stop = 1; }
 
 void Say(const std::string& line) { OutputDebugStringA(("[VoMediaServer] " + line + "\n").c_str()); }
 
-std::string StateDir() {
-  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
-  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
-  if (const char* h = getenv("HOME"); h && *h) return std::string(h) + "/.local/state/vosim";
-  return "";
-}
-
-// The state file, written whole (temporary file, then rename), mode 0600.
+// The state file, written whole (a temporary file of its own, then rename), mode 0600, and
+// only in a state directory of the user's own.
 void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
-  const std::string dir = StateDir();
-  if (dir.empty()) return;
-  mkdir(dir.c_str(), 0700);
-  const std::string path = dir + "/VoMediaServer.state";
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
+  std::string dir, why;
+  if (!VoStateDir(&dir, &why)) {
+    Say(why + "; the state file is not written");
+    return;
+  }
   const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
                            std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-  close(fd);
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
+  if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK))
+    Say(std::string("the state file cannot be written: ") + strerror(errno));
 }
 
 bool Printable(const std::string& s) {

@@ -268,9 +268,9 @@ void FreshStored(Stored& s, const Scenario& scenario);
 
 // A file of mode 0600 written in full or not at all (temporary file, then rename).
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error);
-// The directory and its parents: the folders made here get mode 0700, one that exists keeps
-// its mode.
-bool MakeDirs(const std::string& dir);
+// The state directory, made when missing; false, with the reason in why, when it may not be
+// used (a link, another user's, writable by others): nothing is then written in it.
+bool UsableStateDir(std::string& dir, std::string& why);
 // The PAC family's lines of the state file ("PACList=" values) and the reading of one.
 std::vector<std::string> PacStateValues(const Stored& s);
 bool ParsePacStateValue(const std::string& value, Stored& s);
@@ -289,7 +289,7 @@ bool ParseState(const std::string& text, Stored& out, std::string& error);
 void Debug(const std::string& line);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
-// ~/.local/state/vosim.
+// ~/.local/state/vosim (see VoState_Directory).
 std::string StateDir();
 
 enum class LinkState { Idle, Connecting, Connected };
@@ -317,6 +317,8 @@ class World {
   // and from their timers).
   bool SaveState();
   std::string savedPath, savedText;
+  // The state (as the file writes it) this process last read or wrote, and the file's path.
+  std::string basePath, baseText;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;
