@@ -273,10 +273,13 @@ TEST_F(SimStateFiles, TwoWriterProcessesLoseNothing) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer " << pid << " failed";
   }
+  // This process held the state from before the writers; a change of its own now keeps
+  // all they stored.
+  ASSERT_EQ(VOWL_DeleteProfile("Before", FALSE), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(SIM_ReloadState(), 1);
   std::vector<std::string> names = ProfileNames();
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected = {"Before"};
+  std::vector<std::string> expected;
   for (const char* tag : {"A", "B"})
     for (int i = 0; i < kEach; ++i) expected.push_back(std::string(tag) + "-" + std::to_string(i));
   std::sort(expected.begin(), expected.end());

@@ -1302,6 +1302,41 @@ class StateDirLock {
 
 }  // namespace
 
+bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
+  struct stat st;
+  if (path.empty() || path != basePath || stat(path.c_str(), &st) != 0) return false;
+  const int64_t mtime = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+  const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
+                        (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
+  if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
+  std::string diskText, e;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
+  // The same bytes (a file replaced within the clock's tick by one of the same size and a
+  // reused inode number is told apart only so).
+  if (path == savedPath && diskText == savedText) return false;
+  Stored disk;
+  if (!ParseState(diskText, disk, e)) return false;
+  bool changed = false;
+  const std::string diskCanon = StateText(disk);
+  if (diskCanon != baseText) {
+    Stored merged;
+    if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
+      stored = merged;
+      changed = true;
+    }
+    baseText = diskCanon;
+  }
+  savedPath = path;
+  savedText = std::move(diskText);
+  savedDev = (uint64_t)st.st_dev;
+  savedIno = (uint64_t)st.st_ino;
+  savedSize = (uint64_t)st.st_size;
+  savedMtimeNs = mtime;
+  return changed;
+}
+
+void World::RefreshStored() { TakeInOtherChanges(basePath, false); }
+
 bool World::SaveState() {
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
@@ -1319,24 +1354,11 @@ bool World::SaveState() {
   // Read, merge and write under the lock: a change another process stored since this one
   // last read or wrote the file is kept, not overwritten.
   StateDirLock lock(dir);
-  std::string diskText, e;
-  const bool sameFile = path == savedPath && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
-                        (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize &&
-                        mtimeNs(st) == savedMtimeNs;
-  if (!sameFile && path == basePath && VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) {
-    Stored disk;
-    if (ParseState(diskText, disk, e)) {
-      const std::string diskCanon = StateText(disk);
-      if (diskCanon != baseText) {
-        Stored merged;
-        if (ParseState(MergeStateText(baseText, text, diskCanon), merged, e)) {
-          stored = merged;
-          text = StateText(stored);
-        }
-      }
-    }
+  if (TakeInOtherChanges(path, true)) {
+    text = StateText(stored);
+    if (text == savedText) return true;  // what the file holds already
   }
-  e.clear();
+  std::string e;
   if (!WriteFileAtomic(path, text, e)) {
     SetError(e);
     savedPath.clear();
@@ -1467,6 +1489,13 @@ int World::ReadState() {
   // What this process knows the file to hold (nothing yet: the scenario's state), the base
   // of a later save's merge with what other processes stored meanwhile.
   basePath = path;
+  if (std::string dir, why; !UsableStateDir(dir, why)) {
+    // Not the user's own folder: what it holds is not taken either.
+    SetError("the state directory is not used: " + why);
+    FreshStored(stored, scenario);
+    baseText = StateText(stored);
+    return 2;
+  }
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // Nothing stored yet: the scenario's profiles are what the library holds.
     FreshStored(stored, scenario);

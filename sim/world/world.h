@@ -316,6 +316,12 @@ class World {
   // read or wrote it, is not written again (the programs store unchanged settings at start
   // and from their timers).
   bool SaveState();
+  // Takes in what other processes stored since this one last read or wrote the state file,
+  // keeping the changes this process made meanwhile (every export starts with it).
+  void RefreshStored();
+  // The same for the file at path (read whenever readAlways, else only when its size, inode
+  // or time changed); true when the stored state changed.
+  bool TakeInOtherChanges(const std::string& path, bool readAlways);
   std::string savedPath, savedText;
   // The state (as the file writes it) this process last read or wrote, and the file's path.
   std::string basePath, baseText;

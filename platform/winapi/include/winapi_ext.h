@@ -166,6 +166,9 @@ BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t whySize);
 // ~/.local/state/vosim (the home from the password database when HOME is unset).  Made when
 // missing and checked as VoFile_PrivateDir does; dir receives the path either way.
 BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize);
+// The state directory's path alone, nothing made or checked: its length, or the size needed
+// (with the terminating zero) when dirSize is too small; 0 when no home folder is known.
+DWORD VoState_Path(char* dir, size_t dirSize);
 // For tests: the user the folder checks take as the owner (-1: the real user).
 void VoFile_SetOwnerForTests(long uid);
 

@@ -766,6 +766,14 @@ VO_EXTERN_C BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t 
   return ok ? TRUE : FALSE;
 }
 
+VO_EXTERN_C DWORD VoState_Path(char* dir, size_t dirSize) {
+  const std::string d = StateDirPath();
+  if (d.empty()) return 0;
+  if (!dir || dirSize <= d.size()) return static_cast<DWORD>(d.size() + 1);
+  memcpy(dir, d.c_str(), d.size() + 1);
+  return static_cast<DWORD>(d.size());
+}
+
 VO_EXTERN_C BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, DWORD mode, DWORD flags) {
   if (!path || !*path || (!data && size)) {
     errno = EINVAL;
