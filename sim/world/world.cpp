@@ -1311,11 +1311,26 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
   std::string diskText, e;
   if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
+  auto remember = [&] {
+    savedPath = path;
+    savedDev = (uint64_t)st.st_dev;
+    savedIno = (uint64_t)st.st_ino;
+    savedSize = (uint64_t)st.st_size;
+    savedMtimeNs = mtime;
+  };
   // The same bytes (a file replaced within the clock's tick by one of the same size and a
   // reused inode number is told apart only so).
-  if (path == savedPath && diskText == savedText) return false;
+  if (path == savedPath && diskText == savedText) {
+    remember();
+    return false;
+  }
   Stored disk;
-  if (!ParseState(diskText, disk, e)) return false;
+  if (!ParseState(diskText, disk, e)) {
+    // Damaged: not taken in, not read again until it changes; the next save replaces it.
+    remember();
+    savedText = std::move(diskText);
+    return false;
+  }
   bool changed = false;
   const std::string diskCanon = StateText(disk);
   if (diskCanon != baseText) {
@@ -1326,12 +1341,8 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     }
     baseText = diskCanon;
   }
-  savedPath = path;
+  remember();
   savedText = std::move(diskText);
-  savedDev = (uint64_t)st.st_dev;
-  savedIno = (uint64_t)st.st_ino;
-  savedSize = (uint64_t)st.st_size;
-  savedMtimeNs = mtime;
   return changed;
 }
 
