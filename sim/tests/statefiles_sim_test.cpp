@@ -233,7 +233,7 @@ TEST_F(SimStateFiles, ExportIntoASharedFolderWritesOnlyItsTarget) {
 }
 
 // Run only as a child of TwoWriterProcessesLoseNothing: adds VOSIM_TEST_WRITER_COUNT
-// profiles named after VOSIM_TEST_WRITER.
+// profiles named after VOSIM_TEST_WRITER, and halfway one named "Both".
 TEST_F(SimStateFiles, DISABLED_Writer) {
   const char* tag = getenv("VOSIM_TEST_WRITER");
   const char* count = getenv("VOSIM_TEST_WRITER_COUNT");
@@ -242,6 +242,11 @@ TEST_F(SimStateFiles, DISABLED_Writer) {
     const std::string name = std::string(tag) + "-" + std::to_string(i);
     WLANPROFILE p = Profile(name);
     ASSERT_EQ(VOWL_WriteProfile(name.c_str(), &p), VOWL_ERROR_SUCCESS) << name;
+    if (i == atoi(count) / 2) {  // one name both writers add, each with its own key
+      WLANPROFILE both = Profile("Both");
+      memcpy(both.chPskKey, tag, 1);
+      ASSERT_EQ(VOWL_WriteProfile("Both", &both), VOWL_ERROR_SUCCESS);
+    }
   }
 }
 
@@ -279,7 +284,7 @@ TEST_F(SimStateFiles, TwoWriterProcessesLoseNothing) {
   ASSERT_EQ(SIM_ReloadState(), 1);
   std::vector<std::string> names = ProfileNames();
   std::sort(names.begin(), names.end());
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = {"Both"};
   for (const char* tag : {"A", "B"})
     for (int i = 0; i < kEach; ++i) expected.push_back(std::string(tag) + "-" + std::to_string(i));
   std::sort(expected.begin(), expected.end());

@@ -1281,6 +1281,24 @@ std::string MergeStateText(const std::string& baseText, const std::string& oursT
   return out;
 }
 
+// A profile name that this process and another one both added (or changed) stays once: as
+// this process holds it.
+void KeepOneProfileEachName(Stored& merged, const Stored& ours) {
+  auto name = [](const WLANPROFILE& p) { return std::string(p.strProfileName); };
+  std::vector<WLANPROFILE> kept;
+  for (const WLANPROFILE& p : merged.profiles) {
+    auto same = [&](const WLANPROFILE& q) { return name(q) == name(p); };
+    auto at = std::find_if(kept.begin(), kept.end(), same);
+    if (at == kept.end()) {
+      kept.push_back(p);
+      continue;
+    }
+    auto mine = std::find_if(ours.profiles.begin(), ours.profiles.end(), same);
+    if (mine != ours.profiles.end() && memcmp(&*mine, &p, sizeof p) == 0) *at = p;
+  }
+  merged.profiles = std::move(kept);
+}
+
 // Holds the state directory's lock (shared by every process of the user) for its life.
 class StateDirLock {
  public:
@@ -1336,6 +1354,7 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   if (diskCanon != baseText) {
     Stored merged;
     if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
+      KeepOneProfileEachName(merged, stored);
       stored = merged;
       changed = true;
     }
