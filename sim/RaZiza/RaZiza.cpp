@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "VoWLAPI.h"
@@ -55,22 +54,17 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string StateDir() {
-  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
-  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
-  if (const char* h = getenv("HOME"); h && *h) return std::string(h) + "/.local/state/vosim";
-  return "";
-}
-
+// The hand-over's record: appended to "RaZiza.log" of the state directory, never through a
+// link, and only in a state directory of the user's own.
 void Record(const std::string& line) {
-  const std::string dir = StateDir();
-  if (dir.empty()) return;
-  mkdir(dir.c_str(), 0700);
-  const std::string path = dir + "/RaZiza.log";
-  std::ofstream out(path, std::ios::app);
-  out << line << "\n";
-  out.close();
-  chmod(path.c_str(), 0600);
+  std::string dir, why;
+  if (!VoStateDir(&dir, &why)) {
+    Say(why + "; the hand-over is not recorded");
+    return;
+  }
+  const std::string text = line + "\n";
+  if (!VoFile_Append((dir + "/RaZiza.log").c_str(), text.data(), text.size(), 0600))
+    Say(std::string("RaZiza.log cannot be written: ") + strerror(errno));
 }
 
 // Waits until the process that started this one has ended; false after the time limit.

@@ -10,16 +10,20 @@
 // "stopped" again.  Its state is the file "VoMediaServer.state" of the simulation's state
 // directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
+// Connections are served side by side (the HTTP library's threads), so a slow or silent
+// client delays nobody else; one idle for 10 seconds is closed.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <microhttpd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,32 +40,26 @@
 
 namespace {
 
+constexpr int kBacklog = 256;
+constexpr unsigned kThreads = 4, kMaxConnections = 512, kIdleSeconds = 10;
+
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 void Say(const std::string& line) { OutputDebugStringA(("[VoMediaServer] " + line + "\n").c_str()); }
 
-std::string StateDir() {
-  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
-  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
-  if (const char* h = getenv("HOME"); h && *h) return std::string(h) + "/.local/state/vosim";
-  return "";
-}
-
-// The state file, written whole (temporary file, then rename), mode 0600.
+// The state file, written whole (a temporary file of its own, then rename), mode 0600, and
+// only in a state directory of the user's own.
 void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
-  const std::string dir = StateDir();
-  if (dir.empty()) return;
-  mkdir(dir.c_str(), 0700);
-  const std::string path = dir + "/VoMediaServer.state";
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
+  std::string dir, why;
+  if (!VoStateDir(&dir, &why)) {
+    Say(why + "; the state file is not written");
+    return;
+  }
   const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
                            std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  const bool ok = write(fd, text.data(), text.size()) == (ssize_t)text.size();
-  close(fd);
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
+  if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK))
+    Say(std::string("the state file cannot be written: ") + strerror(errno));
 }
 
 bool Printable(const std::string& s) {
@@ -100,22 +98,22 @@ struct Server {
   std::string name;  // the friendly name
 };
 
-bool SendAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += (size_t)n;
-  }
-  return true;
+// One answer: HTTP/1.0, the connection closed after it, HEAD without the body.
+MHD_Result Queue(MHD_Connection* c, unsigned code, MHD_Response* r, const std::string& type) {
+  if (!r) return MHD_NO;
+  MHD_add_response_header(r, "Server", "VoMediaServer");
+  MHD_add_response_header(r, "Content-Type", type.c_str());
+  MHD_add_response_header(r, "Connection", "close");
+  MHD_set_response_options(r, MHD_RF_HTTP_VERSION_1_0_RESPONSE, MHD_RO_END);
+  const MHD_Result ok = MHD_queue_response(c, code, r);
+  MHD_destroy_response(r);
+  return ok;
 }
 
-void Reply(int fd, int code, const char* reason, const std::string& type, const std::string& body, bool head) {
-  std::string h = "HTTP/1.0 " + std::to_string(code) + " " + reason + "\r\nServer: VoMediaServer\r\n" +
-                  "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
-                  "\r\nConnection: close\r\n\r\n";
-  SendAll(fd, head ? h : h + body);
+MHD_Result Reply(MHD_Connection* c, unsigned code, const std::string& type, const std::string& body) {
+  return Queue(c, code, MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()),
+                                                        MHD_RESPMEM_MUST_COPY),
+               type);
 }
 
 // A path inside the shared folder (the folder itself included), resolved; false for
@@ -149,40 +147,37 @@ std::string Listing(const Server& s, const std::string& dir, const std::string& 
   return body;
 }
 
-void Serve(const Server& s, int fd) {
-  // One request per connection: the request head within 8 KiB and 5 seconds.
-  std::string req;
-  char buf[1024];
-  while (req.find("\r\n\r\n") == std::string::npos && req.find("\n\n") == std::string::npos) {
-    if (req.size() > 8192) return Reply(fd, 431, "Request Header Fields Too Large", "text/plain", "too large\n", false);
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 5000) <= 0) return;
-    const ssize_t n = recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    req.append(buf, (size_t)n);
-  }
-  const MediaRequest r = ParseMediaRequest(req);
-  const bool head = r.head;
-  if (r.status == 400) return Reply(fd, 400, "Bad Request", "text/plain", "bad request\n", false);
-  if (r.status == 405) return Reply(fd, 405, "Method Not Allowed", "text/plain", "read only\n", false);
-  if (r.status != 0) return Reply(fd, 403, "Forbidden", "text/plain", "outside the shared folder\n", head);
-  const std::string& target = r.target;
+// The library hands the request's path over as it came (the escapes are decoded by
+// ParseMediaRequest, which refuses what climbs out of the folder before decoding matters).
+size_t KeepEscapes(void*, MHD_Connection*, char* s) { return strlen(s); }
+
+MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
+                 size_t* uploadSize, void**) {
+  const Server& s = *static_cast<const Server*>(cls);
+  if (*uploadSize != 0) return MHD_NO;  // nothing is uploaded to a read-only share
+  const MediaRequest r = ParseMediaRequest(std::string(method) + " " + url + " HTTP/1.0\r\n\r\n");
+  if (r.status == 400) return Reply(c, 400, "text/plain", "bad request\n");
+  if (r.status == 405) return Reply(c, 405, "text/plain", "read only\n");
+  if (r.status != 0) return Reply(c, 403, "text/plain", "outside the shared folder\n");
   std::string resolved;
-  if (!Inside(s, r.path, resolved)) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
+  if (!Inside(s, r.path, resolved)) return Reply(c, 404, "text/plain", "not found\n");
   struct stat st;
-  if (stat(resolved.c_str(), &st) != 0) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
-  if (S_ISDIR(st.st_mode)) return Reply(fd, 200, "OK", "text/html; charset=utf-8", Listing(s, resolved, target), head);
-  if (!S_ISREG(st.st_mode)) return Reply(fd, 404, "Not Found", "text/plain", "not found\n", head);
-  const int f = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (f < 0) return Reply(fd, 403, "Forbidden", "text/plain", "cannot read\n", head);
-  std::string h = "HTTP/1.0 200 OK\r\nServer: VoMediaServer\r\nContent-Type: application/octet-stream\r\n"
-                  "Content-Length: " + std::to_string((long long)st.st_size) + "\r\nConnection: close\r\n\r\n";
-  if (SendAll(fd, h) && !head) {
-    ssize_t n;
-    while ((n = read(f, buf, sizeof buf)) > 0)
-      if (!SendAll(fd, std::string(buf, (size_t)n))) break;
+  if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
+  if (S_ISDIR(st.st_mode)) return Reply(c, 200, "text/html; charset=utf-8", Listing(s, resolved, r.target));
+  if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
+  const int f = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (f < 0) return Reply(c, 403, "text/plain", "cannot read\n");
+  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(f);
+    return Reply(c, 404, "text/plain", "not found\n");
   }
-  close(f);
+  // Sent from the open file by the library (which closes it), as fast as the client reads.
+  MHD_Response* resp = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), f);
+  if (!resp) {
+    close(f);
+    return MHD_NO;
+  }
+  return Queue(c, 200, resp, "application/octet-stream");
 }
 
 void Ready(int fd, const std::string& text) {
@@ -228,7 +223,7 @@ int main(int argc, char** argv) {
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // this machine only
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (ls < 0 || bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ls, 16) != 0 ||
+  if (ls < 0 || bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ls, kBacklog) != 0 ||
       getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     Say(std::string("cannot listen: ") + strerror(errno));
     Ready(readyFd, "error cannot listen\n");
@@ -243,6 +238,21 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const pid_t parent = getppid();
 
+  // Every connection is served at once, none waits for another: the library's threads poll
+  // them all, a connection that makes no progress for kIdleSeconds is closed, and at most
+  // kMaxConnections are open at a time.
+  MHD_Daemon* d = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Serve, &s, MHD_OPTION_LISTEN_SOCKET,
+      ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
+      MHD_OPTION_END);
+  if (!d) {
+    Say("the server could not be started");
+    Ready(readyFd, "error cannot serve\n");
+    close(ls);
+    return 1;
+  }
+
   VoService_Set(service.c_str(), SERVICE_RUNNING, SERVICE_NO_CHANGE);
   WriteState("running", port, s.name, s.root);
   Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port));
@@ -250,15 +260,10 @@ int main(int argc, char** argv) {
 
   // Serves until stopped, or until the program that started it is gone.
   while (!g_stop && getppid() == parent) {
-    pollfd p = {ls, POLLIN, 0};
-    const int r = poll(&p, 1, 250);
-    if (r <= 0) continue;
-    const int c = accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) continue;
-    Serve(s, c);
-    close(c);
+    struct timespec ts = {0, 250 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
   }
-  close(ls);
+  MHD_stop_daemon(d);  // closes the listening socket too
   VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
   WriteState("stopped", 0, s.name, s.root);
   Say("stopped");

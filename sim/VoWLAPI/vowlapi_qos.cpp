@@ -24,6 +24,7 @@ std::string MfpArgs(const MFP_CONTROL& c) {
 #define ENTER(args)                                   \
   World& w = World::Get();                            \
   std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.RefreshStored();                                  \
   w.Log(std::string(__func__) + "(" + (args) + ")");  \
   {                                                   \
     int forced_;                                      \

@@ -4,13 +4,32 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
 
-// The whole answer (status line, head and body); empty when nothing listens.
-inline std::string LocalHttpGet(int port, const std::string& target) {
+// A connection to 127.0.0.1:port; -1 when nothing listens.
+inline int LocalConnect(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// The whole answer (status line, head and body); empty when nothing listens.  With a limit,
+// a wait for the server longer than limitSeconds ends the answer where it stands.
+inline std::string LocalHttpGet(int port, const std::string& target, int limitSeconds = 0) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd >= 0 && limitSeconds > 0) {
+    timeval tv{limitSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));

@@ -157,6 +157,48 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
   EXPECT_EQ(StateFile(state_)["State"], "stopped");
 }
 
+TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
+  const std::string big(4 << 20, 'x');
+  std::ofstream(share_ + "/big.bin", std::ios::binary) << big;
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+
+  std::vector<int> held;
+  // A client that sends its request head a little at a time and never ends it.
+  const int slow = LocalConnect(port);
+  ASSERT_GE(slow, 0);
+  ASSERT_EQ(send(slow, "GET /song.txt HTTP/1.0\r\nHo", 27, MSG_NOSIGNAL), 27);
+  held.push_back(slow);
+  // Ten connections that say nothing.
+  for (int i = 0; i < 10; ++i) {
+    const int c = LocalConnect(port);
+    ASSERT_GE(c, 0);
+    held.push_back(c);
+  }
+  // A client that asks for the large file and never reads it.
+  const int deaf = socket(AF_INET, SOCK_STREAM, 0);
+  const int small = 4096;
+  setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(deaf, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string req = "GET /big.bin HTTP/1.0\r\n\r\n";
+  ASSERT_EQ(send(deaf, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
+  held.push_back(deaf);
+
+  // Served while all of them are held open: answered whole (a server that took one
+  // connection at a time would still be waiting on the first of them when the limit ends
+  // this wait, far beyond any normal answer's time).
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt", 20)), "la la la");
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/big.bin", 20)).size(), big.size());
+  for (int fd : held) close(fd);
+}
+
 TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
   // Names and folders must end inside their buffers.
   char name[64];

@@ -7,3 +7,7 @@ add_test(NAME sim_fuzz_profilefile
   COMMAND "${CMAKE_SOURCE_DIR}/sim/world/fuzz/run_fuzz_profilefile.sh" "${CMAKE_SOURCE_DIR}/sim/world"
           "${CMAKE_BINARY_DIR}/sim_fuzz_profilefile" 10)
 set_tests_properties(sim_fuzz_profilefile PROPERTIES TIMEOUT 300 LABELS fuzz)
+
+# The library's files in the state directory and in shared folders: refused folders, planted
+# links, two writer processes.
+vo_add_test(sim_statefiles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/statefiles_sim_test.cpp LIBS sim_VoWLAPI vosim_world_headers)

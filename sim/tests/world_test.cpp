@@ -345,7 +345,7 @@ TEST_F(SimWorld, StoredStateSurvivesAReloadWithPrivateModes) {
 }
 
 // Storing an unchanged state leaves the file alone; a file that another program replaced
-// meanwhile gets this library's state again.
+// meanwhile is taken in, and this library's change is stored over it.
 TEST_F(SimWorld, UnchangedStateIsNotWrittenAgain) {
   SelectAdapter();
   const std::string file = dir_ + "/vowlapi.state";

@@ -13,6 +13,7 @@
 
 #include "driverfile.h"
 #include "windows.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
   if (fileName.empty() || fileName.find('/') != std::string::npos || fileName.find('\\') != std::string::npos ||
       fileName == "." || fileName == "..")
     return;
+  std::string state;
+  if (!VoStateDir(&state)) return;  // nothing is written into a folder that is not the user's own
   char sys[MAX_PATH];
   DWORD n = GetSystemDirectoryA(sys, sizeof sys);
   if (n == 0 || n >= sizeof sys) return;
@@ -84,10 +87,5 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
   uint16_t parts[4];
   ParseVersion(version, parts);
   const std::vector<unsigned char> image = DriverImage(parts);
-  std::string tmp = path + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool ok = write(fd, image.data(), image.size()) == static_cast<ssize_t>(image.size());
-  ok = (close(fd) == 0) && ok;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) unlink(tmp.c_str());
+  VoFile_WriteAtomic(path.c_str(), image.data(), image.size(), 0600, VOFILE_FORCE_MODE | VOFILE_NOT_DURABLE);
 }

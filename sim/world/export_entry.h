@@ -1,4 +1,5 @@
-// The opening of every export of the simulated libraries: lock the world, log the call,
+// The opening of every export of the simulated libraries: lock the world, take in what other
+// processes stored meanwhile, log the call,
 // honour a scripted failure and, unless the export runs it itself, the work that has become due.
 #pragma once
 
@@ -11,6 +12,7 @@
 #define VOSIM_ENTER_NO_PUMP(args)                     \
   vosim::World& w = vosim::World::Get();              \
   std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
+  w.RefreshStored();                                  \
   w.Log(std::string(__func__) + "(" + (args) + ")");  \
   {                                                   \
     int forced_;                                      \

@@ -189,9 +189,8 @@ bool P2pSharing() {
 }
 
 bool P2pSetSharing(bool on) {
-  const std::string dir = StateDir();
-  std::string e;
-  return MakeDirs(dir) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+  std::string dir, e;
+  return UsableStateDir(dir, e) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
 }
 
 }  // namespace vosim

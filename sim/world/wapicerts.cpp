@@ -149,9 +149,9 @@ int WapiCerts::Load() {
 }
 
 bool WapiCerts::Save() {
-  const std::string dir = StateDir();
-  if (!MakeDirs(dir)) {
-    error = "cannot create state directory " + dir;
+  std::string dir, why;
+  if (!UsableStateDir(dir, why)) {
+    error = "the state directory is not used: " + why;
     return false;
   }
   std::ostringstream o;

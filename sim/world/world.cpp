@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,45 +337,14 @@ bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& value,
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error) {
-  std::string tmp = path + ".tmp";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) { error = "cannot write " + tmp + ": " + strerror(errno); return false; }
-  fchmod(fd, 0600);
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t w = write(fd, data.data() + off, data.size() - off);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      error = std::string("write failed: ") + strerror(errno);
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    off += (size_t)w;
-  }
-  fsync(fd);
-  close(fd);
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
-    error = std::string("rename failed: ") + strerror(errno);
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  // Through a temporary file of its own name, made exclusively beside the target; a link at
+  // the target is replaced, not written through.
+  if (VoFile_WriteWhole(path, data, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK)) return true;
+  error = "cannot write " + path + ": " + strerror(errno);
+  return false;
 }
 
-// Creates the missing folders of dir with mode 0700; a folder that exists keeps its mode.
-bool MakeDirs(const std::string& dir) {
-  std::string cur;
-  for (size_t i = 0; i <= dir.size(); ++i) {
-    if (i == dir.size() || (dir[i] == '/' && i > 0)) {
-      cur = dir.substr(0, i);
-      if (mkdir(cur.c_str(), 0700) == 0) chmod(cur.c_str(), 0700);  // whatever the umask
-      else if (errno != EEXIST) return false;
-    }
-  }
-  struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool UsableStateDir(std::string& dir, std::string& why) { return VoStateDir(&dir, &why); }
 
 // Outside files of the world: a scenario or the state file is read only when it is a
 // regular file of a sane size.
@@ -747,10 +717,9 @@ void FreshStored(Stored& s, const Scenario& scenario) {
 }
 
 std::string StateDir() {
-  if (const char* d = getenv("VOSIM_STATE_DIR"); d && *d) return d;
-  if (const char* x = getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/vosim";
-  const char* h = getenv("HOME");
-  return std::string(h && *h ? h : "/tmp") + "/.local/state/vosim";
+  std::string d;
+  VoStateDir(&d);
+  return d;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1130,6 +1099,8 @@ void World::ResetAll() {
   CancelPending();
   lastError.clear();
   stateFailureReported = false;
+  basePath.clear();
+  baseText.clear();
   std::string path = ScenarioSource();
   if (path.empty() || !LoadScenarioFile(path)) {
     std::string e;
@@ -1188,19 +1159,15 @@ bool World::LoadScenarioFile(const std::string& path) {
   return LoadScenarioText(text);
 }
 
-bool World::SaveState() {
-  std::string dir = StateDir();
-  if (!MakeDirs(dir)) {
-    const std::string why = strerror(errno);
-    SetError("cannot create state directory " + dir + ": " + why);
-    ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + why + ").");
-    return false;
-  }
+namespace {
+
+// The stored state as the file holds it: one line a value, in a fixed order.
+std::string StateText(const Stored& st) {
   // Built in one string: the records' hexadecimal text is most of it.
   std::string text;
-  text.reserve(4096 + 2 * (sizeof stored.advance + sizeof stored.wpsMode + sizeof stored.wpsProfile +
-                           sizeof stored.extAp + sizeof stored.wmm + sizeof stored.mfp + sizeof stored.sso +
-                           stored.profiles.size() * (sizeof(WLANPROFILE) + 16)));
+  text.reserve(4096 + 2 * (sizeof st.advance + sizeof st.wpsMode + sizeof st.wpsProfile +
+                           sizeof st.extAp + sizeof st.wmm + sizeof st.mfp + sizeof st.sso +
+                           st.profiles.size() * (sizeof(WLANPROFILE) + 16)));
   auto line = [&](const char* key, const std::string& value) {
     text += key;
     text += '=';
@@ -1214,36 +1181,213 @@ bool World::SaveState() {
     text += '\n';
   };
   text += "[State]\nVersion=1\n";
-  line("RadioSW", stored.radioSw ? "1" : "0");
-  line("OpMode", std::to_string(stored.opMode));
-  hex("ActiveProfile", stored.activeProfile.data(), stored.activeProfile.size());
-  hex("Advance", &stored.advance, sizeof stored.advance);
-  line("CCX2", std::to_string(stored.ccx2));
-  line("WPSFlag", stored.wpsFlag ? "1" : "0");
-  line("WiFiDirectFlag", stored.wifiDirectFlag ? "1" : "0");
-  hex("WPSMode", &stored.wpsMode, sizeof stored.wpsMode);
-  hex("WPSProfile", &stored.wpsProfile, sizeof stored.wpsProfile);
-  hex("ExtAP", &stored.extAp, sizeof stored.extAp);
-  line("PSMode", std::to_string(stored.psMode));
-  hex("WMM", &stored.wmm, sizeof stored.wmm);
-  hex("MFP", &stored.mfp, sizeof stored.mfp);
-  hex("SSO", &stored.sso, sizeof stored.sso);
-  for (auto& p : stored.profiles) hex("Profile", &p, sizeof p);
-  for (auto& v : PacStateValues(stored)) line("PACList", v);
-  text += ApStateLines(stored);
-  text += BaStateLines(stored);
-  text += HostedStateLines(stored);
-  for (auto& v : P2pStateLines(stored)) {
+  line("RadioSW", st.radioSw ? "1" : "0");
+  line("OpMode", std::to_string(st.opMode));
+  hex("ActiveProfile", st.activeProfile.data(), st.activeProfile.size());
+  hex("Advance", &st.advance, sizeof st.advance);
+  line("CCX2", std::to_string(st.ccx2));
+  line("WPSFlag", st.wpsFlag ? "1" : "0");
+  line("WiFiDirectFlag", st.wifiDirectFlag ? "1" : "0");
+  hex("WPSMode", &st.wpsMode, sizeof st.wpsMode);
+  hex("WPSProfile", &st.wpsProfile, sizeof st.wpsProfile);
+  hex("ExtAP", &st.extAp, sizeof st.extAp);
+  line("PSMode", std::to_string(st.psMode));
+  hex("WMM", &st.wmm, sizeof st.wmm);
+  hex("MFP", &st.mfp, sizeof st.mfp);
+  hex("SSO", &st.sso, sizeof st.sso);
+  for (auto& p : st.profiles) hex("Profile", &p, sizeof p);
+  for (auto& v : PacStateValues(st)) line("PACList", v);
+  text += ApStateLines(st);
+  text += BaStateLines(st);
+  text += HostedStateLines(st);
+  for (auto& v : P2pStateLines(st)) {
     text += v;
     text += '\n';
   }
-  for (auto& kv : stored.otherKeys) line(kv.first.c_str(), kv.second);
+  for (auto& kv : st.otherKeys) line(kv.first.c_str(), kv.second);
+  return text;
+}
+
+// One "key=value" line of a state text, in order.
+using StateLines = std::vector<std::pair<std::string, std::string>>;
+StateLines SplitStateText(const std::string& text) {
+  StateLines out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+std::vector<std::string> ValuesOf(const StateLines& lines, const std::string& key) {
+  std::vector<std::string> v;
+  for (const auto& kv : lines)
+    if (kv.first == key) v.push_back(kv.second);
+  return v;
+}
+
+// The values of one key that both this process (ours, from base) and another one (disk, from
+// base) changed: the other's list with what this process removed taken out and what it
+// added put in after the value it follows in ours.
+std::vector<std::string> MergeValues(const std::vector<std::string>& base, const std::vector<std::string>& ours,
+                                     const std::vector<std::string>& disk) {
+  std::vector<std::string> removed = base, added;
+  std::vector<size_t> addedAt;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    auto it = std::find(removed.begin(), removed.end(), ours[i]);
+    if (it != removed.end()) {
+      removed.erase(it);  // in both: kept
+    } else {
+      added.push_back(ours[i]);
+      addedAt.push_back(i);
+    }
+  }
+  std::vector<std::string> out = disk;
+  for (const auto& r : removed)
+    if (auto it = std::find(out.begin(), out.end(), r); it != out.end()) out.erase(it);
+  for (size_t k = 0; k < added.size(); ++k) {
+    const size_t i = addedAt[k];
+    auto pos = out.begin();
+    if (i > 0) {
+      auto anchor = std::find(out.begin(), out.end(), ours[i - 1]);
+      pos = anchor == out.end() ? out.end() : anchor + 1;
+    }
+    out.insert(pos, added[k]);
+  }
+  return out;
+}
+
+// Three-way merge of state texts: base is what this process last read or wrote, ours what it
+// holds now, disk what the file holds now (another process wrote it meanwhile).  A key this
+// process left alone takes the file's values, a key only this process changed takes its own;
+// a key both changed merges their lists of values.
+std::string MergeStateText(const std::string& baseText, const std::string& oursText, const std::string& diskText) {
+  const StateLines base = SplitStateText(baseText), ours = SplitStateText(oursText), disk = SplitStateText(diskText);
+  std::vector<std::string> keys;
+  for (const auto* lines : {&ours, &disk})
+    for (const auto& kv : *lines)
+      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  std::string out = "[State]\n";
+  for (const auto& key : keys) {
+    const auto b = ValuesOf(base, key), o = ValuesOf(ours, key), d = ValuesOf(disk, key);
+    const auto merged = o == b ? d : (d == b ? o : MergeValues(b, o, d));
+    for (const auto& v : merged) out += key + "=" + v + "\n";
+  }
+  return out;
+}
+
+// A profile name that this process and another one both added (or changed) stays once: as
+// this process holds it.
+void KeepOneProfileEachName(Stored& merged, const Stored& ours) {
+  auto name = [](const WLANPROFILE& p) { return std::string(p.strProfileName); };
+  std::vector<WLANPROFILE> kept;
+  for (const WLANPROFILE& p : merged.profiles) {
+    auto same = [&](const WLANPROFILE& q) { return name(q) == name(p); };
+    auto at = std::find_if(kept.begin(), kept.end(), same);
+    if (at == kept.end()) {
+      kept.push_back(p);
+      continue;
+    }
+    auto mine = std::find_if(ours.profiles.begin(), ours.profiles.end(), same);
+    if (mine != ours.profiles.end() && memcmp(&*mine, &p, sizeof p) == 0) *at = p;
+  }
+  merged.profiles = std::move(kept);
+}
+
+// Holds the state directory's lock (shared by every process of the user) for its life.
+class StateDirLock {
+ public:
+  explicit StateDirLock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~StateDirLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StateDirLock(const StateDirLock&) = delete;
+  StateDirLock& operator=(const StateDirLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
+  struct stat st;
+  if (path.empty() || path != basePath || stat(path.c_str(), &st) != 0) return false;
+  const int64_t mtime = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+  const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
+                        (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
+  if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
+  std::string diskText, e;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
+  auto remember = [&] {
+    savedPath = path;
+    savedDev = (uint64_t)st.st_dev;
+    savedIno = (uint64_t)st.st_ino;
+    savedSize = (uint64_t)st.st_size;
+    savedMtimeNs = mtime;
+  };
+  // The same bytes (a file replaced within the clock's tick by one of the same size and a
+  // reused inode number is told apart only so).
+  if (path == savedPath && diskText == savedText) {
+    remember();
+    return false;
+  }
+  Stored disk;
+  if (!ParseState(diskText, disk, e)) {
+    // Damaged: not taken in, not read again until it changes; the next save replaces it.
+    remember();
+    savedText = std::move(diskText);
+    return false;
+  }
+  bool changed = false;
+  const std::string diskCanon = StateText(disk);
+  if (diskCanon != baseText) {
+    Stored merged;
+    if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
+      KeepOneProfileEachName(merged, stored);
+      stored = merged;
+      changed = true;
+    }
+    baseText = diskCanon;
+  }
+  remember();
+  savedText = std::move(diskText);
+  return changed;
+}
+
+void World::RefreshStored() { TakeInOtherChanges(basePath, false); }
+
+bool World::SaveState() {
+  std::string dir, why;
+  if (!UsableStateDir(dir, why)) {
+    SetError("the state directory is not used: " + why);
+    ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
+    return false;
+  }
+  std::string text = StateText(stored);
   const std::string path = dir + "/" + kStateFile;
   struct stat st;
   auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
   if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && mtimeNs(st) == savedMtimeNs)
     return true;
+  // Read, merge and write under the lock: a change another process stored since this one
+  // last read or wrote the file is kept, not overwritten.
+  StateDirLock lock(dir);
+  if (TakeInOtherChanges(path, true)) {
+    text = StateText(stored);
+    if (text == savedText) return true;  // what the file holds already
+  }
   std::string e;
   if (!WriteFileAtomic(path, text, e)) {
     SetError(e);
@@ -1251,6 +1395,8 @@ bool World::SaveState() {
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
   }
+  basePath = path;
+  baseText = text;
   if (stat(path.c_str(), &st) == 0) {
     savedPath = path;
     savedText = text;
@@ -1370,9 +1516,20 @@ int World::ReadState() {
   std::string text, e;
   struct stat st;
   savedPath.clear();
+  // What this process knows the file to hold (nothing yet: the scenario's state), the base
+  // of a later save's merge with what other processes stored meanwhile.
+  basePath = path;
+  if (std::string dir, why; !UsableStateDir(dir, why)) {
+    // Not the user's own folder: what it holds is not taken either.
+    SetError("the state directory is not used: " + why);
+    FreshStored(stored, scenario);
+    baseText = StateText(stored);
+    return 2;
+  }
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     // Nothing stored yet: the scenario's profiles are what the library holds.
     FreshStored(stored, scenario);
+    baseText = StateText(stored);
     return 2;
   }
   Stored s;
@@ -1386,9 +1543,11 @@ int World::ReadState() {
       SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file could not be set aside: " +
                strerror(errno));
     FreshStored(stored, scenario);
+    baseText = StateText(stored);
     return 0;
   }
   stored = s;
+  baseText = StateText(stored);
   // The bytes read are what the file holds while it is the same file, unchanged since it was
   // looked at: a save of the same state then leaves it alone.
   struct stat after;

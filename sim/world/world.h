@@ -268,9 +268,9 @@ void FreshStored(Stored& s, const Scenario& scenario);
 
 // A file of mode 0600 written in full or not at all (temporary file, then rename).
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error);
-// The directory and its parents: the folders made here get mode 0700, one that exists keeps
-// its mode.
-bool MakeDirs(const std::string& dir);
+// The state directory, made when missing; false, with the reason in why, when it may not be
+// used (a link, another user's, writable by others): nothing is then written in it.
+bool UsableStateDir(std::string& dir, std::string& why);
 // The PAC family's lines of the state file ("PACList=" values) and the reading of one.
 std::vector<std::string> PacStateValues(const Stored& s);
 bool ParsePacStateValue(const std::string& value, Stored& s);
@@ -289,7 +289,7 @@ bool ParseState(const std::string& text, Stored& out, std::string& error);
 void Debug(const std::string& line);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
-// ~/.local/state/vosim.
+// ~/.local/state/vosim (see VoState_Directory).
 std::string StateDir();
 
 enum class LinkState { Idle, Connecting, Connected };
@@ -316,7 +316,15 @@ class World {
   // read or wrote it, is not written again (the programs store unchanged settings at start
   // and from their timers).
   bool SaveState();
+  // Takes in what other processes stored since this one last read or wrote the state file,
+  // keeping the changes this process made meanwhile (every export starts with it).
+  void RefreshStored();
+  // The same for the file at path (read whenever readAlways, else only when its size, inode
+  // or time changed); true when the stored state changed.
+  bool TakeInOtherChanges(const std::string& path, bool readAlways);
   std::string savedPath, savedText;
+  // The state (as the file writes it) this process last read or wrote, and the file's path.
+  std::string basePath, baseText;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;

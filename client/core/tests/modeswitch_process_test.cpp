@@ -3,6 +3,7 @@
 // The caller is a shell that starts the switcher with the client's command line and ends,
 // as the client does when it hands the adapter over.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -149,4 +151,41 @@ TEST_F(ModeSwitchProcessTest, ConnectionSharingIsSwitchedAtOnceAndTheModeStays) 
   }
   const std::string bad = "cd '" + dir_.string() + "' && ./RaZiza.exe OFFON" + tail + " 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
+}
+
+// A state folder that others may write in, with links planted at the names the switcher and
+// the library once wrote through: the hand-over records nothing there and follows no link.
+TEST_F(ModeSwitchProcessTest, AStateFolderOthersMayWriteIsNotUsed) {
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home);
+  const struct {
+    const char* link;
+    const char* victim;
+  } plants[] = {{"RaZiza.log", "notes.txt"}, {"ConnectionSharing.tmp", "c.txt"}, {"vowlapi.state.tmp", "important.txt"}};
+  for (const auto& p : plants) {
+    std::ofstream(home / p.victim) << "mine\n";
+    fs::create_symlink(home / p.victim, dir_ / "state" / p.link);
+  }
+  fs::permissions(dir_ / "state", fs::perms::all);  // 0777
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "state")) names.insert(e.path().filename().string());
+    return names;
+  };
+  const std::set<std::string> before = listing();
+  const std::string stateBefore = Read(dir_ / "state" / "vowlapi.state");
+  // Recorded while the access-point utility is missing, from a caller that ends at once.
+  const std::string cmd = "cd '" + dir_.string() + "' && sh -c './RaZiza.exe OFFON Stelvon Brimmar " + kTail +
+                          " >/dev/null 2>&1 & echo $! > raziza.pid'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const pid_t pid = static_cast<pid_t>(std::stol(Read(dir_ / "raziza.pid")));
+  ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; })) << "the switcher ended";
+  const std::string share = "cd '" + dir_.string() + "' && ./RaZiza.exe ON X X " + kTail + " 2>/dev/null";
+  std::system(share.c_str());
+  for (const auto& p : plants) {
+    EXPECT_EQ(Read(home / p.victim), "mine\n") << p.victim;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "state" / p.link)) << p.link;
+  }
+  EXPECT_EQ(listing(), before) << "nothing new in the folder";
+  EXPECT_EQ(Read(dir_ / "state" / "vowlapi.state"), stateBefore);
 }

@@ -148,6 +148,35 @@ void VoSession_Notify(DWORD code, DWORD sessionId);
 BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size);
 const char* VoFile_RefusalText(int err);
 
+// Files of the user's own (stored state, logs, exported profiles).
+// VoFile_WriteAtomic replaces path whole: the data goes to a temporary file of a unique name,
+// made exclusively beside the target (O_EXCL, so never through a link someone planted), and
+// is renamed into place; a failure leaves the old file and no temporary one.  The new file
+// gets mode when it is new or with VOFILE_FORCE_MODE, else the old file's mode; a link at path
+// is written through to its target unless VOFILE_REPLACE_LINK is given.  Forced to the disk
+// before the rename unless VOFILE_NOT_DURABLE.  FALSE with errno set on failure.
+#define VOFILE_REPLACE_LINK 1u
+#define VOFILE_FORCE_MODE 2u
+#define VOFILE_NOT_DURABLE 4u
+BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, DWORD mode, DWORD flags);
+// Appends to path, made with modeIfNew when missing.  A link, anything but a regular file,
+// and a file another user owns are refused (FALSE, errno set) and left alone.
+BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew);
+// A folder for state or runtime files.  With create, it is made (with its missing parents,
+// mode 0700) when missing.  FALSE, with the reason as a sentence in why, when it is a
+// symbolic link, not a folder, owned by another user, or writable by group or others:
+// nothing may then be written in it.
+BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t whySize);
+// The simulation's state directory: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
+// ~/.local/state/vosim (the home from the password database when HOME is unset).  Made when
+// missing and checked as VoFile_PrivateDir does; dir receives the path either way.
+BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize);
+// The state directory's path alone, nothing made or checked: its length, or the size needed
+// (with the terminating zero) when dirSize is too small; 0 when no home folder is known.
+DWORD VoState_Path(char* dir, size_t dirSize);
+// For tests: the user the folder checks take as the owner (-1: the real user).
+void VoFile_SetOwnerForTests(long uid);
+
 // Profile (ini) reads in a batch.  Between VoProfile_Batch(TRUE) and VoProfile_Batch(FALSE)
 // the profile reads of the calling thread look each file name up on the disk once (the file,
 // or its absence) and take that answer for the later reads of the same name; outside a batch
@@ -190,6 +219,20 @@ inline bool VoFile_ReadRegular(const char* path, size_t maxBytes, std::string* o
   out->assign(data, size);
   free(data);
   return true;
+}
+
+// The state directory (see VoState_Directory); false with why filled when it may not be used.
+inline bool VoStateDir(std::string* dir, std::string* why = nullptr) {
+  char d[4096], w[4352];
+  const bool ok = VoState_Directory(d, sizeof d, w, sizeof w) != FALSE;
+  if (dir) *dir = d;
+  if (why) *why = ok ? std::string() : std::string(w);
+  return ok;
+}
+
+// Replaces a file whole (see VoFile_WriteAtomic).
+inline bool VoFile_WriteWhole(const std::string& path, const std::string& data, DWORD mode, DWORD flags = 0) {
+  return VoFile_WriteAtomic(path.c_str(), data.data(), data.size(), mode, flags) != FALSE;
 }
 
 template <class F>

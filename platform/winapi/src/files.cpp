@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,21 +146,26 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew, bool durable) {
+bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew, bool durable,
+                     unsigned flags) {
   std::string path = pathIn;
   char real[PATH_MAX];
   struct stat lst;
-  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && realpath(path.c_str(), real)) path = real;
+  if (!(flags & kReplaceLink) && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
+      realpath(path.c_str(), real))
+    path = real;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // A name of its own, made exclusively beside the target (never a link someone planted).
   std::string tmpl = Join(dir, "." + base + ".XXXXXX");
   std::vector<char> t(tmpl.begin(), tmpl.end());
   t.push_back('\0');
   int fd = mkostemp(t.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : static_cast<mode_t>(modeIfNew);
+  mode_t mode = !(flags & kForceMode) && stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777)
+                                                                       : static_cast<mode_t>(modeIfNew);
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
   if (ok && durable) ok = fsync(fd) == 0;
   int e = errno;
@@ -173,6 +179,53 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
     errno = e;
   }
   return ok;
+}
+
+int OpenForAppend(const std::string& path, int modeIfNew) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                static_cast<mode_t>(modeIfNew));
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != OwnerUid()) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+namespace {
+long g_ownerForTests = -1;
+}
+
+uid_t OwnerUid() { return g_ownerForTests >= 0 ? static_cast<uid_t>(g_ownerForTests) : getuid(); }
+
+std::string HomeDir() {
+  const char* h = getenv("HOME");
+  if (h && h[0] == '/') return h;
+  // Not from the environment: the user's entry in the password database.
+  std::vector<char> buf(16384);
+  struct passwd pw, *found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return {};
+}
+
+bool PrivateDirUsable(const std::string& dir, bool create, std::string* why) {
+  auto refuse = [&](const std::string& text) {
+    if (why) *why = "the folder " + dir + " " + text;
+    return false;
+  };
+  if (dir.empty() || dir[0] != '/') return refuse("is not an absolute path");
+  if (create) EnsureDir0700(dir);
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0) return refuse(std::string("cannot be used: ") + strerror(errno));
+  if (S_ISLNK(st.st_mode)) return refuse("is a symbolic link; it is not used");
+  if (!S_ISDIR(st.st_mode)) return refuse("is not a folder");
+  if (st.st_uid != OwnerUid()) return refuse("belongs to another user; it is not used");
+  if (st.st_mode & 0022) return refuse("can be written by other users; it is not used");
+  return true;
 }
 
 }  // namespace vo
@@ -690,4 +743,63 @@ VO_EXTERN_C BOOL VoMemory_GiveBackPages(void* data, size_t size, void** first, v
   if (first) *first = reinterpret_cast<void*>(a);
   if (end) *end = reinterpret_cast<void*>(b);
   return TRUE;
+}
+
+VO_EXTERN_C void VoFile_SetOwnerForTests(long uid) { g_ownerForTests = uid; }
+
+VO_EXTERN_C BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t whySize) {
+  std::string w;
+  const bool ok = PrivateDirUsable(dir ? std::string(dir) : std::string(), create != FALSE, &w);
+  if (why && whySize) snprintf(why, whySize, "%s", w.c_str());
+  return ok ? TRUE : FALSE;
+}
+
+VO_EXTERN_C BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize) {
+  const std::string d = StateDirPath();
+  std::string w;
+  bool ok = !d.empty();
+  if (!ok) w = "there is no state folder: no home folder is known";
+  else ok = PrivateDirUsable(d, true, &w);
+  if (dir && dirSize) snprintf(dir, dirSize, "%s", d.c_str());
+  if (why && whySize) snprintf(why, whySize, "%s", w.c_str());
+  if (ok && d.size() >= dirSize) ok = false;
+  return ok ? TRUE : FALSE;
+}
+
+VO_EXTERN_C DWORD VoState_Path(char* dir, size_t dirSize) {
+  const std::string d = StateDirPath();
+  if (d.empty()) return 0;
+  if (!dir || dirSize <= d.size()) return static_cast<DWORD>(d.size() + 1);
+  memcpy(dir, d.c_str(), d.size() + 1);
+  return static_cast<DWORD>(d.size());
+}
+
+VO_EXTERN_C BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, DWORD mode, DWORD flags) {
+  if (!path || !*path || (!data && size)) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  FilesChangedOnExit note;
+  unsigned f = 0;
+  if (flags & VOFILE_REPLACE_LINK) f |= kReplaceLink;
+  if (flags & VOFILE_FORCE_MODE) f |= kForceMode;
+  return WriteFileAtomic(path, std::string(static_cast<const char*>(data), size), static_cast<int>(mode),
+                         !(flags & VOFILE_NOT_DURABLE), f)
+             ? TRUE
+             : FALSE;
+}
+
+VO_EXTERN_C BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew) {
+  if (!path || !*path || (!data && size)) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  FilesChangedOnExit note;
+  const int fd = OpenForAppend(path, static_cast<int>(modeIfNew));
+  if (fd < 0) return FALSE;
+  bool ok = WriteAll(fd, std::string(static_cast<const char*>(data), size));
+  const int e = errno;
+  if (close(fd) != 0) ok = false;
+  if (!ok) errno = e;
+  return ok ? TRUE : FALSE;
 }

@@ -144,8 +144,24 @@ std::string SlashPath(const char* path);
 bool IEquals(const std::string& a, const std::string& b);
 std::string ToLowerAscii(std::string s);
 void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
-// Replaces the file through a temporary one and a rename; durable: forced to the disk first.
-bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true);
+// Replaces the file through a temporary one of a unique name, made exclusively beside it, and
+// a rename; durable: forced to the disk first.  The new file keeps the old one's mode (else
+// modeIfNew), and a link at path is written through to its target, unless flags say otherwise.
+enum : unsigned { kReplaceLink = 1, kForceMode = 2 };
+bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true,
+                     unsigned flags = 0);
+// Opens a file to append to: made with modeIfNew when missing; a link, anything but a
+// regular file, or a file of another user is refused (-1, errno set).
+int OpenForAppend(const std::string& path, int modeIfNew);
+// The user whose folders and files the programs use (the real user, unless tests set one).
+uid_t OwnerUid();
+// The home folder: HOME when it is an absolute path, else the password database's; "" when
+// neither is known.
+std::string HomeDir();
+// A folder for state or runtime files: made (with its missing parents, mode 0700) when
+// create asks for it; false, with the reason in why, when it is a link, not a folder, owned by
+// another user or writable by group or others.
+bool PrivateDirUsable(const std::string& dir, bool create, std::string* why);
 // Reads a regular file of at most limit bytes.  Anything else is refused without being
 // opened for long or read at all: false with errno EISDIR (a folder), EINVAL (a FIFO, device
 // or socket) or EFBIG (over the limit, also when it grows past it while read); other errno
@@ -180,7 +196,8 @@ std::string ExePath();
 std::string ExeDir();
 
 // ---- state (registry.cpp) ----------------------------------------------------------
-std::string StateDir();  // created 0700
+std::string StateDir();      // created 0700
+std::string StateDirPath();  // the same path, nothing created
 bool EnsureDir0700(const std::string& dir);
 
 // ---- regions (regions.cpp) ---------------------------------------------------------

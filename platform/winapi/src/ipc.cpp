@@ -98,7 +98,9 @@ std::string Unescape(const std::string& s) {
 bool SafeDir(const std::string& d, bool create) {
   if (create) mkdir(d.c_str(), 0700);
   struct stat st;
-  if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+  if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != OwnerUid()) return false;
+  // Writable by others: anything may have been planted in it; only read access is taken back.
+  if (st.st_mode & 0022) return false;
   if ((st.st_mode & 0077) != 0 && chmod(d.c_str(), 0700) != 0) return false;
   return true;
 }

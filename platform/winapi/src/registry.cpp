@@ -31,7 +31,7 @@ bool EnsureDir0700(const std::string& dir) {
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string StateDir() {
+std::string StateDirPath() {
   std::string d;
   const char* v = getenv("VOSIM_STATE_DIR");
   if (v && *v) {
@@ -39,11 +39,17 @@ std::string StateDir() {
   } else if ((v = getenv("XDG_STATE_HOME")) && v[0] == '/') {
     d = std::string(v) + "/vosim";
   } else {
-    const char* home = getenv("HOME");
-    d = std::string(home && *home ? home : "/tmp") + "/.local/state/vosim";
+    const std::string home = HomeDir();
+    if (home.empty()) return {};
+    d = home + "/.local/state/vosim";
   }
   while (d.size() > 1 && d.back() == '/') d.pop_back();
-  EnsureDir0700(d);
+  return d;
+}
+
+std::string StateDir() {
+  std::string d = StateDirPath();
+  if (!d.empty()) EnsureDir0700(d);
   return d;
 }
 
@@ -121,9 +127,13 @@ std::vector<std::string> Fields(const std::string& line) {
 
 std::string StorePath() { return StateDir() + "/winreg"; }
 
+// The store is kept only in a state folder of the user's own.
+bool StoreDirUsable() { return PrivateDirUsable(StateDirPath(), true, nullptr); }
+
 // A damaged line is skipped; the rest of the store stays usable.
 Store LoadStore() {
   Store s;
+  if (!StoreDirUsable()) return s;
   if (!ReadWholeFile(StorePath(), &s.text)) return s;
   s.read = true;
   const std::string& text = s.text;
@@ -154,6 +164,7 @@ bool SaveStore(const Store& s) {
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
   if (s.read && t == s.text) return true;
+  if (!StoreDirUsable()) return false;
   return WriteFileAtomic(StorePath(), t, 0600);
 }
 
@@ -162,7 +173,9 @@ template <class F>
 auto Modify(F fn) -> decltype(fn(std::declval<Store&>())) {
   static std::mutex* local = new std::mutex;
   std::lock_guard<std::mutex> lk(*local);
-  int fd = open((StateDir() + "/winreg.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = StoreDirUsable() ? open((StateDirPath() + "/winreg.lock").c_str(),
+                                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600)
+                            : -1;
   if (fd >= 0) flock(fd, LOCK_EX);
   Store s = LoadStore();
   auto r = fn(s);

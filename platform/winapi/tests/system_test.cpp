@@ -1,5 +1,6 @@
 // Modules, starting programs, and the registry and service stand-in.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -427,6 +428,79 @@ TEST_F(Store, SystemDirectoryLivesInTheState) {
   struct stat st;
   ASSERT_EQ(stat(buf, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// The registry store is neither read nor written in a state folder that is not the user's
+// own; the home comes from the password database when HOME is unset, never from /tmp.
+TEST_F(Store, StoreOnlyInAStateFolderOfTheUsersOwn) {
+  const std::string state = dir + "/state";
+  ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(state.c_str(), 0777), 0);
+  HKEY k;
+  DWORD disp = 0;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, &disp),
+            static_cast<LONG>(ERROR_ACCESS_DENIED));
+  struct stat st;
+  EXPECT_NE(lstat((state + "/winreg").c_str(), &st), 0) << "nothing written into a world-writable folder";
+  EXPECT_NE(lstat((state + "/winreg.lock").c_str(), &st), 0);
+  char d[512], why[1024];
+  EXPECT_FALSE(VoState_Directory(d, sizeof d, why, sizeof why));
+  EXPECT_EQ(std::string(d), state);
+  EXPECT_NE(strstr(why, "can be written by other users"), nullptr) << why;
+
+  // No VOSIM_STATE_DIR, no XDG_STATE_HOME, no HOME: the user's home from the password database.
+  const char* home = getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  const char* xdg = getenv("XDG_STATE_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  unsetenv("VOSIM_STATE_DIR");
+  unsetenv("XDG_STATE_HOME");
+  unsetenv("HOME");
+  char* fromDb = nullptr;
+  if (struct passwd* pw = getpwuid(getuid())) fromDb = pw->pw_dir;
+  ASSERT_NE(fromDb, nullptr);
+  const std::string expected = std::string(fromDb) + "/.local/state/vosim";
+  const DWORD n = VoState_Path(d, sizeof d);
+  if (!savedHome.empty()) setenv("HOME", savedHome.c_str(), 1);
+  if (!savedXdg.empty()) setenv("XDG_STATE_HOME", savedXdg.c_str(), 1);
+  EXPECT_EQ(std::string(d, n), expected);
+  EXPECT_EQ(std::string(d).rfind("/tmp/", 0), std::string::npos);
+}
+
+// Whole-file writes never go through a link planted at a temporary name, and appends never
+// through a link at the file itself.
+TEST_F(Store, WritesAndAppendsFollowNoPlantedLink) {
+  const std::string victim = dir + "/notes.txt";
+  { std::ofstream(victim) << "mine\n"; }
+  chmod(victim.c_str(), 0644);
+  const std::string target = dir + "/out.txt";
+  ASSERT_EQ(symlink(victim.c_str(), (target + ".tmp").c_str()), 0);
+  const std::string text = "new text\n";
+  ASSERT_TRUE(VoFile_WriteAtomic(target.c_str(), text.data(), text.size(), 0600, VOFILE_REPLACE_LINK));
+  std::ifstream in(target);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, text);
+
+  const std::string log = dir + "/app.log";
+  ASSERT_EQ(symlink(victim.c_str(), log.c_str()), 0);
+  EXPECT_FALSE(VoFile_Append(log.c_str(), text.data(), text.size(), 0600));
+  const std::string fifo = dir + "/fifo.log";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(VoFile_Append(fifo.c_str(), text.data(), text.size(), 0600)) << "refused at once, not blocked on";
+  const std::string own = dir + "/own.log";
+  ASSERT_TRUE(VoFile_Append(own.c_str(), "a\n", 2, 0600));
+  ASSERT_TRUE(VoFile_Append(own.c_str(), "b\n", 2, 0600));
+  std::ifstream o(own);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(o)), std::istreambuf_iterator<char>()), "a\nb\n");
+  VoFile_SetOwnerForTests(static_cast<long>(getuid()) + 1);
+  EXPECT_FALSE(VoFile_Append(own.c_str(), "c\n", 2, 0600)) << "another user's file is not appended to";
+  VoFile_SetOwnerForTests(-1);
+
+  std::ifstream v(victim);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(v)), std::istreambuf_iterator<char>()), "mine\n");
+  struct stat st;
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 namespace vosim {
 std::string StateDir() { return "/nonexistent"; }
-bool MakeDirs(const std::string&) { return false; }
+bool UsableStateDir(std::string&, std::string& why) {
+  why = "not in the fuzz build";
+  return false;
+}
 bool WriteFileAtomic(const std::string&, const std::string&, std::string& error) {
   error = "not in the fuzz build";
   return false;
