@@ -160,7 +160,8 @@ TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
     EXPECT_EQ(s.hdr.Privacy, c.privacy);
     EXPECT_EQ(VOWL_FrequencyToChannel(s.hdr.Configuration.DSConfig), c.channel);
   }
-  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "ID : 0x0004");
+  // Its button is not pressed: it offers the PIN method, so an automatic PIN run tries it.
+  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "ID : 0x0000");
   EXPECT_EQ(strlen(seen.at("CorvaneHome").ie.chUUID), 32u);
   EXPECT_EQ(seen.at("CorvanePeer").hdr.InfrastructureMode, (ULONG)Ndis802_11IBSS);
   EXPECT_EQ(seen.at("").ie.dwAuthBits, IE_AUTH_WPA2PSK);

@@ -83,8 +83,11 @@ void QueueGroup(World& w) {
   e0.EntryStatus = w.p2p.role == 1 ? 2 : 0;
   const Mac own = P2pOwnMac(w);
   memcpy(e0.chMacAddr, own.data(), 6);
-  const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
-  memcpy(e0.IpAddrs, ip, 4);
+  // Without a group the own device is listed alone, with no role and no address.
+  if (w.p2p.role != 0) {
+    const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
+    memcpy(e0.IpAddrs, ip, 4);
+  }
   e0.CategoryID = Net16(1);
   e0.OUI = Net32(0x0050F204);
   e0.SubCategoryID = Net16(1);
@@ -107,56 +110,83 @@ void QueueGroup(World& w) {
 
 // A group owner is listed with the number of its group and followed by its members; a
 // lone device has a group number of 0.
+void QueueDiscovery(World& w2) {
+  w2.p2p.found.clear();
+  WIFIDIRECT_STATUS st = Event(2);
+  const auto& peers = w2.scenario.peers;
+  auto ownerOf = [&](const Peer& q) {
+    for (int k = 0; k < (int)peers.size(); ++k)
+      if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
+    return -1;
+  };
+  std::vector<int> order;
+  for (int i = 0; i < (int)peers.size(); ++i) {
+    if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
+    order.push_back(i);
+    if (peers[i].owner)
+      for (int k = 0; k < (int)peers.size(); ++k)
+        if (ownerOf(peers[k]) == i) order.push_back(k);
+  }
+  int n = 0;
+  for (int i : order) {
+    if (n >= 32) break;
+    const Peer& p = peers[i];
+    w2.p2p.found.push_back(i);
+    auto& e = st.u.Discovery.Entry[n++];
+    int members = 0;
+    for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
+    e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
+    e.nRule = p.owner ? 1 : 2;
+    e.ConfigMethod = p.configMethods;
+    memcpy(e.chMacAddr, p.mac.data(), 6);
+    e.CategoryID = Net16(p.category);
+    e.OUI = Net32(p.oui);
+    e.SubCategoryID = Net16(p.subCategory);
+    PutName(e.chDeviceName, e.ulStringLen, p.name);
+  }
+  st.u.Discovery.chTotalNumber = (UCHAR)n;
+  P2pQueue(w2, st);
+}
+
 void Scan(World& w) {
   P2pQueue(w, Event(1));
   Later(w, w.scenario.scanDelayMs, [](World& w2) {
-    w2.p2p.found.clear();
-    WIFIDIRECT_STATUS st = Event(2);
-    const auto& peers = w2.scenario.peers;
-    auto ownerOf = [&](const Peer& q) {
-      for (int k = 0; k < (int)peers.size(); ++k)
-        if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
-      return -1;
-    };
-    std::vector<int> order;
-    for (int i = 0; i < (int)peers.size(); ++i) {
-      if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
-      order.push_back(i);
-      if (peers[i].owner)
-        for (int k = 0; k < (int)peers.size(); ++k)
-          if (ownerOf(peers[k]) == i) order.push_back(k);
-    }
-    int n = 0;
-    for (int i : order) {
-      if (n >= 32) break;
-      const Peer& p = peers[i];
-      w2.p2p.found.push_back(i);
-      auto& e = st.u.Discovery.Entry[n++];
-      int members = 0;
-      for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
-      e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
-      e.nRule = p.owner ? 1 : 2;
-      e.ConfigMethod = p.configMethods;
-      memcpy(e.chMacAddr, p.mac.data(), 6);
-      e.CategoryID = Net16(p.category);
-      e.OUI = Net32(p.oui);
-      e.SubCategoryID = Net16(p.subCategory);
-      PutName(e.chDeviceName, e.ulStringLen, p.name);
-    }
-    st.u.Discovery.chTotalNumber = (UCHAR)n;
-    P2pQueue(w2, st);
+    QueueDiscovery(w2);
     P2pQueue(w2, Event(22));
   });
 }
+
+// The own group ends (the user left it or stopped it): the client is told the group is over
+// and sees the own device alone again, then the devices around as the last scan found them.
+void EndGroup(World& w) {
+  const bool owner = w.p2p.role == 1;
+  ++w.p2p.generation;
+  w.p2p.role = 0;
+  w.p2p.autonomous = false;
+  w.p2p.groupPeer = -1;
+  w.p2p.groupSsid.clear();
+  w.p2p.channel = 0;
+  P2pLinkReset(w);
+  P2pQueue(w, Event(10));
+  if (owner) P2pQueue(w, Event(9));
+  QueueGroup(w);
+  if (!w.p2p.found.empty()) QueueDiscovery(w);
+}
+
+// The operating channel a group owner of this device opens its group on: the one asked for
+// when the radio can use it, else channel 6 (a social channel).
+uint32_t GroupChannel(ULONG asked) { return ChannelToKHz((int)asked) != 0 && asked <= 14 ? asked : 6; }
 
 int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   if (w.p2p.role != 0) return 0;  // leave the current group first
   std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   std::string key(cmd.Key, std::min<ULONG>(cmd.KeyLength, 64));
   if (!key.empty() && !P2pPassphraseValid(key)) return 0;
+  const uint32_t channel = GroupChannel(cmd.ulOperatingChannel);
   ++w.p2p.generation;
-  Later(w, 1000, [ssid, key](World& w2) {
+  Later(w, 1000, [ssid, key, channel](World& w2) {
     w2.p2p.role = 1;
+    w2.p2p.channel = channel;
     w2.p2p.autonomous = true;
     w2.p2p.groupPeer = -1;
     w2.p2p.groupSsid = ssid.empty() ? GoSsid(w2) : ssid;
@@ -164,6 +194,16 @@ int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     P2pGroupUp(w2);
   });
   return VOWL_ERROR_SUCCESS;
+}
+
+// A PIN of 4 or 8 digits (the rest of the 8 bytes zero).
+bool PinGiven(const char* pin) {
+  size_t n = 0;
+  while (n < 8 && pin[n] != 0) ++n;
+  if (n != 4 && n != 8) return false;
+  for (size_t i = 0; i < 8; ++i)
+    if (i < n ? !isdigit((unsigned char)pin[i]) : pin[i] != 0) return false;
+  return true;
 }
 
 // Group-owner negotiation with a discovered peer: the higher intent becomes group owner
@@ -177,11 +217,21 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     return 0;
   char pin[8];
   memcpy(pin, cmd.PIN, 8);
+  if (method == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && !PinGiven(pin)) {
+    // The user chose to enter the PIN the peer shows but has not typed it yet: the peer
+    // asks for a connection with its display method, which opens the client's connect
+    // page where the PIN is typed; that page applies again with it.
+    ++w.p2p.generation;
+    P2pLinkReset(w);
+    Later(w, 500, [peer](World& w2) { P2pAskForPin(w2, peer); });
+    return VOWL_ERROR_SUCCESS;
+  }
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   const int intent = (int)cmd.GoIntentIdx;
+  const uint32_t channel = GroupChannel(cmd.ulOperatingChannel);
   ++w.p2p.generation;
   P2pLinkReset(w);
-  Later(w, 2000, [peer, method, pin, ssid, intent](World& w2) {
+  Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
     const Peer& p = w2.scenario.peers[peer];
     // Both sides insisting on owning the group, or a peer that refuses: no group.
     if (p.rejects || (intent == 15 && p.intent == 15 && !p.owner)) {
@@ -194,6 +244,8 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     w2.p2p.role = weOwn ? 1 : 2;
     w2.p2p.autonomous = false;
     w2.p2p.groupPeer = peer;
+    // A peer's own group runs on the social channel 6.
+    w2.p2p.channel = weOwn ? channel : 6;
     w2.p2p.groupSsid = weOwn ? (ssid.empty() ? GoSsid(w2) : ssid) : "DIRECT-" + p.name.substr(0, 2) + "-Group";
     w2.p2p.groupSsid.resize(std::min<size_t>(w2.p2p.groupSsid.size(), 32));
     WIFIDIRECT_STATUS st = Event(3);
@@ -363,6 +415,7 @@ int P2pDisable(World& w) {
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;
   w.p2p.groupSsid.clear();
+  w.p2p.channel = 0;
   w.p2p.found.clear();
   P2pLinkReset(w);
   if (hadGroup) P2pQueue(w, Event(10));
@@ -405,17 +458,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx > 15) return 0;
       return Negotiate(w, cmd);
     case CONFIG_MODE_DISCONNECT:
-      if (w.p2p.role != 0) {
-        const bool owner = w.p2p.role == 1;
-        ++w.p2p.generation;
-        w.p2p.role = 0;
-        w.p2p.autonomous = false;
-        w.p2p.groupPeer = -1;
-        w.p2p.groupSsid.clear();
-        P2pLinkReset(w);
-        P2pQueue(w, Event(10));
-        if (owner) P2pQueue(w, Event(9));
-      }
+      if (w.p2p.role != 0) EndGroup(w);
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_PROVISION:
       if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;

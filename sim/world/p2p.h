@@ -50,6 +50,10 @@ int P2pFoundByMac(const World& w, const uint8_t* mac);
 // ---- Connecting (p2p_link.cpp) --------------------------------------------------------
 // The WPS run, the group's link, its addresses and the peers' requests are forgotten.
 void P2pLinkReset(World& w);
+// The peer, asked to connect with the enter-PIN method but without a PIN, asks this device
+// for a connection with its display method (event 11): the client's connect page then takes
+// the PIN the user types.
+void P2pAskForPin(World& w, int peer);
 // An error event (21) with its code, parameter and configuration methods.
 void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod);
 // The own group is up: its list, the DHCP server of an owner, whether the station link can

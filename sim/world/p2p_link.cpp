@@ -34,25 +34,37 @@ void GroupAddress(const World& w, uint8_t* own, uint8_t* handed) {
   handed[3] = 2;
 }
 
-void QueueRequest(World& w, int index) {
+// The peer asks for a connection (event 11) offering these WPS configuration methods.
+void QueueConnectRequest(World& w, int index, uint16_t methods) {
   const Peer& p = w.scenario.peers[index];
   if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
-  if (p.requestPin) {
-    P2pQueue(w, P2pEvent(13));
-    return;
-  }
   WIFIDIRECT_STATUS st = P2pEvent(11);
   uint8_t* b = reinterpret_cast<uint8_t*>(&st);
   const uint32_t len = (uint32_t)std::min<size_t>(p.name.size(), 32);
   memcpy(b + WFD_CONNREQ_NAME, p.name.data(), len);
   memcpy(b + WFD_CONNREQ_NAMELEN, &len, 4);
   memcpy(b + WFD_CONNREQ_MAC, p.mac.data(), 6);
-  const uint16_t methods = p.configMethods;
   memcpy(b + WFD_CONNREQ_CONFIGMETHOD, &methods, 2);
   P2pQueue(w, st);
 }
 
+void QueueRequest(World& w, int index) {
+  const Peer& p = w.scenario.peers[index];
+  if (p.requestPin) {
+    if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
+    P2pQueue(w, P2pEvent(13));
+    return;
+  }
+  QueueConnectRequest(w, index, p.configMethods);
+}
+
 }  // namespace
+
+void P2pAskForPin(World& w, int peer) {
+  if (peer < 0 || peer >= (int)w.scenario.peers.size()) return;
+  w.Log(Fmt("(Wi-Fi Direct: %s shows its PIN and waits for it)", w.scenario.peers[peer].name.c_str()));
+  QueueConnectRequest(w, peer, 0x0008);  // display: this side enters the PIN the peer shows
+}
 
 void P2pLinkReset(World& w) {
   w.p2p.wpsMethod = 0;
@@ -61,6 +73,8 @@ void P2pLinkReset(World& w) {
   w.p2p.linked = false;
   w.p2p.addressAt = 0;
   w.p2p.addressTaken = false;
+  // Each group has its own key: an earlier group's never reaches the next.
+  w.p2p.groupKey.clear();
 }
 
 void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod) {

@@ -828,7 +828,8 @@ std::vector<uint8_t> BuildIEs(const Network& n) {
     };
     attr(0x104A, {0x10});         // version
     attr(0x1044, {0x02});         // configured
-    attr(0x1012, {(uint8_t)(n.wpsDevPassId >> 8), (uint8_t)n.wpsDevPassId});  // device password ID
+    const uint16_t id = n.wpsDevPassId >= 0 ? (uint16_t)n.wpsDevPassId : n.wpsPbc ? 0x0004 : 0x0000;
+    attr(0x1012, {(uint8_t)(id >> 8), (uint8_t)id});  // device password ID
     std::vector<uint8_t> uuid(16);
     for (int i = 0; i < 16; ++i) uuid[i] = (uint8_t)(n.bssid[i % 6] ^ (i * 17));
     attr(0x1047, uuid);
@@ -1614,6 +1615,7 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
 uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
   std::vector<uint8_t> out(4, 0);
   uint32_t count = 0;
+  std::vector<size_t> ends;  // where each entry ends
   // A flushed list fills again with the driver's next scan.
   if (Selected() && hwRadio && stored.radioSw && Now() >= scanFlushedUntil) {
     for (auto& n : scenario.networks) {
@@ -1640,11 +1642,21 @@ uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
       b->IELength = (ULONG)ies.size();
       memcpy(e.data() + NDIS_WLAN_BSSID_EX_HEADER, ies.data(), ies.size());
       out.insert(out.end(), e.begin(), e.end());
+      ends.push_back(out.size());
       ++count;
     }
   }
   memcpy(out.data(), &count, 4);
-  if (buf && size >= out.size()) memcpy(buf, out.data(), out.size());
+  if (buf && size >= out.size()) {
+    memcpy(buf, out.data(), out.size());
+  } else if (buf && size >= 4) {
+    // A buffer too short for the whole list gets the whole entries that fit, counted as such.
+    uint32_t fit = 0;
+    while (fit < count && ends[fit] <= size) ++fit;
+    const size_t bytes = fit ? ends[fit - 1] : 4;
+    memcpy(out.data(), &fit, 4);
+    memcpy(buf, out.data(), bytes);
+  }
   return (uint32_t)out.size();
 }
 

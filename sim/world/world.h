@@ -64,12 +64,14 @@ struct Network {
   // The access point's own address and name (an infrastructure network without an
   // address gives none).
   std::string apAddress = "192.168.1.1", apName;
-  // WPS (wps.cpp): the device password ID its beacons carry, its button pressed, how it
+  // WPS (wps.cpp): the device password ID its beacons carry (-1: as a real access point
+  // does, push button 0x0004 while its button is pressed, else PIN 0x0000), its button
+  // pressed, how it
   // takes an enrollee's PIN (Any: the user typed the client's PIN into it; Match: only its
   // own PIN; Stall: the exchange never ends), its own PIN, and the credentials it hands out
   // (none listed: its own network).
   enum class PinPolicy { Any, Match, Stall };
-  uint16_t wpsDevPassId = 0x0004;
+  int32_t wpsDevPassId = -1;
   bool wpsPbc = false;
   PinPolicy wpsPinPolicy = PinPolicy::Any;
   std::string wpsPin;
@@ -468,6 +470,7 @@ class World {
     bool autonomous = false;   // the group was started without a peer
     std::string groupSsid, groupKey;
     int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
+    uint32_t channel = 0;      // the group's operating channel (0: no group)
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
