@@ -492,4 +492,84 @@ TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {
   EXPECT_EQ(VOWL_IsEnableICS(), 0);
 }
 
+// Addresses: renewing gives a fresh lease on the current link, the own group's DHCP server
+// follows connection sharing, and both are kept in the state.
+TEST_F(SimP2pLink, RenewalAndTheDhcpServerMoveTheAddresses) {
+  Enable();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);  // no link
+  // As the client of the TV's group.
+  Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(3000);
+  Drain();
+  WIFIDIRECT_IP_INFO ip;
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  const BYTE first[4] = {192, 168, 173, 2}, renewed[4] = {192, 168, 173, 3};
+  EXPECT_EQ(memcmp(ip.IpAddress, first, 4), 0);
+  ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{6});  // the group list carries the new address
+  EXPECT_EQ(memcmp(recs[0].u.Group.Entry[0].IpAddrs, renewed, 4), 0);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(memcmp(ip.IpAddress, renewed, 4), 0);
+  EXPECT_EQ(VOWL_SetWifiDirectIP(renewed), VOWL_ERROR_SUCCESS);
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof st);
+  WLAN_STATUS_QUERY q{{0, 1, 0, 0, 0}};
+  VOWL_QueryWLANStatus(&st, q);
+  EXPECT_EQ(memcmp(st.ipAddress, renewed, 4), 0);  // the main window's address follows
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(memcmp(ip.IpAddress, renewed, 4), 0);  // kept in the state
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  Drain();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);
+
+  // As the owner of a group with the phone: the DHCP server with sharing hands out the
+  // sharing's range, and the group list shows the client's new address.
+  Negotiate(1, 9, WIFI_DIRECT_WPSE_PBC_MODE);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  payload.assign(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(3000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 8, 16, 22}));
+  EXPECT_EQ(recs[0].u.Group.Entry[1].IpAddrs[2], 173);
+  struct Case { BOOL sharing; uint8_t range; } cases[] = {{TRUE, 137}, {FALSE, 173}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sharing);
+    ASSERT_EQ(VOWL_EnableDhcpServer(c.sharing), VOWL_ERROR_SUCCESS);
+    recs.clear();
+    ASSERT_EQ(Drain(&recs), std::vector<int>{6});
+    EXPECT_EQ(recs[0].u.Group.Entry[0].IpAddrs[2], c.range);  // the owner
+    EXPECT_EQ(recs[0].u.Group.Entry[1].IpAddrs[2], c.range);  // its client
+    ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(ip.IpAddress[2], c.range);
+  }
+  // The same setting again changes nothing; it survives the library.
+  ASSERT_EQ(VOWL_EnableDhcpServer(TRUE), VOWL_ERROR_SUCCESS);
+  Drain();
+  ASSERT_EQ(VOWL_EnableDhcpServer(TRUE), VOWL_ERROR_SUCCESS);
+  EXPECT_TRUE(Drain().empty());
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ip.IpAddress[2], 137);
+  ASSERT_EQ(VOWL_DisableDhcpServer(), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ip.IpAddress[2], 173);
+}
+
 }  // namespace

@@ -179,6 +179,22 @@ TEST_F(SimWorld, ParsingStaysInsideATruncatedEntry) {
   EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), 0);
 }
 
+// Renewing the lease of the station link gives the next address of the network's range;
+// without a link it fails.  The lease is kept in the state.
+TEST_F(SimWorld, RenewingTheStationLeaseMovesItsAddress) {
+  SelectAdapter();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);
+  WLANPROFILE p = Profile("P", "CorvaneOpen", Ndis802_11AuthModeOpen, Ndis802_11EncryptionDisabled);
+  ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+  VoClock_Advance(2100);
+  ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(Status().ipAddress[3], 100);
+  ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Status().ipAddress[3], 101);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  EXPECT_EQ(Status().ipAddress[3], 101);
+}
+
 TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
   SelectAdapter();
   struct Case { const char* ssid; ULONG auth, enc; const char* psk; const char* wep; ULONG wepType; bool ok; };

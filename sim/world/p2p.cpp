@@ -84,10 +84,9 @@ void QueueGroup(World& w) {
   const Mac own = P2pOwnMac(w);
   memcpy(e0.chMacAddr, own.data(), 6);
   // Without a group the own device is listed alone, with no role and no address.
-  if (w.p2p.role != 0) {
-    const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
-    memcpy(e0.IpAddrs, ip, 4);
-  }
+  uint8_t ownIp[4] = {}, other[4] = {};
+  if (w.p2p.role != 0) P2pGroupAddresses(w, ownIp, other);
+  memcpy(e0.IpAddrs, ownIp, 4);
   e0.CategoryID = Net16(1);
   e0.OUI = Net32(0x0050F204);
   e0.SubCategoryID = Net16(1);
@@ -97,8 +96,7 @@ void QueueGroup(World& w) {
     auto& e = st.u.Group.Entry[n++];
     e.nRule = w.p2p.role == 1 ? 2 : 1;
     memcpy(e.chMacAddr, p->mac.data(), 6);
-    const uint8_t pip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 2 : 1)};
-    memcpy(e.IpAddrs, pip, 4);
+    memcpy(e.IpAddrs, other, 4);
     e.CategoryID = Net16(p->category);
     e.OUI = Net32(p->oui);
     e.SubCategoryID = Net16(p->subCategory);
@@ -167,6 +165,10 @@ void EndGroup(World& w) {
   w.p2p.groupSsid.clear();
   w.p2p.channel = 0;
   P2pLinkReset(w);
+  if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
+    w.stored.p2pLease = 0;
+    w.SaveState();
+  }
   P2pQueue(w, Event(10));
   if (owner) P2pQueue(w, Event(9));
   QueueGroup(w);
@@ -300,6 +302,9 @@ std::vector<std::string> P2pStateLines(const Stored& s) {
   out.push_back("WiFiDirectPSK=" + HexEncode(s.p2pPassphrase.data(), s.p2pPassphrase.size()));
   out.push_back("WiFiDirectActive=" + HexEncode(s.p2pActiveProfile.data(), s.p2pActiveProfile.size()));
   for (auto& p : s.p2pProfiles) out.push_back("WiFiDirectProfile=" + HexEncode(&p, sizeof p));
+  out.push_back("WiFiDirectDhcp=" + std::to_string(s.p2pDhcp));
+  out.push_back("WiFiDirectLease=" + std::to_string(s.p2pLease));
+  out.push_back("StationLease=" + std::to_string(s.stationLease));
   return out;
 }
 
@@ -307,6 +312,10 @@ bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored
   known = true;
   std::vector<uint8_t> b;
   if (key == "wifidirectenabled") return ParseFlag(value, s.p2pEnabled);
+  long v;
+  if (key == "wifidirectdhcp") return ParseLong(value, v) && v >= 0 && v <= 2 && (s.p2pDhcp = (uint32_t)v, true);
+  if (key == "wifidirectlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.p2pLease = (uint32_t)v, true);
+  if (key == "stationlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.stationLease = (uint32_t)v, true);
   if (key == "wifidirectname") {
     if (!HexDecode(value, b) || b.size() > 32) return false;
     s.p2pName.assign(b.begin(), b.end());

@@ -72,6 +72,16 @@ int P2pSetIp(World& w, const BYTE* ip4);
 // The adapter's link while it is in a Wi-Fi Direct group outside the concurrent mode: the
 // group's SSID, connected; false (nothing filled) otherwise.
 bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
+// The group's addresses: the own device's and the other's (the owner is .1, a client its
+// lease's address; the range is the sharing's while the own group's DHCP server follows it).
+void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other);
+// The host number of the station link's address (192.168.1.x), after its renewals.
+uint8_t StationHost(const World& w);
+// VOWL_RenewIPAddr: a fresh lease on the current link (a Wi-Fi Direct client's group, else
+// the station's network); 0 without a link.
+int P2pRenewAddress(World& w);
+// VOWL_EnableDhcpServer / VOWL_DisableDhcpServer: the own group's DHCP server and its range.
+int P2pDhcpServer(World& w, bool on, bool sharing);
 // Connection sharing of the station link as the system keeps it (a file of the state
 // directory, shared by every program of the simulation).
 bool P2pSharing();

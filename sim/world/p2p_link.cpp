@@ -25,14 +25,15 @@ const Peer* GroupPeer(const World& w) {
   return i >= 0 && i < (int)w.scenario.peers.size() ? &w.scenario.peers[i] : nullptr;
 }
 
-// The group's addresses: the owner is .1, its client .2.
+// The group's addresses: own and handed out (the address its DHCP service gave the client).
 void GroupAddress(const World& w, uint8_t* own, uint8_t* handed) {
-  const uint8_t base[3] = {192, 168, 173};
-  memcpy(own, base, 3);
-  own[3] = w.p2p.role == 1 ? 1 : 2;
-  memcpy(handed, base, 3);
-  handed[3] = 2;
+  uint8_t other[4];
+  P2pGroupAddresses(w, own, other);
+  memcpy(handed, w.p2p.role == 1 ? other : own, 4);
 }
+
+// A lease's host number: the first address of a range and the ones renewals moved it to.
+uint8_t LeaseHost(uint32_t first, uint32_t lease) { return (uint8_t)(first + lease % (254 - first + 1)); }
 
 // The peer asks for a connection (event 11) offering these WPS configuration methods.
 void QueueConnectRequest(World& w, int index, uint16_t methods) {
@@ -206,6 +207,59 @@ bool P2pSetSharing(bool on) {
   const std::string dir = StateDir();
   std::string e;
   return MakeDirs(dir) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+}
+
+void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
+  // A group of this device hands out the range of connection sharing while its DHCP server
+  // follows sharing, else its own; a peer's group its own.
+  const bool shared = w.p2p.role == 1 && w.stored.p2pDhcp == 2;
+  const uint8_t base[3] = {192, 168, (uint8_t)(shared ? 137 : 173)};
+  memcpy(own, base, 3);
+  memcpy(other, base, 3);
+  if (w.p2p.role == 1) {
+    own[3] = 1;
+    other[3] = 2;
+  } else {
+    own[3] = LeaseHost(2, w.stored.p2pLease);
+    other[3] = 1;
+  }
+}
+
+uint8_t StationHost(const World& w) { return LeaseHost((uint32_t)(100 + std::max(w.selectedAdapter, 0)), w.stored.stationLease); }
+
+int P2pRenewAddress(World& w) {
+  if (w.p2p.role == 2 && w.p2p.linked && w.Now() >= w.p2p.addressAt) {
+    ++w.stored.p2pLease;
+    w.SaveState();
+    uint8_t own[4], other[4];
+    P2pGroupAddresses(w, own, other);
+    Debug(Fmt("Wi-Fi Direct: lease renewed on %s, address %u.%u.%u.%u", w.p2p.groupSsid.c_str(), own[0], own[1],
+              own[2], own[3]));
+    P2pQueueGroup(w);  // the group list carries the new address
+    return VOWL_ERROR_SUCCESS;
+  }
+  if (w.link == LinkState::Connected && w.targetNetwork >= 0 && w.targetNetwork < (int)w.scenario.networks.size()) {
+    ++w.stored.stationLease;
+    w.SaveState();
+    Debug(Fmt("lease renewed on %s, address 192.168.1.%u", w.scenario.networks[w.targetNetwork].ssid.c_str(),
+              (unsigned)StationHost(w)));
+    return VOWL_ERROR_SUCCESS;
+  }
+  Debug("lease renewal failed: no link");
+  return 0;
+}
+
+int P2pDhcpServer(World& w, bool on, bool sharing) {
+  const uint32_t mode = on ? (sharing ? 2 : 1) : 0;
+  const bool changed = w.stored.p2pDhcp != mode;
+  w.stored.p2pDhcp = mode;
+  w.SaveState();
+  Debug(on ? Fmt("DHCP server on, %s: the own group hands out 192.168.%u.x", sharing ? "sharing on" : "sharing off",
+                 sharing ? 137u : 173u)
+           : std::string("DHCP server off"));
+  // The clients of the own group take a lease from the new range.
+  if (changed && w.p2p.role == 1 && w.p2p.linked) P2pQueueGroup(w);
+  return VOWL_ERROR_SUCCESS;
 }
 
 }  // namespace vosim

@@ -1600,7 +1600,7 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
     st.encryption = target.enumEncryStatus;
     st.ConnectMode = 0;
     snprintf(st.profileName, sizeof st.profileName, "%s", stored.activeProfile.c_str());
-    st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = (uint8_t)(100 + selectedAdapter);
+    st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = StationHost(*this);
     st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
     st.txPower = 100;
     st.LinkStatus[4] = (ULONG)n.channel;

@@ -262,6 +262,11 @@ struct Stored {
   std::string p2pName, p2pPassphrase;
   std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
   std::string p2pActiveProfile;
+  // Addresses (p2p_link.cpp): the DHCP server of the own group (0 off, 1 on, 2 on with
+  // connection sharing: it hands out the sharing's range) and the leases renewed on the
+  // station link and on the current Wi-Fi Direct group (each renewal takes the next address).
+  uint32_t p2pDhcp = 0;
+  uint32_t stationLease = 0, p2pLease = 0;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
