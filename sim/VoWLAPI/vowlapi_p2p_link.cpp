@@ -33,6 +33,11 @@ int VOWL_SetWifiDirectIP(const BYTE* ip4) {
   return vosim::P2pSetIp(w, ip4);
 }
 
+int VOWL_DeleteWifiDirectWpsePerstEntry(const void* entry) {
+  P2P_ENTER(entry ? "entry" : "null");
+  return vosim::P2pDeletePersistent(w, entry);
+}
+
 int VOWL_RenewIPAddr(void) {
   P2P_ENTER("");
   if (!w.Selected()) return 0;

@@ -572,4 +572,73 @@ TEST_F(SimP2pLink, RenewalAndTheDhcpServerMoveTheAddresses) {
   EXPECT_EQ(ip.IpAddress[2], 173);
 }
 
+// The driver's rarer events, each on its scenario key: a legacy peer's ad hoc link (7), the
+// persistent group a peer has forgotten (12, its entry deleted by the client), the mode
+// switches (14, 15) and the certification-test marker (20), timed from the switch-on.
+TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
+  ASSERT_EQ(SIM_LoadScenarioText(
+                "[World]\nWiFiDirectConcurrentMs=3000\nWiFiDirectStationMs=5000\nWiFiDirectCertTestMs=1000\n"
+                "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n"
+                "[Peer0]\nName=OldCam\nMAC=02:11:22:33:44:01\nAdhocMs=2000\nAdhocChannel=11\n"
+                "[Peer1]\nName=Phone\nMAC=02:11:22:33:44:02\nIntent=3\nPersistentGroup=1\nForgotGroup=1\n"),
+            1);
+  // A fresh state: the scenario's persistent group is what the library holds.
+  char tmpl[] = "/tmp/vosim-p2p-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("VOSIM_STATE_DIR", tmpl, 1);
+  ASSERT_EQ(SIM_ReloadState(), 2);
+  ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
+  Enable();
+  std::vector<WIFIDIRECT_STATUS> recs;
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{20});
+  Advance(1000);
+  ASSERT_EQ(Drain(&recs), std::vector<int>{7});
+  const auto* b = reinterpret_cast<const uint8_t*>(&recs[0]);
+  EXPECT_EQ(b[WFD_ADHOC_CHANNEL], 11);
+  uint32_t len;
+  memcpy(&len, b + WFD_ADHOC_SSID, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WFD_ADHOC_SSID + 4), len), "OldCam");
+  // A group formed meanwhile does not hold the mode switches back.
+  auto scan = Command(CONFIG_MODE_SCAN);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&scan), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), (std::vector<int>{1, 14}));
+  Advance(500);
+  Drain();
+  // The phone has forgotten the persistent group: the reinvocation fails first, then a new
+  // group is negotiated.
+  auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+  con.GoIntentIdx = 9;
+  con.WpsMethod = WIFI_DIRECT_WPSE_PBC_MODE;
+  con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+  const uint8_t phone[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x02};
+  memcpy(con.MacAddrList[0], phone, 6);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{15}));
+  Advance(500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{12, 3}));
+  EXPECT_EQ(memcmp(recs[0].u.raw, phone, 6), 0);
+  EXPECT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(nullptr), 0);
+  ASSERT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(recs[0].u.raw), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(recs[0].u.raw), 0);  // already gone
+  // Gone for good: the next attempt negotiates at once.
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  VOWL_SetWifiDirectWpseConfig(&off);
+  Drain();
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  EXPECT_EQ(Drain(), std::vector<int>{3});
+  // Switched off, nothing timed comes any more.
+  ASSERT_EQ(VOWL_DisableWifiDirect(), VOWL_ERROR_SUCCESS);
+  Drain();
+  Advance(10000);
+  EXPECT_TRUE(Drain().empty());
+}
+
 }  // namespace

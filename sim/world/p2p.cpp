@@ -240,6 +240,9 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       P2pQueueError(w2, p.rejects ? 7 : 1, 0, 0);
       return;
     }
+    // A persistent group the peer has forgotten: the reinvocation fails, the client is told
+    // (it deletes the entry) and the devices negotiate a new group.
+    if (p.forgotGroup && P2pPersistentIndex(w2, p.mac.data()) >= 0) P2pQueuePersistentFailure(w2, p);
     w2.p2p.wpsMethod = method;
     w2.p2p.wpsPin.assign(pin, 8);
     const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
@@ -284,8 +287,24 @@ bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::
   else if (key == "requestms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad RequestMs"; return false; } p.requestMs = (uint32_t)v; }
   else if (key == "requestpin") { if (!ParseFlag(value, p.requestPin)) { error = "bad RequestPin flag"; return false; } }
   else if (key == "rejects") { if (!ParseFlag(value, p.rejects)) { error = "bad Rejects flag"; return false; } }
+  else if (key == "adhocms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad AdhocMs"; return false; } p.adhocMs = (uint32_t)v; }
+  else if (key == "adhocchannel") { if (!ParseLong(value, v) || v < 1 || v > 14) { error = "bad AdhocChannel"; return false; } p.adhocChannel = (int)v; }
+  else if (key == "persistentgroup") { if (!ParseFlag(value, p.persistentGroup)) { error = "bad PersistentGroup flag"; return false; } }
+  else if (key == "forgotgroup") { if (!ParseFlag(value, p.forgotGroup)) { error = "bad ForgotGroup flag"; return false; } }
   else if (key == "pin") { if (value.size() != 8 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return isdigit(c) != 0; })) { error = "bad peer PIN"; return false; } p.pin = value; }
   else { error = "unknown peer key '" + key + "'"; return false; }
+  return true;
+}
+
+bool SetP2pWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good) {
+  uint32_t* at = key == "wifidirectconcurrentms" ? &s.p2pConcurrentMs
+                 : key == "wifidirectstationms"  ? &s.p2pStationMs
+                 : key == "wifidirectcerttestms" ? &s.p2pCertTestMs
+                                                 : nullptr;
+  if (!at) return false;
+  long v;
+  good = ParseLong(value, v) && v >= 0 && v <= 86400000;
+  if (good) *at = (uint32_t)v;
   return true;
 }
 
@@ -305,6 +324,7 @@ std::vector<std::string> P2pStateLines(const Stored& s) {
   out.push_back("WiFiDirectDhcp=" + std::to_string(s.p2pDhcp));
   out.push_back("WiFiDirectLease=" + std::to_string(s.p2pLease));
   out.push_back("StationLease=" + std::to_string(s.stationLease));
+  for (const Mac& m : s.p2pPersistent) out.push_back("WiFiDirectPersistent=" + HexEncode(m.data(), 6));
   return out;
 }
 
@@ -324,6 +344,13 @@ bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored
   if (key == "wifidirectpsk") {
     if (!HexDecode(value, b) || b.size() > 64) return false;
     s.p2pPassphrase.assign(b.begin(), b.end());
+    return true;
+  }
+  if (key == "wifidirectpersistent") {
+    if (!HexDecode(value, b) || b.size() != 6) return false;
+    Mac m;
+    std::copy(b.begin(), b.end(), m.begin());
+    s.p2pPersistent.push_back(m);
     return true;
   }
   if (key == "wifidirectactive") {
@@ -420,6 +447,7 @@ void P2pFillControl(World& w, WIFIDIRECT_SETTING& out) {
 int P2pDisable(World& w) {
   const bool hadGroup = w.p2p.role != 0;
   ++w.p2p.generation;
+  ++w.p2p.session;
   w.p2p.role = 0;
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;

@@ -61,6 +61,20 @@ void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMetho
 void P2pGroupUp(World& w);
 // The scenario's peers that ask for a connection once Wi-Fi Direct is on.
 void P2pScheduleRequests(World& w);
+// A persistent group's entry as the driver hands it out with event 12 (bytes 4.. of the
+// record) and takes it back to delete it.
+struct P2pPersistentEntry {
+  uint8_t mac[6];      // the peer
+  uint8_t rsv[2];
+  uint32_t ssidLength;
+  char ssid[32];
+};
+// The stored persistent group with the peer of this address, else -1.
+int P2pPersistentIndex(const World& w, const uint8_t* mac);
+// Event 12: the reinvocation of the persistent group with this peer failed.
+void P2pQueuePersistentFailure(World& w, const Peer& p);
+// VOWL_DeleteWifiDirectWpsePerstEntry: 1 when the entry was stored and is deleted.
+int P2pDeletePersistent(World& w, const void* entry);
 // A WPS run with the negotiated peer (VOWL_SetWPSMode); false when the mode is not for it.
 bool P2pWpsStart(World& w, const WPS_MODE& mode);
 // The client connects with the credential of a finished WPS run (the block at byte 8 of

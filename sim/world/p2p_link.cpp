@@ -101,15 +101,77 @@ void P2pGroupUp(World& w) {
   P2pQueue(w, P2pEvent(22));
 }
 
+// Work at a time after Wi-Fi Direct was switched on, dropped when it is switched off (or on
+// again) in between; unlike P2pLater, a group formed or left meanwhile does not drop it.
+void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
+  const uint64_t session = w.p2p.session;
+  w.Schedule(ms, [session, fn]() {
+    World& w2 = World::Get();
+    std::lock_guard<std::recursive_mutex> g(w2.mu);
+    if (w2.p2p.session != session || !w2.stored.p2pEnabled) return;
+    fn(w2);
+  });
+}
+
 void P2pScheduleRequests(World& w) {
+  ++w.p2p.session;
   for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
-    const uint32_t at = w.scenario.peers[i].requestMs;
-    if (at == 0) continue;
-    P2pLater(w, at, [i](World& w2) {
-      if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
-      QueueRequest(w2, i);
-    });
+    const Peer& p = w.scenario.peers[i];
+    if (p.requestMs != 0)
+      P2pLater(w, p.requestMs, [i](World& w2) {
+        if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
+        QueueRequest(w2, i);
+      });
+    if (p.adhocMs != 0)
+      InSession(w, p.adhocMs, [i](World& w2) {
+        // A legacy device's ad hoc link (event 7): its name as the SSID, its channel.
+        const Peer& q = w2.scenario.peers[i];
+        WIFIDIRECT_STATUS st = P2pEvent(7);
+        uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+        b[WFD_ADHOC_CHANNEL] = (uint8_t)q.adhocChannel;
+        const uint32_t len = (uint32_t)std::min<size_t>(q.name.size(), 32);
+        memcpy(b + WFD_ADHOC_SSID, &len, 4);
+        memcpy(b + WFD_ADHOC_SSID + 4, q.name.data(), len);
+        w2.Log(Fmt("(Wi-Fi Direct: %s asks for an ad hoc link on channel %d)", q.name.c_str(), q.adhocChannel));
+        P2pQueue(w2, st);
+      });
   }
+  // The driver's own requests: a switch of the operation mode, the certification test.
+  const std::pair<uint32_t, uint8_t> timed[] = {
+      {w.scenario.p2pConcurrentMs, 14}, {w.scenario.p2pStationMs, 15}, {w.scenario.p2pCertTestMs, 20}};
+  for (const auto& [at, code] : timed)
+    if (at != 0) InSession(w, at, [code = code](World& w2) { P2pQueue(w2, P2pEvent(code)); });
+}
+
+int P2pPersistentIndex(const World& w, const uint8_t* mac) {
+  for (size_t i = 0; i < w.stored.p2pPersistent.size(); ++i)
+    if (memcmp(w.stored.p2pPersistent[i].data(), mac, 6) == 0) return (int)i;
+  return -1;
+}
+
+void P2pQueuePersistentFailure(World& w, const Peer& p) {
+  WIFIDIRECT_STATUS st = P2pEvent(12);
+  P2pPersistentEntry e;
+  memset(&e, 0, sizeof e);
+  memcpy(e.mac, p.mac.data(), 6);
+  const std::string ssid = ("DIRECT-" + p.name.substr(0, 2) + "-Group").substr(0, 32);
+  e.ssidLength = (uint32_t)ssid.size();
+  memcpy(e.ssid, ssid.data(), ssid.size());
+  memcpy(reinterpret_cast<uint8_t*>(&st) + 4, &e, sizeof e);
+  w.Log(Fmt("(Wi-Fi Direct: %s has forgotten the persistent group)", p.name.c_str()));
+  P2pQueue(w, st);
+}
+
+int P2pDeletePersistent(World& w, const void* entry) {
+  if (!entry) return 0;
+  P2pPersistentEntry e;
+  memcpy(&e, entry, sizeof e);
+  const int i = P2pPersistentIndex(w, e.mac);
+  if (i < 0) return 0;
+  w.stored.p2pPersistent.erase(w.stored.p2pPersistent.begin() + i);
+  w.SaveState();
+  Debug("Wi-Fi Direct: persistent group with " + FormatMac(e.mac) + " deleted");
+  return VOWL_ERROR_SUCCESS;
 }
 
 bool P2pWpsStart(World& w, const WPS_MODE& mode) {

@@ -507,6 +507,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "wifidirectactiveprofile") ok = l.value.size() <= 127 && (s.p2pActiveProfile = l.value, true);
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
+      else if (SetP2pWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
     } else if (l.section == "certificates") {
@@ -744,6 +745,8 @@ void FreshStored(Stored& s, const Scenario& scenario) {
   s.activeProfile = scenario.activeProfile;
   s.p2pProfiles = scenario.p2pProfiles;
   s.p2pActiveProfile = scenario.p2pActiveProfile;
+  for (const Peer& p : scenario.peers)
+    if (p.persistentGroup) s.p2pPersistent.push_back(p.mac);
 }
 
 std::string StateDir() {

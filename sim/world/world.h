@@ -122,6 +122,13 @@ struct Peer {
   bool requestPin = false;
   std::string pin = "12345670";
   bool rejects = false;
+  // Events of the driver (p2p_link.cpp): the peer, a device without Wi-Fi Direct groups,
+  // asks for an ad hoc link this long after Wi-Fi Direct is switched on (0: never), on this
+  // channel, named by its device name; this device keeps a persistent group with it from
+  // earlier (in a fresh state), and the peer has forgotten that group.
+  uint32_t adhocMs = 0;
+  int adhocChannel = 6;
+  bool persistentGroup = false, forgotGroup = false;
 };
 
 struct Scenario {
@@ -165,10 +172,16 @@ struct Scenario {
   // sections) and the active one ([World] WiFiDirectActiveProfile; empty: none).
   std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
   std::string p2pActiveProfile;
+  // Times after Wi-Fi Direct is switched on at which the driver asks the utility to switch
+  // to the concurrent mode or to the station mode, and marks a certification test (0: never)
+  // ([World] WiFiDirectConcurrentMs, WiFiDirectStationMs, WiFiDirectCertTestMs).
+  uint32_t p2pConcurrentMs = 0, p2pStationMs = 0, p2pCertTestMs = 0;
 };
 
 // One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
+// A [World] key of Wi-Fi Direct's timed events (false: not one; good tells whether its value was read).
+bool SetP2pWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
 bool CheckPeer(const Peer& p, std::string& error);
 
 // One stored Wi-Fi Direct profile of a scenario ([WiFiDirectProfileN], p2pprofiles.cpp):
@@ -267,6 +280,8 @@ struct Stored {
   // station link and on the current Wi-Fi Direct group (each renewal takes the next address).
   uint32_t p2pDhcp = 0;
   uint32_t stationLease = 0, p2pLease = 0;
+  // The peers this device keeps a persistent Wi-Fi Direct group with.
+  std::vector<Mac> p2pPersistent;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
@@ -478,6 +493,7 @@ class World {
     uint32_t channel = 0;      // the group's operating channel (0: no group)
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
+    uint64_t session = 0;      // bumped when Wi-Fi Direct is switched on or off
     std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
     // The group being formed or formed with a peer (p2p_link.cpp): the negotiated WPS
     // method and PIN, the WPS run, the link up, and the time its address is given.
