@@ -476,7 +476,7 @@ static bool SetCertKey(CertScenario& c, const std::string& key, const std::strin
   return true;
 }
 
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error, std::vector<std::string>* unknownKeys) {
   std::vector<IniLine> lines;
   if (!ParseIni(text, lines, error)) return false;
   Scenario s;
@@ -491,8 +491,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   for (auto& l : lines) {
     std::string e;
     long v;
+    bool ok = true;
     if (l.section == "world") {
-      bool ok = true;
       if (l.key == "oscode") ok = ParseInt(l.value, v) && (s.osCode = (int)v, true);
       else if (l.key == "admin") ok = ParseBool(l.value, s.admin);
       else if (l.key == "standardusersetprofile") ok = ParseBool(l.value, s.stdProfile);
@@ -509,31 +509,40 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
       else if (SetP2pWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
-      if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
+      if (!ok && e.empty()) e = "bad value for " + l.key;
     } else if (l.section == "certificates") {
-      if (!SetCertKey(s.certs, l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetCertKey(s.certs, l.key, l.value, e);
     } else if (l.section.rfind("adapter", 0) == 0) {
       if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
-      if (!SetAdapterKey(adapters[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetAdapterKey(adapters[l.section], l.key, l.value, e);
     } else if (l.section.rfind("profile", 0) == 0) {
       if (!profiles.count(l.section)) profileOrder.push_back(l.section);
-      if (!SetProfileKey(profiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetProfileKey(profiles[l.section], l.key, l.value, e);
     } else if (l.section.rfind("station", 0) == 0) {
       if (!stations.count(l.section)) stationOrder.push_back(l.section);
-      if (!SetStationKey(stations[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetStationKey(stations[l.section], l.key, l.value, e);
     } else if (l.section.rfind("peer", 0) == 0) {
       if (!peers.count(l.section)) peerOrder.push_back(l.section);
-      if (!SetPeerKey(peers[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetPeerKey(peers[l.section], l.key, l.value, e);
     } else if (l.section.rfind("wifidirectprofile", 0) == 0) {
       if (!p2pProfiles.count(l.section)) p2pProfileOrder.push_back(l.section);
-      if (!SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e);
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
-      if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetNetworkKey(networks[l.section], l.key, l.value, e);
     } else {
       error = "line " + std::to_string(l.line) + ": unknown section [" + l.section + "]";
       return false;
     }
+    if (ok) continue;
+    // A key this world does not know (a misspelling, or a newer simulator's) is named and
+    // left out; the rest of the scenario holds.
+    if (e.rfind("unknown ", 0) == 0 && e.find("key '") != std::string::npos) {
+      if (unknownKeys) unknownKeys->push_back("line " + std::to_string(l.line) + ": " + e + " in [" + l.section + "]");
+      continue;
+    }
+    error = "line " + std::to_string(l.line) + ": " + e;
+    return false;
   }
   for (auto& name : adapterOrder) s.adapters.push_back(adapters[name]);
   for (auto& name : stationOrder) s.stations.push_back(stations[name]);
@@ -1167,10 +1176,15 @@ void World::ResetAll() {
   currentKeys.wepDefaultKey = 1;
 }
 
-bool World::LoadScenarioText(const std::string& text) {
+bool World::LoadScenarioText(const std::string& text, const std::string& source) {
   std::string e;
   Scenario s;
-  if (!ParseScenario(text, s, e)) {
+  std::vector<std::string> unknownKeys;
+  const bool parsed = ParseScenario(text, s, e, &unknownKeys);
+  // One line on stderr for each key that is left out.
+  for (const std::string& u : unknownKeys)
+    fprintf(stderr, "[VoSim] scenario %s: %s, ignored\n", source.c_str(), u.c_str());
+  if (!parsed) {
     SetError("scenario rejected (" + e + "); using the built-in world");
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
@@ -1189,7 +1203,7 @@ bool World::LoadScenarioFile(const std::string& path) {
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
   }
-  return LoadScenarioText(text);
+  return LoadScenarioText(text, path);
 }
 
 bool World::SaveState() {

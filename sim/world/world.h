@@ -196,8 +196,10 @@ struct P2pProfileSpec {
 bool SetP2pProfileKey(P2pProfileSpec& p, const std::string& key, const std::string& value, std::string& error);
 bool BuildP2pProfile(const P2pProfileSpec& p, WIFIDIRECT_WPSE_PROFILE& out, std::string& error);
 
-// Parse a scenario in ini form.  Returns false with a reason on bad input.
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
+// Parse a scenario in ini form.  Returns false with a reason on bad input.  A key that no
+// section knows is left out and named in unknownKeys ("line N: unknown ... key 'k' in [s]").
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error,
+                   std::vector<std::string>* unknownKeys = nullptr);
 const char* BuiltInScenarioText();
 // "KEY=VALUE;KEY=VALUE" network spec (the keys of a [NetworkN] section).
 bool ParseNetworkSpec(const std::string& spec, Network& out, std::string& error);
@@ -332,7 +334,8 @@ class World {
   // Life cycle
   void ResetAll();
   bool LoadScenarioFile(const std::string& path);
-  bool LoadScenarioText(const std::string& text);
+  // source names the scenario in the lines about its unknown keys (its file, or "text").
+  bool LoadScenarioText(const std::string& text, const std::string& source = "text");
   int LoadState();  // 1 read, 2 none, 0 corrupt
   // Writes the stored state; a state that the file already holds, as this process last
   // read or wrote it, is not written again (the programs store unchanged settings at start
