@@ -93,6 +93,12 @@ void P2pGroupUp(World& w) {
   w.p2p.addressAt = w.Now() + kAddressMs;
   w.p2p.addressTaken = false;
   P2pQueueGroup(w);
+  // A client's connection is complete once the group's DHCP service gave it an address: the
+  // driver tells the utility's window (which then renews the address).
+  if (w.p2p.role == 2)
+    P2pLater(w, kAddressMs, [](World& w2) {
+      if (w2.p2p.role == 2 && w2.p2p.linked) w2.Post(MSG_CONNECT_COMPLETE);
+    });
   if (w.p2p.role == 1) {
     P2pQueue(w, P2pEvent(8));
     // The owner's clients may reach what the station link reaches.
@@ -290,8 +296,9 @@ void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
 uint8_t StationHost(const World& w) { return LeaseHost((uint32_t)(100 + std::max(w.selectedAdapter, 0)), w.stored.stationLease); }
 
 int P2pRenewAddress(World& w) {
-  if (w.p2p.role == 2 && w.p2p.linked && w.Now() >= w.p2p.addressAt) {
+  if (w.p2p.role == 2 && w.p2p.linked) {
     ++w.stored.p2pLease;
+    w.p2p.addressAt = std::min(w.p2p.addressAt, w.Now());  // the lease is taken now
     w.SaveState();
     uint8_t own[4], other[4];
     P2pGroupAddresses(w, own, other);
