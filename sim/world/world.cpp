@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -1181,9 +1182,18 @@ bool World::LoadScenarioText(const std::string& text, const std::string& source)
   Scenario s;
   std::vector<std::string> unknownKeys;
   const bool parsed = ParseScenario(text, s, e, &unknownKeys);
-  // One line on stderr for each key that is left out.
-  for (const std::string& u : unknownKeys)
-    fprintf(stderr, "[VoSim] scenario %s: %s, ignored\n", source.c_str(), u.c_str());
+  // One line on stderr for each key that is left out, once per process: every simulated
+  // library of the process reads the same scenario, the first one tells.  A named event of
+  // the process marks it told (its handle stays open for the process's life).
+  if (!unknownKeys.empty()) {
+    std::string all = source;
+    for (const std::string& u : unknownKeys) all += "\n" + u;
+    const std::string mark = "VoSim.ScenarioKeysTold." + std::to_string(std::hash<std::string>{}(all));
+    HANDLE told = CreateEventA(nullptr, TRUE, FALSE, mark.c_str());
+    if (!told || GetLastError() != ERROR_ALREADY_EXISTS)
+      for (const std::string& u : unknownKeys)
+        fprintf(stderr, "[VoSim] scenario %s: %s, ignored\n", source.c_str(), u.c_str());
+  }
   if (!parsed) {
     SetError("scenario rejected (" + e + "); using the built-in world");
     ParseScenario(BuiltInScenarioText(), scenario, e);
