@@ -106,12 +106,12 @@ void QueueGroup(World& w) {
   P2pQueue(w, st);
 }
 
-// A group owner is listed with the number of its group and followed by its members; a
-// lone device has a group number of 0.
-void QueueDiscovery(World& w2) {
-  w2.p2p.found.clear();
+// The devices around as a discovery record (event 2): a group owner is listed with the number
+// of its group and followed by its members; a lone device has a group number of 0.
+void QueueDiscovery(World& w) {
+  w.p2p.found.clear();
   WIFIDIRECT_STATUS st = Event(2);
-  const auto& peers = w2.scenario.peers;
+  const auto& peers = w.scenario.peers;
   auto ownerOf = [&](const Peer& q) {
     for (int k = 0; k < (int)peers.size(); ++k)
       if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
@@ -129,7 +129,7 @@ void QueueDiscovery(World& w2) {
   for (int i : order) {
     if (n >= 32) break;
     const Peer& p = peers[i];
-    w2.p2p.found.push_back(i);
+    w.p2p.found.push_back(i);
     auto& e = st.u.Discovery.Entry[n++];
     int members = 0;
     for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
@@ -143,7 +143,7 @@ void QueueDiscovery(World& w2) {
     PutName(e.chDeviceName, e.ulStringLen, p.name);
   }
   st.u.Discovery.chTotalNumber = (UCHAR)n;
-  P2pQueue(w2, st);
+  P2pQueue(w, st);
 }
 
 void Scan(World& w) {

@@ -170,13 +170,13 @@ void P2pQueuePersistentFailure(World& w, const Peer& p) {
 
 int P2pDeletePersistent(World& w, const void* entry) {
   if (!entry) return 0;
-  P2pPersistentEntry e;
-  memcpy(&e, entry, sizeof e);
-  const int i = P2pPersistentIndex(w, e.mac);
+  uint8_t mac[6];  // the entry names its group by the peer's address, its first bytes
+  memcpy(mac, entry, 6);
+  const int i = P2pPersistentIndex(w, mac);
   if (i < 0) return 0;
   w.stored.p2pPersistent.erase(w.stored.p2pPersistent.begin() + i);
   w.SaveState();
-  Debug("Wi-Fi Direct: persistent group with " + FormatMac(e.mac) + " deleted");
+  Debug("Wi-Fi Direct: persistent group with " + FormatMac(mac) + " deleted");
   return VOWL_ERROR_SUCCESS;
 }
 
