@@ -7,8 +7,13 @@
 //   connection completes: the address the page keeps follows the renewal), leaves it from
 //   the own device's menu, and connects to another peer at once.
 //
-// The wizard's window has no caption: it is found through the class library's model
+// The windows run under openbox when it is installed.  The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -72,10 +77,31 @@ bool ChooseFromMenu(QWidget* w, const QString& caption, const std::function<bool
 
 class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
  protected:
+  // The windows run under a window manager (openbox) when it is installed: it is ready once
+  // it names itself on the root window, and it ends with the test.
   void SetUp() override {
+    if (VoXvfb::Inner() && OnPath("openbox")) {
+      char prog[] = "openbox";
+      char* argv[] = {prog, nullptr};
+      ASSERT_EQ(posix_spawnp(&wm_, "openbox", nullptr, nullptr, argv, environ), 0);
+      bool ready = false;
+      for (int i = 0; i < 100 && !ready; ++i) {
+        ready = VoXvfb::Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        if (!ready) usleep(100000);
+      }
+      ASSERT_TRUE(ready) << "openbox did not start";
+    }
     WiFiDirectEvents::SetUp();
     VoQtInstallView();
   }
+  void TearDown() override {
+    WiFiDirectEvents::TearDown();
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
+  }
+  pid_t wm_ = -1;
 
   // The page on the screen, chosen by a click on its tab, and the peers found by a scan
   // started from the own device's menu.
