@@ -262,7 +262,8 @@ int TFormSiteSurvey::QueryBssidList() {
   }
   const int r = VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(m_pBssidList), &size);
   if (r == VOWL_ERROR_SUCCESS || !counted) return r;
-  const uint32_t held = r == VOWL_ERROR_BUFFER_TOO_SMALL ? VoBssidListWalk(m_pBssidList, m_nBssidListSize).DeclaredCount() : 0;
+  const uint32_t held =
+      r == VOWL_ERROR_BUFFER_TOO_SMALL ? VoBssidListWalk(m_pBssidList, m_nBssidListSize).DeclaredCount() : 0;
   if (held == 0) {
     memcpy(m_pBssidList, before, 4);
     return r;

@@ -153,7 +153,8 @@ TEST_F(SurveyTest, CrowdedPlaceShowsTheNetworksTheBufferHolds) {
   StartSurvey();
   for (int crowd : {400, 1000}) {
     SCOPED_TRACE(crowd);
-    sim.LoadScenarioText(WithNetworks(Scenario(1, 12), "[World]\nCrowdNetworks=" + std::to_string(crowd) + "\n").c_str());
+    const std::string crowded = "[World]\nCrowdNetworks=" + std::to_string(crowd) + "\n";
+    sim.LoadScenarioText(WithNetworks(Scenario(1, 12), crowded).c_str());
     Scan();
     EXPECT_GT(Column(0).size(), 300u);
     EXPECT_LT(Column(0).size(), (size_t)crowd);

@@ -7,8 +7,9 @@
 //   connection completes: the address the page keeps follows the renewal), leaves it from
 //   the own device's menu, and connects to another peer at once.
 //
-// The windows run under openbox when it is installed.  The wizard's window has no caption: it is found through the class library's model
-// (FormWiFiDirectSetting) and the view's widget for it.
+// The windows run under openbox when it is installed.  The wizard's window has no caption:
+// it is found through the class library's model (FormWiFiDirectSetting) and the view's
+// widget for it.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -86,7 +87,8 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
       ASSERT_EQ(posix_spawnp(&wm_, "openbox", nullptr, nullptr, argv, environ), 0);
       bool ready = false;
       for (int i = 0; i < 100 && !ready; ++i) {
-        ready = VoXvfb::Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        ready = VoXvfb::Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos;
         if (!ready) usleep(100000);
       }
       ASSERT_TRUE(ready) << "openbox did not start";
