@@ -59,7 +59,8 @@ void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMetho
 // The own group is up: its list, the DHCP server of an owner, whether the station link can
 // be shared (cross-connection), the address due and the success marker.
 void P2pGroupUp(World& w);
-// The scenario's peers that ask for a connection once Wi-Fi Direct is on.
+// Wi-Fi Direct is switched on: the scenario's peers that ask for a connection or an ad hoc
+// link, and the driver's timed mode switches and certification-test marker, are scheduled.
 void P2pScheduleRequests(World& w);
 // A persistent group's entry as the driver hands it out with event 12 (bytes 4.. of the
 // record) and takes it back to delete it.

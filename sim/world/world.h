@@ -66,10 +66,9 @@ struct Network {
   std::string apAddress = "192.168.1.1", apName;
   // WPS (wps.cpp): the device password ID its beacons carry (-1: as a real access point
   // does, push button 0x0004 while its button is pressed, else PIN 0x0000), its button
-  // pressed, how it
-  // takes an enrollee's PIN (Any: the user typed the client's PIN into it; Match: only its
-  // own PIN; Stall: the exchange never ends), its own PIN, and the credentials it hands out
-  // (none listed: its own network).
+  // pressed, how it takes an enrollee's PIN (Any: the user typed the client's PIN into it;
+  // Match: only its own PIN; Stall: the exchange never ends), its own PIN, and the
+  // credentials it hands out (none listed: its own network).
   enum class PinPolicy { Any, Match, Stall };
   int32_t wpsDevPassId = -1;
   bool wpsPbc = false;
@@ -180,7 +179,8 @@ struct Scenario {
 
 // One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
-// A [World] key of Wi-Fi Direct's timed events (false: not one; good tells whether its value was read).
+// A [World] key of Wi-Fi Direct's timed events (false: not one; good tells whether its
+// value was read).
 bool SetP2pWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
 bool CheckPeer(const Peer& p, std::string& error);
 
