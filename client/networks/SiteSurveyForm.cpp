@@ -250,9 +250,31 @@ void TFormSiteSurvey::BtnSiteSurveyRescanClick(TObject*) {
   ButtonShowHide();
 }
 
-void TFormSiteSurvey::ForceUpdateBssidList() {
+int TFormSiteSurvey::QueryBssidList() {
   ULONG size = m_nBssidListSize;
+  const bool counted = m_pBssidList && m_nBssidListSize >= 4;
+  // A driver that writes nothing must not leave an earlier list's count behind as its answer;
+  // a failure gives the earlier list its count back.
+  BYTE before[4] = {};
+  if (counted) {
+    memcpy(before, m_pBssidList, 4);
+    memset(m_pBssidList, 0, 4);
+  }
   const int r = VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(m_pBssidList), &size);
+  if (r == VOWL_ERROR_SUCCESS || !counted) return r;
+  const uint32_t held =
+      r == VOWL_ERROR_BUFFER_TOO_SMALL ? VoBssidListWalk(m_pBssidList, m_nBssidListSize).DeclaredCount() : 0;
+  if (held == 0) {
+    memcpy(m_pBssidList, before, 4);
+    return r;
+  }
+  DebugPrint(3, "[Stelvon] VOWL_SiteSurveyQuery(): the list needs %u bytes, the %u networks that fit are shown\n",
+             static_cast<unsigned>(size), static_cast<unsigned>(held));
+  return VOWL_ERROR_SUCCESS;
+}
+
+void TFormSiteSurvey::ForceUpdateBssidList() {
+  const int r = QueryBssidList();
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] VOWL_SiteSurveyQuery() fail, return value = %d\n", r);
     m_bRescan = 0;
@@ -273,8 +295,7 @@ void TFormSiteSurvey::ForceUpdateBssidList() {
 
 void TFormSiteSurvey::TimerSiteSurveyTimer(TObject*) {
   if (m_bSurveyComplete.load()) {
-    ULONG size = m_nBssidListSize;
-    const int r = VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(m_pBssidList), &size);
+    const int r = QueryBssidList();
     if (r != VOWL_ERROR_SUCCESS) {
       DebugPrint(r == VOWL_ERROR_BUFFER_TOO_SMALL ? 3 : 1,
                  "[Stelvon] Scan complete in site survey page, VOWL_SiteSurveyQuery() fail, return value = %d\n", r);

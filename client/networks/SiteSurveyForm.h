@@ -136,6 +136,9 @@ class TFormSiteSurvey : public TFormBase {
   int32_t m_bHiddenSsid = 0;
 
  private:
+  // VOWL_SiteSurveyQuery into m_pBssidList.  A buffer too short for the whole list (-10) that
+  // still holds whole entries counts as a success: as many networks as it holds are shown.
+  int QueryBssidList();
   void ReleaseItems();
   void SetButtonEnabled(TVoImage* button, bool enabled);
   // The offsets of the well-formed entries of m_pBssidList, one per row.

@@ -358,6 +358,9 @@ int VOWL_SiteSurveyQuery(NDIS_802_11_BSSID_LIST_EX* list, ULONG* pSize) {
   if (!pSize) return 0;
   uint32_t need = w.BuildScanList(nullptr, 0);
   if (!list || *pSize < need) {
+    // As a driver answers a short buffer: the size the whole list needs, and in the buffer
+    // as many whole entries as it holds (their number in NumberOfItems).
+    if (list) w.BuildScanList(reinterpret_cast<uint8_t*>(list), *pSize);
     *pSize = need;
     return VOWL_ERROR_BUFFER_TOO_SMALL;
   }

@@ -105,11 +105,6 @@ int VOWL_QuerySTAConfig(KX_802_11_STA_CONFIG* config) {
   return VOWL_ERROR_SUCCESS;
 }
 
-int VOWL_DisableDhcpServer(void) {
-  VOSIM_ENTER_NO_PUMP("");
-  return VOWL_ERROR_SUCCESS;
-}
-
 int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG length) {
   std::string shown;
   if (type == 4 && data && length == 4) {

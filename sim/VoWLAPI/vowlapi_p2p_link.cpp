@@ -33,6 +33,29 @@ int VOWL_SetWifiDirectIP(const BYTE* ip4) {
   return vosim::P2pSetIp(w, ip4);
 }
 
+int VOWL_DeleteWifiDirectWpsePerstEntry(const void* entry) {
+  P2P_ENTER(entry ? "entry" : "null");
+  return vosim::P2pDeletePersistent(w, entry);
+}
+
+int VOWL_RenewIPAddr(void) {
+  P2P_ENTER("");
+  if (!w.Selected()) return 0;
+  return vosim::P2pRenewAddress(w);
+}
+
+int VOWL_EnableDhcpServer(BOOL bICS) {
+  P2P_ENTER(Fmt("%d", bICS));
+  if (!w.Selected()) return 0;
+  return vosim::P2pDhcpServer(w, true, bICS != 0);
+}
+
+int VOWL_DisableDhcpServer(void) {
+  P2P_ENTER("");
+  if (!w.Selected()) return VOWL_ERROR_SUCCESS;
+  return vosim::P2pDhcpServer(w, false, false);
+}
+
 // The system's sharing of the station link (set by the mode switcher).
 int VOWL_IsEnableICS(void) {
   P2P_ENTER("");

@@ -94,7 +94,8 @@ int VOWL_QueryWPSProfile(WPS_PROFILE* profile) {
 int VOWL_QueryWPSAPChannel(ULONG* pChannel) {
   VOSIM_ENTER("");
   if (!pChannel || !w.Selected()) return 0;
-  *pChannel = w.wps.channel;
+  // After a Wi-Fi Direct exchange the channel is the group's, not the last station run's.
+  *pChannel = w.p2p.role != 0 && w.p2p.channel != 0 ? w.p2p.channel : w.wps.channel;
   return 1;
 }
 

@@ -235,13 +235,35 @@ TEST_F(SimLink, WapiProgress) {
 }
 
 // A crowded place holds more networks than the largest scan list: the query asks for more
-// room, as the buffer rule says.
+// room, as the buffer rule says, and the buffer holds the whole entries that fit, counted.
 TEST_F(SimLink, CrowdedPlaceOverflowsTheScanList) {
-  ASSERT_EQ(SIM_LoadScenarioText("[World]\nCrowdNetworks=800\n[Adapter0]\nDescription=Lab adapter\nHardwareID=HW1\n"),
-            1);
-  ULONG size = 0x10000;
-  std::vector<uint8_t> buf(size);
-  EXPECT_EQ(VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(buf.data()), &size),
-            VOWL_ERROR_BUFFER_TOO_SMALL);
+  for (int crowd : {400, 1000, 4096}) {
+    SCOPED_TRACE(crowd);
+    const std::string text = "[World]\nCrowdNetworks=" + std::to_string(crowd) +
+                             "\n[Adapter0]\nDescription=Lab adapter\nHardwareID=HW1\n";
+    ASSERT_EQ(SIM_LoadScenarioText(text.c_str()), 1);
+    ULONG size = 0x10000;
+    std::vector<uint8_t> buf(size, 0xEE);
+    EXPECT_EQ(VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(buf.data()), &size),
+              VOWL_ERROR_BUFFER_TOO_SMALL);
+    EXPECT_GT(size, 0x10000u);
+    ULONG count = 0;
+    memcpy(&count, buf.data(), 4);
+    EXPECT_GT(count, 300u);
+    EXPECT_LT(count, (ULONG)crowd);
+    size_t off = 4;
+    for (ULONG i = 0; i < count; ++i) {
+      ULONG len;
+      memcpy(&len, buf.data() + off, 4);
+      ASSERT_GE(len, (ULONG)NDIS_WLAN_BSSID_EX_HEADER);
+      off += len;
+      ASSERT_LE(off, buf.size());
+    }
+    // No room for one more whole entry.
+    EXPECT_GT(off + NDIS_WLAN_BSSID_EX_HEADER, buf.size());
+  }
+  // Without a buffer only the size comes back.
+  ULONG size = 0;
+  EXPECT_EQ(VOWL_SiteSurveyQuery(nullptr, &size), VOWL_ERROR_BUFFER_TOO_SMALL);
   EXPECT_GT(size, 0x10000u);
 }

@@ -250,9 +250,10 @@ TEST_F(SimMediaServer, ScenarioSeedsTheWiFiDirectProfiles) {
       {"[WiFiDirectProfile0]\nName=A\nIntent=17\n"},
       {"[WiFiDirectProfile0]\nName=A\n[WiFiDirectProfile1]\nName=A\n"},
       {"[World]\nWiFiDirectActiveProfile=B\n[WiFiDirectProfile0]\nName=A\n"},
-      {"[WiFiDirectProfile0]\nName=A\nColour=blue\n"},
   };
   for (auto& b : bad) EXPECT_EQ(SIM_LoadScenarioText(b.text), 0) << b.text;
+  // An unknown key is named on stderr and left out.
+  EXPECT_EQ(SIM_LoadScenarioText("[WiFiDirectProfile0]\nName=A\nColour=blue\n"), 1);
 }
 
 }  // namespace

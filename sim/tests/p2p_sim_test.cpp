@@ -172,9 +172,24 @@ TEST_F(SimP2p, AutonomousGroupOwnerStartsAndStops) {
   EXPECT_EQ(block[64], 8);
   auto stop = Command(CONFIG_MODE_DISCONNECT);
   ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&stop), VOWL_ERROR_SUCCESS);
-  EXPECT_EQ(Drain(), (std::vector<int>{10, 9}));
+  // The group's end reaches the page as a group list of the own device alone, no owner.
+  recs.clear();
+  EXPECT_EQ(Drain(&recs), (std::vector<int>{10, 9, 6}));
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[2].u.Group.chNumOfMyGroup, 1);
+  EXPECT_EQ(recs[2].u.Group.Entry[0].nRule, 0);
+  EXPECT_EQ(recs[2].u.Group.Entry[0].EntryStatus, 0);
+  EXPECT_EQ(recs[2].u.Group.Entry[0].IpAddrs[0], 0);
   ASSERT_EQ(VOWL_ReadWiFiDirectGOssid(&ssid), VOWL_ERROR_SUCCESS);
   EXPECT_EQ(ssid.SsidLength, 0u);
+  // The autonomous group can be started again at once, on the channel asked for.
+  go.ulOperatingChannel = 11;
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), (std::vector<int>{6, 8, 16, 22}));
+  ULONG channel = 0;
+  ASSERT_EQ(VOWL_QueryWPSAPChannel(&channel), 1);
+  EXPECT_EQ(channel, 11u);
 }
 
 TEST_F(SimP2p, PassphraseAndCapabilityChecks) {
@@ -322,8 +337,43 @@ TEST_F(SimP2pLink, NegotiationWpsAndTheCredentialFormTheGroupWithItsAddress) {
   // Leaving the group takes its address away.
   auto off = Command(CONFIG_MODE_DISCONNECT);
   ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
-  EXPECT_EQ(Drain(), (std::vector<int>{10, 9}));
+  // The group's end, then the devices around as the last scan found them.
+  EXPECT_EQ(Drain(), (std::vector<int>{10, 9, 6, 2}));
   EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), 0);
+}
+
+// As the client of a peer's group: the WPS channel is the group's, each group hands out its
+// own key, and leaving tells the page the group is over before another peer is joined.
+TEST_F(SimP2pLink, ClientGroupsHaveTheirOwnKeyAndChannelAndEndWithAGroupList) {
+  Enable();
+  auto joinAsClient = [&](uint8_t peer, ULONG intent) {
+    Negotiate(peer, intent, WIFI_DIRECT_WPSE_PBC_MODE);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    EXPECT_EQ(Drain(&recs), std::vector<int>{3});
+    EXPECT_EQ(B(recs.at(0))[WFD_GONEGO_RULE], 2);
+    EXPECT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+    Advance(1500);
+    recs.clear();
+    EXPECT_EQ(Drain(&recs), std::vector<int>{5});
+    ULONG channel = 0;
+    EXPECT_EQ(VOWL_QueryWPSAPChannel(&channel), 1);
+    EXPECT_EQ(channel, 6u);  // the peer's group, not the station's last WPS run (0)
+    std::vector<uint8_t> payload(B(recs.at(0)) + 4, B(recs[0]) + sizeof recs[0]);
+    EXPECT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+    Advance(1000);
+    Drain();
+    return std::string(reinterpret_cast<const char*>(B(recs[0]) + 68), U32(recs[0], 64));
+  };
+  const std::string tvKey = joinAsClient(2, 7);  // the TV insists on owning
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 6, 2}));  // no DHCP server of our own to stop
+  EXPECT_EQ(recs[1].u.Group.chNumOfMyGroup, 1);
+  EXPECT_EQ(recs[1].u.Group.Entry[0].nRule, 0);
+  const std::string phoneKey = joinAsClient(1, 0);  // below the phone's 3
+  EXPECT_FALSE(phoneKey.empty());
+  EXPECT_NE(phoneKey, tvKey);
 }
 
 TEST_F(SimP2pLink, AttemptsThatFailEndInTheirErrorCode) {
@@ -337,7 +387,6 @@ TEST_F(SimP2pLink, AttemptsThatFailEndInTheirErrorCode) {
   } cases[] = {
       {"both intents 15", 2, 15, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 1},
       {"refused by the peer", 3, 7, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 7},
-      {"a wrong PIN", 1, 7, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "12345670", {4, 21}, 3},
   };
   for (const Case& c : cases) {
     Enable();
@@ -358,14 +407,48 @@ TEST_F(SimP2pLink, AttemptsThatFailEndInTheirErrorCode) {
     VOWL_SetWifiDirectWpseConfig(&off);
     Drain();
   }
-  // The right PIN of the phone's display completes WPS.
-  Negotiate(1, 7, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "11112222");
-  std::vector<WIFIDIRECT_STATUS> recs;
-  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
-  EXPECT_EQ(B(recs[0])[WFD_GONEGO_RULE], 1);
-  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
-  Advance(1500);
-  EXPECT_EQ(Drain(), std::vector<int>{5});
+}
+
+// Entering the PIN a peer shows, as the client does it: the map's connect applies the
+// enter-PIN method without a PIN; the peer then asks for a connection with its display
+// method, and the connect page that opens applies again with the PIN the user typed, which
+// decides the WPS exchange.
+TEST_F(SimP2pLink, EnterPinAsksForThePinAndJudgesTheTypedOne) {
+  struct Case {
+    const char* typed;
+    std::vector<int> afterWps;
+  } cases[] = {{"12345670", {4, 21}}, {"11112222", {5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Enable();
+    Negotiate(1, 7, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "\0\0\0\0\0\0\0");
+    std::vector<WIFIDIRECT_STATUS> recs;
+    ASSERT_EQ(Drain(&recs), std::vector<int>{11});
+    uint16_t methods = 0;
+    memcpy(&methods, B(recs[0]) + WFD_CONNREQ_CONFIGMETHOD, 2);
+    EXPECT_EQ(methods, 0x0008);  // display: this side enters the PIN
+    EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 1);
+    EXPECT_EQ((uint32_t)VOWL_ConvertWpsConfigMethodToWpsCapabilityMap(methods, 0), WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC);
+    // The connect page applies with the typed PIN, without a new scan.
+    auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+    con.GoIntentIdx = 7;
+    con.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC;
+    memcpy(con.PIN, c.typed, 8);
+    con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+    memcpy(con.MacAddrList[0], B(recs[0]) + WFD_CONNREQ_MAC, 6);
+    ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+    Advance(2000);
+    recs.clear();
+    ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+    ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+    Advance(1500);
+    recs.clear();
+    EXPECT_EQ(Drain(&recs), c.afterWps);
+    if (c.afterWps.size() == 2) EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), 3u);
+    auto off = Command(CONFIG_MODE_DISCONNECT);
+    VOWL_SetWifiDirectWpseConfig(&off);
+    Drain();
+  }
 }
 
 TEST_F(SimP2pLink, PeersAskOnTheirOwnAndEachRecordWaitsForTheAcknowledgement) {
@@ -407,6 +490,155 @@ TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {
   EXPECT_EQ(VOWL_IsEnableICS(), 1);
   ASSERT_TRUE(SIM_SetConnectionSharing(FALSE));
   EXPECT_EQ(VOWL_IsEnableICS(), 0);
+}
+
+// Addresses: renewing gives a fresh lease on the current link, the own group's DHCP server
+// follows connection sharing, and both are kept in the state.
+TEST_F(SimP2pLink, RenewalAndTheDhcpServerMoveTheAddresses) {
+  Enable();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);  // no link
+  // As the client of the TV's group.
+  Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(3000);
+  Drain();
+  WIFIDIRECT_IP_INFO ip;
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  const BYTE first[4] = {192, 168, 173, 2}, renewed[4] = {192, 168, 173, 3};
+  EXPECT_EQ(memcmp(ip.IpAddress, first, 4), 0);
+  ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{6});  // the group list carries the new address
+  EXPECT_EQ(memcmp(recs[0].u.Group.Entry[0].IpAddrs, renewed, 4), 0);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(memcmp(ip.IpAddress, renewed, 4), 0);
+  EXPECT_EQ(VOWL_SetWifiDirectIP(renewed), VOWL_ERROR_SUCCESS);
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof st);
+  WLAN_STATUS_QUERY q{{0, 1, 0, 0, 0}};
+  VOWL_QueryWLANStatus(&st, q);
+  EXPECT_EQ(memcmp(st.ipAddress, renewed, 4), 0);  // the main window's address follows
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(memcmp(ip.IpAddress, renewed, 4), 0);  // kept in the state
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  Drain();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);
+
+  // As the owner of a group with the phone: the DHCP server with sharing hands out the
+  // sharing's range, and the group list shows the client's new address.
+  Negotiate(1, 9, WIFI_DIRECT_WPSE_PBC_MODE);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  payload.assign(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(3000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 8, 16, 22}));
+  EXPECT_EQ(recs[0].u.Group.Entry[1].IpAddrs[2], 173);
+  struct Case { BOOL sharing; uint8_t range; } cases[] = {{TRUE, 137}, {FALSE, 173}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sharing);
+    ASSERT_EQ(VOWL_EnableDhcpServer(c.sharing), VOWL_ERROR_SUCCESS);
+    recs.clear();
+    ASSERT_EQ(Drain(&recs), std::vector<int>{6});
+    EXPECT_EQ(recs[0].u.Group.Entry[0].IpAddrs[2], c.range);  // the owner
+    EXPECT_EQ(recs[0].u.Group.Entry[1].IpAddrs[2], c.range);  // its client
+    ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(ip.IpAddress[2], c.range);
+  }
+  // The same setting again changes nothing; it survives the library.
+  ASSERT_EQ(VOWL_EnableDhcpServer(TRUE), VOWL_ERROR_SUCCESS);
+  Drain();
+  ASSERT_EQ(VOWL_EnableDhcpServer(TRUE), VOWL_ERROR_SUCCESS);
+  EXPECT_TRUE(Drain().empty());
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ip.IpAddress[2], 137);
+  ASSERT_EQ(VOWL_DisableDhcpServer(), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ip.IpAddress[2], 173);
+}
+
+// The driver's rarer events, each on its scenario key: a legacy peer's ad hoc link (7), the
+// persistent group a peer has forgotten (12, its entry deleted by the client), the mode
+// switches (14, 15) and the certification-test marker (20), timed from the switch-on.
+TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
+  ASSERT_EQ(SIM_LoadScenarioText(
+                "[World]\nWiFiDirectConcurrentMs=3000\nWiFiDirectStationMs=5000\nWiFiDirectCertTestMs=1000\n"
+                "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n"
+                "[Peer0]\nName=OldCam\nMAC=02:11:22:33:44:01\nAdhocMs=2000\nAdhocChannel=11\n"
+                "[Peer1]\nName=Phone\nMAC=02:11:22:33:44:02\nIntent=3\nPersistentGroup=1\nForgotGroup=1\n"),
+            1);
+  // A fresh state: the scenario's persistent group is what the library holds.
+  char tmpl[] = "/tmp/vosim-p2p-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("VOSIM_STATE_DIR", tmpl, 1);
+  ASSERT_EQ(SIM_ReloadState(), 2);
+  ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
+  Enable();
+  std::vector<WIFIDIRECT_STATUS> recs;
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{20});
+  Advance(1000);
+  ASSERT_EQ(Drain(&recs), std::vector<int>{7});
+  const auto* b = reinterpret_cast<const uint8_t*>(&recs[0]);
+  EXPECT_EQ(b[WFD_ADHOC_CHANNEL], 11);
+  uint32_t len;
+  memcpy(&len, b + WFD_ADHOC_SSID, 4);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + WFD_ADHOC_SSID + 4), len), "OldCam");
+  // A group formed meanwhile does not hold the mode switches back.
+  auto scan = Command(CONFIG_MODE_SCAN);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&scan), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), (std::vector<int>{1, 14}));
+  Advance(500);
+  Drain();
+  // The phone has forgotten the persistent group: the reinvocation fails first, then a new
+  // group is negotiated.
+  auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+  con.GoIntentIdx = 9;
+  con.WpsMethod = WIFI_DIRECT_WPSE_PBC_MODE;
+  con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+  const uint8_t phone[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x02};
+  memcpy(con.MacAddrList[0], phone, 6);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{15}));
+  Advance(500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{12, 3}));
+  EXPECT_EQ(memcmp(recs[0].u.raw, phone, 6), 0);
+  EXPECT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(nullptr), 0);
+  ASSERT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(recs[0].u.raw), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(VOWL_DeleteWifiDirectWpsePerstEntry(recs[0].u.raw), 0);  // already gone
+  // Gone for good: the next attempt negotiates at once.
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  VOWL_SetWifiDirectWpseConfig(&off);
+  Drain();
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  EXPECT_EQ(Drain(), std::vector<int>{3});
+  // Switched off, nothing timed comes any more.
+  ASSERT_EQ(VOWL_DisableWifiDirect(), VOWL_ERROR_SUCCESS);
+  Drain();
+  Advance(10000);
+  EXPECT_TRUE(Drain().empty());
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(SimCerts, NetworksJudgeMethodCredentialsAndCertificates) {
 TEST(SimCertScenario, BadCertificateKeysAreRefused) {
   SIM_Reset();
   EXPECT_EQ(SIM_LoadScenarioText("[Certificates]\nSystemRoots=maybe\n"), 0);
-  EXPECT_EQ(SIM_LoadScenarioText("[Certificates]\nFriend=x\n"), 0);
+  EXPECT_EQ(SIM_LoadScenarioText("[Certificates]\nFriend=x\n"), 1);  // unknown: named on stderr, left out
   EXPECT_EQ(SIM_LoadScenarioText("[Network0]\nSSID=x\nEapMethod=PAP\n"), 0);
 }
 

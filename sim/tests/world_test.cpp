@@ -160,7 +160,8 @@ TEST_F(SimWorld, ScanListsTheNetworksWithTheirElements) {
     EXPECT_EQ(s.hdr.Privacy, c.privacy);
     EXPECT_EQ(VOWL_FrequencyToChannel(s.hdr.Configuration.DSConfig), c.channel);
   }
-  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "ID : 0x0004");
+  // Its button is not pressed: it offers the PIN method, so an automatic PIN run tries it.
+  EXPECT_STREQ(seen.at("CorvaneHome").ie.chDevPassId, "ID : 0x0000");
   EXPECT_EQ(strlen(seen.at("CorvaneHome").ie.chUUID), 32u);
   EXPECT_EQ(seen.at("CorvanePeer").hdr.InfrastructureMode, (ULONG)Ndis802_11IBSS);
   EXPECT_EQ(seen.at("").ie.dwAuthBits, IE_AUTH_WPA2PSK);
@@ -176,6 +177,22 @@ TEST_F(SimWorld, ParsingStaysInsideATruncatedEntry) {
   EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), VOWL_ERROR_SUCCESS);
   e->Length = 8;  // shorter than its own header
   EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), 0);
+}
+
+// Renewing the lease of the station link gives the next address of the network's range;
+// without a link it fails.  The lease is kept in the state.
+TEST_F(SimWorld, RenewingTheStationLeaseMovesItsAddress) {
+  SelectAdapter();
+  EXPECT_EQ(VOWL_RenewIPAddr(), 0);
+  WLANPROFILE p = Profile("P", "CorvaneOpen", Ndis802_11AuthModeOpen, Ndis802_11EncryptionDisabled);
+  ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+  VoClock_Advance(2100);
+  ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(Status().ipAddress[3], 100);
+  ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Status().ipAddress[3], 101);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  EXPECT_EQ(Status().ipAddress[3], 101);
 }
 
 TEST_F(SimWorld, ConnectingSucceedsOnlyWithTheRightKey) {
@@ -519,7 +536,7 @@ TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
                        "[World]\nActiveProfile=Nobody\n", "[Profile0]\nSecurity=Open\n",
                        "[Profile0]\nSSID=x\nSecurity=WPA2PSK\nKey=short\n", "[Profile0]\nSSID=x\nSecurity=WEP\nKey=123\n",
                        "[Profile0]\nSSID=x\nKey=open-with-key\n", "[Profile0]\nSSID=x\nSecurity=WPA2\n",
-                       "[Profile0]\nSSID=x\n[Profile1]\nSSID=x\n", "[Profile0]\nSSID=x\nColour=red\n"};
+                       "[Profile0]\nSSID=x\n[Profile1]\nSSID=x\n"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     EXPECT_EQ(SIM_LoadScenarioText(text), 0);
@@ -532,6 +549,34 @@ TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
   ASSERT_EQ(SIM_LoadScenarioText("[World]\nOSCode=9\nAdmin=0\n"), 1);
   EXPECT_EQ(VOWL_GetWinOS(), 9);
   EXPECT_EQ(VOWL_DetectUserAdmin(), 0);
+}
+
+// A key no section knows is named on stderr, one line each, and left out: the rest of the
+// scenario holds.
+TEST_F(SimWorld, UnknownScenarioKeysAreNamedOnStderrAndLeftOut) {
+  const std::string path = dir_ + "/../world.ini";
+  {
+    std::ofstream f(path);
+    f << "[World]\nOSCode=9\nCrowdNetwork=5\n[Profile0]\nSSID=x\nColour=red\n"
+         "[Network0]\nSSID=Lab\nChanel=3\n[Peer0]\nName=Tv\nIntnet=3\n";
+  }
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(SIM_LoadScenario(path.c_str()), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string lines[] = {
+      "[VoSim] scenario " + path + ": line 3: unknown key 'crowdnetwork' in [world], ignored\n",
+      "[VoSim] scenario " + path + ": line 6: unknown profile key 'colour' in [profile0], ignored\n",
+      "[VoSim] scenario " + path + ": line 9: unknown network key 'chanel' in [network0], ignored\n",
+      "[VoSim] scenario " + path + ": line 12: unknown peer key 'intnet' in [peer0], ignored\n",
+  };
+  std::string want;
+  for (const std::string& l : lines) want += l;
+  EXPECT_EQ(err, want);
+  EXPECT_EQ(VOWL_GetWinOS(), 9);
+  // A bad value of a known key still rejects the scenario.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SIM_LoadScenarioText("[World]\nNoSuchKey=1\nOSCode=abc\n"), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("scenario text: line 2: unknown key 'nosuchkey'"), std::string::npos);
 }
 
 TEST_F(SimWorld, FailuresAndTheCallLogHideSecrets) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,41 @@ TEST_F(SimWps, RegistrarRunMakesTheAccessPointAdoptTheGivenNetwork) {
   EXPECT_EQ(std::string((const char*)e->Ssid.Ssid, e->Ssid.SsidLength), "NewAP");
   IE_INFO ie{};
   ASSERT_EQ(VOWL_ParseInfoElement(e, &ie), VOWL_ERROR_SUCCESS);
-  EXPECT_STREQ(ie.chDevPassId, "ID : 0x0004");
+  EXPECT_STREQ(ie.chDevPassId, "ID : 0x0000");  // its button is not pressed
+}
+
+// An access point advertises push button only while its button is pressed, else the PIN
+// method; a scenario may fix the ID.
+TEST_F(SimWps, DevicePasswordIdFollowsTheButton) {
+  Start(std::string(kBase) +
+        "[Network1]\nSSID=Pressed\nBSSID=00:1C:F0:30:00:02\nWPS=1\nWpsButton=1\n"
+        "[Network2]\nSSID=Fixed\nBSSID=00:1C:F0:30:00:03\nWPS=1\nWpsDevPassId=0005\n");
+  auto ids = [] {
+    std::map<std::string, std::string> out;
+    ULONG size = 0x10000;
+    std::vector<uint8_t> buf(size);
+    EXPECT_EQ(VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(buf.data()), &size),
+              VOWL_ERROR_SUCCESS);
+    ULONG count;
+    memcpy(&count, buf.data(), 4);
+    size_t off = 4;
+    for (ULONG i = 0; i < count; ++i) {
+      auto* e = reinterpret_cast<NDIS_WLAN_BSSID_EX*>(buf.data() + off);
+      IE_INFO ie{};
+      EXPECT_EQ(VOWL_ParseInfoElement(e, &ie), VOWL_ERROR_SUCCESS);
+      out[std::string((const char*)e->Ssid.Ssid, e->Ssid.SsidLength)] = ie.chDevPassId;
+      off += e->Length;
+    }
+    return out;
+  };
+  auto seen = ids();
+  EXPECT_EQ(seen["Home"], "ID : 0x0000");
+  EXPECT_EQ(seen["Pressed"], "ID : 0x0004");
+  EXPECT_EQ(seen["Fixed"], "ID : 0x0005");
+  // The pressed one is used up by a push-button run and goes back to the PIN method.
+  ASSERT_EQ(VOWL_SetWPSMode(Pbc()), 1);
+  EXPECT_EQ(RunUntilOver(5000), 15u);
+  EXPECT_EQ(ids()["Pressed"], "ID : 0x0000");
 }
 
 TEST_F(SimWps, HardwareButtonAtScenarioTimeIsReadOnceAndStartsAPushButtonRun) {

@@ -83,8 +83,10 @@ void QueueGroup(World& w) {
   e0.EntryStatus = w.p2p.role == 1 ? 2 : 0;
   const Mac own = P2pOwnMac(w);
   memcpy(e0.chMacAddr, own.data(), 6);
-  const uint8_t ip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 1 : 2)};
-  memcpy(e0.IpAddrs, ip, 4);
+  // Without a group the own device is listed alone, with no role and no address.
+  uint8_t ownIp[4] = {}, other[4] = {};
+  if (w.p2p.role != 0) P2pGroupAddresses(w, ownIp, other);
+  memcpy(e0.IpAddrs, ownIp, 4);
   e0.CategoryID = Net16(1);
   e0.OUI = Net32(0x0050F204);
   e0.SubCategoryID = Net16(1);
@@ -94,8 +96,7 @@ void QueueGroup(World& w) {
     auto& e = st.u.Group.Entry[n++];
     e.nRule = w.p2p.role == 1 ? 2 : 1;
     memcpy(e.chMacAddr, p->mac.data(), 6);
-    const uint8_t pip[4] = {192, 168, 173, (uint8_t)(w.p2p.role == 1 ? 2 : 1)};
-    memcpy(e.IpAddrs, pip, 4);
+    memcpy(e.IpAddrs, other, 4);
     e.CategoryID = Net16(p->category);
     e.OUI = Net32(p->oui);
     e.SubCategoryID = Net16(p->subCategory);
@@ -105,58 +106,89 @@ void QueueGroup(World& w) {
   P2pQueue(w, st);
 }
 
-// A group owner is listed with the number of its group and followed by its members; a
-// lone device has a group number of 0.
+// The devices around as a discovery record (event 2): a group owner is listed with the number
+// of its group and followed by its members; a lone device has a group number of 0.
+void QueueDiscovery(World& w) {
+  w.p2p.found.clear();
+  WIFIDIRECT_STATUS st = Event(2);
+  const auto& peers = w.scenario.peers;
+  auto ownerOf = [&](const Peer& q) {
+    for (int k = 0; k < (int)peers.size(); ++k)
+      if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
+    return -1;
+  };
+  std::vector<int> order;
+  for (int i = 0; i < (int)peers.size(); ++i) {
+    if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
+    order.push_back(i);
+    if (peers[i].owner)
+      for (int k = 0; k < (int)peers.size(); ++k)
+        if (ownerOf(peers[k]) == i) order.push_back(k);
+  }
+  int n = 0;
+  for (int i : order) {
+    if (n >= 32) break;
+    const Peer& p = peers[i];
+    w.p2p.found.push_back(i);
+    auto& e = st.u.Discovery.Entry[n++];
+    int members = 0;
+    for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
+    e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
+    e.nRule = p.owner ? 1 : 2;
+    e.ConfigMethod = p.configMethods;
+    memcpy(e.chMacAddr, p.mac.data(), 6);
+    e.CategoryID = Net16(p.category);
+    e.OUI = Net32(p.oui);
+    e.SubCategoryID = Net16(p.subCategory);
+    PutName(e.chDeviceName, e.ulStringLen, p.name);
+  }
+  st.u.Discovery.chTotalNumber = (UCHAR)n;
+  P2pQueue(w, st);
+}
+
 void Scan(World& w) {
   P2pQueue(w, Event(1));
   Later(w, w.scenario.scanDelayMs, [](World& w2) {
-    w2.p2p.found.clear();
-    WIFIDIRECT_STATUS st = Event(2);
-    const auto& peers = w2.scenario.peers;
-    auto ownerOf = [&](const Peer& q) {
-      for (int k = 0; k < (int)peers.size(); ++k)
-        if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
-      return -1;
-    };
-    std::vector<int> order;
-    for (int i = 0; i < (int)peers.size(); ++i) {
-      if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
-      order.push_back(i);
-      if (peers[i].owner)
-        for (int k = 0; k < (int)peers.size(); ++k)
-          if (ownerOf(peers[k]) == i) order.push_back(k);
-    }
-    int n = 0;
-    for (int i : order) {
-      if (n >= 32) break;
-      const Peer& p = peers[i];
-      w2.p2p.found.push_back(i);
-      auto& e = st.u.Discovery.Entry[n++];
-      int members = 0;
-      for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
-      e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
-      e.nRule = p.owner ? 1 : 2;
-      e.ConfigMethod = p.configMethods;
-      memcpy(e.chMacAddr, p.mac.data(), 6);
-      e.CategoryID = Net16(p.category);
-      e.OUI = Net32(p.oui);
-      e.SubCategoryID = Net16(p.subCategory);
-      PutName(e.chDeviceName, e.ulStringLen, p.name);
-    }
-    st.u.Discovery.chTotalNumber = (UCHAR)n;
-    P2pQueue(w2, st);
+    QueueDiscovery(w2);
     P2pQueue(w2, Event(22));
   });
 }
+
+// The own group ends (the user left it or stopped it): the client is told the group is over
+// and sees the own device alone again, then the devices around as the last scan found them.
+void EndGroup(World& w) {
+  const bool owner = w.p2p.role == 1;
+  ++w.p2p.generation;
+  w.p2p.role = 0;
+  w.p2p.autonomous = false;
+  w.p2p.groupPeer = -1;
+  w.p2p.groupSsid.clear();
+  w.p2p.channel = 0;
+  P2pLinkReset(w);
+  if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
+    w.stored.p2pLease = 0;
+    w.SaveState();
+  }
+  P2pQueue(w, Event(10));
+  if (owner) P2pQueue(w, Event(9));
+  QueueGroup(w);
+  if (!w.p2p.found.empty()) QueueDiscovery(w);
+}
+
+// The operating channel a group owner of this device opens its group on: the one asked for
+// when the radio can use it, else channel 6 (a social channel).
+uint32_t GroupChannel(ULONG asked) { return ChannelToKHz((int)asked) != 0 && asked <= 14 ? asked : 6; }
 
 int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   if (w.p2p.role != 0) return 0;  // leave the current group first
   std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   std::string key(cmd.Key, std::min<ULONG>(cmd.KeyLength, 64));
   if (!key.empty() && !P2pPassphraseValid(key)) return 0;
+  const uint32_t channel = GroupChannel(cmd.ulOperatingChannel);
   ++w.p2p.generation;
-  Later(w, 1000, [ssid, key](World& w2) {
+  Later(w, 1000, [ssid, key, channel](World& w2) {
     w2.p2p.role = 1;
+    w2.p2p.channel = channel;
     w2.p2p.autonomous = true;
     w2.p2p.groupPeer = -1;
     w2.p2p.groupSsid = ssid.empty() ? GoSsid(w2) : ssid;
@@ -164,6 +196,16 @@ int StartAutonomousGroup(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     P2pGroupUp(w2);
   });
   return VOWL_ERROR_SUCCESS;
+}
+
+// A PIN of 4 or 8 digits (the rest of the 8 bytes zero).
+bool PinGiven(const char* pin) {
+  size_t n = 0;
+  while (n < 8 && pin[n] != 0) ++n;
+  if (n != 4 && n != 8) return false;
+  for (size_t i = 0; i < 8; ++i)
+    if (i < n ? !isdigit((unsigned char)pin[i]) : pin[i] != 0) return false;
+  return true;
 }
 
 // Group-owner negotiation with a discovered peer: the higher intent becomes group owner
@@ -177,23 +219,38 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     return 0;
   char pin[8];
   memcpy(pin, cmd.PIN, 8);
+  if (method == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && !PinGiven(pin)) {
+    // The user chose to enter the PIN the peer shows but has not typed it yet: the peer
+    // asks for a connection with its display method, which opens the client's connect
+    // page where the PIN is typed; that page applies again with it.
+    ++w.p2p.generation;
+    P2pLinkReset(w);
+    Later(w, 500, [peer](World& w2) { P2pAskForPin(w2, peer); });
+    return VOWL_ERROR_SUCCESS;
+  }
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   const int intent = (int)cmd.GoIntentIdx;
+  const uint32_t channel = GroupChannel(cmd.ulOperatingChannel);
   ++w.p2p.generation;
   P2pLinkReset(w);
-  Later(w, 2000, [peer, method, pin, ssid, intent](World& w2) {
+  Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
     const Peer& p = w2.scenario.peers[peer];
     // Both sides insisting on owning the group, or a peer that refuses: no group.
     if (p.rejects || (intent == 15 && p.intent == 15 && !p.owner)) {
       P2pQueueError(w2, p.rejects ? 7 : 1, 0, 0);
       return;
     }
+    // A persistent group the peer has forgotten: the reinvocation fails, the client is told
+    // (it deletes the entry) and the devices negotiate a new group.
+    if (p.forgotGroup && P2pPersistentIndex(w2, p.mac.data()) >= 0) P2pQueuePersistentFailure(w2, p);
     w2.p2p.wpsMethod = method;
     w2.p2p.wpsPin.assign(pin, 8);
     const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
     w2.p2p.role = weOwn ? 1 : 2;
     w2.p2p.autonomous = false;
     w2.p2p.groupPeer = peer;
+    // A peer's own group runs on the social channel 6.
+    w2.p2p.channel = weOwn ? channel : 6;
     w2.p2p.groupSsid = weOwn ? (ssid.empty() ? GoSsid(w2) : ssid) : "DIRECT-" + p.name.substr(0, 2) + "-Group";
     w2.p2p.groupSsid.resize(std::min<size_t>(w2.p2p.groupSsid.size(), 32));
     WIFIDIRECT_STATUS st = Event(3);
@@ -230,8 +287,24 @@ bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::
   else if (key == "requestms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad RequestMs"; return false; } p.requestMs = (uint32_t)v; }
   else if (key == "requestpin") { if (!ParseFlag(value, p.requestPin)) { error = "bad RequestPin flag"; return false; } }
   else if (key == "rejects") { if (!ParseFlag(value, p.rejects)) { error = "bad Rejects flag"; return false; } }
+  else if (key == "adhocms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad AdhocMs"; return false; } p.adhocMs = (uint32_t)v; }
+  else if (key == "adhocchannel") { if (!ParseLong(value, v) || v < 1 || v > 14) { error = "bad AdhocChannel"; return false; } p.adhocChannel = (int)v; }
+  else if (key == "persistentgroup") { if (!ParseFlag(value, p.persistentGroup)) { error = "bad PersistentGroup flag"; return false; } }
+  else if (key == "forgotgroup") { if (!ParseFlag(value, p.forgotGroup)) { error = "bad ForgotGroup flag"; return false; } }
   else if (key == "pin") { if (value.size() != 8 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return isdigit(c) != 0; })) { error = "bad peer PIN"; return false; } p.pin = value; }
   else { error = "unknown peer key '" + key + "'"; return false; }
+  return true;
+}
+
+bool SetP2pWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good) {
+  uint32_t* at = key == "wifidirectconcurrentms" ? &s.p2pConcurrentMs
+                 : key == "wifidirectstationms"  ? &s.p2pStationMs
+                 : key == "wifidirectcerttestms" ? &s.p2pCertTestMs
+                                                 : nullptr;
+  if (!at) return false;
+  long v;
+  good = ParseLong(value, v) && v >= 0 && v <= 86400000;
+  if (good) *at = (uint32_t)v;
   return true;
 }
 
@@ -248,6 +321,10 @@ std::vector<std::string> P2pStateLines(const Stored& s) {
   out.push_back("WiFiDirectPSK=" + HexEncode(s.p2pPassphrase.data(), s.p2pPassphrase.size()));
   out.push_back("WiFiDirectActive=" + HexEncode(s.p2pActiveProfile.data(), s.p2pActiveProfile.size()));
   for (auto& p : s.p2pProfiles) out.push_back("WiFiDirectProfile=" + HexEncode(&p, sizeof p));
+  out.push_back("WiFiDirectDhcp=" + std::to_string(s.p2pDhcp));
+  out.push_back("WiFiDirectLease=" + std::to_string(s.p2pLease));
+  out.push_back("StationLease=" + std::to_string(s.stationLease));
+  for (const Mac& m : s.p2pPersistent) out.push_back("WiFiDirectPersistent=" + HexEncode(m.data(), 6));
   return out;
 }
 
@@ -255,6 +332,10 @@ bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored
   known = true;
   std::vector<uint8_t> b;
   if (key == "wifidirectenabled") return ParseFlag(value, s.p2pEnabled);
+  long v;
+  if (key == "wifidirectdhcp") return ParseLong(value, v) && v >= 0 && v <= 2 && (s.p2pDhcp = (uint32_t)v, true);
+  if (key == "wifidirectlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.p2pLease = (uint32_t)v, true);
+  if (key == "stationlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.stationLease = (uint32_t)v, true);
   if (key == "wifidirectname") {
     if (!HexDecode(value, b) || b.size() > 32) return false;
     s.p2pName.assign(b.begin(), b.end());
@@ -263,6 +344,13 @@ bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored
   if (key == "wifidirectpsk") {
     if (!HexDecode(value, b) || b.size() > 64) return false;
     s.p2pPassphrase.assign(b.begin(), b.end());
+    return true;
+  }
+  if (key == "wifidirectpersistent") {
+    if (!HexDecode(value, b) || b.size() != 6) return false;
+    Mac m;
+    std::copy(b.begin(), b.end(), m.begin());
+    s.p2pPersistent.push_back(m);
     return true;
   }
   if (key == "wifidirectactive") {
@@ -359,10 +447,12 @@ void P2pFillControl(World& w, WIFIDIRECT_SETTING& out) {
 int P2pDisable(World& w) {
   const bool hadGroup = w.p2p.role != 0;
   ++w.p2p.generation;
+  ++w.p2p.session;
   w.p2p.role = 0;
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;
   w.p2p.groupSsid.clear();
+  w.p2p.channel = 0;
   w.p2p.found.clear();
   P2pLinkReset(w);
   if (hadGroup) P2pQueue(w, Event(10));
@@ -405,17 +495,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx > 15) return 0;
       return Negotiate(w, cmd);
     case CONFIG_MODE_DISCONNECT:
-      if (w.p2p.role != 0) {
-        const bool owner = w.p2p.role == 1;
-        ++w.p2p.generation;
-        w.p2p.role = 0;
-        w.p2p.autonomous = false;
-        w.p2p.groupPeer = -1;
-        w.p2p.groupSsid.clear();
-        P2pLinkReset(w);
-        P2pQueue(w, Event(10));
-        if (owner) P2pQueue(w, Event(9));
-      }
+      if (w.p2p.role != 0) EndGroup(w);
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_PROVISION:
       if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;

@@ -50,13 +50,32 @@ int P2pFoundByMac(const World& w, const uint8_t* mac);
 // ---- Connecting (p2p_link.cpp) --------------------------------------------------------
 // The WPS run, the group's link, its addresses and the peers' requests are forgotten.
 void P2pLinkReset(World& w);
+// The peer, asked to connect with the enter-PIN method but without a PIN, asks this device
+// for a connection with its display method (event 11): the client's connect page then takes
+// the PIN the user types.
+void P2pAskForPin(World& w, int peer);
 // An error event (21) with its code, parameter and configuration methods.
 void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod);
 // The own group is up: its list, the DHCP server of an owner, whether the station link can
 // be shared (cross-connection), the address due and the success marker.
 void P2pGroupUp(World& w);
-// The scenario's peers that ask for a connection once Wi-Fi Direct is on.
+// Wi-Fi Direct is switched on: the scenario's peers that ask for a connection or an ad hoc
+// link, and the driver's timed mode switches and certification-test marker, are scheduled.
 void P2pScheduleRequests(World& w);
+// A persistent group's entry as the driver hands it out with event 12 (bytes 4.. of the
+// record) and takes it back to delete it.
+struct P2pPersistentEntry {
+  uint8_t mac[6];      // the peer
+  uint8_t rsv[2];
+  uint32_t ssidLength;
+  char ssid[32];
+};
+// The stored persistent group with the peer of this address, else -1.
+int P2pPersistentIndex(const World& w, const uint8_t* mac);
+// Event 12: the reinvocation of the persistent group with this peer failed.
+void P2pQueuePersistentFailure(World& w, const Peer& p);
+// VOWL_DeleteWifiDirectWpsePerstEntry: 1 when the entry was stored and is deleted.
+int P2pDeletePersistent(World& w, const void* entry);
 // A WPS run with the negotiated peer (VOWL_SetWPSMode); false when the mode is not for it.
 bool P2pWpsStart(World& w, const WPS_MODE& mode);
 // The client connects with the credential of a finished WPS run (the block at byte 8 of
@@ -68,6 +87,16 @@ int P2pSetIp(World& w, const BYTE* ip4);
 // The adapter's link while it is in a Wi-Fi Direct group outside the concurrent mode: the
 // group's SSID, connected; false (nothing filled) otherwise.
 bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
+// The group's addresses: the own device's and the other's (the owner is .1, a client its
+// lease's address; the range is the sharing's while the own group's DHCP server follows it).
+void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other);
+// The host number of the station link's address (192.168.1.x), after its renewals.
+uint8_t StationHost(const World& w);
+// VOWL_RenewIPAddr: a fresh lease on the current link (a Wi-Fi Direct client's group, else
+// the station's network); 0 without a link.
+int P2pRenewAddress(World& w);
+// VOWL_EnableDhcpServer / VOWL_DisableDhcpServer: the own group's DHCP server and its range.
+int P2pDhcpServer(World& w, bool on, bool sharing);
 // Connection sharing of the station link as the system keeps it (a file of the state
 // directory, shared by every program of the simulation).
 bool P2pSharing();

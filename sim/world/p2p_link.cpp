@@ -25,34 +25,47 @@ const Peer* GroupPeer(const World& w) {
   return i >= 0 && i < (int)w.scenario.peers.size() ? &w.scenario.peers[i] : nullptr;
 }
 
-// The group's addresses: the owner is .1, its client .2.
+// The group's addresses: own and handed out (the address its DHCP service gave the client).
 void GroupAddress(const World& w, uint8_t* own, uint8_t* handed) {
-  const uint8_t base[3] = {192, 168, 173};
-  memcpy(own, base, 3);
-  own[3] = w.p2p.role == 1 ? 1 : 2;
-  memcpy(handed, base, 3);
-  handed[3] = 2;
+  uint8_t other[4];
+  P2pGroupAddresses(w, own, other);
+  memcpy(handed, w.p2p.role == 1 ? other : own, 4);
 }
 
-void QueueRequest(World& w, int index) {
+// A lease's host number: the first address of a range and the ones renewals moved it to.
+uint8_t LeaseHost(uint32_t first, uint32_t lease) { return (uint8_t)(first + lease % (254 - first + 1)); }
+
+// The peer asks for a connection (event 11) offering these WPS configuration methods.
+void QueueConnectRequest(World& w, int index, uint16_t methods) {
   const Peer& p = w.scenario.peers[index];
   if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
-  if (p.requestPin) {
-    P2pQueue(w, P2pEvent(13));
-    return;
-  }
   WIFIDIRECT_STATUS st = P2pEvent(11);
   uint8_t* b = reinterpret_cast<uint8_t*>(&st);
   const uint32_t len = (uint32_t)std::min<size_t>(p.name.size(), 32);
   memcpy(b + WFD_CONNREQ_NAME, p.name.data(), len);
   memcpy(b + WFD_CONNREQ_NAMELEN, &len, 4);
   memcpy(b + WFD_CONNREQ_MAC, p.mac.data(), 6);
-  const uint16_t methods = p.configMethods;
   memcpy(b + WFD_CONNREQ_CONFIGMETHOD, &methods, 2);
   P2pQueue(w, st);
 }
 
+void QueueRequest(World& w, int index) {
+  const Peer& p = w.scenario.peers[index];
+  if (p.requestPin) {
+    if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
+    P2pQueue(w, P2pEvent(13));
+    return;
+  }
+  QueueConnectRequest(w, index, p.configMethods);
+}
+
 }  // namespace
+
+void P2pAskForPin(World& w, int peer) {
+  if (peer < 0 || peer >= (int)w.scenario.peers.size()) return;
+  w.Log(Fmt("(Wi-Fi Direct: %s shows its PIN and waits for it)", w.scenario.peers[peer].name.c_str()));
+  QueueConnectRequest(w, peer, 0x0008);  // display: this side enters the PIN the peer shows
+}
 
 void P2pLinkReset(World& w) {
   w.p2p.wpsMethod = 0;
@@ -61,6 +74,8 @@ void P2pLinkReset(World& w) {
   w.p2p.linked = false;
   w.p2p.addressAt = 0;
   w.p2p.addressTaken = false;
+  // Each group has its own key: an earlier group's never reaches the next.
+  w.p2p.groupKey.clear();
 }
 
 void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod) {
@@ -78,6 +93,12 @@ void P2pGroupUp(World& w) {
   w.p2p.addressAt = w.Now() + kAddressMs;
   w.p2p.addressTaken = false;
   P2pQueueGroup(w);
+  // A client's connection is complete once the group's DHCP service gave it an address: the
+  // driver tells the utility's window (which then renews the address).
+  if (w.p2p.role == 2)
+    P2pLater(w, kAddressMs, [](World& w2) {
+      if (w2.p2p.role == 2 && w2.p2p.linked) w2.Post(MSG_CONNECT_COMPLETE);
+    });
   if (w.p2p.role == 1) {
     P2pQueue(w, P2pEvent(8));
     // The owner's clients may reach what the station link reaches.
@@ -86,15 +107,77 @@ void P2pGroupUp(World& w) {
   P2pQueue(w, P2pEvent(22));
 }
 
+// Work at a time after Wi-Fi Direct was switched on, dropped when it is switched off (or on
+// again) in between; unlike P2pLater, a group formed or left meanwhile does not drop it.
+void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
+  const uint64_t session = w.p2p.session;
+  w.Schedule(ms, [session, fn]() {
+    World& w2 = World::Get();
+    std::lock_guard<std::recursive_mutex> g(w2.mu);
+    if (w2.p2p.session != session || !w2.stored.p2pEnabled) return;
+    fn(w2);
+  });
+}
+
 void P2pScheduleRequests(World& w) {
+  ++w.p2p.session;
   for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
-    const uint32_t at = w.scenario.peers[i].requestMs;
-    if (at == 0) continue;
-    P2pLater(w, at, [i](World& w2) {
-      if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
-      QueueRequest(w2, i);
-    });
+    const Peer& p = w.scenario.peers[i];
+    if (p.requestMs != 0)
+      P2pLater(w, p.requestMs, [i](World& w2) {
+        if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
+        QueueRequest(w2, i);
+      });
+    if (p.adhocMs != 0)
+      InSession(w, p.adhocMs, [i](World& w2) {
+        // A legacy device's ad hoc link (event 7): its name as the SSID, its channel.
+        const Peer& q = w2.scenario.peers[i];
+        WIFIDIRECT_STATUS st = P2pEvent(7);
+        uint8_t* b = reinterpret_cast<uint8_t*>(&st);
+        b[WFD_ADHOC_CHANNEL] = (uint8_t)q.adhocChannel;
+        const uint32_t len = (uint32_t)std::min<size_t>(q.name.size(), 32);
+        memcpy(b + WFD_ADHOC_SSID, &len, 4);
+        memcpy(b + WFD_ADHOC_SSID + 4, q.name.data(), len);
+        w2.Log(Fmt("(Wi-Fi Direct: %s asks for an ad hoc link on channel %d)", q.name.c_str(), q.adhocChannel));
+        P2pQueue(w2, st);
+      });
   }
+  // The driver's own requests: a switch of the operation mode, the certification test.
+  const std::pair<uint32_t, uint8_t> timed[] = {
+      {w.scenario.p2pConcurrentMs, 14}, {w.scenario.p2pStationMs, 15}, {w.scenario.p2pCertTestMs, 20}};
+  for (const auto& [at, code] : timed)
+    if (at != 0) InSession(w, at, [code = code](World& w2) { P2pQueue(w2, P2pEvent(code)); });
+}
+
+int P2pPersistentIndex(const World& w, const uint8_t* mac) {
+  for (size_t i = 0; i < w.stored.p2pPersistent.size(); ++i)
+    if (memcmp(w.stored.p2pPersistent[i].data(), mac, 6) == 0) return (int)i;
+  return -1;
+}
+
+void P2pQueuePersistentFailure(World& w, const Peer& p) {
+  WIFIDIRECT_STATUS st = P2pEvent(12);
+  P2pPersistentEntry e;
+  memset(&e, 0, sizeof e);
+  memcpy(e.mac, p.mac.data(), 6);
+  const std::string ssid = ("DIRECT-" + p.name.substr(0, 2) + "-Group").substr(0, 32);
+  e.ssidLength = (uint32_t)ssid.size();
+  memcpy(e.ssid, ssid.data(), ssid.size());
+  memcpy(reinterpret_cast<uint8_t*>(&st) + 4, &e, sizeof e);
+  w.Log(Fmt("(Wi-Fi Direct: %s has forgotten the persistent group)", p.name.c_str()));
+  P2pQueue(w, st);
+}
+
+int P2pDeletePersistent(World& w, const void* entry) {
+  if (!entry) return 0;
+  uint8_t mac[6];  // the entry names its group by the peer's address, its first bytes
+  memcpy(mac, entry, 6);
+  const int i = P2pPersistentIndex(w, mac);
+  if (i < 0) return 0;
+  w.stored.p2pPersistent.erase(w.stored.p2pPersistent.begin() + i);
+  w.SaveState();
+  Debug("Wi-Fi Direct: persistent group with " + FormatMac(mac) + " deleted");
+  return VOWL_ERROR_SUCCESS;
 }
 
 bool P2pWpsStart(World& w, const WPS_MODE& mode) {
@@ -191,6 +274,60 @@ bool P2pSharing() {
 bool P2pSetSharing(bool on) {
   std::string dir, e;
   return UsableStateDir(dir, e) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+}
+
+void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
+  // A group of this device hands out the range of connection sharing while its DHCP server
+  // follows sharing, else its own; a peer's group its own.
+  const bool shared = w.p2p.role == 1 && w.stored.p2pDhcp == 2;
+  const uint8_t base[3] = {192, 168, (uint8_t)(shared ? 137 : 173)};
+  memcpy(own, base, 3);
+  memcpy(other, base, 3);
+  if (w.p2p.role == 1) {
+    own[3] = 1;
+    other[3] = 2;
+  } else {
+    own[3] = LeaseHost(2, w.stored.p2pLease);
+    other[3] = 1;
+  }
+}
+
+uint8_t StationHost(const World& w) { return LeaseHost((uint32_t)(100 + std::max(w.selectedAdapter, 0)), w.stored.stationLease); }
+
+int P2pRenewAddress(World& w) {
+  if (w.p2p.role == 2 && w.p2p.linked) {
+    ++w.stored.p2pLease;
+    w.p2p.addressAt = std::min(w.p2p.addressAt, w.Now());  // the lease is taken now
+    w.SaveState();
+    uint8_t own[4], other[4];
+    P2pGroupAddresses(w, own, other);
+    Debug(Fmt("Wi-Fi Direct: lease renewed on %s, address %u.%u.%u.%u", w.p2p.groupSsid.c_str(), own[0], own[1],
+              own[2], own[3]));
+    P2pQueueGroup(w);  // the group list carries the new address
+    return VOWL_ERROR_SUCCESS;
+  }
+  if (w.link == LinkState::Connected && w.targetNetwork >= 0 && w.targetNetwork < (int)w.scenario.networks.size()) {
+    ++w.stored.stationLease;
+    w.SaveState();
+    Debug(Fmt("lease renewed on %s, address 192.168.1.%u", w.scenario.networks[w.targetNetwork].ssid.c_str(),
+              (unsigned)StationHost(w)));
+    return VOWL_ERROR_SUCCESS;
+  }
+  Debug("lease renewal failed: no link");
+  return 0;
+}
+
+int P2pDhcpServer(World& w, bool on, bool sharing) {
+  const uint32_t mode = on ? (sharing ? 2 : 1) : 0;
+  const bool changed = w.stored.p2pDhcp != mode;
+  w.stored.p2pDhcp = mode;
+  w.SaveState();
+  Debug(on ? Fmt("DHCP server on, %s: the own group hands out 192.168.%u.x", sharing ? "sharing on" : "sharing off",
+                 sharing ? 137u : 173u)
+           : std::string("DHCP server off"));
+  // The clients of the own group take a lease from the new range.
+  if (changed && w.p2p.role == 1 && w.p2p.linked) P2pQueueGroup(w);
+  return VOWL_ERROR_SUCCESS;
 }
 
 }  // namespace vosim

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -446,7 +447,7 @@ static bool SetCertKey(CertScenario& c, const std::string& key, const std::strin
   return true;
 }
 
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error, std::vector<std::string>* unknownKeys) {
   std::vector<IniLine> lines;
   if (!ParseIni(text, lines, error)) return false;
   Scenario s;
@@ -461,8 +462,8 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
   for (auto& l : lines) {
     std::string e;
     long v;
+    bool ok = true;
     if (l.section == "world") {
-      bool ok = true;
       if (l.key == "oscode") ok = ParseInt(l.value, v) && (s.osCode = (int)v, true);
       else if (l.key == "admin") ok = ParseBool(l.value, s.admin);
       else if (l.key == "standardusersetprofile") ok = ParseBool(l.value, s.stdProfile);
@@ -477,32 +478,42 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error) {
       else if (l.key == "wifidirectactiveprofile") ok = l.value.size() <= 127 && (s.p2pActiveProfile = l.value, true);
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
+      else if (SetP2pWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
-      if (!ok) { error = "line " + std::to_string(l.line) + ": " + (e.empty() ? "bad value for " + l.key : e); return false; }
+      if (!ok && e.empty()) e = "bad value for " + l.key;
     } else if (l.section == "certificates") {
-      if (!SetCertKey(s.certs, l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetCertKey(s.certs, l.key, l.value, e);
     } else if (l.section.rfind("adapter", 0) == 0) {
       if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
-      if (!SetAdapterKey(adapters[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetAdapterKey(adapters[l.section], l.key, l.value, e);
     } else if (l.section.rfind("profile", 0) == 0) {
       if (!profiles.count(l.section)) profileOrder.push_back(l.section);
-      if (!SetProfileKey(profiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetProfileKey(profiles[l.section], l.key, l.value, e);
     } else if (l.section.rfind("station", 0) == 0) {
       if (!stations.count(l.section)) stationOrder.push_back(l.section);
-      if (!SetStationKey(stations[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetStationKey(stations[l.section], l.key, l.value, e);
     } else if (l.section.rfind("peer", 0) == 0) {
       if (!peers.count(l.section)) peerOrder.push_back(l.section);
-      if (!SetPeerKey(peers[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetPeerKey(peers[l.section], l.key, l.value, e);
     } else if (l.section.rfind("wifidirectprofile", 0) == 0) {
       if (!p2pProfiles.count(l.section)) p2pProfileOrder.push_back(l.section);
-      if (!SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e);
     } else if (l.section.rfind("network", 0) == 0) {
       if (!networks.count(l.section)) networkOrder.push_back(l.section);
-      if (!SetNetworkKey(networks[l.section], l.key, l.value, e)) { error = "line " + std::to_string(l.line) + ": " + e; return false; }
+      ok = SetNetworkKey(networks[l.section], l.key, l.value, e);
     } else {
       error = "line " + std::to_string(l.line) + ": unknown section [" + l.section + "]";
       return false;
     }
+    if (ok) continue;
+    // A key this world does not know (a misspelling, or a newer simulator's) is named and
+    // left out; the rest of the scenario holds.
+    if (e.rfind("unknown ", 0) == 0 && e.find("key '") != std::string::npos) {
+      if (unknownKeys) unknownKeys->push_back("line " + std::to_string(l.line) + ": " + e + " in [" + l.section + "]");
+      continue;
+    }
+    error = "line " + std::to_string(l.line) + ": " + e;
+    return false;
   }
   for (auto& name : adapterOrder) s.adapters.push_back(adapters[name]);
   for (auto& name : stationOrder) s.stations.push_back(stations[name]);
@@ -714,6 +725,8 @@ void FreshStored(Stored& s, const Scenario& scenario) {
   s.activeProfile = scenario.activeProfile;
   s.p2pProfiles = scenario.p2pProfiles;
   s.p2pActiveProfile = scenario.p2pActiveProfile;
+  for (const Peer& p : scenario.peers)
+    if (p.persistentGroup) s.p2pPersistent.push_back(p.mac);
 }
 
 std::string StateDir() {
@@ -797,7 +810,8 @@ std::vector<uint8_t> BuildIEs(const Network& n) {
     };
     attr(0x104A, {0x10});         // version
     attr(0x1044, {0x02});         // configured
-    attr(0x1012, {(uint8_t)(n.wpsDevPassId >> 8), (uint8_t)n.wpsDevPassId});  // device password ID
+    const uint16_t id = n.wpsDevPassId >= 0 ? (uint16_t)n.wpsDevPassId : n.wpsPbc ? 0x0004 : 0x0000;
+    attr(0x1012, {(uint8_t)(id >> 8), (uint8_t)id});  // device password ID
     std::vector<uint8_t> uuid(16);
     for (int i = 0; i < 16; ++i) uuid[i] = (uint8_t)(n.bssid[i % 6] ^ (i * 17));
     attr(0x1047, uuid);
@@ -1134,10 +1148,24 @@ void World::ResetAll() {
   currentKeys.wepDefaultKey = 1;
 }
 
-bool World::LoadScenarioText(const std::string& text) {
+bool World::LoadScenarioText(const std::string& text, const std::string& source) {
   std::string e;
   Scenario s;
-  if (!ParseScenario(text, s, e)) {
+  std::vector<std::string> unknownKeys;
+  const bool parsed = ParseScenario(text, s, e, &unknownKeys);
+  // One line on stderr for each key that is left out, once per process: every simulated
+  // library of the process reads the same scenario, the first one tells.  A named event of
+  // the process marks it told (its handle stays open for the process's life).
+  if (!unknownKeys.empty()) {
+    std::string all = source;
+    for (const std::string& u : unknownKeys) all += "\n" + u;
+    const std::string mark = "VoSim.ScenarioKeysTold." + std::to_string(std::hash<std::string>{}(all));
+    HANDLE told = CreateEventA(nullptr, TRUE, FALSE, mark.c_str());
+    if (!told || GetLastError() != ERROR_ALREADY_EXISTS)
+      for (const std::string& u : unknownKeys)
+        fprintf(stderr, "[VoSim] scenario %s: %s, ignored\n", source.c_str(), u.c_str());
+  }
+  if (!parsed) {
     SetError("scenario rejected (" + e + "); using the built-in world");
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
@@ -1156,7 +1184,7 @@ bool World::LoadScenarioFile(const std::string& path) {
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
   }
-  return LoadScenarioText(text);
+  return LoadScenarioText(text, path);
 }
 
 namespace {
@@ -1758,7 +1786,7 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
     st.encryption = target.enumEncryStatus;
     st.ConnectMode = 0;
     snprintf(st.profileName, sizeof st.profileName, "%s", stored.activeProfile.c_str());
-    st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = (uint8_t)(100 + selectedAdapter);
+    st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = StationHost(*this);
     st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
     st.txPower = 100;
     st.LinkStatus[4] = (ULONG)n.channel;
@@ -1773,6 +1801,7 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
 uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
   std::vector<uint8_t> out(4, 0);
   uint32_t count = 0;
+  std::vector<size_t> ends;  // where each entry ends
   // A flushed list fills again with the driver's next scan.
   if (Selected() && hwRadio && stored.radioSw && Now() >= scanFlushedUntil) {
     for (auto& n : scenario.networks) {
@@ -1799,11 +1828,21 @@ uint32_t World::BuildScanList(uint8_t* buf, uint32_t size) {
       b->IELength = (ULONG)ies.size();
       memcpy(e.data() + NDIS_WLAN_BSSID_EX_HEADER, ies.data(), ies.size());
       out.insert(out.end(), e.begin(), e.end());
+      ends.push_back(out.size());
       ++count;
     }
   }
   memcpy(out.data(), &count, 4);
-  if (buf && size >= out.size()) memcpy(buf, out.data(), out.size());
+  if (buf && size >= out.size()) {
+    memcpy(buf, out.data(), out.size());
+  } else if (buf && size >= 4) {
+    // A buffer too short for the whole list gets the whole entries that fit, counted as such.
+    uint32_t fit = 0;
+    while (fit < count && ends[fit] <= size) ++fit;
+    const size_t bytes = fit ? ends[fit - 1] : 4;
+    memcpy(out.data(), &fit, 4);
+    memcpy(buf, out.data(), bytes);
+  }
   return (uint32_t)out.size();
 }
 

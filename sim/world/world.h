@@ -64,12 +64,13 @@ struct Network {
   // The access point's own address and name (an infrastructure network without an
   // address gives none).
   std::string apAddress = "192.168.1.1", apName;
-  // WPS (wps.cpp): the device password ID its beacons carry, its button pressed, how it
-  // takes an enrollee's PIN (Any: the user typed the client's PIN into it; Match: only its
-  // own PIN; Stall: the exchange never ends), its own PIN, and the credentials it hands out
-  // (none listed: its own network).
+  // WPS (wps.cpp): the device password ID its beacons carry (-1: as a real access point
+  // does, push button 0x0004 while its button is pressed, else PIN 0x0000), its button
+  // pressed, how it takes an enrollee's PIN (Any: the user typed the client's PIN into it;
+  // Match: only its own PIN; Stall: the exchange never ends), its own PIN, and the
+  // credentials it hands out (none listed: its own network).
   enum class PinPolicy { Any, Match, Stall };
-  uint16_t wpsDevPassId = 0x0004;
+  int32_t wpsDevPassId = -1;
   bool wpsPbc = false;
   PinPolicy wpsPinPolicy = PinPolicy::Any;
   std::string wpsPin;
@@ -120,6 +121,13 @@ struct Peer {
   bool requestPin = false;
   std::string pin = "12345670";
   bool rejects = false;
+  // Events of the driver (p2p_link.cpp): the peer, a device without Wi-Fi Direct groups,
+  // asks for an ad hoc link this long after Wi-Fi Direct is switched on (0: never), on this
+  // channel, named by its device name; this device keeps a persistent group with it from
+  // earlier (in a fresh state), and the peer has forgotten that group.
+  uint32_t adhocMs = 0;
+  int adhocChannel = 6;
+  bool persistentGroup = false, forgotGroup = false;
 };
 
 struct Scenario {
@@ -163,10 +171,17 @@ struct Scenario {
   // sections) and the active one ([World] WiFiDirectActiveProfile; empty: none).
   std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
   std::string p2pActiveProfile;
+  // Times after Wi-Fi Direct is switched on at which the driver asks the utility to switch
+  // to the concurrent mode or to the station mode, and marks a certification test (0: never)
+  // ([World] WiFiDirectConcurrentMs, WiFiDirectStationMs, WiFiDirectCertTestMs).
+  uint32_t p2pConcurrentMs = 0, p2pStationMs = 0, p2pCertTestMs = 0;
 };
 
 // One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
+// A [World] key of Wi-Fi Direct's timed events (false: not one; good tells whether its
+// value was read).
+bool SetP2pWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
 bool CheckPeer(const Peer& p, std::string& error);
 
 // One stored Wi-Fi Direct profile of a scenario ([WiFiDirectProfileN], p2pprofiles.cpp):
@@ -181,8 +196,10 @@ struct P2pProfileSpec {
 bool SetP2pProfileKey(P2pProfileSpec& p, const std::string& key, const std::string& value, std::string& error);
 bool BuildP2pProfile(const P2pProfileSpec& p, WIFIDIRECT_WPSE_PROFILE& out, std::string& error);
 
-// Parse a scenario in ini form.  Returns false with a reason on bad input.
-bool ParseScenario(const std::string& text, Scenario& out, std::string& error);
+// Parse a scenario in ini form.  Returns false with a reason on bad input.  A key that no
+// section knows is left out and named in unknownKeys ("line N: unknown ... key 'k' in [s]").
+bool ParseScenario(const std::string& text, Scenario& out, std::string& error,
+                   std::vector<std::string>* unknownKeys = nullptr);
 const char* BuiltInScenarioText();
 // "KEY=VALUE;KEY=VALUE" network spec (the keys of a [NetworkN] section).
 bool ParseNetworkSpec(const std::string& spec, Network& out, std::string& error);
@@ -260,6 +277,13 @@ struct Stored {
   std::string p2pName, p2pPassphrase;
   std::vector<WIFIDIRECT_WPSE_PROFILE> p2pProfiles;
   std::string p2pActiveProfile;
+  // Addresses (p2p_link.cpp): the DHCP server of the own group (0 off, 1 on, 2 on with
+  // connection sharing: it hands out the sharing's range) and the leases renewed on the
+  // station link and on the current Wi-Fi Direct group (each renewal takes the next address).
+  uint32_t p2pDhcp = 0;
+  uint32_t stationLease = 0, p2pLease = 0;
+  // The peers this device keeps a persistent Wi-Fi Direct group with.
+  std::vector<Mac> p2pPersistent;
 };
 void DefaultStored(Stored& s);
 // The state of a library that has stored nothing yet: the defaults plus the scenario's
@@ -310,7 +334,8 @@ class World {
   // Life cycle
   void ResetAll();
   bool LoadScenarioFile(const std::string& path);
-  bool LoadScenarioText(const std::string& text);
+  // source names the scenario in the lines about its unknown keys (its file, or "text").
+  bool LoadScenarioText(const std::string& text, const std::string& source = "text");
   int LoadState();  // 1 read, 2 none, 0 corrupt
   // Writes the stored state; a state that the file already holds, as this process last
   // read or wrote it, is not written again (the programs store unchanged settings at start
@@ -476,8 +501,10 @@ class World {
     bool autonomous = false;   // the group was started without a peer
     std::string groupSsid, groupKey;
     int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
+    uint32_t channel = 0;      // the group's operating channel (0: no group)
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
+    uint64_t session = 0;      // bumped when Wi-Fi Direct is switched on or off
     std::vector<std::vector<uint8_t>> events;  // status records not handed out yet
     // The group being formed or formed with a peer (p2p_link.cpp): the negotiated WPS
     // method and PIN, the WPS run, the link up, and the time its address is given.

@@ -310,7 +310,7 @@ int SetWpsNetworkKey(Network& n, const std::string& key, const std::string& valu
     unsigned v;
     char tail;
     if (sscanf(value.c_str(), "%x%c", &v, &tail) != 1 || v > 0xFFFF) { error = "bad WpsDevPassId '" + value + "'"; return 0; }
-    n.wpsDevPassId = (uint16_t)v;
+    n.wpsDevPassId = (int32_t)v;
   } else if (key == "wpspin") {
     if (!AllDigits(value) || (value.size() != 4 && value.size() != 8)) { error = "WpsPin needs 4 or 8 digits"; return 0; }
     n.wpsPin = value;

@@ -147,6 +147,21 @@ TEST_F(SurveyTest, FailingQueryKeepsTheList) {
   EXPECT_EQ(Column(0), before);
 }
 
+// A crowded place: the list is longer than the survey's buffer; the driver's answer holds the
+// networks that fit, and those are shown.
+TEST_F(SurveyTest, CrowdedPlaceShowsTheNetworksTheBufferHolds) {
+  StartSurvey();
+  for (int crowd : {400, 1000}) {
+    SCOPED_TRACE(crowd);
+    const std::string crowded = "[World]\nCrowdNetworks=" + std::to_string(crowd) + "\n";
+    sim.LoadScenarioText(WithNetworks(Scenario(1, 12), crowded).c_str());
+    Scan();
+    EXPECT_GT(Column(0).size(), 300u);
+    EXPECT_LT(Column(0).size(), (size_t)crowd);
+    EXPECT_FALSE(DebugSaw("VOWL_SiteSurveyQuery() fail"));
+  }
+}
+
 // Connect and Add-to-profile by the selected network's security, the system and the rights.
 TEST_F(SurveyTest, ButtonRules) {
   StartSurvey();

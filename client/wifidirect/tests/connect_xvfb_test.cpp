@@ -1,0 +1,277 @@
+// End to end under a virtual X server, with the X server's pointer and keyboard on the
+// Wi-Fi Direct page of the advanced window and its settings wizard:
+// - a peer that shows its PIN is double-clicked on the map; the wizard offers the enter-PIN
+//   method and applies without a PIN; the peer then asks for the PIN, the connect page opens,
+//   the PIN is typed, and the group forms with this device as its owner;
+// - the page joins a peer's group as its client (whose address is renewed when the
+//   connection completes: the address the page keeps follows the renewal), leaves it from
+//   the own device's menu, and connects to another peer at once.
+//
+// The windows run under openbox when it is installed.  The wizard's window has no caption:
+// it is found through the class library's model (FormWiFiDirectSetting) and the view's
+// widget for it.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+#include <sstream>
+#include <string>
+
+#include "AdvancedForm.h"
+#include "wifidirect_events_fixture.h"
+#include "xvfb_inner.h"
+
+namespace {
+
+using VoXvfb::Clickable;
+using VoXvfb::ClickUntil;
+using VoXvfb::SpinUntil;
+
+const char kPeers[] =
+    "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0008\nPin=11112222\n"
+    "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nIntent=15\nConfigMethods=0x0080\n"
+    "[Peer2]\nName=Camera\nMAC=02:11:22:33:44:03\nIntent=3\nConfigMethods=0x0080\n";
+
+// Double-clicks the widget's centre with the X server's pointer until done holds.
+bool DoubleClickUntil(QWidget* w, const std::function<bool()>& done) {
+  if (!w) return false;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  for (int i = 0; i < 5 && !done(); ++i) {
+    VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                  " click --repeat 2 --delay 60 1");
+    SpinUntil(done, 3000);
+  }
+  return done();
+}
+
+// Opens the widget's context menu with the right button and clicks its entry of this caption.
+bool ChooseFromMenu(QWidget* w, const QString& caption, const std::function<bool()>& done) {
+  if (!w) return false;
+  QTimer pick;
+  pick.setInterval(50);
+  QObject::connect(&pick, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    for (QAction* a : menu->actions()) {
+      if (a->text().remove('&') != caption || !a->isEnabled()) continue;
+      const QRect r = menu->actionGeometry(a);
+      const QPoint at = menu->mapToGlobal(r.center());
+      pick.stop();
+      VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+      return;
+    }
+  });
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  for (int i = 0; i < 5 && !done(); ++i) {
+    pick.start();
+    VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
+    SpinUntil(done, 3000);
+    pick.stop();
+  }
+  return done();
+}
+
+class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
+ protected:
+  // The windows run under a window manager (openbox) when it is installed: it is ready once
+  // it names itself on the root window, and it ends with the test.
+  void SetUp() override {
+    if (VoXvfb::Inner() && OnPath("openbox")) {
+      char prog[] = "openbox";
+      char* argv[] = {prog, nullptr};
+      ASSERT_EQ(posix_spawnp(&wm_, "openbox", nullptr, nullptr, argv, environ), 0);
+      bool ready = false;
+      for (int i = 0; i < 100 && !ready; ++i) {
+        ready = VoXvfb::Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                std::string::npos;
+        if (!ready) usleep(100000);
+      }
+      ASSERT_TRUE(ready) << "openbox did not start";
+    }
+    WiFiDirectEvents::SetUp();
+    VoQtInstallView();
+  }
+  void TearDown() override {
+    WiFiDirectEvents::TearDown();
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
+  }
+  pid_t wm_ = -1;
+
+  // The page on the screen, chosen by a click on its tab, and the peers found by a scan
+  // started from the own device's menu.
+  void ShowPageAndScan() {
+    Ready(kPeers);
+    CUISTR& t = Texts();
+    t.STR_WIFIDIRECT_SCAN = "Scan";
+    t.STR_WIFIDIRECT_DISCONNECT = "Disconnect";
+    t.STR_WIFIDIRECT_AUTOGO = "Autonomous GO";
+    Page()->BuildMyPopupMenu(TFrameAdvancedWiFiDirect::menuInitial);
+    NoMessage();
+    FormMain->Show();
+    FormAdvanced->Show();
+    QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
+        << "the Wi-Fi Direct tab cannot be clicked";
+    QWidget* page = VoQtWidget(Page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+    QWidget* own = VoQtWidget(Page()->ImgWiFiDirectOn);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
+    ASSERT_TRUE(ChooseFromMenu(own, "Scan", [&] { return Page()->m_bScanDisabled == 1; })) << "no scan from the menu";
+    Advance(1500);
+    ASSERT_TRUE(SpinUntil([&] { return Device("Phone") && Device("Tv") && Device("Camera"); }))
+        << "the map does not show the peers";
+  }
+
+  // The map's picture of the device of this name (nullptr when none shows it).
+  QWidget* Device(const std::string& name) {
+    for (TImage* img : Page()->ImgDevice)
+      if (img->GetVisible() && img->GetHint() == name) return VoQtWidget(img);
+    return nullptr;
+  }
+  const _DEVICE_ENTRY* OnMap(const std::string& name) {
+    for (const auto& e : Page()->m_vecTopology)
+      if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name) return &e.Device;
+    return nullptr;
+  }
+
+  // The wizard's Next button, clicked until the wizard closes (through its last page).
+  static void FinishWizard(TFormWiFiDirectSetting* w) {
+    QWidget* next = VoQtWidget(w->BtnWiFiDirectNext);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "the wizard's Next button cannot be clicked";
+    for (int i = 0; i < 4 && w->GetModalResult() == mrNone; ++i) {
+      TFrameBase* before = w->pCurFrame;
+      ASSERT_TRUE(ClickUntil(next, [&] { return w->pCurFrame != before || w->GetModalResult() != mrNone; }))
+          << "Next did nothing";
+      if (w->GetModalResult() == mrNone) ASSERT_TRUE(SpinUntil([&] { return Clickable(next); }));
+    }
+    EXPECT_NE(w->GetModalResult(), mrNone) << "the wizard did not finish";
+  }
+
+  // Negotiation, WPS, the connection and the group, on the virtual clock.
+  void FormGroup() {
+    Advance(2000);
+    Advance(1500);
+    Advance(1000);
+  }
+};
+
+}  // namespace
+
+TEST(WiFiDirectConnectXvfb, APinShownByThePeerIsTypedAndTheGroupForms) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "APinShownByThePeerIsTypedAndTheGroupForms");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, APinShownByThePeerIsTypedAndTheGroupForms) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan();
+  TFormWiFiDirectSetting* w = Wizard();
+  int connectRuns = 0, pinRuns = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+    EXPECT_TRUE(wps->rBtnPIN_UserSpec->GetChecked()) << "the enter-PIN method is not chosen";
+    if (w->m_enumActionTpye == ACTION_CONNECT) {
+      // From the map: the PIN is not asked here.
+      ++connectRuns;
+      EXPECT_FALSE(wps->editPinCode->GetEnabled());
+      FinishWizard(w);
+      return;
+    }
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ++pinRuns;
+    QWidget* edit = VoQtWidget(wps->editPinCode);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
+    ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+    VoXvfb::Shell("xdotool type --delay 40 11112222");
+    ASSERT_TRUE(SpinUntil([&] { return wps->editPinCode->GetText() == "11112222"; }))
+        << "typed: " << wps->editPinCode->GetText();
+    FinishWizard(w);
+  });
+  ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == 1; })) << "no wizard for the phone";
+  EXPECT_EQ(Page()->m_bOK, 0);  // nothing to wait for yet: the PIN request comes first
+  // The phone asks for its PIN: the connect page opens and the typed PIN is applied.
+  Advance(500);
+  ASSERT_TRUE(SpinUntil([&] { return pinRuns == 1; })) << "the PIN was never asked for";
+  FormGroup();
+  EXPECT_EQ(connectRuns, 1);
+  TFrameAdvancedWiFiDirect* p = Page();
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);  // intent 7 above the phone's 3
+  EXPECT_EQ(p->m_nNumOfMyGroup, 2);
+  const _DEVICE_ENTRY* phone = OnMap("Phone");
+  ASSERT_NE(phone, nullptr);
+  EXPECT_EQ(phone->bConnectToMe, 1);
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(p->lblSSID)); })) << "the group's SSID is not shown";
+  EXPECT_EQ(p->lblSSID->GetText().rfind("DIRECT-", 0), 0u) << p->lblSSID->GetText();
+  EXPECT_EQ(CallsOf("VOWL_SetWPSMode").size(), 1u);
+}
+
+TEST(WiFiDirectConnectXvfb, AClientRenewsItsAddressLeavesTheGroupAndConnectsToAnotherPeer) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "AClientRenewsItsAddressLeavesTheGroupAndConnectsToAnotherPeer");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, AClientRenewsItsAddressLeavesTheGroupAndConnectsToAnotherPeer) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan();
+  TFormWiFiDirectSetting* w = Wizard();
+  int runs = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_CONNECT);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    EXPECT_TRUE(w->FrameWiFiDirectSettingWPS->rBtnPBC->GetChecked());
+    ++runs;
+    FinishWizard(w);
+  });
+  TFrameAdvancedWiFiDirect* p = Page();
+
+  // The TV insists on owning the group: this device joins as its client.
+  ASSERT_TRUE(DoubleClickUntil(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
+  FormGroup();
+  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_NE(OnMap("Tv"), nullptr);
+  EXPECT_EQ(OnMap("Tv")->bConnectToMe, 1);
+  // The connection completes with the group's address; the client renews it and the page
+  // keeps the renewed one.
+  Advance(2000);
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(1000);
+    return p->m_strMyWiFiDirectIPAddress == "192.168.173.3";
+  })) << "the page keeps " << p->m_strMyWiFiDirectIPAddress;
+  EXPECT_EQ(CallsOf("VOWL_RenewIPAddr").size(), 1u);
+  EXPECT_EQ(p->MyDeviceData.IpAddrs[3], 3);
+
+  // Leaving from the own device's menu: the page shows the device alone again.
+  const size_t commands = CallsOf("VOWL_SetWifiDirectWpseConfig").size();
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Disconnect",
+                             [&] { return CallsOf("VOWL_SetWifiDirectWpseConfig").size() > commands; }))
+      << "no Disconnect in the own device's menu";
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(100);
+    return p->m_nNumOfMyGroup == 1 && OnMap("Tv") && !OnMap("Tv")->bConnectToMe;
+  })) << "the page still shows the old group";
+  EXPECT_EQ(p->MyDeviceData.nRule, 0);
+  EXPECT_FALSE(VoXvfb::Viewable(VoQtWidget(p->lblSSID)));
+  ASSERT_TRUE(SpinUntil([&] { return Device("Camera") != nullptr; }));
+
+  // Another peer at once: the camera's wizard opens (no question about an own group) and
+  // this device owns the new group.
+  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return runs == 2; })) << "no wizard for the camera";
+  FormGroup();
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  EXPECT_EQ(p->m_nNumOfMyGroup, 2);
+  ASSERT_NE(OnMap("Camera"), nullptr);
+  EXPECT_EQ(OnMap("Camera")->bConnectToMe, 1);
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(p->lblSSID)); }));
+}
+
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
