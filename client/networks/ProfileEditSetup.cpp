@@ -341,10 +341,12 @@ void TFormProfileEdit::LoadWepKeyPage() {
     m_nDefaultKeyIndex = 1;
   }
   SelectValue(page->cboxDefaultTxKey, m_nDefaultKeyIndex);
+  // Every key edit shows this profile's own key: the page stores all four on Next, so an edit
+  // left with another profile's text would replace (or drop) a key the user never touched.
+  for (int k = 1; k <= 4; ++k) page->WepKeyEdit(k)->SetText(m_strWepKey[k - 1]);
   const int n = m_nDefaultKeyIndex >= 2 && m_nDefaultKeyIndex <= 4 ? m_nDefaultKeyIndex : 1;
   TEdit* edit = page->WepKeyEdit(n);
   edit->BringToFront();
-  edit->SetText(m_strWepKey[n - 1]);
   SelectValue(page->cboxWEPKeyFormat, m_nWepKeyType[n - 1]);
   edit->SetMaxLength(m_nWepKeyType[n - 1] != 0 ? static_cast<int>(VO_WEPKEY_MAX_ASCII)
                                                 : static_cast<int>(VO_WEPKEY_MAX_HEX));
