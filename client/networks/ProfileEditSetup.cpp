@@ -133,6 +133,7 @@ void TFormProfileEdit::ResetWPSMembers() {
   memset(m_wpsBssid, 0, sizeof(m_wpsBssid));
   m_nWpsApChannel = 1;
   m_bRescan = 0;
+  m_bNoWpsApTold = 0;
   m_bAssociateIE = 1;
   m_bProbeIE = 1;
   m_nPreferWpsApPhyType = 2;
@@ -737,6 +738,12 @@ int TFormProfileEdit::UpdateWPSAPList() {
     const std::string devPass = FieldText(ie.chDevPassId, sizeof(ie.chDevPassId));
     info.m_strDevicePasswordID = devPass == "Unknown" ? "" : devPass;
     if (chosen && info.m_strSSID == chosenSsid) preselect = static_cast<int>(count);
+    const int n = static_cast<int>(count);
+    DebugPrint(3, "[Stelvon] WPS list[%d] - SSID = %s\n", n, info.m_strSSID.c_str());
+    DebugPrint(3, "[Stelvon] WPS list[%d] - MAC  = %02X-%02X-%02X-%02X-%02X-%02X\n", n, info.m_Bssid[0],
+               info.m_Bssid[1], info.m_Bssid[2], info.m_Bssid[3], info.m_Bssid[4], info.m_Bssid[5]);
+    DebugPrint(3, "[Stelvon] WPS list[%d] - Channel = %s\n", n, info.m_strChannel.c_str());
+    DebugPrint(3, "[Stelvon] WPS list[%d] - DevPassId = %s\n", n, info.m_strDevicePasswordID.c_str());
     list->AddItem(info.m_strSSID, reinterpret_cast<TObject*>(&info));
     ++count;
   }
