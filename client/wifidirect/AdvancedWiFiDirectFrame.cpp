@@ -91,11 +91,7 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   EmptyPopupMenu->SetName("EmptyPopupMenu");
   TimerPopMsg = MakeTimer(this, "TimerPopMsg", 1000);
   TimerShowProgressBar = MakeTimer(this, "TimerShowProgressBar", 1000);
-  TimerShowProgressBar->OnTimer = [this](TObject*) {
-    // The progress box opens once its texts are set.
-    TimerShowProgressBar->SetEnabled(false);
-    if (FormProgressMsg && !FormProgressMsg->GetVisible()) FormProgressMsg->Show();
-  };
+  TimerShowProgressBar->OnTimer = [this](TObject* s) { TimerShowProgressBarTimer(s); };
   TimerCheckICS = MakeTimer(this, "TimerCheckICS", 1000);
   TimerCheckConnectStatus = MakeTimer(this, "TimerCheckConnectStatus", 1000);
   TimerDisableScan = MakeTimer(this, "TimerDisableScan", 5000);
@@ -327,6 +323,20 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     if (FormWiFiDirectProfile) FormWiFiDirectProfile->Close();
     if (FormWiFiDirectMediaSharing) FormWiFiDirectMediaSharing->Close();
   }
+}
+
+void TFrameAdvancedWiFiDirect::TimerShowProgressBarTimer(TObject*) {
+  TFormProgressMsg* box = FormProgressMsg;
+  if (!box) {
+    TimerShowProgressBar->SetEnabled(false);
+    return;
+  }
+  if (box->GetVisible()) return;  // a box already open: wait until it closes
+  // The timer goes off before the modal run rather than after it: a start made while the box
+  // runs (a new connection attempt) switches it on again and opens the box anew once this
+  // run ends, where switching it off afterwards would lose that start.
+  TimerShowProgressBar->SetEnabled(false);
+  box->ShowModal();
 }
 
 void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration) {
