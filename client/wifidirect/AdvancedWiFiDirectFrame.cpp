@@ -132,7 +132,10 @@ void TFrameAdvancedWiFiDirect::ArrangeResource() {
   ImgWiFiDirectOff->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_ON, "%s", "\n"));
   ImgWiFiDirectOn->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_OFF, "%s", "\n"));
   BtnWPSConnect->SetHint(t.STR_WPS_BTN_HINT);
-  BtnSetGOKey->SetHint(t.STR_WIFIDIRECT_KEY);
+  // The key's label text names the button; a hint carries no label colon.
+  std::string keyHint = t.STR_WIFIDIRECT_KEY;
+  while (!keyHint.empty() && (keyHint.back() == ':' || keyHint.back() == ' ')) keyHint.pop_back();
+  BtnSetGOKey->SetHint(keyHint);
   lblHintToEnable->GetFont()->SetColor(0x6F5300);
   for (TLabel* l : lblDevice) l->GetFont()->SetColor(0x7F5F00);
 

@@ -10,9 +10,6 @@ if(TARGET sim_VoAPAPI)
   vo_add_test(ap_config_wizard_test SOURCES tests/wizard_test.cpp LIBS vo_ap_config vosim_world_headers)
   target_include_directories(ap_config_wizard_test PRIVATE "${CMAKE_SOURCE_DIR}/ap/core/tests")
   add_dependencies(ap_config_wizard_test sim_VoAPAPI)
-  if(TARGET vo_client_data)
-    add_dependencies(ap_config_wizard_test vo_client_data)  # reads the shipped language file
-  endif()
 endif()
 # The advanced settings window.
 if(TARGET sim_VoAPAPI)

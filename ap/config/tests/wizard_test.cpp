@@ -38,10 +38,10 @@ class ApWizard : public ApMainForm {
     ASSERT_EQ(FormConfigAP->pCurFrame, FormConfigAP->FrameConfigAPWireless);
   }
   void Next() { FormConfigAP->BtnConfigAPNextClick(nullptr); }
-  // A text of the language file the build ships beside the program.
+  // A text of the language file the program ships with.
   static std::string Shipped(const std::string& key) {
-    const char* bin = getenv("VO_BIN_DIR");
-    std::ifstream in(std::string(bin ? bin : ".") + "/Languages/APStr_USA.ini");
+    const char* src = getenv("VO_SOURCE_DIR");
+    std::ifstream in(std::string(src ? src : ".") + "/data/Languages/APStr_USA.ini");
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
