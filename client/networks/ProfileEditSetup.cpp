@@ -702,6 +702,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
   DebugPrint(3, "[Stelvon] --> TFormProfileEdit::UpdateWPSAPList\n");
   const BYTE* repo = VOWLAPI.pRepositBssidList;
   VoBssidListWalk walk(repo, repo ? VOWLAPI.nRepositBssidListSize : 0);
+  DebugPrint(3, "[Stelvon] WPS BSSID list count = %u\n", static_cast<unsigned>(walk.DeclaredCount()));
   if (walk.DeclaredCount() == 0) {
     DebugPrint(3, "[Stelvon] WPS BSSID list count is 0!\n");
     return 0;

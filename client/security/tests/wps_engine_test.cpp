@@ -205,6 +205,11 @@ TEST_F(WpsEngineTest, AutomaticRescanWithoutAccessPointsIsToldOncePerRun) {
     EXPECT_EQ(messages, std::vector<std::string>(static_cast<size_t>(run), "No WPS access point"));
     WpsDisconnect(*E());
   }
+  // The run's steps as the log shows them.
+  for (const char* line : {"[Stelvon] call SetTimer(), TIMER_WPS_TWO_MINUTES, 120sec", "[Stelvon] Set m_bRescan as TRUE",
+                           "[Stelvon] WPS list[0] - SSID = CorvaneHome", "[Stelvon] WPS list[0] - MAC  = 00-1C-F0-10-00-03",
+                           "[Stelvon] Stop TIMER_WPS_TWO_MINUTES", "[Stelvon] Set m_bRescan as FALSE"})
+    EXPECT_TRUE(DebugSaw(line)) << line;
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
