@@ -111,6 +111,12 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
   if (r && r->ImgAccessControlFormBG) ImgBackground->GetPicture()->Assign(r->ImgAccessControlFormBG->GetPicture());
   const CUISTR& t = Texts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
+  // The list buttons are pictures only: their hints name them.
+  BtnAdd->SetHint(t.STR_ACControl_Add);
+  BtnDelete->SetHint(t.STR_ACControl_Delete);
+  BtnRemoveAll->SetHint(t.STR_ACControl_RemoveAll);
+  for (TControl* b : {static_cast<TControl*>(BtnAdd), static_cast<TControl*>(BtnDelete), static_cast<TControl*>(BtnRemoveAll)})
+    b->SetShowHint(true);
   ApApplySkinLayout("AccessControlForm",
                     {{"SysBtnCloseVisPos", SysBtnClose},       {"LabelAccessPolicyVisPos", lblAccessPolicyTxt},
                      {"ComboAccessPolicyVisPos", cbBoxAccessPolicy}, {"LabelMacAddrVisPos", lblMacAddressTxt},

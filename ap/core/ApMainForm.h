@@ -76,6 +76,8 @@ class TFormMain : public TFormBase {
   HICON IconHandle(int nState);
   std::string TipText(int nState);
   BOOL RemoveTrayIcon();
+  // One notification-area call on m_nid; a refused call is logged.
+  BOOL TrayCall(DWORD message, const char* name);
   void OnNotifyIcon(TMessage& Message);
   void OnAppRestore(TObject* Sender);
 

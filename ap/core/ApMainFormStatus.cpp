@@ -169,7 +169,7 @@ void TFormMain::TimerGeneral(TObject*) {
   VOAPAPI.VOAP_QueryAuthMode(&running);
   VOAPAPI.VOAP_ReadAuthMode(&stored);
   if (running != stored) {
-    DebugPrint(3, "[ApCfg] TimerGeneral: authentication %u running, %u stored\n", static_cast<unsigned>(running),
+    DebugPrint(2, "[ApCfg] TimerGeneral: authentication %u running, %u stored\n", static_cast<unsigned>(running),
                static_cast<unsigned>(stored));
     SetOidFromReg();
   }
@@ -204,7 +204,9 @@ HICON TFormMain::IconHandle(int nState) {
     case AP_TRAY_WEAK: image = r->ImgTrayIconWeak; break;
     case AP_TRAY_NORMAL: image = r->ImgTrayIconNormal; break;
     case AP_TRAY_GOOD: image = r->ImgTrayIconGood; break;
-    default: return nullptr;
+    default:
+      DebugPrint(1, "[ApCfg] Not defined Icon ID! Return icon handle as NULL\n");
+      return nullptr;
   }
   return image ? image->GetPicture()->GetIcon()->GetHandle() : nullptr;
 }
@@ -221,6 +223,12 @@ std::string TFormMain::TipText(int nState) {
   }
 }
 
+BOOL TFormMain::TrayCall(DWORD message, const char* name) {
+  const BOOL ok = Shell_NotifyIconA(message, &m_nid);
+  if (!ok) DebugPrint(2, "[ApCfg] Shell_NotifyIcon(%s) refused, tray state %d\n", name, m_nTrayState);
+  return ok;
+}
+
 BOOL TFormMain::AddTrayIcon(int nState) {
   memset(&m_nid, 0, sizeof(m_nid));
   m_nid.cbSize = sizeof(NOTIFYICONDATAA);
@@ -231,19 +239,19 @@ BOOL TFormMain::AddTrayIcon(int nState) {
   m_nid.hIcon = IconHandle(nState);
   CopyTip(m_nid.szTip, TipText(nState));
   m_nTrayState = nState;
-  return Shell_NotifyIconA(NIM_ADD, &m_nid);
+  return TrayCall(NIM_ADD, "NIM_ADD");
 }
 
 BOOL TFormMain::SetTrayIcon(int nState) {
   m_nid.hIcon = IconHandle(nState);
   CopyTip(m_nid.szTip, TipText(nState));
   m_nTrayState = nState;
-  return Shell_NotifyIconA(NIM_MODIFY, &m_nid);
+  return TrayCall(NIM_MODIFY, "NIM_MODIFY");
 }
 
 BOOL TFormMain::RemoveTrayIcon() {
   if (m_nid.cbSize == 0) return FALSE;  // never added
-  return Shell_NotifyIconA(NIM_DELETE, &m_nid);
+  return TrayCall(NIM_DELETE, "NIM_DELETE");
 }
 
 void TFormMain::OnNotifyIcon(TMessage& Message) {

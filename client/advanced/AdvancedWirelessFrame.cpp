@@ -370,8 +370,10 @@ void TFrameAdvancedWireless::LoadAdvanceConfig() {
     m_strMCS = MCSValueToText(MainTexts(), ts.MCS);
     m_nHTMode = (ts.LEGACYMODE == 2 || ts.LEGACYMODE == 3) ? ts.LEGACYMODE : ts.HTMODE;
   }
+  // The box shows the stored value both ways: ticked at creation, it would otherwise show a
+  // stored "off" as on while Apply keeps it off.
+  chBoxTXBurst->SetChecked(cfg.TXBurst != 0);
   m_bTxBurst = cfg.TXBurst;
-  if (cfg.TXBurst) chBoxTXBurst->SetChecked(true);
   m_nBGProtection = static_cast<int32_t>(cfg.BGProtection);
   m_n24GHzRegion = m_b24GHzRegionSelectable ? static_cast<int32_t>(cfg.CountryRegion & 0x7F)
                                             : static_cast<int32_t>(m_ulCountryRegion & 0x7F);
@@ -395,6 +397,7 @@ void TFrameAdvancedWireless::LoadCurrentSettings() {
   KX_802_11_STA_CONFIG sta;
   memset(&sta, 0, sizeof sta);
   VOWLAPI.VOWL_QuerySTAConfig(&sta);
+  chBoxTXBurst->SetChecked(sta.EnableTxBurst != 0);
   m_bTxBurst = static_cast<int32_t>(sta.EnableTxBurst);
   m_nBGProtection = static_cast<int32_t>(sta.UseBGProtection);
   QueryRegions();

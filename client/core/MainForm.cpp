@@ -195,8 +195,9 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   AddMessageHandler(MSG_CB_CCX_DIAG, [this](TMessage& m) { OnCallbackCcxDiag(m); });
   AddMessageHandler(MSG_CB_WPS_EAP, [this](TMessage& m) { OnCallbackWpsEap(m); });
 
-  // 1. The skin's background picture.  A file that cannot be loaded raises here: the main
-  //    window is then not created and the entry point shows the error.
+  // 1. The skin's background picture.  A file that cannot be loaded is shown as an error and
+  //    the built-in background stays: start-up goes on, as it does after a bad picture in the
+  //    skin store (a window lost here would leave the program running with none at all).
   //    A program path that cannot be read names no skin file (never one in the current folder).
   //    The value is read whole: a cut name would name another file.
   const std::string dir = VoExeDir();
@@ -205,7 +206,15 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   if (!value.empty()) {
     std::string path = VoSkinPicturePath(dir.empty() ? dir : dir.substr(0, dir.size() - 1), value, "MainForm",
                                          "ImgBackground");
-    if (!path.empty()) ImgBackground->GetPicture()->LoadFromFile(path);
+    if (!path.empty()) {
+      try {
+        ImgBackground->GetPicture()->LoadFromFile(path);
+      } catch (Exception& e) {
+        DebugPrint(1, "[Stelvon] TFormMain: %s cannot be loaded (%s); the built-in background stays\n",
+                   path.c_str(), e.Message.c_str());
+        Application->ShowException(&e);
+      }
+    }
   }
   // 2.
   Application->OnMinimize = [this](TObject* s) { OnAppMinimize(s); };

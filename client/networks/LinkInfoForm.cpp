@@ -481,6 +481,9 @@ void TFormLinkInfo::ShowSignalRows(const WLAN_STATUS& st) {
     captions[i]->SetVisible(true);
     bars[i]->SetVisible(true);
     backs[i]->SetVisible(true);
+    // A row's value shows with its bar: a row hidden earlier (opened while disconnected, or
+    // while fewer readings came) would otherwise show its bar without its dBm value.
+    values[i]->SetVisible(true);
   }
   UpdateSignalRowVisibility();
 }

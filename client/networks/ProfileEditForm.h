@@ -294,6 +294,8 @@ class TFormProfileEdit : public TFormBase {
   BYTE m_wpsBssid[6]{};
   int32_t m_nWpsApChannel = 1;
   int32_t m_bRescan = 0;
+  // The automatic PIN run has told that its rescan found no WPS access point (once per run).
+  int32_t m_bNoWpsApTold = 0;
   int32_t m_bAssociateIE = 1, m_bProbeIE = 1;
   int32_t m_nPreferWpsApPhyType = 2;
   int32_t m_bConfigSTA = 0;

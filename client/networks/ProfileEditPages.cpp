@@ -99,16 +99,22 @@ void TFrameProfileEditWireless::OnEnterPage() {
 }
 
 void TFrameProfileEditWireless::rBtnInfrastructureClick(TObject*) {
-  const int32_t type = rBtnInfrastructure->GetChecked() ? 1 : 0;
-  Editor()->m_nNetworkType = type;
-  Editor()->m_nSecNetworkType = type;
-  ShowChannel(type == 0);
+  NetworkTypeChosen(rBtnInfrastructure->GetChecked() ? 1 : 0);
 }
 
-void TFrameProfileEditWireless::rBtnAdHocClick(TObject*) {
-  const int32_t type = rBtnAdHoc->GetChecked() ? 0 : 1;
-  Editor()->m_nNetworkType = type;
-  Editor()->m_nSecNetworkType = type;
+void TFrameProfileEditWireless::rBtnAdHocClick(TObject*) { NetworkTypeChosen(rBtnAdHoc->GetChecked() ? 0 : 1); }
+
+void TFrameProfileEditWireless::NetworkTypeChosen(int32_t type) {
+  TFormProfileEdit* e = Editor();
+  e->m_nNetworkType = type;
+  e->m_nSecNetworkType = type;
+  // The channels offered depend on the network type (ad hoc has fewer): refill the list,
+  // keeping the channel chosen so far where the new list has it.
+  int32_t chosen = -1;
+  if (cboxChannel->GetItemIndex() >= 0) ComboItemData(cboxChannel, cboxChannel->GetItemIndex(), &chosen);
+  e->FillChannelList();
+  const int row = chosen >= 0 ? ComboIndexOfData(cboxChannel, chosen) : -1;
+  if (row >= 0) cboxChannel->SetItemIndex(row);
   ShowChannel(type == 0);
 }
 

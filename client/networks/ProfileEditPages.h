@@ -54,6 +54,8 @@ class TFrameProfileEditWireless : public TFrameProfileEditPage {
 
  private:
   void ShowChannel(bool show);
+  // The user's choice of network type (1 infrastructure, 0 ad hoc).
+  void NetworkTypeChosen(int32_t type);
 };
 
 class TFrameProfileEditSecurity : public TFrameProfileEditPage {

@@ -133,6 +133,7 @@ void TFormProfileEdit::ResetWPSMembers() {
   memset(m_wpsBssid, 0, sizeof(m_wpsBssid));
   m_nWpsApChannel = 1;
   m_bRescan = 0;
+  m_bNoWpsApTold = 0;
   m_bAssociateIE = 1;
   m_bProbeIE = 1;
   m_nPreferWpsApPhyType = 2;
@@ -341,10 +342,12 @@ void TFormProfileEdit::LoadWepKeyPage() {
     m_nDefaultKeyIndex = 1;
   }
   SelectValue(page->cboxDefaultTxKey, m_nDefaultKeyIndex);
+  // Every key edit shows this profile's own key: the page stores all four on Next, so an edit
+  // left with another profile's text would replace (or drop) a key the user never touched.
+  for (int k = 1; k <= 4; ++k) page->WepKeyEdit(k)->SetText(m_strWepKey[k - 1]);
   const int n = m_nDefaultKeyIndex >= 2 && m_nDefaultKeyIndex <= 4 ? m_nDefaultKeyIndex : 1;
   TEdit* edit = page->WepKeyEdit(n);
   edit->BringToFront();
-  edit->SetText(m_strWepKey[n - 1]);
   SelectValue(page->cboxWEPKeyFormat, m_nWepKeyType[n - 1]);
   edit->SetMaxLength(m_nWepKeyType[n - 1] != 0 ? static_cast<int>(VO_WEPKEY_MAX_ASCII)
                                                 : static_cast<int>(VO_WEPKEY_MAX_HEX));
@@ -699,6 +702,7 @@ int TFormProfileEdit::UpdateWPSAPList() {
   DebugPrint(3, "[Stelvon] --> TFormProfileEdit::UpdateWPSAPList\n");
   const BYTE* repo = VOWLAPI.pRepositBssidList;
   VoBssidListWalk walk(repo, repo ? VOWLAPI.nRepositBssidListSize : 0);
+  DebugPrint(3, "[Stelvon] WPS BSSID list count = %u\n", static_cast<unsigned>(walk.DeclaredCount()));
   if (walk.DeclaredCount() == 0) {
     DebugPrint(3, "[Stelvon] WPS BSSID list count is 0!\n");
     return 0;
@@ -735,6 +739,12 @@ int TFormProfileEdit::UpdateWPSAPList() {
     const std::string devPass = FieldText(ie.chDevPassId, sizeof(ie.chDevPassId));
     info.m_strDevicePasswordID = devPass == "Unknown" ? "" : devPass;
     if (chosen && info.m_strSSID == chosenSsid) preselect = static_cast<int>(count);
+    const int n = static_cast<int>(count);
+    DebugPrint(3, "[Stelvon] WPS list[%d] - SSID = %s\n", n, info.m_strSSID.c_str());
+    DebugPrint(3, "[Stelvon] WPS list[%d] - MAC  = %02X-%02X-%02X-%02X-%02X-%02X\n", n, info.m_Bssid[0],
+               info.m_Bssid[1], info.m_Bssid[2], info.m_Bssid[3], info.m_Bssid[4], info.m_Bssid[5]);
+    DebugPrint(3, "[Stelvon] WPS list[%d] - Channel = %s\n", n, info.m_strChannel.c_str());
+    DebugPrint(3, "[Stelvon] WPS list[%d] - DevPassId = %s\n", n, info.m_strDevicePasswordID.c_str());
     list->AddItem(info.m_strSSID, reinterpret_cast<TObject*>(&info));
     ++count;
   }

@@ -7,6 +7,7 @@
 #include "AdvancedForm.h"
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
+#include "MessageBoxForm.h"
 #include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "ResourceForm.h"
@@ -312,10 +313,18 @@ void TFormSiteSurvey::TimerSiteSurveyTimer(TObject*) {
         FormMain->InsertAction(FormAdvanced->FrameAdvancedWireless->m_ActionItem);
     }
     // An automatic WPS PIN run that has tried every access point of its list takes the
-    // fresh list.
-    if (FormProfileEdit && FormProfileEdit->m_bAutoSelect == 1 && FormProfileEdit->m_nWPSMode == 1 &&
-        FormProfileEdit->m_nCurSelItem == -1 && FormProfileEdit->UpdateWPSAPList())
-      FormProfileEdit->FrameProfileEditWPSConnect->BtnPINClick(FormProfileEdit);
+    // fresh list.  A rescan that offers it no access point to try (none listed, or only
+    // push-button ones) is told once in the run; the run goes on rescanning until its
+    // two-minute limit.
+    TFormProfileEdit* e = FormProfileEdit;
+    if (e && e->m_bAutoSelect == 1 && e->m_nWPSMode == 1 && e->m_nCurSelItem == -1) {
+      const bool listed = e->UpdateWPSAPList() != 0;
+      if (listed) e->FrameProfileEditWPSConnect->BtnPINClick(e);
+      if ((!listed || e->m_nCurSelItem == -1) && e->m_bNoWpsApTold == 0) {
+        e->m_bNoWpsApTold = 1;
+        ShowMessageBox(MainTexts().STR_NO_WPS_AP);
+      }
+    }
   }
   ButtonShowHide();
   UpdateConnectStatus();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ScanReposit.h"
+#include "vcl_core.h"
 
 namespace {
 
@@ -15,8 +16,6 @@ uint32_t ReadU32(const BYTE* p) {
   memcpy(&v, p, sizeof v);
   return v;
 }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Length of the UTF-8 sequence that starts with byte c (1 for a stray byte).
 size_t SequenceLength(unsigned char c) {
@@ -51,15 +50,9 @@ bool SurveyGOnly(const BYTE* entry) {
   return false;
 }
 
-int SurveyCompareSsid(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
-    const unsigned char y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+// The class library's comparison without regard to case (ASCII letters folded to upper case):
+// "[", "\\", "]", "^", "_" and "`" sort after the letters.
+int SurveyCompareSsid(const std::string& a, const std::string& b) { return CompareText(a, b); }
 
 void SurveySortByKeys(BYTE* list, size_t size, const std::vector<const BYTE*>& entries, std::vector<size_t>& order) {
   std::vector<BYTE> sorted(4, 0);

@@ -563,8 +563,12 @@ TFrameProfileEditWPSConnect::TFrameProfileEditWPSConnect(TComponent* AOwner)
   ProgressBarWPS = new TProgressBar(this);
   ProgressBarWPS->SetName("ProgressBarWPS");
   ProgressBarWPS->SetParent(this);
-  ProgressBarWPS->SetBounds(24, 64, 346, 16);
+  ProgressBarWPS->SetBounds(24, 64, 296, 16);
   ProgressBarWPS->SetVisible(false);
+  lblPersent = MakeLabel("lblPersent", 326, 65, "0 %");
+  lblPersent->SetAutoSize(false);
+  lblPersent->SetAlignment(taRightJustify);
+  lblPersent->SetBounds(326, 65, 44, 14);
   BtnPBC = MakeButton(this, "BtnPBC", 24, 96, 120, t.STR_START_PBC);
   BtnPIN = MakeButton(this, "BtnPIN", 24, 96, 120, t.STR_START_PIN);
   BtnFinish = MakeButton(this, "BtnFinish", 24, 96, 120, t.STR_FINISH);

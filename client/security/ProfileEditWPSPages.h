@@ -120,6 +120,7 @@ class TFrameProfileEditWPSConnect : public TFrameProfileEditPage {
 
   TLabel* lblWPSStatus;   // the status field
   TProgressBar* ProgressBarWPS;
+  TLabel* lblPersent;     // the progress in percent
   // The start buttons and Finish share one place; the one the user can press is shown.
   TButton* BtnPBC;
   TButton* BtnPIN;

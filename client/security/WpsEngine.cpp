@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "AdvancedForm.h"
+#include "AdvancedWiFiDirectFrame.h"
 #include "ClientCommon.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
@@ -100,11 +102,26 @@ void DisconnectForRun() {
 }
 
 void HandTheRunToTheDriver(TFormProfileEdit& e, const WPS_MODE& mode) {
+  DumpWPSMode(&mode);
   if (!VOWLAPI.VOWL_SetWPSMode(mode)) DebugPrint(3, "[Stelvon] Set Wps Mode to driver Failed.\n");
+  DumpWPSProfile(&e.m_profileWps);
   if (!VOWLAPI.VOWL_SetWPSProfile(e.m_profileWps)) DebugPrint(3, "[Stelvon] Set WPS Profile to driver Failed.\n");
   if (!VOWLAPI.VOWL_SetWPSAssociateIE(e.m_bAssociateIE)) DebugPrint(3, "[Stelvon] Set Asso. IE Failed.\n");
   if (!VOWLAPI.VOWL_SetWPSProbeReqIE(e.m_bProbeIE)) DebugPrint(3, "[Stelvon] Set Probe Req. IE Failed.\n");
   WpsStartRoutine(e);
+}
+
+// A WPS run needs the adapter as a plain station: Wi-Fi Direct goes off first, unless the
+// adapter is a Wi-Fi Direct station.
+void WiFiDirectOffForRun(const char* who) {
+  if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) {
+    DebugPrint(3, "[Stelvon] %s <--- VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT\n", who);
+  } else if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) {
+    DebugPrint(3, "[Stelvon] %s ---> EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE)!!\n", who);
+    FormAdvanced->FrameAdvancedWiFiDirect->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+  } else {
+    DebugPrint(3, "[Stelvon] %s: FormAdvanced->FrameAdvanceWiFiDirect = %d!!\n", who, 0);
+  }
 }
 
 void StopRetry() {
@@ -195,6 +212,7 @@ void WpsSetProgress(TFormProfileEdit& e, int percent) {
   if (!page) return;
   page->ProgressBarWPS->SetPosition(percent);
   page->ProgressBarWPS->SetHint(std::to_string(percent) + " %");
+  page->lblPersent->SetText(std::to_string(percent) + " %");
   const bool done = percent == 100;
   page->BtnPBC->SetEnabled(done);
   page->BtnPIN->SetEnabled(done);
@@ -237,6 +255,7 @@ void WpsStartPbc(TFormProfileEdit& e) {
     return;
   }
   VOWLAPI.VOWL_WriteWPSFlag(TRUE);
+  WiFiDirectOffForRun("TFrameProfileEditWPSConnect::OnPbcConnect");
   e.m_nConfigMode = 0;
   e.TimerWPSStatus->SetEnabled(false);
   e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
@@ -272,9 +291,12 @@ void WpsStartPin(TFormProfileEdit& e) {
     e.m_nCurSelItem += 1;
     DebugPrint(3, "[Stelvon] Try next AP, m_nCurSelItem = %d\n", static_cast<int>(e.m_nCurSelItem));
     if (e.m_bRescan == 0) {
+      DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_WPS_TWO_MINUTES, 120sec\n");
       e.TimerWPSTwoMin->SetInterval(120000);
       e.TimerWPSTwoMin->SetEnabled(true);
+      DebugPrint(3, "[Stelvon] Set m_bRescan as TRUE\n");
       e.m_bRescan = 1;
+      e.m_bNoWpsApTold = 0;  // a new run: an empty rescan is told once again
     }
     e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
     e.TimerWPSNDISMediaDisconnected->SetInterval(5000);
@@ -307,7 +329,9 @@ void WpsStartPin(TFormProfileEdit& e) {
     DebugPrint(3, "[Stelvon] m_bAutoSelect is FALSE, m_nCurSelItem = %d\n", static_cast<int>(e.m_nCurSelItem));
   }
   VOWLAPI.VOWL_WriteWPSFlag(TRUE);
+  WiFiDirectOffForRun("TFrameProfileEditWPSConnect::OnPinConnect");
   DisconnectForRun();
+  DebugPrint(3, "[Stelvon] call DelayTime(600)\n");
   Sleep(600);
   VOWLAPI.VOWL_SetPreferWPSAPPhyType(static_cast<ULONG>(e.m_nPreferWpsApPhyType));
   if (e.m_nCurSelItem < 0 || !e.m_pWPSApList) {
@@ -456,11 +480,17 @@ void WpsDisconnect(TFormProfileEdit& e) {
     VOWLAPI.VOWL_StopExtregWPS();
     e.TimerWPSStatus->SetEnabled(false);
   }
+  DebugPrint(3, "[Stelvon] Set m_nWPSMode as 2 (PBC)\n");
   e.m_nWPSMode = 2;
+  DebugPrint(3, "[Stelvon] call VOWL_WriteWPSFlag(FALSE)\n");
   VOWLAPI.VOWL_WriteWPSFlag(FALSE);
+  DebugPrint(3, "[Stelvon] Stop TIMER_WPS_NDIS_MEDIA_DISCONNECTED\n");
   e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
+  DebugPrint(3, "[Stelvon] Stop TIMER_WPS_TWO_MINUTES\n");
   e.TimerWPSTwoMin->SetEnabled(false);
+  DebugPrint(3, "[Stelvon] Set FormProfileEdit->m_nCurSelItem as -1\n");
   e.m_nCurSelItem = -1;
+  DebugPrint(3, "[Stelvon] Set m_bRescan as FALSE\n");
   e.m_bRescan = 0;
   WpsStopRoutine(e, true);
   if (NewerSystem()) {
@@ -588,6 +618,7 @@ void WpsNoLinkCheck(TFormProfileEdit& e) {
 void WpsHwPbcConnect(TFormProfileEdit& e) {
   DebugPrint(3, "[Stelvon] HwPbcConnect\n");
   StopRetry();
+  WiFiDirectOffForRun("TFormProfileEdit::HwPbcConnect");
   e.TimerWPSStatus->SetEnabled(false);
   e.TimerWPSNDISMediaDisconnected->SetEnabled(false);
   memset(&e.m_profileWps, 0, sizeof e.m_profileWps);

@@ -91,11 +91,7 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   EmptyPopupMenu->SetName("EmptyPopupMenu");
   TimerPopMsg = MakeTimer(this, "TimerPopMsg", 1000);
   TimerShowProgressBar = MakeTimer(this, "TimerShowProgressBar", 1000);
-  TimerShowProgressBar->OnTimer = [this](TObject*) {
-    // The progress box opens once its texts are set.
-    TimerShowProgressBar->SetEnabled(false);
-    if (FormProgressMsg && !FormProgressMsg->GetVisible()) FormProgressMsg->Show();
-  };
+  TimerShowProgressBar->OnTimer = [this](TObject* s) { TimerShowProgressBarTimer(s); };
   TimerCheckICS = MakeTimer(this, "TimerCheckICS", 1000);
   TimerCheckConnectStatus = MakeTimer(this, "TimerCheckConnectStatus", 1000);
   TimerDisableScan = MakeTimer(this, "TimerDisableScan", 5000);
@@ -136,7 +132,10 @@ void TFrameAdvancedWiFiDirect::ArrangeResource() {
   ImgWiFiDirectOff->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_ON, "%s", "\n"));
   ImgWiFiDirectOn->SetHint(ReplaceNoCase(t.STR_WIFIDIRECT_OFF, "%s", "\n"));
   BtnWPSConnect->SetHint(t.STR_WPS_BTN_HINT);
-  BtnSetGOKey->SetHint(t.STR_WIFIDIRECT_KEY);
+  // The key's label text names the button; a hint carries no label colon.
+  std::string keyHint = t.STR_WIFIDIRECT_KEY;
+  while (!keyHint.empty() && (keyHint.back() == ':' || keyHint.back() == ' ')) keyHint.pop_back();
+  BtnSetGOKey->SetHint(keyHint);
   lblHintToEnable->GetFont()->SetColor(0x6F5300);
   for (TLabel* l : lblDevice) l->GetFont()->SetColor(0x7F5F00);
 
@@ -327,6 +326,20 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     if (FormWiFiDirectProfile) FormWiFiDirectProfile->Close();
     if (FormWiFiDirectMediaSharing) FormWiFiDirectMediaSharing->Close();
   }
+}
+
+void TFrameAdvancedWiFiDirect::TimerShowProgressBarTimer(TObject*) {
+  TFormProgressMsg* box = FormProgressMsg;
+  if (!box) {
+    TimerShowProgressBar->SetEnabled(false);
+    return;
+  }
+  if (box->GetVisible()) return;  // a box already open: wait until it closes
+  // The timer goes off before the modal run rather than after it: a start made while the box
+  // runs (a new connection attempt) switches it on again and opens the box anew once this
+  // run ends, where switching it off afterwards would lose that start.
+  TimerShowProgressBar->SetEnabled(false);
+  box->ShowModal();
 }
 
 void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration) {

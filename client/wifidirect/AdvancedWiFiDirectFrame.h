@@ -55,6 +55,7 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void ImgWiFiDirectOnDblClick(TObject* Sender);
   void ImgWiFiDirectOnClick(TObject* Sender);
   void TimerDisableScanTimer(TObject* Sender);
+  void TimerShowProgressBarTimer(TObject* Sender);
   void HideTopologyDevices();
   void HideSubGroupDevices();
 

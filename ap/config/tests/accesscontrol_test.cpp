@@ -58,6 +58,15 @@ TEST_F(ApAccessControl, ListButtonsShowTheirWholePicturesInsideTheWindow) {
   }
   EXPECT_LE(f->SysBtnClose->GetLeft() + f->SysBtnClose->GetWidth(), windowWidth);
   EXPECT_LE(f->BtnApply->GetLeft() + f->BtnApply->GetWidth(), windowWidth);
+  // Pictures only: each button's hint names it.
+  const CUISTR& t = FormResource->m_UIStr;
+  const std::pair<TVoImage*, std::string> hints[] = {
+      {f->BtnAdd, t.STR_ACControl_Add}, {f->BtnDelete, t.STR_ACControl_Delete}, {f->BtnRemoveAll, t.STR_ACControl_RemoveAll}};
+  for (const auto& [b, hint] : hints) {
+    SCOPED_TRACE(b->GetName());
+    EXPECT_TRUE(b->GetShowHint());
+    EXPECT_EQ(b->GetHint(), hint);
+  }
 }
 
 TEST_F(ApAccessControl, EachNewAddressIsChecked) {

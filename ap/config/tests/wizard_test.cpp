@@ -16,11 +16,14 @@ class ApWizard : public ApMainForm {
     if (!keys) {  // distinct texts for the wizard's messages
       std::ofstream lang(dir_ + "/Languages/APStr_USA.ini", std::ios::app);
       for (const char* key : {"STR_MsgEmptySSID", "STR_MsgReadConfigFailed", "STR_MsgHexPSKKeyInvalid",
-                              "STR_GroupKeyInterval_InvalidValue", "STR_NOTUSE", "STR_WEP", "STR_TKIP", "STR_AES",
+                              "STR_NOTUSE", "STR_WEP", "STR_TKIP", "STR_AES",
                               "STR_BOTH", "STR_OPENSYSTEM", "STR_SHARED", "STR_WPAPSK", "STR_WPA2PSK",
                               "STR_WPAPSK_WPA2PSK"})
         lang << key << "=" << key << "\n";
-      lang << "STR_MsgHexWEPKeyInvalid=Hex key %d is wrong (100%)\nSTR_MsgASCIIWEPKeyInvalid=ASCII key %d %s\n";
+      // The key checks' messages as the program ships them.
+      for (const char* key : {"STR_MsgHexWEPKeyInvalid", "STR_MsgASCIIWEPKeyInvalid",
+                              "STR_GroupKeyInterval_InvalidValue"})
+        lang << key << "=" << Shipped(key) << "\n";
       keys = true;
     }
     LoadScenario(0, true, world, "[Adapter0]\nDescription=A\nHardwareID=USB\nType=4\nMAC=00:0C:43:30:72:00\n" + adapter);
@@ -35,6 +38,18 @@ class ApWizard : public ApMainForm {
     ASSERT_EQ(FormConfigAP->pCurFrame, FormConfigAP->FrameConfigAPWireless);
   }
   void Next() { FormConfigAP->BtnConfigAPNextClick(nullptr); }
+  // A text of the language file the program ships with.
+  static std::string Shipped(const std::string& key) {
+    const char* src = getenv("VO_SOURCE_DIR");
+    std::ifstream in(std::string(src ? src : ".") + "/data/Languages/APStr_USA.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    ADD_FAILURE() << key << " is not in the shipped APStr_USA.ini";
+    return key;
+  }
   static AP_CONFIG_DATA Stored() {
     AP_CONFIG_DATA c;
     memset(&c, 0, sizeof c);
@@ -187,11 +202,13 @@ TEST_F(ApWizard, KeyChecks) {
     const char* message;
   } wep[] = {
       {0, {0, 0, 0, 0}, {"0123456789", "", "", ""}, ""},
-      {0, {0, 0, 0, 0}, {"0123456789abcdefABCDEF0123", "", "abc", ""}, "Hex key 3 is wrong (100%)"},
-      {1, {0, 1, 0, 0}, {"0123456789", "", "", ""}, "ASCII key 2 %s"},
-      {0, {0, 0, 0, 0}, {"012345678g", "", "", ""}, "Hex key 1 is wrong (100%)"},
+      {0, {0, 0, 0, 0}, {"0123456789abcdefABCDEF0123", "", "abc", ""},
+       "WEP key 3: a hexadecimal key must have 10 or 26 digits 0-9 and A-F."},
+      {1, {0, 1, 0, 0}, {"0123456789", "", "", ""}, "WEP key 2: an ASCII key must have 5 or 13 characters."},
+      {0, {0, 0, 0, 0}, {"012345678g", "", "", ""},
+       "WEP key 1: a hexadecimal key must have 10 or 26 digits 0-9 and A-F."},
       {0, {1, 0, 0, 0}, {"a b c", "", "", ""}, ""},
-      {0, {1, 0, 0, 0}, {"abcdef", "", "", ""}, "ASCII key 1 %s"},
+      {0, {1, 0, 0, 0}, {"abcdef", "", "", ""}, "WEP key 1: an ASCII key must have 5 or 13 characters."},
       {7, {0, 0, 0, 0}, {"", "", "", ""}, ""},  // an index outside 0-3 tests no empty key
   };
   for (const auto& c : wep) {
@@ -222,7 +239,11 @@ TEST_F(ApWizard, KeyChecks) {
     wz->m_nRekeyInterval = 100;
     psk->editPSKKey->UserSetText(c.key);
     psk->editGroupKeyInterval->SetText(c.interval);
+    boxes.clear();
     EXPECT_EQ(psk->OnLeavePage(), c.ok) << c.key << "/" << c.interval;
+    // A refused interval is told with the range the check uses.
+    if (!c.ok && c.key == "        ")
+      EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a group key update interval from 3 to 67108863."});
   }
   // Digits beyond 32 bits do not parse: the last parsed value is checked.
   psk->editGroupKeyInterval->SetText("3600");

@@ -93,6 +93,28 @@ TEST_F(ApMainFormAp, StartUpPutsTheAdapterInAccessPointModeAndShowsTheStatus) {
   EXPECT_EQ(Count(CallLog(), "VOAP_EnableDhcpServer()"), 1u);
 }
 
+// An undefined tray state has no icon and says so at level 1; a tray call the desktop
+// refuses is logged at level 2.
+TEST_F(ApMainFormAp, TrayLogsAnUndefinedStateAndARefusedCall) {
+  LoadScenario(1);
+  CreateWindows();
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* line, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(line); },
+                  &lines);
+  auto saw = [&](const std::string& start) {
+    for (const auto& l : lines)
+      if (l.rfind(start, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_EQ(FormMain->IconHandle(9), nullptr);
+  EXPECT_TRUE(saw("[ApCfg] Not defined Icon ID! Return icon handle as NULL"));
+  EXPECT_TRUE(FormMain->RemoveTrayIcon());
+  EXPECT_FALSE(saw("[ApCfg] Shell_NotifyIcon("));
+  EXPECT_FALSE(FormMain->RemoveTrayIcon()) << "already removed";
+  EXPECT_TRUE(saw("[ApCfg] Shell_NotifyIcon(NIM_DELETE) refused"));
+  VoDebug_SetSink(nullptr, nullptr);
+}
+
 TEST_F(ApMainFormAp, DriverNotReadyIsAwaitedForTheConfiguredTicks) {
   LoadScenario(1, true, "InitDelayMs=60000\n");
   CreateWindows();

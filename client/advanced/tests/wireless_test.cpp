@@ -180,6 +180,23 @@ TEST_F(WirelessPageTest, TheStoredRecordAndTheDriverSetting) {
   EXPECT_EQ(Stored().TransmitSetting.word, 0u);  // no 802.11n: no transmit setting
 }
 
+// The Tx Burst box shows the stored setting, on or off, at every opening; Apply keeps it.
+TEST_F(WirelessPageTest, TxBurstBoxShowsTheStoredSetting) {
+  StartWith();
+  VOWLAPI.bTxBurst = 1;
+  for (ULONG stored : {0u, 1u, 0u}) {
+    SCOPED_TRACE(stored);
+    ADVANCE_CONFIG_DATA cfg = Stored();
+    cfg.TXBurst = stored;
+    Store(cfg);
+    FormAdvanced->SysBtnCloseClick(nullptr);
+    Open();
+    EXPECT_EQ(Page()->chBoxTXBurst->GetChecked(), stored != 0);
+    Apply();
+    EXPECT_EQ(Stored().TXBurst, stored);
+  }
+}
+
 TEST_F(WirelessPageTest, AnMcsThatIsNoNumberIsSentAsAutomatic) {
   StartWith();
   ADVANCE_CONFIG_DATA cfg = Stored();

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../../platform/vcl/tests/pictures.h"
 #include "timers_window_fixture.h"
+#include "vcl_test.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +200,42 @@ TEST_F(LayoutTest, SkinBackgroundWithALongName) {
   const TPixelImage shown = FormMain->ImgBackground->GetPicture()->Render();
   EXPECT_EQ(shown.Width, 3);
   EXPECT_EQ(shown.Pixels, img.Pixels);
+}
+
+// A skin background that cannot be loaded is an error shown once; the window is still made,
+// with its built-in background, and start-up goes on.
+TEST_F(LayoutTest, BadSkinBackgroundLeavesTheBuiltInOneAndStartUpGoesOn) {
+  std::vector<uint8_t> cut = pictures::Jpeg(40, 30);
+  cut.resize(cut.size() / 2);
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"junk.jpg", "junk"},
+      {"cut.jpg", std::string(cut.begin(), cut.end())},
+      {"missing.jpg", ""},
+  };
+  bool first = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    if (!c.bytes.empty()) std::ofstream(fs::path(dir_) / c.file, std::ios::binary) << c.bytes;
+    std::ofstream(fs::path(dir_) / "VoSkin.ini") << "[MainForm]\nImgBackground=" << c.file << "\n";
+    VclTest::OnMessageBox([](const String&, const String&, UINT) { return IDOK; });
+    Start(12);
+    fs::remove(fs::path(dir_) / "VoSkin.ini");
+    fs::remove(fs::path(dir_) / c.file);
+    ASSERT_NE(FormMain, nullptr);
+    ASSERT_EQ(VclTest::MessageBoxes().size(), 1u);
+    EXPECT_NE(VclTest::MessageBoxes()[0].Text.find(c.file), std::string::npos) << VclTest::MessageBoxes()[0].Text;
+    EXPECT_EQ(FormMain->ImgBackground->GetPicture()->Render().Pixels,
+              FormResource->ImgMainFormBG->GetPicture()->Render().Pixels);
+    EXPECT_TRUE(FormMain->m_bDeviceExist) << "start-up went on past the background";
+  }
 }
 
 // A standard user's advanced button is disabled at creation, before the first showing

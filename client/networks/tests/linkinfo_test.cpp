@@ -411,6 +411,30 @@ TEST_F(LinkPagesTest, PagesShowTheSimulatedLink) {
   EXPECT_FALSE(S()->panelReceive->GetVisible());
 }
 
+// Every signal row whose bar shows shows its value too, also when the window was opened
+// while no link was up and the adapter has three readings.
+TEST_F(LinkPagesTest, EverySignalBarShowsItsValue) {
+  StartShown();
+  std::string s = WithNetworks(Scenario(1, 12), kLabWorld);
+  s.insert(s.find("Type=4"), "SignalReadings=3\n");
+  sim.LoadScenarioText(s.c_str());
+  SettleStartUp();
+  FormLinkInfo->Show();
+  Tick();
+  Join();
+  Tick();
+  TImage* bars[] = {T()->ImgSignalStrength1, T()->ImgSignalStrength2, T()->ImgSignalStrength3};
+  TLabel* values[] = {T()->lblSignalStrength1, T()->lblSignalStrength2, T()->lblSignalStrength3};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_TRUE(bars[i]->GetVisible());
+    EXPECT_TRUE(values[i]->GetVisible());
+    const std::string dbm = values[i]->GetText();
+    ASSERT_GE(dbm.size(), 4u);
+    EXPECT_EQ(dbm.substr(dbm.size() - 4), " dBm");
+  }
+}
+
 // The reset shows zeros at once and the library restarts its counters: the next connected
 // tick counts from there; while the link is down the zeros stay.
 TEST_F(LinkPagesTest, StatisticsReset) {

@@ -339,6 +339,29 @@ TEST_F(ProfileEditTest, WirelessPageStoresItsControlsAndFiltersTheBracket) {
   EXPECT_EQ(E()->m_nSecNetworkType, 1);
 }
 
+// The network-type buttons refill the channel list for the type chosen, keeping the chosen
+// channel where the new list has it.
+TEST_F(ProfileEditTest, NetworkTypeButtonsRefillTheChannelList) {
+  Start(12);
+  TFrameProfileEditWireless* page = E()->FrameProfileEditWireless;
+  E()->NewProfile("P", "1");
+  TComboBox* list = page->cboxChannel;
+  auto has = [](const std::vector<int>& v, int ch) { return std::count(v.begin(), v.end(), ch) > 0; };
+  ASSERT_TRUE(has(Values(list), 36)) << "infrastructure offers the 5 GHz channels";
+  page->rBtnAdHoc->UserClick();
+  const std::vector<int> adhoc = Values(list);
+  ASSERT_FALSE(adhoc.empty());
+  for (int ch : adhoc) EXPECT_LE(ch, 14) << "offered for ad hoc";
+  list->SetItemIndex(ComboIndexOfData(list, 6));
+  page->rBtnInfrastructure->UserClick();
+  EXPECT_TRUE(has(Values(list), 36));
+  EXPECT_EQ(SelectedValue(list, -1), 6);
+  page->rBtnAdHoc->UserClick();
+  EXPECT_EQ(SelectedValue(list, -1), 6);
+  page->StoreWirelessPage();
+  EXPECT_EQ(E()->m_strChannel, "6");
+}
+
 TEST_F(ProfileEditTest, WirelessPageDisablesAdHocInAccessPointClientMode) {
   Start(12);
   TFrameProfileEditWireless* page = E()->FrameProfileEditWireless;

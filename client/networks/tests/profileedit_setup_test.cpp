@@ -412,3 +412,45 @@ TEST_F(ProfileEditTest, WpsAccessPointRowsPointAtTheirEntriesWhileTheTableGrows)
   E()->m_pBssidList = nullptr;
   EXPECT_EQ(E()->UpdateWPSAPList(), 0);
 }
+
+// The key page stores all four key edits, so each opening must fill all four: a key edit left
+// with an earlier profile's text (or emptied by an Add) would replace or drop a stored key.
+TEST_F(ProfileEditTest, EditingAWepProfileKeepsEveryKeyWhateverWasOpenedBefore) {
+  Start(6);
+  auto wep = [](const char* name, const char* k1, const char* k2, ULONG defaultKey) {
+    WLANPROFILE p = Stored(name, name);
+    p.enumAuthenMode = Ndis802_11AuthModeOpen;
+    p.enumEncryStatus = Ndis802_11WEPEnabled;
+    strncpy(p.WEPKey1, k1, sizeof(p.WEPKey1) - 1);
+    strncpy(p.WEPKey2, k2, sizeof(p.WEPKey2) - 1);
+    p.wepDefaultKey = defaultKey;
+    return p;
+  };
+  Store(wep("Multi", "1A2B3C4D5E", "2222222222", 2));
+  Store(wep("Other", "AAAAAAAAAA", "", 1));
+  auto edit = [this](const char* name) {
+    E()->ResetEditor();
+    E()->m_strProfileName = E()->m_strOldProfileName = name;
+    E()->m_bEditProfile = 1;
+    E()->LoadStoredProfile();
+    E()->LoadProfileIntoPages();
+  };
+  const std::function<void()> before[] = {
+      [&] { E()->NewProfile("PROF1", "1"); },  // Add, then Cancel
+      [&] { edit("Other"); },                  // another profile's key 1 in the edit
+  };
+  for (const auto& earlier : before) {
+    earlier();
+    edit("Multi");
+    TFrameProfileEditKey* page = E()->FrameProfileEditKey;
+    E()->m_nEncryption = ENCRY_PAGE_WEP;
+    page->OnEnterPage();
+    EXPECT_EQ(page->WepKeyEdit(1)->GetText(), "1A2B3C4D5E");
+    EXPECT_EQ(page->WepKeyEdit(2)->GetText(), "2222222222");
+    EXPECT_EQ(page->WepKeyEdit(3)->GetText(), "");
+    EXPECT_TRUE(page->StoreKeyPage());
+    EXPECT_EQ(E()->m_strWepKey[0], "1A2B3C4D5E");
+    EXPECT_EQ(E()->m_strWepKey[1], "2222222222");
+    EXPECT_EQ(E()->m_nDefaultKeyIndex, 2);
+  }
+}

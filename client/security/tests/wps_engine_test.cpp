@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "MessageBoxForm.h"
 #include "ResourceForm.h"
+#include "SiteSurveyForm.h"
+#include "vcl_test.h"
 #include "ProfileForm.h"
 #include "WpsEngine.h"
 #include "profileedit_fixture.h"
@@ -125,6 +128,89 @@ TEST_F(WpsEngineTest, OverlapAndWrongPinEndWithTheirTexts) {
   EXPECT_FALSE(E()->TimerWPSStatus->GetEnabled());
   EXPECT_EQ(E()->FrameProfileEditWPSConnect->ProgressBarWPS->GetPosition(), 0);
   E()->m_pWPSApList = nullptr;
+}
+
+// Every start hands the adapter to WPS as a plain station: Wi-Fi Direct goes off first,
+// unless the adapter is a Wi-Fi Direct station.  The push-button and PIN starts dump the
+// records they hand over, and the connect page shows the progress in percent.
+TEST_F(WpsEngineTest, EveryStartSwitchesWiFiDirectOffUnlessTheAdapterIsAWiFiDirectStation) {
+  Start(12, 4, "WpsButton=1\n");
+  _SITE_WPS_INFO_EX ap;
+  ap.m_strSSID = "CorvaneHome";
+  const BYTE mac[6] = {0x00, 0x1C, 0xF0, 0x10, 0x00, 0x03};
+  memcpy(ap.m_Bssid, mac, 6);
+  ap.m_strChannel = "11";
+  const struct {
+    const char* start;
+    void (*run)(TFormProfileEdit&);
+    bool dumps;
+  } starts[] = {
+      {"push button", WpsStartPbc, true},
+      {"PIN", WpsStartPin, true},
+      {"hardware button", WpsHwPbcConnect, false},
+  };
+  for (const auto& c : starts)
+    for (ULONG opMode : {ULONG(OP_MODE_STATION), ULONG(OP_MODE_STA_WIFI_DIRECT)}) {
+      SCOPED_TRACE(testing::Message() << c.start << ", operation mode " << opMode);
+      VOWLAPI.VOWL_SetAndWriteOPMode(opMode);
+      E()->m_bAutoSelect = 0;
+      E()->m_pWPSApList = &ap;
+      E()->m_nCurSelItem = 0;
+      E()->m_nWpsApCount = 1;
+      E()->m_nPinCode = 12345670;
+      ClearLog();
+      debug_.clear();
+      c.run(*E());
+      EXPECT_EQ(CallsOf("VOWL_DisableWifiDirect").size(), opMode == OP_MODE_STA_WIFI_DIRECT ? 0u : 1u);
+      EXPECT_EQ(DebugSaw("[Stelvon] --> DumpWPSMode"), c.dumps);
+      EXPECT_EQ(DebugSaw("[Stelvon] --> DumpWPSProfile"), c.dumps);
+      EXPECT_EQ(E()->FrameProfileEditWPSConnect->lblPersent->GetText(), "5 %");
+      WpsDisconnect(*E());
+      EXPECT_EQ(E()->FrameProfileEditWPSConnect->lblPersent->GetText(), "0 %");
+    }
+  VOWLAPI.VOWL_SetAndWriteOPMode(OP_MODE_STATION);
+  E()->m_pWPSApList = nullptr;
+}
+
+// An automatic PIN run whose rescan offers no access point to try (the world's only WPS
+// access point is a push-button one) says so once in the run; a new run says it again.
+TEST_F(WpsEngineTest, AutomaticRescanWithoutAccessPointsIsToldOncePerRun) {
+  Start(12);
+  FormResource->UI_Str.STR_NO_WPS_AP = "No WPS access point";
+  Application->CreateForm(FormMessageBox);
+  struct Forget {
+    ~Forget() { FormMessageBox = nullptr; }  // the form goes with the others at tear-down
+  } forget;
+  std::vector<std::string> messages;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    messages.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  FormSiteSurvey->TimerSiteSurvey->SetEnabled(false);
+  E()->m_bAutoSelect = 1;
+  E()->m_nPinCode = 12345670;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    E()->m_nWPSMode = 1;
+    E()->m_bRescan = 0;
+    E()->m_nCurSelItem = 5;  // past the list: the run rescans
+    WpsStartPin(*E());
+    ASSERT_EQ(E()->m_nCurSelItem, -1);
+    for (int scan = 0; scan < 3; ++scan) {
+      VoClock_Advance(3000);
+      Pump();
+      m_bSurveyComplete.store(1);
+      FormSiteSurvey->TimerSiteSurveyTimer(nullptr);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>(static_cast<size_t>(run), "No WPS access point"));
+    WpsDisconnect(*E());
+  }
+  // The run's steps as the log shows them.
+  for (const char* line : {"[Stelvon] call SetTimer(), TIMER_WPS_TWO_MINUTES, 120sec", "[Stelvon] Set m_bRescan as TRUE",
+                           "[Stelvon] WPS list[0] - SSID = CorvaneHome", "[Stelvon] WPS list[0] - MAC  = 00-1C-F0-10-00-03",
+                           "[Stelvon] Stop TIMER_WPS_TWO_MINUTES", "[Stelvon] Set m_bRescan as FALSE"})
+    EXPECT_TRUE(DebugSaw(line)) << line;
+  VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "vcl_test.h"
 #include "wifidirect_events_fixture.h"
 
 namespace {
@@ -84,6 +85,34 @@ TEST_F(WiFiDirectEvents, DriverEventsReachTheirHandlers) {
   Deliver(Event(22));
   EXPECT_EQ(FormProgressMsg->m_bSuccess, 1);
   FormProgressMsg->Close();
+}
+
+// The progress box runs modally from the page's timer, which stops for the run; a new
+// start made while the box runs opens the box again afterwards.
+TEST_F(WiFiDirectEvents, TheProgressBoxRunsModallyAndANewStartOpensItAgain) {
+  Ready();
+  int runs = 0;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm*) {
+    ++runs;
+    EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled()) << "stopped for the run";
+    if (runs == 1) Page()->StartWiFiDirectProgress(TRUE, 5000);  // a new attempt: the box closes
+  });
+  Page()->m_strProgressMsg = "Connecting";
+  Page()->StartWiFiDirectProgress(TRUE, 5000);
+  EXPECT_FALSE(FormProgressMsg->GetVisible());
+  for (int i = 0; i < 20 && runs < 2; ++i) {
+    VoClock_Advance(1000);
+    Pump();
+  }
+  EXPECT_EQ(runs, 2);
+  // The second run ends when its time is up.
+  for (int i = 0; i < 10 && FormProgressMsg->GetVisible(); ++i) {
+    VoClock_Advance(1000);
+    Pump();
+  }
+  EXPECT_FALSE(FormProgressMsg->GetVisible());
+  EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
+  VclTest::OnModal("TFormProgressMsg", nullptr);
 }
 
 TEST_F(WiFiDirectEvents, TheWpsResultIsQueuedWithItsOwnCopyOfThePayload) {

@@ -59,6 +59,15 @@ TEST_F(WiFiDirectPage, EnablingThroughTheDeviceNamePageShowsTheOwnDevice) {
   EXPECT_EQ(p->m_strMyDeviceName, "Desk & Co");
 }
 
+// The group key's label text ends in a colon; the key button's hint, the same text, does not.
+TEST_F(WiFiDirectPage, TheKeyButtonsHintIsTheKeyLabelWithoutItsColon) {
+  Begin();
+  Texts().STR_WIFIDIRECT_KEY = "Group Key:";
+  Page()->ArrangeResource();
+  EXPECT_EQ(Page()->lblPresharedKeyText->GetText(), "Group Key:");
+  EXPECT_EQ(Page()->BtnSetGOKey->GetHint(), "Group Key");
+}
+
 TEST_F(WiFiDirectPage, CancellingTheDeviceNamePageLeavesThePageOffAndRunsTheOffTail) {
   Begin();
   AnswerWizard([](TFormWiFiDirectSetting* w) { w->BtnWiFiDirectCancelClick(nullptr); });

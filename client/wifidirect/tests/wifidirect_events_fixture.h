@@ -13,6 +13,7 @@
 
 #include "MainForm.h"
 #include "ProgressMsgForm.h"
+#include "vcl_test.h"
 #include "wifidirect_fixture.h"
 
 class WiFiDirectEvents : public WiFiDirectTest {
@@ -28,6 +29,9 @@ class WiFiDirectEvents : public WiFiDirectTest {
     else
       Begin(peers);
     Application->CreateForm(FormProgressMsg);
+    // The progress box runs modally; here it closes at once, so that the events keep the
+    // test's own pace (a test of the box registers its own answer).
+    VclTest::OnModal("TFormProgressMsg", [](TForm* f) { f->Close(); });
     CUISTR& t = Texts();
     t.STR_MSG_ERRCODE_BOTHINTENT15 = "Both want to own the group";
     t.STR_MSG_ERRCODE_CHANNELDISMATCH = "Channel %s does not match";
