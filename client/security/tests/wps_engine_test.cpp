@@ -173,9 +173,9 @@ TEST_F(WpsEngineTest, EveryStartSwitchesWiFiDirectOffUnlessTheAdapterIsAWiFiDire
 }
 
 // An automatic PIN run whose rescan offers no access point to try (the world's only WPS
-// access point is a push-button one) says so once in the run; a new run says it again.
+// access point advertises push button) says so once in the run; a new run says it again.
 TEST_F(WpsEngineTest, AutomaticRescanWithoutAccessPointsIsToldOncePerRun) {
-  Start(12);
+  Start(12, 4, "WpsDevPassId=0004\n");  // CorvaneHome's section goes on
   FormResource->UI_Str.STR_NO_WPS_AP = "No WPS access point";
   Application->CreateForm(FormMessageBox);
   struct Forget {
