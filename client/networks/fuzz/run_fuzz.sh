@@ -8,9 +8,10 @@ ROOT="$1"; WORK="$2"; SECS="${3:-10}"
 bin="$WORK/fuzz_scanlist"
 if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$ROOT/client/networks" -I"$ROOT/client/core" -I"$ROOT/interfaces" -I"$ROOT/widgets/common/include" \
-    -I"$ROOT/platform/winapi/include" \
+    -I"$ROOT/platform/winapi/include" -I"$ROOT/platform/vcl/include" \
     "$ROOT/client/networks/fuzz/fuzz_scanlist.cpp" "$ROOT/client/networks/fuzz/fuzz_support.cpp" \
-    "$ROOT/client/networks/SiteSurveyList.cpp" "$ROOT/client/core/ScanReposit.cpp" -o "$bin"; then
+    "$ROOT/client/networks/SiteSurveyList.cpp" "$ROOT/client/core/ScanReposit.cpp" \
+    "$ROOT/platform/vcl/src/decoders_strings.cpp" -o "$bin"; then
   echo "fuzz: building fuzz_scanlist failed"; exit 1
 fi
 corpus="$WORK/corpus_scanlist"

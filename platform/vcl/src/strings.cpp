@@ -161,16 +161,6 @@ String LowerCase(const String& s) {
 String AnsiUpperCase(const String& s) { return UpperCase(s); }
 String AnsiLowerCase(const String& s) { return LowerCase(s); }
 int CompareStr(const String& a, const String& b) { return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1); }
-// ASCII letters compared as upper case, without copying (names are compared often).
-int CompareText(const String& a, const String& b) {
-  auto up = [](char c) { return (unsigned char)(c >= 'a' && c <= 'z' ? char(c - 32) : c); };
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = up(a[i]), y = up(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 int AnsiCompareText(const String& a, const String& b) { return CompareText(a, b); }
 int AnsiCompareStr(const String& a, const String& b) { return CompareStr(a, b); }
 bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
