@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -47,17 +49,31 @@ bool IsWindowsSansFace(const String& name) {
 }
 }  // namespace
 
+namespace {
+// The face that stands in for the skins' sans faces: Liberation Sans, made to the widths of
+// the faces the windows were laid out for, when the desktop has it; otherwise DejaVu Sans,
+// which runs wider and is squeezed a little to keep texts inside their places.  Asked once
+// (the font warm-up asks first, on its own thread).
+bool HaveMetricFace() {
+  static const bool have = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
+  return have;
+}
+}  // namespace
+
 QFont ToQFont(const TFont* f) {
   QFont q;
   String name = f->GetName();
   int h = f->GetHeight();
   if (IsWindowsSansFace(name)) {
-    q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")});
-    // The stand-in runs a little wider than the original faces; a slight squeeze keeps
-    // texts inside the places the skins give them.
-    q.setStretch(94);
+    if (HaveMetricFace()) {
+      q.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    } else {
+      q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+      q.setStretch(94);
+    }
   } else {
-    q.setFamilies({ToQString(name), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    q.setFamilies({ToQString(name), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("sans-serif")});
   }
   // Negative height: the character (em) height; positive: the cell height, of which the
   // em is about 6/7.
@@ -134,7 +150,21 @@ bool OnScreen() {
   return !offscreen;
 }
 
+namespace {
+// The desktop's style with the platform's spacing where the forms' places count on it: the
+// text of a check box or radio button starts 3 pixels after its box, as the platform draws
+// it (the style's own 6 cut texts that fill the place the form gives them).
+class PlatformStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric m, const QStyleOption* o = nullptr, const QWidget* w = nullptr) const override {
+    if (m == PM_CheckBoxLabelSpacing || m == PM_RadioButtonLabelSpacing) return 3;
+    return QProxyStyle::pixelMetric(m, o, w);
+  }
+};
+}  // namespace
+
 View::View() : loop_(new Loop) {
+  if (qApp && !dynamic_cast<PlatformStyle*>(QApplication::style())) QApplication::setStyle(new PlatformStyle);
   g_view = this;
   trayCtx_ = new QObject;
 }
