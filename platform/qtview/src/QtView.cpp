@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -263,6 +265,7 @@ void View::Restack(TWinControl* parent) {
 void View::Forget(QWidget* w) {
   if (!w) return;
   if (auto* cw = AsControlWidget(w)) cw->detach();
+  QuietPointer quiet;
   w->hide();
   w->setParent(nullptr);
   w->deleteLater();
@@ -385,6 +388,15 @@ void View::ShowMessageForm(TMessageForm* f) {
   }
   auto* box = new QMessageBox(icon, ToQString(f->GetText()), ToQString(f->Text()));
   box->setWindowModality(Qt::ApplicationModal);
+  // Wide enough for its caption and the title bar's buttons: a narrow box has the window
+  // manager cut its caption.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int want = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   TButton* cancel = nullptr;
   TButton* def = nullptr;

@@ -123,6 +123,15 @@ class ControlWidget {
 // (drawn underlined, Qt::TextShowMnemonic) and is not itself shown.  The text as read:
 QString CaptionAsShown(const QString& caption);
 
+// While the view lets go of widgets (their controls are going), Qt's synthetic enter and
+// leave events for the widgets that come to lie under the pointer reach no control: those
+// may belong to the same form, half destroyed.
+struct QuietPointer {
+  QuietPointer() { ++depth; }
+  ~QuietPointer() { --depth; }
+  static inline int depth = 0;
+};
+
 // Builds the widget for a control (not a form) under a parent widget.
 ControlWidget* CreateControlWidget(TControl* c, QWidget* parent);
 // The presenting part of a widget, or null.

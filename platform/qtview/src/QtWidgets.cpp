@@ -57,8 +57,12 @@ TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
 bool IsFramelessForm(TForm* f) {
   return f && (f->GetBorderStyle() == bsNone || (f->GetWindowStyle() & WS_CAPTION) != WS_CAPTION);
 }
-// Only a thick frame (with a title bar) lets the desktop resize or maximise a window.
-bool IsSizeableForm(TForm* f) { return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME); }
+// Only a thick frame (with a title bar) lets the desktop resize or maximise a window.  Window
+// managers offer a maximise button to every window they may resize, so a window whose form
+// asks for no maximise box keeps its size.
+bool IsSizeableForm(TForm* f) {
+  return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME) && (f->GetWindowStyle() & WS_MAXIMIZEBOX);
+}
 
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
   TControl* c = cw->control();
@@ -125,7 +129,7 @@ void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
 }
 
 void MouseInput::Enter(ControlWidget* cw) {
-  if (!cw->control()) return;
+  if (!cw->control() || QuietPointer::depth) return;
   QPoint g = QCursor::pos();
   Guard([&] {
     TControl* c = cw->control();
@@ -136,7 +140,7 @@ void MouseInput::Enter(ControlWidget* cw) {
 }
 
 void MouseInput::Leave(ControlWidget* cw) {
-  if (!cw->control()) return;
+  if (!cw->control() || QuietPointer::depth) return;
   Guard([&] {
     if (cw->control() && cw->control()->MouseInControl()) VclInput::MouseMove(nullptr, TShiftState(), 0, 0);
   });
@@ -1237,9 +1241,13 @@ void FormWindow::applyFlags(bool modal) {
   } else {
     fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style & WS_SYSMENU) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) fl |= Qt::WindowMinimizeButtonHint;
+    // A modal window is not minimised on its own: the program would wait on a window the user
+    // no longer sees.
+    if ((style & WS_MINIMIZEBOX) && !modal) fl |= Qt::WindowMinimizeButtonHint;
     if (sizeable && (style & WS_MAXIMIZEBOX)) fl |= Qt::WindowMaximizeButtonHint;
-    if (f->GetBorderStyle() == bsDialog) fl |= Qt::Dialog;
+    // A dialog border, a modal window or a window without a minimise box is a dialog to the
+    // window manager, which then offers no minimise button either.
+    if (f->GetBorderStyle() == bsDialog || modal || !(fl & Qt::WindowMinimizeButtonHint)) fl |= Qt::Dialog;
   }
   if (f->GetExWindowStyle() & WS_EX_TOPMOST) fl |= Qt::WindowStaysOnTopHint;
   Qt::WindowModality mod = modal ? Qt::ApplicationModal : Qt::NonModal;
@@ -1280,7 +1288,13 @@ void FormWindow::applyGeometry() {
 void FormWindow::syncSpecific(TViewChange what) {
   TForm* f = form();
   bool all = what == TViewChange::Other;
-  if (all || what == TViewChange::Text) setWindowTitle(ToQString(f->GetText()));
+  if (all || what == TViewChange::Text) {
+    // A window without a caption of its own is named by the application's title, never by
+    // the program's file name.
+    QString title = ToQString(f->GetText());
+    if (title.isEmpty() && Application) title = ToQString(Application->GetTitle());
+    setWindowTitle(title);
+  }
   if (all || what == TViewChange::Color) {
     QPalette p = palette();
     QColor bg = ToQColor(f->GetColor());
