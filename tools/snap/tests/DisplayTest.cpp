@@ -71,26 +71,41 @@ TEST(DisplaySweep, EveryWindowShowsWholeTextsAndGreyedDisabledControls) {
   const struct {
     const char* program;
     std::vector<const char*> forms;
+    const char* state;  // the simulated library's stored state, or null for a fresh one
   } programs[] = {
       {"Brimmar",
        {"TFormMain", "TFormConfigAP", "TFormAccessControl", "TFormAssociateList", "TFormAdvanced", "TFormAbout",
-        "TFormNadirel"}},
+        "TFormNadirel"},
+       nullptr},
       {"Stelvon",
        {"TFormMain", "TFormAbout", "TFormSiteSurvey", "TFormLinkInfo", "TFormProfile", "TFormProfileEdit",
         "TFormAdvanced", "TForm80211nSetting", "TFormMFPTest", "TFormASManagement", "TFormExtendedAP",
         "TFormExtendedAPIdPwd", "TFormWiFiDirectSetting", "TFormWiFiDirectProfile", "TFormWiFiDirectMediaSharing",
         "TFormHiddenSsid", "TFormInvalidIdPwd", "TFormPeapIdPwd", "TFormMessageBox", "TFormProgressMsg",
-        "TFormNadirel"}},
+        "TFormNadirel"},
+       nullptr},
+      // Wi-Fi Direct switched on, the own device named "Aud&Dev": its page's group box names
+      // the device with the ampersand doubled, and must show one.
+      {"Stelvon",
+       {"TFormAdvanced"},
+       "[State]\nVersion=1\nWiFiDirectFlag=1\nWiFiDirectName=41756426446576\n"},
   };
   const fs::path root = fs::temp_directory_path() / ("display-test-" + std::to_string(getpid()));
   std::vector<Finding> failing;
   std::string table = "window | control | finding\n";
+  int run = 0;
   for (const auto& p : programs) {
     SCOPED_TRACE(p.program);
-    const fs::path out = root / p.program;
+    const fs::path out = root / (std::string(p.program) + std::to_string(++run));
     fs::create_directories(out);
-    std::string cmd =
-        std::string(getenv("VO_BIN_DIR")) + "/snap --check --out " + out.string() + " --delay 300 " + p.program;
+    std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --check --out " + out.string() + " --delay 300 ";
+    if (p.state) {
+      const fs::path state = root / ("state" + std::to_string(run));
+      fs::create_directories(state);
+      std::ofstream(state / "vowlapi.state") << p.state;
+      cmd += "--settle 1000 --state " + state.string() + " ";
+    }
+    cmd += p.program;
     for (const char* f : p.forms) cmd += std::string(" ") + f;
     int code = -1;
     const std::string output = RunCommand(cmd, &code);
