@@ -8,6 +8,7 @@
 //   clipped    a caption, label, button, radio, check box, drop-down item or column header
 //              runs past the room its control gives it (detail: the part, the text, the
 //              text's size and the room)
+//              or a picture that acts as a button is larger than its control
 //   touches    a label's text runs into (or touches) another control beside it
 //   same-when-disabled   a control that can be disabled draws the same pixels disabled and
 //              enabled
@@ -81,6 +82,13 @@ void CheckControl(View* view, TControl* c, Found& found) {
                 part + "\"" + FromQString(cap.text) + "\" needs " + Size(cap.extent) + " at " +
                     std::to_string(cap.extent.left()) + "," + std::to_string(cap.extent.top()) + ", has " +
                     Size(cap.room) + " at " + std::to_string(cap.room.left()) + "," + std::to_string(cap.room.top()));
+  }
+  // A picture that acts as a button shows all of its picture.
+  if (auto* img = dynamic_cast<TImage*>(c); img && img->OnClick && !img->GetStretch() && !img->GetProportional()) {
+    const int pw = img->GetPicture()->GetWidth(), ph = img->GetPicture()->GetHeight();
+    if (pw > c->GetWidth() || ph > c->GetHeight())
+      found.Add(c, "clipped", "picture " + std::to_string(pw) + "x" + std::to_string(ph) + " has " +
+                                  std::to_string(c->GetWidth()) + "x" + std::to_string(c->GetHeight()));
   }
   if (CanBeDisabled(c) && SameWhenDisabled(c, w)) found.Add(c, "same-when-disabled", "");
 }
