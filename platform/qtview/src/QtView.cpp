@@ -166,7 +166,10 @@ class PlatformStyle : public QProxyStyle {
 }  // namespace
 
 View::View() : loop_(new Loop) {
-  if (qApp && !dynamic_cast<PlatformStyle*>(QApplication::style())) QApplication::setStyle(new PlatformStyle);
+  // Set once for each application object (which owns it), before the first widget asks for
+  // a style: the desktop's own style is then made once, as the proxy's base.
+  static QPointer<QStyle> style;
+  if (qApp && !style) QApplication::setStyle(style = new PlatformStyle);
   g_view = this;
   trayCtx_ = new QObject;
 }
