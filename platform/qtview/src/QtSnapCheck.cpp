@@ -113,7 +113,15 @@ void CheckNeighbours(View* view, TWinControl* parent, Found& found) {
     QRect content = bounds;
     if (label) {
       const ControlWidget::Caption cap = cw->shownCaption();
-      if (cap.text.trimmed().isEmpty()) continue;
+      if (cap.text.trimmed().isEmpty()) {
+        // An empty label (a value filled in later): where its text will start.
+        auto* l = static_cast<TLabel*>(c);
+        const int x = l->GetAlignment() == taRightJustify ? bounds.right()
+                      : l->GetAlignment() == taCenter     ? bounds.center().x()
+                                                          : bounds.left();
+        items.push_back({c, bounds, QRect(x, bounds.top(), 1, bounds.height()), false});
+        continue;
+      }
       content = cap.extent.translated(bounds.topLeft());
     }
     items.push_back({c, bounds, content, label});
