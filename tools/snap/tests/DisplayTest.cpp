@@ -68,6 +68,12 @@ std::vector<Finding> Read(const fs::path& file) {
 }
 
 TEST(DisplaySweep, EveryWindowShowsWholeTextsAndGreyedDisabledControls) {
+  // The places were laid out for the widths of the skins' faces; without the face made to
+  // those widths the wider stand-in cuts texts.
+  int fc = -1;
+  const std::string face = RunCommand("fc-list 'Liberation Sans' family", &fc);
+  ASSERT_NE(face.find("Liberation Sans"), std::string::npos)
+      << "the face Liberation Sans is not installed (Debian fonts-liberation2, installed by scripts/setup)";
   const struct {
     const char* program;
     std::vector<const char*> forms;
