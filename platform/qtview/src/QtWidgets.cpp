@@ -337,7 +337,7 @@ class LabelWidget : public Presenter<QWidget> {
     const QRect room = rect();
     // Wrapped text may run past the right edge only with a word longer than a line.
     QRect extent = fm.boundingRect(l->GetWordWrap() ? QRect(0, 0, std::max(1, width()), 100000) : QRect(0, 0, 0, 0),
-                                   (flags & ~Qt::AlignmentMask) | Qt::AlignLeft | Qt::AlignTop, text);
+                                   (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) | Qt::AlignLeft | Qt::AlignTop, text);
     // Where the label's alignment puts it.
     int x = 0, y = 0;
     if (flags & Qt::AlignRight) x = width() - extent.width();
