@@ -162,14 +162,14 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   BtnAccessControl = MakeButton(this, "BtnAccessControl", 259, 25, 25, [this](TObject* s) { BtnAccessControlClick(s); });
   BtnAssociateList = MakeButton(this, "BtnAssociateList", 286, 25, 25, [this](TObject* s) { BtnAssociateListClick(s); });
   BtnAbout = MakeButton(this, "BtnAbout", 312, 25, 25, [this](TObject* s) { BtnAboutClick(s); });
-  ImgPartition = MakeImage(this, "ImgPartition", 338, 30);
+  ImgPartition = MakeImage(this, "ImgPartition", 338, 27);  // its 28 rows end with the header band
   ImgRadioOn = MakeImage(this, "ImgRadioOn", 13, 65);
   ImgRadioOff = MakeImage(this, "ImgRadioOff", 13, 65);
   ImgSecurityEnable = MakeImage(this, "ImgSecurityEnable", 13, 96);
   ImgSecurityDisable = MakeImage(this, "ImgSecurityDisable", 13, 96);
   ImgMainFormAP = MakeImage(this, "ImgMainFormAP", 13, 123);
   lblSSIDTxt = MakeLabel(this, "lblSSIDTxt", 74, 76);
-  lblSSID = MakeLabel(this, "lblSSID", 160, 76);
+  lblSSID = MakeLabel(this, "lblSSID", 132, 76);  // in the column of the other values
   lblModeTxt = MakeLabel(this, "lblModeTxt", 74, 100);
   lblMode = MakeLabel(this, "lblMode", 132, 100);
   lblChannelTxt = MakeLabel(this, "lblChannelTxt", 74, 124);

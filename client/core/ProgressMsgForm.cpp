@@ -91,6 +91,7 @@ void TFormProgressMsg::FormShow(TObject*) {
     m_nStep = 1;
     m_strPercent = Format("%d%%", 10);
     ShowLabel(true);
+    ImgProgressBar->SetWidth(m_nStep * 14);  // the bar shows the 10 % that the text reads
   } else {
     SetProgress(0);
   }

@@ -72,10 +72,10 @@ TFrameProfileEditWireless::TFrameProfileEditWireless(TComponent* AOwner)
   cboxSSID->SetDropDownCount(10);
   cboxSSID->SetMaxLength(32);
   lblNetworkTypeText = MakeLabel("lblNetworkTypeText", 24, 80, t.STR_NETWORK_TYPE);
-  rBtnInfrastructure = MakeRadio("rBtnInfrastructure", 170, 78, 200, t.STR_INFRA_NETWORK);
+  rBtnInfrastructure = MakeRadio("rBtnInfrastructure", 170, 78, 225, t.STR_INFRA_NETWORK);
   rBtnInfrastructure->SetChecked(true);
   rBtnInfrastructure->OnClick = [this](TObject* s) { rBtnInfrastructureClick(s); };
-  rBtnAdHoc = MakeRadio("rBtnAdHoc", 170, 100, 200, t.STR_ADHOC_NETWORK);
+  rBtnAdHoc = MakeRadio("rBtnAdHoc", 170, 100, 225, t.STR_ADHOC_NETWORK);
   rBtnAdHoc->OnClick = [this](TObject* s) { rBtnAdHocClick(s); };
   lblChannelText = MakeLabel("lblChannelText", 24, 132, t.STR_CHANNEL);
   cboxChannel = MakeCombo("cboxChannel", 170, 128, 100, csDropDownList);
@@ -413,10 +413,10 @@ TFrameProfileEditAdvanced::TFrameProfileEditAdvanced(TComponent* AOwner)
   PanelInfrastructure = MakePanel("PanelInfrastructure", 0, 96, 400, 50);
   m_pPlace = PanelInfrastructure;
   lblPowerSave = MakeLabel("lblPowerSave", 24, 12, t.STR_POWER_SAVE_MODE);
-  rBtnCAM = MakeRadio("rBtnCAM", 170, 10, 100, t.STR_CAM);
+  rBtnCAM = MakeRadio("rBtnCAM", 170, 10, 118, t.STR_CAM);
   rBtnCAM->SetChecked(true);
   rBtnCAM->OnClick = [this](TObject* s) { rBtnCAMClick(s); };
-  rBtnPSM = MakeRadio("rBtnPSM", 280, 10, 100, t.STR_PSM);
+  rBtnPSM = MakeRadio("rBtnPSM", 290, 10, 100, t.STR_PSM);
   rBtnPSM->OnClick = [this](TObject* s) { rBtnPSMClick(s); };
   m_pPlace = this;
 }

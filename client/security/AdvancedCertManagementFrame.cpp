@@ -61,10 +61,10 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
   editASCert->SetParent(grpBoxCertInstall);
   editASCert->SetBounds(100, 44, 210, 21);
   editASCert->SetText("");
-  BtnSTACertBrowse = MakeImageButton("BtnSTACertBrowse", 326, 20, 22, 21, t.STR_BROWSE,
+  BtnSTACertBrowse = MakeImageButton("BtnSTACertBrowse", 326, 14, 25, 25, t.STR_BROWSE,
                                      r ? r->ImgBtnBrowser_Normal : nullptr, r ? r->ImgBtnBrowser_Down : nullptr,
                                      nullptr, &ThisClass::BtnSTACertBrowseClick);
-  BtnASCertBrowse = MakeImageButton("BtnASCertBrowse", 326, 48, 22, 21, t.STR_BROWSE,
+  BtnASCertBrowse = MakeImageButton("BtnASCertBrowse", 326, 42, 25, 25, t.STR_BROWSE,
                                     r ? r->ImgBtnBrowser_Normal : nullptr, r ? r->ImgBtnBrowser_Down : nullptr,
                                     nullptr, &ThisClass::BtnASCertBrowseClick);
   BtnInstall = MakeImageButton("BtnInstall", 354, 34, 32, 28, t.STR_INSTALL,
@@ -82,19 +82,19 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
     lvCertManagementListSelectItem(s, i, sel);
   };
   // The install pictures also serve the AS-certificate button.
-  BtnUp = MakeImageButton("BtnUp", 312, 90, 32, 24, t.STR_UP, r ? r->ImgAdvancedCertManagerBtnMoveUp_Normal : nullptr,
+  BtnUp = MakeImageButton("BtnUp", 312, 90, 32, 25, t.STR_UP, r ? r->ImgAdvancedCertManagerBtnMoveUp_Normal : nullptr,
                           r ? r->ImgAdvancedCertManagerBtnMoveUp_Down : nullptr,
                           r ? r->ImgAdvancedCertManagerBtnMoveUp_Disabled : nullptr, &ThisClass::BtnUpClick);
-  BtnDown = MakeImageButton("BtnDown", 312, 118, 32, 24, t.STR_DOWN,
+  BtnDown = MakeImageButton("BtnDown", 312, 118, 32, 25, t.STR_DOWN,
                             r ? r->ImgAdvancedCertManagerBtnMoveDown_Normal : nullptr,
                             r ? r->ImgAdvancedCertManagerBtnMoveDown_Down : nullptr,
                             r ? r->ImgAdvancedCertManagerBtnMoveDown_Disabled : nullptr, &ThisClass::BtnDownClick);
-  BtnInstallAS = MakeImageButton("BtnInstallAS", 312, 146, 32, 24, t.STR_INSTALL_AS,
+  BtnInstallAS = MakeImageButton("BtnInstallAS", 312, 146, 32, 25, t.STR_INSTALL_AS,
                                  r ? r->ImgAdvancedCertManagerBtnInstallCert_Normal : nullptr,
                                  r ? r->ImgAdvancedCertManagerBtnInstallCert_Down : nullptr,
                                  r ? r->ImgAdvancedCertManagerBtnInstallCert_Disabled : nullptr,
                                  &ThisClass::BtnInstallASClick);
-  BtnDelete = MakeImageButton("BtnDelete", 312, 174, 32, 24, t.STR_DELETE,
+  BtnDelete = MakeImageButton("BtnDelete", 312, 174, 32, 25, t.STR_DELETE,
                               r ? r->ImgAdvancedCertManagerBtnDelete_Normal : nullptr,
                               r ? r->ImgAdvancedCertManagerBtnDelete_Down : nullptr,
                               r ? r->ImgAdvancedCertManagerBtnDelete_Disabled : nullptr, &ThisClass::BtnDeleteClick);

@@ -371,9 +371,10 @@ TFrameProfileEditServerCert::TFrameProfileEditServerCert(TComponent* AOwner)
   chBoxIntermidiateCert = MakeCheck("chBoxIntermidiateCert", 40, 60, 300, t.STR_INTERMIDIATE_CERT);
   lblServerNameTxt = MakeLabel("lblServerNameTxt", 40, 88, t.STR_SERVER_NAME);
   editServerName = MakeEdit("editServerName", 170, 84, 200);
-  rBtnServerName = MakeRadio("rBtnServerName", 40, 114, 160, t.STR_MATCH_SERVER_NAME);
+  // The two name rules one above the other: side by side their texts do not fit.
+  rBtnServerName = MakeRadio("rBtnServerName", 40, 112, 330, t.STR_MATCH_SERVER_NAME);
   rBtnServerName->SetChecked(true);
-  rBtnDomainName = MakeRadio("rBtnDomainName", 210, 114, 160, t.STR_MATCH_DOMAIN_NAME);
+  rBtnDomainName = MakeRadio("rBtnDomainName", 40, 131, 330, t.STR_MATCH_DOMAIN_NAME);
 }
 
 TFrameProfileEditServerCert::~TFrameProfileEditServerCert() { ReleaseCertList(m_certList); }

@@ -49,7 +49,7 @@ TFrameProfileEditWAPICert::TFrameProfileEditWAPICert(TComponent* AOwner)
   lblValidPeriod = MakeLabel("lblValidPeriod", 110, 62, "");
   m_pPlace = this;
 
-  BtnWAPICertCenter = NewVoPushButton(this, this, "BtnWAPICertCenter", 366, 34, 24, 22);
+  BtnWAPICertCenter = NewVoPushButton(this, this, "BtnWAPICertCenter", 366, 32, 25, 25);  // its picture's size
   BtnWAPICertCenter->SetHint(t.STR_CERTMANAGENT);
   if (TFormResource* r = FormResource; r && r->ImgBtnProfEditWAPICertManager_Normal) {
     BtnWAPICertCenter->SetImage0(r->ImgBtnProfEditWAPICertManager_Normal);

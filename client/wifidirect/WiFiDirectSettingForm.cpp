@@ -27,11 +27,8 @@ namespace {
 
 // The buttons take the size of their pictures (25 x 25, the close button 15 x 15).
 TVoImage* MakeButton(TFormWiFiDirectSetting* form, const char* name, int left, int top, int size, TNotifyEvent onClick) {
-  auto* b = new TVoImage(form);
-  b->SetName(name);
-  b->SetParent(form);
-  b->SetBounds(left, top, size, size);
-  b->SetShowHint(true);
+  // A push button with its pictures in slots: pressed and disabled pictures show.
+  auto* b = NewVoPushButton(form, form, name, left, top, size, size);
   b->OnClick = std::move(onClick);
   return b;
 }

@@ -127,6 +127,8 @@ TFrameWiFiDirectSettingWPS::TFrameWiFiDirectSettingWPS(TComponent* AOwner) : TFr
   BtnRenew = Make<TButton>(this, this, "BtnRenew", 265, 112, 80);
   BtnRenew->SetHeight(21);
   rBtnPIN_Default = Make<TRadioButton>(this, this, "rBtnPIN_Default", 123, 139);
+  // Wide enough for their texts (the default width cuts them).
+  for (TRadioButton* r : {rBtnPBC, rBtnPIN_RegSpec, rBtnPIN_UserSpec, rBtnPIN_Default}) r->SetWidth(240);
   rBtnPBC->OnClick = [this](TObject* s) { rBtnPBCClick(s); };
   rBtnPIN_UserSpec->OnClick = [this](TObject* s) { rBtnPIN_UserSpecClick(s); };
   rBtnPIN_RegSpec->OnClick = [this](TObject* s) { rBtnPIN_RegSpecClick(s); };
@@ -377,6 +379,7 @@ TFrameWiFiDirectSettingSaveProfile::TFrameWiFiDirectSettingSaveProfile(TComponen
   cboxOperatingChannel = Make<TComboBox>(this, this, "cboxOperatingChannel", 150, 30);
   cboxOperatingChannel->SetStyle(csDropDownList);
   chBoxSaveProfile = Make<TCheckBox>(this, this, "chBoxSaveProfile", 34, 72);
+  chBoxSaveProfile->SetWidth(150);  // the default width cuts its text
   lblProfileNameText = Make<TLabel>(this, this, "lblProfileNameText", 64, 106);
   editProfileName = Make<TEdit>(this, this, "editProfileName", 150, 103, 222);
   editProfileName->SetMaxLength(32);

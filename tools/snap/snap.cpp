@@ -1,7 +1,7 @@
 // snap: renders windows of a program to PNG files, for reviewing what a user sees.
 //
 //   snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]
-//        [--x11] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
+//        [--x11] [--check] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
 //
 // PROGRAM is a program of the program directory (the directory snap lives in), with or
 // without its ".exe" ("Stelvon", "QtDemo.exe").  It runs on Qt's offscreen platform (with
@@ -13,7 +13,10 @@
 // writes it as OUT/<class name>.png, with OUT/<class name>.txt beside it: every control
 // with its class, text, visibility, state and bounds, list views with their columns and rows.
 // With --settle the forms are shown first and taken SETTLE ms later, so that what they do
-// while shown (their timers) is in the picture.  Then the program ends.  Exit code 0 when
+// while shown (their timers) is in the picture.  With --check each form's display check is
+// written beside them as OUT/<class name>.check (texts that do not fit, disabled controls
+// that look enabled, "&&" shown; format in platform/qtview/src/QtSnapCheck.cpp).  Then the
+// program ends.  Exit code 0 when
 // every picture was written.
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,7 +43,7 @@ namespace {
 void Usage() {
   fprintf(stderr,
           "usage: snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]\n"
-          "            [--x11] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
+          "            [--x11] [--check] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
 }
 
 std::string ProgramDir() {
@@ -97,7 +100,7 @@ std::string MakeTempDir(const char* tag) {
 int main(int argc, char** argv) {
   std::string scenario, out = ".", state;
   int delayMs = 1500, settleMs = 0, timeoutS = 60;
-  bool x11 = false;
+  bool x11 = false, check = false;
   std::vector<std::string> positional, programArgs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
     else if (a == "--delay") delayMs = atoi(value("--delay").c_str());
     else if (a == "--settle") settleMs = atoi(value("--settle").c_str());
     else if (a == "--x11") x11 = true;
+    else if (a == "--check") check = true;
     else if (a == "--timeout") timeoutS = atoi(value("--timeout").c_str());
     else if (a == "-h" || a == "--help") {
       Usage();
@@ -200,6 +204,7 @@ int main(int argc, char** argv) {
   env.push_back("VO_QT_SNAP_DIR=" + out);
   env.push_back("VO_QT_SNAP_DELAY_MS=" + std::to_string(delayMs));
   env.push_back("VO_QT_SNAP_SETTLE_MS=" + std::to_string(settleMs));
+  if (check) env.push_back("VO_QT_SNAP_CHECK=1");
   env.push_back("VOSIM_STATE_DIR=" + state);
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
   if (!scenario.empty()) env.push_back("VOSIM_SCENARIO=" + scenario);

@@ -35,6 +35,8 @@ class TVoImage : public TImage {
 
   void Loaded() override;
   void SetEnabled(bool v) override;
+  // Disabled and showing slot 3 (image 3 of its list); without one the view greys the picture.
+  bool ShowsDisabledPicture() const override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void CMMouseEnter(TMessage& Message);
@@ -66,6 +68,9 @@ class TVoImage : public TImage {
 
  private:
   void StoreSlot(int index, TImage* image);
+  // Slots serve when chosen, and also when no image list was given (a button whose pictures
+  // were put in slots with the source left at its default).
+  bool UsesSlots() const;
   // A disabled control with the slot source shows slot 3 when it is filled.
   void ShowDisabledPicture();
 

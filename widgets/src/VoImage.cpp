@@ -35,8 +35,15 @@ void TVoImage::StoreSlot(int index, TImage* image) {
   }
 }
 
+bool TVoImage::UsesSlots() const { return ImageSource == gsrcImage || !imageList_; }
+
+bool TVoImage::ShowsDisabledPicture() const {
+  if (GetEnabled() || imageIndex_ != 3) return false;
+  return UsesSlots() ? GetImage(3) != nullptr : imageList_ && imageList_->GetCount() > 3;
+}
+
 void TVoImage::SetImageIndex(int index) {
-  if (ImageSource == gsrcImage) {
+  if (UsesSlots()) {
     TImage* slot = GetImage(index);
     if (!slot) return;
     if (!ShowsSlotUnchanged(index, slot)) {
@@ -74,12 +81,12 @@ void TVoImage::SetImage0(TImage* image) {
 }
 
 void TVoImage::ShowDisabledPicture() {
-  if (ImageSource == gsrcImage && !GetEnabled()) SetImageIndex(3);
+  if (UsesSlots() && !GetEnabled()) SetImageIndex(3);
 }
 
 void TVoImage::Loaded() {
   TImage::Loaded();
-  if (ImageSource == gsrcImage) {
+  if (UsesSlots()) {
     if (TImage* slot = GetImage(imageIndex_)) {
       GetPicture()->Assign(slot->GetPicture());
       Invalidate();
@@ -98,7 +105,7 @@ void TVoImage::SetEnabled(bool v) {
   TImage::SetEnabled(v);
   if (v) {
     const int index = MouseOverEffect && bMouseInside ? 1 : 0;
-    const bool unchanged = was && ImageSource == gsrcImage && ShowsSlotUnchanged(index, GetImage(index));
+    const bool unchanged = was && UsesSlots() && ShowsSlotUnchanged(index, GetImage(index));
     SetImageIndex(index);
     if (!unchanged) Invalidate();
   } else {

@@ -67,6 +67,30 @@ TEST_F(VoImageTest, PushButtonPressReleaseAndDisabled) {
   EXPECT_EQ(Shown(b), 3);
 }
 
+// Slots filled with the source left at its default (no image list): the slots serve, and the
+// view is told whether a disabled picture is shown (else it greys the picture).
+TEST_F(VoImageTest, SlotsServeWhenNoImageListWasGiven) {
+  auto* b = new TVoImage(form);
+  b->SetParent(form);
+  b->SetBounds(10, 10, 20, 20);
+  b->ImageStyle = gsPushButton;
+  b->SetImage0(slots[0]);
+  b->SetImage(1, slots[1]);
+  VclInput::MouseDown(b, mbLeft, TShiftState{ssLeft}, 1, 1);
+  EXPECT_EQ(Shown(b), 1);
+  VclInput::MouseUp(b, mbLeft, TShiftState{}, 1, 1);
+  EXPECT_EQ(Shown(b), 0);
+  b->Enabled = false;
+  EXPECT_EQ(Shown(b), 0);
+  EXPECT_FALSE(b->ShowsDisabledPicture()) << "no slot 3: the view greys it";
+  b->SetImage(3, slots[3]);
+  EXPECT_EQ(Shown(b), 3);
+  EXPECT_TRUE(b->ShowsDisabledPicture());
+  b->Enabled = true;
+  EXPECT_EQ(Shown(b), 0);
+  EXPECT_FALSE(b->ShowsDisabledPicture());
+}
+
 TEST_F(VoImageTest, PlainButtonIgnoresPressAndTabStaysSelected) {
   TVoImage* plain = Button(gsButton);
   VclInput::MouseDown(plain, mbLeft, TShiftState{ssLeft}, 1, 1);

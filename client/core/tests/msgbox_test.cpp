@@ -132,7 +132,7 @@ TEST_F(DialogTest, TimedProgressTicksTenTimesAndCloses) {
     auto* p = static_cast<TFormProgressMsg*>(f);
     EXPECT_EQ(p->TimerProgress->Interval, 300u);
     EXPECT_EQ(p->lblMessageText->Caption, "Connecting\n10%   peer");
-    EXPECT_EQ(p->ImgProgressBar->Width, 0);
+    EXPECT_EQ(p->ImgProgressBar->Width, 14) << "the bar shows the 10 % the text reads";
   });
   const ULONGLONG start = VoClock_Now();
   auto ticks = RecordTicks(p);

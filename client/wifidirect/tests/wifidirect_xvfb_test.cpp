@@ -75,7 +75,8 @@ TEST(WiFiDirectXvfbInner, Run) {
     Click(advanced, 68, 32);
     Click(advanced, 91, 268, 2);
     // The device-name page of the settings wizard, with the computer's name chosen: Next.
-    const Geometry wizard = WaitForWindow("Stelvon.exe", 400, 218);
+    // A window without a caption of its own is named by the application's title.
+    const Geometry wizard = WaitForWindow("Wireless Client Utility", 400, 218);
     ASSERT_TRUE(wizard.found) << stelvon.Output();
     Click(wizard, 72, 32);
     EXPECT_TRUE(stelvon.WaitFor("VOWL_WriteWifiDirectFlag(1) = 1")) << stelvon.Output();

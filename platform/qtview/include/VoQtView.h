@@ -49,5 +49,12 @@ bool VoQtSaveFormPng(TForm* form, const std::string& path, std::string* error = 
 std::string VoQtFormText(TForm* form);
 bool VoQtSaveFormText(TForm* form, const std::string& path, std::string* error = nullptr);
 
+// What a user would see wrong in a form's display (format in QtSnapCheck.cpp: texts that do
+// not fit, labels running into their neighbours, disabled controls that look enabled, "&&"
+// shown), and the same written to a file (a snapshot with VO_QT_SNAP_CHECK=1 writes it beside
+// the picture as "<class name>.check").  The form's window is built when it has none.
+std::string VoQtFormCheck(TForm* form);
+bool VoQtSaveFormCheck(TForm* form, const std::string& path, std::string* error = nullptr);
+
 // The forms named in a snapshot list, by class name or component name (case ignored).
 std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::string>* missing = nullptr);

@@ -145,7 +145,10 @@ void RunSnapshots() {
     String path = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".png";
     std::string err;
     const String textPath = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".txt";
-    if (VoQtSaveFormPng(f, path, &err) && VoQtSaveFormText(f, textPath, &err)) {
+    const char* check = getenv("VO_QT_SNAP_CHECK");
+    const String checkPath = IncludeTrailingPathDelimiter(dir) + f->ClassName() + ".check";
+    if (VoQtSaveFormPng(f, path, &err) && VoQtSaveFormText(f, textPath, &err) &&
+        (!check || *check != '1' || VoQtSaveFormCheck(f, checkPath, &err))) {
       printf("snap: %s %s\n", f->ClassName().c_str(), path.c_str());
     } else {
       printf("snap: %s failed: %s\n", f->ClassName().c_str(), err.c_str());

@@ -4,9 +4,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -47,17 +51,31 @@ bool IsWindowsSansFace(const String& name) {
 }
 }  // namespace
 
+namespace {
+// The face that stands in for the skins' sans faces: Liberation Sans, made to the widths of
+// the faces the windows were laid out for, when the desktop has it; otherwise DejaVu Sans,
+// which runs wider and is squeezed a little to keep texts inside their places.  Asked once
+// (the font warm-up asks first, on its own thread).
+bool HaveMetricFace() {
+  static const bool have = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
+  return have;
+}
+}  // namespace
+
 QFont ToQFont(const TFont* f) {
   QFont q;
   String name = f->GetName();
   int h = f->GetHeight();
   if (IsWindowsSansFace(name)) {
-    q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("sans-serif")});
-    // The stand-in runs a little wider than the original faces; a slight squeeze keeps
-    // texts inside the places the skins give them.
-    q.setStretch(94);
+    if (HaveMetricFace()) {
+      q.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    } else {
+      q.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+      q.setStretch(94);
+    }
   } else {
-    q.setFamilies({ToQString(name), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+    q.setFamilies({ToQString(name), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("sans-serif")});
   }
   // Negative height: the character (em) height; positive: the cell height, of which the
   // em is about 6/7.
@@ -134,7 +152,24 @@ bool OnScreen() {
   return !offscreen;
 }
 
+namespace {
+// The desktop's style with the platform's spacing where the forms' places count on it: the
+// text of a check box or radio button starts 3 pixels after its box, as the platform draws
+// it (the style's own 6 cut texts that fill the place the form gives them).
+class PlatformStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric m, const QStyleOption* o = nullptr, const QWidget* w = nullptr) const override {
+    if (m == PM_CheckBoxLabelSpacing || m == PM_RadioButtonLabelSpacing) return 3;
+    return QProxyStyle::pixelMetric(m, o, w);
+  }
+};
+}  // namespace
+
 View::View() : loop_(new Loop) {
+  // Set once for each application object (which owns it), before the first widget asks for
+  // a style: the desktop's own style is then made once, as the proxy's base.
+  static QPointer<QStyle> style;
+  if (qApp && !style) QApplication::setStyle(style = new PlatformStyle);
   g_view = this;
   trayCtx_ = new QObject;
 }
@@ -233,6 +268,7 @@ void View::Restack(TWinControl* parent) {
 void View::Forget(QWidget* w) {
   if (!w) return;
   if (auto* cw = AsControlWidget(w)) cw->detach();
+  QuietPointer quiet;
   w->hide();
   w->setParent(nullptr);
   w->deleteLater();
@@ -355,6 +391,15 @@ void View::ShowMessageForm(TMessageForm* f) {
   }
   auto* box = new QMessageBox(icon, ToQString(f->GetText()), ToQString(f->Text()));
   box->setWindowModality(Qt::ApplicationModal);
+  // Wide enough for its caption and the title bar's buttons: a narrow box has the window
+  // manager cut its caption.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int want = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   TButton* cancel = nullptr;
   TButton* def = nullptr;

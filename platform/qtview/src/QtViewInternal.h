@@ -93,12 +93,43 @@ class ControlWidget {
   virtual bool forwardsMouse() const { return true; }
   // Sync in progress: signals from model-driven changes are not user input.
   bool syncing() const { return syncing_ > 0; }
+  // What the widget shows of its caption, for checking a window's display: the caption as
+  // the user reads it (the caption rule applied: marks are not characters), where its text
+  // lands at the widget's font (widget coordinates), and the room the text has there (the
+  // text fits when the room holds it).  A widget that shows no caption gives an empty text.
+  // Widgets with several texts (the items of a drop-down, the headers of a list) name each
+  // (part).
+  struct Caption {
+    QString text;
+    QRect extent;
+    QRect room;
+    QString part;
+  };
+  virtual Caption shownCaption() { return Caption(); }
+  virtual std::vector<Caption> shownCaptions() {
+    Caption c = shownCaption();
+    if (c.text.isEmpty()) return {};
+    return {c};
+  }
 
  protected:
   void syncCommon(TViewChange what);
   virtual void syncSpecific(TViewChange what) {}
   TControl* control_;
   int syncing_ = 0;
+};
+
+// The caption rule of every control that shows a caption: "&&" shows "&", "&x" marks x
+// (drawn underlined, Qt::TextShowMnemonic) and is not itself shown.  The text as read:
+QString CaptionAsShown(const QString& caption);
+
+// While the view lets go of widgets (their controls are going), Qt's synthetic enter and
+// leave events for the widgets that come to lie under the pointer reach no control: those
+// may belong to the same form, half destroyed.
+struct QuietPointer {
+  QuietPointer() { ++depth; }
+  ~QuietPointer() { --depth; }
+  static inline int depth = 0;
 };
 
 // Builds the widget for a control (not a form) under a parent widget.

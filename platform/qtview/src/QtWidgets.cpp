@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QToolTip>
 
@@ -54,8 +57,12 @@ TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
 bool IsFramelessForm(TForm* f) {
   return f && (f->GetBorderStyle() == bsNone || (f->GetWindowStyle() & WS_CAPTION) != WS_CAPTION);
 }
-// Only a thick frame (with a title bar) lets the desktop resize or maximise a window.
-bool IsSizeableForm(TForm* f) { return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME); }
+// Only a thick frame (with a title bar) lets the desktop resize or maximise a window.  Window
+// managers offer a maximise button to every window they may resize, so a window whose form
+// asks for no maximise box keeps its size.
+bool IsSizeableForm(TForm* f) {
+  return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME) && (f->GetWindowStyle() & WS_MAXIMIZEBOX);
+}
 
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
   TControl* c = cw->control();
@@ -122,7 +129,7 @@ void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
 }
 
 void MouseInput::Enter(ControlWidget* cw) {
-  if (!cw->control()) return;
+  if (!cw->control() || QuietPointer::depth) return;
   QPoint g = QCursor::pos();
   Guard([&] {
     TControl* c = cw->control();
@@ -133,7 +140,7 @@ void MouseInput::Enter(ControlWidget* cw) {
 }
 
 void MouseInput::Leave(ControlWidget* cw) {
-  if (!cw->control()) return;
+  if (!cw->control() || QuietPointer::depth) return;
   Guard([&] {
     if (cw->control() && cw->control()->MouseInControl()) VclInput::MouseMove(nullptr, TShiftState(), 0, 0);
   });
@@ -165,13 +172,31 @@ struct SyncScope {
 
 String EffectiveHint(const TControl* c) { return c->GetShowHint() ? c->GetHint() : String(); }
 
+// A control's own colours hold while it is enabled; disabled, it shows the platform's
+// disabled colours (greyed text, a button-face field), as the platform draws it.
+void SetEnabledColor(QPalette& p, QPalette::ColorRole role, const QColor& c) {
+  p.setColor(QPalette::Active, role, c);
+  p.setColor(QPalette::Inactive, role, c);
+}
+
 void ApplyTextColor(QWidget* w, TColor fontColor) {
   QColor fc = ToQColor(fontColor);
   if (!fc.isValid()) return;
   QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, fc);
-  p.setColor(QPalette::Text, fc);
-  p.setColor(QPalette::ButtonText, fc);
+  SetEnabledColor(p, QPalette::WindowText, fc);
+  SetEnabledColor(p, QPalette::Text, fc);
+  SetEnabledColor(p, QPalette::ButtonText, fc);
+  w->setPalette(p);
+}
+
+// The field of an edit, combo box or list: its own colour while enabled, the button face
+// while disabled.
+void ApplyFieldColor(QWidget* w, TColor color) {
+  QPalette p = w->palette();
+  QColor bg = ToQColor(color);
+  if (bg.isValid()) SetEnabledColor(p, QPalette::Base, bg);
+  p.setColor(QPalette::Disabled, QPalette::Base, ToQColor(clBtnFace));
+  p.setColor(QPalette::Disabled, QPalette::Text, ToQColor(clGrayText));
   w->setPalette(p);
 }
 
@@ -301,9 +326,51 @@ class LabelWidget : public Presenter<QWidget> {
  public:
   using Presenter::Presenter;
   TLabel* label() const { return static_cast<TLabel*>(control_); }
+  Caption shownCaption() override {
+    TLabel* l = label();
+    int flags = 0;
+    const QString text = layout(&flags);
+    if (!l || text.isEmpty()) return Caption();
+    // A label that cuts its text with an ellipsis keeps it inside by design.
+    if (l->GetEllipsisPosition() != epNone && !l->GetWordWrap()) return Caption();
+    const QFontMetrics fm(font());
+    const QRect room = rect();
+    // Wrapped text may run past the right edge only with a word longer than a line.
+    QRect extent = fm.boundingRect(l->GetWordWrap() ? QRect(0, 0, std::max(1, width()), 100000) : QRect(0, 0, 0, 0),
+                                   (flags & ~(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) | Qt::AlignLeft | Qt::AlignTop, text);
+    // Where the label's alignment puts it.
+    int x = 0, y = 0;
+    if (flags & Qt::AlignRight) x = width() - extent.width();
+    else if (flags & Qt::AlignHCenter) x = (width() - extent.width()) / 2;
+    if (flags & Qt::AlignBottom) y = height() - extent.height();
+    else if (flags & Qt::AlignVCenter) y = (height() - extent.height()) / 2;
+    extent.moveTo(x, y);
+    return {CaptionAsShown(text), extent, room};
+  }
 
  protected:
   void syncSpecific(TViewChange) override { update(); }
+  // The text as drawn (with its marks when the label follows the caption rule) and how.
+  QString layout(int* flags) const {
+    TLabel* l = label();
+    if (!l) return QString();
+    const bool marks = l->GetShowAccelChar() && (l->GetEllipsisPosition() == epNone || l->GetWordWrap());
+    QString text = ToQString(marks ? l->GetText() : l->DisplayText());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    *flags = marks ? Qt::TextShowMnemonic : 0;
+    switch (l->GetAlignment()) {
+      case taRightJustify: *flags |= Qt::AlignRight; break;
+      case taCenter: *flags |= Qt::AlignHCenter; break;
+      default: *flags |= Qt::AlignLeft; break;
+    }
+    switch (l->GetLayout()) {
+      case tlCenter: *flags |= Qt::AlignVCenter; break;
+      case tlBottom: *flags |= Qt::AlignBottom; break;
+      default: *flags |= Qt::AlignTop; break;
+    }
+    if (l->GetWordWrap()) *flags |= Qt::TextWordWrap;
+    return text;
+  }
   void paintEvent(QPaintEvent*) override {
     TLabel* l = label();
     if (!l) return;
@@ -312,20 +379,8 @@ class LabelWidget : public Presenter<QWidget> {
       QColor bg = ToQColor(EffectiveColor(l));
       if (bg.isValid()) p.fillRect(rect(), bg);
     }
-    QString text = ToQString(l->DisplayText());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     int flags = 0;
-    switch (l->GetAlignment()) {
-      case taRightJustify: flags |= Qt::AlignRight; break;
-      case taCenter: flags |= Qt::AlignHCenter; break;
-      default: flags |= Qt::AlignLeft; break;
-    }
-    switch (l->GetLayout()) {
-      case tlCenter: flags |= Qt::AlignVCenter; break;
-      case tlBottom: flags |= Qt::AlignBottom; break;
-      default: flags |= Qt::AlignTop; break;
-    }
-    if (l->GetWordWrap()) flags |= Qt::TextWordWrap;
+    QString text = layout(&flags);
     p.setFont(font());
     if (l->GetEllipsisPosition() != epNone && !l->GetWordWrap()) {
       Qt::TextElideMode mode = l->GetEllipsisPosition() == epPathEllipsis ? Qt::ElideMiddle : Qt::ElideRight;
@@ -380,8 +435,14 @@ class ImageWidget : public Presenter<QWidget> {
           cache_.convertTo(QImage::Format_ARGB32_Premultiplied);
         }
       cached_ = true;
+      greyed_ = QImage();
     }
     if (cache_.isNull()) return;
+    const QImage* shown = &cache_;
+    if (!img->GetEnabled() && img->OnClick && !img->ShowsDisabledPicture()) {
+      if (greyed_.isNull()) greyed_ = Greyed(cache_);
+      shown = &greyed_;
+    }
     QPainter p(this);
     QRect target(0, 0, cache_.width(), cache_.height());
     if (img->GetStretch()) {
@@ -395,11 +456,25 @@ class ImageWidget : public Presenter<QWidget> {
     }
     if (img->GetCenter()) target.moveCenter(rect().center());
     p.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != cache_.size());
-    p.drawImage(target, cache_);
+    p.drawImage(target, *shown);
   }
 
  private:
+  // A disabled picture as the platform draws one: each pixel's brightness, lightened toward
+  // the button face, its transparency kept.
+  static QImage Greyed(const QImage& from) {
+    QImage g = from.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < g.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(g.scanLine(y));
+      for (int x = 0; x < g.width(); ++x) {
+        const int v = 96 + qGray(row[x]) * 5 / 8;  // 96..255
+        row[x] = qRgba(v, v, v, qAlpha(row[x]));
+      }
+    }
+    return g;
+  }
   QImage cache_;
+  QImage greyed_;
   bool cached_ = false;
 };
 
@@ -474,8 +549,22 @@ class ContainerWidget : public Presenter<QWidget> {
       QColor fc = ToQColor(panel->GetFont()->GetColor());
       p.setPen(fc.isValid() ? fc : QColor(0, 0, 0));
       p.setFont(font());
-      p.drawText(rect().adjusted(2, 0, -2, 0), flags, text);
+      p.drawText(rect().adjusted(2, 0, -2, 0), flags | Qt::TextShowMnemonic, text);
     }
+  }
+
+ public:
+  Caption shownCaption() override {
+    auto* panel = dynamic_cast<TPanel*>(control_);
+    if (!panel || panel->GetText().empty()) return Caption();
+    const QString text = ToQString(panel->GetText());
+    const QRect room = rect().adjusted(2, 0, -2, 0);
+    QRect extent = QFontMetrics(font()).boundingRect(QRect(0, 0, 0, 0), Qt::TextShowMnemonic, text);
+    const int x = panel->Alignment == taLeftJustify ? room.left()
+                  : panel->Alignment == taRightJustify ? room.right() + 1 - extent.width()
+                                                       : room.left() + (room.width() - extent.width()) / 2;
+    extent.moveTo(x, (height() - extent.height()) / 2);
+    return {CaptionAsShown(text), extent, room};
   }
 };
 
@@ -506,7 +595,7 @@ class GroupBoxWidget : public Presenter<QGroupBox> {
     int from = w, to = w;
     if (!text.isEmpty()) {
       from = 6;
-      to = std::min(w - 2, from + 2 + fm.horizontalAdvance(text) + 2);
+      to = std::min(w - 2, from + 2 + captionWidth(fm, text) + 2);
     }
     const QColor dark(0xA0, 0xA0, 0xA0), light(0xFF, 0xFF, 0xFF);
     auto frame = [&](int o, const QColor& c) {
@@ -523,8 +612,25 @@ class GroupBoxWidget : public Presenter<QGroupBox> {
     if (!text.isEmpty()) {
       QColor fc = ToQColor(wc->GetFont()->GetColor());
       p.setPen(wc->GetEnabled() ? (fc.isValid() ? fc : QColor(0, 0, 0)) : QColor(0x80, 0x80, 0x80));
-      p.drawText(QRect(from + 2, 0, std::max(0, to - from - 2), fm.height()), Qt::AlignLeft | Qt::AlignTop, text);
+      p.drawText(QRect(from + 2, 0, std::max(0, to - from - 2), fm.height()),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text);
     }
+  }
+
+ public:
+  Caption shownCaption() override {
+    auto* wc = static_cast<TWinControl*>(control_);
+    if (!wc || wc->GetText().empty()) return Caption();
+    const QString text = ToQString(wc->GetText());
+    const QFontMetrics fm(font());
+    // The caption starts 8 pixels in and needs 2 on its right before the frame's corner.
+    return {CaptionAsShown(text), QRect(8, 0, captionWidth(fm, text), fm.height()),
+            QRect(8, 0, std::max(0, width() - 2 - 2 - 8), std::max(fm.height(), height()))};
+  }
+
+ private:
+  static int captionWidth(const QFontMetrics& fm, const QString& text) {
+    return fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextShowMnemonic, text).width();
   }
 };
 
@@ -570,10 +676,7 @@ class EditWidget : public Presenter<QLineEdit> {
       setFrame(e->GetBorderStyle() != bsNone);
     }
     if (all || what == TViewChange::Color || what == TViewChange::Font) {
-      QPalette p = palette();
-      QColor bg = ToQColor(EffectiveColor(e));
-      if (bg.isValid()) p.setColor(QPalette::Base, bg);
-      setPalette(p);
+      ApplyFieldColor(this, EffectiveColor(e));
       ApplyTextColor(this, e->GetFont()->GetColor());
     }
   }
@@ -637,6 +740,21 @@ class ButtonPresenter : public Presenter<Base> {
     Presenter<Base>::keyReleaseEvent(e);
   }
   bool KeyConsumed(char16_t ch) override { return ch != ' ' && ch != 13; }
+  // The caption of a button, check box or radio button and the room the style gives it.
+  ControlWidget::Caption buttonCaption(QStyle::SubElement contents) {
+    if (this->text().isEmpty()) return ControlWidget::Caption();
+    QStyleOptionButton opt;
+    this->initStyleOption(&opt);
+    const QRect room = this->style()->subElementRect(contents, &opt, this);
+    const QFontMetrics fm(this->font());
+    QRect extent = fm.boundingRect(QRect(0, 0, 0, 0), Qt::TextShowMnemonic, this->text());
+    // Check boxes and radio buttons start their text at the room's left, push buttons centre it.
+    const int x = contents == QStyle::SE_PushButtonContents ? room.left() + (room.width() - extent.width()) / 2
+                  : this->layoutDirection() == Qt::RightToLeft ? room.right() + 1 - extent.width()
+                                                                : room.left();
+    extent.moveTo(x, room.top() + (room.height() - extent.height()) / 2);
+    return {CaptionAsShown(this->text()), extent, room};
+  }
 };
 
 class PushButtonWidget : public ButtonPresenter<QPushButton> {
@@ -650,6 +768,9 @@ class PushButtonWidget : public ButtonPresenter<QPushButton> {
     setDefault(b->Default);
     setAutoDefault(false);
   }
+
+ public:
+  Caption shownCaption() override { return buttonCaption(QStyle::SE_PushButtonContents); }
 };
 
 class CheckBoxWidget : public ButtonPresenter<QCheckBox> {
@@ -665,6 +786,9 @@ class CheckBoxWidget : public ButtonPresenter<QCheckBox> {
     setLayoutDirection(b->GetAlignment() == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
     ApplyBackground(this, EffectiveColor(b), !b->ParentBackground);
   }
+
+ public:
+  Caption shownCaption() override { return buttonCaption(QStyle::SE_CheckBoxContents); }
 };
 
 class RadioWidget : public ButtonPresenter<QRadioButton> {
@@ -679,6 +803,9 @@ class RadioWidget : public ButtonPresenter<QRadioButton> {
     setLayoutDirection(b->GetAlignment() == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
     ApplyBackground(this, EffectiveColor(b), !b->ParentBackground);
   }
+
+ public:
+  Caption shownCaption() override { return buttonCaption(QStyle::SE_RadioButtonContents); }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -706,6 +833,21 @@ class ComboWidget : public Presenter<QComboBox> {
       inPopup_ = false;
     }
     if (control_) QComboBox::showPopup();
+  }
+  // Each item as the closed drop-down shows it when chosen.
+  std::vector<Caption> shownCaptions() override {
+    std::vector<Caption> out;
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+    const QFontMetrics fm(font());
+    for (int i = 0; i < count(); ++i) {
+      const QString t = itemText(i);
+      if (t.isEmpty()) continue;
+      QRect extent(room.left(), room.top(), fm.horizontalAdvance(t), fm.height());
+      out.push_back({t, extent, room, QStringLiteral("item %1").arg(i)});
+    }
+    return out;
   }
   void hidePopup() override {
     QComboBox::hidePopup();
@@ -840,6 +982,21 @@ class ListViewWidget : public Presenter<QTableWidget> {
   }
   TListView* listView() const { return static_cast<TListView*>(control_); }
   bool forwardsMouse() const override { return false; }
+  // The column headers, each in its column less the header's margins.
+  std::vector<Caption> shownCaptions() override {
+    std::vector<Caption> out;
+    if (!horizontalHeader()->isVisibleTo(this) && !(listView() && listView()->GetShowColumnHeaders())) return out;
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+    const QFontMetrics fm(horizontalHeader()->font());
+    for (int i = 0; i < columnCount(); ++i) {
+      const QTableWidgetItem* h = horizontalHeaderItem(i);
+      if (!h || h->text().isEmpty()) continue;
+      const QRect room(margin, 0, std::max(0, columnWidth(i) - 2 * margin), fm.height());
+      out.push_back({h->text(), QRect(margin, 0, fm.horizontalAdvance(h->text()), fm.height()), room,
+                     QStringLiteral("column %1").arg(i)});
+    }
+    return out;
+  }
 
  protected:
   void syncSpecific(TViewChange what) override {
@@ -853,12 +1010,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
     }
     if (all || what == TViewChange::Items || what == TViewChange::Style || what == TViewChange::Text) rebuild();
     if (all || what == TViewChange::Items || what == TViewChange::Selection) syncSelection();
-    if (all || what == TViewChange::Color) {
-      QPalette p = palette();
-      QColor bg = ToQColor(EffectiveColor(lv));
-      if (bg.isValid()) p.setColor(QPalette::Base, bg);
-      setPalette(p);
-    }
+    if (all || what == TViewChange::Color) ApplyFieldColor(this, EffectiveColor(lv));
   }
   void mousePressEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
@@ -1033,6 +1185,20 @@ class ProgressWidget : public Presenter<QProgressBar> {
 // ---------------------------------------------------------------------------------------
 ControlWidget* AsControlWidget(QWidget* w) { return dynamic_cast<ControlWidget*>(w); }
 
+QString CaptionAsShown(const QString& caption) {
+  if (!caption.contains(QLatin1Char('&'))) return caption;
+  QString r;
+  r.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&')) {
+      if (i + 1 >= caption.size()) break;  // a lone mark at the end shows nothing
+      ++i;                                 // "&&" shows "&"; "&x" shows x
+    }
+    r += caption[i];
+  }
+  return r;
+}
+
 ControlWidget* CreateControlWidget(TControl* c, QWidget* parent) {
   if (dynamic_cast<TLabel*>(c)) return new LabelWidget(c, parent);
   if (dynamic_cast<TImage*>(c)) return new ImageWidget(c, parent);
@@ -1075,9 +1241,13 @@ void FormWindow::applyFlags(bool modal) {
   } else {
     fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style & WS_SYSMENU) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style & WS_MINIMIZEBOX) fl |= Qt::WindowMinimizeButtonHint;
+    // A modal window is not minimised on its own: the program would wait on a window the user
+    // no longer sees.
+    if ((style & WS_MINIMIZEBOX) && !modal) fl |= Qt::WindowMinimizeButtonHint;
     if (sizeable && (style & WS_MAXIMIZEBOX)) fl |= Qt::WindowMaximizeButtonHint;
-    if (f->GetBorderStyle() == bsDialog) fl |= Qt::Dialog;
+    // A dialog border, a modal window or a window without a minimise box is a dialog to the
+    // window manager, which then offers no minimise button either.
+    if (f->GetBorderStyle() == bsDialog || modal || !(fl & Qt::WindowMinimizeButtonHint)) fl |= Qt::Dialog;
   }
   if (f->GetExWindowStyle() & WS_EX_TOPMOST) fl |= Qt::WindowStaysOnTopHint;
   Qt::WindowModality mod = modal ? Qt::ApplicationModal : Qt::NonModal;
@@ -1118,7 +1288,13 @@ void FormWindow::applyGeometry() {
 void FormWindow::syncSpecific(TViewChange what) {
   TForm* f = form();
   bool all = what == TViewChange::Other;
-  if (all || what == TViewChange::Text) setWindowTitle(ToQString(f->GetText()));
+  if (all || what == TViewChange::Text) {
+    // A window without a caption of its own is named by the application's title, never by
+    // the program's file name.
+    QString title = ToQString(f->GetText());
+    if (title.isEmpty() && Application) title = ToQString(Application->GetTitle());
+    setWindowTitle(title);
+  }
   if (all || what == TViewChange::Color) {
     QPalette p = palette();
     QColor bg = ToQColor(f->GetColor());

@@ -1216,6 +1216,10 @@ class TImage : public TGraphicControl {
   explicit TImage(TComponent* AOwner);
   ~TImage() override;
   TPicture* GetPicture() const { return const_cast<TPicture*>(&picture_); }
+  // Whether the picture shown is a picture made for the disabled state: the view shows it as
+  // it is.  Otherwise a disabled image that takes clicks is drawn greyed, as the platform
+  // draws a disabled picture.
+  virtual bool ShowsDisabledPicture() const { return false; }
   // The picture's bitmap canvas (a picture of another kind becomes a bitmap).
   TCanvas* GetCanvas() const;
   bool GetStretch() const { return stretch_; }

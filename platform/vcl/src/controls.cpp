@@ -55,6 +55,7 @@ TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   width_ = 65;
   height_ = 13;
   autoSize_ = true;
+  SetParentColor(true);  // a label shows its parent's colour unless given one
 }
 TLabel::~TLabel() { TLabelSizeQueue::Remove(this); }
 void TLabel::SetText(const String& v) {

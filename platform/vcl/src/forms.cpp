@@ -198,6 +198,24 @@ void TForm::ApplyPosition() {
       centre = dynamic_cast<TForm*>(GetOwner());
       break;
     default:
+      // A window that was never given a place (still at the screen's corner) goes where the
+      // platform puts such a window: centred on the window it was opened from (or the main
+      // window, or the screen), moved down and right past any shown window already there.
+      if (left_ != 0 || top_ != 0) return;
+      centre = vcl_internal::ActiveFormRef();
+      if (centre == this || (centre && !centre->GetVisible())) centre = Application->GetMainForm();
+      if (centre == this || (centre && !centre->GetVisible())) centre = nullptr;
+      if (centre) area = centre->GetBoundsRect();
+      int l = std::max(0, area.Left + (area.Width() - width_) / 2), t = std::max(0, area.Top + (area.Height() - height_) / 2);
+      for (int step = 0; step < 16; ++step) {
+        bool taken = false;
+        for (TForm* f : Application->Forms())
+          if (f != this && f->GetVisible() && f->left_ == l && f->top_ == t) taken = true;
+        if (!taken) break;
+        l += 24;
+        t += 24;
+      }
+      SetBounds(l, t, width_, height_);
       return;
   }
   if (centre == this || (centre && !centre->GetVisible())) centre = nullptr;

@@ -1,0 +1,105 @@
+// What the window manager makes of the client's windows (openbox under a virtual X server):
+// dialogs without a maximise box get no maximise (nor resizing) from it, a window without a
+// caption of its own is named by the application's title (never the program's file name), and
+// two windows without a place of their own open neither at the screen's corner nor on top of
+// each other.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "VoXvfb.h"
+
+using namespace voxvfb;
+
+namespace {
+
+// The window manager's allowed actions for the shown window with this caption and size.
+std::string AllowedActions(const std::string& caption, int width, int height) {
+  const std::string tree = Shell("xwininfo -root -tree");
+  const std::string needle = "\"" + caption + "\": (";
+  for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
+    size_t line = tree.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    const unsigned long id = strtoul(tree.c_str() + line, nullptr, 16);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "+";
+    const size_t eol = tree.find('\n', at);
+    if (tree.substr(at, eol - at).find(size) == std::string::npos) continue;
+    return Shell("xprop -id " + std::to_string(id) + " _NET_WM_ALLOWED_ACTIONS");
+  }
+  return "";
+}
+
+// Starts a program with this environment without waiting for it; its process id, or -1.
+pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+// Whether the child has ended (and is reaped), waiting up to ms.
+bool Ended(pid_t pid, int ms) {
+  return WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, ms);
+}
+
+}  // namespace
+
+TEST(WindowHints, DialogsPlacesAndTitlesUnderAWindowManager) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  const std::string missing = MissingTool({"xvfb-run", "xwininfo", "xprop", "openbox"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  EXPECT_EQ(RunInner("WindowHintsInner.*"), 0) << "the inner run failed (its output is above)";
+}
+
+TEST(WindowHintsInner, Run) {
+  if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Install install("window-hints", {"Stelvon.exe"}, "Stelvon.ini");
+  ASSERT_EQ(install.Error(), "");
+  // The window manager, until the end of the run.
+  const pid_t wm = Start({"openbox"}, install.env);
+  ASSERT_GT(wm, 0);
+  ASSERT_TRUE(WaitUntil([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
+      << "openbox did not start";
+  // The windows stay shown for a while (snap's settling time), then the program ends.
+  const std::string snap = std::string(getenv("VO_BIN_DIR")) + "/snap";
+  const std::string out = (install.root / "snap").string();
+  const pid_t program = Start({snap, "--x11", "--settle", "8000", "--delay", "300", "--out", out, "Stelvon",
+                               "TFormExtendedAPIdPwd", "TFormNadirel", "TFormAdvanced", "TForm80211nSetting",
+                               "TFormMFPTest", "TFormWiFiDirectSetting"},
+                              install.env);
+  ASSERT_GT(program, 0);
+
+  // The credentials dialog (no maximise box) and the adapter chooser (single border): neither
+  // maximised nor resized by the window manager.
+  const Geometry credentials = WaitForWindow("Wireless Client Utility", 391, 148);
+  ASSERT_TRUE(credentials.found);
+  for (const auto& [caption, w, h] : {std::tuple<std::string, int, int>{"Wireless Client Utility", 391, 148},
+                                      {"Internet Connection Sharing", 387, 213}}) {
+    ASSERT_TRUE(WaitForWindow(caption, w, h).found) << caption;
+    const std::string actions = AllowedActions(caption, w, h);
+    EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << caption << ": " << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << caption << ": " << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << caption << ": " << actions;
+  }
+  // The Wi-Fi Direct wizard has no caption of its own.
+  EXPECT_TRUE(WaitForWindow("Wireless Client Utility", 400, 218).found) << "the wizard is named by the application";
+  EXPECT_FALSE(Window("Stelvon.exe", 400, 218).found);
+  // The 802.11n and management-frame-protection windows have no place of their own.
+  const Geometry ht = WaitForWindow("802.11n Setting", 400, 380), mfp = WaitForWindow("MFP Test", 400, 380);
+  ASSERT_TRUE(ht.found && mfp.found);
+  EXPECT_FALSE(ht.x == 0 && ht.y == 0) << "802.11n at the corner";
+  EXPECT_FALSE(mfp.x == 0 && mfp.y == 0) << "MFP at the corner";
+  EXPECT_FALSE(ht.x == mfp.x && ht.y == mfp.y) << "one on top of the other at " << ht.x << "," << ht.y;
+
+  EXPECT_TRUE(Ended(program, 40000)) << "the program did not end";
+  kill(wm, SIGTERM);
+  Ended(wm, 5000);
+}
