@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "VoQtView.h"
+#include "VoQtViewQt.h"
 #endif
 
 #include <unistd.h>

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -862,8 +863,12 @@ class ListViewWidget : public Presenter<QTableWidget> {
       setSelectionMode(lv->GetMultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
       setFrameShape(lv->GetBorderStyle() == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
     }
-    if (all || what == TViewChange::Items || what == TViewChange::Style || what == TViewChange::Text) rebuild();
-    if (all || what == TViewChange::Items || what == TViewChange::Selection) syncSelection();
+    if (all || what == TViewChange::Style || what == TViewChange::Text) {
+      rowsPending_ = false;
+      rebuild();
+    }
+    if (what == TViewChange::Items) rowsChanged();
+    if (all || what == TViewChange::Selection) syncSelection();
     if (all || what == TViewChange::Color) {
       QPalette p = palette();
       QColor bg = ToQColor(EffectiveColor(lv));
@@ -1033,12 +1038,13 @@ class ListViewWidget : public Presenter<QTableWidget> {
     if (!lv) return;
     QSignalBlocker block(this);
     QSignalBlocker blockSel(selectionModel());
+    flushRows();
     TListItems* items = lv->GetItems();
     const int n = std::min(items->GetCount(), rowCount());
     int focus = -1;
     bool same = true;
-    for (int r = 0; r < n; ++r) {
-      const bool want = items->GetItem(r)->GetSelected();
+    for (int r = 0; r < rowCount(); ++r) {
+      const bool want = r < n && items->GetItem(r)->GetSelected();
       if (want && focus < 0) focus = r;
       if (same && want != selectionModel()->isRowSelected(r, QModelIndex())) same = false;
     }
@@ -1050,7 +1056,23 @@ class ListViewWidget : public Presenter<QTableWidget> {
     }
     if (focus >= 0 && currentRow() != focus) setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
   }
+  // Changes of the rows are taken over once the model's handler has returned (or at once
+  // when the selection changes): a list emptied and filled again row by row, without
+  // BeginUpdate, is then compared whole with what is shown.
+  void rowsChanged() {
+    if (rowsPending_) return;
+    rowsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (rowsPending_ && control_) syncSelection();
+    });
+  }
+  void flushRows() {
+    if (!rowsPending_) return;
+    rowsPending_ = false;
+    rebuild();
+  }
   std::vector<std::vector<Shown>> shown_;
+  bool rowsPending_ = false;
   std::vector<String> captions_;
   std::vector<int> widths_;
   TImageList* iconList_ = nullptr;

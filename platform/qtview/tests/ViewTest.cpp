@@ -487,9 +487,9 @@ struct Net {
   int secured;  // picture of the security column, -1 none
 };
 
-void FillNets(TListView* lv, const std::vector<Net>& nets, int select) {
+void FillNets(TListView* lv, const std::vector<Net>& nets, int select, bool batched = true) {
   TListItems* rows = lv->GetItems();
-  rows->BeginUpdate();
+  if (batched) rows->BeginUpdate();
   rows->Clear();
   for (const Net& n : nets) {
     TListItem* row = rows->Add();
@@ -500,7 +500,7 @@ void FillNets(TListView* lv, const std::vector<Net>& nets, int select) {
     row->SetSubItemImage(1, n.secured);
     row->GetSubItems()->Add(std::to_string(n.signal) + "%");
   }
-  rows->EndUpdate();
+  if (batched) rows->EndUpdate();
   if (select >= 0) rows->GetItem(select)->SetSelected(true);
 }
 
@@ -576,6 +576,17 @@ TEST_F(QtViewTest, RefreshedListTouchesOnlyTheCellsThatChanged) {
     row->SetSubItemImage(1, row->GetSubItemImage(1));
   }
   EXPECT_TRUE(t.changed.empty());
+  // Emptied and filled again row by row, without BeginUpdate, with and without the selection
+  // set again: nothing either.
+  FillNets(lv, nets, 45, false);
+  FillNets(lv, nets, -1, false);
+  lv->GetItems()->GetItem(45)->SetSelected(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(t.changed.empty());
+  EXPECT_EQ(t.structural, 0);
+  EXPECT_TRUE(sameItems());
+  EXPECT_EQ(qt->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(qt->currentRow(), 45);
 
   // One signal drifts: one cell changes.
   nets[30].signal = 99;
@@ -588,6 +599,7 @@ TEST_F(QtViewTest, RefreshedListTouchesOnlyTheCellsThatChanged) {
   t.clear();
   lv->GetItems()->GetItem(7)->SetSubItemImage(1, -1);
   nets[7].secured = -1;
+  EXPECT_TRUE(SpinUntil([&] { return !t.changed.empty(); })) << "shown once the handler has returned";
   ASSERT_EQ(t.changed.size(), 1u);
   EXPECT_EQ(t.changed[0].first, qt->model()->index(7, 2));
   EXPECT_TRUE(qt->item(7, 2)->icon().isNull());
@@ -602,7 +614,7 @@ TEST_F(QtViewTest, RefreshedListTouchesOnlyTheCellsThatChanged) {
   t.clear();
   nets.pop_back();
   FillNets(lv, nets, 45);
-  EXPECT_EQ(qt->rowCount(), 59);
+  EXPECT_TRUE(SpinUntil([&] { return qt->rowCount() == 59; }));
   EXPECT_TRUE(t.changed.empty());
   EXPECT_EQ(t.structural, 1);
   nets.push_back({"late", 10, -1});
@@ -627,6 +639,7 @@ TEST_F(QtViewTest, RefreshedListTouchesOnlyTheCellsThatChanged) {
         col);
     const int row = lv->GetItemIndex();
     ASSERT_GE(row, 0);
+    EXPECT_TRUE(SpinUntil([&] { return qt->currentRow() == row; })) << "sorted by " << col;
     EXPECT_EQ(lv->GetItems()->GetItem(row)->GetSubItems()->Get(0), chosen) << "sorted by " << col;
     EXPECT_EQ(qt->item(row, 1)->text().toStdString(), chosen) << "sorted by " << col;
     EXPECT_EQ(qt->currentRow(), row);
