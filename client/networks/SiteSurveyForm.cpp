@@ -350,6 +350,13 @@ void TFormSiteSurvey::SortBssidList() {
   SurveySortList(m_pBssidList, m_nBssidListSize, m_nSortMode, ChannelOf);
 }
 
+// A network is known again after a refresh by its address and its name.
+std::string TFormSiteSurvey::NetworkKeyOfRow(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= m_rowEntries.size()) return std::string();
+  const BYTE* entry = m_pBssidList + m_rowEntries[static_cast<size_t>(row)];
+  return std::string(reinterpret_cast<const char*>(VoBssidEntryMac(entry)), 6) + SurveyEntrySsid(entry);
+}
+
 void TFormSiteSurvey::RefreshApList() {
   ReleaseItems();
   m_bSurveyComplete.store(0);
@@ -390,7 +397,20 @@ void TFormSiteSurvey::FillAPList() {
     for (int c = 1; c < SurveyColumnCount; ++c) row->SetSubItemImage(c - 1, images[c]);
   }
   rows->EndUpdate();
-  if (rows->GetCount() > 0) rows->GetItem(0)->SetSelected(true);
+  // The network the user chose stays selected while the list holds it: a refresh (a scan
+  // completing, another sort order) must not move the choice to another network just before
+  // Connect.  Without a choice, or once the chosen network is gone, the first row.
+  int select = 0;
+  if (!m_strChosenNetwork.empty()) {
+    select = -1;
+    for (int i = 0; i < rows->GetCount() && select < 0; ++i)
+      if (NetworkKeyOfRow(i) == m_strChosenNetwork) select = i;
+    if (select < 0) {
+      m_strChosenNetwork.clear();
+      select = 0;
+    }
+  }
+  if (rows->GetCount() > 0) rows->GetItem(select)->SetSelected(true);
   m_bFillingList = 0;
 }
 
@@ -426,6 +446,8 @@ void TFormSiteSurvey::lvApListSelectItem(TObject*, TListItem* Item, bool Selecte
   if (m_nSelectedIndex < 0 || static_cast<size_t>(m_nSelectedIndex) >= m_rowEntries.size()) return;
   const BYTE* entry = m_pBssidList + m_rowEntries[m_nSelectedIndex];
   m_pSelectedBss.assign(entry, entry + ReadU32(entry));
+  // A row selected other than by the refill itself is the user's choice.
+  if (m_bFillingList != 1) m_strChosenNetwork = NetworkKeyOfRow(m_nSelectedIndex);
   const auto* bss = reinterpret_cast<const NDIS_WLAN_BSSID_EX*>(m_pSelectedBss.data());
   IE_INFO ie;
   memset(&ie, 0, sizeof ie);
@@ -558,17 +580,15 @@ void TFormSiteSurvey::UpdateConnectStatus() {
     }
   }
 
+  // Every row unmarked, the matched one marked: each row is set once to its final state, so
+  // a tick that changes nothing changes no row.
   TListItems* rows = lvApList->GetItems();
+  const int marked = connected && matched >= 0 && matched < rows->GetCount() ? matched : -1;
   for (int i = 0; i < rows->GetCount(); ++i) {
     TListItem* row = rows->GetItem(i);
-    if (auto* item = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())) item->bConnected = 0;
+    if (auto* item = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())) item->bConnected = i == marked ? 1 : 0;
     row->SetCaption("");
-    row->SetImageIndex(SurveyIconNone);
-  }
-  if (rows->GetCount() > 0 && matched >= 0 && matched < rows->GetCount() && connected) {
-    TListItem* row = rows->GetItem(matched);
-    if (auto* item = static_cast<_SITE_SURVEY_INFO_EX*>(row->GetData())) item->bConnected = 1;
-    row->SetImageIndex(SurveyIconConnected);
+    row->SetImageIndex(i == marked ? SurveyIconConnected : SurveyIconNone);
   }
 
   if (connected && radio != 0 && !AllZero(st.bssid, sizeof st.bssid)) {

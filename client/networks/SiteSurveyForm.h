@@ -143,6 +143,10 @@ class TFormSiteSurvey : public TFormBase {
   void SetButtonEnabled(TVoImage* button, bool enabled);
   // The offsets of the well-formed entries of m_pBssidList, one per row.
   std::vector<size_t> m_rowEntries;
+  // The network (address and name) the user selected last, which FillAPList selects again
+  // while it is listed; empty: none (the first row is selected).
+  std::string m_strChosenNetwork;
+  std::string NetworkKeyOfRow(int row) const;
 };
 
 extern TFormSiteSurvey* FormSiteSurvey;

@@ -4,8 +4,8 @@
 //
 //   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// Output: "map_ms=123.4 rss_kb=34567 wakeups_per_s=0.95 cpu_pct=0.0123" (the last two only
-// with --idle).  Wake-ups are the voluntary context switches of all the program's threads:
+// Output: "map_ms=123.4 rss_kb=34567 wakeups_per_s=0.95 cpu_pct=0.0123 rss_end_kb=34570" (the
+// last three only with --idle; rss_end_kb is the resident memory at the end of the stretch).  Wake-ups are the voluntary context switches of all the program's threads:
 // each is one return to sleep after being woken.
 #include <dirent.h>
 #include <poll.h>
@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);
       Usage b = ReadUsage(pid);
-      printf(" wakeups_per_s=%.2f cpu_pct=%.4f", double(b.switches - a.switches) / idleS,
-             double(b.cpuNs - a.cpuNs) / (idleS * 1e9) * 100.0);
+      long rssEnd = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
+      printf(" wakeups_per_s=%.2f cpu_pct=%.4f rss_end_kb=%ld", double(b.switches - a.switches) / idleS,
+             double(b.cpuNs - a.cpuNs) / (idleS * 1e9) * 100.0, rssEnd);
     }
     printf("\n");
     fflush(stdout);

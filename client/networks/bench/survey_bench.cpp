@@ -1,7 +1,17 @@
 // One site-survey refresh with the simulated driver library: the scan-list query, the merge
 // into the kept list (already as full as it can be of networks seen moments ago), the sort
 // and filling the list view, for 50 networks and for as many as the largest scan list holds.
+// With Qt 6 the same refresh is measured again with the window shown (Qt's offscreen
+// platform): the view takes over the rows and the window is painted, while the simulated
+// signals drift from one refresh to the next.
 #include <benchmark/benchmark.h>
+
+#ifdef VO_BENCH_WITH_QT
+#include <QApplication>
+#include <QWidget>
+
+#include "VoQtViewQt.h"
+#endif
 
 #include <unistd.h>
 
@@ -118,5 +128,55 @@ void BM_SiteSurveyRefresh(benchmark::State& state) {
   state.counters["rows"] = FormSiteSurvey->lvApList->GetItems()->GetCount();
 }
 BENCHMARK(BM_SiteSurveyRefresh)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond);
+
+#ifdef VO_BENCH_WITH_QT
+// The window shown on Qt's offscreen platform; each refresh is followed by the paint it causes.
+// The clock moves a second between refreshes, so that the signals drift as they do on air.
+void BM_SiteSurveyRefreshShown(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("the simulated library could not be loaded");
+    return;
+  }
+  static int argc = 1;
+  static char name[] = "vo_survey_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = nullptr;
+  if (!app) {
+    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    VoQtInstallView();
+  }
+  const int networks = state.range(0) ? static_cast<int>(state.range(0)) : FullBuffer();
+  g_loadScenario(World(networks).c_str());
+  SelectAdapter();
+  ULONG size = VOWLAPI.nRepositBssidListSize;
+  std::vector<BYTE> fresh(size);
+  if (VOWLAPI.VOWL_SiteSurveyQuery(reinterpret_cast<NDIS_802_11_BSSID_LIST_EX*>(fresh.data()), &size) !=
+      VOWL_ERROR_SUCCESS) {
+    state.SkipWithError("the scan list does not fit");
+    return;
+  }
+  FormSiteSurvey->Show();
+  QWidget* list = VoQtWidget(FormSiteSurvey->lvApList);
+  if (!list) {
+    state.SkipWithError("the list view has no window");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillRepository(fresh);
+    VoClock_Advance(1000);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    FormSiteSurvey->ForceUpdateBssidList();
+    list->repaint();
+  }
+  state.counters["rows"] = FormSiteSurvey->lvApList->GetItems()->GetCount();
+  FormSiteSurvey->Hide();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_SiteSurveyRefreshShown)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

@@ -122,6 +122,53 @@ TEST_F(SurveyTest, ScanListsTheNetworksAndMarksTheConnectedOne) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"CorvaneOpen", "Backyard", "corvane lab", "AdHocPeer"}));
 }
 
+// The network the user selected stays selected when the list is sorted by each order and
+// when a scan refreshes it, and its details stay on show; an unchanged tick changes no row.
+TEST_F(SurveyTest, SortingAndRefreshingKeepTheSelectedNetwork) {
+  StartSurvey();
+  Connect();
+  Scan();
+  auto selected = [this] {
+    TListItem* row = S()->lvApList->GetSelected();
+    return row ? row->GetSubItems()->Get(0) : std::string("(none)");
+  };
+  EXPECT_EQ(selected(), "AdHocPeer") << "a first fill selects the first row";
+  S()->lvApList->UserSelect(2);
+  ASSERT_EQ(selected(), "corvane lab");
+  // By channel it is the last row, by signal the third, by name the third again.
+  for (TMenuItem* order : {S()->ID_TRAY_CHANNEL, S()->ID_TRAY_SIGNAL, S()->ID_TRAY_SSID}) {
+    for (int refresh = 0; refresh < 2; ++refresh) {
+      if (refresh == 0) order->Click();
+      else Scan();
+      const std::string when = order->GetName() + (refresh ? " and a scan" : "");
+      EXPECT_EQ(selected(), "corvane lab") << when;
+      EXPECT_EQ(S()->lvApList->GetSelCount(), 1) << when;
+      EXPECT_EQ(S()->m_nSelectedIndex, S()->lvApList->GetItemIndex()) << when;
+      EXPECT_EQ(S()->lblMACAddress->GetText(), "00-1C-F0-10-00-02") << when;
+      EXPECT_EQ(S()->lblAuthentication->GetText(), "WPA2-PSK") << when;
+    }
+  }
+  EXPECT_EQ(S()->lvApList->GetItemIndex(), 2);
+
+  // The connected network is marked; a tick that changes nothing tells the list's view
+  // nothing (each row was set to none, then the marked one to the mark, at every tick).
+  S()->UpdateConnectStatus();
+  ASSERT_GE(ConnectedRow(), 0);
+  struct CountingView : IVclView {
+    TControl* watched = nullptr;
+    int changes = 0;
+    void ControlChanged(TControl* c, TViewChange) override { changes += c == watched; }
+  } view;
+  view.watched = S()->lvApList;
+  IVclView* was = VclView();
+  VclSetView(&view);
+  S()->UpdateConnectStatus();
+  S()->TimerSiteSurveyTimer(nullptr);
+  VclSetView(was);
+  EXPECT_EQ(view.changes, 0);
+  EXPECT_GE(ConnectedRow(), 0);
+}
+
 // A failing query is logged once, ends the scan state and leaves the list as it was.
 TEST_F(SurveyTest, FailingQueryKeepsTheList) {
   StartSurvey();

@@ -18,6 +18,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -922,13 +923,24 @@ class ListBoxWidget : public Presenter<QListWidget> {
     TListBox* b = box();
     bool all = what == TViewChange::Other;
     if (all || what == TViewChange::Items) {
-      clear();
-      for (int i = 0; i < b->GetItems()->GetCount(); ++i) addItem(ToQString(b->GetItems()->Get(i)));
+      // Only the rows whose text differs are written; rows that come or go at the end.
+      TStrings* items = b->GetItems();
+      const int n = items->GetCount();
+      while (count() > n) delete takeItem(count() - 1);
+      for (int i = 0; i < n; ++i) {
+        QString t = ToQString(items->Get(i));
+        if (i >= count()) addItem(t);
+        else if (item(i)->text() != t) item(i)->setText(t);
+      }
     }
     setSelectionMode(b->MultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     QSignalBlocker block(this);
-    for (int i = 0; i < count(); ++i) item(i)->setSelected(b->GetSelected(i) || i == b->GetItemIndex());
-    if (b->GetItemIndex() >= 0 && b->GetItemIndex() < count()) setCurrentRow(b->GetItemIndex(), QItemSelectionModel::NoUpdate);
+    for (int i = 0; i < count(); ++i) {
+      const bool want = b->GetSelected(i) || i == b->GetItemIndex();
+      if (item(i)->isSelected() != want) item(i)->setSelected(want);
+    }
+    if (b->GetItemIndex() >= 0 && b->GetItemIndex() < count() && currentRow() != b->GetItemIndex())
+      setCurrentRow(b->GetItemIndex(), QItemSelectionModel::NoUpdate);
   }
   void mousePressEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
@@ -1008,8 +1020,12 @@ class ListViewWidget : public Presenter<QTableWidget> {
       setSelectionMode(lv->GetMultiSelect() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
       setFrameShape(lv->GetBorderStyle() == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
     }
-    if (all || what == TViewChange::Items || what == TViewChange::Style || what == TViewChange::Text) rebuild();
-    if (all || what == TViewChange::Items || what == TViewChange::Selection) syncSelection();
+    if (all || what == TViewChange::Style || what == TViewChange::Text) {
+      rowsPending_ = false;
+      rebuild();
+    }
+    if (what == TViewChange::Items) rowsChanged();
+    if (all || what == TViewChange::Selection) syncSelection();
     if (all || what == TViewChange::Color) ApplyFieldColor(this, EffectiveColor(lv));
   }
   void mousePressEvent(QMouseEvent* e) override {
@@ -1063,76 +1079,158 @@ class ListViewWidget : public Presenter<QTableWidget> {
   }
 
  private:
-  QIcon imageOf(TImageList* list, int index) {
-    if (!list || index < 0) return QIcon();
-    const TPixelImage* img = list->Image(index);
-    if (!img) return QIcon();
-    return QIcon(ToQPixmap(*img));
+  // What one cell shows, as the model gave it.  A refresh compares the model's rows with
+  // these and touches only the cells that differ (a list refreshed on a timer mostly sets what
+  // it shows already); rows that come or go are added or removed at the end, and rows whose
+  // order changed are rewritten cell by cell, so the items, the selection and the scroll
+  // position stay.
+  struct Shown {
+    String text;
+    int image = -1;
+    Qt::Alignment align;
+  };
+  // The icons of the small-image list, made once per picture while the list is unchanged.
+  const QIcon& iconOf(int index) {
+    static const QIcon none;
+    if (index < 0 || index >= static_cast<int>(icons_.size())) return none;
+    if (!iconMade_[static_cast<size_t>(index)]) {
+      const TPixelImage* img = iconList_ ? iconList_->Image(index) : nullptr;
+      if (img) icons_[static_cast<size_t>(index)] = QIcon(ToQPixmap(*img));
+      iconMade_[static_cast<size_t>(index)] = true;
+    }
+    return icons_[static_cast<size_t>(index)];
   }
   void rebuild() {
     TListView* lv = listView();
     QSignalBlocker block(this);
     TListColumns* cols = lv->GetColumns();
-    int ncol = std::max(1, cols->GetCount());
-    setColumnCount(ncol);
-    QStringList headers;
-    for (int i = 0; i < cols->GetCount(); ++i) {
-      TListColumn* col = cols->GetItem(i);
-      headers << ToQString(col->GetCaption());
-      setColumnWidth(i, col->GetWidth());
-    }
-    if (cols->GetCount() > 0) setHorizontalHeaderLabels(headers);
-    TListItems* items = lv->GetItems();
-    setRowCount(items->GetCount());
+    const int ncols = cols->GetCount();
+    const int ncol = std::max(1, ncols);
+    // Other pictures or other columns: every cell is written again (the items stay).
     TImageList* images = lv->GetSmallImages();
-    if (images) setIconSize(QSize(images->GetWidth(), images->GetHeight()));
-    int rowHeight = std::max(fontMetrics().height() + 4, images ? images->GetHeight() + 2 : 0);
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    for (int r = 0; r < items->GetCount(); ++r) {
+    const unsigned imageChanges = images ? images->GetChangeCount() : 0;
+    if (images != iconList_ || imageChanges != iconChanges_) {
+      iconList_ = images;
+      iconChanges_ = imageChanges;
+      icons_.assign(images ? static_cast<size_t>(images->GetCount()) : 0, QIcon());
+      iconMade_.assign(icons_.size(), false);
+      shown_.clear();
+    }
+    if (columnCount() != ncol) {
+      setColumnCount(ncol);
+      shown_.clear();
+      captions_.clear();
+    }
+    std::vector<String> captions;
+    std::vector<Qt::Alignment> aligns(static_cast<size_t>(ncol), Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < ncols; ++i) {
+      TListColumn* col = cols->GetItem(i);
+      captions.push_back(col->GetCaption());
+      if (i >= static_cast<int>(widths_.size()) || widths_[static_cast<size_t>(i)] != col->GetWidth())
+        setColumnWidth(i, col->GetWidth());
+      TAlignment a = col->GetAlignment();
+      aligns[static_cast<size_t>(i)] =
+          (a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+    }
+    widths_.resize(static_cast<size_t>(ncols));
+    for (int i = 0; i < ncols; ++i) widths_[static_cast<size_t>(i)] = cols->GetItem(i)->GetWidth();
+    if (ncols > 0 && captions != captions_) {
+      QStringList headers;
+      for (const String& c : captions) headers << ToQString(c);
+      setHorizontalHeaderLabels(headers);
+    }
+    captions_ = std::move(captions);
+    if (images && iconSize() != QSize(images->GetWidth(), images->GetHeight()))
+      setIconSize(QSize(images->GetWidth(), images->GetHeight()));
+    const int rowHeight = std::max(fontMetrics().height() + 4, images ? images->GetHeight() + 2 : 0);
+    if (verticalHeader()->defaultSectionSize() != rowHeight) verticalHeader()->setDefaultSectionSize(rowHeight);
+
+    TListItems* items = lv->GetItems();
+    const int nrows = items->GetCount();
+    if (rowCount() != nrows) setRowCount(nrows);
+    shown_.resize(static_cast<size_t>(nrows));
+    for (int r = 0; r < nrows; ++r) {
       TListItem* it = items->GetItem(r);
+      std::vector<Shown>& row = shown_[static_cast<size_t>(r)];
+      const bool fresh = row.size() != static_cast<size_t>(ncol);
+      if (fresh) row.assign(static_cast<size_t>(ncol), Shown());
+      TStrings* subs = it->GetSubItems();
       for (int c = 0; c < ncol; ++c) {
-        QString text;
-        QIcon icon;
-        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-        if (c < cols->GetCount()) {
-          TAlignment a = cols->GetItem(c)->GetAlignment();
-          align = (a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-        }
+        String text;
+        int image = -1;
         if (c == 0) {
-          text = ToQString(it->GetCaption());
-          icon = imageOf(images, it->GetImageIndex());
-        } else if (c - 1 < it->GetSubItems()->GetCount()) {
-          text = ToQString(it->GetSubItems()->Get(c - 1));
-          icon = imageOf(images, it->GetSubItemImage(c - 1));
+          text = it->GetCaption();
+          image = it->GetImageIndex();
+        } else if (c - 1 < subs->GetCount()) {
+          text = subs->Get(c - 1);
+          image = it->GetSubItemImage(c - 1);
         }
+        const Qt::Alignment align = aligns[static_cast<size_t>(c)];
+        Shown& was = row[static_cast<size_t>(c)];
         QTableWidgetItem* cell = item(r, c);
+        if (!fresh && cell && was.text == text && was.image == image && was.align == align) continue;
         if (!cell) {
           cell = new QTableWidgetItem;
+          cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
           setItem(r, c, cell);
         }
-        cell->setText(text);
-        cell->setIcon(icon);
-        cell->setTextAlignment(align);
-        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (fresh || was.text != text) cell->setText(ToQString(text));
+        if (fresh || was.image != image) cell->setIcon(iconOf(image));
+        if (fresh || was.align != align) cell->setTextAlignment(align);
+        was.text = std::move(text);
+        was.image = image;
+        was.align = align;
       }
     }
   }
+  // Takes over the model's selection; a selection that already matches is left alone (so an
+  // unchanged refresh neither repaints nor scrolls).
   void syncSelection() {
     TListView* lv = listView();
     if (!lv) return;
     QSignalBlocker block(this);
     QSignalBlocker blockSel(selectionModel());
+    flushRows();
     TListItems* items = lv->GetItems();
-    clearSelection();
+    const int n = std::min(items->GetCount(), rowCount());
     int focus = -1;
-    for (int r = 0; r < items->GetCount() && r < rowCount(); ++r)
-      if (items->GetItem(r)->GetSelected()) {
-        selectionModel()->select(model()->index(r, 0),
-                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (focus < 0) focus = r;
-      }
-    if (focus >= 0) setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
+    bool same = true;
+    for (int r = 0; r < rowCount(); ++r) {
+      const bool want = r < n && items->GetItem(r)->GetSelected();
+      if (want && focus < 0) focus = r;
+      if (same && want != selectionModel()->isRowSelected(r, QModelIndex())) same = false;
+    }
+    if (!same) {
+      clearSelection();
+      for (int r = 0; r < n; ++r)
+        if (items->GetItem(r)->GetSelected())
+          selectionModel()->select(model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    if (focus >= 0 && currentRow() != focus) setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
   }
+  // Changes of the rows are taken over once the model's handler has returned (or at once
+  // when the selection changes): a list emptied and filled again row by row, without
+  // BeginUpdate, is then compared whole with what is shown.
+  void rowsChanged() {
+    if (rowsPending_) return;
+    rowsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (rowsPending_ && control_) syncSelection();
+    });
+  }
+  void flushRows() {
+    if (!rowsPending_) return;
+    rowsPending_ = false;
+    rebuild();
+  }
+  std::vector<std::vector<Shown>> shown_;
+  bool rowsPending_ = false;
+  std::vector<String> captions_;
+  std::vector<int> widths_;
+  TImageList* iconList_ = nullptr;
+  unsigned iconChanges_ = 0;
+  std::vector<QIcon> icons_;
+  std::vector<bool> iconMade_;
 };
 
 // ---------------------------------------------------------------------------------------

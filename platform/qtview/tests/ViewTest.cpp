@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -474,6 +475,177 @@ TEST_F(QtViewTest, ListChoicesReachTheirEvents) {
   EXPECT_TRUE(qt->item(2, 0)->isSelected());
   EXPECT_FALSE(qt->item(1, 0)->isSelected());
   EXPECT_EQ(log, (std::vector<std::string>{"select", "track", "track", "item two on", "item two off", "item three on"}));
+}
+
+// A list refreshed on a timer: the model refills its rows (new items, the same texts) or sets
+// every row again; the view touches only the cells that differ, keeps its items, the
+// selection and the scroll position, and a re-sorted list keeps the selected row selected.
+namespace {
+struct Net {
+  std::string ssid;
+  int signal;
+  int secured;  // picture of the security column, -1 none
+};
+
+void FillNets(TListView* lv, const std::vector<Net>& nets, int select, bool batched = true) {
+  TListItems* rows = lv->GetItems();
+  if (batched) rows->BeginUpdate();
+  rows->Clear();
+  for (const Net& n : nets) {
+    TListItem* row = rows->Add();
+    row->SetCaption("");
+    row->SetImageIndex(-1);
+    row->GetSubItems()->Add(n.ssid);
+    row->GetSubItems()->Add("");
+    row->SetSubItemImage(1, n.secured);
+    row->GetSubItems()->Add(std::to_string(n.signal) + "%");
+  }
+  if (batched) rows->EndUpdate();
+  if (select >= 0) rows->GetItem(select)->SetSelected(true);
+}
+
+// What the table's model reports: cells changed, rows added or removed, resets.
+struct Touches {
+  std::vector<std::pair<QModelIndex, QModelIndex>> changed;
+  int structural = 0;
+  QObject context;  // the connections end with this record
+  explicit Touches(QAbstractItemModel* m) {
+    QObject::connect(m, &QAbstractItemModel::dataChanged, &context,
+                     [this](const QModelIndex& a, const QModelIndex& b) { changed.emplace_back(a, b); });
+    QObject::connect(m, &QAbstractItemModel::rowsInserted, &context, [this] { ++structural; });
+    QObject::connect(m, &QAbstractItemModel::rowsRemoved, &context, [this] { ++structural; });
+    QObject::connect(m, &QAbstractItemModel::modelReset, &context, [this] { ++structural; });
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, &context, [this] { ++structural; });
+  }
+  void clear() {
+    changed.clear();
+    structural = 0;
+  }
+};
+}  // namespace
+
+TEST_F(QtViewTest, RefreshedListTouchesOnlyTheCellsThatChanged) {
+  auto* icons = new TImageList(form);
+  TBitmap key;
+  key.SetImage(Solid(16, 16, 0xFF00C000));
+  icons->AddGraphic(&key);
+  auto* lv = form->Add<TListView>(0, 0, 200, 100, "lvNets");
+  lv->SetViewStyle(vsReport);
+  lv->SetSmallImages(icons);
+  for (int w : {20, 100, 20, 50}) lv->GetColumns()->Add()->SetWidth(w);
+  std::vector<Net> nets;
+  for (int i = 0; i < 60; ++i) nets.push_back({"net" + std::to_string(100 + i), 40 + i % 50, i % 3 ? 0 : -1});
+  FillNets(lv, nets, 0);
+  form->Show();
+
+  auto* qt = Widget<QTableWidget>(lv);
+  ASSERT_NE(qt, nullptr);
+  ASSERT_EQ(qt->rowCount(), 60);
+  EXPECT_EQ(qt->item(5, 1)->text(), "net105");
+  EXPECT_FALSE(qt->item(1, 2)->icon().isNull());
+  EXPECT_TRUE(qt->item(0, 2)->icon().isNull());
+  std::vector<QTableWidgetItem*> items;
+  for (int r = 0; r < qt->rowCount(); ++r)
+    for (int c = 0; c < qt->columnCount(); ++c) items.push_back(qt->item(r, c));
+  auto sameItems = [&] {
+    size_t k = 0;
+    for (int r = 0; r < qt->rowCount(); ++r)
+      for (int c = 0; c < qt->columnCount(); ++c)
+        if (k >= items.size() || items[k++] != qt->item(r, c)) return false;
+    return k == items.size();
+  };
+
+  // The user selects a row far down and the list scrolls to it.
+  lv->GetItems()->GetItem(45)->SetSelected(true);
+  qt->scrollToItem(qt->item(45, 1));
+  const int scrolled = qt->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  Touches t(qt->model());
+
+  // Refilled with the same rows, the selected one selected again: nothing is touched.
+  FillNets(lv, nets, 45);
+  EXPECT_TRUE(t.changed.empty());
+  EXPECT_EQ(t.structural, 0);
+  EXPECT_TRUE(sameItems());
+  // Every row set again to what it shows, one property at a time: nothing either.
+  for (int r = 0; r < 60; ++r) {
+    TListItem* row = lv->GetItems()->GetItem(r);
+    row->SetCaption("");
+    row->SetImageIndex(-1);
+    row->GetSubItems()->Put(2, row->GetSubItems()->Get(2));
+    row->SetSubItemImage(1, row->GetSubItemImage(1));
+  }
+  EXPECT_TRUE(t.changed.empty());
+  // Emptied and filled again row by row, without BeginUpdate, with and without the selection
+  // set again: nothing either.
+  FillNets(lv, nets, 45, false);
+  FillNets(lv, nets, -1, false);
+  lv->GetItems()->GetItem(45)->SetSelected(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(t.changed.empty());
+  EXPECT_EQ(t.structural, 0);
+  EXPECT_TRUE(sameItems());
+  EXPECT_EQ(qt->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(qt->currentRow(), 45);
+
+  // One signal drifts: one cell changes.
+  nets[30].signal = 99;
+  FillNets(lv, nets, 45);
+  ASSERT_EQ(t.changed.size(), 1u);
+  EXPECT_EQ(t.changed[0].first, qt->model()->index(30, 3));
+  EXPECT_EQ(t.changed[0].second, qt->model()->index(30, 3));
+  EXPECT_EQ(qt->item(30, 3)->text(), "99%");
+  // One picture changes: one cell.
+  t.clear();
+  lv->GetItems()->GetItem(7)->SetSubItemImage(1, -1);
+  nets[7].secured = -1;
+  EXPECT_TRUE(SpinUntil([&] { return !t.changed.empty(); })) << "shown once the handler has returned";
+  ASSERT_EQ(t.changed.size(), 1u);
+  EXPECT_EQ(t.changed[0].first, qt->model()->index(7, 2));
+  EXPECT_TRUE(qt->item(7, 2)->icon().isNull());
+  EXPECT_EQ(t.structural, 0);
+  EXPECT_TRUE(sameItems());
+  EXPECT_EQ(qt->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(qt->currentRow(), 45);
+  EXPECT_TRUE(qt->selectionModel()->isRowSelected(45, QModelIndex()));
+  EXPECT_EQ(qt->selectionModel()->selectedRows().size(), 1);
+
+  // Rows that come or go change the row count; the rest stays.
+  t.clear();
+  nets.pop_back();
+  FillNets(lv, nets, 45);
+  EXPECT_TRUE(SpinUntil([&] { return qt->rowCount() == 59; }));
+  EXPECT_TRUE(t.changed.empty());
+  EXPECT_EQ(t.structural, 1);
+  nets.push_back({"late", 10, -1});
+  FillNets(lv, nets, 45);
+  ASSERT_EQ(qt->rowCount(), 60);
+  EXPECT_EQ(qt->item(59, 1)->text(), "late");
+  EXPECT_EQ(qt->item(5, 1), items[5 * 4 + 1]);
+
+  // Sorted by each column, the selected network stays selected in the view.
+  const std::string chosen = lv->GetItems()->GetItem(45)->GetSubItems()->Get(0);
+  for (int col : {2, 0, 1}) {
+    lv->CustomSort(
+        [](LPARAM a, LPARAM b, LPARAM c) {
+          auto key = [c](LPARAM p) {
+            auto* it = reinterpret_cast<TListItem*>(p);
+            return c == 0 ? it->GetSubItems()->Get(0)
+                          : c == 1 ? std::to_string(it->GetSubItemImage(1))
+                                   : std::to_string(1000 - std::stoi(it->GetSubItems()->Get(2)));
+          };
+          return key(b) < key(a) ? 1 : key(a) < key(b) ? -1 : 0;
+        },
+        col);
+    const int row = lv->GetItemIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(SpinUntil([&] { return qt->currentRow() == row; })) << "sorted by " << col;
+    EXPECT_EQ(lv->GetItems()->GetItem(row)->GetSubItems()->Get(0), chosen) << "sorted by " << col;
+    EXPECT_EQ(qt->item(row, 1)->text().toStdString(), chosen) << "sorted by " << col;
+    EXPECT_EQ(qt->currentRow(), row);
+    EXPECT_TRUE(qt->selectionModel()->isRowSelected(row, QModelIndex()));
+    EXPECT_EQ(qt->selectionModel()->selectedRows().size(), 1);
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1276,6 +1276,9 @@ class TImageList : public TComponent {
   bool GetBitmap(int Index, TBitmap* Image);
   bool GetIcon(int Index, TIcon* Icon);
   const TPixelImage* Image(int Index) const;
+  // Counts the changes of the images: a view that keeps copies of them takes them again when
+  // it moved.
+  unsigned GetChangeCount() const { return changes_; }
   VCL_PROPERTY(int, Width, GetWidth, SetWidth);
   VCL_PROPERTY(int, Height, GetHeight, SetHeight);
   VCL_PROPERTY_RO(int, Count, GetCount);
@@ -1288,6 +1291,7 @@ class TImageList : public TComponent {
  private:
   void Changed();
   int width_ = 16, height_ = 16;
+  unsigned changes_ = 0;
   std::vector<TPixelImage> images_;
 };
 

@@ -707,7 +707,10 @@ TCanvas* TImage::GetCanvas() const {
 
 // ---------------------------------------------------------------------------------------
 TImageList::TImageList(TComponent* AOwner) : TComponent(AOwner) {}
-void TImageList::Changed() { if (OnChange) OnChange(this); }
+void TImageList::Changed() {
+  ++changes_;
+  if (OnChange) OnChange(this);
+}
 void TImageList::SetWidth(int v) {
   if (v == width_) return;
   width_ = std::max(v, 1);

@@ -5,14 +5,17 @@
 
 // ---------------------------------------------------------------------------------------
 void TListColumn::SetCaption(const String& v) {
+  if (v == caption_) return;
   caption_ = v;
   if (owner_) owner_->Changed(TViewChange::Items);
 }
 void TListColumn::SetWidth(int v) {
+  if (v == width_) return;
   width_ = v;
   if (owner_) owner_->Changed(TViewChange::Items);
 }
 void TListColumn::SetAlignment(TAlignment v) {
+  if (v == alignment_) return;
   alignment_ = v;
   if (owner_) owner_->Changed(TViewChange::Items);
 }
@@ -46,14 +49,19 @@ int TListColumns::IndexOf(const TListColumn* c) const {
 
 // ---------------------------------------------------------------------------------------
 namespace {
-// Sub-items tell their list view when they change.
+// Sub-items tell their list view when they change; a text set to what it is changes
+// nothing (a list refreshed on a timer sets most of its cells to what they show).
 class TSubItems : public TStringList {
  public:
   explicit TSubItems(TListItem* item) : item_(item) {}
+  void Put(int index, const String& s) override {
+    if (index >= 0 && index < GetCount() && Get(index) == s) return;
+    TStringList::Put(index, s);
+  }
  protected:
   void Changed(Change kind, int index) override {
     TStringList::Changed(kind, index);
-    if (TListView* lv = item_->GetListView()) lv->Changed(TViewChange::Items);
+    item_->Update();
   }
  private:
   TListItem* item_;
@@ -63,10 +71,12 @@ class TSubItems : public TStringList {
 TListItem::TListItem(TListItems* owner) : owner_(owner), subItems_(new TSubItems(this)) {}
 TListItem::~TListItem() { delete subItems_; }
 TListView* TListItem::GetListView() const { return owner_ ? owner_->GetOwnerView() : nullptr; }
+// Within BeginUpdate/EndUpdate of the items the view hears of the change once, at the end.
 void TListItem::Update() {
-  if (TListView* lv = GetListView()) lv->Changed(TViewChange::Items);
+  if (TListView* lv = GetListView()) lv->ItemsChanged();
 }
 void TListItem::SetCaption(const String& v) {
+  if (v == caption_) return;
   caption_ = v;
   Update();
 }
@@ -76,11 +86,13 @@ int TListItem::GetSubItemImage(int i) const {
 }
 void TListItem::SetSubItemImage(int i, int image) {
   if (i < 0 || i >= subItems_->GetCount()) throw EListError("List index out of bounds (" + IntToStr(i) + ")");
+  if (GetSubItemImage(i) == image) return;
   if ((int)subImages_.size() <= i) subImages_.resize((size_t)i + 1, -1);
   subImages_[(size_t)i] = image;
   Update();
 }
 void TListItem::SetImageIndex(int v) {
+  if (v == imageIndex_) return;
   imageIndex_ = v;
   Update();
 }
@@ -90,6 +102,7 @@ void TListItem::SetSelected(bool v) {
   else selected_ = v;
 }
 void TListItem::SetChecked(bool v) {
+  if (v == checked_) return;
   checked_ = v;
   Update();
 }

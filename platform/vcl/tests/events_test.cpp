@@ -300,6 +300,50 @@ TEST_F(EventRules, SettingTheSameValueTellsTheViewNothing) {
   VclSetView(nullptr);
 }
 
+// List items as well: an item set to what it holds tells the view nothing, and a refill
+// between BeginUpdate and EndUpdate (cells, pictures and all) tells it once, at the end.
+TEST_F(EventRules, ListItemsTellTheViewOfChangesOnlyAndOnceInAnUpdate) {
+  struct Counting : IVclView {
+    TControl* watched = nullptr;
+    int changes = 0;
+    void ControlChanged(TControl* c, TViewChange what) override { changes += c == watched && what == TViewChange::Items; }
+  } view;
+  view.watched = F->List;
+  VclSetView(&view);
+  TListItems* rows = F->List->GetItems();
+  auto fill = [rows](const char* signal) {
+    rows->BeginUpdate();
+    rows->Clear();
+    for (int i = 0; i < 3; ++i) {
+      TListItem* row = rows->Add();
+      row->SetCaption("");
+      row->SetImageIndex(i);
+      row->GetSubItems()->Add("net" + std::to_string(i));
+      row->GetSubItems()->Add(signal);
+      row->SetSubItemImage(1, 4);
+    }
+    rows->EndUpdate();
+  };
+  fill("50 %");
+  EXPECT_EQ(view.changes, 1);
+  TListItem* row = rows->GetItem(1);
+  row->SetCaption("");
+  row->SetImageIndex(1);
+  row->SetSubItemImage(1, 4);
+  row->GetSubItems()->Put(1, "50 %");
+  row->SetChecked(false);
+  EXPECT_EQ(view.changes, 1);
+  row->GetSubItems()->Put(1, "51 %");
+  row->SetImageIndex(0);
+  row->SetSubItemImage(1, -1);
+  EXPECT_EQ(view.changes, 4);
+  EXPECT_EQ(row->GetSubItems()->Get(1), "51 %");
+  EXPECT_EQ(row->GetSubItemImage(1), -1);
+  fill("52 %");
+  EXPECT_EQ(view.changes, 5);
+  VclSetView(nullptr);
+}
+
 // A font reaches every control that follows its parent's font, through panels within
 // panels; a control with a font of its own keeps it.  The view hears of each font that
 // changed; a control given a font equal to its own (moved to a parent with the same font)
