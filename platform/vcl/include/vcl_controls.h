@@ -880,6 +880,8 @@ class TComboBox : public TWinControl {
   VCL_PROPERTY(int, DropDownCount, GetDropDownCount, SetDropDownCount);
   VCL_PROPERTY(bool, DroppedDown, GetDroppedDown, SetDroppedDown);
   VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
+  VCL_PROPERTY(int, SelStart, GetSelStart, SetSelStart);
+  VCL_PROPERTY(int, SelLength, GetSelLength, SetSelLength);
   VCL_EVENT(TNotifyEvent, OnChange);
   VCL_EVENT(TNotifyEvent, OnSelect);
   VCL_EVENT(TNotifyEvent, OnDropDown);
