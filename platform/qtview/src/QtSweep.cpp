@@ -137,6 +137,7 @@ class Sweep {
     if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
     watch.stop();
     for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
+    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d\n", tried_[0], tried_[1], tried_[2], tried_[3]);
     for (const auto& [line, w] : g_waits) fprintf(out_, "# waits at line %d: %d, %lld ms\n", line, w.first, w.second);
     fprintf(out_, "sweep: %d controls, %d forms, %zu rows\n", controls_, forms_, rows_.size());
     fflush(out_);
@@ -325,6 +326,7 @@ class Sweep {
         return;
       }
       MoveTo(g);
+      ++tried_[0];
       QWidget* at = QApplication::widgetAt(g);
       if (!at || (at != w && !w->isAncestorOf(at))) {
         // A control placed on this one (a label on a picture) lies within it: that is its
@@ -356,6 +358,7 @@ class Sweep {
   }
 
   void CheckTyping(TControl* c, QWidget* w, int maxLength) {
+    ++tried_[1];
     const String before = c->GetText();
     std::string expected = "12";
     if (maxLength > 0 && static_cast<int>(expected.size()) > maxLength) expected.resize(static_cast<size_t>(maxLength));
@@ -395,6 +398,7 @@ class Sweep {
   }
 
   void CheckPopup(TControl* c, QWidget* w) {
+    ++tried_[2];
     TPopupMenu* m = c->GetPopupMenu();
     const QPoint g = Middle(w);
     size_t before = VclTest::Popups().size();
@@ -417,6 +421,7 @@ class Sweep {
   }
 
   void CheckButtonKeys(TButton* b, QWidget* w) {
+    ++tried_[3];
     int clicks = 0;
     TNotifyEvent onClick = b->OnClick.get();
     const TModalResult result = b->GetModalResult();
@@ -446,6 +451,7 @@ class Sweep {
   std::vector<std::string> strays_;
   std::set<TControl*> done_;
   int controls_ = 0, forms_ = 0;
+  int tried_[4] = {0, 0, 0, 0};  // hit, type, popup, keys
   bool closing_ = false;
 };
 

@@ -349,6 +349,9 @@ void View::FormShown(TForm* f, bool modal) {
   FormWindow* fw = EnsureForm(f, &made);
   // A window made just now is in step with its form already.
   if (!made) fw->sync(TViewChange::Other);
+  // Handlers given since the window was made.
+  for (QWidget* w : fw->findChildren<QWidget*>())
+    if (ControlWidget* cw = AsControlWidget(w)) UpdateMouseThrough(cw);
   fw->applyFlags(modal);
   fw->applyGeometry();
   fw->show();

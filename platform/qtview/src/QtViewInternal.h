@@ -128,6 +128,8 @@ class ControlWidget {
 ControlWidget* CreateControlWidget(TControl* c, QWidget* parent);
 // The presenting part of a widget, or null.
 ControlWidget* AsControlWidget(QWidget* w);
+// Whether a label lets the mouse through to what lies beneath (it does nothing with it).
+void UpdateMouseThrough(ControlWidget* cw);
 
 // Mouse input shared by the widget kinds.
 struct MouseInput {

@@ -210,6 +210,19 @@ void ApplyBackground(QWidget* w, TColor color, bool fill) {
 }
 }  // namespace
 
+// A label that does nothing with the mouse (no handler, hint or cursor of its own) lets it
+// through to what lies beneath: a text laid over part of a button or of a window's caption
+// bar does not make that part dead.  Looked at again whenever its form is shown, so that
+// handlers given later count.
+void UpdateMouseThrough(ControlWidget* cw) {
+  TControl* c = cw->control();
+  if (!c || !dynamic_cast<TLabel*>(c)) return;
+  const bool through = !c->OnClick && !c->OnDblClick && !c->OnMouseDown && !c->OnMouseUp && !c->OnMouseMove &&
+                       !c->OnMouseEnter && !c->OnMouseLeave && !c->OnMouseWheel && !c->GetPopupMenu() &&
+                       EffectiveHint(c).empty() && c->GetCursor() == crDefault;
+  cw->widget()->setAttribute(Qt::WA_TransparentForMouseEvents, through);
+}
+
 void ControlWidget::sync(TViewChange what) {
   if (!control_) return;
   SyncScope s(syncing_);
@@ -233,14 +246,7 @@ void ControlWidget::syncCommon(TViewChange what) {
     if (c->GetCursor() == crDefault) w->unsetCursor();
     else w->setCursor(ToCursorShape(c->GetCursor()));
     w->setMouseTracking(true);
-    // A label that does nothing with the mouse (no handler, hint or cursor of its own) lets
-    // it through to what lies beneath: a text laid over part of a button or a window's
-    // caption bar does not make that part dead.
-    if (dynamic_cast<TLabel*>(c))
-      w->setAttribute(Qt::WA_TransparentForMouseEvents,
-                      !c->OnClick && !c->OnDblClick && !c->OnMouseDown && !c->OnMouseUp && !c->OnMouseMove &&
-                          !c->OnMouseEnter && !c->OnMouseLeave && !c->OnMouseWheel && !c->GetPopupMenu() &&
-                          hint.empty() && c->GetCursor() == crDefault);
+    UpdateMouseThrough(this);
   }
   if (all || what == TViewChange::Visible) w->setVisible(c->GetVisible());
 }

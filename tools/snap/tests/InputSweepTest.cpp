@@ -154,7 +154,9 @@ TEST(InputSweep, EveryControlOfBothProgramsTakesRealInput) {
     SCOPED_TRACE(p.program);
     const Report r = Read(root / (std::string(p.program) + ".txt"));
     ASSERT_TRUE(r.complete) << "the sweep did not finish\n" << r.notes;
-    printf("%s: %d controls in %d forms tried\n", p.program, r.controls, r.forms);
+    const size_t tried = r.notes.find("# tried:");
+    printf("%s: %d controls in %d forms; %s\n", p.program, r.controls, r.forms,
+           tried == std::string::npos ? "" : r.notes.substr(tried + 2, r.notes.find('\n', tried) - tried - 2).c_str());
     EXPECT_GE(r.forms, p.forms) << r.notes;
     EXPECT_GT(r.controls, r.forms) << r.notes;
     EXPECT_TRUE(r.rows.empty()) << Table(p.program, r.rows) << r.notes;
