@@ -1,5 +1,6 @@
 // Every window of both programs with a real mouse and keyboard: each program runs under its
-// own virtual X server with a window manager (openbox), and snap's input sweep shows every
+// own virtual X server with a window manager (openbox; Stelvon twice, the second time with
+// Wi-Fi Direct on), and snap's input sweep shows every
 // form and every page of it and tries each visible, enabled control with X input (xdotool):
 // the widget under its middle is its own, an edit or drop-down combo takes typed text, a
 // control with a popup menu opens it on a right-click and on the menu key, a push button
@@ -134,32 +135,46 @@ TEST(InputSweep, EveryControlOfBothProgramsTakesRealInput) {
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); skipped";
   const fs::path root = fs::temp_directory_path() / ("input-sweep-" + std::to_string(getpid()));
   fs::create_directories(root);
+  // Stelvon runs twice: as it starts on a new adapter, and with Wi-Fi Direct switched on
+  // (its map, whose pictures carry popup menus, is shown then).
   const struct {
+    const char* name;
     const char* program;
     int forms;  // every form the program makes at its start
-  } programs[] = {{"Stelvon", 23}, {"Brimmar", 9}};
+    const char* state;  // the simulated adapter's stored state to start from
+  } programs[] = {{"Stelvon", "Stelvon", 23, ""},
+                  {"Stelvon-WiFiDirect", "Stelvon", 23, "[State]\nVersion=1\nWiFiDirectFlag=1\n"},
+                  {"Brimmar", "Brimmar", 9, ""}};
   std::vector<pid_t> runs;
   for (const auto& p : programs) {
-    const fs::path out = root / (std::string(p.program) + ".txt");
+    const fs::path out = root / (std::string(p.name) + ".txt");
+    std::vector<std::string> env{"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program,
+                                 "VO_SWEEP_OUT=" + out.string()};
+    if (*p.state) {
+      const fs::path state = root / (std::string(p.name) + "-state");
+      fs::create_directories(state);
+      std::ofstream(state / "vowlapi.state") << p.state;
+      env.push_back("VO_SWEEP_STATE=" + state.string());
+    }
     runs.push_back(Start({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", Self(),
-                          "--gtest_filter=InputSweepInner.Run"},
-                         {"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program, "VO_SWEEP_OUT=" + out.string()}));
+                          "--gtest_filter=InputSweepInner.Run"}, env));
     ASSERT_GT(runs.back(), 0);
     // The next virtual server is chosen once this one holds its display (xvfb-run -a picks
     // the first free one).
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(out.string() + ".started"); }, 60)) << p.program << " did not start";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(out.string() + ".started"); }, 60)) << p.name << " did not start";
   }
-  for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(Finish(runs[i], 540), 0) << programs[i].program << ": the inner run failed (its output is above)";
+  for (size_t i = 0; i < runs.size(); ++i)
+    EXPECT_EQ(Finish(runs[i], 540), 0) << programs[i].name << ": the inner run failed (its output is above)";
   for (const auto& p : programs) {
-    SCOPED_TRACE(p.program);
-    const Report r = Read(root / (std::string(p.program) + ".txt"));
+    SCOPED_TRACE(p.name);
+    const Report r = Read(root / (std::string(p.name) + ".txt"));
     ASSERT_TRUE(r.complete) << "the sweep did not finish\n" << r.notes;
     const size_t tried = r.notes.find("# tried:");
-    printf("%s: %d controls in %d forms; %s\n", p.program, r.controls, r.forms,
+    printf("%s: %d controls in %d forms; %s\n", p.name, r.controls, r.forms,
            tried == std::string::npos ? "" : r.notes.substr(tried + 2, r.notes.find('\n', tried) - tried - 2).c_str());
     EXPECT_GE(r.forms, p.forms) << r.notes;
     EXPECT_GT(r.controls, r.forms) << r.notes;
-    EXPECT_TRUE(r.rows.empty()) << Table(p.program, r.rows) << r.notes;
+    EXPECT_TRUE(r.rows.empty()) << Table(p.name, r.rows) << r.notes;
   }
   fs::remove_all(root);
 }
@@ -179,7 +194,9 @@ TEST(InputSweepInner, Run) {
   // No session bus on the virtual display: Qt's bus client stays idle.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("QT_ACCESSIBILITY", "0", 1);
-  const std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --sweep " + out + " --timeout 480 --delay 1500 " + program;
+  std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --sweep " + out + " --timeout 480 --delay 2000 ";
+  if (const char* state = getenv("VO_SWEEP_STATE")) cmd += std::string("--state ") + state + " ";
+  cmd += program;
   const std::string output = RunCommand(cmd, &code);
   EXPECT_EQ(code, 0) << output;
   kill(wm, SIGTERM);
