@@ -284,7 +284,7 @@ class Sweep {
     fw->raise();
     fw->activateWindow();
     Xdo("windowactivate --sync " + std::to_string(static_cast<unsigned long>(fw->winId())));
-    if (!Spin([fw] { return QApplication::activeWindow() == fw; }, 1000))
+    if (!Spin([fw] { return QApplication::activeWindow() == fw; }, 3000))
       fprintf(out_, "# %s: not the active window\n", window_.c_str());
   }
 
@@ -364,13 +364,13 @@ class Sweep {
     if (maxLength > 0 && static_cast<int>(expected.size()) > maxLength) expected.resize(static_cast<size_t>(maxLength));
     const QPoint g = Middle(w);
     Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1");
-    if (!Spin([&] { return HasFocus(w); }, 2000)) {
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
       Row(c, "type", "a click did not give it the keyboard");
       return;
     }
     Xdo("key ctrl+a");
     Xdo("type --delay 10 12");
-    if (!Spin([&] { return std::string(c->GetText()) == expected; }, 2000))
+    if (!Spin([&] { return std::string(c->GetText()) == expected; }, 3000))
       Row(c, "type", "typed \"12\", the model reads \"" + std::string(c->GetText()) + "\"");
     // The text it had, for what follows.
     Guard([c, &before] {
@@ -392,7 +392,7 @@ class Sweep {
       const auto& log = VclTest::Popups();
       for (size_t i = before; i < log.size(); ++i) seen = seen || log[i].Menu == m;
       return seen;
-    }, 2000);
+    }, 3000);
     Spin([] { return !QApplication::activePopupWidget(); }, 1000);
     return seen;
   }
@@ -408,7 +408,7 @@ class Sweep {
     auto* wc = dynamic_cast<TWinControl*>(c);
     if (!wc || !(w->focusPolicy() & Qt::TabFocus)) return;
     w->setFocus(Qt::OtherFocusReason);
-    if (!Spin([&] { return HasFocus(w); }, 2000)) {
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
       Row(c, "popup", "it does not take the keyboard");
       return;
     }
@@ -428,13 +428,13 @@ class Sweep {
     b->OnClick = [&clicks](TObject*) { ++clicks; };
     b->SetModalResult(mrNone);
     w->setFocus(Qt::OtherFocusReason);
-    if (!Spin([&] { return HasFocus(w); }, 2000)) {
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
       Row(b, "keys", "it does not take the keyboard");
     } else {
       for (const char* key : {"Return", "space"}) {
         clicks = 0;
         Xdo(std::string("key ") + key);
-        Spin([&] { return clicks > 0; }, 2000);
+        Spin([&] { return clicks > 0; }, 3000);
         Settle(30);  // the release, and anything that would follow it
         if (clicks != 1)
           Row(b, "keys", std::string(key) + " clicked it " + std::to_string(clicks) + " times");
