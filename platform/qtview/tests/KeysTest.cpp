@@ -4,6 +4,7 @@
 // both programs are tried with X input by snap's sweep: tools/snap/tests/InputSweepTest.)
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 
 #include "../src/QtViewInternal.h"
 #include "VoQtViewQt.h"
@@ -160,6 +162,38 @@ TEST_F(ViewKeys, MenuKeyOpensThePopupMenuOfTheFocusedControl) {
     QTest::keyClick(combo, key, mods);
     ASSERT_EQ(VclTest::Popups().size(), before + 1);
     EXPECT_EQ(VclTest::Popups().back().Menu, menu);
+  }
+}
+
+// The right button's release over a list view, a list box or a picture opens its popup
+// menu (a list view handed its releases to the model without that path).
+TEST_F(ViewKeys, RightClickOpensThePopupMenuOfEveryKindOfControl) {
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(form);
+  item->SetCaption("Sort by signal");
+  menu->GetItems()->Add(item);
+  auto* list = form->Add<TListView>(10, 80, "lvApList");
+  list->SetViewStyle(vsReport);
+  list->GetColumns()->Add()->SetCaption("SSID");
+  list->GetItems()->Add()->SetCaption("CorvaneHome");
+  auto* box = form->Add<TListBox>(100, 80, "lbList");
+  box->GetItems()->Add("one");
+  auto* picture = form->Add<TImage>(200, 80, "ImgDevice");
+  for (TControl* c : std::initializer_list<TControl*>{list, box, picture}) {
+    SCOPED_TRACE(c->GetName());
+    c->SetPopupMenu(menu);
+    QWidget* w = VoQtWidget(c);
+    ASSERT_NE(w, nullptr);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) w = area->viewport();
+    const size_t before = VclTest::Popups().size();
+    QTimer::singleShot(0, [] {
+      SpinUntil([] { return QApplication::activePopupWidget() != nullptr; });
+      if (QWidget* m = QApplication::activePopupWidget()) m->close();
+    });
+    QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(VclTest::Popups().size(), before + 1);
+    EXPECT_EQ(VclTest::Popups().back().Menu, menu);
+    EXPECT_EQ(menu->PopupComponent, c);
   }
 }
 
