@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -279,13 +280,20 @@ class Sweep {
     saved.clear();
   }
 
+  // Makes the form's window the active one (another window of the program may have taken
+  // the keyboard meanwhile: a notice that popped up); tries a few times.
   void Activate(QWidget* fw) {
-    if (QApplication::activeWindow() == fw) return;
-    fw->raise();
-    fw->activateWindow();
-    Xdo("windowactivate --sync " + std::to_string(static_cast<unsigned long>(fw->winId())));
-    if (!Spin([fw] { return QApplication::activeWindow() == fw; }, 3000))
-      fprintf(out_, "# %s: not the active window\n", window_.c_str());
+    fw_ = fw;
+    for (int i = 0; i < 3 && QApplication::activeWindow() != fw; ++i) {
+      fw->raise();
+      fw->activateWindow();
+      Xdo("windowactivate " + std::to_string(static_cast<unsigned long>(fw->winId())));
+      Spin([fw] { return QApplication::activeWindow() == fw; }, 2000);
+    }
+    if (QApplication::activeWindow() != fw) fprintf(out_, "# %s: not the active window\n", window_.c_str());
+  }
+  void Activate() {
+    if (fw_) Activate(fw_);
   }
 
   void SweepScope(TForm* f, TWinControl* root) {
@@ -363,8 +371,13 @@ class Sweep {
     std::string expected = "12";
     if (maxLength > 0 && static_cast<int>(expected.size()) > maxLength) expected.resize(static_cast<size_t>(maxLength));
     const QPoint g = Middle(w);
-    Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1");
-    if (!Spin([&] { return HasFocus(w); }, 3000)) {
+    bool focused = false;
+    for (int i = 0; i < 2 && !focused; ++i) {
+      Activate();
+      Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1");
+      focused = Spin([&] { return HasFocus(w); }, 3000);
+    }
+    if (!focused) {
       Row(c, "type", "a click did not give it the keyboard");
       return;
     }
@@ -407,6 +420,7 @@ class Sweep {
     // The menu key goes to the control that has the keyboard: only a windowed one can.
     auto* wc = dynamic_cast<TWinControl*>(c);
     if (!wc || !(w->focusPolicy() & Qt::TabFocus)) return;
+    Activate();
     w->setFocus(Qt::OtherFocusReason);
     if (!Spin([&] { return HasFocus(w); }, 3000)) {
       Row(c, "popup", "it does not take the keyboard");
@@ -427,6 +441,7 @@ class Sweep {
     const TModalResult result = b->GetModalResult();
     b->OnClick = [&clicks](TObject*) { ++clicks; };
     b->SetModalResult(mrNone);
+    Activate();
     w->setFocus(Qt::OtherFocusReason);
     if (!Spin([&] { return HasFocus(w); }, 3000)) {
       Row(b, "keys", "it does not take the keyboard");
@@ -446,6 +461,7 @@ class Sweep {
   }
 
   FILE* out_;
+  QPointer<QWidget> fw_;  // the window of the form swept now
   std::string window_;
   std::vector<std::array<std::string, 4>> rows_;
   std::vector<std::string> strays_;
