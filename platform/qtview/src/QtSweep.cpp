@@ -151,7 +151,15 @@ class Sweep {
     return false;
   }
 
+  // A shortfall, unless the program itself hid or disabled the control (or its window)
+  // meanwhile: its timers run on while the sweep works.
   void Row(TControl* c, const std::string& check, const std::string& what) {
+    QWidget* w = VoQtWidget(c);
+    if (!c->Showing() || !EnabledChain(c) || !w || !w->isVisible() || (fw_ && !fw_->isVisible())) {
+      fprintf(out_, "# %s: %s %s: %s, but the program hid or disabled it meanwhile\n", window_.c_str(),
+              Describe(c).c_str(), check.c_str(), what.c_str());
+      return;
+    }
     rows_.push_back({window_, Describe(c), check, what});
   }
 
@@ -284,13 +292,18 @@ class Sweep {
   // the keyboard meanwhile: a notice that popped up); tries a few times.
   void Activate(QWidget* fw) {
     fw_ = fw;
-    for (int i = 0; i < 3 && QApplication::activeWindow() != fw; ++i) {
+    for (int i = 0; i < 3 && fw->isVisible() && QApplication::activeWindow() != fw; ++i) {
       fw->raise();
       fw->activateWindow();
       Xdo("windowactivate " + std::to_string(static_cast<unsigned long>(fw->winId())));
       Spin([fw] { return QApplication::activeWindow() == fw; }, 2000);
     }
-    if (QApplication::activeWindow() != fw) fprintf(out_, "# %s: not the active window\n", window_.c_str());
+    if (QWidget* a = QApplication::activeWindow(); a != fw && fw->isVisible()) {
+      TControl* other = OwnerOf(a);
+      fprintf(out_, "# %s: not the active window (%s is; modal %s, popup %s)\n", window_.c_str(),
+              a ? Describe(other).c_str() : "none", QApplication::activeModalWidget() ? "yes" : "no",
+              QApplication::activePopupWidget() ? "yes" : "no");
+    }
   }
   void Activate() {
     if (fw_) Activate(fw_);

@@ -146,6 +146,7 @@ TEST(InputSweep, EveryControlOfBothProgramsTakesRealInput) {
                   {"Stelvon-WiFiDirect", "Stelvon", 23, "[State]\nVersion=1\nWiFiDirectFlag=1\n"},
                   {"Brimmar", "Brimmar", 9, ""}};
   std::vector<pid_t> runs;
+  int display = 400 + getpid() % 300;
   for (const auto& p : programs) {
     const fs::path out = root / (std::string(p.name) + ".txt");
     std::vector<std::string> env{"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program,
@@ -156,12 +157,15 @@ TEST(InputSweep, EveryControlOfBothProgramsTakesRealInput) {
       std::ofstream(state / "vowlapi.state") << p.state;
       env.push_back("VO_SWEEP_STATE=" + state.string());
     }
-    runs.push_back(Start({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", Self(),
+    // A display of its own, away from the numbers that xvfb-run -a hands out from 99 on:
+    // another test's server on the same display would take the keyboard.
+    while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) display += 7;
+    runs.push_back(Start({"xvfb-run", "-n", std::to_string(display), "-s", "-screen 0 1280x1024x24", Self(),
                           "--gtest_filter=InputSweepInner.Run"}, env));
     ASSERT_GT(runs.back(), 0);
-    // The next virtual server is chosen once this one holds its display (xvfb-run -a picks
-    // the first free one).
+    // The next display is chosen once this one is taken.
     EXPECT_TRUE(WaitFor([&] { return fs::exists(out.string() + ".started"); }, 60)) << p.name << " did not start";
+    display += 7;
   }
   for (size_t i = 0; i < runs.size(); ++i)
     EXPECT_EQ(Finish(runs[i], 540), 0) << programs[i].name << ": the inner run failed (its output is above)";
@@ -184,13 +188,23 @@ TEST(InputSweepInner, Run) {
   if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   const std::string out = getenv("VO_SWEEP_OUT"), program = getenv("VO_SWEEP_PROGRAM");
   std::ofstream(out + ".started") << getenv("DISPLAY") << "\n";
-  const pid_t wm = Start({"openbox"}, {}, true);
-  ASSERT_GT(wm, 0);
-  int code = -1;
-  EXPECT_TRUE(WaitFor([] {
+  // The window manager; a second try when the first did not come up (a loaded machine).
+  auto wmUp = [] {
     int rc = -1;
     return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &rc).find("window id") != std::string::npos;
-  }, 30)) << "openbox did not start";
+  };
+  pid_t wm = -1;
+  for (int attempt = 0; attempt < 2 && !wmUp(); ++attempt) {
+    if (wm > 0) {
+      kill(wm, SIGTERM);
+      Finish(wm, 10);
+    }
+    wm = Start({"openbox"}, {}, true);
+    ASSERT_GT(wm, 0);
+    WaitFor(wmUp, 30);
+  }
+  ASSERT_TRUE(wmUp()) << "openbox did not start";
+  int code = -1;
   // No session bus on the virtual display: Qt's bus client stays idle.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("QT_ACCESSIBILITY", "0", 1);
@@ -199,6 +213,8 @@ TEST(InputSweepInner, Run) {
   cmd += program;
   const std::string output = RunCommand(cmd, &code);
   EXPECT_EQ(code, 0) << output;
-  kill(wm, SIGTERM);
-  Finish(wm, 10);
+  if (wm > 0) {
+    kill(wm, SIGTERM);
+    Finish(wm, 10);
+  }
 }
