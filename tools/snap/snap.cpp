@@ -1,7 +1,7 @@
 // snap: renders windows of a program to PNG files, for reviewing what a user sees.
 //
 //   snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]
-//        [--x11] [--check] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
+//        [--x11] [--check] [--sweep FILE] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
 //
 // PROGRAM is a program of the program directory (the directory snap lives in), with or
 // without its ".exe" ("Stelvon", "QtDemo.exe").  It runs on Qt's offscreen platform (with
@@ -18,6 +18,10 @@
 // that look enabled, "&&" shown; format in platform/qtview/src/QtSnapCheck.cpp).  Then the
 // program ends.  Exit code 0 when
 // every picture was written.
+//
+// With --sweep (on the X server of DISPLAY, which needs a window manager and xdotool) no
+// pictures are taken: after DELAY ms the program tries every control of every form with real
+// mouse and keyboard input and writes what falls short to FILE (see the view's QtSweep.cpp).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -43,7 +47,7 @@ namespace {
 void Usage() {
   fprintf(stderr,
           "usage: snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]\n"
-          "            [--x11] [--check] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
+          "            [--x11] [--check] [--sweep FILE] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
 }
 
 std::string ProgramDir() {
@@ -98,7 +102,7 @@ std::string MakeTempDir(const char* tag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scenario, out = ".", state;
+  std::string scenario, out = ".", state, sweep;
   int delayMs = 1500, settleMs = 0, timeoutS = 60;
   bool x11 = false, check = false;
   std::vector<std::string> positional, programArgs;
@@ -121,6 +125,10 @@ int main(int argc, char** argv) {
     else if (a == "--settle") settleMs = atoi(value("--settle").c_str());
     else if (a == "--x11") x11 = true;
     else if (a == "--check") check = true;
+    else if (a == "--sweep") {
+      sweep = value("--sweep");
+      x11 = true;
+    }
     else if (a == "--timeout") timeoutS = atoi(value("--timeout").c_str());
     else if (a == "-h" || a == "--help") {
       Usage();
@@ -182,7 +190,8 @@ int main(int argc, char** argv) {
 
   // The program's environment: ours, with the snapshot settings in place of any present.
   std::vector<std::string> env;
-  const char* replaced[] = {"QT_QPA_PLATFORM=", "VO_QT_SNAP_", "VOSIM_SCENARIO=", "VOSIM_STATE_DIR=", "XDG_RUNTIME_DIR="};
+  const char* replaced[] = {"QT_QPA_PLATFORM=", "VO_QT_SNAP_", "VO_QT_SWEEP_", "VOSIM_SCENARIO=", "VOSIM_STATE_DIR=",
+                            "XDG_RUNTIME_DIR="};
   for (char** e = environ; *e; ++e) {
     bool skip = false;
     for (const char* r : replaced) skip = skip || strncmp(*e, r, strlen(r)) == 0;
@@ -208,6 +217,7 @@ int main(int argc, char** argv) {
   env.push_back("VOSIM_STATE_DIR=" + state);
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
   if (!scenario.empty()) env.push_back("VOSIM_SCENARIO=" + scenario);
+  if (!sweep.empty()) env.push_back("VO_QT_SWEEP_OUT=" + Absolute(sweep));
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

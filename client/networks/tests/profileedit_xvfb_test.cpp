@@ -1,6 +1,6 @@
 // End to end under a virtual X server: the profile editor opened for a new profile appears
-// as a real window showing the wireless page with the default name; a click on Cancel
-// closes it and nothing is stored.  A press of the adapter's WPS button, at a time the
+// as a real window showing the wireless page with the default name; a network's name typed
+// into the SSID box reaches the profile; a click on Cancel closes it and nothing is stored.  A press of the adapter's WPS button, at a time the
 // scenario sets, opens the editor on its WPS connect page; the push-button run stores the
 // access point's credential and the client connects with it.
 //
@@ -67,8 +67,14 @@ TEST_F(ProfileEditXvfbInner, Run) {
   EXPECT_FALSE(E()->BtnProfileBack->GetEnabled());
   if (const char* keep = getenv("VO_PROFILEEDIT_SHOT")) VoQtGrabForm(E()).save(keep);
 
-  // The user types an SSID, then clicks Cancel on the screen.
-  E()->FrameProfileEditWireless->cboxSSID->UserSetText("CorvaneHome");
+  // The user clicks the SSID box and types a network's name, then clicks Cancel on the
+  // screen.
+  TComboBox* ssid = E()->FrameProfileEditWireless->cboxSSID;
+  QWidget* ssidBox = VoQtWidget(ssid);
+  ASSERT_NE(ssidBox, nullptr);
+  EXPECT_TRUE(VoXvfb::ClickUntil(ssidBox, [&] { return ssidBox->hasFocus(); }));
+  VoXvfb::Shell("xdotool type --delay 20 CorvaneHome");
+  EXPECT_TRUE(SpinUntil([&] { return ssid->GetText() == "CorvaneHome"; })) << "the model reads \"" << ssid->GetText() << "\"";
   QWidget* cancel = VoQtWidget(E()->BtnProfileCancel);
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(VoXvfb::ClickUntil(cancel, [&] { return !E()->GetVisible(); }));

@@ -392,6 +392,11 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
       int settle = 0;
       if (const char* d = getenv("VO_QT_SNAP_SETTLE_MS")) settle = std::clamp(atoi(d), 0, 600000);
       QObject::connect(snapTimer.get(), &QTimer::timeout, [settle] {
+        // The input sweep in place of the pictures.
+        if (const char* sweep = getenv("VO_QT_SWEEP_OUT"); sweep && *sweep) {
+          voqt::StartInputSweep(sweep);
+          return;
+        }
         if (settle == 0) {
           RunSnapshots();
           return;

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -255,14 +257,43 @@ void View::BuildChildren(TWinControl* parent, QWidget* parentWidget) {
   Restack(parent);
 }
 
+// Pictures and labels lie beneath the windowed controls, group boxes beneath the other
+// windowed controls.  A group box is only a frame, and the platform lets the mouse through
+// it to what lies beneath: so the pictures and labels that lie within a group box (drawn
+// there, though the group box is not their parent) are stacked just above it, and take
+// their own clicks, as every windowed control over it does.
 void View::Restack(TWinControl* parent) {
   const auto& kids = parent->ChildControls();
-  for (int pass = 0; pass < 2; ++pass)
+  std::vector<const TControl*> boxes;
+  for (TControl* c : kids)
+    if (dynamic_cast<TGroupBox*>(c)) boxes.push_back(c);
+  auto overBox = [&boxes](const TControl* c) {
+    for (const TControl* b : boxes)
+      if (c->GetLeft() >= b->GetLeft() && c->GetTop() >= b->GetTop() &&
+          c->GetLeft() + c->GetWidth() <= b->GetLeft() + b->GetWidth() &&
+          c->GetTop() + c->GetHeight() <= b->GetTop() + b->GetHeight())
+        return true;
+    return false;
+  };
+  auto layer = [&](const TControl* c) {
+    if (!dynamic_cast<const TWinControl*>(c)) return overBox(c) ? 2 : 0;
+    return dynamic_cast<const TGroupBox*>(c) ? 1 : 3;
+  };
+  for (int pass = 0; pass < 4; ++pass)
     for (TControl* c : kids) {
-      bool windowed = dynamic_cast<TWinControl*>(c) != nullptr;
-      if (windowed != (pass == 1)) continue;
+      if (layer(c) != pass) continue;
       if (QWidget* w = WidgetOf(c)) w->raise();
     }
+}
+
+// Whether the stacking of this control's parent depends on its place: it lies among group
+// boxes (or is one).
+bool View::PlaceDecidesStacking(TControl* c) const {
+  TWinControl* p = c->GetParent();
+  if (!p) return false;
+  for (TControl* k : p->ChildControls())
+    if (dynamic_cast<TGroupBox*>(k)) return true;
+  return false;
 }
 
 void View::Forget(QWidget* w) {
@@ -335,6 +366,10 @@ void View::ControlChanged(TControl* c, TViewChange what) {
           if (what == TViewChange::Font ? k->GetParentFont() : k->GetParentColor()) ControlChanged(k, what);
       return;
     }
+    case TViewChange::Bounds:
+      cw->sync(what);
+      if (!c->AsForm() && PlaceDecidesStacking(c)) Restack(c->GetParent());
+      return;
     default:
       cw->sync(what);
   }
@@ -350,6 +385,9 @@ void View::FormShown(TForm* f, bool modal) {
   FormWindow* fw = EnsureForm(f, &made);
   // A window made just now is in step with its form already.
   if (!made) fw->sync(TViewChange::Other);
+  // Handlers given since the window was made.
+  for (QWidget* w : fw->findChildren<QWidget*>())
+    if (ControlWidget* cw = AsControlWidget(w)) UpdateMouseThrough(cw);
   fw->applyFlags(modal);
   fw->applyGeometry();
   fw->show();
@@ -653,9 +691,7 @@ bool View::RunLoop(const std::function<bool()>& done, TForm*) { return loop_ && 
 
 void View::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-namespace {
-// "Text files (*.txt)|*.txt|All (*.*)|*.*" as Qt's "Text files (*.txt);;All (*.*)".
-QString ToQtFilter(const String& filter) {
+QStringList ToQtFilters(const String& filter) {
   QStringList parts = ToQString(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -666,30 +702,95 @@ QString ToQtFilter(const String& filter) {
     else name = name.left(name.indexOf('(')).trimmed() + " (" + pattern + ")";
     out << name;
   }
-  return out.join(";;");
+  return out;
 }
+
+bool IsWildcardName(const QString& name) { return name.contains('*') || name.contains('?'); }
+
+FileDialogStart PlanFileDialog(const String& filter, int filterIndex, const String& fileName) {
+  FileDialogStart s;
+  s.filters = ToQtFilters(filter);
+  if (filterIndex - 1 >= 0 && filterIndex - 1 < s.filters.size()) s.selected = filterIndex - 1;
+  const QString name = ToQString(fileName);
+  // Only the name's last part can be a pattern; a folder before it is where the dialog opens.
+  const QString last = name.mid(name.lastIndexOf('/') + 1);
+  if (IsWildcardName(last)) {
+    s.filters.prepend(last);
+    s.selected = 0;
+    s.patternFirst = true;
+  } else {
+    s.name = name;
+  }
+  return s;
+}
+
+namespace {
+// The file dialog with the platform's name box: a pattern typed there and confirmed filters
+// the listing (as the first name filter, selected) instead of naming a file.
+class PatternFileDialog : public QFileDialog {
+ public:
+  PatternFileDialog(const QString& caption, const QString& dir) : QFileDialog(nullptr, caption, dir) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+  }
+  void setFilters(const QStringList& filters, bool patternFirst) {
+    own_ = filters;
+    if (patternFirst) {
+      pattern_ = own_.takeFirst();
+    }
+    apply();
+  }
+  // The filter the user has chosen among the caller's own (-1: a pattern of the name box).
+  int ownFilter() const { return static_cast<int>(own_.indexOf(selectedNameFilter())); }
+  void accept() override {
+    auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = box ? box->text().trimmed() : QString();
+    const int slash = static_cast<int>(typed.lastIndexOf('/'));
+    const QString last = typed.mid(slash + 1);
+    if (!IsWildcardName(last)) {
+      QFileDialog::accept();
+      return;
+    }
+    if (slash >= 0) {
+      const QString dir = typed.left(slash + 1);
+      setDirectory(QDir(directory()).absoluteFilePath(dir));
+    }
+    pattern_ = last;
+    apply();
+    if (box) box->clear();
+  }
+
+ private:
+  void apply() {
+    QStringList all = own_;
+    if (!pattern_.isEmpty()) all.prepend(pattern_);
+    if (all.isEmpty()) return;
+    setNameFilters(all);
+    if (!pattern_.isEmpty()) selectNameFilter(pattern_);
+  }
+  QStringList own_;
+  QString pattern_;
+};
 }  // namespace
 
 bool View::FileDialog(TOpenDialog* d) {
   AwaitFontWarmup();
-  QString filter = ToQtFilter(d->Filter);
-  QStringList filters = filter.split(";;", Qt::SkipEmptyParts);
-  QFileDialog dlg(nullptr, ToQString(d->Title), ToQString(d->InitialDir));
-  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  const FileDialogStart start = PlanFileDialog(d->Filter, d->FilterIndex, d->FileName);
+  QString dir = ToQString(d->InitialDir);
+  const QString initial = ToQString(d->FileName);
+  if (start.patternFirst && initial.contains('/')) dir = QDir(dir).absoluteFilePath(initial.left(initial.lastIndexOf('/') + 1));
+  PatternFileDialog dlg(ToQString(d->Title), dir);
   dlg.setAcceptMode(d->IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dlg.setFileMode(d->IsSave() ? QFileDialog::AnyFile
                               : (d->Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   if (d->IsSave() && !d->Options.Contains(ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (!filters.isEmpty()) {
-    dlg.setNameFilters(filters);
-    int idx = d->FilterIndex - 1;
-    if (idx >= 0 && idx < filters.size()) dlg.selectNameFilter(filters[idx]);
-  }
+  dlg.setFilters(start.filters, start.patternFirst);
+  if (!start.patternFirst && start.selected >= 0) dlg.selectNameFilter(start.filters[start.selected]);
   if (!d->DefaultExt.empty()) dlg.setDefaultSuffix(ToQString(d->DefaultExt));
-  if (!d->FileName.empty()) dlg.selectFile(ToQString(d->FileName));
+  if (!start.name.isEmpty()) dlg.selectFile(start.name);
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   d->FileName = FromQString(dlg.selectedFiles().first());
-  d->FilterIndex = std::max(1, static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1);
+  // A pattern of the name box is no filter of the caller's: its choice stays.
+  if (const int own = dlg.ownFilter(); own >= 0) d->FilterIndex = own + 1;
   return true;
 }
 

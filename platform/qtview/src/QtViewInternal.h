@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QStringList>
 #include <QWidget>
 
 #include <atomic>
@@ -64,6 +65,28 @@ String FromQString(const QString& s);
 // The colour a control shows: its own, or with ParentColor the parent's.
 TColor EffectiveColor(const TControl* c);
 Qt::CursorShape ToCursorShape(TCursor c);
+
+// File dialogs.  The filter "Text files (*.txt)|*.txt|All (*.*)|*.*" as Qt's name filters
+// "Text files (*.txt)", "All (*.*)".
+QStringList ToQtFilters(const String& filter);
+// Whether a file name is a pattern (holds * or ?): as the platform has it, such a name
+// (the initial one, or one typed into the name box) filters the listing instead of naming
+// a file.
+bool IsWildcardName(const QString& name);
+// What the dialog starts with: its name filters, the one selected, and the text of its
+// name box.  A pattern as the initial name comes first among the filters, selected, and
+// leaves the name box empty.
+struct FileDialogStart {
+  QStringList filters;
+  int selected = -1;   // index into filters, -1: none
+  QString name;        // for the name box
+  bool patternFirst = false;  // filters[0] is the initial name's pattern
+};
+FileDialogStart PlanFileDialog(const String& filter, int filterIndex, const String& fileName);
+
+// The input sweep (tools/snap --sweep): tries every control of every form with real input,
+// writes what falls short to the file at path, and ends the program.
+void StartInputSweep(const std::string& path);
 
 // Every call from Qt into the model goes through Guard: an exception that escapes a
 // handler goes to the application's exception handling instead of through Qt; afterwards
@@ -136,6 +159,8 @@ struct QuietPointer {
 ControlWidget* CreateControlWidget(TControl* c, QWidget* parent);
 // The presenting part of a widget, or null.
 ControlWidget* AsControlWidget(QWidget* w);
+// Whether a label lets the mouse through to what lies beneath (it does nothing with it).
+void UpdateMouseThrough(ControlWidget* cw);
 
 // Mouse input shared by the widget kinds.
 struct MouseInput {
@@ -233,6 +258,7 @@ class View : public IVclView {
   // Places the widgets of a parent's children in the model's z-order: graphic controls
   // (labels, images) below windowed controls, each group in the parent's order.
   void Restack(TWinControl* parent);
+  bool PlaceDecidesStacking(TControl* c) const;
   QSystemTrayIcon* TrayIcon(HWND wnd, UINT id) const;
   bool TrayAvailable() const;
   Loop* loop() const { return loop_.get(); }

@@ -2,6 +2,7 @@
 // handing the user's input to the model.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -64,6 +65,29 @@ bool IsFramelessForm(TForm* f) {
 bool IsSizeableForm(TForm* f) {
   return f && !IsFramelessForm(f) && (f->GetWindowStyle() & WS_THICKFRAME) && (f->GetWindowStyle() & WS_MAXIMIZEBOX);
 }
+
+namespace {
+// Whether the model opens a popup menu over this control (its own or a parent's).
+bool HasModelPopup(TControl* c) {
+  for (; c; c = c->GetParent())
+    if (c->GetPopupMenu()) return c->GetPopupMenu()->AutoPopup;
+  return false;
+}
+
+// The keyboard's menu key, or Shift+F10: the popup menu of the focused control (or of its
+// nearest parent with one) opens over the control's middle.
+bool MenuKey(ControlWidget* cw, QWidget* w, QKeyEvent* e) {
+  const bool menu = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier));
+  if (!menu || !cw->control()) return false;
+  e->accept();
+  if (e->isAutoRepeat()) return true;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  Guard([&] {
+    if (TControl* c = cw->control()) VclInput::ContextMenu(c, at.x(), at.y());
+  });
+  return true;
+}
+}  // namespace
 
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
   TControl* c = cw->control();
@@ -212,6 +236,19 @@ void ApplyBackground(QWidget* w, TColor color, bool fill) {
 }
 }  // namespace
 
+// A label that does nothing with the mouse (no handler, hint or cursor of its own) lets it
+// through to what lies beneath: a text laid over part of a button or of a window's caption
+// bar does not make that part dead.  Looked at again whenever its form is shown, so that
+// handlers given later count.
+void UpdateMouseThrough(ControlWidget* cw) {
+  TControl* c = cw->control();
+  if (!c || !dynamic_cast<TLabel*>(c)) return;
+  const bool through = !c->OnClick && !c->OnDblClick && !c->OnMouseDown && !c->OnMouseUp && !c->OnMouseMove &&
+                       !c->OnMouseEnter && !c->OnMouseLeave && !c->OnMouseWheel && !c->GetPopupMenu() &&
+                       EffectiveHint(c).empty() && c->GetCursor() == crDefault;
+  cw->widget()->setAttribute(Qt::WA_TransparentForMouseEvents, through);
+}
+
 void ControlWidget::sync(TViewChange what) {
   if (!control_) return;
   SyncScope s(syncing_);
@@ -235,6 +272,7 @@ void ControlWidget::syncCommon(TViewChange what) {
     if (c->GetCursor() == crDefault) w->unsetCursor();
     else w->setCursor(ToCursorShape(c->GetCursor()));
     w->setMouseTracking(true);
+    UpdateMouseThrough(this);
   }
   if (all || what == TViewChange::Visible) w->setVisible(c->GetVisible());
 }
@@ -261,8 +299,19 @@ class Presenter : public Base, public ControlWidget {
   void mouseReleaseEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
     Base::mouseReleaseEvent(e);
-    if (self && forwardsMouse()) MouseInput::Release(this, this, e);
+    // A control that keeps its mouse to itself still hears the right button's release:
+    // that opens its popup menu.
+    if (self && (forwardsMouse() || e->button() == Qt::RightButton)) MouseInput::Release(this, this, e);
     e->accept();
+  }
+  // Where the model has a popup menu, Qt's own menu (an edit's) stays shut: the model's
+  // opens on the right button's release or the menu key.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    if (control_ && HasModelPopup(control_)) {
+      e->accept();
+      return;
+    }
+    Base::contextMenuEvent(e);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
@@ -300,21 +349,28 @@ class Presenter : public Base, public ControlWidget {
   // Characters typed into a windowed control go through OnKeyPress; keys without a
   // character keep their usual handling.
   void keyPressEvent(QKeyEvent* e) override {
-    if (TypeCharacter(e)) return;
+    if (MenuKey(this, this, e) || TypeCharacter(e)) return;
     Base::keyPressEvent(e);
+    if (dialogKeyDone_) e->accept();
   }
+  // Hands a typed character to the model; true when the model keeps it.  Return and Escape
+  // have then done their work (the model's dialog keys): dialogKeyDone_ tells Qt's handling
+  // that follows not to pass them on to the parent, which would act on them again.
   bool TypeCharacter(QKeyEvent* e) {
+    dialogKeyDone_ = false;
     auto* wc = dynamic_cast<TWinControl*>(control_);
     if (!wc || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
     QString t = e->text();
     if (t.size() != 1) return false;
     char16_t ch = t[0].unicode();
     if (ch == '\t' || ch >= 0x7F || (ch < 0x20 && ch != 8 && ch != 13 && ch != 27)) return false;
+    dialogKeyDone_ = ch == 13 || ch == 27;
     Guard([&] {
       if (control_) VclInput::KeyPress(static_cast<TWinControl*>(control_), static_cast<char>(ch));
     });
     return KeyConsumed(ch);
   }
+  bool dialogKeyDone_ = false;
   // Whether the character stays with the model (true) or Qt's own handling follows.
   virtual bool KeyConsumed(char16_t ch) { return ch != 13 && ch != 27 && ch != ' '; }
   bool inDoubleClick_ = false;
@@ -683,7 +739,7 @@ class EditWidget : public Presenter<QLineEdit> {
   }
   void keyPressEvent(QKeyEvent* ev) override {
     TEdit* e = edit();
-    if (!e) return;
+    if (!e || MenuKey(this, this, ev)) return;
     // The caret and selection go to the model first, so that a character typed there
     // lands where the user sees the caret.
     if (!ev->text().isEmpty()) {
@@ -723,16 +779,28 @@ class ButtonPresenter : public Presenter<Base> {
 
  protected:
   void nextCheckState() override {}
+  // The platform's keys of a button: Return acts once, on the press, through the model's
+  // dialog keys (the focused button, else the form's default button); its release does
+  // nothing, so a window that closed on the press and gave the focus back here is not
+  // clicked again.  Space clicks on the release, and only when its press came to this
+  // same button.
   void keyPressEvent(QKeyEvent* e) override {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+    if (e->key() == Qt::Key_Space) {
+      if (!e->isAutoRepeat()) spacePressed_ = true;
       e->accept();
       return;
     }
     Presenter<Base>::keyPressEvent(e);
   }
   void keyReleaseEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
       e->accept();
+      return;
+    }
+    if (e->key() == Qt::Key_Space) {
+      e->accept();
+      if (e->isAutoRepeat() || !spacePressed_) return;
+      spacePressed_ = false;
       Guard([this] {
         if (this->control_ && this->control_->GetEnabled()) this->control_->Perform(BM_CLICK, 0, 0);
       });
@@ -740,7 +808,14 @@ class ButtonPresenter : public Presenter<Base> {
     }
     Presenter<Base>::keyReleaseEvent(e);
   }
-  bool KeyConsumed(char16_t ch) override { return ch != ' ' && ch != 13; }
+  void focusOutEvent(QFocusEvent* e) override {
+    spacePressed_ = false;
+    Presenter<Base>::focusOutEvent(e);
+  }
+  // Return has clicked (the model's dialog keys) and goes no further; Space waits for its
+  // release.
+  bool KeyConsumed(char16_t ch) override { return ch != ' '; }
+
   // The caption of a button, check box or radio button and the room the style gives it.
   ControlWidget::Caption buttonCaption(QStyle::SubElement contents) {
     if (this->text().isEmpty()) return ControlWidget::Caption();
@@ -756,6 +831,9 @@ class ButtonPresenter : public Presenter<Base> {
     extent.moveTo(x, room.top() + (room.height() - extent.height()) / 2);
     return {CaptionAsShown(this->text()), extent, room};
   }
+
+ private:
+  bool spacePressed_ = false;
 };
 
 class PushButtonWidget : public ButtonPresenter<QPushButton> {
@@ -824,6 +902,27 @@ class ComboWidget : public Presenter<QComboBox> {
   }
   TComboBox* combo() const { return static_cast<TComboBox*>(control_); }
   bool forwardsMouse() const override { return false; }
+  // The line edit's caret and selection, as the model counts them (bytes).
+  void caretToModel() {
+    TComboBox* cb = combo();
+    QLineEdit* le = lineEdit();
+    if (!cb || !le) return;
+    const QString t = le->text();
+    const int start = le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+    const int len = le->hasSelectedText() ? static_cast<int>(le->selectedText().size()) : 0;
+    SyncScope s(syncing_);
+    cb->SetSelStart(ByteOffset(t, start));
+    cb->SetSelLength(ByteOffset(t, start + len) - ByteOffset(t, start));
+  }
+  void caretFromModel() {
+    TComboBox* cb = combo();
+    QLineEdit* le = lineEdit();
+    if (!cb || !le) return;
+    SyncScope s(syncing_);
+    const QString t = ToQString(cb->GetText());
+    if (t != le->text()) le->setText(t);
+    le->setCursorPosition(CharOffset(cb->GetText(), cb->GetSelStart() + cb->GetSelLength()));
+  }
   void showPopup() override {
     if (!inPopup_ && control_) {
       // The drop-down handler may still fill the list.
@@ -869,6 +968,8 @@ class ComboWidget : public Presenter<QComboBox> {
       bool editable = cb->GetStyle() == csDropDown || cb->GetStyle() == csSimple;
       if (editable != isEditable()) {
         setEditable(editable);
+        // The model owns the list: Return adds nothing to it.
+        setInsertPolicy(QComboBox::NoInsert);
         if (editable && lineEdit())
           QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
             if (syncing() || !control_) return;
@@ -903,6 +1004,23 @@ class ComboWidget : public Presenter<QComboBox> {
         if (lineEdit() && lineEdit()->text() != t) lineEdit()->setText(t);
       }
     }
+  }
+  // Characters typed into a drop-down combo reach the model (OnKeyPress, then the model
+  // puts them into its text at the caret); what the model has is shown.  A drop-down list
+  // takes no text.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!control_ || MenuKey(this, this, e)) return;
+    if (isEditable() && !e->text().isEmpty()) caretToModel();
+    if (TypeCharacter(e)) {
+      if (isEditable()) caretFromModel();
+      return;
+    }
+    QComboBox::keyPressEvent(e);
+    if (dialogKeyDone_) e->accept();
+  }
+  bool KeyConsumed(char16_t ch) override {
+    if (ch == 13 || ch == 27) return false;
+    return ch != ' ' || isEditable();
   }
 
  private:
@@ -965,7 +1083,10 @@ class ListBoxWidget : public Presenter<QListWidget> {
     TMouseButton b = ToButton(e->button());
     TShiftState s = ToShift(e->modifiers(), e->buttons());
     Guard([&] {
-      if (control_) control_->MouseUp(b, s, p.X, p.Y);
+      // The right button's release goes the platform's way (it opens the popup menu).
+      if (!control_) return;
+      if (b == mbRight) VclInput::MouseUp(control_, b, s, p.X, p.Y);
+      else control_->MouseUp(b, s, p.X, p.Y);
     });
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -1050,7 +1171,10 @@ class ListViewWidget : public Presenter<QTableWidget> {
     TMouseButton b = ToButton(e->button());
     TShiftState s = ToShift(e->modifiers(), e->buttons());
     Guard([&] {
-      if (control_) control_->MouseUp(b, s, p.X, p.Y);
+      // The right button's release goes the platform's way (it opens the popup menu).
+      if (!control_) return;
+      if (b == mbRight) VclInput::MouseUp(control_, b, s, p.X, p.Y);
+      else control_->MouseUp(b, s, p.X, p.Y);
     });
     if (self) syncSelection();
   }
@@ -1065,6 +1189,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
     if (self) syncSelection();
   }
   void keyPressEvent(QKeyEvent* e) override {
+    if (MenuKey(this, this, e)) return;
     QPointer<QWidget> self(this);
     int before = currentRow();
     QTableWidget::keyPressEvent(e);
@@ -1487,6 +1612,7 @@ void FormWindow::changeEvent(QEvent* e) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e) {
+  if (MenuKey(this, this, e)) return;
   QString t = e->text();
   if (t.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     char16_t ch = t[0].unicode();

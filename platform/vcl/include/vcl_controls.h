@@ -862,6 +862,16 @@ class TComboBox : public TWinControl {
   void UserSelect(int Index);
   // The user types into a drop-down combo: OnChange.
   void UserSetText(const String& v);
+  // The caret and selection of a drop-down combo's text, in bytes.
+  int GetSelStart() const { return selStart_; }
+  void SetSelStart(int v);
+  int GetSelLength() const { return selLength_; }
+  void SetSelLength(int v);
+  // A character typed by the user (after OnKeyPress) into a drop-down combo: inserted at
+  // the caret in place of the selection (backspace deletes), within MaxLength; OnChange.
+  // A drop-down list takes no text.  Whether the text changed.
+  bool TypeChar(char Key);
+  char KeyPress(char Key) override;
 
   VCL_OBJECT(TStrings, Items, GetItems);
   VCL_PROPERTY(int, ItemIndex, GetItemIndex, SetItemIndex);
@@ -870,6 +880,8 @@ class TComboBox : public TWinControl {
   VCL_PROPERTY(int, DropDownCount, GetDropDownCount, SetDropDownCount);
   VCL_PROPERTY(bool, DroppedDown, GetDroppedDown, SetDroppedDown);
   VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
+  VCL_PROPERTY(int, SelStart, GetSelStart, SetSelStart);
+  VCL_PROPERTY(int, SelLength, GetSelLength, SetSelLength);
   VCL_EVENT(TNotifyEvent, OnChange);
   VCL_EVENT(TNotifyEvent, OnSelect);
   VCL_EVENT(TNotifyEvent, OnDropDown);
@@ -888,6 +900,8 @@ class TComboBox : public TWinControl {
   bool droppedDown_ = false;
   int droppedWidth_ = 0;
   int maxLength_ = 0;
+  int selStart_ = 0;
+  int selLength_ = 0;
 };
 
 class TListBox : public TWinControl {

@@ -88,6 +88,10 @@ void Click(TControl* Control, int X = 1, int Y = 1);
 // Press, click, release, then the second press as a double click (OnDblClick, OnMouseDown
 // with ssDouble) and release.
 void DblClick(TControl* Control, int X = 1, int Y = 1);
+// The keyboard's menu key (or Shift+F10) over a control: the popup menu of the control or,
+// without one, of its nearest parent that has one opens at screen X, Y (when AutoPopup).
+// Whether a menu opened.
+bool ContextMenu(TControl* Control, int ScreenX, int ScreenY);
 // A character typed into a control (OnKeyPress, then the control's own handling).
 void KeyPress(TWinControl* Control, char Key);
 // Characters typed into an edit one by one.

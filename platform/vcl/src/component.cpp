@@ -427,14 +427,19 @@ void TControl::DispatchBuiltIn(TMessage& m) {
       MouseUp(mbLeft, s, x, y);
       return;
     }
-    case WM_RBUTTONUP:
+    case WM_RBUTTONUP: {
       MouseUp(mbRight, s, x, y);
-      if (popup_ && popup_->AutoPopup) {
+      // The popup menu of this control or, without one, of the nearest parent with one (as
+      // the platform passes the context menu request on to the parent window).
+      TControl* owner = this;
+      while (owner && !owner->popup_) owner = owner->parent_;
+      if (owner && owner->popup_->AutoPopup) {
         TPoint p = ClientToScreen(TPoint(x, y));
-        popup_->PopupComponent = this;
-        popup_->Popup(p.X, p.Y);
+        owner->popup_->PopupComponent = owner;
+        owner->popup_->Popup(p.X, p.Y);
       }
       return;
+    }
     case WM_MBUTTONUP:
       MouseUp(mbMiddle, s, x, y);
       return;

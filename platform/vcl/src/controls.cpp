@@ -555,11 +555,56 @@ void TComboBox::UserSetText(const String& v) {
   if (maxLength_ > 0 && t.size() > (size_t)maxLength_) t.resize((size_t)maxLength_);
   if (t == text_) return;
   text_ = t;
+  selStart_ = (int)text_.size();
+  selLength_ = 0;
   itemIndex_ = -1;
   for (int i = 0; i < items_->GetCount(); ++i)
     if (items_->Get(i) == t) itemIndex_ = i;
   Changed(TViewChange::Text);
   if (OnChange) OnChange(this);
+}
+void TComboBox::SetSelStart(int v) {
+  selStart_ = std::clamp(v, 0, (int)text_.size());
+  selLength_ = 0;
+}
+void TComboBox::SetSelLength(int v) { selLength_ = std::clamp(v, 0, (int)text_.size() - selStart_); }
+bool TComboBox::TypeChar(char key) {
+  if (!enabled_ || style_ == csDropDownList) return false;
+  selStart_ = std::clamp(selStart_, 0, (int)text_.size());
+  selLength_ = std::clamp(selLength_, 0, (int)text_.size() - selStart_);
+  String t = text_;
+  if (key == 8) {
+    if (selLength_ > 0) {
+      t.erase((size_t)selStart_, (size_t)selLength_);
+    } else if (selStart_ > 0) {
+      // Back over one whole UTF-8 character.
+      int p = selStart_ - 1;
+      while (p > 0 && ((unsigned char)t[(size_t)p] & 0xC0) == 0x80) --p;
+      t.erase((size_t)p, (size_t)(selStart_ - p));
+      selStart_ = p;
+    } else {
+      return false;
+    }
+  } else {
+    if ((unsigned char)key < 32) return false;
+    if (maxLength_ > 0 && t.size() - (size_t)selLength_ + 1 > (size_t)maxLength_) return false;
+    t.replace((size_t)selStart_, (size_t)selLength_, 1, key);
+    ++selStart_;
+  }
+  selLength_ = 0;
+  if (t == text_) return false;
+  text_ = t;
+  itemIndex_ = -1;
+  for (int i = 0; i < items_->GetCount(); ++i)
+    if (items_->Get(i) == t) itemIndex_ = i;
+  Changed(TViewChange::Text);
+  if (OnChange) OnChange(this);
+  return true;
+}
+char TComboBox::KeyPress(char key) {
+  key = TWinControl::KeyPress(key);
+  if (key) TypeChar(key);
+  return key;
 }
 void TComboBox::DispatchBuiltIn(TMessage& m) {
   switch (m.Msg) {

@@ -336,6 +336,18 @@ void DialogKey(TWinControl* c, char key) {
 }
 }  // namespace
 
+bool ContextMenu(TControl* c, int x, int y) {
+  if (!c || !c->GetEnabled()) return false;
+  for (TControl* at = c; at; at = at->GetParent()) {
+    TPopupMenu* m = at->GetPopupMenu();
+    if (!m) continue;
+    if (!m->AutoPopup) return false;
+    m->PopupComponent = at;
+    m->Popup(x, y);
+    return true;
+  }
+  return false;
+}
 void KeyPress(TWinControl* c, char key) {
   if (!c || !c->GetEnabled()) return;
   if (TForm* f = GetParentForm(c); f && f != c && f->GetKeyPreview()) {

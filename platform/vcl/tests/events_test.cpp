@@ -138,6 +138,58 @@ TEST_F(EventRules, EditKeyPressCanChangeOrDropTheKey) {
   EXPECT_EQ(F->Edit->Text, "ABC");
 }
 
+// A drop-down combo takes typed characters as an edit does: at the caret, in place of the
+// selection, within MaxLength, after OnKeyPress; a drop-down list takes none.
+TEST_F(EventRules, ComboTakesTypedCharactersAtTheCaret) {
+  F->Combo->Items->Add("Home");
+  F->Combo->OnKeyPress = [](TObject*, char& key) {
+    if (key == '!') key = 0;
+  };
+  for (char ch : std::string("MyN!et")) VclInput::KeyPress(F->Combo, ch);
+  EXPECT_EQ(F->Combo->Text, "MyNet");
+  EXPECT_EQ(std::count(F->Log.begin(), F->Log.end(), "combo-change"), 5);
+  F->Combo->SelStart = 2;  // "My|Net", then "Net" selected
+  F->Combo->SelLength = 3;
+  VclInput::KeyPress(F->Combo, 8);
+  EXPECT_EQ(F->Combo->Text, "My");
+  F->Combo->Text = "";
+  for (char ch : std::string("Home")) VclInput::KeyPress(F->Combo, ch);
+  EXPECT_EQ(F->Combo->ItemIndex, 0) << "typing an item's text picks it";
+  F->Combo->MaxLength = 5;
+  for (char ch : std::string("Base")) VclInput::KeyPress(F->Combo, ch);
+  EXPECT_EQ(F->Combo->Text, "HomeB");
+  F->Combo->Style = csDropDownList;
+  F->Combo->ItemIndex = 0;
+  VclInput::KeyPress(F->Combo, 'x');
+  EXPECT_EQ(F->Combo->Text, "Home");
+}
+
+// The popup menu of a control, or without one of the nearest parent with one, opens on the
+// right button's release and on the menu key; none opens with AutoPopup off.
+TEST_F(EventRules, PopupMenuOpensForTheControlOrItsNearestParent) {
+  auto* menu = new TPopupMenu(F);
+  auto* groupMenu = new TPopupMenu(F);
+  F->Group->SetBounds(10, 10, 100, 100);
+  F->Radio3->SetBounds(5, 20, 50, 17);
+  F->Group->PopupMenu = groupMenu;
+  F->Combo->PopupMenu = menu;
+  auto opened = [] { return VclTest::Popups().empty() ? nullptr : VclTest::Popups().back().Menu; };
+  VclInput::MouseUp(F->Combo, mbRight, TShiftState(), 3, 4);
+  EXPECT_EQ(opened(), menu);
+  EXPECT_EQ(menu->PopupComponent, F->Combo);
+  VclInput::MouseUp(F->Radio3, mbRight, TShiftState(), 1, 1);
+  EXPECT_EQ(opened(), groupMenu);
+  EXPECT_EQ(VclTest::Popups().back().X, 10 + 5 + 1);
+  EXPECT_TRUE(VclInput::ContextMenu(F->Radio3, 40, 50));
+  EXPECT_EQ(VclTest::Popups().back().X, 40);
+  EXPECT_EQ(VclTest::Popups().size(), 3u);
+  EXPECT_FALSE(VclInput::ContextMenu(F->Edit, 1, 1)) << "no menu on the way up";
+  groupMenu->AutoPopup = false;
+  EXPECT_FALSE(VclInput::ContextMenu(F->Radio3, 1, 1));
+  VclInput::MouseUp(F->Radio3, mbRight, TShiftState(), 1, 1);
+  EXPECT_EQ(VclTest::Popups().size(), 3u);
+}
+
 TEST_F(EventRules, ListViewSelectionFromCodeFiresClearingDoesNot) {
   for (int i = 0; i < 3; ++i) F->List->Items->Add()->Caption = "r" + std::to_string(i);
   F->List->Items->Item[1]->Selected = true;

@@ -1,0 +1,517 @@
+// The input sweep (tools/snap --sweep): every form of the program is shown in turn, every
+// page of it too, and each visible, enabled control is tried with real input from the X
+// server (xdotool), as a user would:
+//   hit    the widget under the control's middle is the control's (or one inside it);
+//   type   an edit or drop-down combo takes typed characters, and the model has them;
+//   popup  a control with a popup menu opens it on a right-click, and (when it can have the
+//          focus) on the menu key;
+//   keys   a focused push button clicks exactly once on Return and once on Space.
+// Each shortfall is a row "window<TAB>control<TAB>check<TAB>what happened" of the report;
+// the report ends with a line "sweep: N controls, M forms, R rows".
+//
+// Pages (frames) that are not shown are brought up one at a time: shown, with the sibling
+// pages that cover them hidden, and put back as they were afterwards.  A push button's
+// OnClick (and modal result) is replaced by a counter while its keys are tried, so that
+// the sweep itself sets nothing in motion.  A window that opens on its own meanwhile (a
+// message box) is closed as cancelled, and is a row.
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "QtViewInternal.h"
+#include "VoQtView.h"
+#include "VoQtViewQt.h"
+#include "vcl_test.h"
+
+namespace voqt {
+namespace {
+
+void Xdo(const std::string& args) {
+  const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) Log("sweep: %s failed\n", cmd.c_str());
+}
+
+std::map<int, std::pair<int, long long>> g_waits;  // line: count, ms (timing notes)
+
+// Qt's loop and the class library's messages, until cond holds or ms have passed.
+bool SpinAt(int line, const std::function<bool()>& cond, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Guard([] { Application->ProcessMessages(); });
+  }
+  auto& w = g_waits[line];
+  ++w.first;
+  w.second += t.elapsed();
+  return cond();
+}
+#define Spin(...) SpinAt(__LINE__, __VA_ARGS__)
+void Settle(int ms) { Spin([] { return false; }, ms); }
+
+std::string Describe(TControl* c) {
+  if (!c) return "(nothing)";
+  std::string n = c->GetName().empty() ? "(unnamed)" : std::string(c->GetName());
+  return n + " (" + std::string(c->ClassName()) + ")";
+}
+
+// The control whose widget this is, or the nearest one around it.
+TControl* OwnerOf(QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (ControlWidget* cw = AsControlWidget(w)) return cw->control();
+  return nullptr;
+}
+
+bool EnabledChain(TControl* c) {
+  for (; c; c = c->GetParent())
+    if (!c->GetEnabled()) return false;
+  return true;
+}
+
+bool TakesMouse(TControl* c) {
+  if (dynamic_cast<TWinControl*>(c)) return true;
+  return c->OnClick || c->OnDblClick || c->OnMouseDown || c->OnMouseUp || c->GetPopupMenu();
+}
+
+void EndProgram() {
+  Guard([] {
+    for (TForm* f : Application->Forms())
+      if (f->IsModal() && f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+    Application->Terminate();
+  });
+}
+
+class Sweep {
+ public:
+  explicit Sweep(FILE* out) : out_(out) {}
+
+  // Whether a modal window is open now (a message box the program showed while it
+  // started): the sweep waits for the program's own loop.  Such a window is closed as
+  // cancelled and noted.
+  static bool CloseModalsAtStart(FILE* out) {
+    bool any = false;
+    if (QWidget* m = QApplication::activeModalWidget()) {
+      fprintf(out, "# open at start: \"%s\"\n", m->windowTitle().toStdString().c_str());
+      any = true;
+    }
+    for (TForm* f : Application->Forms())
+      if (f->IsModal() && f->GetModalResult() == mrNone) {
+        fprintf(out, "# open at start: %s \"%s\"\n", f->ClassName().c_str(), f->GetText().c_str());
+        Guard([f] { f->SetModalResult(mrCancel); });
+        any = true;
+      }
+    return any || VclTest::ModalDepth() > 0;
+  }
+
+  void Run() {
+    // A window that opens by itself while the sweep runs (a message box, a modal form) is
+    // closed as cancelled and reported.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [this] { CloseStrays(); });
+    watch.start(100);
+    std::vector<TForm*> forms;
+    for (TForm* f : Application->Forms()) forms.push_back(f);
+    for (TForm* f : forms) {
+      if (!Alive(f) || Application->GetTerminated()) continue;
+      const int before = controls_;
+      SweepForm(f);
+      fprintf(out_, "# %s: %d controls\n", f->ClassName().c_str(), controls_ - before);
+      fflush(out_);
+    }
+    if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
+    watch.stop();
+    for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
+    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d\n", tried_[0], tried_[1], tried_[2], tried_[3]);
+    for (const auto& [line, w] : g_waits) fprintf(out_, "# waits at line %d: %d, %lld ms\n", line, w.first, w.second);
+    fprintf(out_, "sweep: %d controls, %d forms, %zu rows\n", controls_, forms_, rows_.size());
+    fflush(out_);
+  }
+
+ private:
+  static bool Alive(TForm* f) {
+    for (TForm* g : Application->Forms())
+      if (g == f) return true;
+    return false;
+  }
+
+  // A shortfall, unless the program itself hid or disabled the control (or its window)
+  // meanwhile: its timers run on while the sweep works.
+  void Row(TControl* c, const std::string& check, const std::string& what) {
+    QWidget* w = VoQtWidget(c);
+    if (!c->Showing() || !EnabledChain(c) || !w || !w->isVisible() || (fw_ && !fw_->isVisible())) {
+      fprintf(out_, "# %s: %s %s: %s, but the program hid or disabled it meanwhile\n", window_.c_str(),
+              Describe(c).c_str(), check.c_str(), what.c_str());
+      return;
+    }
+    rows_.push_back({window_, Describe(c), check, what});
+  }
+
+  void CloseStrays() {
+    if (QApplication::activePopupWidget()) return;  // a popup the sweep opened
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || closing_) return;
+    closing_ = true;
+    TForm* f = nullptr;
+    if (ControlWidget* cw = AsControlWidget(m)) f = cw->control() ? cw->control()->AsForm() : nullptr;
+    const std::string what = f ? std::string(f->ClassName()) + " \"" + std::string(f->GetText()) + "\""
+                               : "\"" + m->windowTitle().toStdString() + "\"";
+    strays_.push_back(what);
+    if (f) {
+      Guard([f] { f->SetModalResult(mrCancel); });
+    } else {
+      m->close();
+    }
+    closing_ = false;
+  }
+
+  void SweepForm(TForm* f) {
+    window_ = std::string(f->ClassName());
+    ++forms_;
+    Guard([f] {
+      if (!f->GetVisible()) f->Show();
+    });
+    QWidget* fw = VoQtWidget(f);
+    if (!fw || !Spin([fw] { return fw->isVisible(); }, 5000)) {
+      rows_.push_back({window_, window_, "shown", "the window did not appear"});
+      return;
+    }
+    Activate(fw);
+    strays_.clear();
+    std::vector<std::pair<TControl*, bool>> shown;
+    OnePagePerPlace(f, shown);
+    SweepScope(f, f);
+    // The pages not shown: each in turn.
+    std::vector<TWinControl*> pages;
+    CollectPages(f, pages);
+    for (TWinControl* p : pages) {
+      if (!Alive(f) || done_.count(p)) continue;
+      std::vector<std::pair<TControl*, bool>> saved;
+      BringUp(p, saved);
+      Settle(20);
+      Activate(fw);
+      SweepScope(f, p);
+      Restore(saved);
+    }
+    if (Alive(f)) Restore(shown);
+    for (const std::string& s : strays_) rows_.push_back({window_, window_, "stray window", s + " opened"});
+    strays_.clear();
+    if (Alive(f))
+      Guard([f] {
+        if (f->GetVisible() && !f->IsModal()) f->Hide();
+      });
+    Settle(30);
+  }
+
+  // Pages: frames, and windowed controls that lie (almost) on top of a sibling of theirs
+  // (a panel for each kind of key, one edit for each key index): the window shows one of
+  // them at a time.
+  static bool Peers(const TControl* a, const TControl* b) {
+    if (a == b || !dynamic_cast<const TWinControl*>(a) || !dynamic_cast<const TWinControl*>(b)) return false;
+    const QRect ra(a->GetLeft(), a->GetTop(), a->GetWidth(), a->GetHeight());
+    const QRect rb(b->GetLeft(), b->GetTop(), b->GetWidth(), b->GetHeight());
+    const QRect both = ra.intersected(rb);
+    if (both.isEmpty()) return false;
+    if (dynamic_cast<const TFrame*>(a) && dynamic_cast<const TFrame*>(b)) return true;
+    const long smaller = std::min(static_cast<long>(ra.width()) * ra.height(), static_cast<long>(rb.width()) * rb.height());
+    return static_cast<long>(both.width()) * both.height() * 10 >= smaller * 9;
+  }
+  static bool HasPeer(const TControl* c) {
+    if (!c->GetParent()) return false;
+    for (TControl* s : c->GetParent()->ChildControls())
+      if (Peers(c, s)) return true;
+    return false;
+  }
+  static void CollectPages(TWinControl* w, std::vector<TWinControl*>& out) {
+    for (TControl* c : w->ChildControls()) {
+      auto* wc = dynamic_cast<TWinControl*>(c);
+      if (!wc || c->AsForm()) continue;
+      if (HasPeer(c)) out.push_back(wc);
+      CollectPages(wc, out);
+    }
+  }
+  // Of pages shown together, only the one on top stays shown.
+  static void OnePagePerPlace(TWinControl* w, std::vector<std::pair<TControl*, bool>>& saved) {
+    const auto& kids = w->ChildControls();
+    for (size_t i = 0; i < kids.size(); ++i) {
+      TControl* c = kids[i];
+      if (auto* wc = dynamic_cast<TWinControl*>(c); wc && !c->AsForm()) OnePagePerPlace(wc, saved);
+      if (!c->GetVisible()) continue;
+      for (size_t j = i + 1; j < kids.size(); ++j)
+        if (kids[j]->GetVisible() && Peers(c, kids[j])) {
+          saved.push_back({c, true});
+          Guard([c] { c->SetVisible(false); });
+          break;
+        }
+    }
+  }
+
+  // Shows the page and every hidden control around it, and hides the pages it shares its
+  // place with; what was changed goes to saved (control, visibility before).
+  static void BringUp(TWinControl* page, std::vector<std::pair<TControl*, bool>>& saved) {
+    for (TControl* c = page; c && !c->AsForm(); c = c->GetParent()) {
+      TWinControl* parent = c->GetParent();
+      if (!parent) break;
+      for (TControl* s : parent->ChildControls()) {
+        if (!s->GetVisible() || !Peers(c, s)) continue;
+        saved.push_back({s, true});
+        Guard([s] { s->SetVisible(false); });
+      }
+      if (!c->GetVisible()) {
+        saved.push_back({c, false});
+        Guard([c] { c->SetVisible(true); });
+      }
+    }
+  }
+  static void Restore(std::vector<std::pair<TControl*, bool>>& saved) {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      TControl* c = it->first;
+      const bool v = it->second;
+      Guard([c, v] { c->SetVisible(v); });
+    }
+    saved.clear();
+  }
+
+  // Makes the form's window the active one (another window of the program may have taken
+  // the keyboard meanwhile: a notice that popped up); tries a few times.
+  void Activate(QWidget* fw) {
+    fw_ = fw;
+    for (int i = 0; i < 3 && fw->isVisible() && QApplication::activeWindow() != fw; ++i) {
+      fw->raise();
+      fw->activateWindow();
+      Xdo("windowactivate " + std::to_string(static_cast<unsigned long>(fw->winId())));
+      Spin([fw] { return QApplication::activeWindow() == fw; }, 2000);
+    }
+    if (QWidget* a = QApplication::activeWindow(); a != fw && fw->isVisible()) {
+      TControl* other = OwnerOf(a);
+      fprintf(out_, "# %s: not the active window (%s is; modal %s, popup %s)\n", window_.c_str(),
+              a ? Describe(other).c_str() : "none", QApplication::activeModalWidget() ? "yes" : "no",
+              QApplication::activePopupWidget() ? "yes" : "no");
+    }
+  }
+  void Activate() {
+    if (fw_) Activate(fw_);
+  }
+
+  void SweepScope(TForm* f, TWinControl* root) {
+    std::vector<TControl*> all;
+    std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
+      for (TControl* c : w->ChildControls()) {
+        if (c->AsForm()) continue;
+        all.push_back(c);
+        if (auto* wc = dynamic_cast<TWinControl*>(c)) walk(wc);
+      }
+    };
+    if (!root->AsForm()) all.push_back(root);
+    walk(root);
+    for (TControl* c : all) {
+      if (!Alive(f) || !f->GetVisible()) return;
+      if (done_.count(c) || !c->Showing() || !EnabledChain(c)) continue;
+      QWidget* w = VoQtWidget(c);
+      if (!w || !w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+      done_.insert(c);
+      ++controls_;
+      SweepControl(c, w);
+    }
+  }
+
+  QPoint Middle(QWidget* w) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)); }
+
+  void MoveTo(const QPoint& g) {
+    Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()));
+    Spin([g] { return QCursor::pos() == g; }, 1000);
+  }
+
+  void SweepControl(TControl* c, QWidget* w) {
+    const QPoint g = Middle(w);
+    if (TakesMouse(c)) {
+      QScreen* s = QGuiApplication::primaryScreen();
+      if (s && !s->geometry().contains(g)) {
+        Row(c, "hit", "its middle is off the screen");
+        return;
+      }
+      MoveTo(g);
+      ++tried_[0];
+      QWidget* at = QApplication::widgetAt(g);
+      if (!at || (at != w && !w->isAncestorOf(at))) {
+        // A control placed on this one (a label on a picture) lies within it: that is its
+        // design.  One that reaches beyond it covers it.
+        TControl* other = OwnerOf(at);
+        QWidget* ow = other ? VoQtWidget(other) : nullptr;
+        const QRect mine(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const bool placedOn = ow && mine.contains(QRect(ow->mapToGlobal(QPoint(0, 0)), ow->size()));
+        if (!placedOn) {
+          Row(c, "hit", "the middle shows " + Describe(other));
+          return;  // the other checks would only try the covering control
+        }
+        if (dynamic_cast<TButton*>(c) || dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) || c->GetPopupMenu()) {
+          Row(c, "hit", "its middle shows " + Describe(other) + ", placed on it");
+          return;
+        }
+      }
+    }
+    if (auto* e = dynamic_cast<TEdit*>(c); e && !e->GetReadOnly()) CheckTyping(c, w, e->GetMaxLength());
+    if (auto* cb = dynamic_cast<TComboBox*>(c); cb && cb->GetStyle() != csDropDownList)
+      CheckTyping(c, w, cb->GetMaxLength());
+    if (c->GetPopupMenu() && c->GetPopupMenu()->AutoPopup) CheckPopup(c, w);
+    if (auto* b = dynamic_cast<TButton*>(c)) CheckButtonKeys(b, w);
+  }
+
+  bool HasFocus(QWidget* w) {
+    QWidget* f = QApplication::focusWidget();
+    return f && (f == w || w->isAncestorOf(f) || f->focusProxy() == w);
+  }
+
+  void CheckTyping(TControl* c, QWidget* w, int maxLength) {
+    ++tried_[1];
+    const String before = c->GetText();
+    std::string expected = "12";
+    if (maxLength > 0 && static_cast<int>(expected.size()) > maxLength) expected.resize(static_cast<size_t>(maxLength));
+    const QPoint g = Middle(w);
+    bool focused = false;
+    for (int i = 0; i < 2 && !focused; ++i) {
+      Activate();
+      Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1");
+      focused = Spin([&] { return HasFocus(w); }, 3000);
+    }
+    if (!focused) {
+      Row(c, "type", "a click did not give it the keyboard");
+      return;
+    }
+    Xdo("key ctrl+a");
+    Xdo("type --delay 10 12");
+    if (!Spin([&] { return std::string(c->GetText()) == expected; }, 3000))
+      Row(c, "type", "typed \"12\", the model reads \"" + std::string(c->GetText()) + "\"");
+    // The text it had, for what follows.
+    Guard([c, &before] {
+      if (auto* e = dynamic_cast<TEdit*>(c)) e->UserSetText(before);
+      else if (auto* cb = dynamic_cast<TComboBox*>(c)) cb->UserSetText(before);
+    });
+  }
+
+  // Waits for the control's popup menu to open (the model shows it through the view) and
+  // closes it again.
+  bool PopupOpened(TPopupMenu* m, size_t before) {
+    bool seen = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    closer.start(50);
+    Spin([&] {
+      const auto& log = VclTest::Popups();
+      for (size_t i = before; i < log.size(); ++i) seen = seen || log[i].Menu == m;
+      return seen;
+    }, 3000);
+    Spin([] { return !QApplication::activePopupWidget(); }, 1000);
+    return seen;
+  }
+
+  void CheckPopup(TControl* c, QWidget* w) {
+    ++tried_[2];
+    TPopupMenu* m = c->GetPopupMenu();
+    const QPoint g = Middle(w);
+    size_t before = VclTest::Popups().size();
+    Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 3");
+    if (!PopupOpened(m, before)) Row(c, "popup", "a right-click opened no popup menu");
+    // The menu key goes to the control that has the keyboard: only a windowed one can.
+    auto* wc = dynamic_cast<TWinControl*>(c);
+    if (!wc || !(w->focusPolicy() & Qt::TabFocus)) return;
+    Activate();
+    w->setFocus(Qt::OtherFocusReason);
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
+      Row(c, "popup", "it does not take the keyboard");
+      return;
+    }
+    before = VclTest::Popups().size();
+    Xdo("key Menu");
+    if (!PopupOpened(m, before)) Row(c, "popup", "the menu key opened no popup menu");
+    before = VclTest::Popups().size();
+    Xdo("key shift+F10");
+    if (!PopupOpened(m, before)) Row(c, "popup", "Shift+F10 opened no popup menu");
+  }
+
+  void CheckButtonKeys(TButton* b, QWidget* w) {
+    ++tried_[3];
+    int clicks = 0;
+    TNotifyEvent onClick = b->OnClick.get();
+    const TModalResult result = b->GetModalResult();
+    b->OnClick = [&clicks](TObject*) { ++clicks; };
+    b->SetModalResult(mrNone);
+    Activate();
+    w->setFocus(Qt::OtherFocusReason);
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
+      Row(b, "keys", "it does not take the keyboard");
+    } else {
+      for (const char* key : {"Return", "space"}) {
+        clicks = 0;
+        Xdo(std::string("key ") + key);
+        Spin([&] { return clicks > 0; }, 3000);
+        Settle(30);  // the release, and anything that would follow it
+        if (clicks != 1)
+          Row(b, "keys", std::string(key) + " clicked it " + std::to_string(clicks) + " times");
+        if (!HasFocus(w)) break;
+      }
+    }
+    b->OnClick = onClick;
+    b->SetModalResult(result);
+  }
+
+  FILE* out_;
+  QPointer<QWidget> fw_;  // the window of the form swept now
+  std::string window_;
+  std::vector<std::array<std::string, 4>> rows_;
+  std::vector<std::string> strays_;
+  std::set<TControl*> done_;
+  int controls_ = 0, forms_ = 0;
+  int tried_[4] = {0, 0, 0, 0};  // hit, type, popup, keys
+  bool closing_ = false;
+};
+
+}  // namespace
+
+void StartInputSweep(const std::string& path) {
+  FILE* out = fopen(path.c_str(), "a");
+  if (!out) {
+    setenv("VO_QT_SNAP_FAILED", "1", 1);
+    EndProgram();
+    return;
+  }
+  // The sweep runs in the program's own loop, not in a modal window's: one open now is
+  // closed as cancelled, and the sweep begins once its loop has ended.
+  const bool waiting = Sweep::CloseModalsAtStart(out);
+  if (waiting) {
+    fclose(out);
+    static int tries = 0;
+    if (++tries < 50) {
+      QTimer::singleShot(200, [path] { StartInputSweep(path); });
+      return;
+    }
+    out = fopen(path.c_str(), "a");
+    if (out) fprintf(out, "(program)\t(program)\tsweep\ta modal window stayed open\n");
+  }
+  if (out && !waiting) {
+    Sweep s(out);
+    s.Run();
+  }
+  if (out) fclose(out);
+  EndProgram();
+}
+
+}  // namespace voqt

@@ -1,0 +1,200 @@
+// The keys of the platform in the view: Return acts once on its press (the focused button,
+// else the default one), Space clicks on its release after a press on the same button, a
+// drop-down combo takes typed characters, the menu key opens a popup menu.  (The windows of
+// both programs are tried with X input by snap's sweep: tools/snap/tests/InputSweepTest.)
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <initializer_list>
+
+#include "../src/QtViewInternal.h"
+#include "VoQtViewQt.h"
+#include "vcl.h"
+#include "vcl_test.h"
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& cond, int ms = 2000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return cond();
+}
+
+class KeysForm : public TForm {
+ public:
+  explicit KeysForm(TComponent* owner) : TForm(owner) {
+    SetBounds(100, 120, 300, 200);
+    SetText("Keys");
+    Apply = Add<TButton>(10, 10, "BtnApply");
+    Ok = Add<TButton>(100, 10, "BtnOK");
+    Ok->Default = true;
+    Combo = Add<TComboBox>(10, 50, "cboxSSID");
+    Combo->SetMaxLength(32);
+  }
+  template <class T>
+  T* Add(int l, int t, const char* name) {
+    T* c = new T(this);
+    c->SetName(name);
+    c->SetParent(this);
+    c->SetBounds(l, t, 80, 24);
+    return c;
+  }
+  TButton *Apply, *Ok;
+  TComboBox* Combo;
+};
+
+class ViewKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VclTest::Reset();
+    VoQtInstallView();
+    form = new KeysForm(Application);
+    form->AfterConstruction();
+    form->Apply->OnClick = [this](TObject*) { ++applied; };
+    form->Ok->OnClick = [this](TObject*) { ++oked; };
+    form->Show();
+  }
+  void TearDown() override {
+    Application->DestroyForms();
+    VoQtRemoveView();
+    VclTest::Reset();
+  }
+  KeysForm* form = nullptr;
+  int applied = 0, oked = 0;
+};
+
+TEST_F(ViewKeys, ReturnActsOnceOnItsPressAndSpaceOnItsRelease) {
+  QWidget* apply = VoQtWidget(form->Apply);
+  apply->setFocus();
+  QTest::keyPress(apply, Qt::Key_Return);
+  EXPECT_EQ(applied, 1) << "the press acts";
+  QTest::keyRelease(apply, Qt::Key_Return);
+  EXPECT_EQ(applied, 1) << "the release does not act again";
+  EXPECT_EQ(oked, 0) << "the focused button, not the default one";
+  QTest::keyPress(apply, Qt::Key_Space);
+  EXPECT_EQ(applied, 1);
+  QTest::keyRelease(apply, Qt::Key_Space);
+  EXPECT_EQ(applied, 2);
+  // A release whose press went elsewhere clicks nothing.
+  QTest::keyRelease(apply, Qt::Key_Space);
+  EXPECT_EQ(applied, 2);
+  // Return in the combo box presses the default button, once.
+  QWidget* combo = VoQtWidget(form->Combo);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Return);
+  EXPECT_EQ(oked, 1);
+  EXPECT_EQ(applied, 2);
+}
+
+// The fault this keeps away: Return closed a message box on its press, the focus came back
+// to the button that opened it, and the release clicked that button again.
+TEST_F(ViewKeys, ReturnThatClosesABoxDoesNotClickTheButtonBeneath) {
+  QWidget* apply = VoQtWidget(form->Apply);
+  form->Apply->OnClick = [this](TObject*) {
+    ++applied;
+    QTimer::singleShot(0, [] {
+      QWidget* box = nullptr;
+      SpinUntil([&] { return (box = QApplication::activeModalWidget()) != nullptr; });
+      ASSERT_NE(box, nullptr);
+      QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+      QTest::keyPress(target, Qt::Key_Return);
+    });
+    Application->MessageBox("The beacon interval is empty.", "Advanced", MB_OK);
+  };
+  apply->setFocus();
+  QTest::keyPress(apply, Qt::Key_Return);
+  ASSERT_EQ(applied, 1);
+  QTest::keyRelease(apply, Qt::Key_Return);
+  SpinUntil([] { return false; }, 100);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ViewKeys, DropDownComboTakesTypedCharacters) {
+  int changes = 0;
+  form->Combo->OnChange = [&](TObject*) { ++changes; };
+  form->Combo->GetItems()->Add("CorvaneHome");
+  auto* combo = dynamic_cast<QComboBox*>(VoQtWidget(form->Combo));
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(combo->isEditable());
+  combo->setFocus();
+  QTest::keyClicks(combo, "MyNet");
+  EXPECT_EQ(form->Combo->GetText(), "MyNet");
+  EXPECT_EQ(combo->lineEdit()->text(), "MyNet");
+  EXPECT_EQ(changes, 5);
+  QTest::keyClick(combo, Qt::Key_Backspace);
+  EXPECT_EQ(form->Combo->GetText(), "MyNe");
+  // The caret in the view is where the model inserts; a selection is replaced.
+  combo->lineEdit()->setCursorPosition(2);
+  QTest::keyClicks(combo, "X");
+  EXPECT_EQ(form->Combo->GetText(), "MyXNe");
+  combo->lineEdit()->selectAll();
+  QTest::keyClicks(combo, "ab");
+  EXPECT_EQ(form->Combo->GetText(), "ab");
+  EXPECT_EQ(combo->count(), 1) << "Return adds nothing to the list";
+}
+
+TEST_F(ViewKeys, MenuKeyOpensThePopupMenuOfTheFocusedControl) {
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(form);
+  item->SetCaption("Sort by channel");
+  menu->GetItems()->Add(item);
+  form->Combo->SetPopupMenu(menu);
+  QWidget* combo = VoQtWidget(form->Combo);
+  combo->setFocus();
+  for (auto [key, mods] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+    const size_t before = VclTest::Popups().size();
+    QTimer::singleShot(0, [] {
+      SpinUntil([] { return QApplication::activePopupWidget() != nullptr; });
+      if (QWidget* m = QApplication::activePopupWidget()) m->close();
+    });
+    QTest::keyClick(combo, key, mods);
+    ASSERT_EQ(VclTest::Popups().size(), before + 1);
+    EXPECT_EQ(VclTest::Popups().back().Menu, menu);
+  }
+}
+
+// The right button's release over a list view, a list box or a picture opens its popup
+// menu (a list view handed its releases to the model without that path).
+TEST_F(ViewKeys, RightClickOpensThePopupMenuOfEveryKindOfControl) {
+  auto* menu = new TPopupMenu(form);
+  auto* item = new TMenuItem(form);
+  item->SetCaption("Sort by signal");
+  menu->GetItems()->Add(item);
+  auto* list = form->Add<TListView>(10, 80, "lvApList");
+  list->SetViewStyle(vsReport);
+  list->GetColumns()->Add()->SetCaption("SSID");
+  list->GetItems()->Add()->SetCaption("CorvaneHome");
+  auto* box = form->Add<TListBox>(100, 80, "lbList");
+  box->GetItems()->Add("one");
+  auto* picture = form->Add<TImage>(200, 80, "ImgDevice");
+  for (TControl* c : std::initializer_list<TControl*>{list, box, picture}) {
+    SCOPED_TRACE(c->GetName());
+    c->SetPopupMenu(menu);
+    QWidget* w = VoQtWidget(c);
+    ASSERT_NE(w, nullptr);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) w = area->viewport();
+    const size_t before = VclTest::Popups().size();
+    QTimer::singleShot(0, [] {
+      SpinUntil([] { return QApplication::activePopupWidget() != nullptr; });
+      if (QWidget* m = QApplication::activePopupWidget()) m->close();
+    });
+    QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    ASSERT_EQ(VclTest::Popups().size(), before + 1);
+    EXPECT_EQ(VclTest::Popups().back().Menu, menu);
+    EXPECT_EQ(menu->PopupComponent, c);
+  }
+}
+
+}  // namespace
