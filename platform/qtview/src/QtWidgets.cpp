@@ -548,30 +548,6 @@ class ContainerWidget : public Presenter<QWidget> {
  public:
   using Presenter::Presenter;
 
- private:
-  // A page (frame) shows its parent's background, as the platform draws it for a control
-  // with ParentBackground: the parent's colour and the pictures and labels on the parent
-  // beneath it, never the windowed controls beneath it.  So pages stacked in one window
-  // (the current one in front) hide each other as they do there.
-  void CoverSiblings(const QRect& area) {
-    QWidget* parent = parentWidget();
-    TWinControl* owner = control_ ? control_->GetParent() : nullptr;
-    if (!parent || !owner) return;
-    QPainter p(this);
-    p.setClipRect(area);
-    p.fillRect(rect(), ToQColor(EffectiveColor(owner)));
-    const QRect mine = geometry();
-    for (QObject* o : parent->children()) {
-      if (o == this) break;  // children are in stacking order, bottom first
-      auto* w = qobject_cast<QWidget*>(o);
-      ControlWidget* cw = w ? AsControlWidget(w) : nullptr;
-      if (!cw || !cw->control() || dynamic_cast<TWinControl*>(cw->control()) || !w->isVisibleTo(parent)) continue;
-      if (!w->geometry().intersects(mine)) continue;
-      const QRect part = w->geometry().intersected(mine);
-      p.drawPixmap(part.topLeft() - mine.topLeft(), w->grab(part.translated(-w->pos())));
-    }
-  }
-
  protected:
   void syncSpecific(TViewChange what) override {
     auto* wc = static_cast<TWinControl*>(control_);
@@ -580,7 +556,6 @@ class ContainerWidget : public Presenter<QWidget> {
     update();
   }
   void paintEvent(QPaintEvent* e) override {
-    if (auto* frame = dynamic_cast<TFrame*>(control_); frame && frame->ParentBackground) CoverSiblings(e->rect());
     auto* panel = dynamic_cast<TPanel*>(control_);
     if (!panel) return;
     QPainter p(this);
