@@ -39,8 +39,9 @@ echo "$targets" | while IFS='|' read -r name sources extra; do
     case "$s" in
       WINAPI) files="$files $WINAPI" ;;
       COMMON) files="$files $COMMON" ;;
-      # The whole world (its families call each other) with what it links: OpenSSL's libcrypto.
-      WORLD) files="$files $SRC/sim/world/*.cpp -lcrypto" ;;
+      # The whole world (its families call each other) with what it links: OpenSSL's libcrypto;
+      # and the built-in world's file, which builtinworld.cpp assembles in.
+      WORLD) files="$files $SRC/sim/world/*.cpp -lcrypto -DVOSIM_BUILTIN_WORLD_FILE=\"$SRC/data/sim/BuiltInWorld.ini\"" ;;
       *) files="$files $SRC/$s" ;;
     esac
   done
