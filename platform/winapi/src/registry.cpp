@@ -291,6 +291,21 @@ std::shared_ptr<ScObj> Sc(SC_HANDLE h, bool manager) {
   return o;
 }
 
+// The service of a service handle whose access allows need; null with the error set
+// (ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED) otherwise.
+std::shared_ptr<ScObj> ServiceAllowing(SC_HANDLE h, DWORD need) {
+  auto o = Sc(h, false);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!Allows(o->access, need)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return o;
+}
+
 void FillStatus(const Service& sv, LPSERVICE_STATUS st) {
   memset(st, 0, sizeof *st);
   st->dwServiceType = SERVICE_WIN32_SHARE_PROCESS;
@@ -439,15 +454,12 @@ VO_EXTERN_C SC_HANDLE OpenServiceA(SC_HANDLE mgr, LPCSTR name, DWORD access) {
 }
 
 VO_EXTERN_C BOOL QueryServiceStatus(SC_HANDLE h, LPSERVICE_STATUS st) {
-  auto o = Sc(h, false);
-  if (!o || !st) {
+  if (!st) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!Allows(o->access, SERVICE_QUERY_STATUS)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_QUERY_STATUS);
+  if (!o) return FALSE;
   Service sv;
   if (!FindService(LoadStore(), o->name, &sv)) {
     SetLastError(1072);  // ERROR_SERVICE_MARKED_FOR_DELETE
@@ -458,15 +470,8 @@ VO_EXTERN_C BOOL QueryServiceStatus(SC_HANDLE h, LPSERVICE_STATUS st) {
 }
 
 VO_EXTERN_C BOOL QueryServiceConfigA(SC_HANDLE h, LPQUERY_SERVICE_CONFIGA cfg, DWORD cbBufSize, LPDWORD needed) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_QUERY_CONFIG)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_QUERY_CONFIG);
+  if (!o) return FALSE;
   Service sv;
   if (!FindService(LoadStore(), o->name, &sv)) {
     SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
@@ -497,18 +502,15 @@ VO_EXTERN_C BOOL QueryServiceConfigA(SC_HANDLE h, LPQUERY_SERVICE_CONFIGA cfg, D
 }
 
 VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st) {
-  auto o = Sc(h, false);
-  if (!o || !st) {
+  if (!st) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   DWORD need = control == SERVICE_CONTROL_STOP ? SERVICE_STOP
                : control == SERVICE_CONTROL_INTERROGATE ? SERVICE_QUERY_STATUS
                                                          : 0x0040u;  // SERVICE_PAUSE_CONTINUE
-  if (!Allows(o->access, need)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, need);
+  if (!o) return FALSE;
   DWORD err = 0;
   BOOL ok = Modify([&](Store& s) -> BOOL {
     Service sv;
@@ -545,15 +547,8 @@ VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st)
 }
 
 VO_EXTERN_C BOOL StartServiceA(SC_HANDLE h, DWORD, LPCSTR*) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_START)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_START);
+  if (!o) return FALSE;
   DWORD err = 0;
   BOOL ok = Modify([&](Store& s) -> BOOL {
     Service sv;
@@ -575,15 +570,8 @@ VO_EXTERN_C BOOL StartServiceA(SC_HANDLE h, DWORD, LPCSTR*) {
 
 VO_EXTERN_C BOOL ChangeServiceConfigA(SC_HANDLE h, DWORD, DWORD startType, DWORD, LPCSTR, LPCSTR, LPDWORD, LPCSTR,
                                       LPCSTR, LPCSTR, LPCSTR) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_CHANGE_CONFIG)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_CHANGE_CONFIG);
+  if (!o) return FALSE;
   if (startType != SERVICE_NO_CHANGE && startType > SERVICE_DISABLED) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
