@@ -74,12 +74,7 @@ class SimCerts : public ::testing::Test {
     unsetenv("VOSIM_SCENARIO");
     SIM_Reset();
     ASSERT_EQ(SIM_LoadScenarioText(world.c_str()), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, RecordEvent, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, RecordEvent));
     Settle();
     Events();
   }
