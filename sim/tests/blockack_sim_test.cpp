@@ -37,14 +37,7 @@ class SimBlockAck : public ::testing::Test {
   void TearDown() override { SIM_WaitIdle(5000); }
 
   void Join(const char* ssid) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeOpen;
-    p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid);
     ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
     simtest::Settle(2000);
   }

@@ -62,14 +62,7 @@ class SimLink : public ::testing::Test {
   // Connects with a profile and lets the connection time pass.
   void Join(const char* ssid, ULONG auth, ULONG enc, const char* key = "", const char* id = "",
             const char* password = "") {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = auth;
-    p.enumEncryStatus = enc;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid, auth, enc);
     p.nPskKeyLen = (ULONG)strlen(key);
     memcpy(p.chPskKey, key, p.nPskKeyLen);
     snprintf(p.chID, sizeof p.chID, "%s", id);

@@ -84,14 +84,7 @@ class SimRadio : public ::testing::Test {
 
   // Store an open profile and connect to it through the native service.
   void ConnectNative(const char* ssid) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeOpen;
-    p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid);
     ASSERT_EQ(VOWL_WriteProfile(p.strProfileName, &p), VOWL_ERROR_SUCCESS);
     NDIS_802_11_SSID s;
     memset(&s, 0, sizeof s);

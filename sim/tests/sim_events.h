@@ -1,12 +1,15 @@
-// What the simulation's tests share: a fresh world, the first adapter selected, the
-// supplicant's events a test's adapter receives, and letting the simulated time pass.
+// What the simulation's tests share: a fresh world, the first adapter selected, a plain
+// profile, the supplicant's events a test's adapter receives, and letting the simulated time
+// pass.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,6 +64,20 @@ inline void SelectFirstAdapter(ADAPTER_INFO* adapter, PFN_VOWL_CALLBACK callback
   ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
   *adapter = list->Adapter[0];
   ASSERT_EQ(VOWL_AdapterSelect(adapter, callback, nullptr), VOWL_ERROR_SUCCESS);
+}
+// A profile named after the SSID of an infrastructure network, with the authentication mode
+// and encryption given; nothing else set.
+inline WLANPROFILE InfrastructureProfile(const char* ssid, ULONG auth = Ndis802_11AuthModeOpen,
+                                         ULONG enc = Ndis802_11EncryptionDisabled) {
+  WLANPROFILE p;
+  memset(&p, 0, sizeof p);
+  snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
+  p.SSID.SsidLength = (ULONG)strlen(ssid);
+  memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
+  p.enumNetworkType = Ndis802_11Infrastructure;
+  p.enumAuthenMode = auth;
+  p.enumEncryStatus = enc;
+  return p;
 }
 // Lets ms of simulated time pass and the work it makes due run.
 inline void Settle(ULONG ms = 0) {
