@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 
 namespace vo {
@@ -306,6 +307,27 @@ std::shared_ptr<ScObj> ServiceAllowing(SC_HANDLE h, DWORD need) {
   return o;
 }
 
+// Changes the stored service of a handle under the store's lock and saves the store: change
+// answers 0, or the error that refuses the change (nothing is then stored).  A service that
+// is gone gives ERROR_SERVICE_DOES_NOT_EXIST, a store that cannot be saved ERROR_ACCESS_DENIED.
+BOOL ChangeStoredService(const ScObj& o, const std::function<DWORD(Service&)>& change) {
+  DWORD err = 0;
+  BOOL ok = Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, o.name, &sv)) err = ERROR_SERVICE_DOES_NOT_EXIST;
+    else err = change(sv);
+    if (err) return FALSE;
+    PutService(s, sv);
+    if (!SaveStore(s)) {
+      err = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
 void FillStatus(const Service& sv, LPSERVICE_STATUS st) {
   memset(st, 0, sizeof *st);
   st->dwServiceType = SERVICE_WIN32_SHARE_PROCESS;
@@ -549,23 +571,12 @@ VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st)
 VO_EXTERN_C BOOL StartServiceA(SC_HANDLE h, DWORD, LPCSTR*) {
   auto o = ServiceAllowing(h, SERVICE_START);
   if (!o) return FALSE;
-  DWORD err = 0;
-  BOOL ok = Modify([&](Store& s) -> BOOL {
-    Service sv;
-    if (!FindService(s, o->name, &sv)) err = ERROR_SERVICE_DOES_NOT_EXIST;
-    else if (sv.state == SERVICE_RUNNING || sv.state == SERVICE_START_PENDING) err = ERROR_SERVICE_ALREADY_RUNNING;
-    else if (sv.start == SERVICE_DISABLED) err = ERROR_SERVICE_DISABLED;
-    if (err) return FALSE;
+  return ChangeStoredService(*o, [](Service& sv) -> DWORD {
+    if (sv.state == SERVICE_RUNNING || sv.state == SERVICE_START_PENDING) return ERROR_SERVICE_ALREADY_RUNNING;
+    if (sv.start == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
     sv.state = SERVICE_RUNNING;
-    PutService(s, sv);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    return 0;
   });
-  if (!ok) SetLastError(err);
-  return ok;
 }
 
 VO_EXTERN_C BOOL ChangeServiceConfigA(SC_HANDLE h, DWORD, DWORD startType, DWORD, LPCSTR, LPCSTR, LPDWORD, LPCSTR,
@@ -576,23 +587,10 @@ VO_EXTERN_C BOOL ChangeServiceConfigA(SC_HANDLE h, DWORD, DWORD startType, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD err = 0;
-  BOOL ok = Modify([&](Store& s) -> BOOL {
-    Service sv;
-    if (!FindService(s, o->name, &sv)) {
-      err = ERROR_SERVICE_DOES_NOT_EXIST;
-      return FALSE;
-    }
+  return ChangeStoredService(*o, [startType](Service& sv) -> DWORD {
     if (startType != SERVICE_NO_CHANGE) sv.start = startType;
-    PutService(s, sv);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    return 0;
   });
-  if (!ok) SetLastError(err);
-  return ok;
 }
 
 VO_EXTERN_C BOOL CloseServiceHandle(SC_HANDLE h) {
