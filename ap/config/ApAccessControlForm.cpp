@@ -32,13 +32,7 @@ TVoImage* MakeImageButton(TFormAccessControl* form, const char* name, int left, 
 }
 
 TLabel* MakeLabel(TFormAccessControl* form, const char* name, int left, int top) {
-  auto* l = new TLabel(form);
-  l->SetName(name);
-  l->SetParent(form);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  return l;
+  return NewTextLabel(form, form, name, left, top, "");
 }
 
 std::string Upper(std::string s) {

@@ -45,12 +45,7 @@ TImage* MakeImage(TFormMain* form, const char* name, int left, int top) {
 }
 
 TLabel* MakeLabel(TFormMain* form, const char* name, int left, int top) {
-  auto* l = new TLabel(form);
-  l->SetName(name);
-  l->SetParent(form);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
+  auto* l = NewTextLabel(form, form, name, left, top, "");
   l->SetShowAccelChar(false);
   l->GetFont()->SetName("Tahoma");
   l->GetFont()->SetHeight(-11);
