@@ -15,11 +15,6 @@ TFormAccessControl* FormAccessControl = nullptr;
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 TVoImage* MakeImageButton(TFormAccessControl* form, const char* name, int left, int top, int width, int height,
                           TImage* normal, TImage* down, TImage* disabled, TNotifyEvent click) {
   auto* b = new TVoImage(form);
@@ -37,13 +32,7 @@ TVoImage* MakeImageButton(TFormAccessControl* form, const char* name, int left, 
 }
 
 TLabel* MakeLabel(TFormAccessControl* form, const char* name, int left, int top) {
-  auto* l = new TLabel(form);
-  l->SetName(name);
-  l->SetParent(form);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
-  return l;
+  return NewTextLabel(form, form, name, left, top, "");
 }
 
 std::string Upper(std::string s) {
@@ -52,7 +41,7 @@ std::string Upper(std::string s) {
 }
 
 void Message(const std::string& text) {
-  ShowSystemMessageBox(text, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+  ShowSystemMessageBox(text, Application->GetHandle(), ApTexts().STR_BRIMMAR_MESSAGE, 0);
 }
 
 }  // namespace
@@ -109,7 +98,7 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
 
   // Skin
   if (r && r->ImgAccessControlFormBG) ImgBackground->GetPicture()->Assign(r->ImgAccessControlFormBG->GetPicture());
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
   // The list buttons are pictures only: their hints name them.
   BtnAdd->SetHint(t.STR_ACControl_Add);
@@ -135,7 +124,7 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
 void TFormAccessControl::FormCreate(TObject* Sender) {
   TFormBase::FormCreate(Sender);
   editMacAddress->SetMaxLength(12);
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   ComboAddItem(cbBoxAccessPolicy, t.STR_ACPolicy_NotUse, 0);
   ComboAddItem(cbBoxAccessPolicy, t.STR_ACPolicy_AllowAll, 1);
   ComboAddItem(cbBoxAccessPolicy, t.STR_ACPolicy_RejectAll, 2);
@@ -200,14 +189,14 @@ void TFormAccessControl::BtnAddClick(TObject*) {
   const std::string& text = m_strMacAddress;
   // 1.
   if (text.size() != 12 || !IsHexString(text)) {
-    Message(Texts().STR_InvalidMacAddress);
+    Message(ApTexts().STR_InvalidMacAddress);
     return;
   }
   BYTE mac[6];
   HexStringToBytes(text.c_str(), mac, 6);
   // 2.
   if (mac[0] & 1) {
-    Message(Texts().STR_NotAccept_MulticastAddress);
+    Message(ApTexts().STR_NotAccept_MulticastAddress);
     return;
   }
   // 3.
@@ -215,13 +204,13 @@ void TFormAccessControl::BtnAddClick(TObject*) {
   memset(own, 0, sizeof(own));
   VOAPAPI.VOAP_GetMacAddrs(own);
   if (memcmp(mac, own, 6) == 0) {
-    Message(Texts().STR_NotAccept_OwnAddress);
+    Message(ApTexts().STR_NotAccept_OwnAddress);
     return;
   }
   // 4.
   const std::string formatted = FormatMacDashes(mac);
   if (Listed(formatted)) {
-    Message(Texts().STR_Duplicate_MacAddress);
+    Message(ApTexts().STR_Duplicate_MacAddress);
     return;
   }
   // 5.
@@ -247,7 +236,7 @@ void TFormAccessControl::OnClickApply(TObject*) {
   TStrings* items = lboxAccessList->GetItems();
   // 1.
   if (m_nPolicy != 0 && items->GetCount() == 0) {
-    Message(Texts().STR_NoACList);
+    Message(ApTexts().STR_NoACList);
     m_nPolicy = 0;
     cbBoxAccessPolicy->SetItemIndex(0);
     UpdateControls();

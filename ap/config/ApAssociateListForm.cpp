@@ -12,11 +12,6 @@ TFormAssociateList* FormAssociateList = nullptr;
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 double CckRate(unsigned mcs) {
   switch (mcs) {
     case 0: case 8: return 1.0;
@@ -44,7 +39,7 @@ void AddRow(TListView* view, const UCHAR* addr, UCHAR aid, UCHAR psm, const std:
   char text[8];
   snprintf(text, sizeof(text), "%d", aid);
   item->GetSubItems()->Add(text);
-  item->GetSubItems()->Add(psm ? Texts().STR_ASSOCLIST_YES : Texts().STR_ASSOCLIST_NO);
+  item->GetSubItems()->Add(psm ? ApTexts().STR_ASSOCLIST_YES : ApTexts().STR_ASSOCLIST_NO);
   if (status) item->GetSubItems()->Add(*status);
 }
 
@@ -112,7 +107,7 @@ TFormAssociateList::TFormAssociateList(TComponent* AOwner) : TFormBase(AOwner) {
     if (r->ImgBtnAssociateListFormClose_Normal) SysBtnClose->SetImage0(r->ImgBtnAssociateListFormClose_Normal);
     SysBtnClose->SetImage(1, r->ImgBtnAssociateListFormClose_Down);
   }
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
   // 2.
   ApApplySkinLayout("AssociateListForm",

@@ -18,10 +18,7 @@
 
 namespace apkit {
 
-inline const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
+inline const CUISTR& Texts() { return ApTexts(); }
 
 inline void SkinLayout(const char* section, std::initializer_list<std::pair<const char*, TControl*>> rows) {
   const std::string skin = TFormResource::SkinFilePath();

@@ -16,11 +16,6 @@ TFormAbout* FormAbout = nullptr;
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 TLabel* MakeLabel(TWinControl* parent, const char* name, int left, int top, const std::string& text) {
   return NewTextLabel(parent, parent, name, left, top, text);
 }
@@ -48,7 +43,7 @@ bool IsWebAddress(const std::string& s) {
 }  // namespace
 
 void VoApOpenWebSite() {
-  const std::string url = Texts().STR_URL;
+  const std::string url = ApTexts().STR_URL;
   bool opened = false;
   if (IsWebAddress(url)) {
     HINSTANCE r = ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -57,7 +52,7 @@ void VoApOpenWebSite() {
     DebugPrint(1, "[ApCfg] '%s' is not an http or https address; not opened\n", url.c_str());
   }
   if (!opened)
-    ShowSystemMessageBox(Texts().STR_OpenHTTPLinkError, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+    ShowSystemMessageBox(ApTexts().STR_OpenHTTPLinkError, Application->GetHandle(), ApTexts().STR_BRIMMAR_MESSAGE, 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -66,7 +61,7 @@ void VoApOpenWebSite() {
 TFrameAboutVersion::TFrameAboutVersion(TComponent* AOwner) : TFrameBase(AOwner) {
   SetName("FrameAboutVersion");
   SetBounds(0, 46, 409, 172);
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   lblUtilityVersionTxt = MakeLabel(this, "lblUtilityVersionTxt", 36, 14, "");
   lblDriverVersionTxt = MakeLabel(this, "lblDriverVersionTxt", 36, 34, "");
   lblDllVersionTxt = MakeLabel(this, "lblDllVersionTxt", 36, 54, "");
@@ -217,7 +212,7 @@ TFrameAboutCopyright::TFrameAboutCopyright(TComponent* AOwner) : TFrameBase(AOwn
     CopyPicture(ImgWebSiteLink, FormResource->ImgWebSiteLink);
     CopyPicture(ImgBackground, FormResource->ImgAboutFrameBG);
   }
-  ImgWebSiteLink->SetHint(Texts().STR_URL);
+  ImgWebSiteLink->SetHint(ApTexts().STR_URL);
 }
 
 void TFrameAboutCopyright::ImgWebSiteLinkClick(TObject*) { VoApOpenWebSite(); }
@@ -248,7 +243,7 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   FrameAboutCopyright->SetParent(this);
   FrameAboutCopyright->SetVisible(false);  // reached only through the (hidden) tab buttons
 
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   if (TFormResource* r = FormResource) {
     SysBtnClose->SetImage0(r->ImgBtnAboutFormClose_Normal);
     SysBtnClose->SetImage(1, r->ImgBtnAboutFormClose_Down);

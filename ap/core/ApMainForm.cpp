@@ -29,11 +29,6 @@ constexpr ULONG kMaxAdapters = 256;
 constexpr int kAdapterListAttempts = 4;
 constexpr TColor kLabelColour = static_cast<TColor>(0x27C8C6);
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 TVoImage* MakeButton(TFormMain* form, const char* name, int left, int top, int size, TNotifyEvent click) {
   TVoImage* b = NewVoPushButton(form, form, name, left, top, size, size);
   b->OnClick = std::move(click);
@@ -50,12 +45,7 @@ TImage* MakeImage(TFormMain* form, const char* name, int left, int top) {
 }
 
 TLabel* MakeLabel(TFormMain* form, const char* name, int left, int top) {
-  auto* l = new TLabel(form);
-  l->SetName(name);
-  l->SetParent(form);
-  l->SetTransparent(true);
-  l->SetLeft(left);
-  l->SetTop(top);
+  auto* l = NewTextLabel(form, form, name, left, top, "");
   l->SetShowAccelChar(false);
   l->GetFont()->SetName("Tahoma");
   l->GetFont()->SetHeight(-11);
@@ -241,7 +231,7 @@ void TFormMain::LoadMainFormSkin() {
     AssignPicture(ImgRadioOff, r->ImgMainFormRadioOff);
     AssignPicture(ImgMainFormAP, r->ImgMainFormAP);
   }
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   SysBtnClose->SetHint(t.STR_BtnHintClose);
   BtnConfigAP->SetHint(t.STR_BtnHintConfigAP);
   BtnAdvanced->SetHint(t.STR_BtnHintAdvanced);
@@ -293,13 +283,13 @@ void TFormMain::FormCreate(TObject* Sender) {
   DebugPrint(3, "[ApCfg] --> TFormMain::FormCreate\n");
   // 1.
   SetText(VO_AP_MAIN_TITLE);
-  lblTitle->SetText(Texts().STR_BRIMMAR_MESSAGE);
+  lblTitle->SetText(ApTexts().STR_BRIMMAR_MESSAGE);
 
   // 2. The program directory at its full length: a cut path could name another directory.
   const std::string path = VoExeDir() + "VoAPAPI.dll";
   if (VoExeDir().empty() || !VOAPAPI.LoadDll(path.c_str())) {
     DebugPrint(1, "[ApCfg] TFormMain::FormCreate: Load dll fail: %s\n", path.c_str());
-    ShowSystemMessageBox("Load dll fail", Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+    ShowSystemMessageBox("Load dll fail", Application->GetHandle(), ApTexts().STR_BRIMMAR_MESSAGE, 0);
     Application->Terminate();
     return;
   }
@@ -307,7 +297,7 @@ void TFormMain::FormCreate(TObject* Sender) {
   if (VOAPAPI.VOAP_DetectUserAdmin() == 0) {
     DebugPrint(1, "[ApCfg] TFormMain::FormCreate: the user is not an administrator\n");
     ShowSystemMessageBox("Soft AP user's account must have 'Administrator' privilege.", Application->GetHandle(),
-                         Texts().STR_BRIMMAR_MESSAGE, 0);
+                         ApTexts().STR_BRIMMAR_MESSAGE, 0);
     Application->Terminate();
     return;
   }

@@ -12,11 +12,6 @@
 
 namespace {
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 void PlaceAndShow(TForm* form, int left, int top) {
   if (!form) return;
   form->SetLeft(left);
@@ -93,7 +88,7 @@ void TFormMain::OnTraySwitchSTA(TObject*) {
   DebugPrint(3, "[ApCfg] --> TFormMain::OnTraySwitchSTA\n");
   // 1.
   if (VOAPAPI.VOAP_DetectMoreThanOneProcess()) {
-    ShowSystemMessageBox(Texts().STR_UI_LOCKED, Application->GetHandle(), Texts().STR_BRIMMAR_MESSAGE, 0);
+    ShowSystemMessageBox(ApTexts().STR_UI_LOCKED, Application->GetHandle(), ApTexts().STR_BRIMMAR_MESSAGE, 0);
     return;
   }
   // The command line is checked while the access point still runs: a value that cannot

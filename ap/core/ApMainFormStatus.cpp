@@ -14,11 +14,6 @@ constexpr UINT kTrayIconId = 5;
 constexpr UINT kTrayFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 constexpr size_t kTipBytes = 128;
 
-const CUISTR& Texts() {
-  static const CUISTR empty;
-  return FormResource ? FormResource->m_UIStr : empty;
-}
-
 void SetShown(TControl* c, bool shown) {
   if (c) c->SetVisible(shown);
 }
@@ -212,7 +207,7 @@ HICON TFormMain::IconHandle(int nState) {
 }
 
 std::string TFormMain::TipText(int nState) {
-  const CUISTR& t = Texts();
+  const CUISTR& t = ApTexts();
   switch (nState) {
     case AP_TRAY_NOEXIST: return t.STR_CORVANE_NOTEXIST;
     case AP_TRAY_LOST: return t.STR_CORVANE_LOST;

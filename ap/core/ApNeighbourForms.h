@@ -13,3 +13,7 @@
 #include "ApAdvancedForm.h"
 #include "ApConfigAPForm.h"
 
+// Every window of the program, created once in its fixed order: the hidden window, the skin
+// and text store, the adapter chooser, the main window, then the configuration wizard, the
+// access-control and associated-station lists, About and the advanced settings.
+void ApCreateWindows();

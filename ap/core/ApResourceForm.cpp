@@ -8,6 +8,11 @@
 
 TFormResource* FormResource = nullptr;
 
+const CUISTR& ApTexts() {
+  static const CUISTR empty;
+  return FormResource ? FormResource->m_UIStr : empty;
+}
+
 namespace {
 
 const TFormResource::ImageInfo kImages[] = {

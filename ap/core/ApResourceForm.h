@@ -48,3 +48,7 @@ class TFormResource : public TVoSkinStore {
 };
 
 extern TFormResource* FormResource;
+
+// The text table of the store; an empty one while there is no store (before it is made and
+// after it is gone).
+const CUISTR& ApTexts();

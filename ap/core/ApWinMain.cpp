@@ -45,15 +45,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     Application->SetTitle("Dravex Wireless Access Point Utility");
     // 3. The forms in their fixed order.  When the main window asks to end (no driver
     //    library, no rights) the others are still created; none of them calls the library.
-    Application->CreateForm(FormHide);
-    Application->CreateForm(FormResource);
-    Application->CreateForm(FormNadirel);
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormConfigAP);
-    Application->CreateForm(FormAccessControl);
-    Application->CreateForm(FormAssociateList);
-    Application->CreateForm(FormAbout);
-    Application->CreateForm(FormAdvanced);
+    ApCreateWindows();
     // 4.
     const std::string cmd = lpCmdLine ? lpCmdLine : "";
     const bool shown = lstrcmpiA(cmd.c_str(), "-s") != 0 && FormMain && FormMain->m_bDeviceExist != 0 &&

@@ -84,11 +84,7 @@ TFrameAdvancedCCX::TFrameAdvancedCCX(TComponent* AOwner) : TFrameBase(AOwner) {
   BtnSet = MakeButton(this, this, "BtnSet", 296, 133, t.STR_CAC_APPLY);
   BtnApply = MakeButton(this, this, "BtnApply", 316, 6, t.STR_APPLY);
 
-  grpBoxDiagnostic = new TGroupBox(this);
-  grpBoxDiagnostic->SetName("grpBoxDiagnostic");
-  grpBoxDiagnostic->SetParent(this);
-  grpBoxDiagnostic->SetBounds(8, 164, 384, 164);
-  grpBoxDiagnostic->SetText(t.STR_DIAGNOSTIC_CONNECT);
+  grpBoxDiagnostic = NewPageGroup(this, this, "grpBoxDiagnostic", 8, 164, 384, 164, t.STR_DIAGNOSTIC_CONNECT);
   lblSelectProfileText = NewPageLabel(this, grpBoxDiagnostic, "lblSelectProfileText", 8, 22, 110, t.STR_SELECT_PROFILE);
   cBoxProfile = new TComboBox(this);
   cBoxProfile->SetName("cBoxProfile");

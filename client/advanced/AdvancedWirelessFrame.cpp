@@ -8,6 +8,7 @@
 
 #include "MainFormInternal.h"
 #include "AdvancedWirelessTables.h"
+#include "PageControls.h"
 #include "VoCommonVcl.h"
 #include "VoDebug.h"
 
@@ -71,10 +72,7 @@ TFrameAdvancedWireless::TFrameAdvancedWireless(TComponent* AOwner) : TFrameBase(
   cBoxWirelessMode = MakeList(this, "cBoxWirelessMode", 117, 16, 100);
   cBoxWirelessMode->OnChange = [this](TObject* s) { cBoxWirelessModeChange(s); };
 
-  grpCountryRegion = new TGroupBox(this);
-  grpCountryRegion->SetName("grpCountryRegion");
-  grpCountryRegion->SetParent(this);
-  grpCountryRegion->SetBounds(29, 43, 350, 68);
+  grpCountryRegion = NewPageGroup(this, this, "grpCountryRegion", 29, 43, 350, 68, "");
   lbl24GHzTxt = MakeLabel(grpCountryRegion, "lbl24GHzTxt", 12, 19);
   cBox24GHz = MakeList(grpCountryRegion, "cBox24GHz", 88, 16, 100);
   cBox24GHz->OnChange = [this](TObject* s) { cBox24GHzChange(s); };

@@ -150,11 +150,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
     c->SetCaption(captions[i]);
   }
 
-  grpProfileInfo = new TGroupBox(this);
-  grpProfileInfo->SetName("grpProfileInfo");
-  grpProfileInfo->SetParent(this);
-  grpProfileInfo->SetBounds(12, 176, 325, 114);
-  grpProfileInfo->SetText(t.STR_PROFILE_INFORMATION);
+  grpProfileInfo = NewPageGroup(this, this, "grpProfileInfo", 12, 176, 325, 114, t.STR_PROFILE_INFORMATION);
   lblProfileNameText = NewInfoLabel(this, grpProfileInfo, "lblProfileNameText", 8, 18, 0);
   lblSSIDText = NewInfoLabel(this, grpProfileInfo, "lblSSIDText", 8, 42, 0);
   lblAuthenticationText = NewInfoLabel(this, grpProfileInfo, "lblAuthenticationText", 8, 66, 0);

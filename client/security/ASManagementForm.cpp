@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "VoDebug.h"
 #include "VoWlLib.h"
@@ -35,11 +36,7 @@ TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(290);
   const CUISTR& t = ProfileEditTexts();
 
-  grpBoxCertInstall = new TGroupBox(this);
-  grpBoxCertInstall->SetName("grpBoxCertInstall");
-  grpBoxCertInstall->SetParent(this);
-  grpBoxCertInstall->SetBounds(8, 4, 384, 84);
-  grpBoxCertInstall->SetText(t.STR_INSTALL_CERT);
+  grpBoxCertInstall = NewPageGroup(this, this, "grpBoxCertInstall", 8, 4, 384, 84, t.STR_INSTALL_CERT);
   lblASCertText = new TLabel(this);
   lblASCertText->SetName("lblASCertText");
   lblASCertText->SetParent(grpBoxCertInstall);

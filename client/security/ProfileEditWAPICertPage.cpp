@@ -6,6 +6,7 @@
 
 #include "AdvancedForm.h"
 #include "MainForm.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "ResourceForm.h"
 #include "VoCommonVcl.h"
@@ -35,11 +36,7 @@ TFrameProfileEditWAPICert::TFrameProfileEditWAPICert(TComponent* AOwner)
   cbBooxWAPICert->OnChange = [this](TObject* s) { cbBooxWAPICertChange(s); };
   cbBooxWAPICert->OnDropDown = [this](TObject* s) { cbBoxWAPICertDropDown(s); };
 
-  grpBoxCertInfo = new TGroupBox(this);
-  grpBoxCertInfo->SetName("grpBoxCertInfo");
-  grpBoxCertInfo->SetParent(this);
-  grpBoxCertInfo->SetBounds(16, 62, 368, 86);
-  grpBoxCertInfo->SetText(t.STR_CERTIFICATE_INFO);
+  grpBoxCertInfo = NewPageGroup(this, this, "grpBoxCertInfo", 16, 62, 368, 86, t.STR_CERTIFICATE_INFO);
   m_pPlace = grpBoxCertInfo;
   lblSerialNumberText = MakeLabel("lblSerialNumberText", 10, 18, t.STR_SERIAL_NUMBER);
   lblIssuerText = MakeLabel("lblIssuerText", 10, 40, t.STR_ISSUER);

@@ -9,6 +9,7 @@
 #include "ClientCommon.h"
 #include "Dump.h"
 #include "MessageBoxForm.h"
+#include "PageControls.h"
 #include "ProfileEditForm.h"
 #include "VoCommon.h"
 #include "VoDebug.h"
@@ -640,11 +641,7 @@ TFrameProfileEditExtregWPSProfile::TFrameProfileEditExtregWPSProfile(TComponent*
   lblProfileName = MakeLabel("lblProfileName", 24, 12, t.STR_PROFILE_NAME);
   cboxProfileName = MakeCombo("cboxProfileName", 170, 8, 200, csDropDownList);
   cboxProfileName->OnChange = [this](TObject* s) { cboxProfileNameChange(s); };
-  grpBoxProfDetail = new TGroupBox(this);
-  grpBoxProfDetail->SetName("grpBoxProfDetail");
-  grpBoxProfDetail->SetParent(this);
-  grpBoxProfDetail->SetBounds(24, 40, 346, 100);
-  grpBoxProfDetail->SetText(t.STR_PROFILE_DETAIL);
+  grpBoxProfDetail = NewPageGroup(this, this, "grpBoxProfDetail", 24, 40, 346, 100, t.STR_PROFILE_DETAIL);
   m_pPlace = grpBoxProfDetail;
   lblSsidTxt = MakeLabel("lblSsidTxt", 12, 22, t.STR_SSID);
   lblAuthenModeTxt = MakeLabel("lblAuthenModeTxt", 12, 46, t.STR_AUTHENTICATION);

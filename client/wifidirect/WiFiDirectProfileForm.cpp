@@ -87,10 +87,7 @@ TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(A
   lvProfileList->SetBounds(12, 50, 376, 70);
   lvProfileList->OnSelectItem = [this](TObject* s, TListItem* i, bool sel) { lvProfileListSelectItem(s, i, sel); };
 
-  grpProfileInfo = new TGroupBox(this);
-  grpProfileInfo->SetName("grpProfileInfo");
-  grpProfileInfo->SetParent(this);
-  grpProfileInfo->SetBounds(12, 124, 343, 88);
+  grpProfileInfo = NewPageGroup(this, this, "grpProfileInfo", 12, 124, 343, 88, "");
   lblProfileNameText = NewInfoLabel(this, grpProfileInfo, "lblProfileNameText", 8, 16, 0);
   lblSSIDText = NewInfoLabel(this, grpProfileInfo, "lblSSIDText", 8, 32, 0);
   lblAuthenticationText = NewInfoLabel(this, grpProfileInfo, "lblAuthenticationText", 8, 48, 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VoAPAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -26,13 +27,7 @@ const char kScenario[] =
 class SimAccessPoint : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-ap-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    state_ = std::string(tmpl) + "/state";
-    setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("ap", &state_));
     ASSERT_EQ(SIM_LoadScenarioText(kScenario), 1);
     ASSERT_EQ(VOAP_Initial("Corvane", nullptr), 1);
     std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));

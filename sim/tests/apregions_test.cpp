@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VoAPAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -20,12 +21,7 @@ struct Lists {
 class SimApRegions : public ::testing::Test {
  protected:
   void Start(const std::string& world, const std::string& adapter) {
-    char tmpl[] = "/tmp/vosim-apr-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("apr"));
     const std::string text = "[World]\nOSCode=12\n" + world + "[Adapter0]\nDescription=A\nHardwareID=HW\n" +
                              "MAC=00:0C:43:30:72:01\n" + adapter;
     ASSERT_EQ(SIM_LoadScenarioText(text.c_str()), 1);

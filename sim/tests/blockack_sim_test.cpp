@@ -29,33 +29,15 @@ const UCHAR kHtAp[6] = {0x00, 0x1C, 0xF0, 0x20, 0x00, 0x01};
 class SimBlockAck : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-ba-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    state_ = std::string(tmpl) + "/state";
-    setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("ba", &state_));
     ASSERT_EQ(SIM_LoadScenarioText(kWorld), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, simtest::RecordEvent, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, simtest::RecordEvent));
     simtest::Settle();
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 
   void Join(const char* ssid) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeOpen;
-    p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid);
     ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
     simtest::Settle(2000);
   }

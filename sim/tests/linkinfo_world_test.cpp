@@ -36,19 +36,9 @@ const char kWorld[] =
 class SimLink : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-link-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("link"));
     ASSERT_EQ(SIM_LoadScenarioText(kWorld), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, RecordEvent, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, RecordEvent));
     Settle();
     Events();
   }
@@ -72,14 +62,7 @@ class SimLink : public ::testing::Test {
   // Connects with a profile and lets the connection time pass.
   void Join(const char* ssid, ULONG auth, ULONG enc, const char* key = "", const char* id = "",
             const char* password = "") {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = auth;
-    p.enumEncryStatus = enc;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid, auth, enc);
     p.nPskKeyLen = (ULONG)strlen(key);
     memcpy(p.chPskKey, key, p.nPskKeyLen);
     snprintf(p.chID, sizeof p.chID, "%s", id);

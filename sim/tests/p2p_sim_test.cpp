@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -23,19 +24,9 @@ const char* kScenario =
 class SimP2p : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-p2p-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("p2p"));
     ASSERT_EQ(SIM_LoadScenarioText(kScenario), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_));
     event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
   }

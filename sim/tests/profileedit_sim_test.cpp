@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -50,12 +51,7 @@ class SimProfileEdit : public ::testing::Test {
     ASSERT_EQ(SIM_LoadScenarioText(kScenario), 1);
     unlink((dir + "/vowlapi.state").c_str());
     ASSERT_EQ(SIM_ReloadState(), 2);  // nothing stored yet: the scenario's profiles
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_));
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 

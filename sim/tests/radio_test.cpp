@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -36,23 +37,13 @@ std::string Scenario(const std::string& adapterExtra = "") {
 class SimRadio : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-radio-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("radio"));
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 
   void Start(const std::string& adapterExtra = "") {
     ASSERT_EQ(SIM_LoadScenarioText(Scenario(adapterExtra).c_str()), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_));
   }
 
   // The SSIDs a scan finds.
@@ -93,14 +84,7 @@ class SimRadio : public ::testing::Test {
 
   // Store an open profile and connect to it through the native service.
   void ConnectNative(const char* ssid) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeOpen;
-    p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid);
     ASSERT_EQ(VOWL_WriteProfile(p.strProfileName, &p), VOWL_ERROR_SUCCESS);
     NDIS_802_11_SSID s;
     memset(&s, 0, sizeof s);

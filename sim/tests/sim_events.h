@@ -1,13 +1,38 @@
-// The supplicant's events a test's adapter receives, and letting the simulated time pass.
+// What the simulation's tests share: a fresh world, the first adapter selected, a plain
+// profile, the supplicant's events a test's adapter receives, and letting the simulated time
+// pass.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "VoWLAPI.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
 namespace simtest {
+
+// A fresh world: a state directory of its own ("state" in a new /tmp/vosim-<name>-XXXXXX,
+// put in *stateDir when given), the virtual clock, no scenario file, everything reset.  Call
+// it under ASSERT_NO_FATAL_FAILURE.
+inline void FreshWorld(const char* name, std::string* stateDir = nullptr) {
+  std::string dir = std::string("/tmp/vosim-") + name + "-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string state = dir + "/state";
+  if (stateDir) *stateDir = state;
+  setenv("VOSIM_STATE_DIR", state.c_str(), 1);
+  if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
+  unsetenv("VOSIM_SCENARIO");
+  SIM_Reset();
+}
 
 inline std::mutex& EventLock() {
   static std::mutex m;
@@ -28,6 +53,31 @@ inline std::vector<DWORD> TakeEvents() {
   std::vector<DWORD> e;
   e.swap(EventList());
   return e;
+}
+// Starts the station library on the loaded scenario and selects its first adapter (put in
+// *adapter), with callback (null: none) for its events.  Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void SelectFirstAdapter(ADAPTER_INFO* adapter, PFN_VOWL_CALLBACK callback = nullptr) {
+  ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
+  auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
+  ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
+  *adapter = list->Adapter[0];
+  ASSERT_EQ(VOWL_AdapterSelect(adapter, callback, nullptr), VOWL_ERROR_SUCCESS);
+}
+// A profile named after the SSID of an infrastructure network, with the authentication mode
+// and encryption given; nothing else set.
+inline WLANPROFILE InfrastructureProfile(const char* ssid, ULONG auth = Ndis802_11AuthModeOpen,
+                                         ULONG enc = Ndis802_11EncryptionDisabled) {
+  WLANPROFILE p;
+  memset(&p, 0, sizeof p);
+  snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
+  p.SSID.SsidLength = (ULONG)strlen(ssid);
+  memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
+  p.enumNetworkType = Ndis802_11Infrastructure;
+  p.enumAuthenMode = auth;
+  p.enumEncryStatus = enc;
+  return p;
 }
 // Lets ms of simulated time pass and the work it makes due run.
 inline void Settle(ULONG ms = 0) {

@@ -74,12 +74,7 @@ class SimCerts : public ::testing::Test {
     unsetenv("VOSIM_SCENARIO");
     SIM_Reset();
     ASSERT_EQ(SIM_LoadScenarioText(world.c_str()), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    adapter_ = list->Adapter[0];
-    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, RecordEvent, nullptr), VOWL_ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, RecordEvent));
     Settle();
     Events();
   }
@@ -117,14 +112,7 @@ class SimCerts : public ::testing::Test {
   // Connects with an 802.1X profile and returns the supplicant's events.
   std::vector<DWORD> Join(const char* ssid, ULONG method, ULONG inner, const char* id, const char* password,
                           BOOL serverCert, const KX_BLOB_KEY& ca, const KX_BLOB_KEY& user) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", ssid);
-    p.SSID.SsidLength = (ULONG)strlen(ssid);
-    memcpy(p.SSID.Ssid, ssid, p.SSID.SsidLength);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeWPA2;
-    p.enumEncryStatus = Ndis802_11Encryption3Enabled;
+    WLANPROFILE p = simtest::InfrastructureProfile(ssid, Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
     p.b8021X = 1;
     p.enumAuthenProtocol = method;
     p.enumTunnel = inner;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -23,22 +24,14 @@ const char* kBase =
 class SimWps : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-wps-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
-    if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
-    unsetenv("VOSIM_SCENARIO");
-    SIM_Reset();
+    ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("wps"));
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 
   void Start(const std::string& scenario) {
     ASSERT_EQ(SIM_LoadScenarioText(scenario.c_str()), 1);
-    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
-    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
-    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
-    ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
-    ASSERT_EQ(VOWL_AdapterSelect(&list->Adapter[0], nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    ADAPTER_INFO adapter{};
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter));
   }
 
   static WPS_MODE Pbc() {

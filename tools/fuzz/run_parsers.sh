@@ -30,7 +30,7 @@ targets="profile_utf8|platform/winapi/fuzz/fuzz_profile.cpp WINAPI|-DVO_FUZZ_UTF
 profile_utf16|platform/winapi/fuzz/fuzz_profile.cpp WINAPI|-DVO_FUZZ_UTF16=1
 scenario|sim/fuzz/fuzz_scenario.cpp WORLD WINAPI|
 state|sim/fuzz/fuzz_state.cpp WORLD WINAPI|
-skin_values|client/resources/fuzz/fuzz_skin_values.cpp client/resources/SkinValues.cpp COMMON WINAPI|
+skin_values|widgets/fuzz/fuzz_skin_values.cpp widgets/src/SkinValues.cpp COMMON WINAPI|
 media_request|sim/fuzz/fuzz_media_request.cpp sim/VoMediaServer/MediaRequest.cpp|-I$SRC/sim/VoMediaServer"
 status=0
 echo "$targets" | while IFS='|' read -r name sources extra; do
@@ -39,8 +39,9 @@ echo "$targets" | while IFS='|' read -r name sources extra; do
     case "$s" in
       WINAPI) files="$files $WINAPI" ;;
       COMMON) files="$files $COMMON" ;;
-      # The whole world (its families call each other) with what it links: OpenSSL's libcrypto.
-      WORLD) files="$files $SRC/sim/world/*.cpp -lcrypto" ;;
+      # The whole world (its families call each other) with what it links: OpenSSL's libcrypto;
+      # and the built-in world's file, which builtinworld.cpp assembles in.
+      WORLD) files="$files $SRC/sim/world/*.cpp -lcrypto -DVOSIM_BUILTIN_WORLD_FILE=\"$SRC/data/sim/BuiltInWorld.ini\"" ;;
       *) files="$files $SRC/$s" ;;
     esac
   done

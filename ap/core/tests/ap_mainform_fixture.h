@@ -86,17 +86,8 @@ class ApMainForm : public ::testing::Test {
     s << sections;
     ASSERT_EQ(Sim<decltype(&SIM_LoadScenarioText)>("SIM_LoadScenarioText")(s.str().c_str()), 1);
   }
-  void CreateWindows() {
-    Application->CreateForm(FormHide);
-    Application->CreateForm(FormResource);
-    Application->CreateForm(FormNadirel);
-    Application->CreateForm(FormMain);
-    Application->CreateForm(FormConfigAP);
-    Application->CreateForm(FormAccessControl);
-    Application->CreateForm(FormAssociateList);
-    Application->CreateForm(FormAbout);
-    Application->CreateForm(FormAdvanced);
-  }
+  // The program's windows, as its entry point creates them.
+  void CreateWindows() { ApCreateWindows(); }
   // Moves the clock on in one-second steps, running the library's work and the messages.
   static void Run(unsigned ms) {
     for (unsigned done = 0; done < ms;) {

@@ -1,11 +1,11 @@
 # Brimmar's core tests.
 vo_add_test(ap_core_test
   SOURCES tests/settings_test.cpp tests/functions_test.cpp tests/texts_test.cpp tests/windows_test.cpp
-  LIBS vo_ap_core)
+  LIBS vo_ap_core vo_test_program)
 add_dependencies(ap_core_test sim_VoAPAPI)
 
 # The entry point inside the test process.
-vo_add_test(ap_startup_test SOURCES tests/startup_test.cpp ApWinMain.cpp LIBS vo_ap_core)
+vo_add_test(ap_startup_test SOURCES tests/startup_test.cpp ApWinMain.cpp LIBS vo_ap_core vo_test_program)
 target_compile_definitions(ap_startup_test PRIVATE VO_NO_PROGRAM_MAIN)
 
 # Brimmar and Stelvon as whole processes.

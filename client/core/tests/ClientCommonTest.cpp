@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ClientCommon.h"
+#include "VoTestDir.h"
 #include "winapi_ext.h"
 
 namespace fs = std::filesystem;
@@ -15,17 +17,15 @@ namespace {
 class ClientCommonTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vo-clientcommon-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    VoModule_SetExePath((dir / "Stelvon.exe").c_str());
+    program.emplace("vo-clientcommon", "Stelvon.exe");
+    ASSERT_TRUE(program->Made());
+    dir = program->Path();
     VoDebug_SetSink(&Sink, this);
   }
   void TearDown() override {
     if (VOWLAPI.hWlApi) VOWLAPI.Release();
     VoDebug_SetSink(nullptr, nullptr);
-    VoModule_SetExePath(nullptr);
-    fs::remove_all(dir);
+    program.reset();
   }
   static void Sink(const char* line, void* ctx) { static_cast<ClientCommonTest*>(ctx)->lines.emplace_back(line); }
   void Load() {
@@ -41,6 +41,7 @@ class ClientCommonTest : public ::testing::Test {
         reinterpret_cast<void*>(GetProcAddress(VOWLAPI.hWlApi, "FAKE_SetChannelCount")));
     fn(n);
   }
+  std::optional<VoTestDir> program;
   fs::path dir;
   std::vector<std::string> lines;
 };

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "VoTestDir.h"
 #include "VoWlLib.h"
 #include "winapi_ext.h"
 
@@ -15,14 +17,12 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vo-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    VoModule_SetExePath((dir / "Stelvon.exe").c_str());
+    program.emplace("vo-settings", "Stelvon.exe");
+    ASSERT_TRUE(program->Made());
+    dir = program->Path();
   }
   void TearDown() override {
-    VoModule_SetExePath(nullptr);
-    fs::remove_all(dir);
+    program.reset();
   }
   void Ini(const std::string& text) { std::ofstream(dir / "Stelvon.ini") << text; }
   void ReadAll() {
@@ -30,6 +30,7 @@ class SettingsTest : public ::testing::Test {
     lib.ReadPersistentConnectSettings();
     lib.ReadMediaServerSettings();
   }
+  std::optional<VoTestDir> program;
   fs::path dir;
   VOWLLIB lib;
 };

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "VoTestDir.h"
 #include "VoWlLib.h"
 #include "winapi_ext.h"
 
@@ -23,16 +25,14 @@ fs::path FakesDir() {
 class WrapperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vo-wrapper-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    VoModule_SetExePath((dir / "Stelvon.exe").c_str());
+    program.emplace("vo-wrapper", "Stelvon.exe");
+    ASSERT_TRUE(program->Made());
+    dir = program->Path();
     VoDebug_SetSink(&Sink, this);
   }
   void TearDown() override {
     VoDebug_SetSink(nullptr, nullptr);
-    VoModule_SetExePath(nullptr);
-    fs::remove_all(dir);
+    program.reset();
   }
   static void Sink(const char* line, void* ctx) { static_cast<WrapperTest*>(ctx)->lines.emplace_back(line); }
   void PutCertMgr() { fs::copy_file(FakesDir() / "core_fake_certmgr.dll", dir / "VoCertMgr.dll"); }
@@ -41,6 +41,7 @@ class WrapperTest : public ::testing::Test {
     auto fn = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(m, "FAKE_Log")));
     return fn ? fn() : "<no log>";
   }
+  std::optional<VoTestDir> program;
   fs::path dir;
   std::vector<std::string> lines;
 };

@@ -386,6 +386,22 @@ HANDLE FindFirst(const std::string& pattern, std::shared_ptr<FindObj>* out) {
   return AddHandle(obj);
 }
 
+// The next entry of a search (data: the caller's record, which must be given); false with the
+// error set (ERROR_INVALID_HANDLE, ERROR_NO_MORE_FILES) when there is none.
+bool FindNext(HANDLE h, const void* data, FindEntry* out) {
+  auto obj = GetAs<FindObj>(h, Kind::Find);
+  if (!obj || !data) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (obj->pos >= obj->entries.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return false;
+  }
+  *out = obj->entries[obj->pos++];
+  return true;
+}
+
 }  // namespace
 
 VO_EXTERN_C HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
@@ -401,16 +417,9 @@ VO_EXTERN_C HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFi
 }
 
 VO_EXTERN_C BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
-  auto obj = GetAs<FindObj>(hFindFile, Kind::Find);
-  if (!obj || !lpFindFileData) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (obj->pos >= obj->entries.size()) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
-  FillA(obj->entries[obj->pos++], lpFindFileData);
+  FindEntry e;
+  if (!FindNext(hFindFile, lpFindFileData, &e)) return FALSE;
+  FillA(e, lpFindFileData);
   return TRUE;
 }
 
@@ -427,16 +436,9 @@ VO_EXTERN_C HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindF
 }
 
 VO_EXTERN_C BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
-  auto obj = GetAs<FindObj>(hFindFile, Kind::Find);
-  if (!obj || !lpFindFileData) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (obj->pos >= obj->entries.size()) {
-    SetLastError(ERROR_NO_MORE_FILES);
-    return FALSE;
-  }
-  FillW(obj->entries[obj->pos++], lpFindFileData);
+  FindEntry e;
+  if (!FindNext(hFindFile, lpFindFileData, &e)) return FALSE;
+  FillW(e, lpFindFileData);
   return TRUE;
 }
 

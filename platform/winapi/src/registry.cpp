@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 
 namespace vo {
@@ -291,6 +292,42 @@ std::shared_ptr<ScObj> Sc(SC_HANDLE h, bool manager) {
   return o;
 }
 
+// The service of a service handle whose access allows need; null with the error set
+// (ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED) otherwise.
+std::shared_ptr<ScObj> ServiceAllowing(SC_HANDLE h, DWORD need) {
+  auto o = Sc(h, false);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!Allows(o->access, need)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return o;
+}
+
+// Changes the stored service of a handle under the store's lock and saves the store: change
+// answers 0, or the error that refuses the change (nothing is then stored).  A service that
+// is gone gives ERROR_SERVICE_DOES_NOT_EXIST, a store that cannot be saved ERROR_ACCESS_DENIED.
+BOOL ChangeStoredService(const ScObj& o, const std::function<DWORD(Service&)>& change) {
+  DWORD err = 0;
+  BOOL ok = Modify([&](Store& s) -> BOOL {
+    Service sv;
+    if (!FindService(s, o.name, &sv)) err = ERROR_SERVICE_DOES_NOT_EXIST;
+    else err = change(sv);
+    if (err) return FALSE;
+    PutService(s, sv);
+    if (!SaveStore(s)) {
+      err = ERROR_ACCESS_DENIED;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  if (!ok) SetLastError(err);
+  return ok;
+}
+
 void FillStatus(const Service& sv, LPSERVICE_STATUS st) {
   memset(st, 0, sizeof *st);
   st->dwServiceType = SERVICE_WIN32_SHARE_PROCESS;
@@ -439,15 +476,12 @@ VO_EXTERN_C SC_HANDLE OpenServiceA(SC_HANDLE mgr, LPCSTR name, DWORD access) {
 }
 
 VO_EXTERN_C BOOL QueryServiceStatus(SC_HANDLE h, LPSERVICE_STATUS st) {
-  auto o = Sc(h, false);
-  if (!o || !st) {
+  if (!st) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!Allows(o->access, SERVICE_QUERY_STATUS)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_QUERY_STATUS);
+  if (!o) return FALSE;
   Service sv;
   if (!FindService(LoadStore(), o->name, &sv)) {
     SetLastError(1072);  // ERROR_SERVICE_MARKED_FOR_DELETE
@@ -458,15 +492,8 @@ VO_EXTERN_C BOOL QueryServiceStatus(SC_HANDLE h, LPSERVICE_STATUS st) {
 }
 
 VO_EXTERN_C BOOL QueryServiceConfigA(SC_HANDLE h, LPQUERY_SERVICE_CONFIGA cfg, DWORD cbBufSize, LPDWORD needed) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_QUERY_CONFIG)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_QUERY_CONFIG);
+  if (!o) return FALSE;
   Service sv;
   if (!FindService(LoadStore(), o->name, &sv)) {
     SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
@@ -497,18 +524,15 @@ VO_EXTERN_C BOOL QueryServiceConfigA(SC_HANDLE h, LPQUERY_SERVICE_CONFIGA cfg, D
 }
 
 VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st) {
-  auto o = Sc(h, false);
-  if (!o || !st) {
+  if (!st) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   DWORD need = control == SERVICE_CONTROL_STOP ? SERVICE_STOP
                : control == SERVICE_CONTROL_INTERROGATE ? SERVICE_QUERY_STATUS
                                                          : 0x0040u;  // SERVICE_PAUSE_CONTINUE
-  if (!Allows(o->access, need)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, need);
+  if (!o) return FALSE;
   DWORD err = 0;
   BOOL ok = Modify([&](Store& s) -> BOOL {
     Service sv;
@@ -545,66 +569,28 @@ VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st)
 }
 
 VO_EXTERN_C BOOL StartServiceA(SC_HANDLE h, DWORD, LPCSTR*) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_START)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  DWORD err = 0;
-  BOOL ok = Modify([&](Store& s) -> BOOL {
-    Service sv;
-    if (!FindService(s, o->name, &sv)) err = ERROR_SERVICE_DOES_NOT_EXIST;
-    else if (sv.state == SERVICE_RUNNING || sv.state == SERVICE_START_PENDING) err = ERROR_SERVICE_ALREADY_RUNNING;
-    else if (sv.start == SERVICE_DISABLED) err = ERROR_SERVICE_DISABLED;
-    if (err) return FALSE;
+  auto o = ServiceAllowing(h, SERVICE_START);
+  if (!o) return FALSE;
+  return ChangeStoredService(*o, [](Service& sv) -> DWORD {
+    if (sv.state == SERVICE_RUNNING || sv.state == SERVICE_START_PENDING) return ERROR_SERVICE_ALREADY_RUNNING;
+    if (sv.start == SERVICE_DISABLED) return ERROR_SERVICE_DISABLED;
     sv.state = SERVICE_RUNNING;
-    PutService(s, sv);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    return 0;
   });
-  if (!ok) SetLastError(err);
-  return ok;
 }
 
 VO_EXTERN_C BOOL ChangeServiceConfigA(SC_HANDLE h, DWORD, DWORD startType, DWORD, LPCSTR, LPCSTR, LPDWORD, LPCSTR,
                                       LPCSTR, LPCSTR, LPCSTR) {
-  auto o = Sc(h, false);
-  if (!o) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!Allows(o->access, SERVICE_CHANGE_CONFIG)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  auto o = ServiceAllowing(h, SERVICE_CHANGE_CONFIG);
+  if (!o) return FALSE;
   if (startType != SERVICE_NO_CHANGE && startType > SERVICE_DISABLED) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  DWORD err = 0;
-  BOOL ok = Modify([&](Store& s) -> BOOL {
-    Service sv;
-    if (!FindService(s, o->name, &sv)) {
-      err = ERROR_SERVICE_DOES_NOT_EXIST;
-      return FALSE;
-    }
+  return ChangeStoredService(*o, [startType](Service& sv) -> DWORD {
     if (startType != SERVICE_NO_CHANGE) sv.start = startType;
-    PutService(s, sv);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    return 0;
   });
-  if (!ok) SetLastError(err);
-  return ok;
 }
 
 VO_EXTERN_C BOOL CloseServiceHandle(SC_HANDLE h) {

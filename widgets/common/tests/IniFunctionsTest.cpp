@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VoCommon.h"
+#include "VoTestDir.h"
 #include "winapi_ext.h"
 
 namespace fs = std::filesystem;
@@ -16,20 +18,19 @@ namespace {
 class IniFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vo-common-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    VoModule_SetExePath((dir / "Stelvon.exe").c_str());
+    program.emplace("vo-common", "Stelvon.exe");
+    ASSERT_TRUE(program->Made());
+    dir = program->Path();
   }
   void TearDown() override {
-    VoModule_SetExePath(nullptr);
-    fs::remove_all(dir);
+    program.reset();
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   std::string Read(const std::string& name) {
     std::ifstream in(dir / name);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  std::optional<VoTestDir> program;
   fs::path dir;
 };
 

@@ -1,0 +1,479 @@
+// Persistence: what the library stores (Stored) in its state file in the state directory,
+// read and written whole and merged with what other processes of the user stored meanwhile.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "blockack.h"
+#include "hex.h"
+#include "hostednet.h"
+#include "winapi_ext.h"
+#include "world.h"
+#include "worldini.h"
+
+namespace vosim {
+
+bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error) {
+  // Through a temporary file of its own name, made exclusively beside the target; a link at
+  // the target is replaced, not written through.
+  if (VoFile_WriteWhole(path, data, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK)) return true;
+  error = "cannot write " + path + ": " + strerror(errno);
+  return false;
+}
+
+bool UsableStateDir(std::string& dir, std::string& why) { return VoStateDir(&dir, &why); }
+
+// The next free name for a damaged state file: "<file>.bad", then "<file>.bad.2", ...
+std::string SetAsideName(const std::string& path) {
+  struct stat st;
+  std::string name = path + ".bad";
+  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 10000; ++n) name = path + ".bad." + std::to_string(n);
+  return name;
+}
+
+namespace {
+
+const char kStateFile[] = "vowlapi.state";
+
+}  // namespace
+void DefaultStored(Stored& s) {
+  s = Stored();
+  s.advance.CountryRegion = 1;
+  s.advance.CountryRegionABand = 7;
+  s.advance.WirelessMode = PHY_11ABGN_MIXED;
+  s.advance.TransmitSetting.PhyMode = PHY_11ABGN_MIXED;
+  s.advance.TransmitSetting.MCS = 33;
+  s.advance.TransmitSetting.TRANSNO = 2;
+  s.advance.BGProtection = 0;
+  s.advance.TXBurst = 0;
+  s.extAp.dwMaxClients = 20;
+  s.extAp.dwOption = 1;
+  s.wmm.bWMMEnable = 1;
+}
+
+void FreshStored(Stored& s, const Scenario& scenario) {
+  DefaultStored(s);
+  s.profiles = scenario.profiles;
+  s.activeProfile = scenario.activeProfile;
+  s.p2pProfiles = scenario.p2pProfiles;
+  s.p2pActiveProfile = scenario.p2pActiveProfile;
+  for (const Peer& p : scenario.peers)
+    if (p.persistentGroup) s.p2pPersistent.push_back(p.mac);
+}
+
+std::string StateDir() {
+  std::string d;
+  VoStateDir(&d);
+  return d;
+}
+namespace {
+
+// The stored state as the file holds it: one line a value, in a fixed order.
+std::string StateText(const Stored& st) {
+  // Built in one string: the records' hexadecimal text is most of it.
+  std::string text;
+  text.reserve(4096 + 2 * (sizeof st.advance + sizeof st.wpsMode + sizeof st.wpsProfile +
+                           sizeof st.extAp + sizeof st.wmm + sizeof st.mfp + sizeof st.sso +
+                           st.profiles.size() * (sizeof(WLANPROFILE) + 16)));
+  auto line = [&](const char* key, const std::string& value) {
+    text += key;
+    text += '=';
+    text += value;
+    text += '\n';
+  };
+  auto hex = [&](const char* key, const void* p, size_t n) {
+    text += key;
+    text += '=';
+    HexAppend(text, p, n);
+    text += '\n';
+  };
+  text += "[State]\nVersion=1\n";
+  line("RadioSW", st.radioSw ? "1" : "0");
+  line("OpMode", std::to_string(st.opMode));
+  hex("ActiveProfile", st.activeProfile.data(), st.activeProfile.size());
+  hex("Advance", &st.advance, sizeof st.advance);
+  line("CCX2", std::to_string(st.ccx2));
+  line("WPSFlag", st.wpsFlag ? "1" : "0");
+  line("WiFiDirectFlag", st.wifiDirectFlag ? "1" : "0");
+  hex("WPSMode", &st.wpsMode, sizeof st.wpsMode);
+  hex("WPSProfile", &st.wpsProfile, sizeof st.wpsProfile);
+  hex("ExtAP", &st.extAp, sizeof st.extAp);
+  line("PSMode", std::to_string(st.psMode));
+  hex("WMM", &st.wmm, sizeof st.wmm);
+  hex("MFP", &st.mfp, sizeof st.mfp);
+  hex("SSO", &st.sso, sizeof st.sso);
+  for (auto& p : st.profiles) hex("Profile", &p, sizeof p);
+  for (auto& v : PacStateValues(st)) line("PACList", v);
+  text += ApStateLines(st);
+  text += BaStateLines(st);
+  text += HostedStateLines(st);
+  for (auto& v : P2pStateLines(st)) {
+    text += v;
+    text += '\n';
+  }
+  for (auto& kv : st.otherKeys) line(kv.first.c_str(), kv.second);
+  return text;
+}
+
+// One "key=value" line of a state text, in order.
+using StateLines = std::vector<std::pair<std::string, std::string>>;
+StateLines SplitStateText(const std::string& text) {
+  StateLines out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) out.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+  }
+  return out;
+}
+
+std::vector<std::string> ValuesOf(const StateLines& lines, const std::string& key) {
+  std::vector<std::string> v;
+  for (const auto& kv : lines)
+    if (kv.first == key) v.push_back(kv.second);
+  return v;
+}
+
+// The values of one key that both this process (ours, from base) and another one (disk, from
+// base) changed: the other's list with what this process removed taken out and what it
+// added put in after the value it follows in ours.
+std::vector<std::string> MergeValues(const std::vector<std::string>& base, const std::vector<std::string>& ours,
+                                     const std::vector<std::string>& disk) {
+  std::vector<std::string> removed = base, added;
+  std::vector<size_t> addedAt;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    auto it = std::find(removed.begin(), removed.end(), ours[i]);
+    if (it != removed.end()) {
+      removed.erase(it);  // in both: kept
+    } else {
+      added.push_back(ours[i]);
+      addedAt.push_back(i);
+    }
+  }
+  std::vector<std::string> out = disk;
+  for (const auto& r : removed)
+    if (auto it = std::find(out.begin(), out.end(), r); it != out.end()) out.erase(it);
+  for (size_t k = 0; k < added.size(); ++k) {
+    const size_t i = addedAt[k];
+    auto pos = out.begin();
+    if (i > 0) {
+      auto anchor = std::find(out.begin(), out.end(), ours[i - 1]);
+      pos = anchor == out.end() ? out.end() : anchor + 1;
+    }
+    out.insert(pos, added[k]);
+  }
+  return out;
+}
+
+// Three-way merge of state texts: base is what this process last read or wrote, ours what it
+// holds now, disk what the file holds now (another process wrote it meanwhile).  A key this
+// process left alone takes the file's values, a key only this process changed takes its own;
+// a key both changed merges their lists of values.
+std::string MergeStateText(const std::string& baseText, const std::string& oursText, const std::string& diskText) {
+  const StateLines base = SplitStateText(baseText), ours = SplitStateText(oursText), disk = SplitStateText(diskText);
+  std::vector<std::string> keys;
+  for (const auto* lines : {&ours, &disk})
+    for (const auto& kv : *lines)
+      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  std::string out = "[State]\n";
+  for (const auto& key : keys) {
+    const auto b = ValuesOf(base, key), o = ValuesOf(ours, key), d = ValuesOf(disk, key);
+    const auto merged = o == b ? d : (d == b ? o : MergeValues(b, o, d));
+    for (const auto& v : merged) out += key + "=" + v + "\n";
+  }
+  return out;
+}
+
+// A profile name that this process and another one both added (or changed) stays once: as
+// this process holds it.
+void KeepOneProfileEachName(Stored& merged, const Stored& ours) {
+  auto name = [](const WLANPROFILE& p) { return std::string(p.strProfileName); };
+  std::vector<WLANPROFILE> kept;
+  for (const WLANPROFILE& p : merged.profiles) {
+    auto same = [&](const WLANPROFILE& q) { return name(q) == name(p); };
+    auto at = std::find_if(kept.begin(), kept.end(), same);
+    if (at == kept.end()) {
+      kept.push_back(p);
+      continue;
+    }
+    auto mine = std::find_if(ours.profiles.begin(), ours.profiles.end(), same);
+    if (mine != ours.profiles.end() && memcmp(&*mine, &p, sizeof p) == 0) *at = p;
+  }
+  merged.profiles = std::move(kept);
+}
+
+// Holds the state directory's lock (shared by every process of the user) for its life.
+class StateDirLock {
+ public:
+  explicit StateDirLock(const std::string& dir)
+      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~StateDirLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StateDirLock(const StateDirLock&) = delete;
+  StateDirLock& operator=(const StateDirLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
+  struct stat st;
+  if (path.empty() || path != basePath || stat(path.c_str(), &st) != 0) return false;
+  const int64_t mtime = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+  const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
+                        (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
+  if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
+  std::string diskText, e;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
+  auto remember = [&] {
+    savedPath = path;
+    savedDev = (uint64_t)st.st_dev;
+    savedIno = (uint64_t)st.st_ino;
+    savedSize = (uint64_t)st.st_size;
+    savedMtimeNs = mtime;
+  };
+  // The same bytes (a file replaced within the clock's tick by one of the same size and a
+  // reused inode number is told apart only so).
+  if (path == savedPath && diskText == savedText) {
+    remember();
+    return false;
+  }
+  Stored disk;
+  if (!ParseState(diskText, disk, e)) {
+    // Damaged: not taken in, not read again until it changes; the next save replaces it.
+    remember();
+    savedText = std::move(diskText);
+    return false;
+  }
+  bool changed = false;
+  const std::string diskCanon = StateText(disk);
+  if (diskCanon != baseText) {
+    Stored merged;
+    if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
+      KeepOneProfileEachName(merged, stored);
+      stored = merged;
+      changed = true;
+    }
+    baseText = diskCanon;
+  }
+  remember();
+  savedText = std::move(diskText);
+  return changed;
+}
+
+void World::RefreshStored() { TakeInOtherChanges(basePath, false); }
+
+bool World::SaveState() {
+  std::string dir, why;
+  if (!UsableStateDir(dir, why)) {
+    SetError("the state directory is not used: " + why);
+    ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
+    return false;
+  }
+  std::string text = StateText(stored);
+  const std::string path = dir + "/" + kStateFile;
+  struct stat st;
+  auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
+  if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
+      (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && mtimeNs(st) == savedMtimeNs)
+    return true;
+  // Read, merge and write under the lock: a change another process stored since this one
+  // last read or wrote the file is kept, not overwritten.
+  StateDirLock lock(dir);
+  if (TakeInOtherChanges(path, true)) {
+    text = StateText(stored);
+    if (text == savedText) return true;  // what the file holds already
+  }
+  std::string e;
+  if (!WriteFileAtomic(path, text, e)) {
+    SetError(e);
+    savedPath.clear();
+    ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
+    return false;
+  }
+  basePath = path;
+  baseText = text;
+  if (stat(path.c_str(), &st) == 0) {
+    savedPath = path;
+    savedText = text;
+    savedDev = (uint64_t)st.st_dev;
+    savedIno = (uint64_t)st.st_ino;
+    savedSize = (uint64_t)st.st_size;
+    savedMtimeNs = mtimeNs(st);
+  } else {
+    savedPath.clear();
+  }
+  return true;
+}
+
+namespace {
+std::string g_stateReport;
+UINT_PTR g_stateReportTimer = 0;
+void CALLBACK ShowStateReport(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  g_stateReportTimer = 0;
+  MessageBoxA(nullptr, g_stateReport.c_str(), "Simulated adapter", MB_OK | MB_ICONWARNING);
+}
+}  // namespace
+
+void World::ReportStateFailure(const std::string& text) {
+  // Once per process: the user sees it in a message box, shown from the message loop (not
+  // inside the export that failed, which holds the world's lock).
+  if (stateFailureReported) return;
+  stateFailureReported = true;
+  g_stateReport = text + " Changes made now are lost when the program ends.";
+  g_stateReportTimer = SetTimer(nullptr, 0, 1, &ShowStateReport);
+}
+
+void World::ForgetStateReport() {
+  if (g_stateReportTimer) KillTimer(nullptr, g_stateReportTimer);
+  g_stateReportTimer = 0;
+}
+
+bool ParseState(const std::string& text, Stored& out, std::string& e) {
+  std::vector<IniLine> lines;
+  Stored s;
+  DefaultStored(s);
+  bool ok = ParseIni(text, lines, e);
+  auto blob = [&](const std::string& v, void* dst, size_t n) {
+    std::vector<uint8_t> b;
+    if (!HexDecode(v, b) || b.size() != n) return false;
+    memcpy(dst, b.data(), n);
+    return true;
+  };
+  bool sawVersion = false;
+  for (size_t i = 0; ok && i < lines.size(); ++i) {
+    auto& l = lines[i];
+    long v = 0;
+    bool good = l.section == "state";
+    if (!good) { e = "unknown section"; ok = false; break; }
+    if (l.key == "version") good = ParseInt(l.value, v) && v == 1 && (sawVersion = true);
+    else if (l.key == "radiosw") good = ParseBool(l.value, s.radioSw);
+    else if (l.key == "opmode") good = ParseInt(l.value, v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
+    else if (l.key == "activeprofile") {
+      std::vector<uint8_t> b;
+      good = HexDecode(l.value, b) && b.size() < 128;
+      if (good) s.activeProfile.assign(b.begin(), b.end());
+    } else if (l.key == "advance") good = blob(l.value, &s.advance, sizeof s.advance);
+    else if (l.key == "ccx2") good = ParseInt(l.value, v) && (s.ccx2 = (uint32_t)v, true);
+    else if (l.key == "wpsflag") good = ParseBool(l.value, s.wpsFlag);
+    else if (l.key == "wifidirectflag") good = ParseBool(l.value, s.wifiDirectFlag);
+    else if (l.key == "wpsmode") good = blob(l.value, &s.wpsMode, sizeof s.wpsMode);
+    else if (l.key == "wpsprofile") good = blob(l.value, &s.wpsProfile, sizeof s.wpsProfile);
+    else if (l.key == "extap") good = blob(l.value, &s.extAp, sizeof s.extAp);
+    else if (l.key == "wmm") good = blob(l.value, &s.wmm, sizeof s.wmm);
+    else if (l.key == "mfp") good = blob(l.value, &s.mfp, sizeof s.mfp);
+    else if (l.key == "psmode") good = ParseInt(l.value, v) && (s.psMode = (uint32_t)v, true);
+    else if (l.key == "sso") {
+      good = blob(l.value, &s.sso, sizeof s.sso);
+      s.sso.profile[sizeof s.sso.profile - 1] = 0;
+    }
+    else if (l.key == "profile") {
+      WLANPROFILE p;
+      good = blob(l.value, &p, sizeof p);
+      if (good) {
+        p.strProfileName[sizeof p.strProfileName - 1] = 0;
+        s.profiles.push_back(p);
+      }
+    } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
+    else if (ParseApStateKey(s, l.key, l.value, good)) {
+    } else if (ParseBaStateKey(s, l.key, l.value, good)) {
+    } else if (ParseHostedStateKey(s, l.key, l.value, good)) {
+    } else {
+      bool known = false;
+      good = ParseP2pStateValue(l.key, l.value, s, known);
+      // Another library's key (or a newer one's): kept as it is, never a reason to set the
+      // shared state aside.
+      if (!known) {
+        good = true;
+        s.otherKeys.emplace_back(l.key, l.value);
+      }
+    }
+    if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
+  }
+  if (ok && !sawVersion) { ok = false; e = "no version line"; }
+  if (ok) out = s;
+  return ok;
+}
+
+int World::LoadState() {
+  int result = ReadState();
+  // The system's hosted network runs on as the state says.
+  HostedAfterLoad(*this);
+  return result;
+}
+
+int World::ReadState() {
+  // The radio, the block-ack capability and the acknowledgement policy start from what is
+  // stored.
+  radio = RadioSetting{};
+  ba.capSet = ba.ackSet = false;
+  std::string path = StateDir() + "/" + kStateFile;
+  std::string text, e;
+  struct stat st;
+  savedPath.clear();
+  // What this process knows the file to hold (nothing yet: the scenario's state), the base
+  // of a later save's merge with what other processes stored meanwhile.
+  basePath = path;
+  if (std::string dir, why; !UsableStateDir(dir, why)) {
+    // Not the user's own folder: what it holds is not taken either.
+    SetError("the state directory is not used: " + why);
+    FreshStored(stored, scenario);
+    baseText = StateText(stored);
+    return 2;
+  }
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    // Nothing stored yet: the scenario's profiles are what the library holds.
+    FreshStored(stored, scenario);
+    baseText = StateText(stored);
+    return 2;
+  }
+  Stored s;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e) || !ParseState(text, s, e)) {
+    // Keep the damaged file for the user, beside the ones set aside before; the world
+    // starts as it does the first time.
+    std::string bad = SetAsideName(path);
+    if (rename(path.c_str(), bad.c_str()) == 0)
+      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file was kept as " + bad);
+    else
+      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file could not be set aside: " +
+               strerror(errno));
+    FreshStored(stored, scenario);
+    baseText = StateText(stored);
+    return 0;
+  }
+  stored = s;
+  baseText = StateText(stored);
+  // The bytes read are what the file holds while it is the same file, unchanged since it was
+  // looked at: a save of the same state then leaves it alone.
+  struct stat after;
+  if (S_ISREG(st.st_mode) && stat(path.c_str(), &after) == 0 && after.st_dev == st.st_dev &&
+      after.st_ino == st.st_ino && after.st_size == st.st_size && (uint64_t)after.st_size == text.size() &&
+      after.st_mtim.tv_sec == st.st_mtim.tv_sec && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
+    savedPath = path;
+    savedText = std::move(text);
+    savedDev = (uint64_t)after.st_dev;
+    savedIno = (uint64_t)after.st_ino;
+    savedSize = (uint64_t)after.st_size;
+    savedMtimeNs = (int64_t)after.st_mtim.tv_sec * 1000000000 + after.st_mtim.tv_nsec;
+  }
+  return 1;
+}
+
+}  // namespace vosim

@@ -1,0 +1,29 @@
+// The world's ini texts, the scenario and the state file: their lines and the reading of
+// their values (scenario.cpp).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vosim {
+
+// Outside files of the world: a scenario or the state file is read only when it is a
+// regular file of a sane size.
+constexpr size_t kMaxWorldFile = 16u << 20;
+
+// Ini text into (section, key, value) triples in order; sections and keys lower-cased.
+struct IniLine { std::string section, key, value; int line; };
+// False with the line's reason in error on a broken section header or a line that is no
+// key=value inside a section.
+bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error);
+
+// Without the blanks (spaces, tabs, line ends) around it.
+std::string Trim(const std::string& s);
+std::string Lower(std::string s);
+// A whole number as C writes it (0x... hexadecimal, 0... octal), blanks around it allowed.
+bool ParseInt(const std::string& s, long& out);
+// A number: true when it is not 0.
+bool ParseBool(const std::string& s, bool& out);
+
+}  // namespace vosim
