@@ -26,6 +26,7 @@ extern "C" {
 void SIM_Reset(void) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.callLogOn = true;
   w.ResetAll();
   w.SaveState();
 }
@@ -33,12 +34,14 @@ void SIM_Reset(void) {
 int SIM_LoadScenario(const char* path) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.callLogOn = true;
   return path && w.LoadScenarioFile(path) ? 1 : 0;
 }
 
 int SIM_LoadScenarioText(const char* text) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.callLogOn = true;
   return text && w.LoadScenarioText(text) ? 1 : 0;
 }
 
@@ -163,6 +166,7 @@ ULONG SIM_GetCallLog(char* buffer, ULONG size) {
 void SIM_ClearCallLog(void) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.callLogOn = true;
   w.callLog.clear();
 }
 

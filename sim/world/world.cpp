@@ -96,6 +96,8 @@ __attribute__((destructor)) static void ShutdownWorldOnUnload() {
 }
 
 World::World() {
+  const char* test = getenv("VO_TEST");
+  callLogOn = test && *test && strcmp(test, "0") != 0;
   ResetAll();
   std::lock_guard<std::recursive_mutex> g(mu);
   LoadState();
@@ -134,6 +136,7 @@ void World::SetError(const std::string& e) {
 }
 
 void World::Log(const std::string& line) {
+  if (!callLogOn) return;
   if (callLog.size() > (1u << 20)) callLog.erase(0, callLog.size() / 2);
   callLog += line;
   callLog += '\n';

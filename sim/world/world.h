@@ -359,9 +359,12 @@ class World {
   bool stateFailureReported = false;
   void SetError(const std::string& e);
 
-  // Call log and failures
+  // Call log and failures.  The log of export calls serves the tests: it is kept in a test
+  // run (VO_TEST) or once a test's control call (SIM_Reset, SIM_LoadScenario*, SIM_ClearCallLog)
+  // asks for it, so a program left running does not grow it.
   void Log(const std::string& line);
   std::string callLog;
+  bool callLogOn = false;
   std::map<std::string, int> failures;
   bool Failing(const char* name, int& result);
 
