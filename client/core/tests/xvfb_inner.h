@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +91,79 @@ inline bool ClickUntil(QWidget* w, const std::function<bool()>& done) {
   }
   return done();
 }
+
+// Opens a popup menu with open() (a right click, the menu key) until one shows, clicks its
+// enabled entry of this caption with the X server's pointer, and waits until done holds
+// (at most 5 tries).
+inline bool ChooseFromMenu(const std::function<void()>& open, const QString& caption, const std::function<bool()>& done) {
+  QTimer pick;
+  pick.setInterval(50);
+  QObject::connect(&pick, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    for (QAction* a : menu->actions()) {
+      if (a->text().remove('&') != caption || !a->isEnabled()) continue;
+      const QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());
+      pick.stop();
+      Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+      return;
+    }
+  });
+  for (int i = 0; i < 5 && !done(); ++i) {
+    pick.start();
+    open();
+    SpinUntil(done, 5000);
+    pick.stop();
+    // A menu left open (the entry was missed) is closed before the next try.
+    if (!done() && QApplication::activePopupWidget()) {
+      Shell("xdotool key Escape");
+      SpinUntil([] { return !QApplication::activePopupWidget(); }, 3000);
+    }
+  }
+  return done();
+}
+
+// Opens the widget's popup menu with the right button at its centre and chooses the entry.
+inline bool ChooseFromMenu(QWidget* w, const QString& caption, const std::function<bool()>& done) {
+  if (!w) return false;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  return ChooseFromMenu(
+      [at] { Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3"); },
+      caption, done);
+}
+
+// A window manager (openbox) for the inner run when it is installed: Start() returns once it
+// names itself on the root window (false when it never does); it ends with the object.
+class WindowManager {
+ public:
+  WindowManager() = default;
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  ~WindowManager() { Stop(); }
+  bool Start() {
+    if (!Inner() || !OnPath("openbox")) return true;
+    char prog[] = "openbox";
+    char* argv[] = {prog, nullptr};
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
+      pid_ = -1;
+      return false;
+    }
+    for (int i = 0; i < 300; ++i) {
+      if (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
+      usleep(100000);
+    }
+    return false;
+  }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // Runs the inner test <suite>.<test> in a process of its own under xvfb-run.
 inline void RunInner(const std::string& suite, const std::string& test) {

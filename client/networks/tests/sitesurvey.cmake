@@ -26,3 +26,14 @@ if(TARGET Stelvon AND TARGET sim_VoWLAPI)
   endfunction()
   cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vo_networks_e2e_needs_snap)
 endif()
+
+# The survey as a real window, sorted from its popup menu with real input under a virtual X
+# server (skipped without xvfb-run).
+if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
+  vo_add_test(networks_survey_xvfb_test
+    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_xvfb_test.cpp
+    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    LABELS e2e)
+  target_include_directories(networks_survey_xvfb_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
+  add_dependencies(networks_survey_xvfb_test sim_VoWLAPI)
+endif()

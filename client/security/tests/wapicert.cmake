@@ -13,3 +13,16 @@ if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts)
     "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wapicert_test sim_VoWLAPI sim_VoCertMgr)
 endif()
+
+# A certificate installed from the windows with real input under a virtual X server (skipped
+# without xvfb-run).
+if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts AND TARGET vo_qtview)
+  vo_add_test(client_wapicert_xvfb_test
+    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp"
+      tests/wapicert_fixture.cpp tests/wapicert_xvfb_test.cpp
+    LIBS vo_client_main vo_client_security vo_qtview vosim_world_headers vosim_testcerts vo_test_program
+    LABELS e2e)
+  target_include_directories(client_wapicert_xvfb_test PRIVATE "${core_tests}" "${networks_tests}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_wapicert_xvfb_test sim_VoWLAPI sim_VoCertMgr)
+endif()

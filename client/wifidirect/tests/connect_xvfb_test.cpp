@@ -10,13 +10,6 @@
 // The windows run under openbox when it is installed.  The wizard's window has no caption:
 // it is found through the class library's model (FormWiFiDirectSetting) and the view's
 // widget for it.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <QMenu>
-#include <QTimer>
 #include <QWidget>
 
 #include <sstream>
@@ -28,6 +21,7 @@
 
 namespace {
 
+using VoXvfb::ChooseFromMenu;
 using VoXvfb::Clickable;
 using VoXvfb::ClickUntil;
 using VoXvfb::SpinUntil;
@@ -49,61 +43,19 @@ bool DoubleClickUntil(QWidget* w, const std::function<bool()>& done) {
   return done();
 }
 
-// Opens the widget's context menu with the right button and clicks its entry of this caption.
-bool ChooseFromMenu(QWidget* w, const QString& caption, const std::function<bool()>& done) {
-  if (!w) return false;
-  QTimer pick;
-  pick.setInterval(50);
-  QObject::connect(&pick, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
-    for (QAction* a : menu->actions()) {
-      if (a->text().remove('&') != caption || !a->isEnabled()) continue;
-      const QRect r = menu->actionGeometry(a);
-      const QPoint at = menu->mapToGlobal(r.center());
-      pick.stop();
-      VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
-      return;
-    }
-  });
-  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-  for (int i = 0; i < 5 && !done(); ++i) {
-    pick.start();
-    VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
-    SpinUntil(done, 3000);
-    pick.stop();
-  }
-  return done();
-}
-
 class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
  protected:
-  // The windows run under a window manager (openbox) when it is installed: it is ready once
-  // it names itself on the root window, and it ends with the test.
+  // The windows run under a window manager (openbox) when it is installed.
   void SetUp() override {
-    if (VoXvfb::Inner() && OnPath("openbox")) {
-      char prog[] = "openbox";
-      char* argv[] = {prog, nullptr};
-      ASSERT_EQ(posix_spawnp(&wm_, "openbox", nullptr, nullptr, argv, environ), 0);
-      bool ready = false;
-      for (int i = 0; i < 100 && !ready; ++i) {
-        ready = VoXvfb::Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-                std::string::npos;
-        if (!ready) usleep(100000);
-      }
-      ASSERT_TRUE(ready) << "openbox did not start";
-    }
+    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
     WiFiDirectEvents::SetUp();
     VoQtInstallView();
   }
   void TearDown() override {
     WiFiDirectEvents::TearDown();
-    if (wm_ > 0) {
-      kill(wm_, SIGTERM);
-      waitpid(wm_, nullptr, 0);
-    }
+    wm_.Stop();
   }
-  pid_t wm_ = -1;
+  VoXvfb::WindowManager wm_;
 
   // The page on the screen, chosen by a click on its tab, and the peers found by a scan
   // started from the own device's menu.

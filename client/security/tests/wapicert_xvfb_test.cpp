@@ -1,0 +1,148 @@
+// End to end under a virtual X server with a window manager (openbox when installed): a WAPI
+// certificate is installed as a user does it.  The advanced window is opened from the main
+// window's button, its certificate tab is clicked, the two Browse buttons of the install box
+// are clicked and a file is chosen in each file dialog (its path typed into the dialog's
+// name box and confirmed with Return), and Install is clicked: the certificate is listed on
+// the page, on the screen, and held in the certificate library's store.
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+#include "AdvancedForm.h"
+#include "wapicert_fixture.h"
+#include "xvfb_inner.h"
+
+namespace {
+
+using VoXvfb::Clickable;
+using VoXvfb::ClickUntil;
+using VoXvfb::Shell;
+using VoXvfb::SpinUntil;
+
+std::string At(const QPoint& p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); }
+
+// Clicks the button, and in the file dialog it opens types the path into the name box and
+// presses Return, until done holds.  The dialog runs its own loop inside the button's click:
+// a timer on that loop types, step by step, as the dialog becomes ready.
+bool ChooseFile(QWidget* button, const std::string& path, const std::function<bool()>& done) {
+  if (!button) return false;
+  const QString want = QString::fromStdString(path);
+  int returns = 0;
+  QTimer step;
+  step.setInterval(100);
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || !VoXvfb::Viewable(d)) return;
+    auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!box || !box->isVisible()) return;
+    if (QApplication::focusWidget() != box || !d->isActiveWindow()) {
+      Shell("xdotool mousemove " + At(box->mapToGlobal(box->rect().center())) + " click 1");
+      return;
+    }
+    if (box->text() != want) {
+      // A first try, or keys lost under load: the box is emptied and the path typed again.
+      Shell("xdotool key ctrl+a BackSpace");
+      Shell("xdotool type --delay 15 '" + path + "'");
+      return;
+    }
+    // Return confirms the name (a second one when the first only closed the completer's list).
+    if (returns < 5) {
+      ++returns;
+      Shell("xdotool key Return");
+    }
+  });
+  const QPoint at = button->mapToGlobal(button->rect().center());
+  for (int i = 0; i < 3 && !done(); ++i) {
+    returns = 0;
+    step.start();
+    Shell("xdotool mousemove " + At(at) + " click 1");
+    SpinUntil(done, 30000);
+    step.stop();
+  }
+  return done();
+}
+
+class WapiCertXvfbInner : public WapiCertTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
+    WapiCertTest::SetUp();
+    VoQtInstallView();
+  }
+  void TearDown() override {
+    WapiCertTest::TearDown();
+    wm_.Stop();
+  }
+  VoXvfb::WindowManager wm_;
+  static TFrameAdvancedCertManagement* Page() { return FormAdvanced->FrameAdvancedCertManagement; }
+};
+
+}  // namespace
+
+TEST(WapiCertXvfb, ACertificateChosenInTheFileDialogsIsInstalledAndListed) {
+  VoXvfb::RunInner("WapiCertXvfbInner", "ACertificateChosenInTheFileDialogsIsInstalledAndListed");
+}
+
+TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Start();
+  AnswerMessages();  // a message box would say why an install failed
+
+  // The advanced window from the main window's button, then its certificate tab.
+  FormMain->Show();
+  QWidget* advanced = VoQtWidget(FormMain->BtnAdvanced);
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(advanced); }))
+      << "the main window's Advanced button cannot be clicked";
+  ASSERT_TRUE(ClickUntil(advanced, [&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)); }))
+      << "the advanced window did not open";
+  QWidget* tab = VoQtWidget(FormAdvanced->TabBtnCertCenter);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(tab); })) << "the certificate tab cannot be clicked";
+  QWidget* page = VoQtWidget(Page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+
+  // The buttons of the install box are on top, where the user clicks them.
+  QWidget* userBrowse = VoQtWidget(Page()->BtnSTACertBrowse);
+  QWidget* asBrowse = VoQtWidget(Page()->BtnASCertBrowse);
+  QWidget* install = VoQtWidget(Page()->BtnInstall);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(userBrowse) && Clickable(asBrowse) && Clickable(install); }))
+      << "a button of the install box cannot be clicked (user " << Clickable(userBrowse) << ", AS "
+      << Clickable(asBrowse) << ", install " << Clickable(install) << ")";
+
+  ASSERT_TRUE(ChooseFile(userBrowse, user1_, [&] { return Page()->m_strUserCertPath == user1_; }))
+      << "the user certificate was not chosen: \"" << Page()->m_strUserCertPath << "\"";
+  EXPECT_EQ(Page()->editSTACert->GetText(), user1_);
+  ASSERT_TRUE(ChooseFile(asBrowse, as_, [&] { return Page()->m_strASCertPath == as_; }))
+      << "the AS certificate was not chosen: \"" << Page()->m_strASCertPath << "\"";
+  EXPECT_EQ(Page()->editASCert->GetText(), as_);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(install); })) << "Install cannot be clicked after the dialogs";
+
+  TListView* list = Page()->lvCertManagementList;
+  ASSERT_TRUE(ClickUntil(install, [&] { return list->GetItems()->GetCount() > 0 || !messages_.empty(); }))
+      << "Install did nothing";
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  ASSERT_EQ(list->GetItems()->GetCount(), 1);
+  EXPECT_EQ(list->GetItems()->GetItem(0)->GetSubItems()->Get(1), "CN = Station One");
+  // On the screen: the row with its subject.
+  auto* table = qobject_cast<QTableWidget*>(VoQtWidget(list));
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(SpinUntil([&] {
+    if (table->rowCount() != 1) return false;
+    for (int c = 0; c < table->columnCount(); ++c)
+      if (table->item(0, c) && table->item(0, c)->text() == "CN = Station One") return table->isVisible();
+    return false;
+  })) << "the list on the screen does not show the certificate";
+  // In the library's store: the user certificate with its AS certificate.
+  auto read = reinterpret_cast<PFN_VoCertMgr_GetCert>(reinterpret_cast<void*>(GetProcAddress(certLib_, "VoCertMgr_GetCert")));
+  ASSERT_NE(read, nullptr);
+  read(store_.get());
+  ASSERT_EQ(store_->nCertCount, 1u);
+  EXPECT_NE(std::string(store_->certs[0].userCert.chSubject).find("Station One"), std::string::npos);
+  EXPECT_NE(std::string(store_->certs[0].asCert.chSubject).find("Test AS"), std::string::npos);
+}
+
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
