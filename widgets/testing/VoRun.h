@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // An executable of that name is on PATH.
 inline bool OnPath(const std::string& name) {
@@ -29,4 +30,11 @@ inline std::string RunCommand(const std::string& cmd, int* code) {
     *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   return out;
+}
+
+// xvfb-run and its arguments for a virtual screen: -a looks upwards for a free display from a
+// number of this process's own instead of 99, so that tests started at the same moment (CTest
+// runs them side by side) do not race for one display.
+inline std::vector<std::string> XvfbRunArgs(const std::string& screen) {
+  return {"xvfb-run", "-a", "-n", std::to_string(1000 + getpid() % 2000), "-s", "-screen 0 " + screen};
 }

@@ -92,7 +92,9 @@ inline int RunInner(const std::string& filter, const std::string& screen = "1280
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back("VO_XVFB_INNER=1");
-  return Spawn({"xvfb-run", "-a", "-s", "-screen 0 " + screen, Self(), "--gtest_filter=" + filter}, env);
+  std::vector<std::string> args = XvfbRunArgs(screen);
+  args.insert(args.end(), {Self(), "--gtest_filter=" + filter});
+  return Spawn(args, env);
 }
 
 inline bool Inner() { return getenv("VO_XVFB_INNER") != nullptr; }

@@ -170,8 +170,8 @@ inline void RunInner(const std::string& suite, const std::string& test) {
   if (Inner()) GTEST_SKIP() << "inner run";
   if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
-  std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", Self(),
-                                "--gtest_filter=" + suite + "." + test};
+  std::vector<std::string> args = XvfbRunArgs("1280x1024x24");
+  args.insert(args.end(), {Self(), "--gtest_filter=" + suite + "." + test});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -7,6 +7,8 @@
 // The test runs itself again under xvfb-run ("inner" part); without xvfb-run it is skipped.
 #include <gtest/gtest.h>
 
+#include "VoRun.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -37,20 +39,6 @@ std::string g_self;
 bool IsFile(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool OnPath(const char* name) {
-  const char* path = getenv("PATH");
-  std::string rest = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find(':', start);
-    if (end == std::string::npos) end = rest.size();
-    std::string dir = rest.substr(start, end - start);
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // Waits for a child; false when it did not end in time.
@@ -113,8 +101,8 @@ bool Blank(const QImage& img) {
 
 // The inner run under xvfb-run; wm names the window manager to start first (or empty).
 void RunInner(const char* wm) {
-  std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x800x24", g_self,
-                                "--gtest_filter=XvfbInner.*"};
+  std::vector<std::string> args = XvfbRunArgs("1280x800x24");
+  args.insert(args.end(), {g_self, "--gtest_filter=XvfbInner.*"});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
