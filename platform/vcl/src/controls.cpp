@@ -215,32 +215,43 @@ void TEdit::SelectAll() {
   selStart_ = 0;
   selLength_ = (int)text_.size();
 }
-bool TEdit::TypeChar(char key) {
-  if (readOnly_ || !enabled_) return false;
-  selStart_ = std::clamp(selStart_, 0, (int)text_.size());
-  selLength_ = std::clamp(selLength_, 0, (int)text_.size() - selStart_);
-  String t = text_;
+namespace {
+// A key typed into text t at the caret selStart with selLength characters selected (both kept
+// within t): Backspace removes the selection or the whole UTF-8 character before the caret; a
+// printable key puts ins in place of the selection unless the text would pass maxLength (0:
+// no limit).  The selection is then empty.  False when the key types nothing.
+bool TypeInto(String& t, int& selStart, int& selLength, char key, const String& ins, int maxLength) {
+  selStart = std::clamp(selStart, 0, (int)t.size());
+  selLength = std::clamp(selLength, 0, (int)t.size() - selStart);
   if (key == 8) {
-    if (selLength_ > 0) t.erase((size_t)selStart_, (size_t)selLength_);
-    else if (selStart_ > 0) {
+    if (selLength > 0) {
+      t.erase((size_t)selStart, (size_t)selLength);
+    } else if (selStart > 0) {
       // Back over one whole UTF-8 character.
-      int p = selStart_ - 1;
+      int p = selStart - 1;
       while (p > 0 && ((unsigned char)t[(size_t)p] & 0xC0) == 0x80) --p;
-      t.erase((size_t)p, (size_t)(selStart_ - p));
-      selStart_ = p;
+      t.erase((size_t)p, (size_t)(selStart - p));
+      selStart = p;
     } else {
       return false;
     }
   } else {
     if ((unsigned char)key < 32) return false;
-    if (numbersOnly_ && !(key >= '0' && key <= '9')) return false;
-    String ins = ApplyCase(String(1, key));
-    size_t after = t.size() - (size_t)selLength_ + ins.size();
-    if (maxLength_ > 0 && after > (size_t)maxLength_) return false;
-    t.replace((size_t)selStart_, (size_t)selLength_, ins);
-    selStart_ += (int)ins.size();
+    if (maxLength > 0 && t.size() - (size_t)selLength + ins.size() > (size_t)maxLength) return false;
+    t.replace((size_t)selStart, (size_t)selLength, ins);
+    selStart += (int)ins.size();
   }
-  selLength_ = 0;
+  selLength = 0;
+  return true;
+}
+
+}  // namespace
+
+bool TEdit::TypeChar(char key) {
+  if (readOnly_ || !enabled_) return false;
+  if (key != 8 && numbersOnly_ && !(key >= '0' && key <= '9')) return false;
+  String t = text_;
+  if (!TypeInto(t, selStart_, selLength_, key, ApplyCase(String(1, key)), maxLength_)) return false;
   if (t == text_) return false;
   text_ = t;
   if (handle_) VoWindow_SetCaption(handle_, text_.c_str());
@@ -570,28 +581,8 @@ void TComboBox::SetSelStart(int v) {
 void TComboBox::SetSelLength(int v) { selLength_ = std::clamp(v, 0, (int)text_.size() - selStart_); }
 bool TComboBox::TypeChar(char key) {
   if (!enabled_ || style_ == csDropDownList) return false;
-  selStart_ = std::clamp(selStart_, 0, (int)text_.size());
-  selLength_ = std::clamp(selLength_, 0, (int)text_.size() - selStart_);
   String t = text_;
-  if (key == 8) {
-    if (selLength_ > 0) {
-      t.erase((size_t)selStart_, (size_t)selLength_);
-    } else if (selStart_ > 0) {
-      // Back over one whole UTF-8 character.
-      int p = selStart_ - 1;
-      while (p > 0 && ((unsigned char)t[(size_t)p] & 0xC0) == 0x80) --p;
-      t.erase((size_t)p, (size_t)(selStart_ - p));
-      selStart_ = p;
-    } else {
-      return false;
-    }
-  } else {
-    if ((unsigned char)key < 32) return false;
-    if (maxLength_ > 0 && t.size() - (size_t)selLength_ + 1 > (size_t)maxLength_) return false;
-    t.replace((size_t)selStart_, (size_t)selLength_, 1, key);
-    ++selStart_;
-  }
-  selLength_ = 0;
+  if (!TypeInto(t, selStart_, selLength_, key, String(1, key), maxLength_)) return false;
   if (t == text_) return false;
   text_ = t;
   itemIndex_ = -1;
