@@ -15,15 +15,9 @@
 #include "VoQtViewQt.h"
 #include "vcl.h"
 #include "vcl_test.h"
+#include "SpinUntil.h"
 
 namespace {
-
-bool SpinUntil(const std::function<bool()>& cond, int ms = 2000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return cond();
-}
 
 class DisplayViewTest : public ::testing::Test {
  protected:

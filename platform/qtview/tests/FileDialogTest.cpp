@@ -20,17 +20,14 @@
 #include "VoQtViewQt.h"
 #include "vcl.h"
 #include "vcl_test.h"
+#include "SpinUntil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool SpinUntil(const std::function<bool()>& cond, int ms = 10000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return cond();
-}
+// A real file dialog lists its folder on a thread of its own: it gets longer waits.
+constexpr int kDialogMs = 10000;
 
 TEST(FileDialogFilters, PlanFollowsThePlatformsRules) {
   using voqt::PlanFileDialog;
@@ -107,9 +104,9 @@ TEST_F(FileDialogView, APatternAsNameListsWhatItMatches) {
   bool stillOpen = false;
   QTimer::singleShot(0, [&] {
     QFileDialog* d = nullptr;
-    ASSERT_TRUE(SpinUntil([&] { return (d = OpenDialog()) != nullptr; }));
+    ASSERT_TRUE(SpinUntil([&] { return (d = OpenDialog()) != nullptr; }, kDialogMs));
     const std::set<std::string> profs{"home.prof", "office.prof"};
-    SpinUntil([&] { return Listed(d) == profs; });
+    SpinUntil([&] { return Listed(d) == profs; }, kDialogMs);
     first = Listed(d);
     auto* box = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(box, nullptr);
@@ -117,7 +114,7 @@ TEST_F(FileDialogView, APatternAsNameListsWhatItMatches) {
     box->setFocus();
     QTest::keyClicks(box, "*.txt");
     QTest::keyClick(box, Qt::Key_Return);
-    SpinUntil([&] { return Listed(d) == std::set<std::string>{"notes.txt"}; });
+    SpinUntil([&] { return Listed(d) == std::set<std::string>{"notes.txt"}; }, kDialogMs);
     second = Listed(d);
     stillOpen = d->isVisible();
     QTest::keyClicks(box, "notes.txt");
