@@ -449,8 +449,9 @@ void TFormMain::WiFiDirectDlgThread(void*) {
     DebugPrint(3, "[Stelvon] WaitWiFiDirectEvent --> WaitForSingleObject \n");
     DWORD wait = WaitForSingleObject(event, INFINITE);
     if (wait == WAIT_OBJECT_0) {
-      // A window is looked up by the whole caption, never by an empty one.
-      HWND main = title.empty() ? nullptr : FindWindowA(nullptr, title.c_str());
+      // The main window is looked up by its whole caption; with an empty caption, by its
+      // class (an empty title would match any untitled window).
+      HWND main = title.empty() ? FindWindowA("TFormMain", nullptr) : FindWindowA(nullptr, title.c_str());
       if (main && advanced) {
         DebugPrint(3, "[Stelvon] ---> ::PostMessage(FormAdvanced->Handle(0x%X), MSG_WIFIDIRECT_EVENET, FALSE, NULL))\n",
                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(advanced)));
@@ -464,7 +465,10 @@ void TFormMain::WiFiDirectDlgThread(void*) {
       DebugPrint(1, "[Stelvon] WiFiDirectDlgThread:: WaitForSingleObject() return %d\n", static_cast<int>(wait));
       if (wait == WAIT_FAILED) break;  // the handle is unusable: waiting again would spin
     }
-    ResetEvent(event);
+    // No reset here: the event resets itself when the wait takes it.  The page may already
+    // have handled the message and acknowledged it, and the library signalled its next event;
+    // a reset now would wipe that signal, and the library sends nothing more until the
+    // event it believes delivered is acknowledged.
   }
   DebugPrint(3, "[Stelvon] WiFiDirectDlgThread:: <--- WaitWiFiDirectEvent() \n");
 }

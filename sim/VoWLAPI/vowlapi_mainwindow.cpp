@@ -31,7 +31,7 @@ struct MainWindowState {
   // Events are handed out one at a time: after a signal the next waits until the client
   // acknowledges with SET_P2P_EVENT_READY.
   bool awaitingReady = false;
-  int heldEvents = 0;
+  int heldEvents = 0;  // signals held back meanwhile
   std::string pacLoadText = "PAC";                  // what VOWL_FastPacLoad writes
   std::vector<uint8_t> lastOut;                     // the text buffer after the last scripted callback
   std::map<std::string, std::vector<uint8_t>> reg;  // values written with VOWL_WriteRegValue
@@ -170,9 +170,13 @@ int VOWL_OIDSetInfo(ULONG oid, const void* data, ULONG length) {
     if (v == 0) {
       ResetWifiDirectChannel(nullptr);
     } else {
+      // An acknowledgement signals the next held signal, and signals again whenever status
+      // records are still waiting to be read, whatever became of the signals before.
       S().awaitingReady = false;
       if (S().heldEvents > 0) {
         --S().heldEvents;
+        SignalWifiDirect(w);
+      } else if (vosim::P2pPending(w)) {
         SignalWifiDirect(w);
       }
     }

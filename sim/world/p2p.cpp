@@ -377,6 +377,8 @@ void P2pQueue(World& w, const WIFIDIRECT_STATUS& st) {
   if (w.p2pSignal) w.p2pSignal(w);
 }
 
+bool P2pPending(const World& w) { return !w.p2p.events.empty(); }
+
 bool P2pPop(World& w, WIFIDIRECT_STATUS& out) {
   if (w.p2p.events.empty()) return false;
   memcpy(&out, w.p2p.events.front().data(), sizeof out);

@@ -14,6 +14,8 @@ namespace vosim {
 void P2pQueue(World& w, const WIFIDIRECT_STATUS& st);
 // The oldest record not handed out yet; false when there is none.
 bool P2pPop(World& w, WIFIDIRECT_STATUS& out);
+// Status records wait for the client to read them.
+bool P2pPending(const World& w);
 // Runs one command record; the result of VOWL_SetWifiDirectWpseConfig.
 int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd);
 // Switches Wi-Fi Direct off in the driver: groups are left, the switch is stored.

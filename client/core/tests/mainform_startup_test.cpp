@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "AdvancedForm.h"
 #include "NadirelForm.h"
@@ -192,19 +193,28 @@ TEST_F(MainFormTest, StatusEventReachesTheAdvancedWindowFromOneThread) {
   EXPECT_TRUE(DebugSaw("---> dwResult = VOWL_ERROR_FAILURE"));
 }
 
-TEST_F(MainFormTest, LongTitleStillFindsTheMainWindow) {
+// The waiting thread finds the main window by a long caption, and by its class when the
+// language file leaves the caption empty.
+TEST_F(MainFormTest, LongOrEmptyTitleStillFindsTheMainWindow) {
   const fs::path lang = fs::path(dir_) / "Languages" / "Lang_USA.ini";
-  const std::string title(40, 'T');
-  std::ofstream(lang) << "[Strings]\nSTR_CORVANE_CONFIG_TITLE=" << title << "\n";
-  CreateWindows();
-  std::ofstream(lang) << "[Strings]\nSTR_CORVANE_CONFIG_TITLE=Corvane Test Utility\nSTR_TRAY_EXIT=Exit\n";
-  ASSERT_EQ(FormMain->GetText(), title);
-  int events = 0;
-  FormAdvanced->AddMessageHandler(MSG_WIFIDIRECT_EVENET, [&](TMessage&) { ++events; });
-  ASSERT_TRUE(sim.SignalWifiDirectEvent());
-  Pump();
-  EXPECT_EQ(events, 1);
-  EXPECT_FALSE(DebugSaw("FindWindow"));
+  for (const std::string title : {std::string(40, 'T'), std::string()}) {
+    SCOPED_TRACE(title.size());
+    TearDown();
+    SetUp();
+    std::ofstream(lang) << "[Strings]\nSTR_CORVANE_CONFIG_TITLE=" << title << "\n";
+    CreateWindows();
+    std::ofstream(lang) << "[Strings]\nSTR_CORVANE_CONFIG_TITLE=Corvane Test Utility\nSTR_TRAY_EXIT=Exit\n";
+    ASSERT_EQ(FormMain->GetText(), title);
+    int events = 0;
+    FormAdvanced->AddMessageHandler(MSG_WIFIDIRECT_EVENET, [&](TMessage&) { ++events; });
+    ASSERT_TRUE(sim.SignalWifiDirectEvent());
+    for (int i = 0; i < 2000 && events == 0; ++i) {
+      Pump();
+      std::this_thread::yield();
+    }
+    EXPECT_EQ(events, 1);
+    EXPECT_FALSE(DebugSaw("FindWindow"));
+  }
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -285,3 +286,39 @@ TEST_F(WiFiDirectEvents, APeersRequestEndsInItsGroupWithTheClientRoleAndAddress)
 }
 
 }  // namespace
+
+// The driver hands out one event at a time and holds the rest until the page acknowledges.
+// However the main window's waiting thread and the page interleave (the page may handle an
+// event and acknowledge it, and the driver signal its next one, before the thread waits
+// again), every event reaches the page and the channel never stalls.
+TEST_F(WiFiDirectEvents, NoEventIsLostWhateverTheTiming) {
+  Ready();
+  NoMessage();
+  // The waiting thread writes this line right after it posts an event: pausing it there for a
+  // random moment lets the page run first.
+  VoDebug_SetSink(
+      [](const char* line, void*) {
+        if (!strstr(line, "m_hWiFiDirectStatusEvent=")) return;
+        thread_local std::minstd_rand pause(7);
+        std::this_thread::sleep_for(std::chrono::microseconds(pause() % 1500));
+      },
+      nullptr);
+  auto queue = Export<void (*)(const WIFIDIRECT_STATUS*)>("SIM_QueueWifiDirectStatus");
+  const WIFIDIRECT_STATUS unknown = Event(99);  // handled and acknowledged, changes nothing
+  const size_t before = Acks();
+  constexpr size_t kEvents = 200;
+  std::minstd_rand rng(12345);
+  for (size_t sent = 0; sent < kEvents;) {
+    for (unsigned burst = 1 + rng() % 4; burst > 0 && sent < kEvents; --burst, ++sent) queue(&unknown);
+    for (unsigned rounds = rng() % 5; rounds > 0; --rounds) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::microseconds(rng() % 500));
+    }
+  }
+  for (int i = 0; i < 20000 && Acks() - before < kEvents; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  VoDebug_SetSink(nullptr, nullptr);
+  EXPECT_EQ(Acks() - before, kEvents);
+}
