@@ -64,6 +64,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
   w.hWnd = hWnd;
   w.initialized = true;
   w.initReadyAt = w.Now() + w.scenario.initDelayMs;
+  vosim::ClientEventsStart(w);
   for (const vosim::Adapter& a : w.scenario.adapters) VosimEnsureDriverFile(a.driverFile, a.driverVersion);
   vosim::MediaServerInstall();  // the media server's service comes with the driver
   return VOWL_ERROR_SUCCESS;
@@ -274,7 +275,10 @@ int VOWL_ReadOpMode(void) {
 int VOWL_SetAndWriteOPMode(ULONG mode) {
   ENTER(Fmt("%u", (unsigned)mode));
   if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
-  if (mode != OP_MODE_STATION) w.Disconnect(true);
+  // Another mode takes the adapter from the station link; the concurrent mode keeps it where
+  // the scenario says so.
+  if (mode != OP_MODE_STATION && !(mode == OP_MODE_STA_WIFI_DIRECT && w.scenario.concurrentKeepsLink))
+    w.Disconnect(true);
   w.stored.opMode = mode;
   w.SaveState();
   return 1;

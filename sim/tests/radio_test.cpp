@@ -206,6 +206,30 @@ TEST_F(SimRadio, FixedRegionsAndLimitsComeFromTheAdapter) {
   EXPECT_EQ(max5, 9u);
 }
 
+// Device models 0 and 1 number their 2.4 GHz regions as their own list does ("2: ETSI,
+// CH1-13", "5: MKK, CH14", "7: ISRAEL, CH3-9"): a network outside the region is neither
+// found nor joined, and the link leaves it when the region changes.
+TEST_F(SimRadio, LegacyModelsUseTheirOwnRegionChannels) {
+  Start("Model=0\n");
+  ASSERT_EQ(VOWL_SetAdvanceSetting(Setting(PHY_11BG_MIXED, 2, 0)), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Found(), (std::set<std::string>{"N1", "N3", "N6", "N9", "N11", "N13"}));
+  ConnectNative("N6");
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  ASSERT_EQ(VOWL_SetAdvanceSetting(Setting(PHY_11BG_MIXED, 5, 0)), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected);
+  EXPECT_EQ(Found(), (std::set<std::string>{"N14"}));
+  ConnectNative("N6");
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected);
+  ConnectNative("N14");
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  ASSERT_EQ(VOWL_SetAdvanceSetting(Setting(PHY_11BG_MIXED, 7, 0)), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Found(), (std::set<std::string>{"N3", "N6", "N9"}));
+  // The newer models read the same code by their own list: 5 is channels 1 to 14.
+  SIM_SetDeviceModel(5);
+  ASSERT_EQ(VOWL_SetAdvanceSetting(Setting(PHY_11BG_MIXED, 5, 0)), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Found().size(), 7u);
+}
+
 TEST_F(SimRadio, AFlushedListFillsAgainWithTheNextScan) {
   Start();
   ASSERT_FALSE(Found().empty());

@@ -46,7 +46,7 @@ bool ParseApChannelList(const std::string& text, int lo, int hi, std::vector<int
 
 std::vector<int> ApRegionChannels24(const World& w, uint32_t region) {
   if (!w.Selected()) return {};
-  return Tidy(region == 30 ? w.scenario.apCustom24 : RegionChannels24(region));
+  return Tidy(region == 30 ? w.scenario.apCustom24 : ModelRegionChannels24(region));
 }
 
 std::vector<int> ApRegionChannels5(const World& w, uint32_t region) {

@@ -9,11 +9,30 @@
 
 namespace vosim {
 
+namespace {
+// How long a server that asked for a new password waits for it.
+constexpr uint32_t kPasswordChangeWaitMs = 60000;
+}  // namespace
+
 void World::Pump() {
+  ClientEventsPump(*this);
   if (link == LinkState::Connecting && Now() >= connectDueAt) {
     bool ok = hwRadio && stored.radioSw && targetNetwork >= 0 && targetNetwork < (int)scenario.networks.size() &&
               InRange(scenario.networks[targetNetwork]) && KeysMatch(target, scenario.networks[targetNetwork]) &&
-              !scenario.networks[targetNetwork].eapSilent;
+              !scenario.networks[targetNetwork].eapSilent && !passwordChangeAsked;
+    if (ok && scenario.networks[targetNetwork].passwordExpired) {
+      // The server took the password but finds it expired: the supplicant asks the utility
+      // for a new one and the authentication waits for it.
+      passwordChangeAsked = true;
+      connectDueAt = Now() + kPasswordChangeWaitMs;
+      Debug("the server asks for a new password");
+      Callback(RS_CBS_CHANGE_PASSWORD_REQUEST, nullptr);
+      Schedule(kPasswordChangeWaitMs, [this] {
+        std::lock_guard<std::recursive_mutex> g(mu);
+        Pump();
+      });
+      return;
+    }
     if (ok) {
       link = LinkState::Connected;
       connectedAt = Now();
@@ -32,6 +51,23 @@ void World::Pump() {
        !InRange(scenario.networks[targetNetwork]))) {
     Disconnect(true);
   }
+}
+
+void World::TakeNewPassword(const std::string& password) {
+  if (link != LinkState::Connecting || !passwordChangeAsked || targetNetwork < 0 ||
+      targetNetwork >= (int)scenario.networks.size())
+    return;
+  // The server keeps the new password for the rest of the run; the attempt goes on with it.
+  Network& n = scenario.networks[targetNetwork];
+  n.password = password.substr(0, sizeof target.chPassword - 1);
+  n.passwordExpired = false;
+  memset(target.chPassword, 0, sizeof target.chPassword);
+  memcpy(target.chPassword, n.password.data(), n.password.size());
+  passwordChangeAsked = false;
+  connectDueAt = Now();
+  Debug("the server took the new password");
+  Callback(RS_CBS_CHANGE_PASSWORD_SUCCESS, nullptr);
+  Pump();
 }
 
 const Adapter* World::Selected() const {
@@ -159,6 +195,7 @@ void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
   }
   link = LinkState::Connecting;
   failState = 0;
+  passwordChangeAsked = false;
   connectDueAt = Now() + scenario.connectDelayMs;
   Callback(RS_CBS_AU_STATUS_START, nullptr);
   // The connection completes when its time comes, whether or not an export is called then.
@@ -270,7 +307,7 @@ std::vector<uint8_t> World::Channels(uint32_t phyMode, bool adhoc) {
   bool aBand = (phyMode == PHY_11A || phyMode == PHY_11ABG_MIXED || phyMode == PHY_11ABGN_MIXED ||
                 phyMode == PHY_11AN_MIXED) && (!a || a->supports5G);
   if (bg)
-    for (int c : RegionChannels24(ActiveRegion24(*this))) ch.push_back((uint8_t)c);
+    for (int c : RegionChannels24(a ? a->model : 5, ActiveRegion24(*this))) ch.push_back((uint8_t)c);
   if (aBand && !adhoc)
     for (int c : RegionChannels5(a ? a->model : 5, ActiveRegion5(*this))) ch.push_back((uint8_t)c);
   return ch;

@@ -99,6 +99,9 @@ void World::FillLinkCounters(WLAN_STATUS& st) {
 void World::ConnectFailed() {
   const bool found = targetNetwork >= 0 && targetNetwork < (int)scenario.networks.size() && hwRadio &&
                      stored.radioSw && InRange(scenario.networks[targetNetwork]);
+  // A server that asked for a new password and got none gives up as a silent one does.
+  const bool noNewPassword = passwordChangeAsked;
+  passwordChangeAsked = false;
   link = LinkState::Idle;
   if (!found) {
     failState = 6;  // nobody answered the association
@@ -110,7 +113,7 @@ void World::ConnectFailed() {
       failState = 5;  // the keys did not fit
     } else {
       failState = 4;
-      if (n.eapSilent) {
+      if (n.eapSilent || noNewPassword) {
         Callback(RS_CBS_AU_STATUS_AUTH_TIMEOUT, nullptr);
       } else {
         std::string why;

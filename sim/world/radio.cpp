@@ -63,9 +63,20 @@ bool KnownPhy(uint32_t phy) {
 
 }  // namespace
 
-std::vector<int> RegionChannels24(uint32_t code) {
-  // First and last channel of regions 0 to 7.
+std::vector<int> ModelRegionChannels24(uint32_t code) {
+  // First and last channel of regions 0 to 7 of the newer device models.
   static const int range[8][2] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}, {3, 9}, {5, 13}};
+  std::vector<int> ch;
+  if (code < 8)
+    for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
+  return ch;
+}
+
+std::vector<int> RegionChannels24(uint32_t model, uint32_t code) {
+  if (model > 1) return ModelRegionChannels24(code);
+  // Device models 0 and 1 number their regions by authority: 0 FCC and 1 IC (Canada) share
+  // channels 1 to 11, so every later code stands one place further on than the newer list's.
+  static const int range[8][2] = {{1, 11}, {1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}, {3, 9}};
   std::vector<int> ch;
   if (code < 8)
     for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
@@ -95,13 +106,13 @@ bool PhyModeIsHt(uint32_t phy) { return phy == PHY_11ABGN_MIXED || phy == 7 || p
 
 bool ChannelAllowed(const World& w, int channel) {
   const uint32_t phy = ActivePhyMode(w);
+  const Adapter* a = w.Selected();
   std::vector<int> ch;
   if (channel <= 14) {
     if (!PhyHas24(phy)) return false;
-    ch = RegionChannels24(ActiveRegion24(w));
+    ch = RegionChannels24(a ? a->model : 5, ActiveRegion24(w));
   } else {
     if (!PhyHas5(phy)) return false;
-    const Adapter* a = w.Selected();
     ch = RegionChannels5(a ? a->model : 5, ActiveRegion5(w));
   }
   return std::find(ch.begin(), ch.end(), channel) != ch.end();
@@ -113,7 +124,7 @@ bool ApplyRadioSetting(World& w, uint32_t phyMode, uint32_t region24, uint32_t r
   if (!a->supports5G && !PhyHas24(phyMode)) return false;
   if (!a->supports11n && PhyModeIsHt(phyMode)) return false;
   // A region fixed by the adapter stays; another must be one the adapter knows.
-  if (a->fixedRegion24 < 0 && RegionChannels24(region24 & 0x7F).empty()) return false;
+  if (a->fixedRegion24 < 0 && RegionChannels24(a->model, region24 & 0x7F).empty()) return false;
   if (a->fixedRegion5 < 0 && a->supports5G && RegionChannels5(a->model, region5 & 0x7F).empty()) return false;
   w.radio.set = true;
   w.radio.phyMode = phyMode;

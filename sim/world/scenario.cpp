@@ -154,6 +154,8 @@ bool SetNetworkKey(Network& n, const std::string& key, const std::string& value,
     if (!ParseBool(value, n.hidden)) { error = "bad Hidden flag"; return false; }
   } else if (key == "eapsilent") {
     if (!ParseBool(value, n.eapSilent)) { error = "bad EapSilent flag"; return false; }
+  } else if (key == "passwordexpired") {
+    if (!ParseBool(value, n.passwordExpired)) { error = "bad PasswordExpired flag"; return false; }
   } else if (key == "apaddress") {
     unsigned a[4];
     char tail;
@@ -177,6 +179,9 @@ bool SetNetworkKey(Network& n, const std::string& key, const std::string& value,
 
 bool CheckNetwork(Network& n, std::string& error) {
   if (n.ssid.empty()) { error = "network without SSID"; return false; }
+  const bool eap = n.security == Security::WPA || n.security == Security::WPA2 || n.security == Security::CCKM ||
+                   n.security == Security::Dot1X;
+  if (n.passwordExpired && !eap) { error = "PasswordExpired needs an 802.1X network"; return false; }
   if (n.cipher == Cipher::None) {
     switch (n.security) {
       case Security::Open: break;
@@ -387,6 +392,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
       else if (SetApWorldKey(s, l.key, l.value, ok)) {}
       else if (SetWpsWorldKey(s, l.key, l.value, ok)) {}
       else if (SetP2pWorldKey(s, l.key, l.value, ok)) {}
+      else if (SetClientWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok && e.empty()) e = "bad value for " + l.key;
     } else if (l.section == "certificates") {
@@ -431,6 +437,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
     s.networks.push_back(n);
   }
   AddCrowd(s.networks, s.crowd);
+  if (!CheckClientEvents(s, error)) return false;
   for (auto& name : peerOrder) {
     if (!CheckPeer(peers[name], error)) { error = "[" + name + "]: " + error; return false; }
     s.peers.push_back(peers[name]);

@@ -86,13 +86,7 @@ void SIM_SetZeroConfig(int value) {
 void SIM_SetHardwareRadio(BOOL on) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
-  bool was = w.hwRadio;
-  w.hwRadio = on != 0;
-  if (was != w.hwRadio) {
-    w.Pump();
-    w.Post(w.hwRadio ? MSG_TURN_ON_RADIO : MSG_TURN_OFF_RADIO);
-    if (w.hwRadio) w.RadioCameBack();
-  }
+  vosim::SetHardwareRadio(w, on != 0);
 }
 
 void SIM_SetAdapterPresent(int index, BOOL present) {

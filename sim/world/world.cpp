@@ -313,6 +313,8 @@ void World::ResetAll() {
   callLog.clear();
   currentAuth = Ndis802_11AuthModeOpen;
   failState = 0;
+  passwordChangeAsked = false;
+  clientRun = ClientRun{};
   traffic = Traffic();
   ApReset(*this);
   WpsReset(*this);

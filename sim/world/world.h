@@ -77,6 +77,9 @@ struct Network {
   std::vector<WPS_CREDENTIAL> wpsCredentials;
   // Stations near the access point waiting to be configured by an external registrar.
   uint32_t wpsEnrollees = 1;
+  // An 802.1X network whose server takes the password but finds it expired: it asks for a
+  // new one (the change-password request) before the link comes up.
+  bool passwordExpired = false;
 };
 
 // A station of the access point (accesspoint.cpp), from a scenario's [StationN] section.
@@ -175,7 +178,26 @@ struct Scenario {
   // to the concurrent mode or to the station mode, and marks a certification test (0: never)
   // ([World] WiFiDirectConcurrentMs, WiFiDirectStationMs, WiFiDirectCertTestMs).
   uint32_t p2pConcurrentMs = 0, p2pStationMs = 0, p2pCertTestMs = 0;
+  // The client adapter's timed events (clientevents.cpp), in ms after the client library was
+  // started (0: never): the adapter is removed and comes back, the hardware radio switch goes
+  // off and on again.
+  uint32_t removeAdapterMs = 0, returnAdapterMs = 0;
+  uint32_t hwRadioOffMs = 0, hwRadioOnMs = 0;
+  // The adapter keeps its station link in the concurrent mode (op mode 3), so that a Wi-Fi
+  // Direct group formed there can reach it ([World] WiFiDirectConcurrentLink).
+  bool concurrentKeepsLink = false;
 };
+
+// The client adapter's timed events (clientevents.cpp): a [World] key of them (false: not
+// one; good tells whether its value was read), the check of a whole scenario, the start of
+// their clock (VOWL_Initial) and the work that has become due.
+class World;
+bool SetClientWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
+bool CheckClientEvents(const Scenario& s, std::string& error);
+void ClientEventsStart(World& w);
+void ClientEventsPump(World& w);
+// The adapter's hardware radio switch: the window is told, the link follows the radio.
+void SetHardwareRadio(World& w, bool on);
 
 // One key of a [PeerN] section (p2p.cpp) and the check of a whole peer.
 bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::string& error);
@@ -406,6 +428,11 @@ class World {
   // The last connection attempt failed: the link event code it left (4 authentication,
   // 5 keys, 6 association), 0 when none.
   uint32_t failState = 0;
+  // The server of the pending connection has asked for a new password and waits for it
+  // (VOWL_WriteIDnPasswd) until connectDueAt.
+  bool passwordChangeAsked = false;
+  // A new password for the pending connection's server (from VOWL_WriteIDnPasswd).
+  void TakeNewPassword(const std::string& password);
 
   // Traffic of the link (linkinfo.cpp): bytes of the current link and, since the last
   // VOWL_ResetCounter, of every link, counted up to trafficAt.
@@ -430,6 +457,13 @@ class World {
   bool WapiConnecting();
   int WapiProgress();
 
+  // The client adapter's timed events (clientevents.cpp): their clock, started by the first
+  // VOWL_Initial, and those that have happened.
+  struct ClientRun {
+    bool started = false;
+    uint64_t startedAt = 0;
+    bool removed = false, returned = false, radioOff = false, radioOn = false;
+  } clientRun;
   // The radio setting the driver works with (radio.cpp): set by VOWL_SetAdvanceSetting,
   // taken from the stored advanced configuration until then.
   struct RadioSetting {
@@ -582,8 +616,11 @@ uint32_t ActiveRegion5(const World& w);
 bool PhyModeIsHt(uint32_t phyMode);
 bool ChannelAllowed(const World& w, int channel);
 // The channels of a 2.4 GHz region code and of a 5 GHz region code for a device model, in
-// ascending order; empty for a code the model does not know.
-std::vector<int> RegionChannels24(uint32_t code);
+// ascending order; empty for a code the model does not know.  Models 0 and 1 have their own
+// tables for both bands.  The access point numbers its 2.4 GHz regions as the newer models
+// do, whatever the model (ModelRegionChannels24).
+std::vector<int> RegionChannels24(uint32_t model, uint32_t code);
+std::vector<int> ModelRegionChannels24(uint32_t code);
 std::vector<int> RegionChannels5(uint32_t model, uint32_t code);
 // Sets the radio from an advanced setting; false (nothing changed) for a mode or region the
 // adapter cannot use.

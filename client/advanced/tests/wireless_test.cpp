@@ -1,6 +1,7 @@
 // The advanced wireless page on the simulated library: lists by device model and driver
 // limits, fixed regions, the display rules, the threshold check, the stored record and the
 // driver setting, and the reconnect after a change of mode or region.
+#include <algorithm>
 #include <cstring>
 
 #include "AdvancedWirelessTables.h"
@@ -81,6 +82,41 @@ TEST_F(WirelessPageTest, RegionListsFollowTheDeviceModelAndTheDriversLimit) {
   StartWith("Model=8\nMaxRegion5=3\n");
   Open();
   EXPECT_EQ(Page()->cBox5GHz->GetItemIndex(), 0);
+}
+
+// The 2.4 GHz region chosen by its text lets the radio use exactly the channels the text
+// names: models 0 and 1 number their regions by the legacy list, the newer models by theirs.
+TEST_F(WirelessPageTest, EachRegionTextNamesTheChannelsTheDriverUses) {
+  struct Case {
+    const char* keys;
+    const char* const* texts;
+  };
+  for (const Case& c : {Case{"Model=0\n", kRegion24Legacy}, Case{"Model=1\n", kRegion24Legacy},
+                        Case{"Model=5\n", kRegion24Model}}) {
+    SCOPED_TRACE(c.keys);
+    TearDown();
+    SetUp();
+    StartWith(c.keys);
+    VOWLAPI.bShowCountryRegion = 1;
+    Open();
+    TFrameAdvancedWireless* p = Page();
+    ASSERT_EQ(Items(p->cBox24GHz), std::vector<std::string>(c.texts, c.texts + 8));
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(c.texts[i]);
+      p->cBox24GHz->UserSelect(i);
+      Apply();
+      int32_t first = 0, last = 0;
+      ASSERT_TRUE(ParseChannelRange(c.texts[i], &first, &last));
+      std::vector<int> named;
+      for (int32_t ch = first; ch <= last; ++ch) named.push_back(ch);
+      BYTE buf[64];
+      ULONG n = 0;
+      ASSERT_EQ(Export<int (*)(ULONG, ULONG, ULONG, BYTE*, ULONG*, BOOL)>("VOWL_GetAvailableChannels")(
+                    Ndis802_11Infrastructure, PHY_11BG_MIXED, 0, buf, &n, FALSE),
+                VOWL_ERROR_SUCCESS);
+      EXPECT_EQ(std::vector<int>(buf, buf + std::min<ULONG>(n, 64)), named);
+    }
+  }
 }
 
 TEST_F(WirelessPageTest, AFixedRegionOutsideTheListIsShownByItsNumber) {

@@ -104,6 +104,42 @@ TEST_F(EventsTest, PasswordChangeRequest) {
   EXPECT_EQ(Out(), std::string(128, 'x'));
 }
 
+// A server of the scenario asks for a new password while the client connects: the prompt
+// opens with the identity, the typed password reaches the library and the link comes up.
+TEST_F(EventsTest, AnExpiredPasswordIsChangedThroughThePrompt) {
+  const std::string world = Scenario(1) +
+                            "[Network1]\nSSID=Corp\nBSSID=00:1C:F0:10:00:02\nChannel=6\nSecurity=WPA2\n"
+                            "Identity=carol\nPassword=old-pass\nPasswordExpired=1\n";
+  ASSERT_EQ(sim.LoadScenarioText(world.c_str()), 1);
+  CreateWindows();
+  WLANPROFILE p = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  p.SSID.SsidLength = 4;
+  memcpy(p.SSID.Ssid, "Corp", 4);
+  strcpy(p.chID, "carol");
+  strcpy(p.chPassword, "old-pass");
+  SetProfile(p);
+  std::string shownId;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    shownId = prompt->editTunnelID->GetText();
+    prompt->editTunnelPassword->SetText("new-pass");
+    prompt->BtnOK->OnClick(prompt->BtnOK);
+  });
+  ClearLog();
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  VoClock_Advance(2000);  // the server's answer
+  Pump();
+  EXPECT_EQ(shownId, "carol");
+  EXPECT_STREQ(FormMain->m_pProfData->chPassword, "new-pass");
+  EXPECT_TRUE(Logged("VOWL_WriteIDnPasswd(, <hidden, 8 bytes>)"));
+  WLAN_STATUS st;
+  memset(&st, 0, sizeof st);
+  WLAN_STATUS_QUERY q{{0, 1, 0, 0, 0}};
+  Export<int (*)(WLAN_STATUS*, WLAN_STATUS_QUERY)>("VOWL_QueryWLANStatus")(&st, q);
+  EXPECT_EQ(st.status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(st.ssid), st.ssidLength), "Corp");
+}
+
 TEST_F(EventsTest, PacTextsStayWithinTheirBuffers) {
   CreateWindows();
   // An authority identity filling all 128 bytes keeps a terminator.

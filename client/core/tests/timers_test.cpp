@@ -12,6 +12,17 @@ namespace {
 
 class TimersTest : public MainWindowTest {
  protected:
+  // The main window's scenario with these keys in its [World] section.
+  void StartWithWorldKeys(const std::string& keys) {
+    std::string s = Scenario(1, 12);
+    s.insert(s.find("[Adapter0]"), keys);
+    StartWith(s);
+  }
+  // Moves the virtual clock: the timers and the library's work that became due run.
+  void Tick(DWORD ms) {
+    VoClock_Advance(ms);
+    Pump();
+  }
   int DebugCount(const std::string& fragment) {
     return static_cast<int>(std::count_if(debug_.begin(), debug_.end(),
                                           [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
@@ -84,6 +95,46 @@ TEST_F(TimersTest, CardRemovalAndReturn) {
       EXPECT_TRUE(DebugSaw("call ModifyTaskBar(IDI_NOTEXIST)"));
     }
   }
+}
+
+// The scenario's hardware switch, flipped by the library at its times, reaches the window
+// through the radio-status timer.
+TEST_F(TimersTest, TheScenarioFlipsTheHardwareRadioSwitch) {
+  StartWithWorldKeys("HwRadioOffMs=5000\nHwRadioOnMs=9000\n");
+  Tick(4000);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 0);
+  Tick(1500);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 1);
+  EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+  EXPECT_FALSE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_FALSE(FormMain->ImgRadioOff->GetEnabled());
+  Tick(4000);
+  EXPECT_EQ(FormMain->m_bHwRadioOff, 0);
+  EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+  EXPECT_EQ(FormMain->m_bRadio, 1);
+}
+
+// The scenario's card leaves and comes back: the card timer hides the windows and shows the
+// missing-card icon, then initialises the card again; the library announces the arrival.
+TEST_F(TimersTest, TheScenarioRemovesAndReturnsTheCard) {
+  StartWithWorldKeys("RemoveAdapterMs=5000\nReturnAdapterMs=12000\n");
+  FormMain->Show();
+  FormLinkInfo->Show();
+  Tick(4000);
+  EXPECT_EQ(FormMain->m_bDeviceExist, 1);
+  Tick(2500);
+  EXPECT_EQ(FormMain->m_bDeviceExist, 0);
+  EXPECT_EQ(FormMain->m_nTrayState, 0);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(FormLinkInfo->GetVisible());
+  EXPECT_TRUE(DebugSaw("call ModifyTaskBar(IDI_NOTEXIST)"));
+  ClearLog();
+  Tick(8000);
+  EXPECT_EQ(FormMain->m_bDeviceExist, 1);
+  EXPECT_EQ(FormMain->m_nTrayState, 1);
+  EXPECT_TRUE(FormMain->TimerCheckCard->GetEnabled());
+  EXPECT_FALSE(CallsOf("VOWL_RunOnceInitConfigTxBurst").empty());  // card initialised again
+  EXPECT_TRUE(DebugSaw("--> TFormMain::OnInterfaceArrival"));
 }
 
 TEST_F(TimersTest, SignalCountFollowsTheStoredProfile) {

@@ -204,6 +204,43 @@ TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerD
   Wizard()->BtnWiFiDirectCancelClick(nullptr);
 }
 
+// In the concurrent mode the wizard leaves the station link up; where the adapter keeps it
+// (the scenario's key), the group it forms is cross-connected and the page switches
+// connection sharing on.
+TEST_F(WiFiDirectEvents, AGroupFormedBesideTheStationLinkSwitchesSharingOn) {
+  Ready("[World]\nWiFiDirectConcurrentLink=1\n");
+  const std::filesystem::path switcher = std::filesystem::path(dir_) / "RaZiza.exe";
+  std::ofstream(switcher) << "#!/bin/sh\n";
+  std::filesystem::permissions(switcher, std::filesystem::perms::owner_all);
+  auto ssid = [&] {
+    WLAN_STATUS st;
+    memset(&st, 0, sizeof st);
+    WLAN_STATUS_QUERY q{{0, 1, 0, 0, 0}};
+    Export<int (*)(WLAN_STATUS*, WLAN_STATUS_QUERY)>("VOWL_QueryWLANStatus")(&st, q);
+    return std::string(reinterpret_cast<char*>(st.ssid), std::min<ULONG>(st.ssidLength, 32));
+  };
+  // The station link the client made to its stored profile.
+  WLANPROFILE p = MakeProfile("Open");
+  Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")(p.strProfileName, &p);
+  FormMain->CopyProfileData(FormMain->m_pProfData, &p);
+  Advance(5000);  // past the reconnect of the card's start
+  Connect();
+  ASSERT_EQ(ssid(), "CorvaneOpen");
+  SetOpMode(OP_MODE_STA_WIFI_DIRECT);
+  ASSERT_EQ(ssid(), "CorvaneOpen");
+  starts_.clear();
+  ClearLog();
+  Wizard()->m_enumActionTpye = ACTION_AUTONOMOUSGO;
+  Wizard()->m_data_WIFIDIRECT_WPSE_Profile.GoIntentIdx = 16;
+  Wizard()->SetWifiDirectWpseConfig();
+  Advance(1000);
+  EXPECT_TRUE(CallsOf("VOWL_WlanDisconnect").empty());
+  ASSERT_EQ(starts_.size(), 1u);
+  EXPECT_EQ(starts_[0].rfind("RaZiza.exe|ON|", 0), 0u) << starts_[0];
+  EXPECT_TRUE(Page()->TimerCheckICS->GetEnabled());
+  EXPECT_EQ(ssid(), "CorvaneOpen");
+}
+
 TEST_F(WiFiDirectEvents, CrossConnectionSwitchesSharingThroughTheModeSwitcher) {
   Ready();
   const std::filesystem::path switcher = std::filesystem::path(dir_) / "RaZiza.exe";
