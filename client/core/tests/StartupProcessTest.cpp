@@ -193,8 +193,8 @@ TEST_F(StartupProcessTest, ShippedDebugModeZeroWritesNoTrace) {
   // start wakes it.
   auto published = [&] {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root / "run50", ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    const fs::recursive_directory_iterator end;
+    for (auto it = fs::recursive_directory_iterator(root / "run50", ec); !ec && it != end; it.increment(ec)) {
       if (it->path().filename() != "win-" + std::to_string(quiet->Pid()) + ".lst") continue;
       std::stringstream list;
       list << std::ifstream(it->path()).rdbuf();

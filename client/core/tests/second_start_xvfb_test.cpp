@@ -38,7 +38,8 @@ TEST(SecondStartXvfbInner, Run) {
   const fs::path langs = install.prog / "Languages", shipped = fs::read_symlink(langs);
   fs::remove(langs);
   fs::create_directories(langs);
-  for (const auto& entry : fs::directory_iterator(shipped)) fs::copy_file(entry.path(), langs / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(shipped))
+    fs::copy_file(entry.path(), langs / entry.path().filename());
   std::string text = FileText(langs / "Lang_USA.ini");
   const std::string key = "STR_CORVANE_CONFIG_TITLE=";
   const size_t at = text.find("\n" + key);

@@ -129,7 +129,9 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayi
   std::string wide;
   for (int i = 0; i < 32; ++i) wide += "\xE2\x82\xAC";  // 32 characters, 96 bytes
   const std::string home = home_.string();
-  auto refused = [](const fs::path& f, const std::string& why) { return "The folder " + f.string() + " cannot be shared: " + why; };
+  auto refused = [](const fs::path& f, const std::string& why) {
+    return "The folder " + f.string() + " cannot be shared: " + why;
+  };
   struct Case {
     std::string folder, name, message;
   } cases[] = {
@@ -137,7 +139,8 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayi
       {(home_ / "Music").string(), "", "Name it"},
       {outside.string(), "Den", refused(outside, "only a folder below your home folder " + home + " can be shared.")},
       {(home_ / "elsewhere").string(), "Den",
-       refused(home_ / "elsewhere", "it leads to " + fs::canonical(outside).string() + ", outside your home folder " + home + ".")},
+       refused(home_ / "elsewhere",
+               "it leads to " + fs::canonical(outside).string() + ", outside your home folder " + home + ".")},
       {home, "Den", refused(home_, "it is your home folder itself. Choose a folder below it.")},
       {(home_ / "gone").string(), "Den", refused(home_ / "gone", "it does not exist or is not a folder.")},
       {deep.string(), "Den",

@@ -139,7 +139,9 @@ int32_t EnvironmentLevel() {
 }
 }  // namespace
 
-VO_EXTERN_C void VoTrace_BindLevel(const volatile int32_t* level) { g_boundLevel.store(level, std::memory_order_release); }
+VO_EXTERN_C void VoTrace_BindLevel(const volatile int32_t* level) {
+  g_boundLevel.store(level, std::memory_order_release);
+}
 
 VO_EXTERN_C const volatile int32_t* VoTrace_BoundLevel(void) { return g_boundLevel.load(std::memory_order_acquire); }
 
