@@ -25,11 +25,6 @@ using apkit::Make;
 using apkit::Message;
 using apkit::Texts;
 
-bool InRange(int32_t value, uint32_t lo, uint32_t hi, const std::string& text) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  return v >= lo && v <= hi && !text.empty() && IsDecimalString(text);
-}
-
 }  // namespace
 
 TFrameAdvanced::TFrameAdvanced(TComponent* AOwner) : TFrameBase(AOwner) {
@@ -90,12 +85,12 @@ void TFrameAdvanced::OnSelectTxPower(TObject*) {
 }
 
 void TFrameAdvanced::OnClickApply(TObject*) {
-  if (!InRange(FormAdvanced->m_nBeaconInterval, 20, 1000, editBeaconInterval->GetText())) {
+  if (!apkit::NumberInRange(editBeaconInterval->GetText(), 20, 1000, FormAdvanced->m_nBeaconInterval)) {
     Message(Texts().STR_Invalid_BeaconPeriod);
     editBeaconInterval->SetText("");
     return;
   }
-  if (!InRange(FormAdvanced->m_nIdleTime, 60, 3600, editIdleTime->GetText())) {
+  if (!apkit::NumberInRange(editIdleTime->GetText(), 60, 3600, FormAdvanced->m_nIdleTime)) {
     Message(Texts().STR_Invalid_IdleTime);
     editIdleTime->SetText("");
     return;

@@ -507,7 +507,7 @@ bool TFrameConfigAPPSK::OnLeavePage() {
   }
   for (std::string& k : wz.m_strWEPKey) k.clear();
   const std::string text = editGroupKeyInterval->GetText();
-  if (wz.m_nRekeyInterval < 3 || wz.m_nRekeyInterval > 0x3FFFFFF || text.empty() || !IsDecimalString(text)) {
+  if (!apkit::NumberInRange(text, 3, 0x3FFFFFF, wz.m_nRekeyInterval)) {
     Message(Texts().STR_GroupKeyInterval_InvalidValue);
     editGroupKeyInterval->SetText("");
     return false;

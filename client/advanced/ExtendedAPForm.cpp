@@ -2,6 +2,7 @@
 #include "ExtendedAPForm.h"
 
 #include <cstring>
+#include <limits>
 
 #include "ExtAPRecords.h"
 #include "MainFormInternal.h"
@@ -36,13 +37,17 @@ TComboBox* MakeOneItemList(TComponent* owner, TWinControl* parent, const char* n
   return c;
 }
 
-// A whole decimal number of at most 9 digits; false for anything else.
+// A whole decimal number; false for anything else.  A number too large for 32 bits is
+// still a whole number: it comes out as the largest ULONG, outside every range, so a range
+// check refuses it with its message.
 bool WholeNumber(const std::string& text, ULONG& out) {
-  if (text.empty() || text.size() > 9) return false;
+  constexpr ULONG kMax = std::numeric_limits<ULONG>::max();
+  if (text.empty()) return false;
   ULONG v = 0;
   for (char ch : text) {
     if (ch < '0' || ch > '9') return false;
-    v = v * 10 + static_cast<ULONG>(ch - '0');
+    const ULONG digit = static_cast<ULONG>(ch - '0');
+    v = v > (kMax - digit) / 10 ? kMax : v * 10 + digit;
   }
   out = v;
   return true;

@@ -91,13 +91,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
   if (VoRefuseWithoutInstanceLock(hMutex, "[Stelvon]", "Stelvon")) return 0;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (hMutex) CloseHandle(hMutex);
-    std::string title = FormResource ? FormResource->UI_Str.STR_CORVANE_CONFIG_TITLE : std::string();
-    if (title.empty()) {
-      // No window is woken by an empty title: that would reach any untitled window.
-      DebugPrint(1, "[Stelvon] WinMain: the main window's title is empty; no running copy is woken\n");
-      VoReportHandOver("Stelvon", nullptr);
-      return 0;
-    }
+    // The search is by the class TFormMain and the title, so an empty title (a language file
+    // without one) still finds only the running copy's main window, never any untitled
+    // window; Brimmar's main window, of the same class, always carries its fixed title.
+    const std::string title = FormResource ? FormResource->UI_Str.STR_CORVANE_CONFIG_TITLE : std::string();
     HWND hWnd = FindWindowA("TFormMain", title.c_str());
     if (hWnd && !PostMessageA(hWnd, WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK)) hWnd = nullptr;
     VoReportHandOver("Stelvon", hWnd);

@@ -66,6 +66,30 @@ bool MediaFolderUnderHome(const std::string& path) {
   return folder.size() > prefix.size() && folder.compare(0, prefix.size(), prefix) == 0;
 }
 
+std::string MediaFolderRefusal(const std::string& path) {
+  const std::string start = "The folder " + path + " cannot be shared: ";
+  if (path.size() >= kFolderBuffer)
+    return start + "its path takes " + std::to_string(path.size()) + " bytes, and at most " +
+           std::to_string(kFolderBuffer - 1) + " fit.";
+  if (!IsFolder(path)) return start + "it does not exist or is not a folder.";
+  const std::string home = MediaHomeFolder();
+  const std::string realHome = Resolved(home);
+  if (realHome.empty()) return start + "no home folder is known, and only a folder below it can be shared.";
+  if (MediaFolderUnderHome(path)) return "";
+  const std::string real = Resolved(path);
+  if (real == realHome) return start + "it is your home folder itself. Choose a folder below it.";
+  const std::string prefix = home == "/" ? home : home + "/";
+  if (path.compare(0, prefix.size(), prefix) == 0)
+    return start + "it leads to " + real + ", outside your home folder " + home + ".";
+  return start + "only a folder below your home folder " + home + " can be shared.";
+}
+
+std::string MediaServerNameRefusal(const std::string& name) {
+  if (name.size() < kNameBuffer) return "";
+  return "The server name takes " + std::to_string(name.size()) + " bytes, and at most " +
+         std::to_string(kNameBuffer - 1) + " fit. Please shorten it.";
+}
+
 std::string DefaultMediaFolder() {
   const std::string home = MediaHomeFolder();
   if (home.empty()) return "";
@@ -85,7 +109,9 @@ TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : T
   BtnSharingFolderBrowse->OnClick = [this](TObject* s) { BtnSharingFolderBrowseClick(s); };
   lblServerName = Label(this, "lblServerName", 20, 102, "Server Name");
   editServerName = Edit(this, "editServerName", 20, 120, 220);
-  editServerName->SetMaxLength(32);
+  // The limit counts what the library's buffer holds (bytes, cut at a character boundary),
+  // so that every name the field takes can be sent whole.
+  editServerName->SetMaxLength(static_cast<int>(kNameBuffer - 1));
   lblServiceStatusText = Label(this, "lblServiceStatusText", 20, 160);
   lblServiceStatus = Label(this, "lblServiceStatus", 140, 160);
   BtnMediaSharingStart = NewImageButton(this, this, "BtnMediaSharingStart", 327, 180);
@@ -178,15 +204,15 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
     return;
   }
   // A folder is shared only below the home folder and only whole: a path or a name that does
-  // not fit the library's buffer is refused, never cut.
-  if (m_strFolderPath.size() >= kFolderBuffer || !MediaFolderUnderHome(m_strFolderPath)) {
-    DebugPrint(1, "[Stelvon] refused sharing folder %s (outside the home folder or too long)\n", m_strFolderPath.c_str());
-    ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER);
+  // not fit the library's buffer is refused, never cut.  Each refusal says why.
+  if (const std::string why = MediaFolderRefusal(m_strFolderPath); !why.empty()) {
+    DebugPrint(2, "[Stelvon] %s\n", why.c_str());
+    ShowMessageBox(why);
     return;
   }
-  if (name.size() >= kNameBuffer) {
-    DebugPrint(1, "[Stelvon] refused media server name of %u bytes\n", static_cast<unsigned>(name.size()));
-    ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED);
+  if (const std::string why = MediaServerNameRefusal(name); !why.empty()) {
+    DebugPrint(2, "[Stelvon] %s\n", why.c_str());
+    ShowMessageBox(why);
     return;
   }
   char nameBuf[kNameBuffer] = {};

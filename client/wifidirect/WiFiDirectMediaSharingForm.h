@@ -52,3 +52,11 @@ bool MediaFolderUnderHome(const std::string& path);
 // The folder offered when none is set: "Documents/Media Sharing" in the home folder when it
 // has "Documents", else "Media Sharing" in it.
 std::string DefaultMediaFolder();
+// Why path cannot be shared, as a sentence for the user (empty when it can): it must name an
+// existing folder strictly below the home folder (links resolved) whose path fits the
+// library's 256-byte buffer with its terminating zero.
+std::string MediaFolderRefusal(const std::string& path);
+// Why name cannot be the server name, as a sentence (empty when it can): it must fit the
+// library's 64-byte buffer with its terminating zero.  An empty name has the language
+// file's own message.
+std::string MediaServerNameRefusal(const std::string& name);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   memset(hwid, 0, sizeof(hwid));
   GetPrivateProfileStringA("WANcomboBox", "HWIDForWAN", "", hwid, sizeof(hwid), ini.c_str());
   const std::string adapter = hwid[0] ? hwid : "-";
-  OutputDebugStringA(("[Nadirel] connection sharing down on " + adapter + "\n").c_str());
+  VoTraceA(3, ("[Nadirel] connection sharing down on " + adapter + "\n").c_str());
   printf("ICS_DOWN %s\n", adapter.c_str());
   return 0;
 }

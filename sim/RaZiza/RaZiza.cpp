@@ -35,7 +35,13 @@
 
 namespace {
 
-void Say(const std::string& line) { OutputDebugStringA(("[RaZiza] " + line + "\n").c_str()); }
+// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
+// traces; a level below 0 for what the user must act on, always written.
+void Say(const std::string& line, int level = 3) {
+  const std::string text = "[RaZiza] " + line + "\n";
+  if (level < 0) OutputDebugStringA(text.c_str());
+  else VoTraceA(level, text.c_str());
+}
 
 std::string ProgramDir() {
   char path[MAX_PATH + 1];
@@ -59,12 +65,12 @@ bool FileExists(const std::string& path) {
 void Record(const std::string& line) {
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
-    Say(why + "; the hand-over is not recorded");
+    Say(why + "; the hand-over is not recorded", -1);
     return;
   }
   const std::string text = line + "\n";
   if (!VoFile_Append((dir + "/RaZiza.log").c_str(), text.data(), text.size(), 0600))
-    Say(std::string("RaZiza.log cannot be written: ") + strerror(errno));
+    Say(std::string("RaZiza.log cannot be written: ") + strerror(errno), 1);
 }
 
 // Waits until the process that started this one has ended; false after the time limit.
@@ -82,14 +88,14 @@ bool WaitForCaller(pid_t caller, long limitMs) {
 void SetMode(ULONG mode) {
   HMODULE lib = LoadLibraryA("VoWLAPI.dll");
   if (!lib) {
-    Say("VoWLAPI.dll not found; the adapter's mode is left as it is");
+    Say("VoWLAPI.dll not found; the adapter's mode is left as it is", 1);
     return;
   }
   auto set = VoProcAs<PFN_VOWL_SetAndWriteOPMode>(GetProcAddress(lib, "VOWL_SetAndWriteOPMode"));
   if (set && set(mode) == 1)
     Say("operation mode " + std::to_string(mode));
   else
-    Say("the operation mode could not be stored");
+    Say("the operation mode could not be stored", 1);
   FreeLibrary(lib);
 }
 
@@ -97,7 +103,7 @@ void SetMode(ULONG mode) {
 int SetSharing(bool on) {
   HMODULE lib = LoadLibraryA("VoWLAPI.dll");
   if (!lib) {
-    Say("VoWLAPI.dll not found; connection sharing is left as it is");
+    Say("VoWLAPI.dll not found; connection sharing is left as it is", 1);
     return 1;
   }
   using SetFn = BOOL (*)(BOOL);
@@ -119,17 +125,17 @@ bool Start(const std::string& name) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    Say("usage: RaZiza.exe ON|OFF|OFFON CLIENT SECOND \"FOLDER\" \"SHORTCUT\" \"ADAPTER\"");
+    Say("usage: RaZiza.exe ON|OFF|OFFON CLIENT SECOND \"FOLDER\" \"SHORTCUT\" \"ADAPTER\"", 1);
     return 2;
   }
   const std::string word = argv[1], client = argv[2], second = argv[3];
   if ((word != "ON" && word != "OFF" && word != "OFFON") || !PlainName(client) || !PlainName(second)) {
-    Say("refused: bad arguments");
+    Say("refused: bad arguments", 1);
     return 2;
   }
   if (client == "X" && second == "X") {
     if (word == "OFFON") {
-      Say("refused: connection sharing is ON or OFF");
+      Say("refused: connection sharing is ON or OFF", 1);
       return 2;
     }
     return SetSharing(word == "ON");
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
     SetMode(OP_MODE_STATION);
     Record(word + " " + second + " -> " + client);
     if (!FileExists(dir + client + ".exe")) {
-      Say(client + ".exe is not installed");
+      Say(client + ".exe is not installed", 1);
       return 1;
     }
     return Start(client) ? 0 : 1;

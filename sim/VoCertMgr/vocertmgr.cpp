@@ -9,6 +9,7 @@
 #include "VoCertMgr.h"
 #include "vosim.h"
 #include "wapicerts.h"
+#include "winapi_ext.h"
 #include "world.h"
 #include "export_entry.h"
 
@@ -23,12 +24,13 @@ WapiCerts& Store() {
   return store;
 }
 
-void Debug(const std::string& line) { OutputDebugStringA(("[VoCertMgr] " + line + "\n").c_str()); }
+// A line at a trace level of the program's DebugMode (see VoTraceA): 1 errors, 2 warnings.
+void Debug(const std::string& line, int level = 2) { VoTraceA(level, ("[VoCertMgr] " + line + "\n").c_str()); }
 
 // The store as the state directory holds it now.
 WapiCerts& Reload() {
   WapiCerts& s = Store();
-  if (s.Load() == 0) Debug(s.error);
+  if (s.Load() == 0) Debug(s.error, 1);
   return s;
 }
 

@@ -46,20 +46,26 @@ constexpr unsigned kThreads = 4, kMaxConnections = 512, kIdleSeconds = 10;
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-void Say(const std::string& line) { OutputDebugStringA(("[VoMediaServer] " + line + "\n").c_str()); }
+// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
+// traces; a level below 0 for what the user must act on, always written.
+void Say(const std::string& line, int level = 3) {
+  const std::string text = "[VoMediaServer] " + line + "\n";
+  if (level < 0) OutputDebugStringA(text.c_str());
+  else VoTraceA(level, text.c_str());
+}
 
 // The state file, written whole (a temporary file of its own, then rename), mode 0600, and
 // only in a state directory of the user's own.
 void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
-    Say(why + "; the state file is not written");
+    Say(why + "; the state file is not written", -1);
     return;
   }
   const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
                            std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
   if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK))
-    Say(std::string("the state file cannot be written: ") + strerror(errno));
+    Say(std::string("the state file cannot be written: ") + strerror(errno), 1);
 }
 
 bool Printable(const std::string& s) {
@@ -211,7 +217,7 @@ int main(int argc, char** argv) {
   char buf[PATH_MAX];
   struct stat st;
   if (!realpath(folder.c_str(), buf) || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    Say("the folder " + folder + " is no folder");
+    Say("the folder " + folder + " is no folder", 1);
     Ready(readyFd, "error no folder\n");
     return 1;
   }
@@ -225,7 +231,7 @@ int main(int argc, char** argv) {
   socklen_t len = sizeof addr;
   if (ls < 0 || bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ls, kBacklog) != 0 ||
       getsockname(ls, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    Say(std::string("cannot listen: ") + strerror(errno));
+    Say(std::string("cannot listen: ") + strerror(errno), 1);
     Ready(readyFd, "error cannot listen\n");
     return 1;
   }
@@ -247,7 +253,7 @@ int main(int argc, char** argv) {
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
       MHD_OPTION_END);
   if (!d) {
-    Say("the server could not be started");
+    Say("the server could not be started", 1);
     Ready(readyFd, "error cannot serve\n");
     close(ls);
     return 1;

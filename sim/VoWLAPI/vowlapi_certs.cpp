@@ -29,7 +29,7 @@ std::string StoreName(const char* store) { return store ? std::string(store, str
 std::vector<vosim::StoreCert> ReadStore(World& w, const std::string& store) {
   std::vector<std::string> problems;
   auto certs = vosim::ReadCertStore(w.scenario.certs, store, problems);
-  for (const auto& p : problems) vosim::Debug("certificate store " + store + ": " + p);
+  for (const auto& p : problems) vosim::Debug("certificate store " + store + ": " + p, 2);
   return certs;
 }
 

@@ -119,7 +119,7 @@ void World::ConnectFailed() {
         std::string why;
         const int code = JudgeEap(target, n, scenario.certs, time(nullptr), why);
         if (code != 0) {
-          Debug("802.1X authentication failed: " + why);
+          Debug("802.1X authentication failed: " + why, 2);
           Callback((DWORD)code, nullptr);
         }
       }

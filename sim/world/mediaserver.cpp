@@ -108,8 +108,16 @@ int Spawn(World& w) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The server follows the program's trace level (see VoTraceA).
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "VO_DEBUG_LEVEL=", 15) != 0) env.emplace_back(*e);
+  if (VoTrace_Level() != VO_TRACE_ALL) env.push_back("VO_DEBUG_LEVEL=" + std::to_string(VoTrace_Level()));
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  const int err = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   if (err != 0) {

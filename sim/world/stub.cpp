@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "windows.h"
+#include "winapi_ext.h"
 #include "world.h"
 #include "VoCertMgr.h"
 
@@ -33,7 +34,7 @@ int NotSimulated(const char* library, const char* name) {
     int r;
     if (w.Failing(name, r)) return r;
   }
-  OutputDebugStringA((std::string("[") + library + "] " + name + " is not simulated yet\n").c_str());
+  VoTraceA(2, (std::string("[") + library + "] " + name + " is not simulated yet\n").c_str());
   return FailureResult(name);
 }
 }  // namespace vosim

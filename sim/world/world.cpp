@@ -18,7 +18,7 @@
 
 namespace vosim {
 
-void Debug(const std::string& line) { OutputDebugStringA(("[VoSim] " + line + "\n").c_str()); }
+void Debug(const std::string& line, int level) { VoTraceA(level, ("[VoSim] " + line + "\n").c_str()); }
 
 std::string Fmt(const char* f, ...) {
   char b[512];
@@ -132,7 +132,7 @@ void World::Advance(uint32_t ms) {
 
 void World::SetError(const std::string& e) {
   lastError = e;
-  Debug(e);
+  Debug(e, 1);
 }
 
 void World::Log(const std::string& line) {
@@ -159,7 +159,7 @@ void World::Schedule(uint32_t delayMs, std::function<void()> fn) {
   // The job is recorded before the clock may run it (RunJob looks it up under qmu).
   j.clockId = VoClock_Schedule(delayMs, &World::RunJob, KeyCtx(key));
   if (!j.clockId) {
-    Debug("a delayed job could not be scheduled");
+    Debug("a delayed job could not be scheduled", 1);
     jobs.erase(key);
   }
 }
@@ -254,14 +254,14 @@ bool World::Shutdown(uint32_t timeoutMs) {
   Debug("unloading: waiting for " + std::to_string(jobs.size() + running.size()) +
         " job(s) that already started");
   if (!idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), done)) {
-    Debug("unloading: a job did not finish");
+    Debug("unloading: a job did not finish", 2);
     return false;
   }
   // The last job has finished its work, but the worker is still returning through RunJob,
   // which is this library's code: wait until it has left it before the code goes away.
   lk.unlock();
   if (VoClock_WaitOutOf(&World::RunJob, timeoutMs)) return true;
-  Debug("unloading: the clock's worker did not leave a job");
+  Debug("unloading: the clock's worker did not leave a job", 2);
   return false;
 }
 

@@ -331,8 +331,10 @@ void ForgetPacList(Stored& s, const std::string& name);
 // on success.
 bool ParseState(const std::string& text, Stored& out, std::string& error);
 
-// A line on the debug channel, marked as the simulator's.
-void Debug(const std::string& line);
+// A line on the debug channel, marked as the simulator's, at a trace level of the program's
+// DebugMode (1 errors, 2 warnings, 3 traces): written only when that level is in force
+// (VoTraceA).
+void Debug(const std::string& line, int level = 3);
 
 // Directory of the state files: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim (see VoState_Directory).

@@ -27,7 +27,8 @@ void SetSkinPos(TControl* image, const std::string& text);
 // A number outside the 32-bit range makes the text unreadable.
 bool VoParseSkinPos(const std::string& text, int* left, int* top);
 
-// The full path of a picture value: dir + "\" + value.  A value that is an absolute path or
+// The full path of a picture value: dir + "\" + value, written with '/' for every separator
+// (the file functions take both; a message shows one path with one separator).  A value that is an absolute path or
 // has a ".." component would name a file outside the program directory: it is refused with
 // a level-1 debug line naming the section and key, and the result is "".  An empty value
 // gives "".

@@ -35,7 +35,12 @@ std::string VoSkinPicturePath(const std::string& dir, const std::string& value, 
                VoDebug_ProgramTag(), section ? section : "", key ? key : "", value.c_str());
     return {};
   }
-  return dir + "\\" + value;
+  // Written with one separator, so that the path a message shows reads as one path; the
+  // file functions take either.
+  std::string path = dir + "/" + value;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin) {

@@ -47,6 +47,7 @@ class Program {
     if (fd_ >= 0) close(fd_);
   }
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
   // Sends a signal to the running program (as the desktop's session or a terminal does).
   void Signal(int sig) {
     if (pid_ > 0 && !exited_) kill(pid_, sig);

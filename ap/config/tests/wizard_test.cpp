@@ -2,6 +2,7 @@
 // applies the whole configuration and the main window shows it; a failed read refuses to
 // write; the region and channel page, the security lists and the key checks.
 #include <fstream>
+#include <functional>
 
 #include "ApConfigAPForm.h"
 #include "VoCommon.h"
@@ -22,7 +23,8 @@ class ApWizard : public ApMainForm {
         lang << key << "=" << key << "\n";
       // The key checks' messages as the program ships them.
       for (const char* key : {"STR_MsgHexWEPKeyInvalid", "STR_MsgASCIIWEPKeyInvalid",
-                              "STR_GroupKeyInterval_InvalidValue"})
+                              "STR_GroupKeyInterval_InvalidValue", "STR_Invalid_BeaconPeriod",
+                              "STR_Invalid_IdleTime"})
         lang << key << "=" << Shipped(key) << "\n";
       keys = true;
     }
@@ -245,15 +247,75 @@ TEST_F(ApWizard, KeyChecks) {
     if (!c.ok && c.key == "        ")
       EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a group key update interval from 3 to 67108863."});
   }
-  // Digits beyond 32 bits do not parse: the last parsed value is checked.
+  // Digits beyond 32 bits do not parse, and the check reads the box, not the last value
+  // that did.
   psk->editGroupKeyInterval->SetText("3600");
   psk->editGroupKeyInterval->SetText("99999999999");
-  EXPECT_EQ(wz->m_nRekeyInterval, 3600);
+  boxes.clear();
+  EXPECT_FALSE(psk->OnLeavePage());
+  EXPECT_EQ(boxes.size(), 1u);
   // The unit button toggles the method, not the number.
   psk->OnClickRekeyMethod(nullptr);
   EXPECT_EQ(wz->m_nRekeyMethod, 1);
   psk->OnClickRekeyMethod(nullptr);
   EXPECT_EQ(wz->m_nRekeyMethod, 0);
+}
+
+// A number pasted into a number box of Brimmar that is too large for 32 bits is out of
+// range like any other: the range message, the box emptied, nothing stored, and the window
+// stays as it was.
+TEST_F(ApWizard, NumbersPastThirtyTwoBitsAreRefused) {
+  Open();
+  TFormConfigAP* wz = FormConfigAP;
+  wz->FrameConfigAPWireless->editSSID->UserSetText("Harbour Net");
+  Next();
+  Next();
+  Choose(wz->FrameConfigAPSecurity->cbBoxAuthentication, "STR_WPA2PSK");
+  Choose(wz->FrameConfigAPSecurity->cbBoxEncryption, "STR_AES");
+  Next();
+  ASSERT_EQ(wz->pCurFrame, wz->FrameConfigAPPSK);
+  wz->FrameConfigAPPSK->editPSKKey->UserSetText("harbour-secret");
+  const AP_CONFIG_DATA before = Stored();
+  const std::string big = "99999999999999";
+  const struct {
+    const char* box;
+    std::function<TEdit*()> open;
+    std::function<void()> goOn;
+    std::string message;
+  } cases[] = {
+      {"rekey interval (wizard)", [&] { return wz->FrameConfigAPPSK->editGroupKeyInterval; }, [&] { Next(); },
+       Shipped("STR_GroupKeyInterval_InvalidValue")},
+      {"beacon interval (advanced)",
+       [&] {
+         if (wz->GetVisible()) wz->BtnConfigAPCancelClick(nullptr);
+         FormMain->BtnAdvancedClick(nullptr);
+         return FormAdvanced->FrameAdvanced->editBeaconInterval;
+       },
+       [] { FormAdvanced->FrameAdvanced->OnClickApply(nullptr); }, Shipped("STR_Invalid_BeaconPeriod")},
+      {"idle time (advanced)",
+       [] {
+         FormAdvanced->FrameAdvanced->editBeaconInterval->SetText("100");  // emptied by the case above
+         return FormAdvanced->FrameAdvanced->editIdleTime;
+       },
+       [] { FormAdvanced->FrameAdvanced->OnClickApply(nullptr); }, Shipped("STR_Invalid_IdleTime")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    TEdit* box = c.open();
+    ASSERT_NE(box, nullptr);
+    box->UserSetText(big);  // pasted
+    ASSERT_EQ(box->GetText(), big);
+    boxes.clear();
+    ClearCallLog();
+    c.goOn();
+    EXPECT_EQ(boxes, std::vector<std::string>{c.message});
+    EXPECT_EQ(box->GetText(), "");
+    EXPECT_EQ(Count(CallLog(), "VOAP_WriteandSetConfigData"), 0u);
+    const AP_CONFIG_DATA after = Stored();
+    EXPECT_EQ(memcmp(&after, &before, sizeof after), 0) << "nothing stored";
+  }
+  EXPECT_FALSE(wz->GetVisible());
+  EXPECT_TRUE(FormAdvanced->GetVisible());
 }
 
 TEST(ApWizardText, FirstNumberAndByteLimits) {

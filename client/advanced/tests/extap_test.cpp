@@ -82,6 +82,8 @@ TEST_F(ExtApTest, InputChecksInOrder) {
   const struct { const char* name; const char* limit; const char* ssid; std::string key; const char* message; } cases[] = {
       {"limit 0", "0", "Soft", "password", "bad station limit"},
       {"limit 33", "33", "", "short", "bad station limit"},
+      // Set from code (the library's stored limit), past 32 bits: out of range, not silent.
+      {"limit past 32 bits", "99999999999999", "Soft", "password", "bad station limit"},
       {"empty name, limit tested first", "5", "", "short", "enter a name"},
       {"7-byte key", "5", "Soft", "1234567", "bad key"},
       {"64 bytes, not all hex", "5", "Soft", kHex64.substr(0, 63) + "z", "bad key"},

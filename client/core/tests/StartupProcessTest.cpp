@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoProgram.h"
@@ -28,14 +30,18 @@ class StartupProcessTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     root = tmpl;
     progDir = root / "prog";
-    fs::create_directories(progDir);
-    // The program is copied (its own path names its directory); the rest is linked.
+    Populate(progDir, "[Settings]\nDebugMode=3\n");
+  }
+  // A program directory: the program is copied (its own path names its directory), the rest
+  // is linked, and the settings file is ini.
+  void Populate(const fs::path& dir, const std::string& ini) {
+    fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(binDir)) {
       std::string name = entry.path().filename().string();
-      if (name == "Stelvon.exe") fs::copy_file(entry.path(), progDir / name);
-      else if (name != "Stelvon.ini") fs::create_symlink(entry.path(), progDir / name);
+      if (name == "Stelvon.exe") fs::copy_file(entry.path(), dir / name);
+      else if (name != "Stelvon.ini") fs::create_symlink(entry.path(), dir / name);
     }
-    std::ofstream(progDir / "Stelvon.ini") << "[Settings]\nDebugMode=3\n";
+    std::ofstream(dir / "Stelvon.ini") << ini;
   }
   void TearDown() override {
     if (!root.empty()) fs::remove_all(root);
@@ -48,8 +54,8 @@ class StartupProcessTest : public ::testing::Test {
                                 extra);
   }
   std::unique_ptr<Program> Start(const std::vector<std::string>& args, int slot = 0,
-                                 const std::vector<std::string>& extra = {}) {
-    auto p = std::make_unique<Program>(progDir / "Stelvon.exe", args, Env(slot, extra));
+                                 const std::vector<std::string>& extra = {}, const fs::path& dir = {}) {
+    auto p = std::make_unique<Program>((dir.empty() ? progDir : dir) / "Stelvon.exe", args, Env(slot, extra));
     EXPECT_TRUE(p->Started());
     return p;
   }
@@ -143,6 +149,10 @@ TEST_F(StartupProcessTest, UnsafeRuntimeFolderKeepsTheSingleInstanceRule) {
 
   auto first = Start({"-s"}, 30, {"HOME=" + home.string()});
   ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window hidden")) << first->Output();
+  // It says which folder it left aside, and why.
+  EXPECT_NE(first->Output().find("the folder " + (run / "corvane-wlan").string() + " is a symbolic link"),
+            std::string::npos)
+      << first->Output();
   auto second = Start({}, 30, {"HOME=" + home.string()});
   EXPECT_EQ(second->Wait(), 0) << second->Output();
   EXPECT_EQ(second->Output().find("Load dll"), std::string::npos) << second->Output();
@@ -152,7 +162,61 @@ TEST_F(StartupProcessTest, UnsafeRuntimeFolderKeepsTheSingleInstanceRule) {
 
   auto refused = Start({}, 30, {"HOME=" + openHome.string()});
   ASSERT_TRUE(refused->WaitFor("no private one can be made")) << refused->Output();
+  // The line names both folders and says why neither serves.
+  EXPECT_NE(refused->Output().find("the home folder " + openHome.string() + " can be written by other users"),
+            std::string::npos)
+      << refused->Output();
   refused->Signal(SIGTERM);  // its message box waits for the user
   EXPECT_EQ(refused->Wait(), 0) << refused->Output();
   EXPECT_EQ(refused->Output().find("Load dll"), std::string::npos) << refused->Output();
+}
+
+// With the DebugMode the program ships with (0) standard error carries no trace of the
+// program, of the view or of the simulated libraries: only what a user must act on (here,
+// that the desktop has no notification area) and, from a second start, why it ends.  A copy
+// started beside it with DebugMode 3 shows the same start-up's traces.
+TEST_F(StartupProcessTest, ShippedDebugModeZeroWritesNoTrace) {
+  std::stringstream shipped;
+  shipped << std::ifstream(binDir / "Stelvon.ini").rdbuf();
+  ASSERT_NE(shipped.str().find("DebugMode=0"), std::string::npos);
+  fs::remove(progDir / "Stelvon.ini");
+  std::ofstream(progDir / "Stelvon.ini") << shipped.str();
+  const fs::path tracedDir = root / "traced";
+  std::string traced = shipped.str();
+  traced.replace(traced.find("DebugMode=0"), 11, "DebugMode=3");
+  Populate(tracedDir, traced);
+
+  auto loud = Start({"-s"}, 51, {}, tracedDir);
+  auto quiet = Start({"-s"}, 50);
+  ASSERT_TRUE(loud->WaitFor("[VoSim] connected to", 60000)) << loud->Output();
+  // The quiet copy has made its main window (it published it) and keeps running: a second
+  // start wakes it.
+  auto published = [&] {
+    std::error_code ec;
+    const fs::recursive_directory_iterator end;
+    for (auto it = fs::recursive_directory_iterator(root / "run50", ec); !ec && it != end; it.increment(ec)) {
+      if (it->path().filename() != "win-" + std::to_string(quiet->Pid()) + ".lst") continue;
+      std::stringstream list;
+      list << std::ifstream(it->path()).rdbuf();
+      if (list.str().find("\tTFormMain\t") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (int waited = 0; waited < 60000 && !published(); waited += 100)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(published()) << quiet->Output();
+  auto second = Start({}, 50);
+  EXPECT_EQ(second->Wait(), 0) << second->Output();
+  EXPECT_NE(second->Output().find("(process " + std::to_string(quiet->Pid()) + ")"), std::string::npos)
+      << second->Output();
+  quiet->Signal(SIGTERM);
+  EXPECT_EQ(quiet->Wait(), 0) << quiet->Output();
+  loud->Signal(SIGTERM);
+  EXPECT_EQ(loud->Wait(), 0) << loud->Output();
+
+  std::istringstream lines(quiet->Output());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("[qtview] no notification area", 0), 0u) << "not a warning: " << line;
+  for (const char* trace : {"[qtview] tray icon", "[VoSim] connected to", "[Stelvon] WinMain", "the program ends"})
+    EXPECT_NE(loud->Output().find(trace), std::string::npos) << trace << " in\n" << loud->Output();
 }

@@ -231,7 +231,10 @@ TEST_F(LayoutTest, BadSkinBackgroundLeavesTheBuiltInOneAndStartUpGoesOn) {
     fs::remove(fs::path(dir_) / c.file);
     ASSERT_NE(FormMain, nullptr);
     ASSERT_EQ(VclTest::MessageBoxes().size(), 1u);
-    EXPECT_NE(VclTest::MessageBoxes()[0].Text.find(c.file), std::string::npos) << VclTest::MessageBoxes()[0].Text;
+    // The box names the file by its whole path, written with one separator.
+    const std::string& text = VclTest::MessageBoxes()[0].Text;
+    EXPECT_NE(text.find((fs::path(dir_) / c.file).string()), std::string::npos) << text;
+    EXPECT_EQ(text.find('\\'), std::string::npos) << text;
     EXPECT_EQ(FormMain->ImgBackground->GetPicture()->Render().Pixels,
               FormResource->ImgMainFormBG->GetPicture()->Render().Pixels);
     EXPECT_TRUE(FormMain->m_bDeviceExist) << "start-up went on past the background";

@@ -139,9 +139,9 @@ TEST(SkinPath, ValuesOutsideTheProgramDirectoryAreRefused) {
     const char* path;
   } cases[] = {
       {"", ""},
-      {"a.jpg", "D\\a.jpg"},
-      {"skin\\a.jpg", "D\\skin\\a.jpg"},
-      {"..a.jpg", "D\\..a.jpg"},
+      {"a.jpg", "D/a.jpg"},
+      {"skin\\a.jpg", "D/skin/a.jpg"},
+      {"..a.jpg", "D/..a.jpg"},
       {"/etc/passwd", ""},
       {"\\etc\\passwd", ""},
       {"C:\\x.jpg", ""},

@@ -115,7 +115,7 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
 }
 
-TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFit) {
+TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayingWhy) {
   Open();
   EXPECT_EQ(Form()->editSharingFolder->GetText(), (home_ / "Media Sharing").string()) << "no Documents folder";
   const fs::path outside = fs::path(dir_) / "outside";
@@ -128,16 +128,25 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFit) {
   ASSERT_GE(deep.string().size(), 256u);
   std::string wide;
   for (int i = 0; i < 32; ++i) wide += "\xE2\x82\xAC";  // 32 characters, 96 bytes
+  const std::string home = home_.string();
+  auto refused = [](const fs::path& f, const std::string& why) {
+    return "The folder " + f.string() + " cannot be shared: " + why;
+  };
   struct Case {
     std::string folder, name, message;
   } cases[] = {
       {"", "Den", "Choose a folder"},
       {(home_ / "Music").string(), "", "Name it"},
-      {outside.string(), "Den", "Choose a folder"},
-      {(home_ / "elsewhere").string(), "Den", "Choose a folder"},
-      {home_.string(), "Den", "Choose a folder"},
-      {deep.string(), "Den", "Choose a folder"},
-      {(home_ / "Music").string(), wide, "Name it"},
+      {outside.string(), "Den", refused(outside, "only a folder below your home folder " + home + " can be shared.")},
+      {(home_ / "elsewhere").string(), "Den",
+       refused(home_ / "elsewhere",
+               "it leads to " + fs::canonical(outside).string() + ", outside your home folder " + home + ".")},
+      {home, "Den", refused(home_, "it is your home folder itself. Choose a folder below it.")},
+      {(home_ / "gone").string(), "Den", refused(home_ / "gone", "it does not exist or is not a folder.")},
+      {deep.string(), "Den",
+       refused(deep, "its path takes " + std::to_string(deep.string().size()) + " bytes, and at most 255 fit.")},
+      // A name set from the settings file, past the library's buffer.
+      {(home_ / "Music").string(), wide, "The server name takes 96 bytes, and at most 63 fit. Please shorten it."},
   };
   for (const Case& c : cases) {
     Form()->editSharingFolder->SetText(c.folder);
@@ -150,6 +159,29 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFit) {
   for (const char* call : {"VOWL_SetMediaServerFriendlyName", "VOWL_StartAndSetMediaFolder", "VOWL_StartMediaServer"})
     EXPECT_TRUE(CallsOf(call).empty()) << call << ": nothing reached the library";
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+}
+
+// The name field's limit counts the bytes the library's buffer holds: a name of 30 "€"
+// pasted keeps its first 21 (63 bytes, cut between characters), and that name is sent whole.
+TEST_F(WiFiDirectMediaSharing, ANameTheFieldTakesIsNeverRefused) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  std::string euros;
+  for (int i = 0; i < 30; ++i) euros += "\xE2\x82\xAC";
+  Form()->editServerName->UserSetText(euros);
+  const std::string kept = euros.substr(0, 63);
+  EXPECT_EQ(Form()->editServerName->GetText(), kept);
+  // Typing one more character changes nothing; an ASCII name may use the whole buffer.
+  EXPECT_FALSE(Form()->editServerName->TypeChar('x'));
+  shownMessage_.clear();
+  Form()->BtnMediaSharingStartClick(nullptr);
+  EXPECT_EQ(shownMessage_, "");
+  EXPECT_TRUE(Logged("VOWL_SetMediaServerFriendlyName(" + kept + ")"));
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING);
+  Form()->BtnMediaSharingCancelClick(nullptr);
+  Form()->editServerName->UserSetText(std::string(70, 'n'));
+  EXPECT_EQ(Form()->editServerName->GetText(), std::string(63, 'n'));
 }
 
 }  // namespace

@@ -17,14 +17,35 @@
 
 namespace voqt {
 
-void Log(const char* fmt, ...) {
+namespace {
+// The line "[qtview] ..." to the debugger channel, kept when level is in force (any level
+// below 0: always).
+void Write(int level, const char* fmt, va_list ap) {
+  if (level >= 0 && level > VoTrace_Level()) return;
   char buf[512];
   int n = snprintf(buf, sizeof buf, "[qtview] ");
+  vsnprintf(buf + n, sizeof buf - n, fmt, ap);
+  OutputDebugStringA(buf);
+}
+}  // namespace
+
+void Log(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(buf + n, sizeof buf - n, fmt, ap);
+  Write(3, fmt, ap);
   va_end(ap);
-  OutputDebugStringA(buf);
+}
+void LogAt(int level, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  Write(level, fmt, ap);
+  va_end(ap);
+}
+void Warn(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  Write(-1, fmt, ap);
+  va_end(ap);
 }
 
 namespace {
@@ -34,7 +55,7 @@ void Report(Exception* e) {
     if (Application->OnException) Application->OnException(Application, e);
     else Application->ShowException(e);
   } catch (...) {
-    Log("an exception escaped the exception handler\n");
+    Warn("an exception escaped the exception handler\n");
   }
 }
 }  // namespace

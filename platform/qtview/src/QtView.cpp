@@ -560,10 +560,10 @@ void View::TrayAreaChanged() {
   trayArea_ = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
   if (trayArea_ == was) return;
   if (trayArea_ == 0) {
-    Log("no notification area on this desktop: tray icons are kept in the model only\n");
+    Warn("no notification area on this desktop: tray icons are kept in the model only\n");
     return;
   }
-  if (was == 0) Log("a notification area appeared: the tray icons are shown\n");
+  if (was == 0) Warn("a notification area appeared: the tray icons are shown\n");
   for (const TTrayIconState& s : VclTrayIcons()) TrayChanged(s, false);
 }
 QSystemTrayIcon* View::TrayIcon(HWND wnd, UINT id) const {
@@ -642,7 +642,7 @@ void View::TrayChanged(const TTrayIconState& s, bool removed) {
   bool balloon = s.BalloonCount != it->balloons && !s.Info.empty();
   it->balloons = s.BalloonCount;
   if (!it->icon) {
-    if (balloon) Log("balloon \"%s\": \"%s\" (no notification area)\n", s.InfoTitle.c_str(), s.Info.c_str());
+    if (balloon) LogAt(2, "balloon \"%s\": \"%s\" (no notification area)\n", s.InfoTitle.c_str(), s.Info.c_str());
     return;
   }
   ShowTray(*it, s, balloon);

@@ -92,8 +92,12 @@ void StartInputSweep(const std::string& path);
 // handler goes to the application's exception handling instead of through Qt; afterwards
 // the loop is asked to look at the message queue and its end conditions.
 void Guard(const std::function<void()>& fn);
-// Writes a line to the debugger channel ("[qtview] ...").
+// Writes a line to the debugger channel ("[qtview] ...").  Log and LogAt are the view's
+// traces: they follow the program's DebugMode (VoTraceA; Log is level 3, a trace).  Warn is
+// for what a user must act on (no notification area): it is always written.
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void LogAt(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------------------
 // Widgets

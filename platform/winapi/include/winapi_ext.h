@@ -86,6 +86,22 @@ typedef void (*VoDebugSink)(const char* line, void* ctx);
 // Replace the standard-error writer of OutputDebugStringA (null restores it).
 void VoDebug_SetSink(VoDebugSink sink, void* ctx);
 
+// The program's trace level, one for the whole process: the DebugMode of the program's
+// settings (0 none, 1 errors, 2 warnings, 3 traces, 4 record dumps, 5 clicks).  The program
+// binds its own 32-bit value once (it may change it at any time; null unbinds); the view and
+// the simulated libraries write their lines through VoTraceA, which keeps a line only when
+// its level is at or below the level in force.  Without a bound value the level is
+// VO_DEBUG_LEVEL of the environment (programs started through CreateProcessA or WinExec get
+// the starting program's level there), else VO_TRACE_ALL: every line is written.
+// Warnings a user must act on do not go through here: they are always written.
+#define VO_TRACE_ALL 0x7FFFFFFF
+void VoTrace_BindLevel(const volatile int32_t* level);
+// The bound value, null when none is bound.
+const volatile int32_t* VoTrace_BoundLevel(void);
+int32_t VoTrace_Level(void);
+// OutputDebugStringA(line) when level <= VoTrace_Level().
+void VoTraceA(int level, LPCSTR line);
+
 // ---------------------------------------------------------------------------------------
 // Environment switches for tests
 // ---------------------------------------------------------------------------------------
@@ -123,6 +139,10 @@ int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, 
 // VO_RUNTIME_DIR, so the programs it starts share it while tests that run side by side never
 // see each other's windows and mutexes.
 LPCSTR VoRuntime_Dir(void);
+// Why the usual runtime folder is not used, as a sentence naming the folder and the reason
+// (a symbolic link, another user's, writable by others), with the private folder's own
+// reason when none could be had either; empty when the usual folder serves.
+LPCSTR VoRuntime_Refusal(void);
 
 // Service stand-in: set a service's state and start type, as the simulated programs do.
 // A new name becomes a known service; state 0 removes the service (OpenServiceA then

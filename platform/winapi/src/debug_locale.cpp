@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,6 +122,36 @@ VO_EXTERN_C void OutputDebugStringA(LPCSTR s) {
     if (n <= 0) break;
     off += static_cast<size_t>(n);
   }
+}
+
+namespace {
+std::atomic<const volatile int32_t*> g_boundLevel{nullptr};
+
+// VO_DEBUG_LEVEL of the environment as it was at start (digits, at most 9), else
+// VO_TRACE_ALL.
+int32_t EnvironmentLevel() {
+  static const int32_t level = [] {
+    const char* v = getenv("VO_DEBUG_LEVEL");
+    if (!v || !*v || strlen(v) > 9 || strspn(v, "0123456789") != strlen(v)) return static_cast<int32_t>(VO_TRACE_ALL);
+    return static_cast<int32_t>(atol(v));
+  }();
+  return level;
+}
+}  // namespace
+
+VO_EXTERN_C void VoTrace_BindLevel(const volatile int32_t* level) {
+  g_boundLevel.store(level, std::memory_order_release);
+}
+
+VO_EXTERN_C const volatile int32_t* VoTrace_BoundLevel(void) { return g_boundLevel.load(std::memory_order_acquire); }
+
+VO_EXTERN_C int32_t VoTrace_Level(void) {
+  const volatile int32_t* p = VoTrace_BoundLevel();
+  return p ? *p : EnvironmentLevel();
+}
+
+VO_EXTERN_C void VoTraceA(int level, LPCSTR line) {
+  if (level <= VoTrace_Level()) OutputDebugStringA(line);
 }
 
 VO_EXTERN_C void VoDebug_SetSink(VoDebugSink sink, void* ctx) {

@@ -39,6 +39,7 @@ struct IpcState {
   bool listening = false;
   std::string dir;
   bool dirChecked = false;
+  std::string refusal;  // why the usual runtime folder is not used, as a sentence (empty: it is)
   std::mutex pubMutex;  // guards the members down to createdMode
   bool published = false;  // publishedText is what the list file holds
   std::string publishedText;
@@ -94,14 +95,19 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-// Our own directory: a real directory (not a link), owned by us, mode 0700.
-bool SafeDir(const std::string& d, bool create) {
+// Our own directory: a real directory (not a link), owned by us, mode 0700.  When it is not,
+// why (when given) says which folder and why, as the state folder's refusal does.
+bool SafeDir(const std::string& d, bool create, std::string* why = nullptr) {
   if (create) mkdir(d.c_str(), 0700);
+  // Writable by others: anything may have been planted in it; refused like a link or a
+  // folder of another user.  Only read access is taken back.
+  if (!PrivateDirUsable(d, false, why)) return false;
   struct stat st;
-  if (lstat(d.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != OwnerUid()) return false;
-  // Writable by others: anything may have been planted in it; only read access is taken back.
-  if (st.st_mode & 0022) return false;
-  if ((st.st_mode & 0077) != 0 && chmod(d.c_str(), 0700) != 0) return false;
+  if (lstat(d.c_str(), &st) != 0) return false;
+  if ((st.st_mode & 0077) != 0 && chmod(d.c_str(), 0700) != 0) {
+    if (why) *why = "the folder " + d + " cannot be made private: " + strerror(errno);
+    return false;
+  }
   return true;
 }
 
@@ -162,24 +168,43 @@ std::string SessionDir(const std::string& userDir) {
 
 // The user's folder and the session's folder below it, made when missing: true when both
 // are safe to use.
-bool SafeSessionDir(const std::string& userDir, const std::string& sessionDir) {
-  return SafeDir(userDir, true) && (sessionDir == userDir || SafeDir(sessionDir, true));
+bool SafeSessionDir(const std::string& userDir, const std::string& sessionDir, std::string* why = nullptr) {
+  return SafeDir(userDir, true, why) && (sessionDir == userDir || SafeDir(sessionDir, true, why));
 }
 
 // Where the runtime directory goes when the usual one is not safe (a link, another user's
 // folder): a private folder below the user's own home, made by the program itself.  Every
-// copy of the program finds the same one.  Empty when the home is not the user's own.
-std::string PrivateRuntimeDir() {
+// copy of the program finds the same one.  Empty when the home is not the user's own; why
+// then says which folder and why.
+std::string PrivateRuntimeDir(std::string* why) {
   const char* home = getenv("HOME");
-  if (!home || home[0] != '/') return {};
+  if (!home || home[0] != '/') {
+    *why = "no home folder is known";
+    return {};
+  }
   struct stat st;
-  if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) return {};
+  if (stat(home, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *why = std::string("the home folder ") + home + " is not a folder";
+    return {};
+  }
+  if (st.st_uid != getuid()) {
+    *why = std::string("the home folder ") + home + " belongs to another user";
+    return {};
+  }
+  if (st.st_mode & 0022) {
+    *why = std::string("the home folder ") + home + " can be written by other users";
+    return {};
+  }
   // ~/.cache is the user's: made when missing, never changed; nobody else may write in it.
   std::string cache = std::string(home) + "/.cache";
   mkdir(cache.c_str(), 0700);
-  if (lstat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) return {};
+  if (lstat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) {
+    PrivateDirUsable(cache, false, why);
+    if (why->empty()) *why = "the folder " + cache + " is not the user's own";
+    return {};
+  }
   const std::string user = cache + "/corvane-wlan", d = SessionDir(user);
-  return SafeSessionDir(user, d) ? d : std::string();
+  return SafeSessionDir(user, d, why) ? d : std::string();
 }
 
 // Remove what dead test processes left behind ("t<pid>" folders).
@@ -311,28 +336,31 @@ std::string RuntimeDir() {
   if (s.dirChecked) return s.dir;
   s.dirChecked = true;
   const char* ov = getenv("VO_RUNTIME_DIR");
-  std::string d;
+  std::string d, why;
   bool safe;
   if (ov && ov[0] == '/') {
     d = ov;
     // its parent must be safe too when it is our test folder
     size_t slash = d.rfind('/');
     if (slash > 0) SafeDir(d.substr(0, slash), true);
-    safe = SafeDir(d, true);
+    safe = SafeDir(d, true, &why);
   } else {
     const std::string user = BaseRuntimeDir();
     d = SessionDir(user);
-    safe = SafeSessionDir(user, d);
+    safe = SafeSessionDir(user, d, &why);
   }
+  std::string privWhy;
   if (safe) {
     s.dir = d;
-  } else if (std::string priv = ov && ov[0] == '/' ? std::string() : PrivateRuntimeDir(); !priv.empty()) {
-    fprintf(stderr, "[winapi] runtime directory %s is not safe to use; using %s\n", d.c_str(), priv.c_str());
+  } else if (std::string priv = ov && ov[0] == '/' ? std::string() : PrivateRuntimeDir(&privWhy); !priv.empty()) {
+    s.refusal = why;
+    fprintf(stderr, "[winapi] runtime folder not used: %s; using %s\n", why.c_str(), priv.c_str());
     s.dir = priv;
   } else {
     // Nothing safe: named mutexes fail, so that no second copy runs unnoticed.
-    fprintf(stderr, "[winapi] runtime directory %s is not safe to use, and no private one can be made\n",
-            d.c_str());
+    s.refusal = why + "; and no private one can be made: " +
+                (privWhy.empty() ? std::string("VO_RUNTIME_DIR names this folder") : privWhy);
+    fprintf(stderr, "[winapi] runtime folder not used: %s\n", s.refusal.c_str());
   }
   return s.dir;
 }
@@ -476,6 +504,11 @@ HWND FindForeignWindow(const char* cls, const char* caption) {
 }  // namespace vo
 
 using namespace vo;
+
+VO_EXTERN_C LPCSTR VoRuntime_Refusal(void) {
+  RuntimeDir();
+  return I().refusal.c_str();  // set once, while the folder is first checked
+}
 
 VO_EXTERN_C LPCSTR VoRuntime_Dir(void) {
   static thread_local std::string d;

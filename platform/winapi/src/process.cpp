@@ -208,6 +208,17 @@ std::shared_ptr<ProcessObj> Start(const std::string& program, const std::vector<
   sigaddset(&def, SIGCHLD);
   posix_spawnattr_setsigdefault(&attr, &def);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A program started with this process's environment gets its trace level too.
+  std::vector<std::string> inherited;
+  std::vector<char*> levelEnv;
+  if (!envp && VoTrace_Level() != VO_TRACE_ALL) {
+    for (char** e = environ; *e; ++e)
+      if (strncmp(*e, "VO_DEBUG_LEVEL=", 15) != 0) inherited.emplace_back(*e);
+    inherited.push_back("VO_DEBUG_LEVEL=" + std::to_string(VoTrace_Level()));
+    for (std::string& e : inherited) levelEnv.push_back(e.data());
+    levelEnv.push_back(nullptr);
+    envp = levelEnv.data();
+  }
   pid_t pid;
   int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, const_cast<char* const*>(argv.data()),
                        envp ? envp : environ);

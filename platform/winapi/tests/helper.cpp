@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "mutex" && argc == 4) {
     HANDLE h = CreateMutexA(nullptr, FALSE, argv[2]);
+    WriteFileText((std::string(argv[3]) + ".why").c_str(), VoRuntime_Refusal());
     WriteFileText(argv[3], !h ? "failed" : (GetLastError() == ERROR_ALREADY_EXISTS ? "exists" : "created"));
     for (;;) pause();
   }
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
     HWND h = FindWindowA(argv[2], argv[3]);
     if (!h) return 3;
     return PostMessageA(h, static_cast<UINT>(atoi(argv[4])), static_cast<WPARAM>(atoi(argv[5])), 7) ? 0 : 4;
+  }
+  if (mode == "level" && argc == 3) {  // the trace level this program was given
+    WriteFileText(argv[2], std::to_string(VoTrace_Level()));
+    return 6;
   }
   if (mode == "args" && argc >= 3) {
     std::string text;

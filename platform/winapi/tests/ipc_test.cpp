@@ -269,6 +269,11 @@ TEST_F(TwoProcesses, UnsafeRuntimeFolderFallsBackToAPrivateOne) {
   EXPECT_EQ(first, "created");
   EXPECT_EQ(second, "exists");
   EXPECT_EQ(third, "failed");
+  // Each refusal names the folder and says why.
+  const std::string link = "the folder " + xdg + "/corvane-wlan is a symbolic link; it is not used";
+  EXPECT_EQ(ReadText(dir + "/r1.why"), link);
+  EXPECT_EQ(ReadText(dir + "/r3.why"),
+            link + "; and no private one can be made: the home folder " + home + " can be written by other users");
   struct stat st;
   ASSERT_EQ(lstat((home + "/.cache/corvane-wlan").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -215,6 +215,41 @@ TEST_F(Starts, ShellExecuteOpensOnlyWebAddresses) {
   EXPECT_EQ(started.size(), 2u);
 }
 
+// The program's trace level: traces at or below it are written; without a bound level every
+// trace is; a program started from a process with a level takes that level.
+TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* l, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(l); },
+                  &lines);
+  volatile int32_t level = 0;
+  VoTrace_BindLevel(&level);
+  for (int l = 1; l <= 3; ++l) VoTraceA(l, ("at 0: " + std::to_string(l) + "\n").c_str());
+  level = 2;
+  for (int l = 1; l <= 3; ++l) VoTraceA(l, ("at 2: " + std::to_string(l) + "\n").c_str());
+  EXPECT_EQ(VoTrace_Level(), 2);
+
+  VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+  char out[] = "/tmp/vo-level-XXXXXX";
+  close(mkstemp(out));
+  auto childLevel = [&] {
+    std::string cmd = std::string("winapi_helper level ") + out;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    std::ifstream in(out);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(childLevel(), "2");
+  VoTrace_BindLevel(nullptr);
+  VoTraceA(5, "unbound: 5\n");
+  VoDebug_SetSink(nullptr, nullptr);
+  EXPECT_EQ(childLevel(), std::to_string(VO_TRACE_ALL)) << "no level given";
+  unlink(out);
+  EXPECT_EQ(lines, (std::vector<std::string>{"at 2: 1\n", "at 2: 2\n", "unbound: 5\n"}));
+}
+
 TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
   VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
   char out[] = "/tmp/vo-args-XXXXXX";

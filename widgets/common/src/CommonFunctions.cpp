@@ -263,11 +263,13 @@ bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* prog
   if (mutex) return false;
   // Without the lock a second copy could drive the same adapter unnoticed: no start.
   const DWORD error = GetLastError();
-  DebugPrint(1, "%s WinMain: the single-instance lock cannot be taken (error %lu); the program ends\n", tag,
-             static_cast<unsigned long>(error));
-  const std::string text = std::string(program) +
-                           " cannot start: its runtime folder is not safe to use, so it cannot make sure that only "
-                           "one copy of it runs.";
+  // The box names the folder and says why it was refused, as the winapi layer found it.
+  std::string why = VoRuntime_Refusal();
+  if (why.empty()) why = "the folder " + std::string(VoRuntime_Dir()) + " cannot be used";
+  DebugPrint(1, "%s WinMain: the single-instance lock cannot be taken (error %lu: %s); the program ends\n", tag,
+             static_cast<unsigned long>(error), why.c_str());
+  const std::string text = std::string(program) + " cannot start: its runtime folder cannot be used (" + why +
+                           "), so it cannot make sure that only one copy of it runs.";
   MessageBoxA(nullptr, text.c_str(), program, MB_OK | MB_ICONSTOP);
   return true;
 }

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "winapi_ext.h"
+
 namespace {
 
-std::atomic<const volatile int32_t*> g_level{nullptr};
 std::atomic<const char*> g_tag{"[Stelvon]"};
 
 // Output sink with a hard capacity; remembers whether anything was cut.
@@ -70,10 +71,12 @@ void PutNumber(Out& o, unsigned long long value, bool negative, unsigned base, b
 
 }  // namespace
 
-void VoDebug_BindLevel(const volatile int32_t* level) { g_level.store(level, std::memory_order_release); }
+// The level lives in the winapi layer, so that the view and the simulated libraries follow
+// the same DebugMode as the program's own lines.
+void VoDebug_BindLevel(const volatile int32_t* level) { VoTrace_BindLevel(level); }
 
 int32_t VoDebug_Level() {
-  const volatile int32_t* p = g_level.load(std::memory_order_acquire);
+  const volatile int32_t* p = VoTrace_BoundLevel();
   return p ? *p : 0;
 }
 
