@@ -276,7 +276,7 @@ int VOWL_SetAndWriteOPMode(ULONG mode) {
   if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
   if (mode != OP_MODE_STATION) w.Disconnect(true);
   w.stored.opMode = mode;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -294,7 +294,7 @@ int VOWL_WriteAdvanceCfgData(ADVANCE_CONFIG_DATA data) {
   w.stored.advance = data;
   // The record's CCX word is the driver's CCX control.
   w.stored.ccx2 = data.CCX2Control.word;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -315,7 +315,7 @@ int VOWL_ReadWPSFlag(BOOL* pFlag) {
 int VOWL_WriteWPSFlag(BOOL flag) {
   ENTER(Fmt("%d", flag));
   w.stored.wpsFlag = flag != 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -329,7 +329,7 @@ int VOWL_ReadWifiDirectFlag(BOOL* pFlag) {
 int VOWL_WriteWifiDirectFlag(BOOL flag) {
   ENTER(Fmt("%d", flag));
   w.stored.wifiDirectFlag = flag != 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -568,7 +568,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
   } else {
     w.stored.profiles.push_back(copy);
   }
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -584,7 +584,7 @@ int VOWL_DeleteProfile(const char* name128, BOOL bConnectedWithoutProfile) {
   v.erase(it);
   vosim::ForgetPacList(w.stored, name);
   if (w.stored.activeProfile == name) w.stored.activeProfile.clear();
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -599,7 +599,7 @@ int VOWL_CopyProfileToCurrentSetting(const char* name128) {
   ENTER(Text(name128, 128));
   if (!name128 || !FindProfile(w, Text(name128, 128))) return VOWL_ERROR_NO_PROFILE;
   w.stored.activeProfile = Text(name128, 128);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -612,13 +612,13 @@ int VOWL_CheckDuplicatedProfileName(const char* name128) {
 int VOWL_ResetToDefaultConnecctionSetting(void) {
   ENTER("");
   w.stored.activeProfile.clear();
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_BackupStationSetting(void) {
   ENTER("");
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
