@@ -836,6 +836,17 @@ TEST_F(SimWorld, DriverFileCarriesTheScenariosDriverVersion) {
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
   EXPECT_EQ(fixed->dwFileVersionMS, (5u << 16) | 1u);  // the built-in adapter's 5.1.22.0
   EXPECT_EQ(fixed->dwFileVersionLS, 22u << 16);
+  // A damaged driver file is kept for the user and made anew; the user is told.
+  ShownBoxes();
+  std::string native = std::string(sys) + "/" + name;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  WriteText(native, "not a driver");
+  ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  EXPECT_GT(GetFileVersionInfoSizeA(path.c_str(), &handle), 0u);
+  EXPECT_EQ(ReadText(native + ".bad"), "not a driver");
+  const auto boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kept as " + native + ".bad"), std::string::npos) << boxes[0];
 }
 
 TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {

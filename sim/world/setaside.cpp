@@ -67,13 +67,6 @@ std::string DamagedEntriesText(const DamagedLines& lines) {
   return out;
 }
 
-std::string PrintableName(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
-
 void SweepStateTemporaries(const std::string& dir) {
   // Every file the simulated world and the platform keep in the state directory.
   static const char* const kFiles[] = {"vowlapi.state", "wapicerts.state", "ConnectionSharing", "winreg",

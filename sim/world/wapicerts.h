@@ -26,6 +26,9 @@ class WapiCerts {
   };
 
   static constexpr const char* kFileName = "wapicerts.state";
+  // The largest store file written and read: 16 entries of 18 certificates of at most 64 KiB,
+  // in hexadecimal.
+  static constexpr uint64_t kMaxStoreBytes = 16ull * 18 * x509::kMaxFileBytes * 2 + 4096;
 
   // Read the file again.  1 read, 2 no file yet (empty store), 0 damaged (error tells why):
   // a damaged line costs itself alone (an entry with its extra AS certificates, an extra AS

@@ -340,7 +340,12 @@ std::string WithoutLines(const std::string& text, const DamagedLines& lines);
 // The entries of damaged lines as one text: profile "A", the setting B (line 3).
 std::string DamagedEntriesText(const DamagedLines& lines);
 // A name read from a damaged line, fit to be shown: control characters become '?'.
-std::string PrintableName(const std::string& s);
+inline std::string PrintableName(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
 // The temporaries that killed writers left beside the files of the state directory are
 // removed (see VoFile_SweepTemporaries): one read of the small folder, at every save that
 // writes, under the directory's lock.
