@@ -249,7 +249,8 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   if (!damaged.empty()) {
     // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
     // so a save keeps what other processes stored and never writes the damaged lines back.
-    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && stat(path.c_str(), &st) == 0) mtime = MtimeNs(st);
+    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && stat(path.c_str(), &st) == 0)
+      mtime = MtimeNs(st);
     damaged.clear();
     ReadStateText(diskText, disk, damaged);
   }

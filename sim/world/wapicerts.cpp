@@ -93,7 +93,8 @@ void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t&
       entryDamaged = out.size() >= VOCERT_MAX_ENTRIES || semi == std::string::npos || !userGood ||
                      !ParseHeld(value.substr(semi + 1), en.as, e);
       if (!entryDamaged) out.push_back(std::move(en));
-      else entry = userGood ? "the certificate \"" + PrintableName(en.user.cert.subject) + "\"" : "a certificate" + where;
+      else if (userGood) entry = "the certificate \"" + PrintableName(en.user.cert.subject) + "\"";
+      else entry = "a certificate" + where;
     } else if (key == "Extra") {
       Held h;
       if (out.empty() || entryDamaged) entry = "an extra AS certificate of a damaged certificate" + where;

@@ -33,7 +33,8 @@ int WapiCerts::Load() {
       w.TellUser("The WAPI certificates of the simulated adapter cannot be read (" + why + ").");
       return 0;
     }
-    error = "certificate store " + path + " cannot be read (" + why + "); the store is empty, the file was kept as " + bad;
+    error = "certificate store " + path + " cannot be read (" + why + "); the store is empty, the file was kept as " +
+            bad;
     w.TellUser("The WAPI certificates of the simulated adapter could not be read (" + why +
                "); the store starts empty. The file was kept as " + bad + ".");
     return 0;

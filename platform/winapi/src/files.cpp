@@ -154,9 +154,10 @@ bool IsTemporaryOf(const char* name, const std::string& base) {
   const size_t n = strlen(name);
   if (n != base.size() + 8 || name[0] != '.' || name[base.size() + 1] != '.') return false;
   if (memcmp(name + 1, base.data(), base.size()) != 0) return false;
-  for (size_t i = base.size() + 2; i < n; ++i)
-    if (!((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z') || (name[i] >= '0' && name[i] <= '9')))
-      return false;
+  for (size_t i = base.size() + 2; i < n; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
   return true;
 }
 
