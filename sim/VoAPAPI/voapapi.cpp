@@ -86,7 +86,7 @@ int VOAP_SetOPMode(ULONG mode) {
   w.LoadState();  // keep what the other library stored meanwhile
   w.stored.opMode = mode;
   if (mode != OP_MODE_AP) vosim::ApStop(w);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 

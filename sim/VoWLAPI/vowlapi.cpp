@@ -280,7 +280,7 @@ int VOWL_SetAndWriteOPMode(ULONG mode) {
   if (mode != OP_MODE_STATION && !(mode == OP_MODE_STA_WIFI_DIRECT && w.scenario.concurrentKeepsLink))
     w.Disconnect(true);
   w.stored.opMode = mode;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -298,7 +298,7 @@ int VOWL_WriteAdvanceCfgData(ADVANCE_CONFIG_DATA data) {
   w.stored.advance = data;
   // The record's CCX word is the driver's CCX control.
   w.stored.ccx2 = data.CCX2Control.word;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -319,7 +319,7 @@ int VOWL_ReadWPSFlag(BOOL* pFlag) {
 int VOWL_WriteWPSFlag(BOOL flag) {
   ENTER(Fmt("%d", flag));
   w.stored.wpsFlag = flag != 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -333,7 +333,7 @@ int VOWL_ReadWifiDirectFlag(BOOL* pFlag) {
 int VOWL_WriteWifiDirectFlag(BOOL flag) {
   ENTER(Fmt("%d", flag));
   w.stored.wifiDirectFlag = flag != 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 
@@ -572,7 +572,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
   } else {
     w.stored.profiles.push_back(copy);
   }
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -588,7 +588,7 @@ int VOWL_DeleteProfile(const char* name128, BOOL bConnectedWithoutProfile) {
   v.erase(it);
   vosim::ForgetPacList(w.stored, name);
   if (w.stored.activeProfile == name) w.stored.activeProfile.clear();
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -603,7 +603,7 @@ int VOWL_CopyProfileToCurrentSetting(const char* name128) {
   ENTER(Text(name128, 128));
   if (!name128 || !FindProfile(w, Text(name128, 128))) return VOWL_ERROR_NO_PROFILE;
   w.stored.activeProfile = Text(name128, 128);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -616,13 +616,13 @@ int VOWL_CheckDuplicatedProfileName(const char* name128) {
 int VOWL_ResetToDefaultConnecctionSetting(void) {
   ENTER("");
   w.stored.activeProfile.clear();
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_BackupStationSetting(void) {
   ENTER("");
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 

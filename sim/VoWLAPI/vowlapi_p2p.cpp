@@ -74,7 +74,7 @@ int VOWL_WriteWiFiDirectDeviceName(const char* name64) {
   P2P_ENTER(name64 ? std::string(name64, n) : std::string("null"));
   if (n == 0 || n > 32) return 0;
   w.stored.p2pName.assign(name64, n);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -127,7 +127,7 @@ int VOWL_WriteWifiDirectWpseProfile(const WIFIDIRECT_WPSE_PROFILE* profile, cons
   memcpy(copy.ProfileName, name.data(), name.size());
   if (auto* p = FindProfile(w, name)) *p = copy;
   else w.stored.p2pProfiles.push_back(copy);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -154,7 +154,7 @@ int VOWL_DeleteWifiDirectWpseProfile(const char* name128) {
   if (it == v.end()) return 0;
   v.erase(it);
   if (w.stored.p2pActiveProfile == name) w.stored.p2pActiveProfile.clear();
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -184,7 +184,7 @@ int VOWL_WriteActiveWifiDirectWpseProfileName(const char* name128) {
   P2P_ENTER(Name128(name128));
   if (!name128) return 0;
   w.stored.p2pActiveProfile = Name128(name128);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 

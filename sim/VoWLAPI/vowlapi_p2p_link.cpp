@@ -59,7 +59,7 @@ int VOWL_DisableDhcpServer(void) {
 // The system's sharing of the station link (set by the mode switcher).
 int VOWL_IsEnableICS(void) {
   P2P_ENTER("");
-  return vosim::P2pSharing() ? 1 : 0;
+  return vosim::P2pSharing(w) ? 1 : 0;
 }
 
 void SIM_QueueWifiDirectStatus(const WIFIDIRECT_STATUS* status) {

@@ -74,7 +74,7 @@ int VOWL_WritePACList(const PAC_LIST* list, const char* profileName) {
     w.stored.pacLists.erase(name);
   else
     w.stored.pacLists[name] = std::move(entries);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 

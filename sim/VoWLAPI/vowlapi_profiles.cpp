@@ -77,7 +77,7 @@ int VOWL_ImportProfile(const char* path) {
   // A profile that comes in is stored, not applied.
   p.bDisassociate = FALSE;
   w.stored.profiles.push_back(p);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -97,7 +97,7 @@ int VOWL_GetNextProfileID(char* buffer128) {
 int VOWL_ResetSSOFeature(void) {
   ENTER("");
   w.stored.sso = vosim::SsoStore{};
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -105,7 +105,7 @@ int VOWL_WriteSSOSetting(SSO_SETTING setting) {
   ENTER(Fmt("use=%u, profile=%s", (unsigned)setting.data[4], Name128((const char*)setting.data + 524).c_str()));
   w.stored.sso.setting = setting;
   w.stored.sso.enabled = setting.data[4] ? 1 : 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -113,7 +113,7 @@ int VOWL_WriteSSOEnablePersConn(ULONG enable) {
   ENTER(Fmt("%u", (unsigned)enable));
   if (enable > 1) return 0;
   w.stored.sso.persConn = enable;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -121,14 +121,14 @@ int VOWL_WriteSSOSavePassword(ULONG mode) {
   ENTER(Fmt("%u", (unsigned)mode));
   if (mode > 3) return 0;
   w.stored.sso.savePassword = mode;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_WriteSSOReleaseSUP(ULONG button) {
   ENTER(Fmt("%u", (unsigned)button));
   w.stored.sso.supHeld = 0;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -147,7 +147,7 @@ int VOWL_WriteSSOProfileAndFunc(const char* name128, BOOL flag) {
   } else if (Name128(s.profile) == name) {
     memset(s.profile, 0, sizeof s.profile);
   }
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 

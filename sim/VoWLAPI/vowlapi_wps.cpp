@@ -132,7 +132,7 @@ int VOWL_WriteWPSProfile(WPS_MODE mode, WPS_PROFILE profile) {
   profile.ProfileCnt = std::min<ULONG>(profile.ProfileCnt, WPS_MAX_CREDENTIALS);
   w.stored.wpsMode = mode;
   w.stored.wpsProfile = profile;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return 1;
 }
 

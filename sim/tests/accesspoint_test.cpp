@@ -171,12 +171,16 @@ TEST_F(SimAccessPoint, KeysOfAnotherLibraryAreKeptAndNeverSetTheStateAside) {
   const std::string text = StateText();
   EXPECT_NE(text.find("futurefamily=0A0B"), std::string::npos) << text;
   EXPECT_NE(text.find("APPolicy=2"), std::string::npos) << text;
-  // A broken value of a known key is still damage.
+  // A broken value of a known key is still damage, and costs that line alone.
   {
     std::ofstream out(state_ + "/vowlapi.state", std::ios::app);
     out << "APConfig=zz\n";
   }
   EXPECT_EQ(SIM_ReloadState(), 0);
+  char policy[16] = {0};
+  VOAP_ReadAccessPolicy(policy);
+  EXPECT_STREQ(policy, "2");
+  EXPECT_EQ(StateText().find("APConfig=zz"), std::string::npos);
 }
 
 TEST_F(SimAccessPoint, StationsFollowTimeRadioAndAccessList) {

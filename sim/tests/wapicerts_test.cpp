@@ -198,8 +198,11 @@ TEST_F(WapiCertStore, OrderAfterMovesAndDeletesSurvivesReloading) {
   EXPECT_NE(store_->certs[2].userCert.nIdentityKey1, key3);
 }
 
-TEST_F(WapiCertStore, DamagedFileIsSetAsideAndTheStoreIsEmpty) {
+// A damaged line of the store costs that entry alone: it is kept beside the store and taken
+// out of it, the other entries stay, and the store works on.
+TEST_F(WapiCertStore, ADamagedEntryIsSetAsideAndTheOthersStay) {
   ASSERT_EQ(Install(user1_, as_), VOCERT_OK);
+  ASSERT_EQ(Install(user2_, as_), VOCERT_OK);
   const std::string path = vosim::WapiCerts::Path();
   std::string text;
   {
@@ -208,14 +211,23 @@ TEST_F(WapiCertStore, DamagedFileIsSetAsideAndTheStoreIsEmpty) {
     ss << f.rdbuf();
     text = ss.str();
   }
-  text.replace(text.find("Entry=") + 8, 4, "zz");
+  // The first entry's user certificate loses bytes from its middle.
+  const size_t at = text.find("Entry=");
+  const size_t end = text.find('\n', at);
+  std::string damaged = text.substr(at, end - at);
+  damaged.replace(damaged.find(',') + 40, 4, "zz");
+  text.replace(at, end - at, damaged);
   std::ofstream(path) << text;
-  EXPECT_EQ(Subjects().size(), 0u);
+  EXPECT_EQ(Subjects(), std::vector<std::string>{"CN = Station Two"});
   std::ifstream bad(path + ".bad");
-  EXPECT_TRUE(bad.good());
-  // The store works on: the next install writes a good file.
+  std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("\n" + damaged + "\n"), std::string::npos);
+  std::ifstream now(path);
+  std::string left((std::istreambuf_iterator<char>(now)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(left.find(damaged), std::string::npos);
+  // The store works on: the lost certificate installs again.
   EXPECT_EQ(Install(user1_, as_), VOCERT_OK);
-  EXPECT_EQ(Subjects().size(), 1u);
+  EXPECT_EQ(Subjects().size(), 2u);
 }
 
 TEST_F(WapiCertStore, NullArgumentsFailQuietly) {

@@ -1,8 +1,10 @@
 // The simulated world seen through the exports of VoWLAPI.dll.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
+#include "worldini.h"
 
 namespace {
 
@@ -478,50 +481,274 @@ TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
   }
 }
 
-// A damaged or refused state file is set aside beside the earlier ones (numbered, none lost)
-// and the library starts as it does the first time: with the built-in world's profile.
-TEST_F(SimWorld, DamagedStateFileIsSetAsideAndTheWorldStartsAfresh) {
+// The texts the world showed the user in message boxes since the last call (they are shown
+// from the message loop).
+std::vector<std::string>& Boxes() {
+  static std::vector<std::string> v;
+  return v;
+}
+int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  Boxes().push_back(text ? text : "");
+  return IDOK;
+}
+std::vector<std::string> ShownBoxes() {
+  VoUiHooks hooks{};
+  hooks.messageBox = &RecordBox;
+  VoUi_SetHooks(&hooks);
+  VoClock_Advance(20);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  VoUi_SetHooks(nullptr);
+  std::vector<std::string> out;
+  out.swap(Boxes());
+  return out;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> ProfileNames() {
+  int n = 0;
+  VOWL_ReadProfileList(nullptr, &n);
+  std::vector<WLANPROFILE> list((size_t)std::max(n, 1));
+  VOWL_ReadProfileList(list.data(), &n);
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.emplace_back(list[(size_t)i].strProfileName);
+  return names;
+}
+
+// One damaged line of any key family costs that line alone: every other entry is read, the
+// line is kept beside the file and taken out of it, and the user is told which entry was set
+// aside and where it was kept.
+TEST_F(SimWorld, ADamagedLineCostsItselfAlone) {
+  SelectAdapter();
+  for (const char* name : {"Home", "Work", "Cafe"}) {
+    WLANPROFILE p = Profile(name, "CorvaneHome", 0, 1);
+    ASSERT_EQ(VOWL_WriteProfile(name, &p), VOWL_ERROR_SUCCESS);
+  }
+  const std::string path = dir_ + "/vowlapi.state", bad = path + ".bad";
+  // Another library's key rides along untouched.
+  const std::string good = ReadText(path) + "OtherLibrary=keep\n";
+  ShownBoxes();
+  struct Case {
+    const char* what;
+    std::string key;          // the line of this key (its first) is damaged, else one is added
+    std::string damagedLine;  // what it becomes
+    const char* entry;        // the entry the user is told of
+    std::vector<std::string> profiles;
+  } cases[] = {
+      {"profile cut short", "Profile=", "", "profile \"Work\"", {"Home", "Cafe"}},
+      {"PAC list not whole records", "", "PACList=50726F6265,ABCD", "the PAC list of \"Probe\"", {}},
+      {"fixed key", "Advance=", "Advance=ZZ", "the setting Advance", {}},
+      {"access point", "APPolicy=", "APPolicy=many", "the setting APPolicy", {}},
+      {"block ack", "", "BACap=0102", "the setting BACap", {}},
+      {"hosted network", "", "HostedNetwork=12", "the setting HostedNetwork", {}},
+      {"Wi-Fi Direct", "WiFiDirectName=", "WiFiDirectName=Q", "the setting WiFiDirectName", {}},
+      {"no key at all", "", "\x01\x02[", "line ", {}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.profiles.empty()) c.profiles = {"Home", "Work", "Cafe"};
+    std::vector<std::string> lines = LinesOf(good);
+    std::string damaged = c.damagedLine;
+    if (c.key.empty()) {
+      lines.insert(lines.begin() + 3, damaged);
+    } else {
+      // The second profile line ("Work") loses two digits; other keys take the new line.
+      int skip = c.key == "Profile=" ? 2 : 1;
+      for (auto& l : lines)
+        if (l.rfind(c.key, 0) == 0 && --skip == 0) {
+          if (damaged.empty()) damaged = l.substr(0, l.size() - 2);
+          l = damaged;
+          break;
+        }
+    }
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    WriteText(path, text);
+    unlink(bad.c_str());
+    EXPECT_EQ(SIM_ReloadState(), 0);
+    EXPECT_EQ(ProfileNames(), c.profiles);
+    EXPECT_EQ(VOWL_ReadOpMode(), OP_MODE_STATION);
+    // Kept for the user, taken out of the file; every other line stays as it was.
+    EXPECT_NE(ReadText(bad).find("\n" + damaged + "\n"), std::string::npos) << ReadText(bad);
+    std::string rest;
+    for (const auto& l : lines)
+      if (l != damaged) rest += l + "\n";
+    EXPECT_EQ(ReadText(path), rest);
+    const auto boxes = ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.entry), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("kept in " + bad), std::string::npos) << boxes[0];
+    // Read again: nothing more is set aside, nobody is told twice.
+    EXPECT_EQ(SIM_ReloadState(), 1);
+    EXPECT_TRUE(ShownBoxes().empty());
+  }
+  EXPECT_NE(ReadText(path).find("OtherLibrary=keep"), std::string::npos);
+
+  // The connection sharing file: a damaged line is set aside, the good one still counts.
+  const std::string sharing = dir_ + "/ConnectionSharing";
+  WriteText(sharing, "1\nsharing=maybe\n");
+  EXPECT_EQ(VOWL_IsEnableICS(), 1);
+  EXPECT_EQ(ReadText(sharing), "1\n");
+  EXPECT_NE(ReadText(sharing + ".bad").find("\nsharing=maybe\n"), std::string::npos);
+  const auto boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("the connection sharing setting"), std::string::npos) << boxes[0];
+}
+
+// A damaged line that another process left in the file while this one runs is set aside when
+// this process next saves: the other process's entries are kept, and the damaged line is not
+// written back into the file.
+TEST_F(SimWorld, ASaveKeepsOtherProcessesEntriesAndSetsTheDamagedLineAside) {
+  SelectAdapter();
+  WLANPROFILE home = Profile("Home", "CorvaneHome", 0, 1), other = Profile("Other", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Home", &home), VOWL_ERROR_SUCCESS);
+  const std::string path = dir_ + "/vowlapi.state";
+  ShownBoxes();
+  // Another process adds a profile, and a line of the file is damaged.
+  std::string text = ReadText(path);
+  char hex[3];
+  std::string otherLine = "Profile=";
+  for (size_t i = 0; i < sizeof other; ++i) {
+    snprintf(hex, sizeof hex, "%02X", reinterpret_cast<const uint8_t*>(&other)[i]);
+    otherLine += hex;
+  }
+  text += otherLine + "\nWMM=0\n";
+  WriteText(path, text);
+  WLANPROFILE mine = Profile("Mine", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Mine", &mine), VOWL_ERROR_SUCCESS);
+  const std::string saved = ReadText(path);
+  EXPECT_NE(saved.find(otherLine + "\n"), std::string::npos);
+  EXPECT_EQ(saved.find("WMM=0\n"), std::string::npos);
+  EXPECT_NE(ReadText(path + ".bad").find("\nWMM=0\n"), std::string::npos);
+  const auto boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("the setting WMM"), std::string::npos) << boxes[0];
+  EXPECT_EQ(SIM_ReloadState(), 1);
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Other", "Mine"}));
+}
+
+// Temporary files that killed writers left beside the stored files are removed at a save; a
+// fresh one, which a live writer may still own, stays.
+TEST_F(SimWorld, StaleTemporariesBesideTheStateAreSweptAtASave) {
+  auto make = [&](const std::string& name, int ageSeconds) {
+    const std::string p = dir_ + "/" + name;
+    WriteText(p, "half written");
+    const struct timespec t[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+    utimensat(AT_FDCWD, p.c_str(), t, 0);
+    return p;
+  };
+  const std::string stale1 = make(".vowlapi.state.Kx81Qa", 3600), stale2 = make(".wapicerts.state.Zz09Pp", 3600);
+  const std::string fresh = make(".vowlapi.state.Fr35Sh", 10);
+  WLANPROFILE p = Profile("Home", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  struct stat st;
+  EXPECT_NE(lstat(stale1.c_str(), &st), 0);
+  EXPECT_NE(lstat(stale2.c_str(), &st), 0);
+  EXPECT_EQ(lstat(fresh.c_str(), &st), 0);
+}
+
+// A state file that cannot be read at all (not a regular file, too large) is set aside whole,
+// beside the ones set aside before (numbered, none lost); the library starts as it does the
+// first time, with the built-in world's profile, and the user is told.
+TEST_F(SimWorld, UnreadableStateFileIsSetAsideWholeAndTheWorldStartsAfresh) {
   WLANPROFILE p = Profile("Home", "CorvaneHome", 0, 1);
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   std::string path = dir_ + "/vowlapi.state";
-  const char* garbage[] = {"[State]\nVersion=1\nProfile=ZZ\n", "no section\n", "[State]\nOpMode=9\n",
-                           "[State]\nVersion=1\nProfile=00\n", "\x01\x02[\n"};
-  const std::string kept[] = {path + ".bad", path + ".bad.2", path + ".bad.3", path + ".bad.4", path + ".bad.5"};
-  for (size_t i = 0; i < std::size(garbage); ++i) {
-    SCOPED_TRACE(garbage[i]);
-    {
-      std::ofstream f(path, std::ios::trunc);
-      f << garbage[i];
-    }
-    EXPECT_EQ(SIM_ReloadState(), 0);
-    EXPECT_NE(LastError().find("damaged"), std::string::npos);
-    char active[128] = {0};
-    VOWL_ReadActiveProfileName(active);
-    EXPECT_STREQ(active, "CorvaneHome");
-    int n = -1;
-    VOWL_ReadProfileList(nullptr, &n);
-    EXPECT_EQ(n, 1);
-    EXPECT_EQ(VOWL_ReadOpMode(), OP_MODE_STATION);
-    for (size_t k = 0; k <= i; ++k) {
-      std::ifstream f(kept[k]);
-      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(text, garbage[k]) << kept[k];
-    }
-  }
-  // A state "file" that is a FIFO or too large is refused at once, set aside the same way.
+  ShownBoxes();
   unlink(path.c_str());
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   EXPECT_EQ(SIM_ReloadState(), 0);
   EXPECT_NE(LastError().find("not a regular file"), std::string::npos) << LastError();
   struct stat st;
-  ASSERT_EQ(lstat((path + ".bad.6").c_str(), &st), 0);
+  ASSERT_EQ(lstat((path + ".bad").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  {
-    std::ofstream f(path, std::ios::trunc);
-    f << "[State]\nVersion=1\n;" << std::string((16u << 20), 'x') << "\n";
-  }
+  auto boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kept as " + path + ".bad"), std::string::npos) << boxes[0];
+  const std::string huge = "[State]\nVersion=1\n;" + std::string((16u << 20), 'x') + "\n";
+  WriteText(path, huge);
   EXPECT_EQ(SIM_ReloadState(), 0);
   EXPECT_NE(LastError().find("too large"), std::string::npos) << LastError();
+  EXPECT_EQ(ReadText(path + ".bad.2"), huge);
+  EXPECT_EQ(ProfileNames(), std::vector<std::string>{"CorvaneHome"});
+  char active[128] = {0};
+  VOWL_ReadActiveProfileName(active);
+  EXPECT_STREQ(active, "CorvaneHome");
+  boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kept as " + path + ".bad.2"), std::string::npos) << boxes[0];
+}
+
+// The writer never makes a state file the reader refuses: near the size limit every write
+// reported done reads back, and the write that would pass it fails, leaves the file as it
+// was and takes the refused profile back out of the library.
+TEST_F(SimWorld, AStoreAtTheSizeLimitRefusesTheWriteThatWouldPassIt) {
+  SelectAdapter();
+  const std::string path = dir_ + "/vowlapi.state";
+  WLANPROFILE p = Profile("Seed", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Seed", &p), VOWL_ERROR_SUCCESS);
+  // Profiles written into the file until two more fit under the limit and a third does not.
+  std::string text = ReadText(path);
+  const size_t lineSize = std::string("Profile=\n").size() + 2 * sizeof(WLANPROFILE);
+  char hex[3];
+  for (int i = 0; text.size() + lineSize <= vosim::kMaxWorldFile - 2 * lineSize; ++i) {
+    WLANPROFILE q = Profile(("Filler" + std::to_string(i)).c_str(), "CorvaneHome", 0, 1);
+    text += "Profile=";
+    for (size_t k = 0; k < sizeof q; ++k) {
+      snprintf(hex, sizeof hex, "%02X", reinterpret_cast<const uint8_t*>(&q)[k]);
+      text += hex;
+    }
+    text += "\n";
+  }
+  WriteText(path, text);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  const size_t before = ProfileNames().size();
+  std::vector<std::string> written;
+  int refusedAt = -1;
+  for (int i = 0; i < 5 && refusedAt < 0; ++i) {
+    const std::string name = "Extra" + std::to_string(i);
+    WLANPROFILE q = Profile(name.c_str(), "CorvaneHome", 0, 1);
+    const std::string onDisk = ReadText(path);
+    if (VOWL_WriteProfile(name.c_str(), &q) == VOWL_ERROR_SUCCESS) {
+      written.push_back(name);
+      continue;
+    }
+    refusedAt = i;
+    EXPECT_EQ(ReadText(path), onDisk) << "the refused write left the file as it was";
+    EXPECT_NE(LastError().find("not stored"), std::string::npos) << LastError();
+  }
+  ASSERT_EQ(written.size(), 2u);
+  ASSERT_EQ(refusedAt, 2);
+  EXPECT_EQ(ProfileNames().size(), before + 2) << "the refused profile went back";
+  // Every write reported done reads back.
+  EXPECT_LE(ReadText(path).size(), vosim::kMaxWorldFile);
+  EXPECT_EQ(SIM_ReloadState(), 1);
+  const auto names = ProfileNames();
+  EXPECT_EQ(names.size(), before + 2);
+  for (const auto& n : written) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  // Room made by a delete takes the write.
+  ASSERT_EQ(VOWL_DeleteProfile("Filler0", FALSE), VOWL_ERROR_SUCCESS);
+  WLANPROFILE q = Profile("Extra2", "CorvaneHome", 0, 1);
+  EXPECT_EQ(VOWL_WriteProfile("Extra2", &q), VOWL_ERROR_SUCCESS);
 }
 
 TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
@@ -609,6 +836,17 @@ TEST_F(SimWorld, DriverFileCarriesTheScenariosDriverVersion) {
   ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
   EXPECT_EQ(fixed->dwFileVersionMS, (5u << 16) | 1u);  // the built-in adapter's 5.1.22.0
   EXPECT_EQ(fixed->dwFileVersionLS, 22u << 16);
+  // A damaged driver file is kept for the user and made anew; the user is told.
+  ShownBoxes();
+  std::string native = std::string(sys) + "/" + name;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  WriteText(native, "not a driver");
+  ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  EXPECT_GT(GetFileVersionInfoSizeA(path.c_str(), &handle), 0u);
+  EXPECT_EQ(ReadText(native + ".bad"), "not a driver");
+  const auto boxes = ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("kept as " + native + ".bad"), std::string::npos) << boxes[0];
 }
 
 TEST_F(SimWorld, InitialisationBecomesReadyAfterTheScenarioDelay) {

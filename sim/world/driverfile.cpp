@@ -14,6 +14,7 @@
 #include "driverfile.h"
 #include "windows.h"
 #include "winapi_ext.h"
+#include "world.h"
 
 namespace {
 
@@ -82,7 +83,17 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
   mkdir(dir.c_str(), 0700);
   std::string path = dir + "/" + fileName;
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) return;  // an existing file keeps its date
+  if (lstat(path.c_str(), &st) == 0) {
+    // An existing file keeps its date; one whose version cannot be read (damaged, or not a
+    // plain file) is kept for the user beside it and made anew.
+    DWORD handle = 0;
+    if (S_ISREG(st.st_mode) && GetFileVersionInfoSizeA(path.c_str(), &handle) != 0) return;
+    std::string bad = vosim::SetAsideName(path);
+    if (rename(path.c_str(), bad.c_str()) != 0) return;
+    vosim::World::Get().TellUser("The simulated driver file " + path +
+                                 " was damaged: its version could not be read. It was made anew, and the damaged "
+                                 "file was kept as " + bad + ".");
+  }
 
   uint16_t parts[4];
   ParseVersion(version, parts);

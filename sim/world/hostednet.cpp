@@ -27,7 +27,7 @@ bool HostedStart(World& w, const EXTAP_CONFIG& c) {
   w.hosted.config = c;
   w.stored.hostedActive = true;
   w.stored.hostedConfig = c;
-  w.SaveState();
+  if (!w.StoreChange()) return false;
   return true;
 }
 

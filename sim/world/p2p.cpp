@@ -459,7 +459,7 @@ int P2pDisable(World& w) {
   P2pLinkReset(w);
   if (hadGroup) P2pQueue(w, Event(10));
   w.stored.p2pEnabled = false;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -522,7 +522,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (!P2pPassphraseValid(key)) return 0;
       w.stored.p2pPassphrase = key;
       if (w.p2p.role == 1) w.p2p.groupKey = key;
-      w.SaveState();
+      if (!w.StoreChange()) return 0;
       return VOWL_ERROR_SUCCESS;
     }
     default:

@@ -100,8 +100,9 @@ int P2pRenewAddress(World& w);
 // VOWL_EnableDhcpServer / VOWL_DisableDhcpServer: the own group's DHCP server and its range.
 int P2pDhcpServer(World& w, bool on, bool sharing);
 // Connection sharing of the station link as the system keeps it (a file of the state
-// directory, shared by every program of the simulation).
-bool P2pSharing();
+// directory, shared by every program of the simulation).  A damaged line of the file is set
+// aside (the user told) and counts as off.
+bool P2pSharing(World& w);
 bool P2pSetSharing(bool on);
 
 }  // namespace vosim

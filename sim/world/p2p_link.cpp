@@ -10,6 +10,7 @@
 
 #include "p2p.h"
 #include "winapi_ext.h"
+#include "worldini.h"
 
 namespace vosim {
 namespace {
@@ -266,9 +267,57 @@ bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
   return true;
 }
 
-bool P2pSharing() {
-  std::string text;
-  return VoFile_ReadRegular((StateDir() + "/" + kSharingFile).c_str(), 16, &text) && text.rfind("1", 0) == 0;
+namespace {
+
+// The sharing file holds one line, "1" (on) or "0" (off); it is read and written within this.
+constexpr size_t kMaxSharingFile = 4096;
+
+// Every line but the first "0" or "1".
+DamagedLines SharingDamage(const std::string& text) {
+  DamagedLines damaged;
+  bool seen = false;
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string raw = text.substr(at, end - at), l = Trim(raw);
+    at = end + 1;
+    ++n;
+    if (l.empty()) continue;
+    if (!seen && (l == "0" || l == "1")) seen = true;
+    else damaged.push_back({n, raw, "the connection sharing setting (line " + std::to_string(n) + ")"});
+  }
+  return damaged;
+}
+
+}  // namespace
+
+bool P2pSharing(World& w) {
+  std::string text, dir, why;
+  const bool usable = UsableStateDir(dir, why);
+  const std::string path = StateDir() + "/" + kSharingFile;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (!VoFile_ReadRegular(path.c_str(), kMaxSharingFile, &text, &why)) {
+    // Not a file of this kind at all: off, and kept whole for the user.
+    if (!usable || !S_ISREG(st.st_mode)) return false;
+    const std::string bad = SetAsideName(path);
+    if (rename(path.c_str(), bad.c_str()) == 0)
+      w.TellUser("The connection sharing setting could not be read (" + why + "); it is off. The file was kept as " +
+                 bad + ".");
+    return false;
+  }
+  // A damaged line costs itself alone: the setting is off unless a good line says on.
+  if (usable && !SharingDamage(text).empty())
+    w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string l = Trim(text.substr(at, end - at));
+    at = end + 1;
+    if (l == "0" || l == "1") return l == "1";
+  }
+  return false;
 }
 
 bool P2pSetSharing(bool on) {

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -27,14 +30,6 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
 }
 
 bool UsableStateDir(std::string& dir, std::string& why) { return VoStateDir(&dir, &why); }
-
-// The next free name for a damaged state file: "<file>.bad", then "<file>.bad.2", ...
-std::string SetAsideName(const std::string& path) {
-  struct stat st;
-  std::string name = path + ".bad";
-  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 10000; ++n) name = path + ".bad." + std::to_string(n);
-  return name;
-}
 
 namespace {
 
@@ -211,35 +206,29 @@ void KeepOneProfileEachName(Stored& merged, const Stored& ours) {
   merged.profiles = std::move(kept);
 }
 
-// Holds the state directory's lock (shared by every process of the user) for its life.
-class StateDirLock {
- public:
-  explicit StateDirLock(const std::string& dir)
-      : fd_(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-  }
-  ~StateDirLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  StateDirLock(const StateDirLock&) = delete;
-  StateDirLock& operator=(const StateDirLock&) = delete;
+}  // namespace
 
- private:
-  int fd_;
-};
+namespace {
+
+DamagedLines StateDamage(const std::string& text) {
+  Stored s;
+  DamagedLines damaged;
+  ReadStateText(text, s, damaged);
+  return damaged;
+}
+
+int64_t MtimeNs(const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; }
 
 }  // namespace
 
 bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   struct stat st;
   if (path.empty() || path != basePath || stat(path.c_str(), &st) != 0) return false;
-  const int64_t mtime = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+  int64_t mtime = MtimeNs(st);
   const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
                         (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
   if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
-  std::string diskText, e;
+  std::string diskText;
   if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
   auto remember = [&] {
     savedPath = path;
@@ -255,16 +244,21 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     return false;
   }
   Stored disk;
-  if (!ParseState(diskText, disk, e)) {
-    // Damaged: not taken in, not read again until it changes; the next save replaces it.
-    remember();
-    savedText = std::move(diskText);
-    return false;
+  DamagedLines damaged;
+  ReadStateText(diskText, disk, damaged);
+  if (!damaged.empty()) {
+    // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
+    // so a save keeps what other processes stored and never writes the damaged lines back.
+    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && stat(path.c_str(), &st) == 0)
+      mtime = MtimeNs(st);
+    damaged.clear();
+    ReadStateText(diskText, disk, damaged);
   }
   bool changed = false;
   const std::string diskCanon = StateText(disk);
   if (diskCanon != baseText) {
     Stored merged;
+    std::string e;
     if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
       KeepOneProfileEachName(merged, stored);
       stored = merged;
@@ -280,33 +274,55 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
 void World::RefreshStored() { TakeInOtherChanges(basePath, false); }
 
 bool World::SaveState() {
+  sizeRefused = false;
+  // Never a file that the reader refuses: a state past the size it reads is not written, and
+  // the change that made it so goes back (to the state last stored, with what other processes
+  // stored meanwhile when they were merged in).
+  auto refuse = [&](size_t size, const std::string& backTo) {
+    sizeRefused = true;
+    Stored back;
+    DamagedLines damaged;
+    ReadStateText(backTo, back, damaged);
+    stored = std::move(back);
+    SetError(Fmt("the state would take %zu bytes, more than the %zu a state file may hold: not stored", size,
+                 (size_t)kMaxWorldFile));
+    return false;
+  };
+  std::string text = StateText(stored);
+  if (text.size() > kMaxWorldFile) return refuse(text.size(), heldText.empty() ? baseText : heldText);
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
+    heldText = text;
     SetError("the state directory is not used: " + why);
     ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
     return false;
   }
-  std::string text = StateText(stored);
   const std::string path = dir + "/" + kStateFile;
   struct stat st;
-  auto mtimeNs = [](const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 1000000000 + s.st_mtim.tv_nsec; };
   if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
-      (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && mtimeNs(st) == savedMtimeNs)
+      (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
     return true;
   // Read, merge and write under the lock: a change another process stored since this one
   // last read or wrote the file is kept, not overwritten.
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
-    if (text == savedText) return true;  // what the file holds already
+    if (text.size() > kMaxWorldFile) return refuse(text.size(), baseText);
+    if (text == savedText) {
+      heldText.clear();
+      return true;  // what the file holds already
+    }
   }
+  SweepStateTemporaries(dir);
   std::string e;
   if (!WriteFileAtomic(path, text, e)) {
     SetError(e);
     savedPath.clear();
+    heldText = text;
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
   }
+  heldText.clear();
   basePath = path;
   baseText = text;
   if (stat(path.c_str(), &st) == 0) {
@@ -315,7 +331,7 @@ bool World::SaveState() {
     savedDev = (uint64_t)st.st_dev;
     savedIno = (uint64_t)st.st_ino;
     savedSize = (uint64_t)st.st_size;
-    savedMtimeNs = mtimeNs(st);
+    savedMtimeNs = MtimeNs(st);
   } else {
     savedPath.clear();
   }
@@ -323,93 +339,173 @@ bool World::SaveState() {
 }
 
 namespace {
-std::string g_stateReport;
+std::mutex g_stateReportMutex;
+std::vector<std::string> g_stateReports;
 UINT_PTR g_stateReportTimer = 0;
 void CALLBACK ShowStateReport(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  g_stateReportTimer = 0;
-  MessageBoxA(nullptr, g_stateReport.c_str(), "Simulated adapter", MB_OK | MB_ICONWARNING);
+  // Taken out first: a text given while a box is open waits for a timer of its own.
+  std::vector<std::string> texts;
+  {
+    std::lock_guard<std::mutex> g(g_stateReportMutex);
+    g_stateReportTimer = 0;
+    texts.swap(g_stateReports);
+  }
+  for (const std::string& t : texts) MessageBoxA(nullptr, t.c_str(), "Simulated adapter", MB_OK | MB_ICONWARNING);
 }
 }  // namespace
 
+void World::TellUser(const std::string& text) {
+  // Shown from the message loop, not inside the export that is at work (it holds the world's
+  // lock); once per text while it waits.
+  std::lock_guard<std::mutex> g(g_stateReportMutex);
+  if (std::find(g_stateReports.begin(), g_stateReports.end(), text) != g_stateReports.end()) return;
+  g_stateReports.push_back(text);
+  if (!g_stateReportTimer) g_stateReportTimer = SetTimer(nullptr, 0, 1, &ShowStateReport);
+}
+
 void World::ReportStateFailure(const std::string& text) {
-  // Once per process: the user sees it in a message box, shown from the message loop (not
-  // inside the export that failed, which holds the world's lock).
+  // Once per process.
   if (stateFailureReported) return;
   stateFailureReported = true;
-  g_stateReport = text + " Changes made now are lost when the program ends.";
-  g_stateReportTimer = SetTimer(nullptr, 0, 1, &ShowStateReport);
+  TellUser(text + " Changes made now are lost when the program ends.");
 }
 
 void World::ForgetStateReport() {
+  std::lock_guard<std::mutex> g(g_stateReportMutex);
   if (g_stateReportTimer) KillTimer(nullptr, g_stateReportTimer);
   g_stateReportTimer = 0;
+  g_stateReports.clear();
 }
 
-bool ParseState(const std::string& text, Stored& out, std::string& e) {
-  std::vector<IniLine> lines;
+namespace {
+
+// The name a damaged record line still shows: the field at offset in the bytes that decode
+// from the start of its hexadecimal text.
+std::string NameInHex(const std::string& hex, size_t offset, size_t size) {
+  size_t n = 0;
+  while (n + 1 < hex.size() && isxdigit((unsigned char)hex[n]) && isxdigit((unsigned char)hex[n + 1])) n += 2;
+  std::vector<uint8_t> b;
+  if (!HexDecode(hex.substr(0, std::min(n, 2 * (offset + size))), b) || b.size() <= offset) return "";
+  const char* p = reinterpret_cast<const char*>(b.data()) + offset;
+  return PrintableName(std::string(p, strnlen(p, b.size() - offset)));
+}
+
+// What a damaged line of the state file held, in words.
+std::string StateEntry(const std::string& key, const std::string& lowerKey, const std::string& value, int line) {
+  const std::string at = " (line " + std::to_string(line) + ")";
+  if (lowerKey == "profile") {
+    const std::string name = NameInHex(value, offsetof(WLANPROFILE, strProfileName), 128);
+    return name.empty() ? "a profile" + at : "profile \"" + name + "\"";
+  }
+  if (lowerKey == "paclist") {
+    const std::string name = NameInHex(value.substr(0, value.find(',')), 0, 127);
+    return name.empty() ? "a PAC list" + at : "the PAC list of \"" + name + "\"";
+  }
+  if (lowerKey == "wifidirectprofile") {
+    const std::string name = NameInHex(value, offsetof(WIFIDIRECT_WPSE_PROFILE, ProfileName), 128);
+    return name.empty() ? "a Wi-Fi Direct profile" + at : "Wi-Fi Direct profile \"" + name + "\"";
+  }
+  if (lowerKey == "wifidirectpersistent") return "a persistent Wi-Fi Direct group" + at;
+  if (key.empty()) return "line " + std::to_string(line);
+  return "the setting " + PrintableName(key.substr(0, 64)) + at;
+}
+
+}  // namespace
+
+int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
   Stored s;
   DefaultStored(s);
-  bool ok = ParseIni(text, lines, e);
   auto blob = [&](const std::string& v, void* dst, size_t n) {
     std::vector<uint8_t> b;
     if (!HexDecode(v, b) || b.size() != n) return false;
     memcpy(dst, b.data(), n);
     return true;
   };
-  bool sawVersion = false;
-  for (size_t i = 0; ok && i < lines.size(); ++i) {
-    auto& l = lines[i];
-    long v = 0;
-    bool good = l.section == "state";
-    if (!good) { e = "unknown section"; ok = false; break; }
-    if (l.key == "version") good = ParseInt(l.value, v) && v == 1 && (sawVersion = true);
-    else if (l.key == "radiosw") good = ParseBool(l.value, s.radioSw);
-    else if (l.key == "opmode") good = ParseInt(l.value, v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
-    else if (l.key == "activeprofile") {
-      std::vector<uint8_t> b;
-      good = HexDecode(l.value, b) && b.size() < 128;
-      if (good) s.activeProfile.assign(b.begin(), b.end());
-    } else if (l.key == "advance") good = blob(l.value, &s.advance, sizeof s.advance);
-    else if (l.key == "ccx2") good = ParseInt(l.value, v) && (s.ccx2 = (uint32_t)v, true);
-    else if (l.key == "wpsflag") good = ParseBool(l.value, s.wpsFlag);
-    else if (l.key == "wifidirectflag") good = ParseBool(l.value, s.wifiDirectFlag);
-    else if (l.key == "wpsmode") good = blob(l.value, &s.wpsMode, sizeof s.wpsMode);
-    else if (l.key == "wpsprofile") good = blob(l.value, &s.wpsProfile, sizeof s.wpsProfile);
-    else if (l.key == "extap") good = blob(l.value, &s.extAp, sizeof s.extAp);
-    else if (l.key == "wmm") good = blob(l.value, &s.wmm, sizeof s.wmm);
-    else if (l.key == "mfp") good = blob(l.value, &s.mfp, sizeof s.mfp);
-    else if (l.key == "psmode") good = ParseInt(l.value, v) && (s.psMode = (uint32_t)v, true);
-    else if (l.key == "sso") {
-      good = blob(l.value, &s.sso, sizeof s.sso);
-      s.sso.profile[sizeof s.sso.profile - 1] = 0;
+  int taken = 0, n = 0;
+  bool inState = true;  // lines before any section header belong to the one section
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string raw = text.substr(at, end - at);
+    at = end + 1;
+    ++n;
+    const std::string l = Trim(raw);
+    if (l.empty() || l[0] == ';' || l[0] == '#') continue;
+    if (l[0] == '[') {
+      // Another section than [State] is no part of this file: its lines are set aside.
+      inState = l.back() == ']' && Lower(Trim(l.substr(1, l.size() - 2))) == "state";
+      if (!inState) damaged.push_back({n, raw, "line " + std::to_string(n)});
+      continue;
     }
-    else if (l.key == "profile") {
+    const size_t eq = l.find('=');
+    const std::string rawKey = eq == std::string::npos ? std::string() : Trim(l.substr(0, eq));
+    const std::string key = Lower(rawKey), value = eq == std::string::npos ? std::string() : Trim(l.substr(eq + 1));
+    long v = 0;
+    bool good = inState && eq != std::string::npos && !key.empty();
+    if (!good) {
+    } else if (key == "version") good = ParseInt(value, v) && v == 1;
+    else if (key == "radiosw") good = ParseBool(value, s.radioSw);
+    else if (key == "opmode") good = ParseInt(value, v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
+    else if (key == "activeprofile") {
+      std::vector<uint8_t> b;
+      good = HexDecode(value, b) && b.size() < 128;
+      if (good) s.activeProfile.assign(b.begin(), b.end());
+    } else if (key == "advance") good = blob(value, &s.advance, sizeof s.advance);
+    else if (key == "ccx2") good = ParseInt(value, v) && (s.ccx2 = (uint32_t)v, true);
+    else if (key == "wpsflag") good = ParseBool(value, s.wpsFlag);
+    else if (key == "wifidirectflag") good = ParseBool(value, s.wifiDirectFlag);
+    else if (key == "wpsmode") good = blob(value, &s.wpsMode, sizeof s.wpsMode);
+    else if (key == "wpsprofile") good = blob(value, &s.wpsProfile, sizeof s.wpsProfile);
+    else if (key == "extap") good = blob(value, &s.extAp, sizeof s.extAp);
+    else if (key == "wmm") good = blob(value, &s.wmm, sizeof s.wmm);
+    else if (key == "mfp") good = blob(value, &s.mfp, sizeof s.mfp);
+    else if (key == "psmode") good = ParseInt(value, v) && (s.psMode = (uint32_t)v, true);
+    else if (key == "sso") {
+      SsoStore sso;
+      good = blob(value, &sso, sizeof sso);
+      if (good) {
+        sso.profile[sizeof sso.profile - 1] = 0;
+        s.sso = sso;
+      }
+    } else if (key == "profile") {
       WLANPROFILE p;
-      good = blob(l.value, &p, sizeof p);
+      good = blob(value, &p, sizeof p);
       if (good) {
         p.strProfileName[sizeof p.strProfileName - 1] = 0;
         s.profiles.push_back(p);
       }
-    } else if (l.key == "paclist") good = ParsePacStateValue(l.value, s);
-    else if (ParseApStateKey(s, l.key, l.value, good)) {
-    } else if (ParseBaStateKey(s, l.key, l.value, good)) {
-    } else if (ParseHostedStateKey(s, l.key, l.value, good)) {
+    } else if (key == "paclist") good = ParsePacStateValue(value, s);
+    else if (ParseApStateKey(s, key, value, good)) {
+    } else if (ParseBaStateKey(s, key, value, good)) {
+    } else if (ParseHostedStateKey(s, key, value, good)) {
     } else {
       bool known = false;
-      good = ParseP2pStateValue(l.key, l.value, s, known);
+      good = ParseP2pStateValue(key, value, s, known);
       // Another library's key (or a newer one's): kept as it is, never a reason to set the
       // shared state aside.
       if (!known) {
         good = true;
-        s.otherKeys.emplace_back(l.key, l.value);
+        s.otherKeys.emplace_back(key, value);
       }
     }
-    if (!good) { e = "line " + std::to_string(l.line) + ": bad " + l.key; ok = false; }
+    if (good) ++taken;
+    else damaged.push_back({n, raw, StateEntry(rawKey, key, value, n)});
   }
-  if (ok && !sawVersion) { ok = false; e = "no version line"; }
-  if (ok) out = s;
-  return ok;
+  out = std::move(s);
+  return taken;
+}
+
+bool ParseState(const std::string& text, Stored& out, std::string& e) {
+  Stored s;
+  DamagedLines damaged;
+  ReadStateText(text, s, damaged);
+  if (!damaged.empty()) {
+    e = "line " + std::to_string(damaged[0].line) + ": bad " + damaged[0].entry;
+    return false;
+  }
+  out = std::move(s);
+  return true;
 }
 
 int World::LoadState() {
@@ -445,19 +541,38 @@ int World::ReadState() {
     return 2;
   }
   Stored s;
-  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e) || !ParseState(text, s, e)) {
-    // Keep the damaged file for the user, beside the ones set aside before; the world
-    // starts as it does the first time.
+  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e)) {
+    // Not a file that can be read at all (too large, not a regular file): kept whole for the
+    // user, beside the ones set aside before; the world starts as it does the first time.
     std::string bad = SetAsideName(path);
-    if (rename(path.c_str(), bad.c_str()) == 0)
+    if (rename(path.c_str(), bad.c_str()) == 0) {
       SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file was kept as " + bad);
-    else
+      TellUser("The stored settings of the simulated adapter could not be read (" + e +
+               "); it starts afresh. The file was kept as " + bad + ".");
+    } else {
+      const std::string why = strerror(errno);
       SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file could not be set aside: " +
-               strerror(errno));
+               why);
+      TellUser("The stored settings of the simulated adapter could not be read (" + e +
+               "); it starts afresh. The file could not be set aside: " + why + ".");
+    }
     FreshStored(stored, scenario);
     baseText = StateText(stored);
     return 0;
   }
+  DamagedLines damaged;
+  int taken = ReadStateText(text, s, damaged);
+  int result = 1;
+  if (!damaged.empty()) {
+    // A damaged line costs itself alone: it is set aside and taken out of the file, and the
+    // rest is read as usual.
+    if (SetAsideDamaged(path, "settings", StateDamage, text, kMaxWorldFile)) lstat(path.c_str(), &st);
+    damaged.clear();
+    taken = ReadStateText(text, s, damaged);
+    result = 0;
+  }
+  // A file of which nothing at all could be read starts as the first time does.
+  if (taken == 0) FreshStored(s, scenario);
   stored = s;
   baseText = StateText(stored);
   // The bytes read are what the file holds while it is the same file, unchanged since it was
@@ -473,7 +588,7 @@ int World::ReadState() {
     savedSize = (uint64_t)after.st_size;
     savedMtimeNs = (int64_t)after.st_mtim.tv_sec * 1000000000 + after.st_mtim.tv_nsec;
   }
-  return 1;
+  return result;
 }
 
 }  // namespace vosim

@@ -1,19 +1,21 @@
 #include "wapicerts.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "winapi_ext.h"
 #include "windows.h"
 #include "world.h"
 
 namespace vosim {
 namespace {
 
-// The largest store file read: 16 entries of 18 certificates of at most 64 KiB, in hex.
-constexpr uint64_t kMaxStateBytes = 16ull * 18 * x509::kMaxFileBytes * 2 + 4096;
 
 bool ParseId(const std::string& s, uint32_t& out) {
   if (s.empty() || s.size() > 10) return false;
@@ -59,93 +61,59 @@ uint32_t WapiCerts::TakeId() {
   return id;
 }
 
-bool WapiCerts::Parse(const std::string& text, std::vector<Entry>& out, uint32_t& next, std::string& why) {
+void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t& next, DamagedLines& damaged) {
   out.clear();
   next = 0;
-  why.clear();
-  std::istringstream in(text);
-  bool sawVersion = false;
-  std::string line;
+  // Extra lines follow their entry: after a damaged entry they have none and go with it.
+  bool entryDamaged = false;
   int n = 0;
-  while (why.empty() && std::getline(in, line)) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string raw = text.substr(at, end - at);
+    at = end + 1;
     ++n;
+    std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (n == 1) {
-      if (line != "[WapiCerts]") why = "no [WapiCerts] header";
-      continue;
-    }
-    size_t eq = line.find('=');
-    std::string key = eq == std::string::npos ? line : line.substr(0, eq);
-    std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    std::string e;
+    if (line.empty() || line == "[WapiCerts]") continue;
+    const size_t eq = line.find('=');
+    const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    const std::string where = " (line " + std::to_string(n) + ")";
+    std::string entry, e;
     if (key == "Version") {
-      if (value != "1") why = "unknown version " + value;
-      sawVersion = true;
+      if (value != "1") entry = "the setting Version" + where;
     } else if (key == "NextId") {
-      if (!ParseId(value, next)) why = "bad NextId";
+      if (!ParseId(value, next)) entry = "the setting NextId" + where;
     } else if (key == "Entry") {
       // <user id>,<user DER>;<AS id>,<AS DER>
-      size_t semi = value.find(';');
+      const size_t semi = value.find(';');
       Entry en;
-      if (out.size() >= VOCERT_MAX_ENTRIES) why = "more than 16 entries";
-      else if (semi == std::string::npos || !ParseHeld(value.substr(0, semi), en.user, e) ||
-               !ParseHeld(value.substr(semi + 1), en.as, e))
-        why = e.empty() ? "bad entry" : e;
-      else out.push_back(std::move(en));
+      const bool userGood = ParseHeld(value.substr(0, semi), en.user, e);
+      entryDamaged = out.size() >= VOCERT_MAX_ENTRIES || semi == std::string::npos || !userGood ||
+                     !ParseHeld(value.substr(semi + 1), en.as, e);
+      if (!entryDamaged) out.push_back(std::move(en));
+      else if (userGood) entry = "the certificate \"" + PrintableName(en.user.cert.subject) + "\"";
+      else entry = "a certificate" + where;
     } else if (key == "Extra") {
       Held h;
-      if (out.empty()) why = "extra AS certificate before any entry";
-      else if (out.back().extra.size() >= VOCERT_MAX_EXTRA_AS) why = "more than 16 extra AS certificates";
-      else if (!ParseHeld(value, h, e)) why = e;
+      if (out.empty() || entryDamaged) entry = "an extra AS certificate of a damaged certificate" + where;
+      else if (out.back().extra.size() >= VOCERT_MAX_EXTRA_AS || !ParseHeld(value, h, e))
+        entry = "an extra AS certificate of \"" + PrintableName(out.back().user.cert.subject) + "\"" + where;
       else out.back().extra.push_back(std::move(h));
     } else {
-      why = "unknown key " + key;
+      entry = key.empty() ? "line " + std::to_string(n) : "the setting " + PrintableName(key.substr(0, 64)) + where;
     }
-    if (!why.empty()) why = "line " + std::to_string(n) + ": " + why;
+    if (!entry.empty()) damaged.push_back({n, raw, entry});
   }
-  if (why.empty() && !sawVersion) why = "no version line";
-  if (!why.empty()) out.clear();
-  return why.empty();
 }
 
-int WapiCerts::Load() {
-  entries.clear();
-  nextId = 1;
-  error.clear();
-  const std::string path = Path();
-  std::ifstream f(path, std::ios::binary | std::ios::ate);
-  if (!f) return 2;
-  std::vector<Entry> got;
-  uint32_t next = 0;
-  std::string why;
-  const std::streamoff size = f.tellg();
-  if (size < 0 || (uint64_t)size > kMaxStateBytes) {
-    why = "file too large";
-  } else {
-    f.seekg(0);
-    std::string text((size_t)size, '\0');
-    if (!f.read(text.data(), size)) why = "cannot read the file";
-    else Parse(text, got, next, why);
-  }
-  f.close();
-  if (!why.empty()) {
-    // Keep the damaged file for the user; never overwrite it.
-    const std::string bad = path + ".bad";
-    rename(path.c_str(), bad.c_str());
-    error = "certificate store " + path + " is damaged (" + why + "); the store is empty, the file was kept as " + bad;
-    return 0;
-  }
-  entries = std::move(got);
-  // Keys stay unique: the next one is past every key in use.
-  uint32_t highest = 0;
-  for (const Entry& en : entries) {
-    highest = std::max({highest, en.user.id, en.as.id});
-    for (const Held& h : en.extra) highest = std::max(highest, h.id);
-  }
-  nextId = std::max(next, highest + 1);
-  if (nextId == 0) nextId = 1;
-  return 1;
+bool WapiCerts::Parse(const std::string& text, std::vector<Entry>& out, uint32_t& next, std::string& why) {
+  DamagedLines damaged;
+  Read(text, out, next, damaged);
+  why = damaged.empty() ? std::string() : "line " + std::to_string(damaged[0].line) + ": bad " + damaged[0].entry;
+  if (!why.empty()) out.clear();
+  return why.empty();
 }
 
 bool WapiCerts::Save() {
@@ -159,6 +127,11 @@ bool WapiCerts::Save() {
   for (const Entry& en : entries) {
     o << "Entry=" << HeldText(en.user) << ";" << HeldText(en.as) << "\n";
     for (const Held& h : en.extra) o << "Extra=" << HeldText(h) << "\n";
+  }
+  // Never a file that Load refuses.
+  if (o.str().size() > kMaxStoreBytes) {
+    error = "the certificate store would pass the size it is read back with";
+    return false;
   }
   return WriteFileAtomic(Path(), o.str(), error);
 }

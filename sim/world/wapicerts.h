@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VoCertMgr.h"
+#include "world.h"
 #include "x509.h"
 
 namespace vosim {
@@ -25,13 +26,20 @@ class WapiCerts {
   };
 
   static constexpr const char* kFileName = "wapicerts.state";
+  // The largest store file written and read: 16 entries of 18 certificates of at most 64 KiB,
+  // in hexadecimal.
+  static constexpr uint64_t kMaxStoreBytes = 16ull * 18 * x509::kMaxFileBytes * 2 + 4096;
 
-  // Read the file again.  1 read, 2 no file yet (empty store), 0 damaged: the file is set
-  // aside as "wapicerts.state.bad" and the store is empty (error tells why).
+  // Read the file again.  1 read, 2 no file yet (empty store), 0 damaged (error tells why):
+  // a damaged line costs itself alone (an entry with its extra AS certificates, an extra AS
+  // certificate), set aside in "wapicerts.state.bad" and taken out of the file, and the user
+  // is told; a file that cannot be read at all is set aside whole and the store is empty.
   int Load();
   bool Save();
   // The file's text into entries (at most 16, each with at most 16 extra AS certificates)
-  // and the next key; false with the reason on anything else.
+  // and the next key; every line that cannot be taken in is listed in damaged.
+  static void Read(const std::string& text, std::vector<Entry>& out, uint32_t& nextId, DamagedLines& damaged);
+  // The same, strict: false with the first damaged line in why (and no entries).
   static bool Parse(const std::string& text, std::vector<Entry>& out, uint32_t& nextId, std::string& why);
   void Clear() { entries.clear(); }
 

@@ -291,6 +291,9 @@ void World::ResetAll() {
   CancelPending();
   lastError.clear();
   stateFailureReported = false;
+  ForgetStateReport();
+  setAsideSeen.clear();
+  heldText.clear();
   basePath.clear();
   baseText.clear();
   std::string path = ScenarioSource();

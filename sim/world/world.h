@@ -327,9 +327,51 @@ bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored
 // A profile's PAC list follows its renaming and goes with its deletion.
 void RenamePacList(Stored& s, const std::string& from, const std::string& to);
 void ForgetPacList(Stored& s, const std::string& name);
-// The state file's text (section [State]): false with the reason in error; out changes only
-// on success.
+// A line of a stored file that could not be read: it is skipped, never taken in, and kept
+// for the user beside the file.
+struct DamagedLine {
+  int line = 0;       // its number in the file, from 1
+  std::string text;   // as the file holds it, without its end
+  std::string entry;  // what it held, in words: profile "Home", the setting Advance (line 4)
+};
+using DamagedLines = std::vector<DamagedLine>;
+// The state file's text (section [State]) line by line: a damaged line costs itself alone (a
+// profile or a PAC list is left out, a fixed key keeps its default) and is listed in damaged.
+// The number of lines taken in.
+int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged);
+// The same, strict: false with the first damaged line in error; out changes only on success.
 bool ParseState(const std::string& text, Stored& out, std::string& error);
+
+// Holds the state directory's lock (shared by every process of the user, taken by every
+// read-modify-write of a stored file) for its life; taken again by the same thread, it is
+// already held.
+class StateDirLock {
+ public:
+  explicit StateDirLock(const std::string& dir);
+  ~StateDirLock();
+  StateDirLock(const StateDirLock&) = delete;
+  StateDirLock& operator=(const StateDirLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// The next free name for a stored file set aside whole: "<file>.bad", then "<file>.bad.2", ...
+std::string SetAsideName(const std::string& path);
+// The text without the listed lines (by number).
+std::string WithoutLines(const std::string& text, const DamagedLines& lines);
+// The entries of damaged lines as one text: profile "A", the setting B (line 3).
+std::string DamagedEntriesText(const DamagedLines& lines);
+// A name read from a damaged line, fit to be shown: control characters become '?'.
+inline std::string PrintableName(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
+  return out;
+}
+// The temporaries that killed writers left beside the files of the state directory are
+// removed (see VoFile_SweepTemporaries): one read of the small folder, at every save that
+// writes, under the directory's lock.
+void SweepStateTemporaries(const std::string& dir);
 
 // A line on the debug channel, marked as the simulator's, at a trace level of the program's
 // DebugMode (1 errors, 2 warnings, 3 traces): written only when that level is in force
@@ -360,7 +402,7 @@ class World {
   bool LoadScenarioFile(const std::string& path);
   // source names the scenario in the lines about its unknown keys (its file, or "text").
   bool LoadScenarioText(const std::string& text, const std::string& source = "text");
-  int LoadState();  // 1 read, 2 none, 0 corrupt
+  int LoadState();  // 1 read, 2 none, 0 damaged (lines or the whole file set aside)
   // Writes the stored state; a state that the file already holds, as this process last
   // read or wrote it, is not written again (the programs store unchanged settings at start
   // and from their timers).
@@ -381,6 +423,29 @@ class World {
   void ReportStateFailure(const std::string& text);
   void ForgetStateReport();
   bool stateFailureReported = false;
+  // A text for the user in a message box, shown from the message loop (not inside the export
+  // at work, which holds the world's lock); texts given meanwhile follow one another.
+  void TellUser(const std::string& text);
+  // The damaged lines of the stored file at path are set aside: under the state directory's
+  // lock the file is read again and checked (check lists its damaged lines), those lines are
+  // appended to "<path>.bad" (else the next free set-aside name) and taken out of the file,
+  // and the user is told once which entries (of what, in words) were set aside and where
+  // they were kept.  text receives the file's text as it is then; false when it could not be
+  // read.  Lines this process set aside before are not kept or told again.
+  bool SetAsideDamaged(const std::string& path, const std::string& what,
+                       const std::function<DamagedLines(const std::string&)>& check, std::string& text,
+                       size_t maxBytes);
+  std::vector<std::string> setAsideSeen;
+  // The state a save refused (see StoreChange) goes back to: the state last stored, or held
+  // when storing failed otherwise.
+  std::string heldText;
+  // The last save was refused because the state would pass the size the reader takes
+  // (kMaxWorldFile): nothing was written and the change went back.
+  bool sizeRefused = false;
+  // Stores a change: false only when it was refused for its size (the change went back and
+  // the caller reports the failure); a state directory that cannot be used is reported to
+  // the user and the change lives on in the process, as SaveState does.
+  bool StoreChange() { return SaveState() || !sizeRefused; }
   void SetError(const std::string& e);
 
   // Call log and failures.  The log of export calls serves the tests: it is kept in a test

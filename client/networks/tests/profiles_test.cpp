@@ -1,5 +1,6 @@
 // The profile list window: listing and marking, default names, Add and saving with renames,
 // Delete, Export and Import, and activation with its single-sign-on calls.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,6 +192,30 @@ TEST_F(ProfilesTest, RefusedWriteIsReported) {
   EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
   EXPECT_TRUE(DebugSaw("VOWL_WriteProfile(Default) failed"));
   EXPECT_TRUE(Names().empty());
+}
+
+// A library whose store cannot take another profile without passing the size it reads back
+// refuses the write: the editor says the profile was not stored, and the file stays as it was.
+TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
+  StartProfiles();
+  const std::string path = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
+  {
+    // Another library's entry fills the file to within a profile of the limit (16 MiB).
+    std::ofstream f(path, std::ios::app);
+    f << "Filler=" << std::string((16u << 20) - 16000, 'A') << "\n";
+  }
+  ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 1);
+  auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = read();
+  FormProfile->BtnProfileAddClick(nullptr);
+  FormProfileEdit->m_strSSID = "CorvaneOpen";
+  FormProfileEdit->FinishProfile();
+  EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(read(), before);
 }
 
 // Export writes the selected profile; importing it while it exists is refused with a

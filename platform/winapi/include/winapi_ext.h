@@ -179,6 +179,14 @@ const char* VoFile_RefusalText(int err);
 #define VOFILE_FORCE_MODE 2u
 #define VOFILE_NOT_DURABLE 4u
 BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, DWORD mode, DWORD flags);
+// Writers killed between the two steps leave their temporary file behind; VoFile_WriteAtomic
+// removes those of its own target (at most once every VOFILE_STALE_SECONDS a process), and
+// VoFile_SweepTemporaries those of the named targets (plain names) in dir.  Only the user's
+// own regular files untouched for minAgeSeconds are removed (no live writer still owns them);
+// a link or another user's file is left alone, and dir is not followed when it is a link.
+// The number removed.
+#define VOFILE_STALE_SECONDS 300u
+int VoFile_SweepTemporaries(LPCSTR dir, const LPCSTR* names, size_t count, DWORD minAgeSeconds);
 // Appends to path, made with modeIfNew when missing.  A link, anything but a regular file,
 // and a file another user owns are refused (FALSE, errno set) and left alone.
 BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 namespace vo {
 
@@ -146,6 +147,64 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+namespace {
+
+bool IsTemporaryOf(const char* name, const std::string& base) {
+  // ".<base>.XXXXXX": the six characters mkostemp puts in, letters and digits.
+  const size_t n = strlen(name);
+  if (n != base.size() + 8 || name[0] != '.' || name[base.size() + 1] != '.') return false;
+  if (memcmp(name + 1, base.data(), base.size()) != 0) return false;
+  for (size_t i = base.size() + 2; i < n; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// When each target's folder was last swept by this process (real monotonic seconds).
+std::mutex g_sweptMutex;
+std::map<std::string, int64_t>& Swept() {
+  static auto* m = new std::map<std::string, int64_t>;
+  return *m;
+}
+
+int64_t MonotonicSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec;
+}
+
+}  // namespace
+
+int SweepStaleTemporaries(const std::string& dir, const std::vector<std::string>& bases, int64_t minAgeSeconds) {
+  // The folder itself is not followed when it is a link; every name is looked at and removed
+  // relative to it, so a name replaced by a link meanwhile is removed as the link, never
+  // followed.
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  DIR* d = fdopendir(dfd);
+  if (!d) {
+    close(dfd);
+    return 0;
+  }
+  const time_t now = time(nullptr);
+  int removed = 0;
+  while (struct dirent* e = readdir(d)) {
+    if (e->d_name[0] != '.') continue;
+    bool ours = false;
+    for (const std::string& b : bases) ours = ours || (!b.empty() && IsTemporaryOf(e->d_name, b));
+    if (!ours) continue;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Only the user's own plain files, and only when no writer can still be at work on them.
+    if (!S_ISREG(st.st_mode) || st.st_uid != OwnerUid() || st.st_nlink != 1) continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    if (unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+  }
+  closedir(d);
+  return removed;
+}
+
 bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int modeIfNew, bool durable,
                      unsigned flags) {
   std::string path = pathIn;
@@ -157,6 +216,18 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Temporaries that writers killed before their rename left beside the target go first:
+  // once a process per target and stale age, so a burst of writes reads the folder once.
+  {
+    const int64_t now = MonotonicSeconds();
+    std::unique_lock<std::mutex> lk(g_sweptMutex);
+    auto [it, fresh] = Swept().emplace(path, now);
+    if (fresh || now - it->second >= kStaleTemporarySeconds) {
+      it->second = now;
+      lk.unlock();
+      SweepStaleTemporaries(dir, {base}, kStaleTemporarySeconds);
+    }
+  }
   // A name of its own, made exclusively beside the target (never a link someone planted).
   std::string tmpl = Join(dir, "." + base + ".XXXXXX");
   std::vector<char> t(tmpl.begin(), tmpl.end());
@@ -789,6 +860,14 @@ VO_EXTERN_C BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, 
                          !(flags & VOFILE_NOT_DURABLE), f)
              ? TRUE
              : FALSE;
+}
+
+VO_EXTERN_C int VoFile_SweepTemporaries(LPCSTR dir, const LPCSTR* names, size_t count, DWORD minAgeSeconds) {
+  if (!dir || !*dir || (!names && count)) return 0;
+  std::vector<std::string> bases;
+  for (size_t i = 0; i < count; ++i)
+    if (names[i] && *names[i] && !strchr(names[i], '/')) bases.emplace_back(names[i]);
+  return SweepStaleTemporaries(dir, bases, static_cast<int64_t>(minAgeSeconds));
 }
 
 VO_EXTERN_C BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew) {

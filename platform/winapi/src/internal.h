@@ -150,6 +150,11 @@ void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
 enum : unsigned { kReplaceLink = 1, kForceMode = 2 };
 bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true,
                      unsigned flags = 0);
+// Removes the temporaries of the atomic writer (".<base>.XXXXXX") of the given targets in dir
+// that are the user's own regular files, untouched for minAgeSeconds or more; links and
+// other users' files are left alone.  The number removed.
+constexpr int64_t kStaleTemporarySeconds = VOFILE_STALE_SECONDS;
+int SweepStaleTemporaries(const std::string& dir, const std::vector<std::string>& bases, int64_t minAgeSeconds);
 // Opens a file to append to: made with modeIfNew when missing; a link, anything but a
 // regular file, or a file of another user is refused (-1, errno set).
 int OpenForAppend(const std::string& path, int modeIfNew);

@@ -1,5 +1,6 @@
 // Modules, starting programs, and the registry and service stand-in.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -536,6 +537,58 @@ TEST_F(Store, WritesAndAppendsFollowNoPlantedLink) {
   struct stat st;
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Temporaries left by writers killed before their rename are removed once they are stale;
+// a fresh one (a live writer's), a link, a folder, another user's file and other names stay.
+TEST_F(Store, StaleTemporariesOfKilledWritersAreSwept) {
+  const std::string target = dir + "/data.state";
+  auto make = [&](const std::string& name, int ageSeconds) {
+    const std::string p = dir + "/" + name;
+    { std::ofstream(p) << "half written"; }
+    const struct timespec t[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+    utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW);
+    return p;
+  };
+  const int hour = 3600;
+  const std::string stale = make(".data.state.Ab12Cd", hour);
+  const std::string fresh = make(".data.state.Xy34Zw", 5);
+  const std::string otherName = make(".data.statex.Ab12Cd", hour);
+  const std::string notOurs = make(".data.state.bak", hour);
+  const std::string victim = make("victim.txt", hour);
+  const std::string link = dir + "/.data.state.Lk56Mn";
+  ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+  const std::string folder = dir + "/.data.state.Dr78Er";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const struct timespec old[2] = {{time(nullptr) - hour, 0}, {time(nullptr) - hour, 0}};
+  utimensat(AT_FDCWD, folder.c_str(), old, 0);
+  utimensat(AT_FDCWD, link.c_str(), old, AT_SYMLINK_NOFOLLOW);
+  struct stat st;
+  auto exists = [&](const std::string& p) { return lstat(p.c_str(), &st) == 0; };
+
+  // Another user's stale temporary is not touched (the owner check, as the user sees it).
+  const char* names[] = {"data.state"};
+  VoFile_SetOwnerForTests(static_cast<long>(getuid()) + 1);
+  EXPECT_EQ(VoFile_SweepTemporaries(dir.c_str(), names, 1, VOFILE_STALE_SECONDS), 0);
+  VoFile_SetOwnerForTests(-1);
+  EXPECT_TRUE(exists(stale));
+
+  // The writer sweeps its own target's stale temporaries when it writes.
+  ASSERT_TRUE(VoFile_WriteAtomic(target.c_str(), "x", 1, 0600, VOFILE_NOT_DURABLE));
+  EXPECT_FALSE(exists(stale));
+  for (const std::string& p : {fresh, otherName, notOurs, link, folder, victim}) EXPECT_TRUE(exists(p)) << p;
+  std::ifstream v(victim);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(v)), std::istreambuf_iterator<char>()), "half written");
+
+  // A folder given as a link is not followed.
+  const std::string again = make(".data.state.Qq11Rr", hour);
+  const std::string dirLink = dir + "-link";
+  ASSERT_EQ(symlink(dir.c_str(), dirLink.c_str()), 0);
+  EXPECT_EQ(VoFile_SweepTemporaries(dirLink.c_str(), names, 1, VOFILE_STALE_SECONDS), 0);
+  EXPECT_TRUE(exists(again));
+  EXPECT_EQ(VoFile_SweepTemporaries(dir.c_str(), names, 1, VOFILE_STALE_SECONDS), 1);
+  EXPECT_FALSE(exists(again));
+  unlink(dirLink.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// Reading the WAPI certificate store from the state directory: a damaged line is set aside
+// alone (the world keeps it beside the store and tells the user), a file that cannot be read
+// at all is set aside whole.  Apart from the store's parser, so that the parser builds alone.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "wapicerts.h"
+#include "winapi_ext.h"
+#include "world.h"
+
+namespace vosim {
+
+int WapiCerts::Load() {
+  entries.clear();
+  nextId = 1;
+  error.clear();
+  const std::string path = Path();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return 2;
+  std::vector<Entry> got;
+  uint32_t next = 0;
+  std::string text, why;
+  World& w = World::Get();
+  if (!VoFile_ReadRegular(path.c_str(), kMaxStoreBytes, &text, &why)) {
+    // Not a file that can be read at all: kept whole for the user; never overwritten.
+    const std::string bad = SetAsideName(path);
+    if (rename(path.c_str(), bad.c_str()) != 0) {
+      error = "certificate store " + path + " cannot be read (" + why + ") nor set aside: " + strerror(errno);
+      w.TellUser("The WAPI certificates of the simulated adapter cannot be read (" + why + ").");
+      return 0;
+    }
+    error = "certificate store " + path + " cannot be read (" + why + "); the store is empty, the file was kept as " +
+            bad;
+    w.TellUser("The WAPI certificates of the simulated adapter could not be read (" + why +
+               "); the store starts empty. The file was kept as " + bad + ".");
+    return 0;
+  }
+  DamagedLines damaged;
+  Read(text, got, next, damaged);
+  int result = 1;
+  if (!damaged.empty()) {
+    // A damaged line costs itself alone: set aside beside the store and taken out of it.
+    error = "certificate store " + path + " has damaged entries: " + DamagedEntriesText(damaged);
+    auto check = [](const std::string& t) {
+      std::vector<Entry> e;
+      uint32_t n = 0;
+      DamagedLines d;
+      Read(t, e, n, d);
+      return d;
+    };
+    w.SetAsideDamaged(path, "WAPI certificates", check, text, kMaxStoreBytes);
+    damaged.clear();
+    Read(text, got, next, damaged);
+    result = 0;
+  }
+  entries = std::move(got);
+  // Keys stay unique: the next one is past every key in use.
+  uint32_t highest = 0;
+  for (const Entry& en : entries) {
+    highest = std::max({highest, en.user.id, en.as.id});
+    for (const Held& h : en.extra) highest = std::max(highest, h.id);
+  }
+  nextId = std::max(next, highest + 1);
+  if (nextId == 0) nextId = 1;
+  return result;
+}
+
+}  // namespace vosim
