@@ -19,6 +19,14 @@ void Estimate(const TFont* f, const String& text, int& w, int& h) {
   w = chars * charW;
   h = fh + 2;
 }
+// The height of text wrapped within wrapWidth pixels.
+int EstimateWrappedHeight(const TFont* f, const String& text, int wrapWidth) {
+  int w, h;
+  if (IVclView* v = VclView())
+    if (v->MeasureWrappedText(f, text, wrapWidth, w, h)) return h;
+  Estimate(f, text, w, h);
+  return h * std::max(1, (w + wrapWidth - 1) / std::max(1, wrapWidth));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -84,6 +92,8 @@ bool TLabel::MayWait() const {
   // Measuring now would be seen: by OnResize, by an auto-sized parent that fits itself
   // around its controls, or by the view that shows the label.
   if (OnResize || ParentFitsControls()) return false;
+  // A wrapped label that may have no width of its own takes its parent's room as it is now.
+  if (wordWrap_ && (width_ <= 0 || sizePending_)) return false;
   IVclView* v = VclView();
   return !(v && v->Presents(const_cast<TLabel*>(this)));
 }
@@ -117,15 +127,22 @@ void TLabel::AdjustSize() {
   MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, true);
 }
 void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, bool events) {
+  // A wrapped label keeps its width and grows downwards.  One without a width of its own
+  // (measured while it had no text) wraps within its parent, from its left edge to the
+  // parent's right.
+  int wrapWidth = width_;
+  if (wordWrap && wrapWidth <= 0 && parent_) wrapWidth = std::max(0, parent_->GetClientWidth() - left_);
+  if (wordWrap && wrapWidth > 0) {
+    const int h = EstimateWrappedHeight(font, t.empty() ? String(" ") : t, wrapWidth);
+    if (events) SetBounds(left_, top_, wrapWidth, h);
+    else StoreBounds(left_, top_, wrapWidth, h, false);
+    return;
+  }
   int w, h;
   Estimate(font, t.empty() ? String(" ") : t, w, h);
   if (t.empty()) w = 0;
   int l = left_, bw = w, bh = h;
-  if (wordWrap && width_ > 0) {
-    int lines = std::max(1, (w + width_ - 1) / std::max(1, width_));
-    bw = width_;
-    bh = h * lines;
-  } else if (alignment == taRightJustify) {
+  if (alignment == taRightJustify) {
     l = left_ + width_ - w;
   } else if (alignment == taCenter) {
     l = left_ + (width_ - w) / 2;
