@@ -92,8 +92,11 @@ bool TLabel::MayWait() const {
   // Measuring now would be seen: by OnResize, by an auto-sized parent that fits itself
   // around its controls, or by the view that shows the label.
   if (OnResize || ParentFitsControls()) return false;
-  // A wrapped label that may have no width of its own takes its parent's room as it is now.
-  if (wordWrap_ && (width_ <= 0 || sizePending_)) return false;
+  // A wrapped measurement may take the room right of the left edge: the edge must be known,
+  // so every measurement owed before it keeps the left edge (is left-justified).
+  if (wordWrap_)
+    for (const SizeRequest& r : sizeRequests_)
+      if (r.alignment != taLeftJustify) return false;
   IVclView* v = VclView();
   return !(v && v->Presents(const_cast<TLabel*>(this)));
 }
@@ -118,20 +121,21 @@ void TLabel::AdjustSize() {
       while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
     }
     sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
-                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_});
+                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0});
     sizePending_ = true;
     TLabelSizeQueue::Add(this);
     return;
   }
   SettleSize();
-  MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, true);
+  MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0, true);
 }
-void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, bool events) {
+int TLabel::WrapRoom() const { return parent_ ? std::max(0, parent_->GetClientWidth() - left_) : 0; }
+void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, int wrapRoom,
+                        bool events) {
   // A wrapped label keeps its width and grows downwards.  One without a width of its own
   // (measured while it had no text) wraps within its parent, from its left edge to the
-  // parent's right.
-  int wrapWidth = width_;
-  if (wordWrap && wrapWidth <= 0 && parent_) wrapWidth = std::max(0, parent_->GetClientWidth() - left_);
+  // parent's right, as they were when the measurement was asked for.
+  const int wrapWidth = width_ > 0 ? width_ : wrapRoom;
   if (wordWrap && wrapWidth > 0) {
     const int h = EstimateWrappedHeight(font, t.empty() ? String(" ") : t, wrapWidth);
     if (events) SetBounds(left_, top_, wrapWidth, h);
@@ -164,7 +168,7 @@ void TLabel::MeasurePendingSize() {
     f.SetStyle(r.fontStyle);
     f.SetCharset(r.fontCharset);
     f.SetPitch(r.fontPitch);
-    MeasureNow(&f, r.text, r.alignment, r.wordWrap, false);
+    MeasureNow(&f, r.text, r.alignment, r.wordWrap, r.wrapRoom, false);
   }
 }
 bool TLabel::MoveWithSizeOwed(bool horizontal, int v) {
