@@ -194,6 +194,8 @@ void TFrameConfigAPCountryRegion::OnEnterPage() {
   }
   SelectData(cbBox24G, wz.m_nCountryRegion);
   SelectData(cbBox5G, wz.m_nCountryRegionABand);
+  // The 5 GHz region texts are long: the list drops down wider than the box.
+  cbBox5G->Perform(CB_SETDROPPEDWIDTH, 660, 0);
   cbBoxChannel->Clear();
   QueryChannels();
   FillChannelBox();

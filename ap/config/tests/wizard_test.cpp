@@ -148,6 +148,8 @@ TEST_F(ApWizard, RegionsChannelsAndTheFortyMegahertzBox) {
   EXPECT_EQ(Items(p->cbBox24G),
             (std::vector<std::string>{"0: CH1-11", "1: CH1-13", "2: CH10-11", "3: CH10-13", "30: CH1, 6, 11"}));
   EXPECT_EQ(Items(p->cbBox5G).size(), 18u);  // model 5: 17 standard texts and the custom one
+  EXPECT_EQ(p->cbBox5G->Perform(CB_GETDROPPEDWIDTH, 0, 0), 660) << "the long 5 GHz texts drop down wide";
+  EXPECT_EQ(p->cbBox5G->GetDropDownCount(), 20);
   // Side band 0 with 40 MHz stored: the band edges are not offered.
   EXPECT_EQ(Items(p->cbBoxChannel).front(), "2");
   EXPECT_EQ(Items(p->cbBoxChannel).back(), "10");

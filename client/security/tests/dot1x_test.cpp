@@ -348,6 +348,8 @@ TEST_F(Dot1xTest, PersistentConnectionRuleFollowsAuthenticationAndTheCertificate
   EXPECT_FALSE(sso->chBoxEnablePersistentConnection->GetEnabled());
   EXPECT_FALSE(sso->chBoxEnableSSO->GetChecked());
   EXPECT_EQ(sso->lblWarnMsg->GetText(), "key locked");
+  EXPECT_EQ(sso->lblWarnMsg->GetLeft() + sso->lblWarnMsg->GetWidth(), sso->panelWarnMsg->GetClientWidth())
+      << "the warning wraps within its panel";
 
   sim.SetOSCode(12);
   E()->m_nAuthMode = AUTH_PAGE_WPA2PSK;

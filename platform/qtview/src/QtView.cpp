@@ -803,7 +803,14 @@ bool View::FolderDialog(const String& caption, String& dir) {
   return true;
 }
 
-bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
+bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) { return Measure(f, text, 0, w, h); }
+
+bool View::MeasureWrappedText(const TFont* f, const String& text, int wrapWidth, int& w, int& h) {
+  return wrapWidth > 0 && Measure(f, text, wrapWidth, w, h);
+}
+
+// Text on one line (wrapWidth 0), or broken at words as a wrapped label draws it.
+bool View::Measure(const TFont* f, const String& text, int wrapWidth, int& w, int& h) {
   // The key holds all that ToQFont takes from the font.
   std::string key = f->GetName();
   key += '\n';
@@ -811,6 +818,8 @@ bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
   key += '\n';
   const TFontStyles st = f->GetStyle();
   for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) key += st.Contains(s) ? '1' : '0';
+  key += '\n';
+  if (wrapWidth > 0) key += std::to_string(wrapWidth);
   key += '\n';
   key += text;
   if (auto it = measured_.find(key); it != measured_.end()) {
@@ -822,7 +831,9 @@ bool View::MeasureText(const TFont* f, const String& text, int& w, int& h) {
   QFontMetrics fm(ToQFont(f));
   QString t = ToQString(text);
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, t);
+  const QRect r = wrapWidth > 0
+                      ? fm.boundingRect(QRect(0, 0, wrapWidth, 100000), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, t)
+                      : fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, t);
   w = r.width();
   h = std::max(r.height(), fm.height());
   if (measured_.size() >= 4096) measured_.clear();

@@ -248,6 +248,7 @@ class View : public IVclView {
   bool FileDialog(TOpenDialog* Dialog) override;
   bool FolderDialog(const String& Caption, String& Directory) override;
   bool MeasureText(const TFont* Font, const String& Text, int& Width, int& Height) override;
+  bool MeasureWrappedText(const TFont* Font, const String& Text, int WrapWidth, int& Width, int& Height) override;
   bool ScreenSize(int& Width, int& Height) override;
   bool WorkArea(TRect& Area) override;
   // The model reports to another view now: every window lets go of its form (the view would
@@ -301,9 +302,10 @@ class View : public IVclView {
   bool trayAsking_ = false;
   QObject* trayCtx_ = nullptr;
   std::map<TForm*, QPointer<QMessageBox>> boxes_;
-  // Texts measured so far, by font (name, height, style) and text: labels sized
+  // Texts measured so far, by font (name, height, style), wrap width and text: labels sized
   // automatically are measured again at each step of their set-up.
   std::map<std::string, std::pair<int, int>> measured_;
+  bool Measure(const TFont* Font, const String& Text, int WrapWidth, int& Width, int& Height);
   std::unique_ptr<Loop> loop_;
 };
 

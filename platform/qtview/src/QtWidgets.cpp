@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -907,7 +908,7 @@ class ComboWidget : public Presenter<QComboBox> {
       });
       inPopup_ = false;
     }
-    if (control_) QComboBox::showPopup();
+    if (control_) openPopup();
   }
   // Each item as the closed drop-down shows it when chosen.
   std::vector<Caption> shownCaptions() override {
@@ -956,7 +957,7 @@ class ComboWidget : public Presenter<QComboBox> {
       setMaxVisibleItems(std::max(1, cb->GetDropDownCount()));
       if (!inPopup_) {
         inPopup_ = true;
-        if (cb->GetDroppedDown() && !view()->isVisible()) QComboBox::showPopup();
+        if (cb->GetDroppedDown() && !view()->isVisible()) openPopup();
         if (!cb->GetDroppedDown() && view()->isVisible()) QComboBox::hidePopup();
         inPopup_ = false;
       }
@@ -996,6 +997,23 @@ class ComboWidget : public Presenter<QComboBox> {
   bool KeyConsumed(char16_t ch) override {
     if (ch == 13 || ch == 27) return false;
     return ch != ' ' || isEditable();
+  }
+
+  // Drops the list down, at least as wide as the model's dropped width: from the box's left
+  // edge to the right, moved left where the screen ends.
+  void openPopup() {
+    QComboBox::showPopup();
+    TComboBox* cb = combo();
+    QWidget* list = view()->window();
+    if (!cb || list == this || !list->isVisible() || cb->GetDroppedWidth() <= list->width()) return;
+    QRect g = list->geometry();
+    g.setWidth(cb->GetDroppedWidth());
+    if (const QScreen* s = list->screen()) {
+      const QRect room = s->availableGeometry();
+      if (g.right() > room.right()) g.moveRight(room.right());
+      if (g.left() < room.left()) g.moveLeft(room.left());
+    }
+    list->setGeometry(g);
   }
 
  private:
@@ -1077,6 +1095,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
   ListViewWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setSectionsClickable(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1090,7 +1109,8 @@ class ListViewWidget : public Presenter<QTableWidget> {
   }
   TListView* listView() const { return static_cast<TListView*>(control_); }
   bool forwardsMouse() const override { return false; }
-  // The column headers, each in its column less the header's margins.
+  // The column headers, each in its column less the header's margins, where its alignment
+  // puts it.
   std::vector<Caption> shownCaptions() override {
     std::vector<Caption> out;
     if (!horizontalHeader()->isVisibleTo(this) && !(listView() && listView()->GetShowColumnHeaders())) return out;
@@ -1100,8 +1120,12 @@ class ListViewWidget : public Presenter<QTableWidget> {
       const QTableWidgetItem* h = horizontalHeaderItem(i);
       if (!h || h->text().isEmpty()) continue;
       const QRect room(margin, 0, std::max(0, columnWidth(i) - 2 * margin), fm.height());
-      out.push_back({h->text(), QRect(margin, 0, fm.horizontalAdvance(h->text()), fm.height()), room,
-                     QStringLiteral("column %1").arg(i)});
+      const int w = fm.horizontalAdvance(h->text());
+      const int align = h->textAlignment();
+      const int x = (align & Qt::AlignRight) ? room.right() + 1 - w
+                    : (align & Qt::AlignHCenter) ? room.left() + (room.width() - w) / 2
+                                                 : room.left();
+      out.push_back({h->text(), QRect(x, 0, w, fm.height()), room, QStringLiteral("column %1").arg(i)});
     }
     return out;
   }
@@ -1238,8 +1262,17 @@ class ListViewWidget : public Presenter<QTableWidget> {
       QStringList headers;
       for (const String& c : captions) headers << ToQString(c);
       setHorizontalHeaderLabels(headers);
+      headerAligns_.clear();
     }
     captions_ = std::move(captions);
+    // A heading stands where its column's alignment puts the cells (left by default), not
+    // in the middle of its column.
+    std::vector<Qt::Alignment> headerAligns(aligns.begin(), aligns.begin() + ncols);
+    if (headerAligns != headerAligns_) {
+      for (int i = 0; i < ncols; ++i)
+        if (QTableWidgetItem* h = horizontalHeaderItem(i)) h->setTextAlignment(headerAligns[static_cast<size_t>(i)]);
+      headerAligns_ = std::move(headerAligns);
+    }
     if (images && iconSize() != QSize(images->GetWidth(), images->GetHeight()))
       setIconSize(QSize(images->GetWidth(), images->GetHeight()));
     const int rowHeight = std::max(fontMetrics().height() + 4, images ? images->GetHeight() + 2 : 0);
@@ -1294,19 +1327,32 @@ class ListViewWidget : public Presenter<QTableWidget> {
     TListItems* items = lv->GetItems();
     const int n = std::min(items->GetCount(), rowCount());
     int focus = -1;
-    bool same = true;
+    // The rows whose selection changes.  The selection model is silent here, so that a
+    // selection set from code neither scrolls the list nor comes back as the user's; the
+    // table then repaints only what it is told: these rows, and the focus frame's old and
+    // new rows.
+    std::vector<int> changed;
     for (int r = 0; r < rowCount(); ++r) {
       const bool want = r < n && items->GetItem(r)->GetSelected();
       if (want && focus < 0) focus = r;
-      if (same && want != selectionModel()->isRowSelected(r, QModelIndex())) same = false;
+      if (want != selectionModel()->isRowSelected(r, QModelIndex())) changed.push_back(r);
     }
-    if (!same) {
+    if (!changed.empty()) {
       clearSelection();
       for (int r = 0; r < n; ++r)
         if (items->GetItem(r)->GetSelected())
           selectionModel()->select(model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    if (focus >= 0 && currentRow() != focus) setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
+    if (focus >= 0 && currentRow() != focus) {
+      changed.push_back(currentRow());  // its focus frame goes
+      setCurrentCell(focus, 0, QItemSelectionModel::NoUpdate);
+      changed.push_back(focus);
+    }
+    for (int r : changed) repaintRow(r);
+  }
+  void repaintRow(int r) {
+    if (r < 0 || r >= rowCount()) return;
+    viewport()->update(QRect(0, rowViewportPosition(r), viewport()->width(), rowHeight(r)));
   }
   // Changes of the rows are taken over once the model's handler has returned (or at once
   // when the selection changes): a list emptied and filled again row by row, without
@@ -1326,6 +1372,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
   std::vector<std::vector<Shown>> shown_;
   bool rowsPending_ = false;
   std::vector<String> captions_;
+  std::vector<Qt::Alignment> headerAligns_;
   std::vector<int> widths_;
   TImageList* iconList_ = nullptr;
   unsigned iconChanges_ = 0;

@@ -615,8 +615,13 @@ class TLabel : public TGraphicControl {
     TFontPitch fontPitch;
     TAlignment alignment;
     bool wordWrap;
+    int wrapRoom;  // see WrapRoom
   };
-  void MeasureNow(const TFont* Font, const String& Text, TAlignment Alignment, bool WordWrap, bool Events);
+  // The width a wrapped label without a width of its own wraps within: from its left edge to
+  // its parent's right (0: no parent).
+  int WrapRoom() const;
+  void MeasureNow(const TFont* Font, const String& Text, TAlignment Alignment, bool WordWrap, int WrapRoom,
+                  bool Events);
   bool MayWait() const;
   std::vector<SizeRequest> sizeRequests_;
   int queueIndex_ = -1;

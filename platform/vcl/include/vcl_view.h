@@ -55,6 +55,11 @@ class IVclView {
   virtual bool FolderDialog(const String& Caption, String& Directory) { return false; }
   // Text measurement for automatic sizes; false uses the model's estimate.
   virtual bool MeasureText(const TFont* Font, const String& Text, int& Width, int& Height) { return false; }
+  // The same for text broken at words into lines of at most WrapWidth pixels: the widest
+  // line and the height of all lines.  False: the model estimates the lines from MeasureText.
+  virtual bool MeasureWrappedText(const TFont* Font, const String& Text, int WrapWidth, int& Width, int& Height) {
+    return false;
+  }
   // Screen and work area; false uses the model's defaults (1920 x 1080, work area 1920 x 1040).
   virtual bool ScreenSize(int& Width, int& Height) { return false; }
   virtual bool WorkArea(TRect& Area) { return false; }

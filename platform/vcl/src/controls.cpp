@@ -19,6 +19,14 @@ void Estimate(const TFont* f, const String& text, int& w, int& h) {
   w = chars * charW;
   h = fh + 2;
 }
+// The height of text wrapped within wrapWidth pixels.
+int EstimateWrappedHeight(const TFont* f, const String& text, int wrapWidth) {
+  int w, h;
+  if (IVclView* v = VclView())
+    if (v->MeasureWrappedText(f, text, wrapWidth, w, h)) return h;
+  Estimate(f, text, w, h);
+  return h * std::max(1, (w + wrapWidth - 1) / std::max(1, wrapWidth));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -84,6 +92,11 @@ bool TLabel::MayWait() const {
   // Measuring now would be seen: by OnResize, by an auto-sized parent that fits itself
   // around its controls, or by the view that shows the label.
   if (OnResize || ParentFitsControls()) return false;
+  // A wrapped measurement may take the room right of the left edge: the edge must be known,
+  // so every measurement owed before it keeps the left edge (is left-justified).
+  if (wordWrap_)
+    for (const SizeRequest& r : sizeRequests_)
+      if (r.alignment != taLeftJustify) return false;
   IVclView* v = VclView();
   return !(v && v->Presents(const_cast<TLabel*>(this)));
 }
@@ -108,24 +121,32 @@ void TLabel::AdjustSize() {
       while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
     }
     sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
-                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_});
+                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0});
     sizePending_ = true;
     TLabelSizeQueue::Add(this);
     return;
   }
   SettleSize();
-  MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, true);
+  MeasureNow(GetFont(), DisplayText(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0, true);
 }
-void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, bool events) {
+int TLabel::WrapRoom() const { return parent_ ? std::max(0, parent_->GetClientWidth() - left_) : 0; }
+void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment, bool wordWrap, int wrapRoom,
+                        bool events) {
+  // A wrapped label keeps its width and grows downwards.  One without a width of its own
+  // (measured while it had no text) wraps within its parent, from its left edge to the
+  // parent's right, as they were when the measurement was asked for.
+  const int wrapWidth = width_ > 0 ? width_ : wrapRoom;
+  if (wordWrap && wrapWidth > 0) {
+    const int h = EstimateWrappedHeight(font, t.empty() ? String(" ") : t, wrapWidth);
+    if (events) SetBounds(left_, top_, wrapWidth, h);
+    else StoreBounds(left_, top_, wrapWidth, h, false);
+    return;
+  }
   int w, h;
   Estimate(font, t.empty() ? String(" ") : t, w, h);
   if (t.empty()) w = 0;
   int l = left_, bw = w, bh = h;
-  if (wordWrap && width_ > 0) {
-    int lines = std::max(1, (w + width_ - 1) / std::max(1, width_));
-    bw = width_;
-    bh = h * lines;
-  } else if (alignment == taRightJustify) {
+  if (alignment == taRightJustify) {
     l = left_ + width_ - w;
   } else if (alignment == taCenter) {
     l = left_ + (width_ - w) / 2;
@@ -147,7 +168,7 @@ void TLabel::MeasurePendingSize() {
     f.SetStyle(r.fontStyle);
     f.SetCharset(r.fontCharset);
     f.SetPitch(r.fontPitch);
-    MeasureNow(&f, r.text, r.alignment, r.wordWrap, false);
+    MeasureNow(&f, r.text, r.alignment, r.wordWrap, r.wrapRoom, false);
   }
 }
 bool TLabel::MoveWithSizeOwed(bool horizontal, int v) {

@@ -106,6 +106,9 @@ TEST_F(LabelSizes, ReadersSeeWhatMeasuringAtEachChangeGives) {
       {"pWtrhuR", false},           // word wrap on the first width
       {"ptWuhwb", false},           // word wrap on the measured width, then off
       {"peWtuh", false},            // empty caption: no width, word wrap on zero width
+      {"peWxtu", false},            // wrapped in the parent's room, then moved
+      {"pexWtqu", false},           // moved first, wrapped, then onto another panel
+      {"peRWtuh", false},           // right-justified empty caption, then wrapped
       {"ptAhAu", false},            // accelerator shown, then not
       {"ptoBuhOr", false},          // automatic size off and on
       {"pRtBuh", false},            // bounds set while measurements are owed
@@ -198,6 +201,53 @@ TEST_F(LabelSizes, ALabelOfAFormNotShownIsMeasuredWhenFirstNeeded) {
   (void)d;
   delete first;
   delete second;
+}
+
+TEST_F(LabelSizes, AWrappedLabelWithoutAWidthWrapsWithinItsParent) {
+  TCountingView view;
+  VclSetView(&view);
+  auto* form = new TForm(nullptr);
+  auto* panel = new TPanel(form);
+  panel->Parent = form;
+  panel->SetBounds(0, 144, 400, 28);
+  auto make = [&](const char* text) {
+    auto* l = new TLabel(form);
+    l->Parent = panel;
+    l->Left = 24;
+    l->Top = 2;
+    l->Caption = text;
+    return l;
+  };
+  const std::string text(90, 'x');
+  const int em = std::abs(panel->Font->Height), charW = em / 2, line = em + 3;
+  ASSERT_GT(90 * charW, 376);
+  ASSERT_LT(90 * charW, 2 * 376);
+  // Made with no text, so no width: the parent's width less its left edge, grown downwards.
+  TLabel* warn = make("");
+  EXPECT_EQ(warn->Width, 0);
+  warn->WordWrap = true;
+  EXPECT_EQ(warn->Width, 376);
+  warn->Caption = text;
+  EXPECT_EQ(warn->BoundsRect, TRect(24, 2, 400, 2 + 2 * line));
+  warn->Caption = "";
+  EXPECT_EQ(warn->BoundsRect, TRect(24, 2, 400, 2 + line)) << "the width stays its own";
+  // A wrapped label with a width of its own keeps it; one that does not wrap grows sideways.
+  TLabel* sized = make("Wi-Fi");
+  sized->WordWrap = true;
+  sized->Caption = text;
+  EXPECT_EQ(sized->Width, 5 * charW);
+  EXPECT_EQ(sized->Height, line * ((90 + 4) / 5));
+  TLabel* plain = make("");
+  plain->Caption = text;
+  EXPECT_EQ(plain->BoundsRect, TRect(24, 2, 24 + 90 * charW, 2 + line));
+  // Without a parent there is no room to take: it stays as it was.
+  auto* loose = new TLabel(form);
+  loose->Caption = "a";
+  loose->Caption = "";
+  loose->WordWrap = true;
+  EXPECT_EQ(loose->Width, 0);
+  delete form;
+  VclSetView(nullptr);
 }
 
 }  // namespace
