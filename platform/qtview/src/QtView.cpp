@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -17,6 +16,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 
@@ -56,13 +57,29 @@ bool IsWindowsSansFace(const String& name) {
 namespace {
 // The face that stands in for the skins' sans faces: Liberation Sans, made to the widths of
 // the faces the windows were laid out for, when the desktop has it; otherwise DejaVu Sans,
-// which runs wider and is squeezed a little to keep texts inside their places.  Asked once
-// (the font warm-up asks first, on its own thread).
-bool HaveMetricFace() {
-  static const bool have = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
+// which runs wider and is squeezed a little to keep texts inside their places.
+bool HaveMetricFace() { return MetricFaceInstalled(); }
+}  // namespace
+
+bool MetricFaceInstalled() {
+  // Asked of the font configuration itself (the font warm-up asks first, on its own thread, as
+  // soon as the configuration is read): Qt's font database would be filled for the answer,
+  // and the first window built would wait for that.
+  static const bool have = [] {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = nullptr;
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans")))
+      fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
+  }();
   return have;
 }
-}  // namespace
 
 QFont ToQFont(const TFont* f) {
   QFont q;
