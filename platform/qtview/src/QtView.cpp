@@ -18,6 +18,10 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 
@@ -392,8 +396,50 @@ void View::ControlChanged(TControl* c, TViewChange what) {
   }
 }
 
+namespace {
+// Whether a mapping of /proc/self/maps is a font file or a cache file of the font
+// configuration: files the font library and the font configuration map read-only.
+bool IsFontFileMapping(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (!dot) return false;
+  for (const char* ext : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa", ".TTF", ".OTF"})
+    if (std::strcmp(dot, ext) == 0) return true;
+  return std::strstr(path, "/fontconfig/") != nullptr && std::strstr(path, ".cache-") != nullptr;
+}
+
+// Once the first window has been shown and drawn, the pages of the font files and of the
+// font configuration's caches that start-up read are given back to the kernel: the glyphs,
+// metrics and font matches the windows use are Qt's own copies by then, and what a later
+// text needs of the files is read from the page cache again.  Only read-only mappings of
+// these files are given back: never written, their pages read again are the same bytes.
+void GiveBackFontFilePages() {
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return;
+  char line[4096 + 128];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long begin = 0, end = 0;
+    char perms[8] = {};
+    // Read-only, privately or shared (the configuration's caches): never written.
+    if (std::sscanf(line, "%lx-%lx %7s", &begin, &end, perms) != 3 ||
+        (std::strcmp(perms, "r--p") != 0 && std::strcmp(perms, "r--s") != 0))
+      continue;
+    char* path = std::strchr(line, '/');
+    if (!path) continue;
+    if (char* nl = std::strchr(path, '\n')) *nl = '\0';
+    if (end > begin && IsFontFileMapping(path)) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+  std::fclose(maps);
+}
+}  // namespace
+
 void View::FormShown(TForm* f, bool modal) {
   AwaitFontWarmup();
+  // The first window shown: its texts are measured and drawn within the moment after.
+  static bool firstShown = false;
+  if (!firstShown && OnScreen()) {
+    firstShown = true;
+    QTimer::singleShot(250, qApp, [] { GiveBackFontFilePages(); });
+  }
   if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
     ShowMessageForm(mf);
     return;
