@@ -358,6 +358,10 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
     for (size_t i = 0; i < pics.size(); ++i)
         if (!placed[i]) placement.push_back(i);
     s << "__asm__(\n    \"  .section .rodata.vo_skin,\\\"a\\\",@progbits\\n\"\n";
+    // The block's bounds (VoBuiltinPicture::blockBegin, blockEnd): the program gives its whole
+    // pages back once it has decoded what it shows.
+    s << "    \"  .balign 16\\n  .globl " << sym << "block_begin\\n  .hidden " << sym << "block_begin\\n\"\n"
+      << "    \"" << sym << "block_begin:\\n\"\n";
     for (size_t k = 0; k < placement.size(); ++k) {
         const size_t i = placement[k];
         if (k == 0 && !block.offsets.empty()) {
@@ -371,6 +375,8 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
           << "    \"  .incbin \\\"" << escapeAsm(escapeAsm(file)) << "\\\"\\n\"\n"
           << "    \"" << sym << "end_" << i << ":\\n\"\n";
     }
+    s << "    \"  .globl " << sym << "block_end\\n  .hidden " << sym << "block_end\\n\"\n"
+      << "    \"" << sym << "block_end:\\n\"\n";
     s << "    \"  .balign 8\\n  .globl " << sym << "sizes_table\\n  .hidden " << sym << "sizes_table\\n\"\n"
          "    \"" << sym << "sizes_table:\\n\"\n";
     for (size_t i = 0; i < pics.size(); ++i)
@@ -378,6 +384,8 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
     s << "    \"  .previous\\n\");\n\n";
     s << "extern \"C\" const unsigned long " << sym << "sizes_table[" << pics.size() << "];\n";
     if (!block.offsets.empty()) s << "extern \"C\" const unsigned char " << sym << "pixels[];\n";
+    s << "extern \"C\" const unsigned char " << sym << "block_begin[];\n";
+    s << "extern \"C\" const unsigned char " << sym << "block_end[];\n";
     for (size_t i = 0; i < pics.size(); ++i) s << "extern \"C\" const unsigned char " << sym << "data_" << i << "[];\n";
     s << "\nnamespace {\nstruct Table {\n    VoBuiltinPicture pictures[" << pics.size() << "];\n    Table() {\n"
          "        static const char* const names[] = {\n";
@@ -408,7 +416,8 @@ int cmdEmbed(const std::string& arg, const std::string& picdir, const std::strin
     s << "        };\n        unsigned long firstSize = 0;\n"
          "        for (unsigned long i = 0; i < " << pics.size() << "; ++i) {\n"
          "            pictures[i] = VoBuiltinPicture{names[i], kinds[i], data[i], " << sym << "sizes_table[i],\n"
-         "                                           imageSizes + firstSize, imageCounts[i], pixels[i]};\n"
+         "                                           imageSizes + firstSize, imageCounts[i], pixels[i],\n"
+         "                                           " << sym << "block_begin, " << sym << "block_end};\n"
          "            firstSize += imageCounts[i];\n"
          "        }\n"
          "    }\n};\n}  // namespace\n\n"

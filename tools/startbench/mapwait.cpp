@@ -1,29 +1,40 @@
-// vo_mapwait: starts a program and prints, on one line, the time from starting it until the X
+// vo_mapwait: starts a program and prints, on one line, the time from its exec until the X
 // server maps its first top-level window, its resident memory once it has settled, and, when
 // asked, its wake-ups and processor use while it sits idle.  Then it ends the program.
 //
 //   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
 // Output: "map_ms=123.4 rss_kb=34567 wakeups_per_s=0.95 cpu_pct=0.0123 rss_end_kb=34570" (the
-// last three only with --idle; rss_end_kb is the resident memory at the end of the stretch).  Wake-ups are the voluntary context switches of all the program's threads:
-// each is one return to sleep after being woken.
+// last three only with --idle; rss_end_kb is the resident memory at the end of the stretch).
+// Wake-ups are the voluntary context switches of all the program's threads: each is one
+// return to sleep after being woken.
+//
+// The time is what the user waits for and nothing of the tool's own: the X connection is open
+// and the root window's structure events selected before the program is started; the child
+// takes the start time itself, just before its exec; and the tool then sleeps in one blocking
+// wait on the X connection and the child (no polling interval) and takes the time as soon as
+// the map event is read.  Where it may, the tool waits at a real-time priority so that a busy
+// machine does not delay its wake-up (the program starts with the ordinary one).
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -103,31 +114,66 @@ int main(int argc, char** argv) {
   uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
   free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the mask holds from here
+  fcntl(xcb_get_file_descriptor(c), F_SETFD, FD_CLOEXEC);  // not the program's
 
-  pid_t pid;
-  double start = NowMs();
-  if (posix_spawn(&pid, argv[i], nullptr, nullptr, argv + i, environ) != 0) {
-    fprintf(stderr, "vo_mapwait: cannot start %s\n", argv[i]);
+  // The start time lives in a page shared with the child, which writes it just before exec.
+  auto* startAt = static_cast<volatile double*>(
+      mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  if (startAt == MAP_FAILED) {
+    perror("vo_mapwait: mmap");
     return 1;
   }
+  *startAt = -1;
+  // Waiting at a real-time priority keeps the tool's wake-up out of the figure on a busy
+  // machine; the program must not inherit it (reset in the child), and without the right to
+  // it the tool waits as it is.
+  sched_param rt{};
+  rt.sched_priority = 1;
+  const bool realtime = sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &rt) == 0;
+  (void)realtime;
+
+  pid_t pid = fork();
+  if (pid < 0) {
+    perror("vo_mapwait: fork");
+    return 1;
+  }
+  if (pid == 0) {
+    *startAt = NowMs();
+    execv(argv[i], argv + i);
+    fprintf(stderr, "vo_mapwait: cannot start %s: %s\n", argv[i], strerror(errno));
+    _exit(127);
+  }
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   double mapped = -1;
-  struct pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
-  while (mapped < 0 && NowMs() - start < timeoutS * 1000.0) {
+  double deadline = NowMs() + timeoutS * 1000.0;
+  pollfd pfd[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {pidfd, POLLIN, 0}};
+  bool ended = false;
+  for (;;) {
     while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-      if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+      if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY && mapped < 0) {
         auto* m = reinterpret_cast<xcb_map_notify_event_t*>(ev);
-        if (m->event == root && !m->override_redirect && mapped < 0) mapped = NowMs();
+        if (m->event == root && !m->override_redirect) mapped = NowMs();
       }
       free(ev);
     }
-    if (mapped >= 0 || xcb_connection_has_error(c)) break;
-    int status;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      fprintf(stderr, "vo_mapwait: %s ended before showing a window\n", argv[i]);
-      return 1;
-    }
-    poll(&pfd, 1, 20);
+    // After the child's end, the events it caused before it were read just now.
+    if (mapped >= 0 || ended || xcb_connection_has_error(c)) break;
+    double left = deadline - NowMs();
+    if (left <= 0) break;
+    // Without a process descriptor, the child's end is noticed within 20 ms.
+    int wait = pidfd >= 0 ? static_cast<int>(left) + 1 : std::min(20, static_cast<int>(left) + 1);
+    if (poll(pfd, pidfd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) break;
+    ended = pidfd >= 0 ? (pfd[1].revents & POLLIN) != 0 : waitpid(pid, nullptr, WNOHANG) == pid;
   }
+  // Back to the ordinary priority for the rest (reading /proc, idling).
+  sched_param normal{};
+  sched_setscheduler(0, SCHED_OTHER, &normal);
+  if (ended && mapped < 0) {
+    fprintf(stderr, "vo_mapwait: %s ended before showing a window\n", argv[i]);
+    waitpid(pid, nullptr, 0);
+    return 1;
+  }
+  const double start = *startAt;
   int rc = 0;
   if (mapped < 0) {
     fprintf(stderr, "vo_mapwait: %s showed no window within %ld s\n", argv[i], timeoutS);
@@ -135,7 +181,7 @@ int main(int argc, char** argv) {
   } else {
     SleepMs(settleMs);
     long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
-    printf("map_ms=%.1f rss_kb=%ld", mapped - start, rss);
+    printf("map_ms=%.2f rss_kb=%ld", mapped - start, rss);
     if (idleS > 0) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);

@@ -60,6 +60,7 @@ void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin) 
     sizes.push_back(TGraphicSize{builtin.imageSizes[i].width, builtin.imageSizes[i].height});
   // The built-in bytes stay in the program for the whole run: they are not copied.  The
   // start-up JPEG pictures carry their decoded pixels too: copied when needed, not decoded.
+  VclSetBuiltinPictureBlock(builtin.blockBegin, builtin.blockEnd);
   picture->LoadFromStaticMemoryOnDemand(builtin.data, builtin.size, kind, sizes, builtin.pixels);
 }
 

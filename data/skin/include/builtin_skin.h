@@ -22,6 +22,11 @@ struct VoBuiltinPicture {
     // them, 0xAABBGGRR row by row from the top, in page-aligned read-only data, so that the
     // program copies them instead of decoding.  Null for every other picture.
     const unsigned int* pixels;
+    // The read-only block that holds every built-in picture's bytes and carried pixels, the
+    // same for all of them: the program gives its pages back to the kernel once it has
+    // decoded what it shows (VclSetBuiltinPictureBlock).
+    const unsigned char* blockBegin;
+    const unsigned char* blockEnd;
 };
 
 // The built-in picture of a store image, or null when there is none of that name

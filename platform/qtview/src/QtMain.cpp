@@ -288,6 +288,7 @@ void voqt::StartFontWarmup() {
   // the work.
   g_fontWarmup = std::thread([] {
     FcInit();
+    (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
     if (g_warmStep == WarmStep::Qt) {

@@ -5,7 +5,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -17,6 +16,12 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 
@@ -56,13 +61,29 @@ bool IsWindowsSansFace(const String& name) {
 namespace {
 // The face that stands in for the skins' sans faces: Liberation Sans, made to the widths of
 // the faces the windows were laid out for, when the desktop has it; otherwise DejaVu Sans,
-// which runs wider and is squeezed a little to keep texts inside their places.  Asked once
-// (the font warm-up asks first, on its own thread).
-bool HaveMetricFace() {
-  static const bool have = QFontDatabase::hasFamily(QStringLiteral("Liberation Sans"));
+// which runs wider and is squeezed a little to keep texts inside their places.
+bool HaveMetricFace() { return MetricFaceInstalled(); }
+}  // namespace
+
+bool MetricFaceInstalled() {
+  // Asked of the font configuration itself (the font warm-up asks first, on its own thread, as
+  // soon as the configuration is read): Qt's font database would be filled for the answer,
+  // and the first window built would wait for that.
+  static const bool have = [] {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = nullptr;
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("Liberation Sans")))
+      fonts = FcFontList(nullptr, pattern, objects);
+    const bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    if (objects) FcObjectSetDestroy(objects);
+    if (pattern) FcPatternDestroy(pattern);
+    return found;
+  }();
   return have;
 }
-}  // namespace
 
 QFont ToQFont(const TFont* f) {
   QFont q;
@@ -375,8 +396,50 @@ void View::ControlChanged(TControl* c, TViewChange what) {
   }
 }
 
+namespace {
+// Whether a mapping of /proc/self/maps is a font file or a cache file of the font
+// configuration: files the font library and the font configuration map read-only.
+bool IsFontFileMapping(const char* path) {
+  const char* dot = std::strrchr(path, '.');
+  if (!dot) return false;
+  for (const char* ext : {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa", ".TTF", ".OTF"})
+    if (std::strcmp(dot, ext) == 0) return true;
+  return std::strstr(path, "/fontconfig/") != nullptr && std::strstr(path, ".cache-") != nullptr;
+}
+
+// Once the first window has been shown and drawn, the pages of the font files and of the
+// font configuration's caches that start-up read are given back to the kernel: the glyphs,
+// metrics and font matches the windows use are Qt's own copies by then, and what a later
+// text needs of the files is read from the page cache again.  Only read-only mappings of
+// these files are given back: never written, their pages read again are the same bytes.
+void GiveBackFontFilePages() {
+  FILE* maps = std::fopen("/proc/self/maps", "re");
+  if (!maps) return;
+  char line[4096 + 128];
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long begin = 0, end = 0;
+    char perms[8] = {};
+    // Read-only, privately or shared (the configuration's caches): never written.
+    if (std::sscanf(line, "%lx-%lx %7s", &begin, &end, perms) != 3 ||
+        (std::strcmp(perms, "r--p") != 0 && std::strcmp(perms, "r--s") != 0))
+      continue;
+    char* path = std::strchr(line, '/');
+    if (!path) continue;
+    if (char* nl = std::strchr(path, '\n')) *nl = '\0';
+    if (end > begin && IsFontFileMapping(path)) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  }
+  std::fclose(maps);
+}
+}  // namespace
+
 void View::FormShown(TForm* f, bool modal) {
   AwaitFontWarmup();
+  // The first window shown: its texts are measured and drawn within the moment after.
+  static bool firstShown = false;
+  if (!firstShown && OnScreen()) {
+    firstShown = true;
+    QTimer::singleShot(250, qApp, [] { GiveBackFontFilePages(); });
+  }
   if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
     ShowMessageForm(mf);
     return;

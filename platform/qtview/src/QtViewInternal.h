@@ -52,6 +52,8 @@ QColor ToQColor(TColor c);
 // The font a TFont stands for.  Faces that the desktop lacks (Tahoma, MS Sans Serif ...)
 // fall back to a similar sans font with the same character height in pixels.
 QFont ToQFont(const TFont* f);
+// Whether the desktop has the face that stands in for the skins' sans faces (Liberation Sans).
+bool MetricFaceInstalled();
 // Pixels 0xAABBGGRR, row by row (in memory R, G, B, A), as an image without a copy: the
 // image reads them where they are and holds them while it (or a copy of it) lives.  A write
 // to the image (scanLine, bits) gives it a copy first.

@@ -234,6 +234,15 @@ struct TGraphicSize {
   int Height = 0;
 };
 
+// The program's block of built-in pictures (their bytes and carried pixels): read-only data
+// of the program's file, mapped privately and never written.  Once a picture whose bytes lie
+// in it has been decoded, the block's whole pages are given back to the kernel: the kernel
+// maps the page-cache block (folio) around each page read, which can hold pictures no window
+// has shown; a later read takes the pages from the page cache again.  Only a range of
+// read-only data of a file may be given (writable memory would lose what was written).
+// Called again, it replaces the block; a null or empty range gives nothing back.
+void VclSetBuiltinPictureBlock(const void* Begin, const void* End);
+
 class TGraphic : public TPersistent {
  public:
   virtual int GetWidth() const = 0;

@@ -1,5 +1,6 @@
 // Fonts, canvases, bitmaps, JPEG images, icons and pictures.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -240,6 +241,19 @@ std::shared_ptr<const TPixelImage> TGraphic::SharedPixels() const {
 
 // ---------------------------------------------------------------------------------------
 namespace {
+std::atomic<const uint8_t*> g_builtinBegin{nullptr};
+std::atomic<const uint8_t*> g_builtinEnd{nullptr};
+}  // namespace
+
+void VclSetBuiltinPictureBlock(const void* begin, const void* end) {
+  const auto* b = static_cast<const uint8_t*>(begin);
+  const auto* e = static_cast<const uint8_t*>(end);
+  if (!b || !e || e <= b) b = e = nullptr;
+  g_builtinEnd.store(e, std::memory_order_release);
+  g_builtinBegin.store(b, std::memory_order_release);
+}
+
+namespace {
 // The image of every empty bitmap: never written (an empty image has no rows to write).
 const std::shared_ptr<TPixelImage>& NoPixels() {
   static const std::shared_ptr<TPixelImage>* none = new std::shared_ptr<TPixelImage>(std::make_shared<TPixelImage>());
@@ -249,6 +263,13 @@ const std::shared_ptr<TPixelImage>& NoPixels() {
 // empty): decoded by the first of the copies sharing `lazy` that needs them, for all of them.
 // Should decoding fail, the picture shows nothing (`none`) and the fault goes to the debug
 // output.
+// After a decode of bytes within the built-in block: its whole pages go back to the kernel.
+void GiveBackBuiltinBlock(const TGraphicData& d) {
+  const uint8_t* b = g_builtinBegin.load(std::memory_order_acquire);
+  const uint8_t* e = g_builtinEnd.load(std::memory_order_acquire);
+  if (!b || d.Empty() || d.Data() < b || d.Data() >= e) return;
+  VoMemory_GiveBackPages(const_cast<uint8_t*>(b), static_cast<size_t>(e - b), nullptr, nullptr);
+}
 template <class Lazy, class Result, class Decoder>
 Result DecodeOnce(std::shared_ptr<Lazy>& lazy, const char* kind, const Result& none, Decoder decode) {
   std::shared_ptr<Lazy> l = std::move(lazy);
@@ -260,6 +281,7 @@ Result DecodeOnce(std::shared_ptr<Lazy>& lazy, const char* kind, const Result& n
       OutputDebugStringA(("[vcl] a " + String(kind) + " picture cannot be decoded (" + e.Message + "); it shows nothing\n").c_str());
       l->result = none;
     }
+    GiveBackBuiltinBlock(l->data);
   }
   return l->result;
 }

@@ -1,4 +1,6 @@
 // Picture decoders on good and on broken or lying data; pictures, bitmaps, icons.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -829,3 +831,44 @@ TEST(Decoders, JpegSizeFromMarkersAnswersOnlyAsTheLibraryDoes) {
 }
 
 }  // namespace
+
+// Pictures decoded from a block of read-only file data that the program gives back once one
+// of them is decoded (the built-in pictures): every picture of the block still decodes to
+// its pixels, and the block's pages are not mapped after a decode.
+TEST_F(Pictures, BuiltinBlockIsGivenBackAfterADecodeAndStillReads) {
+  const std::vector<uint8_t> jpg = pictures::Jpeg(40, 30), bmp = pictures::Bmp8(4, 2);
+  const long page = sysconf(_SC_PAGESIZE);
+  std::string bytes(jpg.begin(), jpg.end());
+  bytes.resize((bytes.size() + page - 1) / page * page, '\0');
+  const size_t bmpAt = bytes.size();
+  bytes.append(bmp.begin(), bmp.end());
+  bytes.resize(bytes.size() + 2 * page, '\0');
+  char path[] = "/tmp/vo_builtin_blockXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  unlink(path);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  auto* block = static_cast<const uint8_t*>(mmap(nullptr, bytes.size(), PROT_READ, MAP_PRIVATE, fd, 0));
+  close(fd);
+  ASSERT_NE(block, MAP_FAILED);
+  auto mapped = [&](const uint8_t* at) {
+    const int pm = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    uint64_t entry = 0;
+    const bool read = pm >= 0 && pread(pm, &entry, sizeof entry, (reinterpret_cast<uintptr_t>(at) / page) * 8) == 8;
+    if (pm >= 0) close(pm);
+    return read && (entry >> 63) != 0;
+  };
+  VclSetBuiltinPictureBlock(block, block + bytes.size());
+  TPicture eagerJpg, eagerBmp, lazyJpg, lazyBmp;
+  eagerJpg.LoadFromMemory(jpg.data(), jpg.size());
+  eagerBmp.LoadFromMemory(bmp.data(), bmp.size());
+  lazyJpg.LoadFromStaticMemoryOnDemand(block, jpg.size());
+  lazyBmp.LoadFromStaticMemoryOnDemand(block + bmpAt, bmp.size());
+  (void)block[bmpAt + page];  // mapped, as a page the kernel maps around a read would be
+  EXPECT_EQ(lazyJpg.SharedPixels()->Pixels, eagerJpg.Render().Pixels);
+  EXPECT_FALSE(mapped(block));
+  EXPECT_FALSE(mapped(block + bmpAt + page));
+  EXPECT_EQ(lazyBmp.SharedPixels()->Pixels, eagerBmp.Render().Pixels);  // read again
+  VclSetBuiltinPictureBlock(nullptr, nullptr);
+  munmap(const_cast<uint8_t*>(block), bytes.size());
+}
