@@ -47,14 +47,9 @@ std::string WithoutLines(const std::string& text, const DamagedLines& lines) {
   std::sort(drop.begin(), drop.end());
   std::string out;
   out.reserve(text.size());
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    ++n;
-    if (!std::binary_search(drop.begin(), drop.end(), n)) out.append(text, at, end - at);
-    at = end;
-  }
+  ForEachLine(text, [&](const std::string&, int n, size_t at, size_t next) {
+    if (!std::binary_search(drop.begin(), drop.end(), n)) out.append(text, at, next - at);
+  });
   return out;
 }
 

@@ -422,21 +422,16 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
     memcpy(dst, b.data(), n);
     return true;
   };
-  int taken = 0, n = 0;
+  int taken = 0;
   bool inState = true;  // lines before any section header belong to the one section
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string raw = text.substr(at, end - at);
-    at = end + 1;
-    ++n;
+  ForEachLine(text, [&](const std::string& raw, int n, size_t, size_t) {
     const std::string l = Trim(raw);
-    if (l.empty() || l[0] == ';' || l[0] == '#') continue;
+    if (l.empty() || l[0] == ';' || l[0] == '#') return;
     if (l[0] == '[') {
       // Another section than [State] is no part of this file: its lines are set aside.
       inState = l.back() == ']' && Lower(Trim(l.substr(1, l.size() - 2))) == "state";
       if (!inState) damaged.push_back({n, raw, "line " + std::to_string(n)});
-      continue;
+      return;
     }
     const size_t eq = l.find('=');
     const std::string rawKey = eq == std::string::npos ? std::string() : Trim(l.substr(0, eq));
@@ -491,7 +486,7 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
     }
     if (good) ++taken;
     else damaged.push_back({n, raw, StateEntry(rawKey, key, value, n)});
-  }
+  });
   out = std::move(s);
   return taken;
 }

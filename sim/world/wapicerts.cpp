@@ -12,6 +12,7 @@
 #include "winapi_ext.h"
 #include "windows.h"
 #include "world.h"
+#include "worldini.h"
 
 namespace vosim {
 namespace {
@@ -66,16 +67,10 @@ void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t&
   next = 0;
   // Extra lines follow their entry: after a damaged entry they have none and go with it.
   bool entryDamaged = false;
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string raw = text.substr(at, end - at);
-    at = end + 1;
-    ++n;
+  ForEachLine(text, [&](const std::string& raw, int n, size_t, size_t) {
     std::string line = raw;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == "[WapiCerts]") continue;
+    if (line.empty() || line == "[WapiCerts]") return;
     const size_t eq = line.find('=');
     const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
     const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
@@ -105,7 +100,7 @@ void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t&
       entry = key.empty() ? "line " + std::to_string(n) : "the setting " + PrintableName(key.substr(0, 64)) + where;
     }
     if (!entry.empty()) damaged.push_back({n, raw, entry});
-  }
+  });
 }
 
 bool WapiCerts::Parse(const std::string& text, std::vector<Entry>& out, uint32_t& next, std::string& why) {

@@ -18,6 +18,21 @@ struct IniLine { std::string section, key, value; int line; };
 // key=value inside a section.
 bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error);
 
+// Calls f(line, number, begin, next) for each line of a stored text in order: the line without
+// its end, its number from 1 (as damaged lines are counted), and where it starts and where the
+// next one does.
+template <class F>
+void ForEachLine(const std::string& text, F&& f) {
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    f(text.substr(at, end - at), ++n, at, next);
+    at = next;
+  }
+}
+
 // Without the blanks (spaces, tabs, line ends) around it.
 std::string Trim(const std::string& s);
 std::string Lower(std::string s);
