@@ -12,13 +12,6 @@
 
 namespace {
 
-const char kNetworks[] =
-    "[Network0]\nSSID=CorvaneOpen\nBSSID=00:1C:F0:10:00:01\nChannel=1\nSignal=-48\nSecurity=Open\n"
-    "[Network1]\nSSID=corvane lab\nBSSID=00:1C:F0:10:00:02\nChannel=36\nSignal=-70\nSecurity=WPA2PSK\n"
-    "Cipher=AES\nKey=lab-secret\nN=1\n"
-    "[Network2]\nSSID=Backyard\nBSSID=00:1C:F0:10:00:03\nChannel=11\nSignal=-60\nSecurity=WEP\nKey=1A2B3C4D5E\n"
-    "[Network3]\nSSID=AdHocPeer\nBSSID=02:1C:F0:10:00:04\nChannel=6\nSignal=-80\nSecurity=Open\nAdHoc=1\n";
-
 class SurveyTest : public MainWindowTest {
  protected:
   // The windows on a world with the four networks above; the survey's own timers are
