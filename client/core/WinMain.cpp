@@ -29,6 +29,7 @@
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
 #include "vcl.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ const char* const kMutexName = "VI47V98";
 // while a window was being created (the driver library could not be loaded): no further
 // window is created then.
 bool CreateWindows() {
+  const VoWindowListHold hold;  // other processes' list of our windows written once, after them all
   bool more = true;
   auto create = [&more](auto*& form) {
     if (!more) return;

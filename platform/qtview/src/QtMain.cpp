@@ -2,7 +2,7 @@
 // window snapshots.
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
@@ -265,20 +265,17 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
 
 namespace {
 // The warm-up reads the font configuration at once; once the application object exists it
-// goes on with Qt's own one-time font set-up: the font database (shared by all threads, and
-// safe to fill from any) and the fall-back faces of the face most texts use.  The font
-// engines it makes on the way are its own thread's and go with it: the waiters go on once
-// its work is done (WarmStep::Done), while the thread lets them go.
+// goes on with Qt's own one-time font set-up, the font database (shared by all threads, and
+// safe to fill from any).  It stops there: the font engines and shapers that measure and draw
+// a text are each thread's own, so one made here would serve no other thread, and the first
+// text measured would wait for work that is not its own (about 3 ms).  The waiters go on
+// once its work is done (WarmStep::Done).
 std::thread g_fontWarmup;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
 enum class WarmStep { Waiting, Qt, Stop, Done } g_warmStep = WarmStep::Waiting;
 
-void WarmQtFonts() {
-  TFont usual;  // the class library's default face and height
-  QFontMetrics fm(voqt::ToQFont(&usual));
-  (void)fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Wireless"));
-}
+void WarmQtFonts() { (void)QFontDatabase::families(); }
 }  // namespace
 
 void voqt::StartFontWarmup() {

@@ -45,6 +45,12 @@ void VoWindow_Destroy(HWND hWnd);
 void VoWindow_SetCaption(HWND hWnd, LPCSTR caption);
 void VoWindow_SetVisible(HWND hWnd, BOOL visible);
 void* VoWindow_UserData(HWND hWnd);
+// Holds back the writing of the published list: between VoWindow_HoldList(TRUE) and
+// VoWindow_HoldList(FALSE) (holds nest, and count for every thread) the list is not written,
+// and the last release writes it once when a change came meanwhile.  This process's own
+// FindWindowA sees every window at once.  Meant for a program creating its windows, so that
+// the list is written once for all of them, not once a window.
+void VoWindow_HoldList(BOOL hold);
 
 // Presentation hooks.  The class library (and through it the Qt view) registers these;
 // without them the calls answer as a hidden desktop would.
@@ -267,6 +273,15 @@ template <class F>
 inline F VoProcAs(FARPROC p) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(p));
 }
+
+// The published window list held back for the life of the object (see VoWindow_HoldList).
+class VoWindowListHold {
+ public:
+  VoWindowListHold() { VoWindow_HoldList(TRUE); }
+  ~VoWindowListHold() { VoWindow_HoldList(FALSE); }
+  VoWindowListHold(const VoWindowListHold&) = delete;
+  VoWindowListHold& operator=(const VoWindowListHold&) = delete;
+};
 
 // A batch of profile reads for the life of the object (see VoProfile_Batch).
 class VoProfileBatch {

@@ -46,6 +46,8 @@ struct IpcState {
   long pubPid = 0;  // the process listPath and listTemp name
   std::string listPath, listTemp;
   int createdMode = -1;  // the mode a new file gets here (the umask), learnt at the first write
+  int holds = 0;            // VoWindow_HoldList: while above 0 the list is not written
+  bool changedInHold = false;
   std::mutex dirMutex;
   std::map<std::string, std::weak_ptr<Object>> mutexes;
 };
@@ -398,6 +400,13 @@ static bool WriteList(IpcState& s, const std::string& text) {
 }
 
 void PublishWindows() {
+  {
+    std::lock_guard<std::mutex> lk(I().pubMutex);
+    if (I().holds > 0) {
+      I().changedInHold = true;
+      return;
+    }
+  }
   std::string dir = RuntimeDir();
   if (dir.empty()) return;
   IpcState& s = I();
@@ -514,6 +523,21 @@ VO_EXTERN_C LPCSTR VoRuntime_Dir(void) {
   static thread_local std::string d;
   d = RuntimeDir();
   return d.c_str();
+}
+
+VO_EXTERN_C void VoWindow_HoldList(BOOL hold) {
+  bool publish = false;
+  {
+    IpcState& s = I();
+    std::lock_guard<std::mutex> lk(s.pubMutex);
+    if (hold) {
+      ++s.holds;
+    } else if (s.holds > 0 && --s.holds == 0 && s.changedInHold) {
+      s.changedInHold = false;
+      publish = true;
+    }
+  }
+  if (publish) PublishWindows();
 }
 
 VO_EXTERN_C HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {

@@ -195,6 +195,52 @@ TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
   }
 }
 
+// A held list is written once, at the last release, and only when a window changed meanwhile;
+// this process finds its windows at once all the same.
+TEST_F(TwoProcesses, HeldListIsWrittenOnceAtTheLastRelease) {
+  const std::string list = std::string(VoRuntime_Dir()) + "/win-" + std::to_string(getpid()) + ".lst";
+  auto inode = [&] {
+    struct stat st;
+    return stat(list.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  auto proc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+  auto found = [&](const std::string& cls, const std::string& caption) {
+    return Run("winapi_helper post " + cls + " \"" + caption + "\" 1124 1") == 0;
+  };
+  HWND first = VoWindow_Create("TFormHeldFirst", "First", nullptr, proc, nullptr);  // the list exists
+  const std::string base = ReadText(list);
+  const ino_t kept = inode();
+
+  VoWindow_HoldList(TRUE);
+  VoWindow_HoldList(TRUE);
+  HWND a = VoWindow_Create("TFormHeldA", "A", nullptr, proc, nullptr);
+  VoWindow_SetCaption(first, "Renamed");
+  EXPECT_EQ(FindWindowA("TFormHeldA", "A"), a);
+  EXPECT_EQ(FindWindowA("TFormHeldFirst", "Renamed"), first);
+  EXPECT_EQ(inode(), kept);
+  EXPECT_FALSE(found("TFormHeldA", "A"));
+  VoWindow_HoldList(FALSE);
+  EXPECT_EQ(inode(), kept);
+  VoWindow_HoldList(FALSE);
+  EXPECT_NE(ReadText(list), base);
+  EXPECT_TRUE(found("TFormHeldA", "A"));
+  EXPECT_TRUE(found("TFormHeldFirst", "Renamed"));
+
+  // Nothing changed while held: nothing is written.
+  const ino_t after = inode();
+  {
+    const VoWindowListHold hold;
+  }
+  EXPECT_EQ(inode(), after);
+  VoWindow_HoldList(FALSE);  // a release without a hold changes nothing
+  VoWindow_Destroy(a);
+  VoWindow_Destroy(first);
+  EXPECT_FALSE(found("TFormHeldA", "A"));
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 TEST_F(TwoProcesses, WindowsOfAKilledProcessDisappear) {
   std::string ready = dir + "/ready";
   DWORD pid = 0;
