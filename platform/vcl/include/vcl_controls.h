@@ -1281,7 +1281,10 @@ class TImageList : public TComponent {
   int GetHeight() const { return height_; }
   void SetHeight(int v);
   int GetCount() const { return (int)images_.size(); }
-  // Adds a graphic (scaled to the list's size when it differs); returns its index.
+  // Adds a graphic (scaled to the list's size when it differs); returns its index.  A picture
+  // loaded on demand and not decoded yet is decoded when its image is first needed (Image,
+  // Draw, GetBitmap, GetIcon): its size, known already, tells how many images it gives, and
+  // should it then fail to decode, its images are blank.
   int Add(TBitmap* Image, TBitmap* Mask);
   int AddMasked(TBitmap* Image, TColor MaskColor);
   int AddIcon(TIcon* Icon);
@@ -1308,10 +1311,18 @@ class TImageList : public TComponent {
   VCL_EVENT(TNotifyEvent, OnChange);
 
  private:
+  // An image still to be taken from a picture not decoded yet: the column of a strip, or
+  // the whole picture scaled (Left -1).
+  struct Later {
+    std::shared_ptr<const TPicture> Source;
+    int Left = -1;
+  };
   void Changed();
+  void TakeLater(size_t Index) const;
   int width_ = 16, height_ = 16;
   unsigned changes_ = 0;
-  std::vector<TPixelImage> images_;
+  mutable std::vector<TPixelImage> images_;
+  mutable std::vector<Later> later_;  // beside images_: what each still waits for
 };
 
 // ---------------------------------------------------------------------------------------

@@ -772,12 +772,14 @@ void TImageList::SetWidth(int v) {
   if (v == width_) return;
   width_ = std::max(v, 1);
   images_.clear();
+  later_.clear();
   Changed();
 }
 void TImageList::SetHeight(int v) {
   if (v == height_) return;
   height_ = std::max(v, 1);
   images_.clear();
+  later_.clear();
   Changed();
 }
 namespace {
@@ -802,20 +804,51 @@ TPixelImage Crop(const TPixelImage& src, int x0, int w, int h) {
     for (int x = 0; x < w; ++x) out.Pixels[(size_t)y * w + x] = src.Pixels[(size_t)y * src.Width + x0 + x];
   return out;
 }
+// A strip as wide as several images gives several images, as the platform does.
+bool IsStrip(int w, int h, int width, int height) { return h == height && w > width && w % width == 0; }
 }  // namespace
 int TImageList::AddGraphic(TGraphic* g) {
   if (!g) return -1;
+  const int first = (int)images_.size();
+  if (!g->Decoded() && !g->GetEmpty()) {
+    // Decoded when first needed (the window that shows the list may never open).
+    auto source = std::make_shared<TPicture>();
+    source->SetGraphic(g);  // shares what is still to be decoded
+    const int w = g->GetWidth(), h = g->GetHeight();
+    if (IsStrip(w, h, width_, height_)) {
+      for (int x = 0; x < w; x += width_) later_.push_back({source, x});
+    } else {
+      later_.push_back({source, -1});
+    }
+    images_.resize(later_.size());
+    Changed();
+    return first;
+  }
   TPixelImage img = g->Render();
   if (img.Empty()) return -1;
-  int first = (int)images_.size();
-  // A strip as wide as several images gives several images, as the platform does.
-  if (img.Height == height_ && img.Width > width_ && img.Width % width_ == 0) {
+  if (IsStrip(img.Width, img.Height, width_, height_)) {
     for (int x = 0; x < img.Width; x += width_) images_.push_back(Crop(img, x, width_, height_));
   } else {
     images_.push_back(Scaled(img, width_, height_));
   }
+  later_.resize(images_.size());
   Changed();
   return first;
+}
+void TImageList::TakeLater(size_t i) const {
+  Later& l = later_[i];
+  if (!l.Source) return;
+  const TPixelImage img = l.Source->Render();
+  const bool fits = l.Left < 0 ? !img.Empty() : img.Height == height_ && img.Width >= l.Left + width_;
+  if (!fits) {
+    // Not decodable after all: a blank image keeps the indices of the others.
+    images_[i].Width = width_;
+    images_[i].Height = height_;
+    images_[i].Pixels.assign((size_t)width_ * height_, 0);
+  } else {
+    images_[i] = l.Left < 0 ? Scaled(img, width_, height_) : Crop(img, l.Left, width_, height_);
+  }
+  l.Source.reset();
 }
 int TImageList::Add(TBitmap* image, TBitmap* mask) {
   if (!image) return -1;
@@ -847,16 +880,19 @@ int TImageList::AddIcon(TIcon* icon) {
   TPixelImage img = Scaled(copy.Render(), width_, height_);
   if (img.Empty()) return -1;
   images_.push_back(std::move(img));
+  later_.resize(images_.size());
   Changed();
   return (int)images_.size() - 1;
 }
 void TImageList::Delete(int i) {
   if (i < 0 || i >= (int)images_.size()) throw EInvalidOperation("Invalid ImageList Index");
   images_.erase(images_.begin() + i);
+  later_.erase(later_.begin() + i);
   Changed();
 }
 void TImageList::Clear() {
   images_.clear();
+  later_.clear();
   Changed();
 }
 void TImageList::Replace(int i, TBitmap* image, TBitmap* mask) {
@@ -864,11 +900,15 @@ void TImageList::Replace(int i, TBitmap* image, TBitmap* mask) {
   int n = Add(image, mask);
   if (n < 0) return;
   images_[(size_t)i] = images_[(size_t)n];
+  later_[(size_t)i] = later_[(size_t)n];
   images_.resize((size_t)n);
+  later_.resize((size_t)n);
   Changed();
 }
 const TPixelImage* TImageList::Image(int i) const {
-  return i >= 0 && i < (int)images_.size() ? &images_[(size_t)i] : nullptr;
+  if (i < 0 || i >= (int)images_.size()) return nullptr;
+  TakeLater((size_t)i);
+  return &images_[(size_t)i];
 }
 void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) {
   const TPixelImage* img = Image(index);

@@ -333,6 +333,42 @@ TEST_F(Pictures, AssignLoadFromMemoryAndImageLists) {
   EXPECT_EQ(target.Canvas->Pixels[14][13], clLime);
 }
 
+// An image list takes a picture not decoded yet as it is: the picture is decoded when the
+// list's image is first needed, with the images one decoded at once gives; one that cannot
+// be decoded gives blank images and leaves the others' indices as they were.
+TEST_F(Pictures, ImageListDecodesPicturesWhenFirstNeeded) {
+  std::vector<uint8_t> jpg = pictures::Jpeg(32, 16);
+  TPicture eager, lazy;
+  eager.LoadFromMemory(jpg.data(), jpg.size());
+  lazy.LoadFromMemoryOnDemand(jpg.data(), jpg.size());
+  TImageList want(nullptr), list(nullptr);
+  ASSERT_EQ(want.AddGraphic(eager.GetGraphic()), 0);
+  static const uint8_t junk[64] = {0xFF, 0xD8, 0xFF};
+  TPicture bad;
+  bad.LoadFromStaticMemoryOnDemand(junk, sizeof junk, gkJpeg, {{16, 16}}, nullptr);
+  TBitmap after(16, 16);
+  after.Canvas->Pixels[2][2] = clLime;
+  EXPECT_EQ(list.AddGraphic(lazy.GetGraphic()), 0);
+  EXPECT_EQ(list.AddGraphic(bad.GetGraphic()), 2);
+  EXPECT_EQ(list.Add(&after, nullptr), 3);
+  ASSERT_EQ(list.Count, 4);  // the strip's two images, the bad one, the bitmap
+  EXPECT_FALSE(lazy.GetGraphic()->Decoded());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(list.Image(i), nullptr);
+    EXPECT_EQ(list.Image(i)->Pixels, want.Image(i)->Pixels) << i;
+  }
+  const TPixelImage* blank = list.Image(2);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->Width, 16);
+  EXPECT_EQ(blank->Pixels, std::vector<uint32_t>(16 * 16, 0u));
+  TBitmap drawn(16, 16);
+  ASSERT_TRUE(list.GetBitmap(3, &drawn));
+  EXPECT_EQ(drawn.Canvas->Pixels[2][2], clLime);
+  list.Delete(0);  // the rest keep what they show
+  EXPECT_EQ(list.Image(0)->Pixels, want.Image(1)->Pixels);
+  EXPECT_EQ(list.Count, 3);
+}
+
 // A picture loaded on demand has its size at once, its pixels only when first needed, and
 // then exactly the pixels of one decoded at once; copies stay undecoded until used.
 TEST_F(Pictures, JpegOnDemandDecodesWhenFirstNeeded) {
