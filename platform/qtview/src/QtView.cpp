@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QPointer>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -453,7 +454,23 @@ void View::FormShown(TForm* f, bool modal) {
     if (ControlWidget* cw = AsControlWidget(w)) UpdateMouseThrough(cw);
   fw->applyFlags(modal);
   fw->applyGeometry();
+  // Qt makes its accessibility bridge (a conversation on the session bus) when the first
+  // control is shown, and a window shows its controls before it maps.  So the first window's
+  // controls are shown just after the window, before it is drawn: it maps without waiting
+  // for the bridge, as a window without controls does, and shows the same when first drawn.
+  static bool firstWindow = true;
+  std::vector<QPointer<QWidget>> afterWindow;
+  if (firstWindow && OnScreen()) {
+    firstWindow = false;
+    for (QObject* o : fw->children())
+      if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && !w->isHidden()) {
+        w->hide();
+        afterWindow.emplace_back(w);
+      }
+  }
   fw->show();
+  for (const QPointer<QWidget>& w : afterWindow)
+    if (w) w->show();
   if (OnScreen()) fw->raise();
   if (modal || f->GetActive()) fw->activateWindow();
 }
