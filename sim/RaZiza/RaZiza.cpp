@@ -37,11 +37,7 @@ namespace {
 
 // A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
 // traces; a level below 0 for what the user must act on, always written.
-void Say(const std::string& line, int level = 3) {
-  const std::string text = "[RaZiza] " + line + "\n";
-  if (level < 0) OutputDebugStringA(text.c_str());
-  else VoTraceA(level, text.c_str());
-}
+void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[RaZiza] " + line + "\n").c_str()); }
 
 std::string ProgramDir() {
   char path[MAX_PATH + 1];

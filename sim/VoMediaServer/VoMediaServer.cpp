@@ -48,11 +48,7 @@ void OnSignal(int) { g_stop = 1; }
 
 // A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
 // traces; a level below 0 for what the user must act on, always written.
-void Say(const std::string& line, int level = 3) {
-  const std::string text = "[VoMediaServer] " + line + "\n";
-  if (level < 0) OutputDebugStringA(text.c_str());
-  else VoTraceA(level, text.c_str());
-}
+void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[VoMediaServer] " + line + "\n").c_str()); }
 
 // The state file, written whole (a temporary file of its own, then rename), mode 0600, and
 // only in a state directory of the user's own.

@@ -105,7 +105,8 @@ void VoTrace_BindLevel(const volatile int32_t* level);
 // The bound value, null when none is bound.
 const volatile int32_t* VoTrace_BoundLevel(void);
 int32_t VoTrace_Level(void);
-// OutputDebugStringA(line) when level <= VoTrace_Level().
+// OutputDebugStringA(line) when level <= VoTrace_Level(); a level below 0 (a warning the
+// user must act on) is always written.
 void VoTraceA(int level, LPCSTR line);
 
 // ---------------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ VO_EXTERN_C int32_t VoTrace_Level(void) {
 }
 
 VO_EXTERN_C void VoTraceA(int level, LPCSTR line) {
-  if (level <= VoTrace_Level()) OutputDebugStringA(line);
+  if (level < 0 || level <= VoTrace_Level()) OutputDebugStringA(line);
 }
 
 VO_EXTERN_C void VoDebug_SetSink(VoDebugSink sink, void* ctx) {

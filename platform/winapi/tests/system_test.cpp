@@ -216,8 +216,8 @@ TEST_F(Starts, ShellExecuteOpensOnlyWebAddresses) {
   EXPECT_EQ(started.size(), 2u);
 }
 
-// The program's trace level: traces at or below it are written; without a bound level every
-// trace is; a program started from a process with a level takes that level.
+// The program's trace level: traces at or below it are written, warnings always; without a
+// bound level every trace is; a program started from a process with a level takes that level.
 TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
   std::vector<std::string> lines;
   VoDebug_SetSink([](const char* l, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(l); },
@@ -225,6 +225,9 @@ TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
   volatile int32_t level = 0;
   VoTrace_BindLevel(&level);
   for (int l = 1; l <= 3; ++l) VoTraceA(l, ("at 0: " + std::to_string(l) + "\n").c_str());
+  level = -5;  // whatever the level, a warning (level below 0) is written
+  VoTraceA(-1, "warning at -5\n");
+  VoTraceA(0, "at -5: 0\n");
   level = 2;
   for (int l = 1; l <= 3; ++l) VoTraceA(l, ("at 2: " + std::to_string(l) + "\n").c_str());
   EXPECT_EQ(VoTrace_Level(), 2);
@@ -248,7 +251,7 @@ TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
   VoDebug_SetSink(nullptr, nullptr);
   EXPECT_EQ(childLevel(), std::to_string(VO_TRACE_ALL)) << "no level given";
   unlink(out);
-  EXPECT_EQ(lines, (std::vector<std::string>{"at 2: 1\n", "at 2: 2\n", "unbound: 5\n"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"warning at -5\n", "at 2: 1\n", "at 2: 2\n", "unbound: 5\n"}));
 }
 
 TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
