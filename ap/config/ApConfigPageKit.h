@@ -69,7 +69,7 @@ inline bool ParseInt32(const std::string& text, int32_t& value) {
 // like any other: the check reads the box itself, never an older value that its change
 // handler kept because the new text did not parse.
 inline bool NumberInRange(const std::string& text, int32_t lo, int32_t hi, int32_t& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || !IsDecimalString(text)) return false;
   int32_t v = 0;
   if (!ParseInt32(text, v) || v < lo || v > hi) return false;
   value = v;

@@ -276,17 +276,12 @@ constexpr size_t kMaxSharingFile = 4096;
 DamagedLines SharingDamage(const std::string& text) {
   DamagedLines damaged;
   bool seen = false;
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string raw = text.substr(at, end - at), l = Trim(raw);
-    at = end + 1;
-    ++n;
-    if (l.empty()) continue;
+  ForEachLine(text, [&](const std::string& raw, int n, size_t, size_t) {
+    const std::string l = Trim(raw);
+    if (l.empty()) return;
     if (!seen && (l == "0" || l == "1")) seen = true;
     else damaged.push_back({n, raw, "the connection sharing setting (line " + std::to_string(n) + ")"});
-  }
+  });
   return damaged;
 }
 
@@ -310,14 +305,15 @@ bool P2pSharing(World& w) {
   // A damaged line costs itself alone: the setting is off unless a good line says on.
   if (usable && !SharingDamage(text).empty())
     w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile);
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string l = Trim(text.substr(at, end - at));
-    at = end + 1;
-    if (l == "0" || l == "1") return l == "1";
-  }
-  return false;
+  bool on = false, seen = false;
+  ForEachLine(text, [&](const std::string& raw, int, size_t, size_t) {
+    const std::string l = Trim(raw);
+    if (!seen && (l == "0" || l == "1")) {
+      seen = true;
+      on = l == "1";
+    }
+  });
+  return on;
 }
 
 bool P2pSetSharing(bool on) {

@@ -63,13 +63,20 @@ bool KnownPhy(uint32_t phy) {
 
 }  // namespace
 
-std::vector<int> ModelRegionChannels24(uint32_t code) {
-  // First and last channel of regions 0 to 7 of the newer device models.
-  static const int range[8][2] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}, {3, 9}, {5, 13}};
+namespace {
+// The channels of a region from a table of first and last channels, regions 0 to 7.
+std::vector<int> ChannelsOfRegion(const int (&range)[8][2], uint32_t code) {
   std::vector<int> ch;
   if (code < 8)
     for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
   return ch;
+}
+}  // namespace
+
+std::vector<int> ModelRegionChannels24(uint32_t code) {
+  // First and last channel of regions 0 to 7 of the newer device models.
+  static const int range[8][2] = {{1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}, {3, 9}, {5, 13}};
+  return ChannelsOfRegion(range, code);
 }
 
 std::vector<int> RegionChannels24(uint32_t model, uint32_t code) {
@@ -77,10 +84,7 @@ std::vector<int> RegionChannels24(uint32_t model, uint32_t code) {
   // Device models 0 and 1 number their regions by authority: 0 FCC and 1 IC (Canada) share
   // channels 1 to 11, so every later code stands one place further on than the newer list's.
   static const int range[8][2] = {{1, 11}, {1, 11}, {1, 13}, {10, 11}, {10, 13}, {14, 14}, {1, 14}, {3, 9}};
-  std::vector<int> ch;
-  if (code < 8)
-    for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
-  return ch;
+  return ChannelsOfRegion(range, code);
 }
 
 std::vector<int> RegionChannels5(uint32_t model, uint32_t code) {

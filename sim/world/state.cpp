@@ -581,7 +581,7 @@ int World::ReadState() {
     savedDev = (uint64_t)after.st_dev;
     savedIno = (uint64_t)after.st_ino;
     savedSize = (uint64_t)after.st_size;
-    savedMtimeNs = (int64_t)after.st_mtim.tv_sec * 1000000000 + after.st_mtim.tv_nsec;
+    savedMtimeNs = MtimeNs(after);
   }
   return result;
 }

@@ -200,11 +200,7 @@ std::string PrivateRuntimeDir(std::string* why) {
   // ~/.cache is the user's: made when missing, never changed; nobody else may write in it.
   std::string cache = std::string(home) + "/.cache";
   mkdir(cache.c_str(), 0700);
-  if (lstat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 0022)) {
-    PrivateDirUsable(cache, false, why);
-    if (why->empty()) *why = "the folder " + cache + " is not the user's own";
-    return {};
-  }
+  if (!PrivateDirUsable(cache, false, why)) return {};
   const std::string user = cache + "/corvane-wlan", d = SessionDir(user);
   return SafeSessionDir(user, d, why) ? d : std::string();
 }

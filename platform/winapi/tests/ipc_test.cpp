@@ -103,6 +103,17 @@ class TwoProcesses : public ::testing::Test {
     CloseHandle(h);
     return code;
   }
+  // This process's published window list, its inode (0 while there is none), whether another
+  // process finds (and posts to) a window of it, and a window procedure that does nothing.
+  static std::string OwnList() { return std::string(VoRuntime_Dir()) + "/win-" + std::to_string(getpid()) + ".lst"; }
+  static ino_t ListInode() {
+    struct stat st;
+    return stat(OwnList().c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+  bool FoundElsewhere(const std::string& cls, const std::string& caption) {
+    return Run("winapi_helper post " + cls + " \"" + caption + "\" 1124 1") == 0;
+  }
+  static LRESULT CALLBACK NoProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
   std::string dir;
   std::vector<HANDLE> procs;
 };
@@ -142,20 +153,15 @@ TEST_F(TwoProcesses, FindWindowAndPostMessageAcrossProcesses) {
 // in handle order, with '%', tab and line ends escaped), and other processes find what it
 // says; a change that leaves the list as it is does not write it again.
 TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
-  const std::string list = std::string(VoRuntime_Dir()) + "/win-" + std::to_string(getpid()) + ".lst";
+  const std::string list = OwnList();
   auto line = [](HWND h, const std::string& rest) {
     char b[32];
     snprintf(b, sizeof b, "%llx\t", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
     return b + rest + "\n";
   };
-  auto inode = [&] {
-    struct stat st;
-    return stat(list.c_str(), &st) == 0 ? st.st_ino : 0;
-  };
-  auto proc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-  auto found = [&](const std::string& cls, const std::string& caption) {
-    return Run("winapi_helper post " + cls + " \"" + caption + "\" 1124 1") == 0;
-  };
+  auto inode = ListInode;
+  auto proc = NoProc;
+  auto found = [&](const std::string& cls, const std::string& caption) { return FoundElsewhere(cls, caption); };
   const std::string base = ReadText(list);
 
   HWND a = VoWindow_Create("TFormListA", "First", nullptr, proc, nullptr);
@@ -198,15 +204,10 @@ TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
 // A held list is written once, at the last release, and only when a window changed meanwhile;
 // this process finds its windows at once all the same.
 TEST_F(TwoProcesses, HeldListIsWrittenOnceAtTheLastRelease) {
-  const std::string list = std::string(VoRuntime_Dir()) + "/win-" + std::to_string(getpid()) + ".lst";
-  auto inode = [&] {
-    struct stat st;
-    return stat(list.c_str(), &st) == 0 ? st.st_ino : 0;
-  };
-  auto proc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-  auto found = [&](const std::string& cls, const std::string& caption) {
-    return Run("winapi_helper post " + cls + " \"" + caption + "\" 1124 1") == 0;
-  };
+  const std::string list = OwnList();
+  auto inode = ListInode;
+  auto proc = NoProc;
+  auto found = [&](const std::string& cls, const std::string& caption) { return FoundElsewhere(cls, caption); };
   HWND first = VoWindow_Create("TFormHeldFirst", "First", nullptr, proc, nullptr);  // the list exists
   const std::string base = ReadText(list);
   const ino_t kept = inode();
