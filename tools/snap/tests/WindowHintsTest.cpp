@@ -68,38 +68,48 @@ TEST(WindowHintsInner, Run) {
   ASSERT_GT(wm, 0);
   ASSERT_TRUE(WaitUntil([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
       << "openbox did not start";
-  // The windows stay shown for a while (snap's settling time), then the program ends.
+  // The windows stay shown for a while (snap's settling time), then the program ends. The time
+  // is ample, since on a loaded machine each look at the window tree can take a second.
   const std::string snap = std::string(getenv("VO_BIN_DIR")) + "/snap";
   const std::string out = (install.root / "snap").string();
-  const pid_t program = Start({snap, "--x11", "--settle", "8000", "--delay", "300", "--out", out, "Stelvon",
+  const pid_t program = Start({snap, "--x11", "--settle", "20000", "--delay", "300", "--out", out, "Stelvon",
                                "TFormExtendedAPIdPwd", "TFormNadirel", "TFormAdvanced", "TForm80211nSetting",
                                "TFormMFPTest", "TFormWiFiDirectSetting"},
                               install.env);
   ASSERT_GT(program, 0);
 
+  // Every window is looked at while all of them are shown: first all are waited for, then
+  // what the window manager made of each is read.
+  Geometry credentials, sharing, wizard, ht, mfp;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (auto& [g, caption, w, h] : {std::tuple<Geometry&, const char*, int, int>{credentials, "Wireless Client Utility", 391, 148},
+                                     {sharing, "Internet Connection Sharing", 387, 213},
+                                     {wizard, "Wireless Client Utility", 400, 218},
+                                     {ht, "802.11n Setting", 400, 380},
+                                     {mfp, "MFP Test", 400, 380}})
+      if (!g.found && !(g = Window(caption, w, h)).found) return false;
+    return true;
+  }, 60000)) << "credentials " << credentials.found << ", sharing " << sharing.found << ", wizard " << wizard.found
+             << ", 802.11n " << ht.found << ", MFP " << mfp.found;
+
   // The credentials dialog (no maximise box) and the adapter chooser (single border): neither
   // maximised nor resized by the window manager.
-  const Geometry credentials = WaitForWindow("Wireless Client Utility", 391, 148);
-  ASSERT_TRUE(credentials.found);
   for (const auto& [caption, w, h] : {std::tuple<std::string, int, int>{"Wireless Client Utility", 391, 148},
                                       {"Internet Connection Sharing", 387, 213}}) {
-    ASSERT_TRUE(WaitForWindow(caption, w, h).found) << caption;
     const std::string actions = AllowedActions(caption, w, h);
     EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << caption << ": " << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << caption << ": " << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << caption << ": " << actions;
   }
-  // The Wi-Fi Direct wizard has no caption of its own.
-  EXPECT_TRUE(WaitForWindow("Wireless Client Utility", 400, 218).found) << "the wizard is named by the application";
+  // The Wi-Fi Direct wizard has no caption of its own: it is named by the application (found
+  // above), never by the program's file name.
   EXPECT_FALSE(Window("Stelvon.exe", 400, 218).found);
   // The 802.11n and management-frame-protection windows have no place of their own.
-  const Geometry ht = WaitForWindow("802.11n Setting", 400, 380), mfp = WaitForWindow("MFP Test", 400, 380);
-  ASSERT_TRUE(ht.found && mfp.found);
   EXPECT_FALSE(ht.x == 0 && ht.y == 0) << "802.11n at the corner";
   EXPECT_FALSE(mfp.x == 0 && mfp.y == 0) << "MFP at the corner";
   EXPECT_FALSE(ht.x == mfp.x && ht.y == mfp.y) << "one on top of the other at " << ht.x << "," << ht.y;
 
-  EXPECT_TRUE(Ended(program, 40000)) << "the program did not end";
+  EXPECT_TRUE(Ended(program, 60000)) << "the program did not end";
   kill(wm, SIGTERM);
   Ended(wm, 5000);
 }
