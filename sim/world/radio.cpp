@@ -67,8 +67,10 @@ namespace {
 // The channels of a region from a table of first and last channels, regions 0 to 7.
 std::vector<int> ChannelsOfRegion(const int (&range)[8][2], uint32_t code) {
   std::vector<int> ch;
-  if (code < 8)
-    for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
+  if (code >= 8) return ch;
+  // Sized once: scan results are checked against it network by network.
+  ch.reserve(static_cast<size_t>(range[code][1] - range[code][0] + 1));
+  for (int c = range[code][0]; c <= range[code][1]; ++c) ch.push_back(c);
   return ch;
 }
 }  // namespace
