@@ -19,7 +19,6 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -427,7 +426,8 @@ void GiveBackFontFilePages() {
     char* path = std::strchr(line, '/');
     if (!path) continue;
     if (char* nl = std::strchr(path, '\n')) *nl = '\0';
-    if (end > begin && IsFontFileMapping(path)) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+    if (end > begin && IsFontFileMapping(path))
+      VoMemory_GiveBackPages(reinterpret_cast<void*>(begin), end - begin, nullptr, nullptr);
   }
   std::fclose(maps);
 }
