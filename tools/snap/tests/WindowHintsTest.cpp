@@ -92,6 +92,20 @@ TEST(WindowHintsInner, Run) {
   }, 60000)) << "credentials " << credentials.found << ", sharing " << sharing.found << ", wizard " << wizard.found
              << ", 802.11n " << ht.found << ", MFP " << mfp.found;
 
+  // A window is looked at once the window manager has taken it on (placed it and given it its
+  // allowed actions): found just after it maps, it may still stand where the program put it.
+  ASSERT_TRUE(WaitUntil([] {
+    for (const auto& [caption, w, h] : {std::tuple<const char*, int, int>{"Wireless Client Utility", 391, 148},
+                                        {"Internet Connection Sharing", 387, 213},
+                                        {"802.11n Setting", 400, 380},
+                                        {"MFP Test", 400, 380}})
+      if (AllowedActions(caption, w, h).find("_NET_WM_ALLOWED_ACTIONS(ATOM) =") == std::string::npos) return false;
+    return true;
+  }, 60000)) << "the window manager did not take on every window";
+  ht = Window("802.11n Setting", 400, 380);
+  mfp = Window("MFP Test", 400, 380);
+  ASSERT_TRUE(ht.found && mfp.found);
+
   // The credentials dialog (no maximise box) and the adapter chooser (single border): neither
   // maximised nor resized by the window manager.
   for (const auto& [caption, w, h] : {std::tuple<std::string, int, int>{"Wireless Client Utility", 391, 148},
