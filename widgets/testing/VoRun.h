@@ -1,14 +1,19 @@
-// Running outside programs from the end-to-end tests: whether a tool is installed, and a
-// shell command run to its end with its output and exit code.
+// Running outside programs from the end-to-end tests: whether a tool is installed, a shell
+// command run to its end with its output and exit code, and a window manager.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // An executable of that name is on PATH.
@@ -37,4 +42,46 @@ inline std::string RunCommand(const std::string& cmd, int* code) {
 // runs them side by side) do not race for one display.
 inline std::vector<std::string> XvfbRunArgs(const std::string& screen) {
   return {"xvfb-run", "-a", "-n", std::to_string(1000 + getpid() % 2000), "-s", "-screen 0 " + screen};
+}
+
+// Starts openbox on the display DISPLAY names, with this environment (empty: the process's
+// own), its output dropped when quiet, and waits until it names itself on the root window.  On
+// a loaded machine a first start can fail to open the display: a second one is tried.  Its
+// process id, or -1 when it never came up.
+inline pid_t StartWindowManager(const std::vector<std::string>& env = {}, bool quiet = false) {
+  auto up = [] {
+    int rc = -1;
+    return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &rc).find("window id") != std::string::npos;
+  };
+  std::vector<std::string> e = env;
+  if (e.empty())
+    for (char** v = environ; *v; ++v) e.push_back(*v);
+  std::vector<char*> envp;
+  for (std::string& v : e) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  char prog[] = "openbox";
+  char* argv[] = {prog, nullptr};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, prog, &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    bool ended = false;
+    for (int waited = 0; waited < 30000 && !ended; waited += 100) {
+      if (up()) return pid;
+      ended = waitpid(pid, nullptr, WNOHANG) == pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  return -1;
 }

@@ -133,7 +133,8 @@ inline bool ChooseFromMenu(QWidget* w, const QString& caption, const std::functi
 }
 
 // A window manager (openbox) for the inner run when it is installed: Start() returns once it
-// names itself on the root window (false when it never does); it ends with the object.
+// names itself on the root window (false when it never does, StartWindowManager); it ends with
+// the object.
 class WindowManager {
  public:
   WindowManager() = default;
@@ -142,17 +143,8 @@ class WindowManager {
   ~WindowManager() { Stop(); }
   bool Start() {
     if (!Inner() || !OnPath("openbox")) return true;
-    char prog[] = "openbox";
-    char* argv[] = {prog, nullptr};
-    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
-      pid_ = -1;
-      return false;
-    }
-    for (int i = 0; i < 300; ++i) {
-      if (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
-      usleep(100000);
-    }
-    return false;
+    pid_ = StartWindowManager();
+    return pid_ > 0;
   }
   void Stop() {
     if (pid_ <= 0) return;

@@ -188,22 +188,8 @@ TEST(InputSweepInner, Run) {
   if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   const std::string out = getenv("VO_SWEEP_OUT"), program = getenv("VO_SWEEP_PROGRAM");
   std::ofstream(out + ".started") << getenv("DISPLAY") << "\n";
-  // The window manager; a second try when the first did not come up (a loaded machine).
-  auto wmUp = [] {
-    int rc = -1;
-    return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK", &rc).find("window id") != std::string::npos;
-  };
-  pid_t wm = -1;
-  for (int attempt = 0; attempt < 2 && !wmUp(); ++attempt) {
-    if (wm > 0) {
-      kill(wm, SIGTERM);
-      Finish(wm, 10);
-    }
-    wm = Start({"openbox"}, {}, true);
-    ASSERT_GT(wm, 0);
-    WaitFor(wmUp, 30);
-  }
-  ASSERT_TRUE(wmUp()) << "openbox did not start";
+  const pid_t wm = StartWindowManager({}, true);
+  ASSERT_GT(wm, 0) << "openbox did not start";
   int code = -1;
   // No session bus on the virtual display: Qt's bus client stays idle.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);

@@ -64,10 +64,8 @@ TEST(WindowHintsInner, Run) {
   Install install("window-hints", {"Stelvon.exe"}, "Stelvon.ini");
   ASSERT_EQ(install.Error(), "");
   // The window manager, until the end of the run.
-  const pid_t wm = Start({"openbox"}, install.env);
-  ASSERT_GT(wm, 0);
-  ASSERT_TRUE(WaitUntil([] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }))
-      << "openbox did not start";
+  const pid_t wm = StartWindowManager(install.env);
+  ASSERT_GT(wm, 0) << "openbox did not start";
   // The windows stay shown for a while (snap's settling time), then the program ends. The time
   // is ample, since on a loaded machine each look at the window tree can take a second.
   const std::string snap = std::string(getenv("VO_BIN_DIR")) + "/snap";
