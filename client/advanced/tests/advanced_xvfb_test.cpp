@@ -38,9 +38,11 @@ TEST(AdvancedXvfbInner, Run) {
   ASSERT_EQ(install.Error(), "");
   Program stelvon(install.prog / "Stelvon.exe", {}, install.env);
   ASSERT_TRUE(stelvon.Started());
+  // On a loaded machine the start can take long: the program's own word that its main window
+  // is shown comes first, then the window.
+  ASSERT_TRUE(stelvon.WaitFor("main window shown", 60000)) << stelvon.Output();
   const Geometry main = WaitForWindow("Wireless Client Utility");
   ASSERT_TRUE(main.found) << stelvon.Output();
-  ASSERT_TRUE(stelvon.WaitFor("main window shown")) << stelvon.Output();
 
   // The Advanced button lies at 286, 25 of the main window and is 25 pixels square.
   Geometry advanced;
