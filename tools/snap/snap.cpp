@@ -17,7 +17,7 @@
 // written beside them as OUT/<class name>.check (texts that do not fit, disabled controls
 // that look enabled, "&&" shown; format in platform/qtview/src/QtSnapCheck.cpp).  Then the
 // program ends.  Exit code 0 when
-// every picture was written.
+// every picture was written.  Stopped itself (SIGTERM, SIGINT), snap stops the program first.
 //
 // With --sweep (on the X server of DISPLAY, which needs a window manager and xdotool) no
 // pictures are taken: after DELAY ms the program tries every control of every form with real
@@ -89,6 +89,11 @@ void RemoveTree(const std::string& dir) {
   }
   rmdir(dir.c_str());
 }
+
+// Set when snap itself is asked to stop (SIGTERM, SIGINT): the program it runs is stopped in
+// turn, so that neither outlives the other and the private directories are removed.
+volatile sig_atomic_t g_stopAsked = 0;
+void OnStop(int) { g_stopAsked = 1; }
 
 std::string MakeTempDir(const char* tag) {
   const char* base = getenv("TMPDIR");
@@ -240,6 +245,10 @@ int main(int argc, char** argv) {
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   bool ended = false, termSent = false;
+  struct sigaction stop{};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  for (int s : {SIGTERM, SIGINT}) sigaction(s, &stop, nullptr);
   while (!ended) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) {
@@ -248,9 +257,11 @@ int main(int argc, char** argv) {
     }
     if (r < 0 && errno != EINTR) break;
     auto now = std::chrono::steady_clock::now();
-    if (now > deadline) {
+    if (g_stopAsked && !termSent) deadline = now;
+    if (now >= deadline) {
       if (!termSent) {
-        fprintf(stderr, "snap: %s did not end in %d s; stopping it\n", name.c_str(), timeoutS);
+        if (g_stopAsked) fprintf(stderr, "snap: asked to stop; stopping %s\n", name.c_str());
+        else fprintf(stderr, "snap: %s did not end in %d s; stopping it\n", name.c_str(), timeoutS);
         kill(pid, SIGTERM);
         termSent = true;
         deadline = now + std::chrono::seconds(5);

@@ -46,20 +46,29 @@ bool CanBeDisabled(TControl* c) {
 QImage Pixels(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
 // The pixels a control shows disabled and enabled, through the model (a skinned button picks
-// its disabled picture there); its state is put back afterwards.
+// its disabled picture there); its state is put back afterwards.  The events delivered while
+// the view catches up can run the window's own code, which may set the control's state itself
+// (a list refreshed by the library enables or disables its buttons): a pair of pictures counts
+// only when each was taken in the state it was meant for, and is taken again otherwise.
 bool SameWhenDisabled(TControl* c, QWidget* w) {
   const bool was = c->GetEnabled();
-  QImage on, off;
+  bool same = false;
   Guard([&] {
-    c->SetEnabled(true);
-    QCoreApplication::sendPostedEvents();
-    on = Pixels(w);
-    c->SetEnabled(false);
-    QCoreApplication::sendPostedEvents();
-    off = Pixels(w);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      c->SetEnabled(true);
+      QCoreApplication::sendPostedEvents();
+      if (!c->GetEnabled()) continue;
+      const QImage on = Pixels(w);
+      c->SetEnabled(false);
+      QCoreApplication::sendPostedEvents();
+      if (c->GetEnabled()) continue;
+      const QImage off = Pixels(w);
+      same = !on.isNull() && on == off;
+      break;
+    }
     c->SetEnabled(was);
   });
-  return !on.isNull() && on == off;
+  return same;
 }
 
 struct Found {

@@ -50,6 +50,24 @@ bool Ended(pid_t pid, int ms) {
   return WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, ms);
 }
 
+// Stops a started child (SIGTERM) and waits for its end, at the latest when the test leaves.
+class StopAtEnd {
+ public:
+  explicit StopAtEnd(pid_t pid) : pid_(pid) {}
+  ~StopAtEnd() { Stop(); }
+  // Whether it ended within a minute.
+  bool Stop() {
+    if (pid_ <= 0) return true;
+    kill(pid_, SIGTERM);
+    const bool ended = Ended(pid_, 60000);
+    pid_ = -1;
+    return ended;
+  }
+
+ private:
+  pid_t pid_;
+};
+
 }  // namespace
 
 TEST(WindowHints, DialogsPlacesAndTitlesUnderAWindowManager) {
@@ -66,15 +84,18 @@ TEST(WindowHintsInner, Run) {
   // The window manager, until the end of the run.
   const pid_t wm = StartWindowManager(install.env);
   ASSERT_GT(wm, 0) << "openbox did not start";
-  // The windows stay shown for a while (snap's settling time), then the program ends. The time
-  // is ample, since on a loaded machine each look at the window tree can take a second.
+  StopAtEnd wmStop(wm);
+  // The windows stay shown (snap's settling time) until the test has looked at them and stops
+  // snap, which stops the program: on a loaded machine each look at the window tree can take a
+  // second.
   const std::string snap = std::string(getenv("VO_BIN_DIR")) + "/snap";
   const std::string out = (install.root / "snap").string();
-  const pid_t program = Start({snap, "--x11", "--settle", "20000", "--delay", "300", "--out", out, "Stelvon",
+  const pid_t program = Start({snap, "--x11", "--settle", "300000", "--timeout", "400", "--delay", "300", "--out", out, "Stelvon",
                                "TFormExtendedAPIdPwd", "TFormNadirel", "TFormAdvanced", "TForm80211nSetting",
                                "TFormMFPTest", "TFormWiFiDirectSetting"},
                               install.env);
   ASSERT_GT(program, 0);
+  StopAtEnd programStop(program);
 
   // Every window is looked at while all of them are shown: first all are waited for, then
   // what the window manager made of each is read.
@@ -121,7 +142,5 @@ TEST(WindowHintsInner, Run) {
   EXPECT_FALSE(mfp.x == 0 && mfp.y == 0) << "MFP at the corner";
   EXPECT_FALSE(ht.x == mfp.x && ht.y == mfp.y) << "one on top of the other at " << ht.x << "," << ht.y;
 
-  EXPECT_TRUE(Ended(program, 60000)) << "the program did not end";
-  kill(wm, SIGTERM);
-  Ended(wm, 5000);
+  EXPECT_TRUE(programStop.Stop()) << "the program did not end";
 }
