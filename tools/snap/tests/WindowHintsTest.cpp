@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "VoXvfb.h"
@@ -48,6 +49,15 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
 // Whether the child has ended (and is reaped), waiting up to ms.
 bool Ended(pid_t pid, int ms) {
   return WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, ms);
+}
+
+// The lines of the window tree that name the program's windows (for a failure message).
+std::string ProgramWindows() {
+  std::istringstream tree(Shell("xwininfo -root -tree"));
+  std::string lines;
+  for (std::string line; std::getline(tree, line);)
+    if (line.find("\"Stelvon.exe\"") != std::string::npos) lines += line + "\n";
+  return lines;
 }
 
 // Stops a started child (SIGTERM) and waits for its end, at the latest when the test leaves.
@@ -109,7 +119,8 @@ TEST(WindowHintsInner, Run) {
       if (!g.found && !(g = Window(caption, w, h)).found) return false;
     return true;
   }, 60000)) << "credentials " << credentials.found << ", sharing " << sharing.found << ", wizard " << wizard.found
-             << ", 802.11n " << ht.found << ", MFP " << mfp.found;
+             << ", 802.11n " << ht.found << ", MFP " << mfp.found << "; the program's windows:\n"
+             << ProgramWindows();
 
   // A window is looked at once the window manager has taken it on (placed it and given it its
   // allowed actions): found just after it maps, it may still stand where the program put it.
