@@ -49,19 +49,21 @@ QImage Pixels(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::F
 // its disabled picture there); its state is put back afterwards.  The events delivered while
 // the view catches up can run the window's own code, which may set the control's state itself
 // (a list refreshed by the library enables or disables its buttons): a pair of pictures counts
-// only when each was taken in the state it was meant for, and is taken again otherwise.
+// only when each was taken in the state it was meant for, with the text it had when the
+// control was chosen, and is taken again otherwise.
 bool SameWhenDisabled(TControl* c, QWidget* w) {
   const bool was = c->GetEnabled();
+  const String text = c->GetText();
   bool same = false;
   Guard([&] {
     for (int attempt = 0; attempt < 3; ++attempt) {
       c->SetEnabled(true);
       QCoreApplication::sendPostedEvents();
-      if (!c->GetEnabled()) continue;
+      if (!c->GetEnabled() || c->GetText() != text) continue;
       const QImage on = Pixels(w);
       c->SetEnabled(false);
       QCoreApplication::sendPostedEvents();
-      if (c->GetEnabled()) continue;
+      if (c->GetEnabled() || c->GetText() != text) continue;
       const QImage off = Pixels(w);
       same = !on.isNull() && on == off;
       break;
