@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -100,7 +101,10 @@ TEST(WindowHintsInner, Run) {
   // second.
   const std::string snap = std::string(getenv("VO_BIN_DIR")) + "/snap";
   const std::string out = (install.root / "snap").string();
-  const pid_t program = Start({snap, "--x11", "--settle", "300000", "--timeout", "400", "--delay", "300", "--out", out, "Stelvon",
+  // Wi-Fi Direct is on: with it off, the program closes the Wi-Fi Direct wizard (shown here
+  // without a task of its own) at its next adapter check, a second or two after it is shown.
+  std::ofstream(install.state / "vowlapi.state") << "[State]\nVersion=1\nWiFiDirectFlag=1\n";
+  const pid_t program = Start({snap, "--x11", "--state", install.state.string(), "--settle", "300000", "--timeout", "400", "--delay", "300", "--out", out, "Stelvon",
                                "TFormExtendedAPIdPwd", "TFormNadirel", "TFormAdvanced", "TForm80211nSetting",
                                "TFormMFPTest", "TFormWiFiDirectSetting"},
                               install.env);
