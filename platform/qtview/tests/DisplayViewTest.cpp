@@ -3,6 +3,9 @@
 // headings and selections, wrapped labels and a combo box's dropped list.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include "../src/QtViewInternal.h"
+#include "VoQtView.h"
 #include "VoQtViewQt.h"
 #include "vcl.h"
 #include "vcl_test.h"
@@ -104,6 +108,30 @@ TEST_F(DisplayViewTest, DisabledControlsLookDisabledEvenWithColoursOfTheirOwn) {
     c->SetEnabled(true);
     EXPECT_EQ(Pixels(c), on) << c->ClassName();
   }
+}
+
+// A control whose window changes it again in the events the view delivers after it was
+// enabled: a rescan that disables a list's buttons.
+template <class Base>
+class ChangedByItsWindow : public Base {
+ public:
+  using Base::Base;
+  std::function<void()> change;
+  void SetEnabled(bool v) override {
+    Base::SetEnabled(v);
+    if (v && change) QMetaObject::invokeMethod(qApp, std::exchange(change, nullptr), Qt::QueuedConnection);
+  }
+};
+
+// The display check shows each control enabled and disabled and compares the pictures.  What
+// the window's own code does meanwhile is no finding of the control.
+TEST_F(DisplayViewTest, TheDisplayCheckLooksPastStateTheWindowSetsMeanwhile) {
+  auto* button = Add<ChangedByItsWindow<TButton>>(10, 40, 75, 25);
+  button->SetText("Connect");
+  form->Show();
+  button->change = [button] { button->SetEnabled(false); };
+  EXPECT_EQ(VoQtFormCheck(form), "");
+  EXPECT_FALSE(button->change) << "the window's code did not run during the check";
 }
 
 TEST_F(DisplayViewTest, OneCaptionRuleForEveryKind) {
