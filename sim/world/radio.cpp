@@ -61,9 +61,7 @@ bool KnownPhy(uint32_t phy) {
          phy == 7 || phy == PHY_11AN_MIXED || phy == PHY_11BGN_MIXED;
 }
 
-}  // namespace
 
-namespace {
 // The channels of a region from a table of first and last channels, regions 0 to 7.
 std::vector<int> ChannelsOfRegion(const int (&range)[8][2], uint32_t code) {
   std::vector<int> ch;

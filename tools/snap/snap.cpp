@@ -233,6 +233,11 @@ int main(int argc, char** argv) {
   for (auto& a : args) argvp.push_back(a.data());
   argvp.push_back(nullptr);
 
+  // Caught from before the start on (the program starts with the default actions).
+  struct sigaction stop{};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  for (int s : {SIGTERM, SIGINT}) sigaction(s, &stop, nullptr);
   pid_t pid;
   int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argvp.data(), envp.data());
   if (rc != 0) {
@@ -245,10 +250,6 @@ int main(int argc, char** argv) {
   int status = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutS);
   bool ended = false, termSent = false;
-  struct sigaction stop{};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  for (int s : {SIGTERM, SIGINT}) sigaction(s, &stop, nullptr);
   while (!ended) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) {

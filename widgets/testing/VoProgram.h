@@ -75,11 +75,7 @@ class Program {
       const auto now = std::chrono::steady_clock::now();
       if (now >= end) return false;
       changed_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(100)));
-      if (!exited_) {
-        lock.unlock();
-        Reap();
-        lock.lock();
-      }
+      Reap();
     }
   }
   // Waits for the end of the program; its exit code, or -1 when it did not end in time.  Once
@@ -105,7 +101,7 @@ class Program {
  private:
   void Reap() {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+    if (pid_ > 0 && !exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       exited_ = true;
     }

@@ -159,41 +159,38 @@ TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
     snprintf(b, sizeof b, "%llx\t", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
     return b + rest + "\n";
   };
-  auto inode = ListInode;
-  auto proc = NoProc;
-  auto found = [&](const std::string& cls, const std::string& caption) { return FoundElsewhere(cls, caption); };
   const std::string base = ReadText(list);
 
-  HWND a = VoWindow_Create("TFormListA", "First", nullptr, proc, nullptr);
+  HWND a = VoWindow_Create("TFormListA", "First", nullptr, NoProc, nullptr);
   EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tFirst"));
-  EXPECT_TRUE(found("TFormListA", "First"));
+  EXPECT_TRUE(FoundElsewhere("TFormListA", "First"));
   struct stat st;
   ASSERT_EQ(stat(list.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 
   // Nothing listed changes: the file stays as it is.
-  const ino_t kept = inode();
-  HWND child = VoWindow_Create("TFormChild", "Child", a, proc, nullptr);
-  HWND unnamed = VoWindow_Create("", "Unnamed", nullptr, proc, nullptr);
+  const ino_t kept = ListInode();
+  HWND child = VoWindow_Create("TFormChild", "Child", a, NoProc, nullptr);
+  HWND unnamed = VoWindow_Create("", "Unnamed", nullptr, NoProc, nullptr);
   VoWindow_SetCaption(a, "First");
   VoWindow_SetCaption(child, "Other");
   VoWindow_SetCaption(unnamed, "Other");
   VoWindow_Destroy(child);
   VoWindow_Destroy(unnamed);
-  EXPECT_EQ(inode(), kept);
+  EXPECT_EQ(ListInode(), kept);
 
   VoWindow_SetCaption(a, "Tab\there 100%");
   EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tTab%09here 100%25"));
-  EXPECT_NE(inode(), kept);
+  EXPECT_NE(ListInode(), kept);
   VoWindow_SetCaption(a, "Second 100%");
-  HWND b = VoWindow_Create("TFormListB", nullptr, nullptr, proc, nullptr);
+  HWND b = VoWindow_Create("TFormListB", nullptr, nullptr, NoProc, nullptr);
   EXPECT_EQ(ReadText(list), base + line(a, "TFormListA\tSecond 100%25") + line(b, "TFormListB\t"));
-  EXPECT_TRUE(found("TFormListA", "Second 100%"));
-  EXPECT_FALSE(found("TFormListA", "First"));
+  EXPECT_TRUE(FoundElsewhere("TFormListA", "Second 100%"));
+  EXPECT_FALSE(FoundElsewhere("TFormListA", "First"));
 
   VoWindow_Destroy(a);
   EXPECT_EQ(ReadText(list), base + line(b, "TFormListB\t"));
-  EXPECT_FALSE(found("TFormListA", "Second 100%"));
+  EXPECT_FALSE(FoundElsewhere("TFormListA", "Second 100%"));
   VoWindow_Destroy(b);
   EXPECT_EQ(ReadText(list), base);
   MSG m;
@@ -205,38 +202,35 @@ TEST_F(TwoProcesses, PublishedListFollowsEachChangeAtOnce) {
 // this process finds its windows at once all the same.
 TEST_F(TwoProcesses, HeldListIsWrittenOnceAtTheLastRelease) {
   const std::string list = OwnList();
-  auto inode = ListInode;
-  auto proc = NoProc;
-  auto found = [&](const std::string& cls, const std::string& caption) { return FoundElsewhere(cls, caption); };
-  HWND first = VoWindow_Create("TFormHeldFirst", "First", nullptr, proc, nullptr);  // the list exists
+  HWND first = VoWindow_Create("TFormHeldFirst", "First", nullptr, NoProc, nullptr);  // the list exists
   const std::string base = ReadText(list);
-  const ino_t kept = inode();
+  const ino_t kept = ListInode();
 
   VoWindow_HoldList(TRUE);
   VoWindow_HoldList(TRUE);
-  HWND a = VoWindow_Create("TFormHeldA", "A", nullptr, proc, nullptr);
+  HWND a = VoWindow_Create("TFormHeldA", "A", nullptr, NoProc, nullptr);
   VoWindow_SetCaption(first, "Renamed");
   EXPECT_EQ(FindWindowA("TFormHeldA", "A"), a);
   EXPECT_EQ(FindWindowA("TFormHeldFirst", "Renamed"), first);
-  EXPECT_EQ(inode(), kept);
-  EXPECT_FALSE(found("TFormHeldA", "A"));
+  EXPECT_EQ(ListInode(), kept);
+  EXPECT_FALSE(FoundElsewhere("TFormHeldA", "A"));
   VoWindow_HoldList(FALSE);
-  EXPECT_EQ(inode(), kept);
+  EXPECT_EQ(ListInode(), kept);
   VoWindow_HoldList(FALSE);
   EXPECT_NE(ReadText(list), base);
-  EXPECT_TRUE(found("TFormHeldA", "A"));
-  EXPECT_TRUE(found("TFormHeldFirst", "Renamed"));
+  EXPECT_TRUE(FoundElsewhere("TFormHeldA", "A"));
+  EXPECT_TRUE(FoundElsewhere("TFormHeldFirst", "Renamed"));
 
   // Nothing changed while held: nothing is written.
-  const ino_t after = inode();
+  const ino_t after = ListInode();
   {
     const VoWindowListHold hold;
   }
-  EXPECT_EQ(inode(), after);
+  EXPECT_EQ(ListInode(), after);
   VoWindow_HoldList(FALSE);  // a release without a hold changes nothing
   VoWindow_Destroy(a);
   VoWindow_Destroy(first);
-  EXPECT_FALSE(found("TFormHeldA", "A"));
+  EXPECT_FALSE(FoundElsewhere("TFormHeldA", "A"));
   MSG m;
   while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
   }

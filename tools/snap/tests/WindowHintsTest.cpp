@@ -104,9 +104,9 @@ TEST(WindowHintsInner, Run) {
   // Wi-Fi Direct is on: with it off, the program closes the Wi-Fi Direct wizard (shown here
   // without a task of its own) at its next adapter check, a second or two after it is shown.
   std::ofstream(install.state / "vowlapi.state") << "[State]\nVersion=1\nWiFiDirectFlag=1\n";
-  const pid_t program = Start({snap, "--x11", "--state", install.state.string(), "--settle", "300000", "--timeout", "400", "--delay", "300", "--out", out, "Stelvon",
-                               "TFormExtendedAPIdPwd", "TFormNadirel", "TFormAdvanced", "TForm80211nSetting",
-                               "TFormMFPTest", "TFormWiFiDirectSetting"},
+  const pid_t program = Start({snap, "--x11", "--state", install.state.string(), "--settle", "300000", "--timeout",
+                               "400", "--delay", "300", "--out", out, "Stelvon", "TFormExtendedAPIdPwd", "TFormNadirel",
+                               "TFormAdvanced", "TForm80211nSetting", "TFormMFPTest", "TFormWiFiDirectSetting"},
                               install.env);
   ASSERT_GT(program, 0);
   StopAtEnd programStop(program);
