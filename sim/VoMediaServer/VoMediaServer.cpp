@@ -60,7 +60,7 @@ void WriteState(const std::string& state, int port, const std::string& name, con
   }
   const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
                            std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
-  if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK))
+  if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE))
     Say(std::string("the state file cannot be written: ") + strerror(errno), 1);
 }
 

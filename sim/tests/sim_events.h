@@ -85,4 +85,27 @@ inline void Settle(ULONG ms = 0) {
   SIM_WaitIdle(5000);
 }
 
+// The texts shown to the user in message boxes since the last call: the world's and the
+// platform's stored-file reports, shown from the message loop (a little simulated time passes).
+inline std::vector<std::string>& Boxes() {
+  static std::vector<std::string> v;
+  return v;
+}
+inline int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  Boxes().push_back(text ? text : "");
+  return IDOK;
+}
+inline std::vector<std::string> ShownBoxes() {
+  VoUiHooks hooks{};
+  hooks.messageBox = &RecordBox;
+  VoUi_SetHooks(&hooks);
+  VoClock_Advance(20);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  VoUi_SetHooks(nullptr);
+  std::vector<std::string> out;
+  out.swap(Boxes());
+  return out;
+}
+
 }  // namespace simtest

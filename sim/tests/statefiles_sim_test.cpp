@@ -1,7 +1,8 @@
-// The simulated library's own files: the state directory is used only when it is the
-// user's own, temporary files are never reached through a planted link, an export into a
-// shared folder writes nothing but its target, and two processes writing the shared state
-// lose nothing of each other's.
+// The files kept in the state directory: the directory is used only when it is the user's
+// own, every stored name follows one rule (never read or written through a link, a folder or
+// a FIFO; a damaged line costs itself alone; any line end), temporary files are never reached
+// through a planted link, an export into a shared folder writes nothing but its target, and
+// two processes writing the shared state lose nothing of each other's.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,12 +14,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "VoCertMgr.h"
 #include "VoWLAPI.h"
+#include "sim_events.h"
+#include "testcerts.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -169,6 +176,230 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
   WLANPROFILE p = Profile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   EXPECT_TRUE(Names(good).count("vowlapi.state"));
+}
+
+using simtest::ShownBoxes;
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& t : texts) out += t + "\n";
+  return out;
+}
+
+// Every name kept in the state folder, crossed with what may be found at it.  Something that
+// is not the user's own file (a link to a file outside, a folder, a FIFO) is set aside whole,
+// never read or written through; a damaged line costs itself alone, kept beside the file (and
+// never through a link at the ".bad" name); CR-only line ends are read as line ends.  Nothing
+// outside the state folder changes, every other entry survives, and the user is told.
+TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
+  // The certificate library, loaded as the programs load it, and certificates to install.
+  vosim::testcerts::Factory certs(root_ + "/certs");
+  const std::string as = certs.SelfSigned("as.cer", "Test AS");
+  const std::string user1 = certs.Issued("u1.cer", "Station One", "as.cer");
+  const std::string user2 = certs.Issued("u2.cer", "Station Two", "as.cer");
+  const char* bin = getenv("VO_BIN_DIR");
+  HMODULE certLib = LoadLibraryA((std::string(bin ? bin : ".") + "/VoCertMgr.dll").c_str());
+  ASSERT_NE(certLib, nullptr);
+  using InstallFn = int (*)(void*, const char*, const char*);
+  using GetFn = int (*)(void*);
+  auto install = VoProcAs<InstallFn>(GetProcAddress(certLib, "VoCertMgr_WriteUserASCert"));
+  auto getCerts = VoProcAs<GetFn>(GetProcAddress(certLib, "VoCertMgr_GetCert"));
+  ASSERT_TRUE(install && getCerts);
+  auto certStore = std::make_unique<WAPI_CERT_STORE>();
+  auto path256 = [](std::string p) {
+    p.resize(256, '\0');
+    return p;
+  };
+  auto registryValue = [](const char* name) {
+    HKEY k;
+    DWORD v = 0, size = sizeof v;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, KEY_READ, &k) != ERROR_SUCCESS) return -1L;
+    const LONG r = RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? static_cast<long>(v) : -1L;
+  };
+  auto driverPath = [] {
+    char sys[MAX_PATH];
+    const DWORD n = GetSystemDirectoryA(sys, sizeof sys);
+    for (const auto& name : Names(std::string(sys, n) + "/drivers"))
+      if (name.find(".bad") == std::string::npos) return std::string(sys, n) + "/drivers/" + name;
+    return std::string();
+  };
+
+  // Each store: its file, how its entries read, and a line damaged as an editor or a crash
+  // may leave it (none for the driver file, which is not made of lines) with the entry the
+  // user is told of.
+  struct Store {
+    const char* name;
+    std::function<std::string()> path, entries;
+    std::string damagedLines, entry;
+  };
+  const std::vector<Store> stores = {
+      {"state", [&] { return state_ + "/vowlapi.state"; },
+       [] {
+         std::string out;
+         for (const auto& n : ProfileNames()) out += n + ",";
+         return out;
+       },
+       "Profile=ZZ\n", "a profile (line "},
+      {"WAPI store", [&] { return state_ + "/wapicerts.state"; },
+       [&] {
+         getCerts(certStore.get());
+         std::string out;
+         for (ULONG i = 0; i < certStore->nCertCount; ++i) out += std::string(certStore->certs[i].userCert.chSubject) + ",";
+         return out;
+       },
+       "Entry=zz\n", "a certificate (line "},
+      {"connection sharing", [&] { return state_ + "/ConnectionSharing"; },
+       [] { return std::to_string(VOWL_IsEnableICS()); }, "maybe\n", "the connection sharing setting (line 2)"},
+      {"registry store", [&] { return state_ + "/winreg"; },
+       [&] { return std::to_string(registryValue("A")) + "," + std::to_string(registryValue("B")); },
+       "V\tHKCU\\Software\\Test\tBroken\t4\n\x01\x02\xfe\xff junk\n",
+       "the value \"Broken\" of HKCU\\Software\\Test (line "},
+      {"driver file", driverPath,
+       [&] {
+         DWORD handle = 0;
+         return std::to_string(GetFileVersionInfoSizeA(driverPath().c_str(), &handle) > 0);
+       },
+       "", ""},
+  };
+  enum Kind { kLink, kFolder, kFifo, kDamaged, kDamagedBadIsLink, kCrOnly };
+  const std::pair<Kind, const char*> kinds[] = {{kLink, "a link to a file outside"},
+                                                {kFolder, "a folder"},
+                                                {kFifo, "a FIFO"},
+                                                {kDamaged, "a damaged line"},
+                                                {kDamagedBadIsLink, "a damaged line, a link at its .bad name"},
+                                                {kCrOnly, "CR-only line ends"}};
+  const std::string outside = root_ + "/home";
+  const std::string victim = Victim("notes.txt", "my notes\n");
+  const std::string victimBad = Victim("old.txt", "old notes\n");
+  int run = 0;
+  for (const Store& store : stores) {
+    for (const auto& [kind, kindName] : kinds) {
+      const bool driver = store.damagedLines.empty();
+      if (driver && kind == kCrOnly) continue;
+      SCOPED_TRACE(std::string(store.name) + ", " + kindName);
+      // A state folder of its own, every store filled as the programs fill it.
+      state_ = root_ + "/state" + std::to_string(++run);
+      ASSERT_EQ(mkdir(state_.c_str(), 0700), 0);
+      setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
+      Start();
+      for (const char* name : {"Home", "Work"}) {
+        WLANPROFILE p = Profile(name);
+        ASSERT_EQ(VOWL_WriteProfile(name, &p), VOWL_ERROR_SUCCESS);
+      }
+      ASSERT_EQ(install(certStore.get(), path256(user1).c_str(), path256(as).c_str()), VOCERT_OK);
+      ASSERT_EQ(install(certStore.get(), path256(user2).c_str(), path256(as).c_str()), VOCERT_OK);
+      ASSERT_TRUE(SIM_SetConnectionSharing(TRUE));
+      HKEY k;
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &k, nullptr),
+                ERROR_SUCCESS);
+      for (DWORD v : {1u, 2u})
+        ASSERT_EQ(RegSetValueExA(k, v == 1 ? "A" : "B", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+                  ERROR_SUCCESS);
+      RegCloseKey(k);
+      std::map<std::string, std::string> before;
+      for (const Store& s : stores) before[s.name] = s.entries();
+      ASSERT_EQ(before["state"], "Home,Work,");
+      ASSERT_EQ(before["WAPI store"], "CN = Station One,CN = Station Two,");
+      ASSERT_EQ(before["connection sharing"], "1");
+      ASSERT_EQ(before["registry store"], "1,2");
+      ASSERT_EQ(before["driver file"], "1");
+      ShownBoxes();
+
+      const std::string path = store.path();
+      const std::string text = Read(path);
+      switch (kind) {
+        case kLink:
+          ASSERT_EQ(unlink(path.c_str()), 0);
+          ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+          break;
+        case kFolder:
+          ASSERT_EQ(unlink(path.c_str()), 0);
+          ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+          std::ofstream(path + "/inside") << "kept\n";
+          break;
+        case kFifo:
+          ASSERT_EQ(unlink(path.c_str()), 0);
+          ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+          break;
+        case kDamagedBadIsLink:
+          ASSERT_EQ(symlink(victimBad.c_str(), (path + ".bad").c_str()), 0);
+          [[fallthrough]];
+        case kDamaged:
+          if (driver) std::ofstream(path, std::ios::trunc) << "not a driver";
+          else std::ofstream(path, std::ios::app) << store.damagedLines;
+          break;
+        case kCrOnly: {
+          std::string cr = text;
+          std::replace(cr.begin(), cr.end(), '\n', '\r');
+          std::ofstream(path, std::ios::trunc | std::ios::binary) << cr;
+          break;
+        }
+      }
+
+      // The programs start again and read every store.
+      SIM_ReloadState();
+      ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+      std::map<std::string, std::string> after;
+      for (const Store& s : stores) after[s.name] = s.entries();
+      const std::string told = Joined(ShownBoxes());
+      // Every other store, and every good entry of a store with a damaged line, survives.
+      for (const Store& s : stores) {
+        if (s.name == store.name && kind < kDamaged) continue;  // set aside whole
+        EXPECT_EQ(after[s.name], before[s.name]) << s.name;
+      }
+      const std::string kept = path + (kind == kDamagedBadIsLink ? ".bad.2" : ".bad");
+      struct stat st;
+      switch (kind) {
+        case kLink:
+        case kFolder:
+        case kFifo: {
+          // Set aside whole, as it was; the user is told what it was and where it is.
+          EXPECT_EQ(lstat(kept.c_str(), &st), 0) << told;
+          EXPECT_TRUE(kind == kLink ? S_ISLNK(st.st_mode) : kind == kFolder ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+          const char* what = kind == kLink ? "a symbolic link" : kind == kFolder ? "a folder" : "not a regular file";
+          EXPECT_NE(told.find(what), std::string::npos) << told;
+          EXPECT_NE(told.find("kept as " + kept), std::string::npos) << told;
+          break;
+        }
+        case kDamaged:
+        case kDamagedBadIsLink:
+          if (driver) {
+            EXPECT_EQ(Read(kept), "not a driver");
+            EXPECT_NE(told.find("kept as " + kept), std::string::npos) << told;
+          } else {
+            EXPECT_NE(Read(kept).find(store.damagedLines), std::string::npos) << Read(kept);
+            EXPECT_EQ(Read(path).find(store.damagedLines), std::string::npos) << "taken out of the file";
+            EXPECT_NE(told.find(store.entry), std::string::npos) << told;
+            EXPECT_NE(told.find("kept in " + kept), std::string::npos) << told;
+          }
+          break;
+        case kCrOnly:
+          EXPECT_EQ(told, "") << "nothing was damaged";
+          EXPECT_NE(lstat((path + ".bad").c_str(), &st), 0);
+          break;
+      }
+
+      // Every store is written again: still nothing outside the state folder changes.
+      WLANPROFILE later = Profile("Later");
+      EXPECT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+      EXPECT_TRUE(SIM_SetConnectionSharing(FALSE));
+      ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                &k, nullptr),
+                ERROR_SUCCESS);
+      const DWORD three = 3;
+      EXPECT_EQ(RegSetValueExA(k, "C", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 4), ERROR_SUCCESS);
+      RegCloseKey(k);
+      EXPECT_EQ(getCerts(certStore.get()), 1);
+      ExpectUntouched(victim, "my notes\n");
+      ExpectUntouched(victimBad, "old notes\n");
+      EXPECT_EQ(Names(outside), (std::set<std::string>{"notes.txt", "old.txt"}));
+      if (kind == kDamagedBadIsLink) unlink((path + ".bad").c_str());
+    }
+  }
+  FreeLibrary(certLib);
 }
 
 TEST_F(SimStateFiles, LinksPlantedAtTemporaryAndLogNamesAreNotFollowed) {

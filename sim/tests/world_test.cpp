@@ -481,28 +481,7 @@ TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
   }
 }
 
-// The texts the world showed the user in message boxes since the last call (they are shown
-// from the message loop).
-std::vector<std::string>& Boxes() {
-  static std::vector<std::string> v;
-  return v;
-}
-int RecordBox(HWND, LPCSTR text, LPCSTR, UINT) {
-  Boxes().push_back(text ? text : "");
-  return IDOK;
-}
-std::vector<std::string> ShownBoxes() {
-  VoUiHooks hooks{};
-  hooks.messageBox = &RecordBox;
-  VoUi_SetHooks(&hooks);
-  VoClock_Advance(20);
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  VoUi_SetHooks(nullptr);
-  std::vector<std::string> out;
-  out.swap(Boxes());
-  return out;
-}
+using simtest::ShownBoxes;
 
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,23 +81,34 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
   DWORD n = GetSystemDirectoryA(sys, sizeof sys);
   if (n == 0 || n >= sizeof sys) return;
   std::string dir = std::string(sys) + "/drivers";
-  mkdir(dir.c_str(), 0700);
+  vosim::World& w = vosim::World::Get();
+  // The folders below the state folder are the user's own too: never a link to elsewhere.
+  char why[4352];
+  if (!VoFile_PrivateDir(sys, FALSE, why, sizeof why) || !VoFile_PrivateDir(dir.c_str(), TRUE, why, sizeof why)) {
+    w.SetError(std::string("the simulated driver file is not written: ") + why);
+    w.TellUser(std::string("The simulated driver file cannot be kept: ") + why + ".");
+    return;
+  }
   std::string path = dir + "/" + fileName;
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0) {
-    // An existing file keeps its date; one whose version cannot be read (damaged, or not a
-    // plain file) is kept for the user beside it and made anew.
+  // An existing file keeps its date.  Anything but the user's own file at the name (a link, a
+  // folder, a FIFO) is kept whole for the user, never read or written through, and so is a
+  // damaged file (its version cannot be read); the file is made anew.
+  std::string text;
+  const int r = w.ReadStored(path, 1u << 20, text, "simulated driver file " + path, "it is made anew");
+  if (r == VOSTORE_FAILED) return;
+  if (r == VOSTORE_READ) {
     DWORD handle = 0;
-    if (S_ISREG(st.st_mode) && GetFileVersionInfoSizeA(path.c_str(), &handle) != 0) return;
-    std::string bad = vosim::SetAsideName(path);
-    if (rename(path.c_str(), bad.c_str()) != 0) return;
-    vosim::World::Get().TellUser("The simulated driver file " + path +
-                                 " was damaged: its version could not be read. It was made anew, and the damaged "
-                                 "file was kept as " + bad + ".");
+    if (GetFileVersionInfoSizeA(path.c_str(), &handle) != 0) return;
+    char bad[4352];
+    if (!VoStore_SetAside(path.c_str(), bad, sizeof bad)) return;
+    w.TellUser("The simulated driver file " + path +
+               " was damaged: its version could not be read. It was made anew, and the damaged file was kept as " +
+               bad + ".");
   }
 
   uint16_t parts[4];
   ParseVersion(version, parts);
   const std::vector<unsigned char> image = DriverImage(parts);
-  VoFile_WriteAtomic(path.c_str(), image.data(), image.size(), 0600, VOFILE_FORCE_MODE | VOFILE_NOT_DURABLE);
+  if (!VoFile_WriteAtomic(path.c_str(), image.data(), image.size(), 0600, VOFILE_FORCE_MODE | VOFILE_NOT_DURABLE))
+    w.SetError("the simulated driver file " + path + " cannot be written: " + strerror(errno));
 }

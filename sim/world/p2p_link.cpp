@@ -3,7 +3,6 @@
 // its addresses, the peers' own requests (a connect page or a PIN to show), cross-
 // connection and the errors that end an attempt.  Every record waits for the client's
 // acknowledgement of the one before (the status channel).
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -289,22 +288,14 @@ DamagedLines SharingDamage(const std::string& text) {
 
 bool P2pSharing(World& w) {
   std::string text, dir, why;
-  const bool usable = UsableStateDir(dir, why);
-  const std::string path = StateDir() + "/" + kSharingFile;
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return false;
-  if (!VoFile_ReadRegular(path.c_str(), kMaxSharingFile, &text, &why)) {
-    // Not a file of this kind at all: off, and kept whole for the user.
-    if (!usable || !S_ISREG(st.st_mode)) return false;
-    const std::string bad = SetAsideName(path);
-    if (rename(path.c_str(), bad.c_str()) == 0)
-      w.TellUser("The connection sharing setting could not be read (" + why + "); it is off. The file was kept as " +
-                 bad + ".");
+  // Nothing is taken from a folder that is not the user's own.
+  if (!UsableStateDir(dir, why)) return false;
+  const std::string path = dir + "/" + kSharingFile;
+  // Anything but the user's own file at the name is off, and kept whole for the user.
+  if (w.ReadStored(path, kMaxSharingFile, text, "connection sharing setting", "it is off") != VOSTORE_READ)
     return false;
-  }
   // A damaged line costs itself alone: the setting is off unless a good line says on.
-  if (usable && !SharingDamage(text).empty())
-    w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile);
+  if (!SharingDamage(text).empty()) w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile);
   bool on = false, seen = false;
   ForEachLine(text, [&](const std::string& raw, int, size_t, size_t) {
     const std::string l = Trim(raw);

@@ -24,7 +24,7 @@ namespace vosim {
 bool WriteFileAtomic(const std::string& path, const std::string& data, std::string& error) {
   // Through a temporary file of its own name, made exclusively beside the target; a link at
   // the target is replaced, not written through.
-  if (VoFile_WriteWhole(path, data, 0600, VOFILE_FORCE_MODE | VOFILE_REPLACE_LINK)) return true;
+  if (VoFile_WriteWhole(path, data, 0600, VOFILE_FORCE_MODE)) return true;
   error = "cannot write " + path + ": " + strerror(errno);
   return false;
 }
@@ -229,7 +229,9 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
                         (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
   if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
   std::string diskText;
-  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &diskText)) return false;
+  if (ReadStored(path, kMaxWorldFile, diskText, "stored settings of the simulated adapter",
+                 "the settings this program holds are stored anew") != VOSTORE_READ)
+    return false;
   auto remember = [&] {
     savedPath = path;
     savedDev = (uint64_t)st.st_dev;
@@ -365,9 +367,10 @@ void World::TellUser(const std::string& text) {
 }
 
 void World::ReportStateFailure(const std::string& text) {
-  // Once per process.
+  // Once per process; on standard error at every level too, as the user must act on it.
   if (stateFailureReported) return;
   stateFailureReported = true;
+  Debug(text + " Changes made now are lost when the program ends.", -1);
   TellUser(text + " Changes made now are lost when the program ends.");
 }
 
@@ -381,34 +384,38 @@ void World::ForgetStateReport() {
 namespace {
 
 // The name a damaged record line still shows: the field at offset in the bytes that decode
-// from the start of its hexadecimal text.
+// from the start of its hexadecimal text, when it is text (see ShownName).
 std::string NameInHex(const std::string& hex, size_t offset, size_t size) {
+  const size_t want = 2 * (offset + size);
   size_t n = 0;
-  while (n + 1 < hex.size() && isxdigit((unsigned char)hex[n]) && isxdigit((unsigned char)hex[n + 1])) n += 2;
+  while (n + 1 < hex.size() && n < want && isxdigit((unsigned char)hex[n]) && isxdigit((unsigned char)hex[n + 1]))
+    n += 2;
   std::vector<uint8_t> b;
-  if (!HexDecode(hex.substr(0, std::min(n, 2 * (offset + size))), b) || b.size() <= offset) return "";
+  if (!HexDecode(hex.substr(0, n), b) || b.size() <= offset) return "";
   const char* p = reinterpret_cast<const char*>(b.data()) + offset;
-  return PrintableName(std::string(p, strnlen(p, b.size() - offset)));
+  return ShownName(std::string(p, strnlen(p, b.size() - offset)));
 }
 
-// What a damaged line of the state file held, in words.
+// What a damaged line of the state file held, in words: its kind and line, and its name when
+// that is text.
 std::string StateEntry(const std::string& key, const std::string& lowerKey, const std::string& value, int line) {
   const std::string at = " (line " + std::to_string(line) + ")";
   if (lowerKey == "profile") {
     const std::string name = NameInHex(value, offsetof(WLANPROFILE, strProfileName), 128);
-    return name.empty() ? "a profile" + at : "profile \"" + name + "\"";
+    return (name.empty() ? "a profile" : "profile \"" + name + "\"") + at;
   }
   if (lowerKey == "paclist") {
     const std::string name = NameInHex(value.substr(0, value.find(',')), 0, 127);
-    return name.empty() ? "a PAC list" + at : "the PAC list of \"" + name + "\"";
+    return (name.empty() ? "a PAC list" : "the PAC list of \"" + name + "\"") + at;
   }
   if (lowerKey == "wifidirectprofile") {
     const std::string name = NameInHex(value, offsetof(WIFIDIRECT_WPSE_PROFILE, ProfileName), 128);
-    return name.empty() ? "a Wi-Fi Direct profile" + at : "Wi-Fi Direct profile \"" + name + "\"";
+    return (name.empty() ? "a Wi-Fi Direct profile" : "Wi-Fi Direct profile \"" + name + "\"") + at;
   }
   if (lowerKey == "wifidirectpersistent") return "a persistent Wi-Fi Direct group" + at;
-  if (key.empty()) return "line " + std::to_string(line);
-  return "the setting " + PrintableName(key.substr(0, 64)) + at;
+  const std::string shown = ShownName(key);
+  if (shown.empty()) return "line " + std::to_string(line);
+  return "the setting " + shown + at;
 }
 
 }  // namespace
@@ -516,44 +523,30 @@ int World::ReadState() {
   radio = RadioSetting{};
   ba.capSet = ba.ackSet = false;
   std::string path = StateDir() + "/" + kStateFile;
-  std::string text, e;
-  struct stat st;
+  std::string text;
+  struct stat st {};
   savedPath.clear();
   // What this process knows the file to hold (nothing yet: the scenario's state), the base
   // of a later save's merge with what other processes stored meanwhile.
   basePath = path;
   if (std::string dir, why; !UsableStateDir(dir, why)) {
-    // Not the user's own folder: what it holds is not taken either.
+    // Not the user's own folder: what it holds is not taken either, and the user hears why.
     SetError("the state directory is not used: " + why);
-    FreshStored(stored, scenario);
-    baseText = StateText(stored);
-    return 2;
-  }
-  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
-    // Nothing stored yet: the scenario's profiles are what the library holds.
+    ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
     FreshStored(stored, scenario);
     baseText = StateText(stored);
     return 2;
   }
   Stored s;
-  if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &e)) {
-    // Not a file that can be read at all (too large, not a regular file): kept whole for the
-    // user, beside the ones set aside before; the world starts as it does the first time.
-    std::string bad = SetAsideName(path);
-    if (rename(path.c_str(), bad.c_str()) == 0) {
-      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file was kept as " + bad);
-      TellUser("The stored settings of the simulated adapter could not be read (" + e +
-               "); it starts afresh. The file was kept as " + bad + ".");
-    } else {
-      const std::string why = strerror(errno);
-      SetError("state file " + path + " is damaged (" + e + "); starting afresh, the file could not be set aside: " +
-               why);
-      TellUser("The stored settings of the simulated adapter could not be read (" + e +
-               "); it starts afresh. The file could not be set aside: " + why + ".");
-    }
+  // Anything but the user's own file at the name (a link, a folder, a FIFO, a file too large)
+  // is kept whole for the user, beside the ones set aside before; the world starts as it does
+  // the first time.
+  if (lstat(path.c_str(), &st) != 0) st = {};
+  const int r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
+  if (r != VOSTORE_READ) {
     FreshStored(stored, scenario);
     baseText = StateText(stored);
-    return 0;
+    return r == VOSTORE_NONE ? 2 : 0;
   }
   DamagedLines damaged;
   int taken = ReadStateText(text, s, damaged);

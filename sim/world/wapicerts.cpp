@@ -68,8 +68,7 @@ void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t&
   // Extra lines follow their entry: after a damaged entry they have none and go with it.
   bool entryDamaged = false;
   ForEachLine(text, [&](const std::string& raw, int n, size_t, size_t) {
-    std::string line = raw;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string& line = raw;
     if (line.empty() || line == "[WapiCerts]") return;
     const size_t eq = line.find('=');
     const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
@@ -87,17 +86,23 @@ void WapiCerts::Read(const std::string& text, std::vector<Entry>& out, uint32_t&
       const bool userGood = ParseHeld(value.substr(0, semi), en.user, e);
       entryDamaged = out.size() >= VOCERT_MAX_ENTRIES || semi == std::string::npos || !userGood ||
                      !ParseHeld(value.substr(semi + 1), en.as, e);
+      const std::string name = userGood ? ShownName(en.user.cert.subject) : std::string();
       if (!entryDamaged) out.push_back(std::move(en));
-      else if (userGood) entry = "the certificate \"" + PrintableName(en.user.cert.subject) + "\"";
+      else if (!name.empty()) entry = "the certificate \"" + name + "\"" + where;
       else entry = "a certificate" + where;
     } else if (key == "Extra") {
       Held h;
-      if (out.empty() || entryDamaged) entry = "an extra AS certificate of a damaged certificate" + where;
-      else if (out.back().extra.size() >= VOCERT_MAX_EXTRA_AS || !ParseHeld(value, h, e))
-        entry = "an extra AS certificate of \"" + PrintableName(out.back().user.cert.subject) + "\"" + where;
-      else out.back().extra.push_back(std::move(h));
+      if (out.empty() || entryDamaged) {
+        entry = "an extra AS certificate of a damaged certificate" + where;
+      } else if (out.back().extra.size() >= VOCERT_MAX_EXTRA_AS || !ParseHeld(value, h, e)) {
+        const std::string name = ShownName(out.back().user.cert.subject);
+        entry = (name.empty() ? "an extra AS certificate" : "an extra AS certificate of \"" + name + "\"") + where;
+      } else {
+        out.back().extra.push_back(std::move(h));
+      }
     } else {
-      entry = key.empty() ? "line " + std::to_string(n) : "the setting " + PrintableName(key.substr(0, 64)) + where;
+      const std::string name = ShownName(key);
+      entry = name.empty() ? "line " + std::to_string(n) : "the setting " + name + where;
     }
     if (!entry.empty()) damaged.push_back({n, raw, entry});
   });

@@ -1,8 +1,6 @@
 // Reading the WAPI certificate store from the state directory: a damaged line is set aside
 // alone (the world keeps it beside the store and tells the user), a file that cannot be read
 // at all is set aside whole.  Apart from the store's parser, so that the parser builds alone.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,24 +17,17 @@ int WapiCerts::Load() {
   nextId = 1;
   error.clear();
   const std::string path = Path();
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return 2;
   std::vector<Entry> got;
   uint32_t next = 0;
-  std::string text, why;
+  std::string text;
   World& w = World::Get();
-  if (!VoFile_ReadRegular(path.c_str(), kMaxStoreBytes, &text, &why)) {
-    // Not a file that can be read at all: kept whole for the user; never overwritten.
-    const std::string bad = SetAsideName(path);
-    if (rename(path.c_str(), bad.c_str()) != 0) {
-      error = "certificate store " + path + " cannot be read (" + why + ") nor set aside: " + strerror(errno);
-      w.TellUser("The WAPI certificates of the simulated adapter cannot be read (" + why + ").");
-      return 0;
-    }
-    error = "certificate store " + path + " cannot be read (" + why + "); the store is empty, the file was kept as " +
-            bad;
-    w.TellUser("The WAPI certificates of the simulated adapter could not be read (" + why +
-               "); the store starts empty. The file was kept as " + bad + ".");
+  // Anything but the user's own file at the name is kept whole for the user; the store is
+  // empty, and the file is never read or written through.
+  const int r = w.ReadStored(path, kMaxStoreBytes, text, "WAPI certificates of the simulated adapter",
+                             "the store starts empty");
+  if (r == VOSTORE_NONE) return 2;
+  if (r != VOSTORE_READ) {
+    error = w.lastError;
     return 0;
   }
   DamagedLines damaged;

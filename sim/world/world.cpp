@@ -293,6 +293,7 @@ void World::ResetAll() {
   stateFailureReported = false;
   ForgetStateReport();
   setAsideSeen.clear();
+  setAsideTold.clear();
   heldText.clear();
   basePath.clear();
   baseText.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "winapi_ext.h"
 #include "hex.h"
 
 namespace vosim {
@@ -342,32 +343,24 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged);
 // The same, strict: false with the first damaged line in error; out changes only on success.
 bool ParseState(const std::string& text, Stored& out, std::string& error);
 
-// Holds the state directory's lock (shared by every process of the user, taken by every
-// read-modify-write of a stored file) for its life; taken again by the same thread, it is
-// already held.
+// Holds the state directory's lock (shared by every process of the user and every library
+// of this one, taken by every read-modify-write of a stored file) for its life; taken again by
+// the same thread, it is already held (see VoStore_Lock).
 class StateDirLock {
  public:
-  explicit StateDirLock(const std::string& dir);
-  ~StateDirLock();
+  explicit StateDirLock(const std::string& dir) { VoStore_Lock(dir.c_str()); }
+  ~StateDirLock() { VoStore_Unlock(); }
   StateDirLock(const StateDirLock&) = delete;
   StateDirLock& operator=(const StateDirLock&) = delete;
-
- private:
-  int fd_ = -1;
 };
-// The next free name for a stored file set aside whole: "<file>.bad", then "<file>.bad.2", ...
-std::string SetAsideName(const std::string& path);
 // The text without the listed lines (by number).
 std::string WithoutLines(const std::string& text, const DamagedLines& lines);
-// The entries of damaged lines as one text: profile "A", the setting B (line 3).
+// The entries of damaged lines as one short text: profile "A" (line 2), the setting B (line
+// 3); past the first few, how many more.
 std::string DamagedEntriesText(const DamagedLines& lines);
-// A name read from a damaged line, fit to be shown: control characters become '?'.
-inline std::string PrintableName(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if ((unsigned char)c < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
+// A name read from a stored file, shown in a message only when it is text, shortened (see
+// VoShownName); empty otherwise.
+inline std::string ShownName(const std::string& s) { return VoShownName(s); }
 // The temporaries that killed writers left beside the files of the state directory are
 // removed (see VoFile_SweepTemporaries): one read of the small folder, at every save that
 // writes, under the directory's lock.
@@ -435,7 +428,15 @@ class World {
   bool SetAsideDamaged(const std::string& path, const std::string& what,
                        const std::function<DamagedLines(const std::string&)>& check, std::string& text,
                        size_t maxBytes);
-  std::vector<std::string> setAsideSeen;
+  std::vector<std::string> setAsideSeen;  // lines kept aside by this process ("<path>\n<line>")
+  std::vector<std::string> setAsideTold;  // texts told about lines that could not be kept
+  // A stored file of the state directory, read by the one rule for stored files
+  // (VoStore_Read): VOSTORE_READ with text.  Anything else at the name (a link, a folder, a
+  // FIFO, another user's file, a file too large) is set aside whole, and the user is told
+  // that the what ("stored settings of the simulated adapter") could not be read and what
+  // happens instead ("it starts afresh").
+  int ReadStored(const std::string& path, size_t maxBytes, std::string& text, const std::string& what,
+                 const std::string& instead);
   // The state a save refused (see StoreChange) goes back to: the state last stored, or held
   // when storing failed otherwise.
   std::string heldText;

@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "winapi_ext.h"
 
 namespace vosim {
 
@@ -18,19 +21,11 @@ struct IniLine { std::string section, key, value; int line; };
 // key=value inside a section.
 bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error);
 
-// Calls f(line, number, begin, next) for each line of a stored text in order: the line without
-// its end, its number from 1 (as damaged lines are counted), and where it starts and where the
-// next one does.
+// Calls f(line, number, begin, next) for each line of a stored text in order (see
+// VoForEachLine: a line ends at LF, CR or CRLF), numbered from 1 as damaged lines are counted.
 template <class F>
 void ForEachLine(const std::string& text, F&& f) {
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    f(text.substr(at, end - at), ++n, at, next);
-    at = next;
-  }
+  VoForEachLine(text, std::forward<F>(f));
 }
 
 // Without the blanks (spaces, tabs, line ends) around it.

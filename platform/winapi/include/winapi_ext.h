@@ -139,7 +139,8 @@ int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, 
 // "session-<XDG_SESSION_ID>" (other bytes than letters, digits, '_', '-', '.' as %XX); with
 // none of them the user's folder itself.  Created with mode 0700, so named mutexes and
 // published windows are per session, as on the platform.  When that folder is not safe (a
-// link, not the user's own) the same session folder below ~/.cache/corvane-wlan serves;
+// link, not the user's own, in a parent that another user owns or others may write in
+// without the sticky bit) the same session folder below ~/.cache/corvane-wlan serves;
 // when neither is, the result is empty and named mutexes fail (ERROR_ACCESS_DENIED).
 // VO_RUNTIME_DIR (an absolute path) overrides it.  A test process (VO_TEST=1) without
 // VO_RUNTIME_DIR gets a folder of its own below the user's folder and exports it in
@@ -147,8 +148,10 @@ int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t bufferSize, 
 // see each other's windows and mutexes.
 LPCSTR VoRuntime_Dir(void);
 // Why the usual runtime folder is not used, as a sentence naming the folder and the reason
-// (a symbolic link, another user's, writable by others), with the private folder's own
-// reason when none could be had either; empty when the usual folder serves.
+// (a symbolic link, another user's, writable by others; or a parent folder, $XDG_RUNTIME_DIR
+// or /tmp, of another user or writable by others without the sticky bit), with the private
+// folder's own reason when none could be had either.  When the usual folder serves: why a
+// file in it (a lock file, the window socket) was last refused, as a sentence; else empty.
 LPCSTR VoRuntime_Refusal(void);
 
 // Service stand-in: set a service's state and start type, as the simulated programs do.
@@ -180,11 +183,12 @@ const char* VoFile_RefusalText(int err);
 // made exclusively beside the target (O_EXCL, so never through a link someone planted), and
 // is renamed into place; a failure leaves the old file and no temporary one.  The new file
 // gets mode when it is new or with VOFILE_FORCE_MODE, else the old file's mode; a link at path
-// is written through to its target unless VOFILE_REPLACE_LINK is given.  Forced to the disk
-// before the rename unless VOFILE_NOT_DURABLE.  FALSE with errno set on failure.
-#define VOFILE_REPLACE_LINK 1u
+// is replaced, never written through, unless VOFILE_FOLLOW_LINK is given (then its target is
+// replaced).  Forced to the disk before the rename unless VOFILE_NOT_DURABLE.  FALSE with
+// errno set on failure.
 #define VOFILE_FORCE_MODE 2u
 #define VOFILE_NOT_DURABLE 4u
+#define VOFILE_FOLLOW_LINK 8u
 BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, DWORD mode, DWORD flags);
 // Writers killed between the two steps leave their temporary file behind; VoFile_WriteAtomic
 // removes those of its own target (at most once every VOFILE_STALE_SECONDS a process), and
@@ -200,7 +204,8 @@ BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew);
 // A folder for state or runtime files.  With create, it is made (with its missing parents,
 // mode 0700) when missing.  FALSE, with the reason as a sentence in why, when it is a
 // symbolic link, not a folder, owned by another user, or writable by group or others:
-// nothing may then be written in it.
+// nothing may then be written in it.  The folder is looked at as it will be opened, however
+// its path is spelt: "link/." and "link//" are the link.
 BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t whySize);
 // The simulation's state directory: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim (the home from the password database when HOME is unset).  Made when
@@ -211,6 +216,42 @@ BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize);
 DWORD VoState_Path(char* dir, size_t dirSize);
 // For tests: the user the folder checks take as the owner (-1: the real user).
 void VoFile_SetOwnerForTests(long uid);
+
+// Stored files: every file the programs and the simulated libraries keep in the state
+// folder follows one rule.  A name is read only when it is the user's own regular file; a
+// symbolic link, a folder, a FIFO or device, another user's file, a file over its size or one
+// that cannot be read is never read or written through: it is set aside whole, and the
+// caller tells the user.  A damaged line costs itself alone: it is kept beside the file and
+// taken out of it.  Every read-then-save holds the folder's lock.
+//
+// VoStore_Read reads path whole (a link is not followed, a FIFO not blocked on) into *data
+// (from malloc; free it with free()) and *size.  VOSTORE_READ: read; VOSTORE_NONE: nothing at
+// the name; VOSTORE_SET_ASIDE: something else than a file that may be read was there, why
+// says what ("a symbolic link", "a folder", "too large", ...), and it was renamed as it is
+// to keptAs, the first free "<path>.bad", "<path>.bad.2", ...; VOSTORE_FAILED: it could be
+// neither read nor set aside (why says why, errno set).
+#define VOSTORE_SET_ASIDE 0
+#define VOSTORE_READ 1
+#define VOSTORE_NONE 2
+#define VOSTORE_FAILED 3
+int VoStore_Read(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size, char* why, size_t whySize,
+                 char* keptAs, size_t keptAsSize);
+// Sets the name at path aside whole, as it is (a file found damaged): renamed to the first
+// free "<path>.bad", "<path>.bad.2", ..., which keptAs receives; FALSE with errno set when it
+// could not be.
+BOOL VoStore_SetAside(LPCSTR path, char* keptAs, size_t keptAsSize);
+// Keeps damaged lines of the stored file at path: lines (each with its end) are appended,
+// under a heading with the date and path, to "<path>.bad", else to the next "<path>.bad.N"
+// that takes them (a link, a folder, a FIFO or another user's file at a name is passed over,
+// never written through).  keptAs receives the name; FALSE with errno set when no name took
+// them.  Taking the lines out of the file is the caller's (VoWithoutLines, then
+// VoFile_WriteAtomic), under the folder's lock.
+BOOL VoStore_KeepLines(LPCSTR path, const char* lines, size_t size, char* keptAs, size_t keptAsSize);
+// The state folder's lock, shared by every process of the user and every library of this
+// one; a thread that holds it takes it again at once (a store read inside another's change).
+// Each VoStore_Lock is matched by a VoStore_Unlock on the same thread.
+void VoStore_Lock(LPCSTR dir);
+void VoStore_Unlock(void);
 
 // Profile (ini) reads in a batch.  Between VoProfile_Batch(TRUE) and VoProfile_Batch(FALSE)
 // the profile reads of the calling thread look each file name up on the disk once (the file,
@@ -237,9 +278,12 @@ VO_END_C
 #ifdef __cplusplus
 // GetProcAddress's result as the function type it really has, without the compiler's
 // warning about casts between function types.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Reads an outside file whole (see VoFile_ReadAll).  On failure out is empty and why (when
 // given) says in words why the file was refused or could not be read.
@@ -263,6 +307,88 @@ inline bool VoStateDir(std::string* dir, std::string* why = nullptr) {
   if (dir) *dir = d;
   if (why) *why = ok ? std::string() : std::string(w);
   return ok;
+}
+
+// A stored file read by the rule of VoStore_Read: its result, the text when read, and why
+// and where it was set aside when it was.
+inline int VoStore_ReadText(const std::string& path, size_t maxBytes, std::string* text, std::string* why = nullptr,
+                            std::string* keptAs = nullptr) {
+  char w[512], k[4352];
+  char* data = nullptr;
+  size_t size = 0;
+  const int r = VoStore_Read(path.c_str(), maxBytes, &data, &size, w, sizeof w, k, sizeof k);
+  text->assign(data ? data : "", size);
+  free(data);
+  if (why) *why = w;
+  if (keptAs) *keptAs = k;
+  return r;
+}
+
+// The state folder's lock for the life of the object (see VoStore_Lock).
+class VoStoreLock {
+ public:
+  explicit VoStoreLock(const std::string& dir) { VoStore_Lock(dir.c_str()); }
+  ~VoStoreLock() { VoStore_Unlock(); }
+  VoStoreLock(const VoStoreLock&) = delete;
+  VoStoreLock& operator=(const VoStoreLock&) = delete;
+};
+
+// Calls f(line, number, begin, next) for each line of a stored text in order: the line
+// without its end, its number from 1, where it starts and where the next one does.  A line
+// ends at LF, CR or CRLF, as editors save them; the last one may have no end.
+template <class F>
+inline void VoForEachLine(const std::string& text, F&& f) {
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find_first_of("\r\n", at);
+    size_t next;
+    if (end == std::string::npos) {
+      end = next = text.size();
+    } else {
+      next = end + 1;
+      if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    }
+    f(text.substr(at, end - at), ++n, at, next);
+    at = next;
+  }
+}
+
+// The text without the lines of the given numbers (as VoForEachLine counts them); every other
+// line keeps its bytes and its end.
+inline std::string VoWithoutLines(const std::string& text, std::vector<int> drop) {
+  std::sort(drop.begin(), drop.end());
+  std::string out;
+  out.reserve(text.size());
+  VoForEachLine(text, [&](const std::string&, int n, size_t at, size_t next) {
+    if (!std::binary_search(drop.begin(), drop.end(), n)) out.append(text, at, next - at);
+  });
+  return out;
+}
+
+// A name read from a stored file, fit for a message: the name when it is text (UTF-8 without
+// control or direction-changing characters), cut after maxChars characters with "..." added;
+// empty when it is empty or not text (undecodable bytes are never shown).
+inline std::string VoShownName(const std::string& s, size_t maxChars = 32) {
+  static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  size_t i = 0, chars = 0, cut = std::string::npos;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || len > s.size() - i) return std::string();
+    uint32_t cp = len == 1 ? c : (c & (0x7Fu >> len));
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return std::string();
+      cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if (cp < kLeast[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::string();
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+        (cp >= 0x2066 && cp <= 0x2069))
+      return std::string();
+    if (chars++ == maxChars) cut = i;
+    i += len;
+  }
+  return cut == std::string::npos ? s : s.substr(0, cut) + "...";
 }
 
 // Replaces a file whole (see VoFile_WriteAtomic).

@@ -87,23 +87,25 @@ void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft) {
   ft->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(v) >> 32);
 }
 
-bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info) {
+namespace {
+
+// Why a file opened for reading is not read: errno for anything but a regular file of at most
+// limit bytes (and, with ownOnly, of the user's own); 0 when it may be read.
+int RefusalOf(const struct stat& s, size_t limit, bool ownOnly) {
+  if (S_ISLNK(s.st_mode)) return ELOOP;
+  if (S_ISDIR(s.st_mode)) return EISDIR;
+  if (!S_ISREG(s.st_mode)) return EINVAL;
+  if (ownOnly && s.st_uid != OwnerUid()) return EPERM;
+  if (static_cast<uint64_t>(s.st_size) > limit) return EFBIG;
+  return 0;
+}
+
+// Reads the open file whole (closing it); the checks of RefusalOf are made again on the file
+// itself, so a name swapped meanwhile is caught.
+bool ReadOpened(int fd, size_t limit, bool ownOnly, std::string* out, struct stat* info) {
   struct stat st;
-  // Asked by name first, so that a FIFO, a device or a file over the limit is never opened;
-  // O_NONBLOCK keeps a name swapped for a FIFO in between from blocking the open.
-  if (stat(path.c_str(), &st) != 0) return false;
-  auto refuse = [](const struct stat& s, size_t lim) {
-    if (S_ISDIR(s.st_mode)) errno = EISDIR;
-    else if (!S_ISREG(s.st_mode)) errno = EINVAL;
-    else if (static_cast<uint64_t>(s.st_size) > lim) errno = EFBIG;
-    else return false;
-    return true;
-  };
-  if (refuse(st, limit)) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  if (fstat(fd, &st) != 0 || refuse(st, limit)) {
-    int e = errno;
+  int e = fstat(fd, &st) != 0 ? errno : RefusalOf(st, limit, ownOnly);
+  if (e) {
     close(fd);
     errno = e;
     return false;
@@ -115,7 +117,7 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, st
     ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int e = errno;
+      e = errno;
       close(fd);
       errno = e;
       return false;
@@ -132,6 +134,36 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, st
   if (info && fstat(fd, info) != 0) *info = st;
   close(fd);
   return true;
+}
+
+}  // namespace
+
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info) {
+  struct stat st;
+  // Asked by name first, so that a FIFO, a device or a file over the limit is never opened;
+  // O_NONBLOCK keeps a name swapped for a FIFO in between from blocking the open.
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (int e = RefusalOf(st, limit, false)) {
+    errno = e;
+    return false;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  return ReadOpened(fd, limit, false, out, info);
+}
+
+bool ReadOwnFile(const std::string& path, size_t limit, std::string* out, struct stat* info) {
+  struct stat st;
+  // The name itself, never what a link there points at; nothing but a regular file is
+  // opened, and that without following a link or blocking on a FIFO put there meanwhile.
+  if (lstat(path.c_str(), &st) != 0) return false;
+  if (int e = RefusalOf(st, limit, true)) {
+    errno = e;
+    return false;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  return ReadOpened(fd, limit, true, out, info);
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out) { return ReadRegularFile(path, 64u << 20, out); }
@@ -210,7 +242,7 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
   std::string path = pathIn;
   char real[PATH_MAX];
   struct stat lst;
-  if (!(flags & kReplaceLink) && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
+  if ((flags & kFollowLink) && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
       realpath(path.c_str(), real))
     path = real;
   size_t slash = path.rfind('/');
@@ -235,8 +267,10 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
   int fd = mkostemp(t.data(), O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  mode_t mode = !(flags & kForceMode) && stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                                       : static_cast<mode_t>(modeIfNew);
+  // The mode of the file at the name (a link there is replaced, and lends it nothing).
+  mode_t mode = !(flags & kForceMode) && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                    ? (st.st_mode & 07777)
+                    : static_cast<mode_t>(modeIfNew);
   bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
   if (ok && durable) ok = fsync(fd) == 0;
   int e = errno;
@@ -283,6 +317,37 @@ std::string HomeDir() {
   return {};
 }
 
+std::string FolderAsOpened(const std::string& dir) {
+  // Empty components and "." name the folder they follow; "link/." opens the link's target,
+  // so it is looked at as "link".  Up to the last "..", the kernel walks the path as realpath
+  // does.
+  std::vector<std::string> parts;
+  size_t lastUp = std::string::npos;
+  for (size_t i = 0; i <= dir.size();) {
+    size_t j = dir.find('/', i);
+    if (j == std::string::npos) j = dir.size();
+    const std::string c = dir.substr(i, j - i);
+    if (!c.empty() && c != ".") {
+      if (c == "..") lastUp = parts.size();
+      parts.push_back(c);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  size_t from = 0;
+  if (lastUp != std::string::npos) {
+    std::string walked;
+    for (size_t k = 0; k <= lastUp; ++k) walked += "/" + parts[k];
+    char real[PATH_MAX];
+    if (!realpath(walked.c_str(), real)) return dir;  // refused as it is, by the check
+    out = real;
+    if (out == "/") out.clear();
+    from = lastUp + 1;
+  }
+  for (size_t k = from; k < parts.size(); ++k) out += "/" + parts[k];
+  return out.empty() ? "/" : out;
+}
+
 bool PrivateDirUsable(const std::string& dir, bool create, std::string* why) {
   auto refuse = [&](const std::string& text) {
     if (why) *why = "the folder " + dir + " " + text;
@@ -290,8 +355,10 @@ bool PrivateDirUsable(const std::string& dir, bool create, std::string* why) {
   };
   if (dir.empty() || dir[0] != '/') return refuse("is not an absolute path");
   if (create) EnsureDir0700(dir);
+  // Checked as it will be opened, however its path is spelt.
+  const std::string opened = FolderAsOpened(dir);
   struct stat st;
-  if (lstat(dir.c_str(), &st) != 0) return refuse(std::string("cannot be used: ") + strerror(errno));
+  if (lstat(opened.c_str(), &st) != 0) return refuse(std::string("cannot be used: ") + strerror(errno));
   if (S_ISLNK(st.st_mode)) return refuse("is a symbolic link; it is not used");
   if (!S_ISDIR(st.st_mode)) return refuse("is not a folder");
   if (st.st_uid != OwnerUid()) return refuse("belongs to another user; it is not used");
@@ -693,7 +760,7 @@ VO_EXTERN_C BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL bFailIfExists) {
   struct stat sst;
   int mode = stat(src.c_str(), &sst) == 0 ? static_cast<int>(sst.st_mode & 0777) : 0644;
   FilesChangedOnExit note;
-  if (!WriteFileAtomic(dst, data, mode)) {
+  if (!WriteFileAtomic(dst, data, mode, true, kFollowLink)) {
     SetLastError(ErrnoToError(errno, dst));
     return FALSE;
   }
@@ -795,6 +862,8 @@ VO_EXTERN_C const char* VoFile_RefusalText(int err) {
     case EINVAL: return "not a regular file";
     case EFBIG: return "too large";
     case EISDIR: return "a folder";
+    case ELOOP: return "a symbolic link";
+    case EPERM: return "another user's file";
     default: return strerror(err);
   }
 }
@@ -854,7 +923,7 @@ VO_EXTERN_C BOOL VoFile_WriteAtomic(LPCSTR path, const void* data, size_t size, 
   }
   FilesChangedOnExit note;
   unsigned f = 0;
-  if (flags & VOFILE_REPLACE_LINK) f |= kReplaceLink;
+  if (flags & VOFILE_FOLLOW_LINK) f |= kFollowLink;
   if (flags & VOFILE_FORCE_MODE) f |= kForceMode;
   return WriteFileAtomic(path, std::string(static_cast<const char*>(data), size), static_cast<int>(mode),
                          !(flags & VOFILE_NOT_DURABLE), f)

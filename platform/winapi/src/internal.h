@@ -146,8 +146,9 @@ std::string ToLowerAscii(std::string s);
 void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
 // Replaces the file through a temporary one of a unique name, made exclusively beside it, and
 // a rename; durable: forced to the disk first.  The new file keeps the old one's mode (else
-// modeIfNew), and a link at path is written through to its target, unless flags say otherwise.
-enum : unsigned { kReplaceLink = 1, kForceMode = 2 };
+// modeIfNew), unless kForceMode; a link at path is replaced, never written through, unless
+// kFollowLink (the ini files beside the programs, which their users may keep as links).
+enum : unsigned { kFollowLink = 1, kForceMode = 2 };
 bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true,
                      unsigned flags = 0);
 // Removes the temporaries of the atomic writer (".<base>.XXXXXX") of the given targets in dir
@@ -163,6 +164,10 @@ uid_t OwnerUid();
 // The home folder: HOME when it is an absolute path, else the password database's; "" when
 // neither is known.
 std::string HomeDir();
+// The folder's path as the kernel opens it, for looking at the folder itself: without empty
+// and "." components (so "link/." is "link"), and with everything up to the last ".."
+// resolved.
+std::string FolderAsOpened(const std::string& dir);
 // A folder for state or runtime files: made (with its missing parents, mode 0700) when
 // create asks for it; false, with the reason in why, when it is a link, not a folder, owned by
 // another user or writable by group or others.
@@ -172,10 +177,38 @@ bool PrivateDirUsable(const std::string& dir, bool create, std::string* why);
 // or socket) or EFBIG (over the limit, also when it grows past it while read); other errno
 // values come from the system.  info, when given, receives the file's status after reading.
 bool ReadRegularFile(const std::string& path, size_t limit, std::string* out, struct stat* info = nullptr);
+// ReadRegularFile for the files the programs keep: the name itself must be the user's own
+// regular file.  A symbolic link there is not followed (ELOOP), and another user's file is
+// refused (EPERM); a FIFO is refused without being opened or blocked on.
+bool ReadOwnFile(const std::string& path, size_t limit, std::string* out, struct stat* info = nullptr);
 // ReadRegularFile with a limit of 64 MiB.
 bool ReadWholeFile(const std::string& path, std::string* out);
 // Writes all of data to fd (retrying after signals); false with errno set when a write fails.
 bool WriteAll(int fd, const std::string& data);
+
+// ---- stored files (store.cpp) --------------------------------------------------------
+// The state folder's lock (see VoStore_Lock).
+void LockStoreFolder(const std::string& dir);
+void UnlockStoreFolder();
+class StoreFolderLock {
+ public:
+  explicit StoreFolderLock(const std::string& dir) { LockStoreFolder(dir); }
+  ~StoreFolderLock() { UnlockStoreFolder(); }
+  StoreFolderLock(const StoreFolderLock&) = delete;
+  StoreFolderLock& operator=(const StoreFolderLock&) = delete;
+};
+// VoStore_Read: VOSTORE_READ with text, VOSTORE_NONE, VOSTORE_SET_ASIDE with why and keptAs,
+// VOSTORE_FAILED with why.
+int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std::string* why, std::string* keptAs);
+// Renames the name at path (whatever it is) to the first free "<path>.bad", "<path>.bad.2",
+// ...; false with errno set when it could not.
+bool SetAsideWhole(const std::string& path, std::string* keptAs);
+// VoStore_KeepLines.
+bool KeepLines(const std::string& path, const std::string& lines, std::string* keptAs);
+// A stored file of the platform's own (the registry store) was damaged or set aside: the
+// text is written to standard error at every level and shown in a box ("Stored settings")
+// from the message loop, with every other text told before it opens.
+void TellUserAboutStore(const std::string& text);
 
 // ---- profile files (profile.cpp) -----------------------------------------------------
 // Called after this process changed, created or removed a file: the profile reads of a batch

@@ -40,6 +40,8 @@ struct IpcState {
   std::string dir;
   bool dirChecked = false;
   std::string refusal;  // why the usual runtime folder is not used, as a sentence (empty: it is)
+  std::mutex refusalMutex;
+  std::string fileRefusal;  // why a file of the runtime folder was last refused
   std::mutex pubMutex;  // guards the members down to createdMode
   bool published = false;  // publishedText is what the list file holds
   std::string publishedText;
@@ -129,10 +131,34 @@ void AppendFileNamePart(std::string& out, const std::string& s) {
 
 bool PidAlive(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
+// The folder the user's runtime folder is made in: $XDG_RUNTIME_DIR, else /tmp.
+std::string RuntimeParent() {
+  const char* x = getenv("XDG_RUNTIME_DIR");
+  return x && x[0] == '/' ? std::string(x) : std::string("/tmp");
+}
+
 std::string BaseRuntimeDir() {
   const char* x = getenv("XDG_RUNTIME_DIR");
   if (x && x[0] == '/') return std::string(x) + "/corvane-wlan";
   return "/tmp/corvane-wlan-" + std::to_string(getuid());
+}
+
+// The runtime folder's parent, looked at as it will be opened (a link there is followed, as
+// every open of the folder below it follows it): the user's own or the system's, and, when
+// others may write in it, with the sticky bit, so that nobody else can rename or replace the
+// folder made in it.  When it is not, why names the folder and the reason.
+bool ParentUsable(const std::string& dir, std::string* why) {
+  auto refuse = [&](const std::string& text) {
+    if (why) *why = "the folder " + dir + " " + text;
+    return false;
+  };
+  struct stat st;
+  if (stat(FolderAsOpened(dir).c_str(), &st) != 0) return refuse(std::string("cannot be used: ") + strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return refuse("is not a folder");
+  if (st.st_uid != OwnerUid() && st.st_uid != 0) return refuse("belongs to another user; it is not used");
+  if ((st.st_mode & 0022) && !(st.st_mode & S_ISVTX))
+    return refuse("can be written by other users and is not sticky; it is not used");
+  return true;
 }
 
 // Named objects and published windows belong to one desktop session, as on the platform
@@ -256,6 +282,26 @@ void Serve(int conn) {
   close(conn);
 }
 
+// What is at path when it is not a file of the kind given (S_IFREG, S_IFSOCK) of the user's
+// own, as words ("is a symbolic link"); empty when it is one, or when nothing is there.
+std::string NotA(const std::string& path, mode_t kind) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : "cannot be used: " + std::string(strerror(errno));
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if ((st.st_mode & S_IFMT) != kind) return kind == S_IFSOCK ? "is not a socket" : "is not a regular file";
+  if (st.st_uid != OwnerUid()) return "belongs to another user";
+  return {};
+}
+
+// A file of the runtime folder that is not used: written at every level, and given as the
+// reason when a named mutex fails for it (VoRuntime_Refusal).
+void NoteFileRefused(const std::string& text) {
+  VoTraceA(-1, ("[winapi] " + text + "\n").c_str());
+  std::lock_guard<std::mutex> lk(I().refusalMutex);
+  I().fileRefusal = text;
+}
+
 void Listen() {
   std::string path = SockPath(getpid());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -267,6 +313,14 @@ void Listen() {
     return;
   }
   memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  // Only a socket left by an earlier process of this number is removed; anything else at the
+  // name is left alone, and this process's windows cannot be reached.
+  if (std::string what = NotA(path, S_IFSOCK); !what.empty()) {
+    NoteFileRefused("the window socket " + path + " " + what + "; it is not used, so other programs cannot reach this "
+                    "program's windows");
+    close(fd);
+    return;
+  }
   unlink(path.c_str());
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
       listen(fd, 16) != 0) {
@@ -301,7 +355,7 @@ void AtExit() {
 __attribute__((constructor)) void IsolateTests() {
   if (!TestMode() || getenv("VO_RUNTIME_DIR")) return;
   std::string base = BaseRuntimeDir();
-  if (!SafeDir(base, true)) return;
+  if (!ParentUsable(RuntimeParent(), nullptr) || !SafeDir(base, true)) return;
   SweepStaleTestDirs(base);
   setenv("VO_RUNTIME_DIR", (base + "/t" + std::to_string(getpid())).c_str(), 1);
 }
@@ -345,7 +399,7 @@ std::string RuntimeDir() {
   } else {
     const std::string user = BaseRuntimeDir();
     d = SessionDir(user);
-    safe = SafeSessionDir(user, d, &why);
+    safe = ParentUsable(RuntimeParent(), &why) && SafeSessionDir(user, d, &why);
   }
   std::string privWhy;
   if (safe) {
@@ -487,7 +541,7 @@ HWND FindForeignWindow(const char* cls, const char* caption) {
       continue;
     }
     std::string text;
-    if (!ReadWholeFile(ListPath(pid), &text)) continue;
+    if (!ReadOwnFile(ListPath(pid), 64u << 20, &text)) continue;  // never through a link
     size_t i = 0;
     while (i < text.size()) {
       size_t j = text.find('\n', i);
@@ -512,7 +566,11 @@ using namespace vo;
 
 VO_EXTERN_C LPCSTR VoRuntime_Refusal(void) {
   RuntimeDir();
-  return I().refusal.c_str();  // set once, while the folder is first checked
+  if (!I().refusal.empty()) return I().refusal.c_str();  // set once, while the folder is first checked
+  static thread_local std::string file;
+  std::lock_guard<std::mutex> lk(I().refusalMutex);
+  file = I().fileRefusal;
+  return file.c_str();
 }
 
 VO_EXTERN_C LPCSTR VoRuntime_Dir(void) {
@@ -568,8 +626,18 @@ VO_EXTERN_C HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCST
     return nullptr;
   }
   std::string path = dir + "/" + MutexFileName(lpName);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // The user's own regular file only: a link is not followed, a FIFO not blocked on.
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != OwnerUid())) {
+    close(fd);
+    fd = -1;
+  }
   if (fd < 0) {
+    const int e = errno;
+    std::string what = NotA(path, S_IFREG);
+    if (what.empty()) what = std::string("cannot be opened: ") + strerror(e);
+    NoteFileRefused("the lock file " + path + " " + what + "; it is not used");
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }

@@ -748,7 +748,8 @@ VO_EXTERN_C BOOL WritePrivateProfileStringA(LPCSTR app, LPCSTR key, LPCSTR value
       ini.lines.push_back(Line{std::string(key) + "=" + value, ini.eol});
     }
   }
-  bool written = WriteFileAtomic(path, Encode(ini), 0644);
+  // An ini file kept as a link (to a shared or versioned copy) stays one: written through.
+  bool written = WriteFileAtomic(path, Encode(ini), 0644, true, kFollowLink);
   int e = errno;
   Forget(path);
   NoteFilesChanged();

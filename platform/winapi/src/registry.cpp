@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 
 
 namespace vo {
@@ -70,7 +72,9 @@ struct Store {
   std::vector<Value> values;
   std::vector<Service> services;
   bool read = false;  // text is what the file held when the store was loaded
+  bool unreadable = false;  // something that could be neither read nor set aside is there
   std::string text;
+  std::vector<std::string> unkept;  // damaged lines that could not be kept aside: written back
 };
 
 std::string Esc(const std::string& s) {
@@ -108,10 +112,23 @@ std::string Hex(const std::string& d) {
   }
   return o;
 }
-std::string Unhex(const std::string& h) {
-  std::string o;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) o += static_cast<char>(strtol(h.substr(i, 2).c_str(), nullptr, 16));
-  return o;
+// Hexadecimal data as the store writes it: pairs of hexadecimal digits; false for anything else.
+bool Unhex(const std::string& h, std::string* out) {
+  if (h.size() % 2) return false;
+  out->clear();
+  for (size_t i = 0; i < h.size(); i += 2) {
+    if (!isxdigit(static_cast<unsigned char>(h[i])) || !isxdigit(static_cast<unsigned char>(h[i + 1]))) return false;
+    out->push_back(static_cast<char>(strtol(h.substr(i, 2).c_str(), nullptr, 16)));
+  }
+  return true;
+}
+// A number the store writes (a type, a state, a start type): decimal digits of a DWORD.
+bool Number(const std::string& v, DWORD* out) {
+  if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long long n = strtoull(v.c_str(), nullptr, 10);
+  if (n > 0xFFFFFFFFull) return false;
+  *out = static_cast<DWORD>(n);
+  return true;
 }
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -131,26 +148,141 @@ std::string StorePath() { return StateDir() + "/winreg"; }
 // The store is kept only in a state folder of the user's own.
 bool StoreDirUsable() { return PrivateDirUsable(StateDirPath(), true, nullptr); }
 
-// A damaged line is skipped; the rest of the store stays usable.
+// The largest store read.
+constexpr size_t kStoreLimit = 64u << 20;
+
+// A line of the store that could not be read, and what it held in words.
+struct Damaged {
+  int line;
+  std::string text, entry;
+};
+
+// What a damaged line held: its kind and line, and its name when that is text.
+std::string DamagedEntry(const std::vector<std::string>& f, int n) {
+  const std::string at = " (line " + std::to_string(n) + ")";
+  const std::string name = f.size() > 1 ? VoShownName(f[1], 64) : std::string();
+  if (f[0] == "K") return name.empty() ? "a key" + at : "the key " + name + at;
+  if (f[0] == "V") {
+    if (name.empty()) return "a value" + at;
+    const std::string value = f.size() > 2 ? VoShownName(f[2]) : std::string();
+    return (value.empty() ? "a value of " : "the value \"" + value + "\" of ") + name + at;
+  }
+  if (f[0] == "S") return name.empty() ? "a service" + at : "the service " + name + at;
+  return "line " + std::to_string(n);
+}
+
+// The store's text into s; a damaged line costs itself alone and is listed.
+std::vector<Damaged> ReadStoreText(const std::string& text, Store& s) {
+  std::vector<Damaged> damaged;
+  VoForEachLine(text, [&](const std::string& line, int n, size_t, size_t) {
+    if (line.empty()) return;
+    const auto f = Fields(line);
+    Value v;
+    Service sv;
+    bool good = false;
+    if (f[0] == "K") {
+      good = f.size() == 2 && !f[1].empty();
+      if (good) s.keys.push_back(f[1]);
+    } else if (f[0] == "V") {
+      good = f.size() == 5 && !f[1].empty() && Number(f[3], &v.type) && Unhex(f[4], &v.data);
+      if (good) s.values.push_back({f[1], f[2], v.type, v.data});
+    } else if (f[0] == "S") {
+      good = f.size() == 4 && !f[1].empty() && Number(f[2], &sv.state) && Number(f[3], &sv.start);
+      if (good) s.services.push_back({f[1], sv.state, sv.start});
+    }
+    if (!good) damaged.push_back({n, line, DamagedEntry(f, n)});
+  });
+  return damaged;
+}
+
+// The damaged lines this process kept aside (they may be taken out of the file), and those it
+// told the user about; under the folder's lock.
+std::set<std::string>& KeptLines() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
+std::set<std::string>& ToldLines() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
+
+std::string EntriesText(const std::vector<std::string>& entries) {
+  // At most a few by name: the box stays readable however much was damaged.
+  const size_t shown = std::min<size_t>(entries.size(), 5);
+  std::string out;
+  for (size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + entries[i];
+  if (entries.size() > shown) out += " and " + std::to_string(entries.size() - shown) + " more";
+  return out;
+}
+
+// The damaged lines of the store, as the file holds them now under the folder's lock, are
+// kept beside it ("winreg.bad") and taken out of it; the user is told once.  A line that
+// could not be kept stays in the store (s.unkept) and is written back.
+void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) {
+  StoreFolderLock lock(dir);
+  std::string text, why, kept;
+  if (ReadStoredFile(path, kStoreLimit, &text, &why, &kept) != VOSTORE_READ) return;
+  Store again;
+  const std::vector<Damaged> damaged = ReadStoreText(text, again);
+  again.read = true;
+  again.text = text;
+  std::vector<int> drop;
+  std::vector<std::string> fresh, unkept;
+  std::string lines;
+  for (const Damaged& d : damaged) {
+    if (KeptLines().count(path + "\n" + d.text)) {
+      drop.push_back(d.line);
+      continue;
+    }
+    lines += d.text + "\n";
+    fresh.push_back(d.entry);
+  }
+  if (!fresh.empty()) {
+    if (KeepLines(path, lines, &kept)) {
+      for (const Damaged& d : damaged) {
+        KeptLines().insert(path + "\n" + d.text);
+        drop.push_back(d.line);
+      }
+      TellUserAboutStore("Some stored system settings were damaged and have been set aside: " + EntriesText(fresh) +
+                         ". The damaged lines were kept in " + kept + ".");
+    } else {
+      const std::string e = strerror(errno);
+      std::vector<std::string> toTell;
+      for (const Damaged& d : damaged) {
+        if (KeptLines().count(path + "\n" + d.text)) continue;
+        again.unkept.push_back(d.text);
+        if (ToldLines().insert(path + "\n" + d.text).second) toTell.push_back(d.entry);
+      }
+      if (!toTell.empty())
+        TellUserAboutStore("Some stored system settings are damaged and cannot be read: " + EntriesText(toTell) +
+                           ". They could not be kept beside " + path + " (" + e + "), so they stay in it.");
+    }
+  }
+  if (!drop.empty()) {
+    const std::string cleaned = VoWithoutLines(text, drop);
+    if (WriteFileAtomic(path, cleaned, 0600, true, kForceMode)) again.text = cleaned;
+  }
+  s = std::move(again);
+}
+
+// Whatever is at the store's name that is not the user's own file is set aside whole, and
+// the store starts from its defaults; a damaged line costs itself alone.
 Store LoadStore() {
   Store s;
   if (!StoreDirUsable()) return s;
-  if (!ReadWholeFile(StorePath(), &s.text)) return s;
-  s.read = true;
-  const std::string& text = s.text;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t j = text.find('\n', i);
-    if (j == std::string::npos) j = text.size();
-    auto f = Fields(text.substr(i, j - i));
-    i = j + 1;
-    if (f[0] == "K" && f.size() == 2) s.keys.push_back(f[1]);
-    else if (f[0] == "V" && f.size() == 5)
-      s.values.push_back({f[1], f[2], static_cast<DWORD>(strtoul(f[3].c_str(), nullptr, 10)), Unhex(f[4])});
-    else if (f[0] == "S" && f.size() == 4)
-      s.services.push_back({f[1], static_cast<DWORD>(strtoul(f[2].c_str(), nullptr, 10)),
-                            static_cast<DWORD>(strtoul(f[3].c_str(), nullptr, 10))});
+  const std::string dir = StateDirPath(), path = StorePath();
+  std::string why, kept;
+  const int r = ReadStoredFile(path, kStoreLimit, &s.text, &why, &kept);
+  if (r == VOSTORE_SET_ASIDE) {
+    TellUserAboutStore("The stored system settings could not be read (" + why +
+                       "); they start from their defaults. What was there was kept as " + kept + ".");
+  } else if (r == VOSTORE_FAILED) {
+    s.unreadable = true;
+    TellUserAboutStore("The stored system settings could not be read (" + why + "); changes to them are not stored.");
   }
+  if (r != VOSTORE_READ) return s;
+  s.read = true;
+  if (!ReadStoreText(s.text, s).empty()) SetAsideDamaged(dir, path, s);
   return s;
 }
 
@@ -161,27 +293,23 @@ bool SaveStore(const Store& s) {
     t += "V\t" + Esc(v.key) + "\t" + Esc(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
   for (auto& v : s.services)
     t += "S\t" + Esc(v.name) + "\t" + std::to_string(v.state) + "\t" + std::to_string(v.start) + "\n";
+  for (auto& l : s.unkept) t += l + "\n";
   // A store that would be written as the file already holds it is left alone (the programs
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
   if (s.read && t == s.text) return true;
-  if (!StoreDirUsable()) return false;
-  return WriteFileAtomic(StorePath(), t, 0600);
+  // Never over what could be neither read nor set aside.
+  if (s.unreadable || !StoreDirUsable()) return false;
+  return WriteFileAtomic(StorePath(), t, 0600, true, kForceMode);
 }
 
-// Read-modify-write under a lock shared by every process of the user.
+// Read-modify-write under the state folder's lock, shared by every process of the user.
 template <class F>
 auto Modify(F fn) -> decltype(fn(std::declval<Store&>())) {
-  static std::mutex* local = new std::mutex;
-  std::lock_guard<std::mutex> lk(*local);
-  int fd = StoreDirUsable() ? open((StateDirPath() + "/winreg.lock").c_str(),
-                                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600)
-                            : -1;
-  if (fd >= 0) flock(fd, LOCK_EX);
+  StoreDirUsable();  // the folder made first, so that its lock is taken on it
+  StoreFolderLock lock(StateDirPath());
   Store s = LoadStore();
-  auto r = fn(s);
-  if (fd >= 0) close(fd);
-  return r;
+  return fn(s);
 }
 
 // ---- keys --------------------------------------------------------------------------------

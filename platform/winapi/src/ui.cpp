@@ -254,7 +254,7 @@ VO_EXTERN_C BOOL IsWindow(HWND hWnd) {
   if (kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return FALSE;
   // a handle of another process counts when that process publishes it
   std::string text;
-  if (!ReadWholeFile(RuntimeDir() + "/win-" + std::to_string(pid) + ".lst", &text)) return FALSE;
+  if (!ReadOwnFile(RuntimeDir() + "/win-" + std::to_string(pid) + ".lst", 64u << 20, &text)) return FALSE;
   char hex[32];
   snprintf(hex, sizeof hex, "%llx\t", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hWnd)));
   return (text.rfind(hex, 0) == 0 || text.find(std::string("\n") + hex) != std::string::npos) ? TRUE : FALSE;

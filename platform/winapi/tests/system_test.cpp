@@ -515,7 +515,7 @@ TEST_F(Store, WritesAndAppendsFollowNoPlantedLink) {
   const std::string target = dir + "/out.txt";
   ASSERT_EQ(symlink(victim.c_str(), (target + ".tmp").c_str()), 0);
   const std::string text = "new text\n";
-  ASSERT_TRUE(VoFile_WriteAtomic(target.c_str(), text.data(), text.size(), 0600, VOFILE_REPLACE_LINK));
+  ASSERT_TRUE(VoFile_WriteAtomic(target.c_str(), text.data(), text.size(), 0600, 0));
   std::ifstream in(target);
   std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(got, text);

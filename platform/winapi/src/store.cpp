@@ -1,0 +1,236 @@
+// The files kept in the state folder (the simulated libraries' state, certificate store and
+// connection sharing, the registry store, the driver file, and the ".bad" files beside them)
+// follow one rule, kept here: a name is read only when it is the user's own regular file;
+// anything else found there is set aside whole, never read or written through; damaged lines
+// are kept beside their file under a dated heading; and every read-then-save holds the
+// folder's lock.
+#include "internal.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace vo {
+
+namespace {
+
+// The folder's lock: one per process, taken again by the thread that holds it (a store read
+// inside another store's change), and shared with every other process of the user through
+// flock on the folder.
+struct FolderLock {
+  std::recursive_mutex m;
+  int depth = 0;
+  int fd = -1;
+};
+FolderLock& TheLock() {
+  static auto* l = new FolderLock;  // never destroyed: used until the last library unloads
+  return *l;
+}
+
+void CopyOut(const std::string& s, char* buf, size_t size) {
+  if (buf && size) snprintf(buf, size, "%s", s.c_str());
+}
+
+}  // namespace
+
+void LockStoreFolder(const std::string& dir) {
+  FolderLock& l = TheLock();
+  l.m.lock();
+  if (l.depth++ > 0) return;
+  l.fd = open(FolderAsOpened(dir).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (l.fd >= 0)
+    while (flock(l.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+void UnlockStoreFolder() {
+  FolderLock& l = TheLock();
+  if (--l.depth == 0 && l.fd >= 0) {
+    close(l.fd);
+    l.fd = -1;
+  }
+  l.m.unlock();
+}
+
+bool SetAsideWhole(const std::string& path, std::string* keptAs) {
+  // The name itself is renamed (a link as the link), to the first free set-aside name: one
+  // set aside before is never replaced.
+  for (int n = 1; n < 10000; ++n) {
+    const std::string name = n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      *keptAs = name;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename without replacing: a name that is free, then rename.
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0) continue;
+    if (rename(path.c_str(), name.c_str()) != 0) return false;
+    *keptAs = name;
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool KeepLines(const std::string& path, const std::string& lines, std::string* keptAs) {
+  SYSTEMTIME t;
+  GetSystemTime(&t);
+  char head[64];
+  snprintf(head, sizeof head, "# %04u-%02u-%02u %02u:%02u:%02u UTC, set aside from ", t.wYear, t.wMonth, t.wDay,
+           t.wHour, t.wMinute, t.wSecond);
+  std::string text = head + path + ":\n" + lines;
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  int e = 0;
+  for (int n = 1; n < 20; ++n) {
+    const std::string name = n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+    const int fd = OpenForAppend(name, 0600);
+    if (fd >= 0) {
+      bool ok = WriteAll(fd, text);
+      e = errno;
+      if (close(fd) != 0) ok = false;
+      if (ok) {
+        *keptAs = name;
+        return true;
+      }
+      break;
+    }
+    e = errno;
+    // Not a file of the user's own at that name (a link, a folder, a FIFO, another user's
+    // file): passed over, never written through.  Anything else is the disk's refusal.
+    if (e != EINVAL && e != ELOOP && e != EISDIR && e != ENXIO) break;
+  }
+  errno = e ? e : EEXIST;
+  return false;
+}
+
+int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std::string* why,
+                   std::string* keptAs) {
+  text->clear();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return VOSTORE_NONE;
+    *why = strerror(errno);
+    return VOSTORE_FAILED;
+  }
+  if (ReadOwnFile(path, limit, text)) return VOSTORE_READ;
+  const int e = errno;
+  if (e == ENOENT) return VOSTORE_NONE;  // gone meanwhile
+  *why = VoFile_RefusalText(e);
+  if (!SetAsideWhole(path, keptAs)) {
+    *why += std::string("; it could not be set aside: ") + strerror(errno);
+    return VOSTORE_FAILED;
+  }
+  return VOSTORE_SET_ASIDE;
+}
+
+namespace {
+
+// Texts for the user waiting for their box.
+struct Told {
+  std::mutex m;
+  std::vector<std::string> texts;
+  UINT_PTR timer = 0;
+};
+Told& TheTold() {
+  static auto* t = new Told;  // never destroyed: a timer may still fire at exit
+  return *t;
+}
+
+void CALLBACK ShowTold(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  std::string text;
+  {
+    Told& t = TheTold();
+    std::lock_guard<std::mutex> g(t.m);
+    t.timer = 0;
+    for (const std::string& s : t.texts) text += (text.empty() ? "" : "\n\n") + s;
+    t.texts.clear();
+  }
+  if (!text.empty()) MessageBoxA(nullptr, text.c_str(), "Stored settings", MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+void TellUserAboutStore(const std::string& text) {
+  // Written at every level: the user must act on it.
+  VoTraceA(-1, ("[winapi] " + text + "\n").c_str());
+  // Shown from the message loop, not inside the call at work; what is told before the box
+  // opens goes into the same box.
+  Told& t = TheTold();
+  std::lock_guard<std::mutex> g(t.m);
+  if (std::find(t.texts.begin(), t.texts.end(), text) != t.texts.end()) return;
+  t.texts.push_back(text);
+  if (!t.timer) t.timer = SetTimer(nullptr, 0, 1, &ShowTold);
+}
+
+}  // namespace vo
+
+using namespace vo;
+
+VO_EXTERN_C int VoStore_Read(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size, char* why, size_t whySize,
+                             char* keptAs, size_t keptAsSize) {
+  if (data) *data = nullptr;
+  if (size) *size = 0;
+  CopyOut("", why, whySize);
+  CopyOut("", keptAs, keptAsSize);
+  if (!path || !*path || !data || !size) {
+    CopyOut(strerror(EINVAL), why, whySize);
+    errno = EINVAL;
+    return VOSTORE_FAILED;
+  }
+  const size_t limit = maxBytes > SIZE_MAX - 1 ? SIZE_MAX - 1 : static_cast<size_t>(maxBytes);
+  std::string text, w, kept;
+  const int r = ReadStoredFile(path, limit, &text, &w, &kept);
+  CopyOut(w, why, whySize);
+  CopyOut(kept, keptAs, keptAsSize);
+  if (r == VOSTORE_SET_ASIDE) NoteFilesChanged();
+  if (r != VOSTORE_READ) return r;
+  *data = static_cast<char*>(malloc(text.size() + 1));
+  if (!*data) {
+    CopyOut(strerror(ENOMEM), why, whySize);
+    errno = ENOMEM;
+    return VOSTORE_FAILED;
+  }
+  memcpy(*data, text.data(), text.size());
+  (*data)[text.size()] = '\0';
+  *size = text.size();
+  return r;
+}
+
+VO_EXTERN_C BOOL VoStore_KeepLines(LPCSTR path, const char* lines, size_t size, char* keptAs, size_t keptAsSize) {
+  CopyOut("", keptAs, keptAsSize);
+  if (!path || !*path || (!lines && size)) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  std::string kept;
+  FilesChangedOnExit note;
+  if (!KeepLines(path, std::string(lines ? lines : "", size), &kept)) return FALSE;
+  CopyOut(kept, keptAs, keptAsSize);
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL VoStore_SetAside(LPCSTR path, char* keptAs, size_t keptAsSize) {
+  CopyOut("", keptAs, keptAsSize);
+  if (!path || !*path) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  std::string kept;
+  FilesChangedOnExit note;
+  if (!SetAsideWhole(path, &kept)) return FALSE;
+  CopyOut(kept, keptAs, keptAsSize);
+  return TRUE;
+}
+
+VO_EXTERN_C void VoStore_Lock(LPCSTR dir) { LockStoreFolder(dir ? dir : ""); }
+
+VO_EXTERN_C void VoStore_Unlock(void) { UnlockStoreFolder(); }
