@@ -1,6 +1,6 @@
 // The simulated WAPI certificate library: the per-user certificate store of the state
-// directory, read again on every call (another program may have changed it) and copied into
-// the caller's store record after every change.
+// directory, read again on every call (another program may have changed it), changed under
+// the directory's lock, and copied into the caller's store record after every change.
 #include <unistd.h>
 
 #include <cstring>
@@ -32,6 +32,14 @@ WapiCerts& Reload() {
   WapiCerts& s = Store();
   if (s.Load() == 0) Debug(s.error, 1);
   return s;
+}
+
+// A change of the store: read, changed and saved under the state directory's lock, so that
+// a change another program makes at the same time is neither lost nor overwritten.
+template <class F>
+auto Change(F change) {
+  vosim::StateDirLock lock(vosim::StateDir());
+  return change(Reload());
 }
 
 // A path of the callers' 256-byte fields: never read past the field.
@@ -76,9 +84,12 @@ int VoCertMgr_ClearCert(void* store) {
 int VoCertMgr_WriteUserASCert(void* store, const char* userPath256, const char* asPath256) {
   const std::string user = PathArg(userPath256), as = PathArg(asPath256);
   VOSIM_ENTER_NO_PUMP(user + ", " + as);
-  WapiCerts& s = Reload();
-  int r = s.InstallUserAS(user, as);
-  if (r != VOCERT_OK) Debug(Fmt("install of %s with %s failed with %d: %s", user.c_str(), as.c_str(), r, s.error.c_str()));
+  const int r = Change([&](WapiCerts& s) {
+    const int result = s.InstallUserAS(user, as);
+    if (result != VOCERT_OK)
+      Debug(Fmt("install of %s with %s failed with %d: %s", user.c_str(), as.c_str(), result, s.error.c_str()));
+    return result;
+  });
   FillCaller(store);
   return r;
 }
@@ -86,30 +97,33 @@ int VoCertMgr_WriteUserASCert(void* store, const char* userPath256, const char* 
 int VoCertMgr_WriteExtraASCertByIndex(void* store, const char* asPath256, int entry) {
   const std::string as = PathArg(asPath256);
   VOSIM_ENTER_NO_PUMP(Fmt("%s, %d", as.c_str(), entry));
-  WapiCerts& s = Reload();
-  int r = s.InstallExtraAS(as, entry);
-  if (r != VOCERT_OK) Debug(Fmt("install of extra AS %s at %d failed with %d: %s", as.c_str(), entry, r, s.error.c_str()));
+  const int r = Change([&](WapiCerts& s) {
+    const int result = s.InstallExtraAS(as, entry);
+    if (result != VOCERT_OK)
+      Debug(Fmt("install of extra AS %s at %d failed with %d: %s", as.c_str(), entry, result, s.error.c_str()));
+    return result;
+  });
   FillCaller(store);
   return r;
 }
 
 int VoCertMgr_DeleteUserASCertByIndex(void* store, int entry) {
   VOSIM_ENTER_NO_PUMP(Fmt("%d", entry));
-  bool ok = Reload().Delete(entry);
+  const bool ok = Change([&](WapiCerts& s) { return s.Delete(entry); });
   FillCaller(store);
   return ok ? 1 : 0;
 }
 
 int VoCertMgr_DeleteExtraASCertByIndex(void* store, int entry, int extraAS) {
   VOSIM_ENTER_NO_PUMP(Fmt("%d, %d", entry, extraAS));
-  bool ok = Reload().DeleteExtra(entry, extraAS);
+  const bool ok = Change([&](WapiCerts& s) { return s.DeleteExtra(entry, extraAS); });
   FillCaller(store);
   return ok ? 1 : 0;
 }
 
 int VoCertMgr_MoveCert(void* store, int entry, int up) {
   VOSIM_ENTER_NO_PUMP(Fmt("%d, %d", entry, up));
-  bool ok = Reload().Move(entry, up == 1);
+  const bool ok = Change([&](WapiCerts& s) { return s.Move(entry, up == 1); });
   FillCaller(store);
   return ok ? 1 : 0;
 }

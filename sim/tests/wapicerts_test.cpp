@@ -1,10 +1,15 @@
 // The WAPI certificate store of VoCertMgr.dll over certificates made by the test, and the
 // X.509 reader under it.
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +21,8 @@
 #include "vosim.h"
 #include "wapicerts.h"
 #include "x509.h"
+
+extern char** environ;
 
 namespace {
 
@@ -228,6 +235,67 @@ TEST_F(WapiCertStore, ADamagedEntryIsSetAsideAndTheOthersStay) {
   // The store works on: the lost certificate installs again.
   EXPECT_EQ(Install(user1_, as_), VOCERT_OK);
   EXPECT_EQ(Subjects().size(), 2u);
+}
+
+// Run only as a child of TwoProcessesInstallingAtOnceLoseNone: once VOSIM_TEST_CERTS/go
+// exists, installs u<first>.cer to u<first + 7>.cer of that folder with as.cer.
+TEST(WapiCertInstaller, DISABLED_Install) {
+  const char* dir = getenv("VOSIM_TEST_CERTS");
+  const char* first = getenv("VOSIM_TEST_FIRST");
+  ASSERT_TRUE(dir && first);
+  const std::string d = dir;
+  std::ofstream(d + "/ready-" + first) << "ready";
+  struct stat st;
+  for (int i = 0; i < 30000 && stat((d + "/go").c_str(), &st) != 0; ++i) usleep(1000);
+  auto store = std::make_unique<WAPI_CERT_STORE>();
+  for (int i = atoi(first); i < atoi(first) + 8; ++i) {
+    const std::string user = d + "/u" + std::to_string(i) + ".cer";
+    EXPECT_EQ(VoCertMgr_WriteUserASCert(store.get(), Path256(user).c_str(), Path256(d + "/as.cer").c_str()), VOCERT_OK)
+        << user;
+  }
+}
+
+// Two programs installing certificates at the same moment: every certificate stays, as each
+// change is read, made and saved under the state directory's lock.
+TEST_F(WapiCertStore, TwoProcessesInstallingAtOnceLoseNone) {
+  for (int i = 1; i <= 16; ++i)
+    certs_->Issued("u" + std::to_string(i) + ".cer", "Station " + std::to_string(i), "as.cer");
+  const std::string dir = certs_->Dir();
+  std::vector<pid_t> pids;
+  for (const char* first : {"1", "9"}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (strncmp(*e, "VOSIM_TEST_", 11) != 0) env.emplace_back(*e);
+    env.push_back("VOSIM_TEST_CERTS=" + dir);
+    env.push_back(std::string("VOSIM_TEST_FIRST=") + first);
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=WapiCertInstaller.DISABLED_Install";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    pids.push_back(pid);
+  }
+  // Both start installing at once.
+  struct stat st;
+  for (int i = 0; i < 30000 && (stat((dir + "/ready-1").c_str(), &st) != 0 || stat((dir + "/ready-9").c_str(), &st) != 0);
+       ++i)
+    usleep(1000);
+  std::ofstream(dir + "/go") << "go";
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "installer " << pid << " failed";
+  }
+  std::vector<std::string> subjects = Subjects();
+  std::sort(subjects.begin(), subjects.end());
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 16; ++i) expected.push_back("CN = Station " + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(subjects, expected);
 }
 
 TEST_F(WapiCertStore, NullArgumentsFailQuietly) {
