@@ -126,12 +126,16 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
     mode_t mode;
     bool otherOwner, link;
     const char* why;
+    const char* spelt;  // what follows the folder's name in VOSIM_STATE_DIR
   } cases[] = {
-      {"another user's", 0700, true, false, "belongs to another user"},
-      {"group-writable", 0770, false, false, "can be written by other users"},
-      {"world-writable", 0777, false, false, "can be written by other users"},
-      {"world-writable, sticky", 01777, false, false, "can be written by other users"},
-      {"a symbolic link", 0700, false, true, "symbolic link"},
+      {"another user's", 0700, true, false, "belongs to another user", ""},
+      {"group-writable", 0770, false, false, "can be written by other users", ""},
+      {"world-writable", 0777, false, false, "can be written by other users", ""},
+      {"world-writable, sticky", 01777, false, false, "can be written by other users", ""},
+      {"a symbolic link", 0700, false, true, "symbolic link", ""},
+      // The folder is looked at as it will be opened, however its path is spelt.
+      {"a symbolic link, spelt link-dot", 0700, false, true, "symbolic link", "/."},
+      {"a symbolic link, spelt link-dot-slash", 0700, false, true, "symbolic link", "/./"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,7 +146,7 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
       ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
       ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
     }
-    setenv("VOSIM_STATE_DIR", dir.c_str(), 1);
+    setenv("VOSIM_STATE_DIR", (dir + c.spelt).c_str(), 1);
     VoFile_SetOwnerForTests(c.otherOwner ? static_cast<long>(getuid()) + 1 : -1);
     char d[512], why[1024];
     EXPECT_FALSE(VoState_Directory(d, sizeof d, why, sizeof why));

@@ -322,6 +322,82 @@ TEST_F(TwoProcesses, UnsafeRuntimeFolderFallsBackToAPrivateOne) {
   EXPECT_EQ(std::system(("test -z \"$(ls -A '" + elsewhere + "')\"").c_str()), 0) << "the link's target was used";
 }
 
+// The folder the runtime folder is made in ($XDG_RUNTIME_DIR) is looked at too: one that
+// others may write in without the sticky bit, or that another user owns, is refused with its
+// reason, nothing is made in it, and the private folder serves.
+TEST_F(TwoProcesses, UnsafeXdgRuntimeDirIsRefusedWithItsReason) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool otherOwner;
+    const char* why;  // empty: used
+  } cases[] = {
+      {"writable by all, not sticky", 0777, false, "can be written by other users and is not sticky; it is not used"},
+      {"another user's", 0700, true, "belongs to another user; it is not used"},
+      {"writable by all, sticky", 01777, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherOwner && geteuid() != 0) continue;  // only root can hand a folder over
+    const std::string base = dir + "/" + std::to_string(&c - cases), xdg = base + "/xdg", home = base + "/home";
+    for (const std::string& d : {base, xdg, home}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(xdg.c_str(), c.mode), 0);
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(xdg.c_str(), 65534, 65534), 0);
+    }
+    std::string result;
+    {
+      ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
+      unsetenv("VO_RUNTIME_DIR");
+      unsetenv("VO_TEST");
+      setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+      setenv("HOME", home.c_str(), 1);
+      const std::string file = base + "/r";
+      StartKept("winapi_helper mutex VI-xdg-test " + file);
+      EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
+      result = ReadText(file);
+    }
+    EXPECT_EQ(result, "created");
+    struct stat st;
+    if (*c.why) {
+      EXPECT_EQ(ReadText(base + "/r.why"), "the folder " + xdg + " " + c.why);
+      EXPECT_NE(lstat((xdg + "/corvane-wlan").c_str(), &st), 0) << "made in a folder that was refused";
+      EXPECT_EQ(lstat((home + "/.cache/corvane-wlan").c_str(), &st), 0);
+    } else {
+      EXPECT_EQ(ReadText(base + "/r.why"), "");
+      EXPECT_EQ(lstat((xdg + "/corvane-wlan").c_str(), &st), 0);
+    }
+  }
+}
+
+// A name of the runtime folder that is not the user's own file (a link, a folder, a FIFO) is
+// never opened through: the named mutex fails, says why, and a link's target is untouched.
+TEST_F(TwoProcesses, ALockFileThatIsNotAFileIsRefused) {
+  const std::string victim = dir + "/notes.txt";
+  { std::ofstream(victim) << "mine\n"; }
+  const std::string runtime = VoRuntime_Dir();
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+    const char* why;
+  } cases[] = {
+      {"a link", [&](const std::string& p) { return symlink(victim.c_str(), p.c_str()); }, "is a symbolic link"},
+      {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "is a folder"},
+      {"a FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }, "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("VI-refused-") + (c.what + 2);
+    const std::string path = runtime + "/mutex-" + name + ".lock";
+    ASSERT_EQ(c.make(path), 0);
+    EXPECT_EQ(CreateMutexA(nullptr, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(std::string(VoRuntime_Refusal()), "the lock file " + path + " " + c.why + "; it is not used");
+    std::system(("rm -rf '" + path + "'").c_str());
+  }
+  EXPECT_EQ(ReadText(victim), "mine\n");
+}
+
 // Named mutexes belong to one desktop session, as on the platform: a second X session of
 // the same user has its own.  The session is the display (without its screen number), else
 // the Wayland display, else the login session; without any, the user's folder serves.

@@ -254,6 +254,19 @@ TEST_F(ProfileTest, WritesKeepEveryOtherLine) {
   EXPECT_EQ(Read(mixed), "[S]\r\nA=7\rB=2\r\n");
 }
 
+// An ini file kept as a link (to a shared or versioned copy) stays a link: the write goes to
+// the file it points at, as its user set it up.
+TEST_F(ProfileTest, AnIniFileKeptAsALinkStaysOne) {
+  const std::string target = Write("shared.ini", "[S]\nA=1\n");
+  const std::string link = dir + "/Program.ini";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "A", "2", link.c_str()));
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(target), "[S]\nA=2\n");
+}
+
 TEST_F(ProfileTest, WriteCreatesFileAndRefusesStructureChanges) {
   std::string f = dir + "/SUB/new.ini";
   EXPECT_FALSE(WritePrivateProfileStringA("S", "K", "V", f.c_str()));  // missing folder

@@ -446,12 +446,15 @@ TEST_F(Store, OnlyChangesAreWritten) {
     }
   }
 
-  // A damaged line is still dropped by the next save, even one that changes nothing else.
+  // A damaged line is taken out of the file and kept beside it, even when nothing else
+  // changes.
   std::ofstream(file, std::ios::app) << "V\tbroken\n";
   ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE));
   std::string text;
   ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &text));
   EXPECT_EQ(text.find("broken"), std::string::npos);
+  ASSERT_TRUE(VoFile_ReadRegular((file + ".bad").c_str(), 1 << 20, &text));
+  EXPECT_NE(text.find("\nV\tbroken\n"), std::string::npos) << text;
   struct stat st;
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
