@@ -593,6 +593,49 @@ TEST_F(SimWorld, ADamagedLineCostsItselfAlone) {
   EXPECT_NE(boxes[0].find("the connection sharing setting"), std::string::npos) << boxes[0];
 }
 
+// The box names a damaged entry readably and briefly: by kind and line, by name only when the
+// name is text, shortened; past a few entries, how many more.  Undecodable bytes are never
+// shown, however long the line.
+TEST_F(SimWorld, ADamagedEntryIsNamedReadablyAndBriefly) {
+  const std::string path = dir_ + "/vowlapi.state";
+  auto profileLine = [](const std::string& name, size_t extraBytes) {
+    WLANPROFILE p = Profile("", "CorvaneHome", 0, 1);
+    memcpy(p.strProfileName, name.data(), std::min(name.size(), sizeof p.strProfileName));
+    std::string line = "Profile=";
+    char hex[3];
+    for (size_t i = 0; i < sizeof p; ++i) {
+      snprintf(hex, sizeof hex, "%02X", reinterpret_cast<const uint8_t*>(&p)[i]);
+      line += hex;
+    }
+    return line + std::string(2 * extraBytes, '0');  // too long: damaged
+  };
+  struct Case {
+    const char* what;
+    std::string lines;
+    std::string told;  // the entries as the box gives them
+  } cases[] = {
+      {"10 MB of a name that is no text", profileLine(std::string(128, '\xfe'), 5u << 20) + "\n", "a profile (line 3)"},
+      {"a long name", profileLine(std::string(127, 'A'), 1) + "\n",
+       "profile \"" + std::string(32, 'A') + "...\" (line 3)"},
+      {"a name in another script", profileLine("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", 1) + "\n",
+       "profile \"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\" (line 3)"},
+      {"a line of bytes that are no text", "[\x01\xff\xfe\n", "line 3"},
+      {"seven broken lines", std::string("no key\n") + "no key\n" + "no key\n" + "no key\n" + "no key\n" + "no key\n" + "no key\n",
+       "line 3, line 4, line 5, line 6, line 7 and 2 more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(path, "[State]\nVersion=1\n" + c.lines);
+    ShownBoxes();
+    EXPECT_EQ(SIM_ReloadState(), 0);
+    const auto boxes = ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("set aside: " + c.told + ". The damaged lines"), std::string::npos) << boxes[0];
+    EXPECT_LT(boxes[0].size(), 200 + path.size()) << boxes[0];
+    unlink((path + ".bad").c_str());
+  }
+}
+
 // A damaged line that another process left in the file while this one runs is set aside when
 // this process next saves: the other process's entries are kept, and the damaged line is not
 // written back into the file.
