@@ -73,6 +73,14 @@ std::vector<std::string> ProfileNames() {
   return names;
 }
 
+using simtest::ShownBoxes;
+
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const auto& t : texts) out += t + "\n";
+  return out;
+}
+
 class SimStateFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,13 +159,21 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
     char d[512], why[1024];
     EXPECT_FALSE(VoState_Directory(d, sizeof d, why, sizeof why));
     EXPECT_NE(strstr(why, c.why), nullptr) << why;
+    // At trace level 0 too, the refusal goes to standard error, besides the box.
+    static const volatile int32_t kNone = 0;
+    static std::string written;
+    written.clear();
+    VoTrace_BindLevel(&kNone);
+    VoDebug_SetSink([](const char* line, void*) { written += line; }, nullptr);
     Start();
     WLANPROFILE p = Profile("Home");
     VOWL_WriteProfile("Home", &p);
     SIM_SetConnectionSharing(TRUE);
-    char e[1024] = {};
-    SIM_LastError(e, sizeof e);
-    EXPECT_NE(strstr(e, c.why), nullptr) << "the user is told why: " << e;
+    VoDebug_SetSink(nullptr, nullptr);
+    VoTrace_BindLevel(nullptr);
+    EXPECT_NE(written.find("cannot keep its settings: the folder " + dir), std::string::npos) << "[" << written << "]";
+    EXPECT_NE(written.find(c.why), std::string::npos) << written;
+    EXPECT_NE(Joined(ShownBoxes()).find(c.why), std::string::npos);
     EXPECT_TRUE(Names(dir).empty()) << "nothing written into " << dir;
     EXPECT_TRUE(Names(good).empty()) << "nothing written through the link";
   }
@@ -180,14 +196,6 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
   WLANPROFILE p = Profile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   EXPECT_TRUE(Names(good).count("vowlapi.state"));
-}
-
-using simtest::ShownBoxes;
-
-std::string Joined(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const auto& t : texts) out += t + "\n";
-  return out;
 }
 
 // Every name kept in the state folder, crossed with what may be found at it.  Something that
