@@ -1,12 +1,17 @@
 # Shared build helpers.
 
+# Test support (header only, widgets/testing): a program started as a whole process, a
+# program directory of its own for a test (VoTestDir.h).  Every test has it.
+add_library(vo_test_program INTERFACE)
+target_include_directories(vo_test_program INTERFACE "${CMAKE_SOURCE_DIR}/widgets/testing")
+
 # vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
 # One GoogleTest executable, registered with CTest as one test.  The test runs in a
 # home of its own (cmake/run_test.sh) so that nothing touches the user's own state.
 function(vo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} vo_test_program GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
   add_test(NAME ${name}
            COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/run_test.sh" "${CMAKE_BINARY_DIR}/testhome/${name}" $<TARGET_FILE:${name}>)

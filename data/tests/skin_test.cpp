@@ -347,7 +347,7 @@ TEST(BuiltinSkin, TableHoldsExactlyTheStoreImagesSortedAndRejectsOtherNames) {
     for (const Expected& e : expectedPictures()) expected.insert(e.name);
     for (unsigned long i = 0; i < count; ++i) {
         EXPECT_TRUE(expected.count(all[i].name)) << all[i].name;
-        if (i) EXPECT_LT(std::strcmp(all[i - 1].name, all[i].name), 0);
+        if (i) { EXPECT_LT(std::strcmp(all[i - 1].name, all[i].name), 0); }
         EXPECT_GT(all[i].size, 0u);
     }
     // Names are exact: the store's own misspellings resolve, corrected or other-case ones do not.

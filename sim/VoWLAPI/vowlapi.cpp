@@ -258,7 +258,7 @@ int VOWL_SetAndWriteRadioState(BOOL on) {
   w.stored.radioSw = on != 0;
   w.Pump();
   w.SaveState();
-  if (!was && w.stored.radioSw) w.RadioCameBack();
+  if (!was && w.stored.radioSw) w.StationBack("radio on");
   return 1;
 }
 
@@ -279,8 +279,11 @@ int VOWL_SetAndWriteOPMode(ULONG mode) {
   // the scenario says so.
   if (mode != OP_MODE_STATION && !(mode == OP_MODE_STA_WIFI_DIRECT && w.scenario.concurrentKeepsLink))
     w.Disconnect(true);
+  const uint32_t was = w.stored.opMode;
   w.stored.opMode = mode;
   if (!w.StoreChange()) return 0;
+  // Back in station mode the adapter is the system's to connect again, as after radio on.
+  if (was != OP_MODE_STATION && mode == OP_MODE_STATION) w.StationBack("station mode");
   return 1;
 }
 

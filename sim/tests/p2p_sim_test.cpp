@@ -435,7 +435,7 @@ TEST_F(SimP2pLink, EnterPinAsksForThePinAndJudgesTheTypedOne) {
     Advance(1500);
     recs.clear();
     EXPECT_EQ(Drain(&recs), c.afterWps);
-    if (c.afterWps.size() == 2) EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), 3u);
+    if (c.afterWps.size() == 2) { EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), 3u); }
     auto off = Command(CONFIG_MODE_DISCONNECT);
     VOWL_SetWifiDirectWpseConfig(&off);
     Drain();

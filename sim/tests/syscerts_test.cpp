@@ -159,7 +159,7 @@ TEST_F(SimCerts, StoresListNamesExpiryAndThumbprints) {
   const time_t ago = time(nullptr) - 3600;
   struct tm tm {};
   gmtime_r(&ago, &tm);
-  char want[16];
+  char want[40];
   snprintf(want, sizeof want, "%04d/%02d/%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   EXPECT_EQ(mine[1].expiry, want);
 

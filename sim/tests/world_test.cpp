@@ -922,6 +922,51 @@ TEST_F(SimWorld, RadioBackOnReconnectsTheActiveProfileOnNewerSystems) {
   }
 }
 
+// The other operation modes take the station link; back in station mode the system's service
+// connects the active profile again on newer systems (the client's switch to station mode
+// connects nothing itself), and nothing does on older ones.
+TEST_F(SimWorld, BackInStationModeReconnectsTheActiveProfileOnNewerSystems) {
+  const struct {
+    int os;
+    ULONG mode;
+    bool reconnects;
+  } cases[] = {{12, OP_MODE_APCLIENT, true}, {12, OP_MODE_STA_WIFI_DIRECT, true}, {9, OP_MODE_STA_WIFI_DIRECT, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "os " << c.os << " mode " << c.mode);
+    SIM_Reset();
+    unlink((dir_ + "/vowlapi.state").c_str());
+    ASSERT_EQ(SIM_ReloadState(), 2);  // the built-in world's first start: active "CorvaneHome"
+    SIM_SetOSCode(c.os);
+    SelectAdapter();
+    WLANPROFILE p;
+    ASSERT_EQ(VOWL_ReadProfileData(&p, "CorvaneHome"), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    VoClock_Advance(2100);
+    ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+
+    ASSERT_EQ(VOWL_SetAndWriteOPMode(c.mode), 1);
+    if (c.mode == OP_MODE_APCLIENT) {
+      EXTAP_CONFIG cfg;
+      memset(&cfg, 0, sizeof cfg);
+      cfg.SSID.SsidLength = 6;
+      memcpy(cfg.SSID.Ssid, "HostAP", 6);
+      cfg.KeyLength = 8;
+      memcpy(cfg.Key, "12345678", 8);
+      cfg.dwMaxClients = 8;
+      ASSERT_EQ(VOWL_HostedNetworkSetup(cfg), 1);
+    }
+    VoClock_Advance(15000);
+    EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+
+    // The client's switch to station mode: the hosted network stops, then the mode is written.
+    if (c.mode == OP_MODE_APCLIENT) VOWL_HostedNetworkStopUsing();
+    ASSERT_EQ(VOWL_SetAndWriteOPMode(OP_MODE_STATION), 1);
+    VoClock_Advance(2100);
+    EXPECT_EQ(Status().status == (ULONG)VoStatus_Connected, c.reconnects);
+    VOWL_Disassociate();
+  }
+}
+
 // The state folder: one the library makes gets mode 0700; one the user names and that exists
 // is used as it is.  A folder where nothing can be stored is reported to the user once.
 int g_boxes = 0;

@@ -105,7 +105,7 @@ void SetHardwareRadio(World& w, bool on) {
   // The link drops with the radio, and comes back as the system makes it again.
   w.Pump();
   w.Post(on ? MSG_TURN_ON_RADIO : MSG_TURN_OFF_RADIO);
-  if (on) w.RadioCameBack();
+  if (on) w.StationBack("radio on");
 }
 
 }  // namespace vosim

@@ -165,14 +165,14 @@ bool World::KeysMatch(const WLANPROFILE& p, const Network& n) const {
   return false;
 }
 
-void World::RadioCameBack() {
+void World::StationBack(const char* why) {
   // On systems with their own wireless service (OS code 10 and above) the service, not the
-  // utility, reconnects to the active profile once the radio is back.
+  // utility, reconnects to the active profile once the adapter can be a station again.
   if (scenario.osCode < 10 || !hwRadio || !stored.radioSw || stored.opMode != 0 || !Selected()) return;
   if (link != LinkState::Idle || stored.activeProfile.empty()) return;
   for (const WLANPROFILE& p : stored.profiles)
     if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == stored.activeProfile) {
-      Debug("radio on: reconnecting to " + stored.activeProfile);
+      Debug(std::string(why) + ": reconnecting to " + stored.activeProfile);
       currentAuth = p.enumAuthenMode;
       currentKeys = p;
       StartConnect(p, false);

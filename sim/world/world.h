@@ -638,8 +638,10 @@ class World {
   bool InRange(const Network& n) const;
   // Start a connection with the given settings to the network found by SSID or BSSID.
   void StartConnect(const WLANPROFILE& settings, bool byBssid);
-  // The radio is on again (software or hardware switch): reconnect as the system would.
-  void RadioCameBack();
+  // The adapter can be a station again: its radio is back on (software or hardware switch),
+  // or it is back in station mode from another operation mode.  Reconnects as the system's
+  // wireless service would; `why` names the cause in the trace.
+  void StationBack(const char* why);
   void Disconnect(bool notify);
   bool KeysMatch(const WLANPROFILE& p, const Network& n) const;
   void FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);

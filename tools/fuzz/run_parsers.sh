@@ -11,15 +11,16 @@ mkdir -p "$WORK/winapi"
 FLAGS="-std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all"
 INC="-I$SRC/platform/winapi/include -I$SRC/interfaces -I$SRC/sim/include -I$SRC/sim/world -I$SRC/widgets/common/include"
 
-# The substitute's library once, for the targets that read files through it.
-pids=""
-for f in "$SRC"/platform/winapi/src/*.cpp; do
-  "$CXX" $FLAGS -fsanitize=fuzzer-no-link $INC -c "$f" -o "$WORK/winapi/$(basename "$f" .cpp).o" &
-  pids="$pids $!"
-done
-for p in $pids; do
-  if ! wait "$p"; then echo "fuzz: building the substitute's library failed"; exit 1; fi
-done
+# The substitute's library once, for the targets that read files through it: at most VO_JOBS
+# (default: the number of cores) compiles at a time.
+JOBS="${VO_JOBS:-}"
+case "$JOBS" in ''|*[!0-9]*|0) JOBS="$(nproc)" ;; esac
+export CXX FLAGS INC WORK
+# shellcheck disable=SC2016
+if ! printf '%s\n' "$SRC"/platform/winapi/src/*.cpp | xargs -P "$JOBS" -I{} sh -c \
+    '"$CXX" $FLAGS -fsanitize=fuzzer-no-link $INC -c "$1" -o "$WORK/winapi/$(basename "$1" .cpp).o"' sh {}; then
+  echo "fuzz: building the substitute's library failed"; exit 1
+fi
 WINAPI="$WORK/winapi/*.o"
 # The common functions that read ini values (no windows).
 COMMON=""

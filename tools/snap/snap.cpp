@@ -9,7 +9,8 @@
 // simulated world (a scenario file when given, else the built-in one), a fresh simulated
 // state and a private runtime directory, so that a copy the user runs is neither woken nor
 // disturbed.  Once its message loop has run DELAY ms (default 1500) the program shows each
-// FORM (a form class name such as TFormMain, or a component name; none: the main form) and
+// FORM (a form class name such as TFormMain, or a component name; none: the main window,
+// TFormMain where the program has one, else the application's main form) and
 // writes it as OUT/<class name>.png, with OUT/<class name>.txt beside it: every control
 // with its class, text, visibility, state and bounds, list views with their columns and rows.
 // With --settle the forms are shown first and taken SETTLE ms later, so that what they do

@@ -29,7 +29,7 @@ TEST(ApRegions, FiveGhzTextsByModelAndIeee80211h) {
   for (const Case& c : cases) {
     const auto t = ApRegionTexts5(c.model, c.h);
     ASSERT_EQ(t.size(), c.count) << c.model << "/" << c.h;
-    if (c.last) EXPECT_EQ(t.back(), c.last) << c.model << "/" << c.h;
+    if (c.last) { EXPECT_EQ(t.back(), c.last) << c.model << "/" << c.h; }
   }
   // Region 8 with 802.11h: the trailing blank only for models 4 to 8.
   EXPECT_EQ(ApRegionTexts5(3, 1)[8], "8:   No Channel Support");

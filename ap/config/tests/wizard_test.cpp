@@ -246,8 +246,9 @@ TEST_F(ApWizard, KeyChecks) {
     boxes.clear();
     EXPECT_EQ(psk->OnLeavePage(), c.ok) << c.key << "/" << c.interval;
     // A refused interval is told with the range the check uses.
-    if (!c.ok && c.key == "        ")
+    if (!c.ok && c.key == "        ") {
       EXPECT_EQ(boxes, std::vector<std::string>{"Please enter a group key update interval from 3 to 67108863."});
+    }
   }
   // Digits beyond 32 bits do not parse, and the check reads the box, not the last value
   // that did.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "ApNadirelForm.h"
 #include "ApNeighbourForms.h"
 #include "ApResourceForm.h"
+#include "VoTestDir.h"
 #include "vcl_test.h"
 #include "vcl_view.h"
 #include "vosim.h"
@@ -31,9 +33,11 @@ class ApMainForm : public ::testing::Test {
     namespace fs = std::filesystem;
     if (lib_) return;
     VoClock_UseVirtual(1000000);
-    char tmpl[] = "/tmp/vo-ap-main-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    // Removed when the process ends, after the library loaded below (this object is older).
+    static std::optional<VoTestDir> programDir;
+    programDir.emplace("vo-ap-main", "Brimmar.exe");
+    ASSERT_TRUE(programDir->Made());
+    dir_ = programDir->Path().string();
     fs::create_directories(fs::path(dir_) / "state");
     fs::create_directories(fs::path(dir_) / "Languages");
     setenv("VOSIM_STATE_DIR", (fs::path(dir_) / "state").c_str(), 1);
@@ -52,7 +56,6 @@ class ApMainForm : public ::testing::Test {
       lang << key << "=" << key << "\n";
     lang.close();
     VoLocale_SetCountry("USA");
-    VoModule_SetExePath((fs::path(dir_) / "Brimmar.exe").c_str());
     lib_ = LoadLibraryA((fs::path(dir_) / "VoAPAPI.dll").c_str());
     ASSERT_NE(lib_, nullptr);
   }

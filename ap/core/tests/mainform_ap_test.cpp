@@ -61,7 +61,7 @@ TEST(ApAccessListText, PolicyAndSlotsAreReadWithinBounds) {
     ApBuildAccessList(c.policy, c.list.data(), c.list.size(), acl);
     EXPECT_EQ(acl.Policy, c.wantPolicy) << c.policy;
     EXPECT_EQ(acl.Num, c.wantNum) << c.policy;
-    if (acl.Num) EXPECT_EQ(acl.Entry[0].Addr[1], 0x1E);
+    if (acl.Num) { EXPECT_EQ(acl.Entry[0].Addr[1], 0x1E); }
     EXPECT_EQ(acl.Entry[acl.Num].Addr[0], 0) << "entries beyond Num are zero";
   }
 }

@@ -95,8 +95,9 @@ TEST_F(AboutTest, WebLinkOpensOnlyWebAddresses) {
     FormAbout->ImgCorvaneClick(nullptr);
     EXPECT_EQ(starts_.size(), c.opened ? 1u : 0u);
     EXPECT_EQ(boxes.size(), c.opened ? 0u : 1u);
-    if (!c.opened && !boxes.empty())
+    if (!c.opened && !boxes.empty()) {
       EXPECT_EQ(boxes[0], "Can't open the Corvane website. Please check your internet.");
+    }
   }
   VOWLAPI.ReadIniSettings();
 }

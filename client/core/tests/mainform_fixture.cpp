@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "AdvancedForm.h"
@@ -18,6 +19,7 @@
 #include "ProfileForm.h"
 #include "ResourceForm.h"
 #include "SiteSurveyForm.h"
+#include "VoTestDir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,10 @@ SimControls MainFormTest::sim;
 namespace {
 
 std::mutex g_debugLock;
+
+// The program directory, removed when the process ends: after the library, loaded once for
+// all the tests, has ended with the process (this object is older than the library).
+std::optional<VoTestDir> g_programDir;
 
 void DebugSink(const char* line, void* ctx) {
   std::lock_guard<std::mutex> lock(g_debugLock);
@@ -53,9 +59,9 @@ F Bind(HMODULE lib, const char* name) {
 void MainFormTest::SetUpTestSuite() {
   if (lib_) return;
   VoClock_UseVirtual(1000000);
-  char tmpl[] = "/tmp/vo-mainform-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
+  g_programDir.emplace("vo-mainform", "Stelvon.exe");
+  ASSERT_TRUE(g_programDir->Made());
+  dir_ = g_programDir->Path().string();
   fs::create_directories(fs::path(dir_) / "state");
   fs::create_directories(fs::path(dir_) / "Languages");
   setenv("VOSIM_STATE_DIR", (fs::path(dir_) / "state").c_str(), 1);
@@ -69,7 +75,6 @@ void MainFormTest::SetUpTestSuite() {
   std::ofstream(fs::path(dir_) / "Nadirel.exe") << "#!/bin/sh\n";
   fs::permissions(fs::path(dir_) / "Nadirel.exe", fs::perms::owner_all);
   VoLocale_SetCountry("USA");
-  VoModule_SetExePath((fs::path(dir_) / "Stelvon.exe").c_str());
   // The test's own reference keeps the library (and its world) loaded between the tests.
   lib_ = LoadLibraryA((fs::path(dir_) / "VoWLAPI.dll").c_str());
   ASSERT_NE(lib_, nullptr);

@@ -116,7 +116,7 @@ TEST_F(MainFormTest, OsCodeSelectsSessionRadioAndReconnectPaths) {
     // reconnect timer.
     EXPECT_EQ(!CallsOf("VOWL_SetWLANProfile").empty(), c.profileApplied);
     EXPECT_EQ(FormMain->TimerReconnect->GetEnabled(), !c.profileApplied);
-    if (!c.profileApplied) EXPECT_EQ(FormMain->TimerReconnect->GetInterval(), 4000u);
+    if (!c.profileApplied) { EXPECT_EQ(FormMain->TimerReconnect->GetInterval(), 4000u); }
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(MainFormTest, ShutdownEndsWithDeInitial) {
     EXPECT_LT(at("VOWL_QueryOPMode"), at("VOWL_BackupStationSetting"));
     EXPECT_LT(at("VOWL_BackupStationSetting"), at(c.stopRequest));
     EXPECT_EQ(at("VOWL_Release") >= 0, c.releases);
-    if (c.releases) EXPECT_LT(at("VOWL_Release"), at(c.stopRequest));
+    if (c.releases) { EXPECT_LT(at("VOWL_Release"), at(c.stopRequest)); }
     EXPECT_EQ(G_bStopWiFiDirectEvent.load(), 1);
     // The library lets go of the event: nothing signals it any more.
     EXPECT_FALSE(sim.SignalWifiDirectEvent());
@@ -197,7 +197,7 @@ TEST_F(MainFormTest, StatusEventReachesTheAdvancedWindowFromOneThread) {
 // language file leaves the caption empty.
 TEST_F(MainFormTest, LongOrEmptyTitleStillFindsTheMainWindow) {
   const fs::path lang = fs::path(dir_) / "Languages" / "Lang_USA.ini";
-  for (const std::string title : {std::string(40, 'T'), std::string()}) {
+  for (const std::string& title : {std::string(40, 'T'), std::string()}) {
     SCOPED_TRACE(title.size());
     TearDown();
     SetUp();

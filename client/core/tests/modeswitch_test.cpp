@@ -151,7 +151,7 @@ TEST_F(ModeSwitchTest, AccessPointSwitchRefusals) {
     EXPECT_EQ(OpMode(), 0);
     EXPECT_FALSE(Application->GetTerminated());
     EXPECT_TRUE(CallsOf("VOWL_WlanDeleteAllWindowsProfiles").empty());
-    if (std::string(c.name) == "more than one user") EXPECT_TRUE(CallsOf("VOWL_ReadRadioStatus").empty());
+    if (std::string(c.name) == "more than one user") { EXPECT_TRUE(CallsOf("VOWL_ReadRadioStatus").empty()); }
     VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_NO_CHANGE);
   }
 }
@@ -215,11 +215,11 @@ TEST_F(ModeSwitchTest, AccessPointClientSwitch) {
     EXPECT_EQ(asked, c.dialogResult != 0);
     EXPECT_EQ(OpMode(), c.mode);
     EXPECT_EQ(starts_.size(), c.switcher ? 1u : 0u);
-    if (c.switcher) EXPECT_EQ(starts_[0], Six("ON", "Stelvon", "Stelvon", kVwifi));
+    if (c.switcher) { EXPECT_EQ(starts_[0], Six("ON", "Stelvon", "Stelvon", kVwifi)); }
     EXPECT_EQ(MessageShown("hosted network failed"), c.message);
     EXPECT_EQ(VclTrayIcons().size(), c.trayIcon ? 1u : 0u);
-    if (c.dialogResult != mrCancel) EXPECT_TRUE(FormMain->GetVisible());
-    if (c.message) EXPECT_EQ(FormMain->m_bHideAPButton, 1);
+    if (c.dialogResult != mrCancel) { EXPECT_TRUE(FormMain->GetVisible()); }
+    if (c.message) { EXPECT_EQ(FormMain->m_bHideAPButton, 1); }
   }
 }
 

@@ -233,7 +233,7 @@ TEST_F(ProfileEditTest, KeyPageShowsThePskHalfByEncryptionAndMasksKeysUnlessAllo
     page->OnEnterPage();
     EXPECT_EQ(page->PanelPSK->GetVisible(), c.psk);
     EXPECT_EQ(page->PanelWEP->GetVisible(), c.wep);
-    if (c.psk) EXPECT_EQ(page->cBoxPSKKeyFormat->GetVisible(), c.format);
+    if (c.psk) { EXPECT_EQ(page->cBoxPSKKeyFormat->GetVisible(), c.format); }
   }
   VOWLAPI.bShowPassword = 0;
   page->chboxShowPassword->SetChecked(true);

@@ -376,7 +376,7 @@ TEST_F(ProfileEditTest, StoredSingleSignOnBitsSetTheSingleSignOnPage) {
     EXPECT_EQ(page->chBoxEnablePersistentConnection->GetChecked(), c.persist);
     if (c.os >= 10) {
       EXPECT_EQ(page->chBoxAllowMachineAuth->GetChecked(), c.machine);
-      if (!c.persistent) EXPECT_EQ(page->rBtnPostLogon->GetChecked(), c.post);
+      if (!c.persistent) { EXPECT_EQ(page->rBtnPostLogon->GetChecked(), c.post); }
     } else {
       EXPECT_EQ(page->rBtnUseIDPWDinWinlogon->GetChecked(), c.winlogon);
       EXPECT_EQ(page->rBtnUseIDPWDinProfile->GetChecked(), c.profile);

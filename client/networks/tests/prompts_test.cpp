@@ -151,7 +151,7 @@ TEST_F(PromptTest, InvalidPromptRules) {
     });
     P()->ShowModal();
     EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), c.accepted ? 1u : 0u);
-    if (c.rejected == 0) EXPECT_EQ(P()->lblMessage->GetText(), "TTLS timed out");
+    if (c.rejected == 0) { EXPECT_EQ(P()->lblMessage->GetText(), "TTLS timed out"); }
   }
 }
 

@@ -73,6 +73,6 @@ TEST(SurveyEndToEnd, BuiltInWorldListsItsNetworksAndMarksTheConnectedOne) {
   EXPECT_EQ(order, expected);
   EXPECT_EQ(mark["CorvaneHome"], 0) << "the connected network is marked";
   for (const auto& [name, image] : mark)
-    if (name != "CorvaneHome") EXPECT_NE(image, 0) << name;
+    if (name != "CorvaneHome") { EXPECT_NE(image, 0) << name; }
   EXPECT_NE(caption.find("visible=1"), std::string::npos) << caption;
 }

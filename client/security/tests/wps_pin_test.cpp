@@ -24,7 +24,7 @@ TEST(WpsPin, TypedPins) {
   for (const Case& c : cases) {
     uint32_t v = 0;
     EXPECT_EQ(CheckWpsPinText(c.text, c.version, v), c.result) << c.text;
-    if (c.result == WpsPinCheck::Ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.result == WpsPinCheck::Ok) { EXPECT_EQ(v, c.value) << c.text; }
   }
 }
 

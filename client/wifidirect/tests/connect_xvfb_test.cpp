@@ -103,7 +103,7 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
       TFrameBase* before = w->pCurFrame;
       ASSERT_TRUE(ClickUntil(next, [&] { return w->pCurFrame != before || w->GetModalResult() != mrNone; }))
           << "Next did nothing";
-      if (w->GetModalResult() == mrNone) ASSERT_TRUE(SpinUntil([&] { return Clickable(next); }));
+      if (w->GetModalResult() == mrNone) { ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })); }
     }
     EXPECT_NE(w->GetModalResult(), mrNone) << "the wizard did not finish";
   }

@@ -23,7 +23,7 @@ TEST(WiFiDirectRecords, NamesAreCutAtCharacterBoundariesAndTextsReplacedOnce) {
   const auto cmd = WifiDirectCommand(CONFIG_MODE_DISCONNECT);
   const auto* b = reinterpret_cast<const uint8_t*>(&cmd);
   for (size_t i = 0; i < sizeof cmd; ++i)
-    if (i < 164 || i >= 168) ASSERT_EQ(b[i], 0) << i;
+    if (i < 164 || i >= 168) { ASSERT_EQ(b[i], 0) << i; }
 }
 
 class WiFiDirectPage : public WiFiDirectTest {};

@@ -56,5 +56,6 @@ bool VoQtSaveFormText(TForm* form, const std::string& path, std::string* error =
 std::string VoQtFormCheck(TForm* form);
 bool VoQtSaveFormCheck(TForm* form, const std::string& path, std::string* error = nullptr);
 
-// The forms named in a snapshot list, by class name or component name (case ignored).
+// The forms named in a snapshot list, by class name or component name (case ignored);
+// "@main" names the program's main window (TFormMain, else the application's main form).
 std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::string>* missing = nullptr);

@@ -249,11 +249,17 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
   for (int i = 0; i < list.GetCount(); ++i) {
     String name = Trim(list.Get(i));
     if (name.empty()) continue;
-    TForm* found = name == "@main" ? Application->GetMainForm() : nullptr;
+    // "@main": the program's main window, TFormMain where there is one; else the
+    // application's main form (the first form made, which both utilities keep hidden as
+    // their picture and text store).
+    const bool main = name == "@main";
+    const String wanted = main ? String("TFormMain") : name;
+    TForm* found = nullptr;
     for (TForm* f : Application->Forms()) {
       if (found) break;
-      if (SameText(f->ClassName(), name) || SameText(f->GetName(), name)) found = f;
+      if (SameText(f->ClassName(), wanted) || SameText(f->GetName(), wanted)) found = f;
     }
+    if (!found && main) found = Application->GetMainForm();
     if (!found) {
       if (missing) missing->push_back(name);
     } else if (std::find(out.begin(), out.end(), found) == out.end()) {

@@ -310,12 +310,12 @@ TEST_F(EventRules, AutoSizedLabelKeepsItsAlignedEdge) {
     for (const char* text : {"0123456789", "abcd", "01234567890123456789"}) {
       l->SetText(text);
       EXPECT_EQ(l->GetWidth(), 7 * static_cast<int>(strlen(text)));
-      if (c.left >= 0) EXPECT_EQ(l->GetLeft(), c.left);
-      if (c.right >= 0) EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right);
-      if (c.align == taCenter) EXPECT_NEAR(l->GetLeft() * 2 + l->GetWidth(), 260, 1);
+      if (c.left >= 0) { EXPECT_EQ(l->GetLeft(), c.left); }
+      if (c.right >= 0) { EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right); }
+      if (c.align == taCenter) { EXPECT_NEAR(l->GetLeft() * 2 + l->GetWidth(), 260, 1); }
     }
     l->GetFont()->SetHeight(-20);  // a font change sizes it again, by the same rule
-    if (c.right >= 0) EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right);
+    if (c.right >= 0) { EXPECT_EQ(l->GetLeft() + l->GetWidth(), c.right); }
   }
   VclSetView(nullptr);
 }

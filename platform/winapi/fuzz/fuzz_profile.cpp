@@ -16,14 +16,21 @@
 #endif
 
 namespace {
-const std::string& Path() {
-  static const std::string path = [] {
-    char t[] = "/tmp/vo-fuzz-profile-XXXXXX";
+// The file the inputs are written to: in the current directory (the fuzz run's work
+// directory), removed when the run ends.
+struct InputFile {
+  std::string path;
+  InputFile() {
+    char t[] = "vo-fuzz-profile-XXXXXX";
     int fd = mkstemp(t);
     if (fd >= 0) close(fd);
-    return std::string(t);
-  }();
-  return path;
+    path = t;
+  }
+  ~InputFile() { unlink(path.c_str()); }
+};
+const std::string& Path() {
+  static const InputFile file;
+  return file.path;
 }
 void WriteAll(const std::string& path, const std::string& bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_CLOEXEC, 0600);

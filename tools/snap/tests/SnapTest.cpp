@@ -71,6 +71,26 @@ TEST_F(SnapTest, WritesTheNamedWindowsAsPictures) {
   EXPECT_NE(t.find("    row 0 selected="), std::string::npos) << t;
 }
 
+// With no window named, the program's main window is taken: TFormMain, not the hidden picture
+// and text store that the utilities make first; a program without one gives its first form.
+TEST_F(SnapTest, WithoutANameTheMainWindowIsTaken) {
+  const struct {
+    const char* program;
+    const char* taken;
+    const char* notTaken;
+  } cases[] = {{"Stelvon", "TFormMain", "TFormResource"}, {"QtDemo", "TFormDemo", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    fs::remove_all(out);
+    Result r = Snap("--out " + out.string() + " --delay 100 " + c.program);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(out / (std::string(c.taken) + ".png"))) << r.out;
+    if (c.notTaken) {
+      EXPECT_FALSE(fs::exists(out / (std::string(c.notTaken) + ".png"))) << r.out;
+    }
+  }
+}
+
 TEST_F(SnapTest, RefusesUnknownWindowsAndPrograms) {
   Result r = Snap("--out " + out.string() + " --delay 0 QtDemo TFormNowhere");
   EXPECT_NE(r.code, 0);
