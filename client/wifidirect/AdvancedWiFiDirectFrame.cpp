@@ -41,13 +41,17 @@ void CopyPicture(TImage* to, TImage* from) {
   if (to && from) to->GetPicture()->Assign(from->GetPicture());
 }
 
-void SendCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* what) {
-  const int result = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
-  DebugPrint(3, "[Stelvon] TFrameAdvancedWiFiDirect::%s: VOWL_SetWifiDirectWpseConfig(%u) = %d\n", what,
-             (unsigned)cmd.ConfigMode, result);
-}
-
 }  // namespace
+
+int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what) {
+  const int result = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
+  DebugPrint(3, "[Stelvon] %s: VOWL_SetWifiDirectWpseConfig(%u) = %d\n", caller, (unsigned)cmd.ConfigMode, result);
+  if (result != VOWL_ERROR_SUCCESS && !what.empty()) {
+    DebugPrint(1, "[Stelvon] the adapter refused to %s\n", what.c_str());
+    ShowMessageBox("The wireless adapter refused to " + what + ".");
+  }
+  return result;
+}
 
 TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameBase(AOwner) {
   SetName("FrameAdvancedWiFiDirect");
@@ -277,7 +281,7 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
       auto cmd = WifiDirectCommand(CONFIG_MODE_ENABLE);
       cmd.MyDeviceName.ulStringLen = MyDeviceData.ulStringLen;
       memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
-      SendCommand(cmd, "EnableOrDisableWiFiDirect");
+      SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect", "");
       const int f = VOWLAPI.VOWL_WriteWifiDirectFlag(1);
       DebugPrint(3, "[Stelvon] VOWL_WriteWifiDirectFlag(1) = %d\n", f);
       const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
@@ -476,7 +480,7 @@ void TFrameAdvancedWiFiDirect::OnScan(TObject*) {
   auto cmd = WifiDirectCommand(CONFIG_MODE_SCAN);
   cmd.MyDeviceName.ulStringLen = std::min<uint32_t>(MyDeviceData.ulStringLen, WIFIDIRECT_NAME_BYTES);
   memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
-  SendCommand(cmd, "OnScan");
+  SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::OnScan", "search for Wi-Fi Direct devices");
   if (MyPopupMenu->GetItems()->GetCount() > 0) MyPopupMenu->GetItems()->GetItem(0)->SetEnabled(false);
   m_bScanDisabled = 1;
   TimerDisableScan->SetEnabled(true);
@@ -495,7 +499,8 @@ void TFrameAdvancedWiFiDirect::OnAutonomousGO(TObject* Sender) {
 }
 
 void TFrameAdvancedWiFiDirect::OnDisconnect(TObject*) {
-  SendCommand(WifiDirectCommand(CONFIG_MODE_DISCONNECT), "OnDisconnect");
+  SendWiFiDirectCommand(WifiDirectCommand(CONFIG_MODE_DISCONNECT), "TFrameAdvancedWiFiDirect::OnDisconnect",
+                        "leave the Wi-Fi Direct group");
   StartWiFiDirectProgress(FALSE, 0);
   m_bEnableAutonomousGO = 0;
   BuildMyPopupMenu(menuInitial);
@@ -508,7 +513,8 @@ void TFrameAdvancedWiFiDirect::OnProvision(TObject*) {
          std::min<uint32_t>(m_SeleteDeviceEntry.ulStringLen, WIFIDIRECT_NAME_BYTES));
   cmd.nNumOfMacAddr = 1;
   memcpy(cmd.MacAddrList[0], m_SeleteDeviceEntry.MacAddr, 6);
-  SendCommand(cmd, "OnProvision");
+  const std::string name = WifiDirectName(m_SeleteDeviceEntry.chDeviceName, m_SeleteDeviceEntry.ulStringLen);
+  SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::OnProvision", "provision " + name);
 }
 
 void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
@@ -527,7 +533,7 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
       auto cmd = WifiDirectCommand(CONFIG_MODE_APPLY_PROFILE);
       memcpy(cmd.DeviceNameList[0], name.data(), name.size());
       memcpy(cmd.MacAddrList[0], peer.MacAddr, 6);
-      SendCommand(cmd, "OnConnectDevice");
+      SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::OnConnectDevice", "invite " + name + " into the group");
     } else {
       DebugPrint(3, "[Stelvon] TFrameAdvancedWiFiDirect::OnConnectDevice: invitation cancelled\n");
     }

@@ -14,6 +14,11 @@
 #include "WiFiDirectTopology.h"
 #include "vcl.h"
 
+// Sends one command record to the driver library and logs the result.  A refusal (any
+// result but success) of a command the user gave is told: "The wireless adapter refused to
+// <what>." (nothing is told when what is empty).  Returns the library's result.
+int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what);
+
 class TFrameAdvancedWiFiDirect : public TFrameBase {
  public:
   using ThisClass = TFrameAdvancedWiFiDirect;

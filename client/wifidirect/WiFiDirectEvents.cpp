@@ -365,6 +365,11 @@ void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
 void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return;
+  // The request may name the asking device as a connection request does (its name and
+  // length); a request that names none leaves the page without a name.
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  const uint32_t len = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
+  wizard->m_strPinAsker = std::string(reinterpret_cast<const char*>(Bytes(st) + WFD_CONNREQ_NAME), len);
   wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
   PlaceWizard(wizard);
   if (wizard->GetVisible()) wizard->Close();

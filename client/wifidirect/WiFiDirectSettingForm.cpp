@@ -362,8 +362,7 @@ void TFormWiFiDirectSetting::BtnWiFiDirectNextClick(TObject*) {
       auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
       cmd.WpsMethod = rec.WpsMethod;
       if (cmd.WpsMethod != WIFI_DIRECT_WPSE_PBC_MODE) memcpy(cmd.PIN, rec.PIN, sizeof cmd.PIN);
-      const int r = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
-      DebugPrint(3, "[Stelvon] VOWL_SetWifiDirectWpseConfig(SET_GO_WPS) = %d\n", r);
+      const int r = SendWiFiDirectCommand(cmd, "TFormWiFiDirectSetting(SET_GO_WPS)", "start WPS for the group");
       if (r == VOWL_ERROR_SUCCESS && cmd.WpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
         m_ulWiFiDirectDefPin = PinNumber(cmd.PIN);
       if (page) {
@@ -398,8 +397,7 @@ void TFormWiFiDirectSetting::BtnWiFiDirectNextClick(TObject*) {
           m_strGoSsid = MakeGoSsid();
           PutSsid(rec.SSID, m_strGoSsid);
         }
-        const int r = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&rec);
-        DebugPrint(3, "[Stelvon] VOWL_SetWifiDirectWpseConfig(SET_PASSPHRASE) = %d\n", r);
+        SendWiFiDirectCommand(rec, "TFormWiFiDirectSetting(SET_PASSPHRASE)", "change the group's key");
       }
       Close();
       return;
@@ -469,11 +467,23 @@ void TFormWiFiDirectSetting::SetWifiDirectWpseConfig() {
   VOWLAPI.VOWL_WriteWPSFlag(0);
   VOWLAPI.VOWL_WriteWifiDirectFlag(1);
   rec.ConfigMode = CONFIG_MODE_APPLY_PROFILE;
-  const int r = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&rec);
-  DebugPrint(3, "[Stelvon] VOWL_SetWifiDirectWpseConfig(APPLY_PROFILE) = %d\n", r);
+  // A refusal is told (the group to start, or the peer to connect to) and nothing waits for
+  // a connection that will not come: the run did not apply its record.
+  const std::string peer(rec.DeviceNameList[0], strnlen(rec.DeviceNameList[0], sizeof rec.DeviceNameList[0]));
+  const std::string what = rec.GoIntentIdx == GO_INTENT_AUTONOMOUS ? std::string("start the group")
+                           : peer.empty()                          ? std::string("connect to the other device")
+                                                                   : "connect to " + peer;
+  const int r = SendWiFiDirectCommand(rec, "TFormWiFiDirectSetting::SetWifiDirectWpseConfig", what);
   FrameWiFiDirectSettingWPS->m_strTempPinCode.clear();
   if (!page) return;
-  if (r == VOWL_ERROR_SUCCESS && rec.WpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) {
+  if (r != VOWL_ERROR_SUCCESS) {
+    page->m_strDisplayPIN.clear();
+    page->m_strConnectMac.clear();
+    page->StartWiFiDirectProgress(FALSE, 0);
+    page->m_bOK = 0;
+    return;
+  }
+  if (rec.WpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) {
     m_ulWiFiDirectDefPin = PinNumber(rec.PIN);
     page->m_strDisplayPIN = "PIN >> " + PinText(m_ulWiFiDirectDefPin);
   } else {

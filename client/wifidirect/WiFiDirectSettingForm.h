@@ -54,6 +54,9 @@ class TFormWiFiDirectSetting : public TFormBase {
   std::string m_strGoSsid;
   uint32_t m_lDefPin = 0;
   std::string m_strProfileName;
+  // The device that asked this device to show a PIN (action 4), as its request named it;
+  // empty when it named none.
+  std::string m_strPinAsker;
 
  private:
   void ProposeOperatingChannel(int opMode);

@@ -127,6 +127,12 @@ TFrameWiFiDirectSettingWPS::TFrameWiFiDirectSettingWPS(TComponent* AOwner) : TFr
   BtnRenew = Make<TButton>(this, this, "BtnRenew", 265, 112, 80);
   BtnRenew->SetHeight(21);
   rBtnPIN_Default = Make<TRadioButton>(this, this, "rBtnPIN_Default", 123, 139);
+  lblPinRequest = Make<TLabel>(this, this, "lblPinRequest", 48, 140);
+  lblPinRequest->SetAutoSize(false);
+  lblPinRequest->SetBounds(48, 140, 330, 30);
+  lblPinRequest->SetWordWrap(true);
+  lblPinRequest->SetShowAccelChar(false);  // a device name is shown as it is
+  lblPinRequest->SetVisible(false);
   // Wide enough for their texts (the default width cuts them).
   for (TRadioButton* r : {rBtnPBC, rBtnPIN_RegSpec, rBtnPIN_UserSpec, rBtnPIN_Default}) r->SetWidth(240);
   rBtnPBC->OnClick = [this](TObject* s) { rBtnPBCClick(s); };
@@ -203,8 +209,9 @@ void TFrameWiFiDirectSettingWPS::AnnounceDisplayPin() {
   auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
   cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
   memcpy(cmd.PIN, PinText(m_ulPin).data(), 8);
-  const int r = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
-  DebugPrint(3, "[Stelvon] TFrameWiFiDirectSettingWPS: display PIN sent = %d\n", r);
+  const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
+  SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
+                        asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker);
   FormWiFiDirectSetting->m_ulWiFiDirectDefPin = m_ulPin;
 }
 
@@ -221,6 +228,11 @@ void TFrameWiFiDirectSettingWPS::OnEnterPage() {
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC) Check(rBtnPIN_UserSpec);
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) Check(rBtnPIN_RegSpec);
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PBC_MODE) Check(rBtnPBC);
+  // Who asked for the PIN, when the request named the device.
+  const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
+  const bool named = Action() == ACTION_DISPLAY_PIN && !asker.empty();
+  lblPinRequest->SetText(named ? asker + " asks to connect: type this PIN on that device." : std::string());
+  lblPinRequest->SetVisible(named);
   if (Action() == ACTION_DISPLAY_PIN) AnnounceDisplayPin();
   if (Action() == ACTION_Profile_DETAIL) {
     editPinCode->SetReadOnly(true);

@@ -44,6 +44,8 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   TEdit* editPinCode;
   TButton* BtnRenew;
   TRadioButton* rBtnPIN_Default;
+  // Below the PIN while a PIN is shown for a device that asked for one: who asked.
+  TLabel* lblPinRequest;
 
   std::string m_strTempPinCode;
   uint32_t m_ulWPSType = 0;

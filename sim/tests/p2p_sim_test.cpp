@@ -367,36 +367,87 @@ TEST_F(SimP2pLink, ClientGroupsHaveTheirOwnKeyAndChannelAndEndWithAGroupList) {
   EXPECT_NE(phoneKey, tvKey);
 }
 
-TEST_F(SimP2pLink, AttemptsThatFailEndInTheirErrorCode) {
+// Every failed attempt ends in its error code, with the events a driver sends, and leaves
+// the device with no group: the next negotiation, and an autonomous group, start at once
+// without leaving anything first.
+TEST_F(SimP2pLink, AFailedAttemptEndsInItsErrorAndLeavesNoGroup) {
+  enum Stage { kNegotiation, kWps, kNoWps, kNoCredential };
   struct Case {
     const char* what;
     uint8_t peer;
     ULONG intent, method;
     const char* pin;
-    std::vector<int> afterWps;  // empty: the negotiation already failed
+    Stage stage;
+    std::vector<int> events;  // after the negotiation's result (event 3), if there is one
     uint32_t code;
   } cases[] = {
-      {"both intents 15", 2, 15, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 1},
-      {"refused by the peer", 3, 7, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", {}, 7},
+      {"both intents 15", 2, 15, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", kNegotiation, {21}, 1},
+      {"refused by the peer", 3, 7, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", kNegotiation, {21}, 7},
+      // As the owner to be (intent 9 above the phone's 3), a PIN that is not the phone's.
+      {"a mistyped PIN", 1, 9, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "12345670", kWps, {4, 21}, 3},
+      {"WPS never started", 1, 9, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", kNoWps, {21}, 4},
+      {"the credential never used", 1, 9, WIFI_DIRECT_WPSE_PBC_MODE, "00000000", kNoCredential, {6, 21}, 4},
   };
   for (const Case& c : cases) {
-    Enable();
-    Negotiate(c.peer, c.intent, c.method, c.pin);
-    std::vector<WIFIDIRECT_STATUS> recs;
-    const std::vector<int> codes = Drain(&recs);
-    if (c.afterWps.empty()) {
-      ASSERT_EQ(codes, std::vector<int>{21}) << c.what;
-    } else {
-      ASSERT_EQ(codes, std::vector<int>{3}) << c.what;
-      ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1) << c.what;
-      Advance(1500);
-      recs.clear();
-      ASSERT_EQ(Drain(&recs), c.afterWps) << c.what;
+    for (bool thenAutonomous : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (thenAutonomous ? ", then an autonomous group" : ", then a connection"));
+      Enable();
+      Negotiate(c.peer, c.intent, c.method, c.pin);
+      std::vector<WIFIDIRECT_STATUS> recs;
+      const std::vector<int> codes = Drain(&recs);
+      if (c.stage == kNegotiation) {
+        ASSERT_EQ(codes, c.events);
+      } else {
+        ASSERT_EQ(codes, std::vector<int>{3});
+        const WPS_MODE wps = WpsFor(recs[0]);
+        recs.clear();
+        if (c.stage == kNoWps) {
+          Advance(14999);  // the group has 15 s from the negotiation to come up
+          EXPECT_TRUE(Drain().empty());
+          Advance(1);
+        } else {
+          ASSERT_EQ(VOWL_SetWPSMode(wps), 1);
+          Advance(1500);
+          if (c.stage == kNoCredential) {
+            ASSERT_EQ(Drain(), std::vector<int>{5});
+            Advance(13500);
+          }
+        }
+        ASSERT_EQ(Drain(&recs), c.events);
+      }
+      EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), c.code);
+      // A device told its role sees itself alone again.
+      if (c.events.front() == 6) {
+        EXPECT_EQ(recs.front().u.Group.Entry[0].nRule, 0);
+      }
+      NDIS_802_11_SSID ssid;
+      ASSERT_EQ(VOWL_ReadWiFiDirectGOssid(&ssid), VOWL_ERROR_SUCCESS);
+      EXPECT_EQ(ssid.SsidLength, 0u);
+      if (thenAutonomous) {
+        auto go = Command(CONFIG_MODE_APPLY_PROFILE);
+        go.GoIntentIdx = 16;
+        ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+        Advance(1000);
+        EXPECT_EQ(Drain(), (std::vector<int>{6, 8, 16, 22}));
+      } else {
+        Negotiate(1, 9, WIFI_DIRECT_WPSE_PBC_MODE);
+        recs.clear();
+        ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+        ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+        Advance(1500);
+        recs.clear();
+        ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+        std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+        ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+        Advance(1000);
+        EXPECT_EQ(Drain(), (std::vector<int>{6, 8, 16, 22}));
+        Advance(15000);  // a group that came up has no time limit
+        EXPECT_TRUE(Drain().empty());
+      }
+      auto off = Command(CONFIG_MODE_DISCONNECT);
+      ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+      Drain();
     }
-    EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), c.code) << c.what;
-    auto off = Command(CONFIG_MODE_DISCONNECT);
-    VOWL_SetWifiDirectWpseConfig(&off);
-    Drain();
   }
 }
 
@@ -435,10 +486,10 @@ TEST_F(SimP2pLink, EnterPinAsksForThePinAndJudgesTheTypedOne) {
     Advance(1500);
     recs.clear();
     EXPECT_EQ(Drain(&recs), c.afterWps);
-    if (c.afterWps.size() == 2) { EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), 3u); }
-    auto off = Command(CONFIG_MODE_DISCONNECT);
-    VOWL_SetWifiDirectWpseConfig(&off);
-    Drain();
+    if (c.afterWps.size() == 2) {
+      EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), 3u);
+    }
+    // The next case follows at once: a mistyped PIN left no group behind.
   }
 }
 
@@ -471,6 +522,105 @@ TEST_F(SimP2pLink, PeersAskOnTheirOwnAndEachRecordWaitsForTheAcknowledgement) {
   const uint8_t tablet[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x04};
   memcpy(con.MacAddrList[0], tablet, 6);
   EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&con), VOWL_ERROR_SUCCESS);
+}
+
+// A peer with a keypad asks this device to show a PIN (event 13, naming itself): the PIN the
+// client shows is taken only then, and the peer's user types the latest one shown; the peer
+// then negotiates with it and the group forms as after any negotiation.
+TEST_F(SimP2pLink, APeerThatAskedForAPinTypesTheOneShownAndTheGroupForms) {
+  Enable();
+  auto show = Command(CONFIG_MODE_SET_GO_WPS);
+  show.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+  memcpy(show.PIN, "12345670", 8);
+  EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&show), 0);  // nobody asked
+  Advance(3000);
+  EXPECT_EQ(Drain(), std::vector<int>{11});  // the tablet's request first
+  Advance(1000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{13});
+  const char* name = reinterpret_cast<const char*>(B(recs[0]) + WFD_CONNREQ_NAME);
+  EXPECT_EQ(std::string(name, U32(recs[0], WFD_CONNREQ_NAMELEN)), "Pad");
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 5);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&show), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  memcpy(show.PIN, "87654325", 8);  // renewed before the peer's user typed it
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&show), VOWL_ERROR_SUCCESS);
+  Advance(4999);
+  EXPECT_TRUE(Drain().empty());
+  Advance(1 + 2000);  // typed; the negotiation takes its 2 s
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(U32(recs[0], WFD_GONEGO_WPSMETHOD), WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(B(recs[0]) + WFD_GONEGO_PIN), 8), "87654325");
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_PEERMAC + 5], 5);
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));  // the pad (intent 7, as this device) owns
+  ASSERT_EQ(recs[0].u.Group.chNumOfMyGroup, 2);
+  EXPECT_EQ(std::string(recs[0].u.Group.Entry[1].chDeviceName, recs[0].u.Group.Entry[1].ulStringLen), "Pad");
+  EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&show), 0);  // answered: no one waits for a PIN now
+}
+
+// As a client of the TV's group, a discovered device is invited: it answers and joins the
+// group (the group list with it, then the success marker); one that refuses leaves the
+// group as it was.
+TEST_F(SimP2pLink, AnInvitedPeerJoinsTheGroupThisDeviceIsIn) {
+  Enable();
+  auto invite = [&](uint8_t last) {
+    auto cmd = Command(CONFIG_MODE_APPLY_PROFILE);  // both counts 0: an invitation
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    memcpy(cmd.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&cmd);
+  };
+  EXPECT_EQ(invite(1), 0);  // no group to invite into
+  Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);  // the TV insists on owning
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
+  Advance(1500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  Drain();
+  EXPECT_EQ(invite(2), 0);  // the owner is in the group already
+  ASSERT_EQ(invite(1), VOWL_ERROR_SUCCESS);
+  Advance(1000 + 2499);
+  EXPECT_TRUE(Drain().empty());
+  Advance(1);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  const auto& g = recs[0].u.Group;
+  ASSERT_EQ(g.chNumOfMyGroup, 3);
+  EXPECT_EQ(g.Entry[1].nRule, 1);  // the TV owns, the phone follows it as a client
+  EXPECT_EQ(std::string(g.Entry[2].chDeviceName, g.Entry[2].ulStringLen), "Phone");
+  EXPECT_EQ(g.Entry[2].nRule, 2);
+  EXPECT_EQ(g.Entry[2].IpAddrs[2], 173);
+  EXPECT_NE(g.Entry[2].IpAddrs[3], g.Entry[0].IpAddrs[3]);  // an address of its own
+  EXPECT_NE(g.Entry[2].IpAddrs[3], g.Entry[1].IpAddrs[3]);
+  EXPECT_EQ(invite(1), 0);  // a member already
+  ASSERT_EQ(invite(3), VOWL_ERROR_SUCCESS);  // the shy one says no
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{21});
+  EXPECT_EQ(U32(recs[0], WFD_ERROR_CODE), 7u);
+  Advance(5000);
+  EXPECT_TRUE(Drain().empty());  // the group stays as it was
+  WIFIDIRECT_IP_INFO ip;
+  EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  // Leaving the group forgets who else was in it.
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 6, 2}));
+  EXPECT_EQ(recs[1].u.Group.chNumOfMyGroup, 1);
 }
 
 TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {

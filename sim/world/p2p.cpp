@@ -6,6 +6,7 @@
 #include "p2p.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -92,15 +93,29 @@ void QueueGroup(World& w) {
   e0.SubCategoryID = Net16(1);
   PutName(e0.chDeviceName, e0.ulStringLen, w.stored.p2pName);
   int n = 1;
-  if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) {
+  auto list = [&](const Peer& p, UCHAR rule, const uint8_t* ip) {
     auto& e = st.u.Group.Entry[n++];
-    e.nRule = w.p2p.role == 1 ? 2 : 1;
-    memcpy(e.chMacAddr, p->mac.data(), 6);
-    memcpy(e.IpAddrs, other, 4);
-    e.CategoryID = Net16(p->category);
-    e.OUI = Net32(p->oui);
-    e.SubCategoryID = Net16(p->subCategory);
-    PutName(e.chDeviceName, e.ulStringLen, p->name);
+    e.nRule = rule;
+    memcpy(e.chMacAddr, p.mac.data(), 6);
+    memcpy(e.IpAddrs, ip, 4);
+    e.CategoryID = Net16(p.category);
+    e.OUI = Net32(p.oui);
+    e.SubCategoryID = Net16(p.subCategory);
+    PutName(e.chDeviceName, e.ulStringLen, p.name);
+  };
+  if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) list(*p, w.p2p.role == 1 ? 2 : 1, other);
+  // The peers invited into the group follow its owner (or the owner's first client); the
+  // group's DHCP service gave each an address of its own.
+  std::vector<uint8_t> used = {ownIp[3], other[3]};
+  for (int m : w.p2p.members) {
+    const Peer* p = PeerAt(w, m);
+    if (!p || n >= 30) continue;
+    uint8_t ip[4];
+    memcpy(ip, ownIp, 3);
+    ip[3] = 2;
+    while (std::find(used.begin(), used.end(), ip[3]) != used.end()) ++ip[3];
+    used.push_back(ip[3]);
+    list(*p, 2, ip);
   }
   st.u.Group.chNumOfMyGroup = (UCHAR)n;
   P2pQueue(w, st);
@@ -158,17 +173,7 @@ void Scan(World& w) {
 // and sees the own device alone again, then the devices around as the last scan found them.
 void EndGroup(World& w) {
   const bool owner = w.p2p.role == 1;
-  ++w.p2p.generation;
-  w.p2p.role = 0;
-  w.p2p.autonomous = false;
-  w.p2p.groupPeer = -1;
-  w.p2p.groupSsid.clear();
-  w.p2p.channel = 0;
-  P2pLinkReset(w);
-  if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
-    w.stored.p2pLease = 0;
-    w.SaveState();
-  }
+  P2pNoGroup(w);
   P2pQueue(w, Event(10));
   if (owner) P2pQueue(w, Event(9));
   QueueGroup(w);
@@ -229,26 +234,51 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     return VOWL_ERROR_SUCCESS;
   }
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
-  const int intent = (int)cmd.GoIntentIdx;
-  const uint32_t channel = GroupChannel(cmd.ulOperatingChannel);
+  P2pNegotiate(w, peer, method, pin, ssid, (int)cmd.GoIntentIdx, (uint32_t)cmd.ulOperatingChannel);
+  return VOWL_ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void P2pNoGroup(World& w) {
+  ++w.p2p.generation;
+  w.p2p.role = 0;
+  w.p2p.autonomous = false;
+  w.p2p.groupPeer = -1;
+  w.p2p.members.clear();
+  w.p2p.groupSsid.clear();
+  w.p2p.channel = 0;
+  P2pLinkReset(w);
+  if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
+    w.stored.p2pLease = 0;
+    w.SaveState();
+  }
+}
+
+void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const std::string& ssid, int intent,
+                  uint32_t askedChannel) {
+  const uint32_t channel = GroupChannel(askedChannel);
+  std::array<char, 8> pin;
+  memcpy(pin.data(), pin8, 8);
   ++w.p2p.generation;
   P2pLinkReset(w);
   Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
     const Peer& p = w2.scenario.peers[peer];
     // Both sides insisting on owning the group, or a peer that refuses: no group.
     if (p.rejects || (intent == 15 && p.intent == 15 && !p.owner)) {
-      P2pQueueError(w2, p.rejects ? 7 : 1, 0, 0);
+      P2pFormationFailed(w2, p.rejects ? 7 : 1);
       return;
     }
     // A persistent group the peer has forgotten: the reinvocation fails, the client is told
     // (it deletes the entry) and the devices negotiate a new group.
     if (p.forgotGroup && P2pPersistentIndex(w2, p.mac.data()) >= 0) P2pQueuePersistentFailure(w2, p);
     w2.p2p.wpsMethod = method;
-    w2.p2p.wpsPin.assign(pin, 8);
+    w2.p2p.wpsPin.assign(pin.data(), 8);
     const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
     w2.p2p.role = weOwn ? 1 : 2;
     w2.p2p.autonomous = false;
     w2.p2p.groupPeer = peer;
+    w2.p2p.members.clear();
     // A peer's own group runs on the social channel 6.
     w2.p2p.channel = weOwn ? channel : 6;
     w2.p2p.groupSsid = weOwn ? (ssid.empty() ? GoSsid(w2) : ssid) : "DIRECT-" + p.name.substr(0, 2) + "-Group";
@@ -257,17 +287,15 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     uint8_t* b = reinterpret_cast<uint8_t*>(&st);
     b[WFD_GONEGO_RULE] = weOwn ? 1 : 2;
     memcpy(b + WFD_GONEGO_WPSMETHOD, &method, 4);
-    memcpy(b + WFD_GONEGO_PIN, pin, 8);
+    memcpy(b + WFD_GONEGO_PIN, pin.data(), 8);
     const uint32_t len = (uint32_t)w2.p2p.groupSsid.size();
     memcpy(b + WFD_GONEGO_SSID, &len, 4);
     memcpy(b + WFD_GONEGO_SSID + 4, w2.p2p.groupSsid.data(), len);
     memcpy(b + WFD_GONEGO_PEERMAC, p.mac.data(), 6);
     P2pQueue(w2, st);
+    P2pAwaitGroup(w2);
   });
-  return VOWL_ERROR_SUCCESS;
 }
-
-}  // namespace
 
 WIFIDIRECT_STATUS P2pEvent(uint8_t code) { return Event(code); }
 void P2pLater(World& w, uint32_t ms, std::function<void(World&)> fn) { Later(w, ms, std::move(fn)); }
@@ -448,15 +476,10 @@ void P2pFillControl(World& w, WIFIDIRECT_SETTING& out) {
 
 int P2pDisable(World& w) {
   const bool hadGroup = w.p2p.role != 0;
-  ++w.p2p.generation;
   ++w.p2p.session;
-  w.p2p.role = 0;
-  w.p2p.autonomous = false;
-  w.p2p.groupPeer = -1;
-  w.p2p.groupSsid.clear();
-  w.p2p.channel = 0;
+  P2pNoGroup(w);
   w.p2p.found.clear();
-  P2pLinkReset(w);
+  w.p2p.pinAsker = -1;
   if (hadGroup) P2pQueue(w, Event(10));
   w.stored.p2pEnabled = false;
   if (!w.StoreChange()) return 0;
@@ -489,9 +512,15 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     case CONFIG_MODE_APPLY_PROFILE:
       if (cmd.GoIntentIdx == 16) return StartAutonomousGroup(w, cmd);
       if (cmd.nNumOfDeviceName == 0 && cmd.nNumOfMacAddr == 0) {
-        // An invitation into the group this device is a member of.
-        if (w.p2p.role == 0 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;
-        Later(w, 1000, [](World& w2) { P2pQueue(w2, Event(22)); });
+        // An invitation into the group this device is in: a discovered device that runs
+        // no group and is in none, not in this group yet.
+        const int peer = FoundByMac(w, cmd.MacAddrList[0]);
+        if (w.p2p.role == 0 || !w.p2p.linked || peer < 0) return 0;
+        const Peer& p = w.scenario.peers[peer];
+        const auto& in = w.p2p.members;
+        if (p.owner || !p.joins.empty() || peer == w.p2p.groupPeer || std::find(in.begin(), in.end(), peer) != in.end())
+          return 0;
+        P2pInvite(w, peer);
         return VOWL_ERROR_SUCCESS;
       }
       if (cmd.GoIntentIdx > 15) return 0;
@@ -504,14 +533,17 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       Later(w, 500, [](World& w2) { P2pQueue(w2, Event(22)); });
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_SET_GO_WPS: {
-      if (w.p2p.role != 1) return 0;
       const uint32_t m = cmd.WpsMethod;
-      if (m == WIFI_DIRECT_WPSE_PBC_MODE) return VOWL_ERROR_SUCCESS;
+      if (m == WIFI_DIRECT_WPSE_PBC_MODE) return w.p2p.role == 1 ? VOWL_ERROR_SUCCESS : 0;
       if (m != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && m != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC &&
           m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
         return 0;
       for (char c : cmd.PIN)
         if (!isdigit((unsigned char)c)) return 0;
+      if (w.p2p.role == 1) return VOWL_ERROR_SUCCESS;
+      // Without a group: the PIN shown to the peer that asked for one (event 13).
+      if (w.p2p.role != 0 || m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC || w.p2p.pinAsker < 0) return 0;
+      P2pPinShown(w, cmd.PIN);
       return VOWL_ERROR_SUCCESS;
     }
     case CONFIG_MODE_ICS_ON:

@@ -49,9 +49,31 @@ void P2pQueueGroup(World& w);
 // The peer found by the last scan (or asking for a connection) with this address, else -1.
 int P2pFoundByMac(const World& w, const uint8_t* mac);
 
+// The device is back to no group: the group it formed, was forming or was in is forgotten
+// with its WPS run, link and members (work scheduled for it is dropped).  Every way out of
+// a group goes through here: leaving it, switching Wi-Fi Direct off, a failed attempt.
+void P2pNoGroup(World& w);
+// Group-owner negotiation with a peer (index into scenario.peers), asked by the client or
+// started by the peer itself: 2 s later the result (event 3) or the failure.
+void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const std::string& ssid, int intent,
+                  uint32_t askedChannel);
+
 // ---- Connecting (p2p_link.cpp) --------------------------------------------------------
-// The WPS run, the group's link, its addresses and the peers' requests are forgotten.
+// The WPS run, the group's link and its addresses are forgotten.
 void P2pLinkReset(World& w);
+// An attempt to form a group failed (negotiation refused, a WPS exchange that failed, the
+// group not up in time): the device is back to no group, and the client is told with the
+// events a real driver sends: WPS failed (4) when the exchange ran, the own device alone
+// (6) when it had been told a role, and the error (21) with its code.
+void P2pFormationFailed(World& w, uint32_t code);
+// After a negotiation: the group must be up in time, else the attempt fails (code 4).
+void P2pAwaitGroup(World& w);
+// A peer invited into the group this device is in: it answers after a moment and joins
+// (the group list with it, then the success marker), or refuses (error 7; the group stays).
+void P2pInvite(World& w, int peer);
+// The PIN shown to the peer that asked for one: its user types the latest PIN shown a few
+// seconds later, and the peer starts the negotiation with it (display method).
+void P2pPinShown(World& w, const char* pin8);
 // The peer, asked to connect with the enter-PIN method but without a PIN, asks this device
 // for a connection with its display method (event 11): the client's connect page then takes
 // the PIN the user types.

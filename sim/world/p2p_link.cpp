@@ -17,6 +17,10 @@ namespace {
 constexpr uint32_t kWpsMs = 1500;      // a WPS exchange with the peer
 constexpr uint32_t kConnectMs = 1000;  // joining or opening the group after WPS
 constexpr uint32_t kAddressMs = 2000;  // the group's address after the link is up
+constexpr uint32_t kGroupWaitMs = 15000;  // from the negotiation until the group must be up
+constexpr uint32_t kInviteMs = 1000;      // a peer's answer to an invitation
+constexpr uint32_t kTypePinMs = 5000;     // the peer's user reads the PIN shown and types it
+constexpr int kDefaultIntent = 7;         // this device's own intent (the control word's)
 
 const char kSharingFile[] = "ConnectionSharing";
 
@@ -35,11 +39,12 @@ void GroupAddress(const World& w, uint8_t* own, uint8_t* handed) {
 // A lease's host number: the first address of a range and the ones renewals moved it to.
 uint8_t LeaseHost(uint32_t first, uint32_t lease) { return (uint8_t)(first + lease % (254 - first + 1)); }
 
-// The peer asks for a connection (event 11) offering these WPS configuration methods.
-void QueueConnectRequest(World& w, int index, uint16_t methods) {
+// The peer asks for a connection (event 11) offering these WPS configuration methods, or
+// (event 13) for a PIN shown to it; both name the asking device the same way.
+void QueueConnectRequest(World& w, int index, uint16_t methods, uint8_t code = 11) {
   const Peer& p = w.scenario.peers[index];
   if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
-  WIFIDIRECT_STATUS st = P2pEvent(11);
+  WIFIDIRECT_STATUS st = P2pEvent(code);
   uint8_t* b = reinterpret_cast<uint8_t*>(&st);
   const uint32_t len = (uint32_t)std::min<size_t>(p.name.size(), 32);
   memcpy(b + WFD_CONNREQ_NAME, p.name.data(), len);
@@ -52,8 +57,10 @@ void QueueConnectRequest(World& w, int index, uint16_t methods) {
 void QueueRequest(World& w, int index) {
   const Peer& p = w.scenario.peers[index];
   if (p.requestPin) {
-    if (std::find(w.p2p.found.begin(), w.p2p.found.end(), index) == w.p2p.found.end()) w.p2p.found.push_back(index);
-    P2pQueue(w, P2pEvent(13));
+    // The peer has a keypad: this device shows a PIN, which the peer's user types.
+    w.p2p.pinAsker = index;
+    w.Log(Fmt("(Wi-Fi Direct: %s asks for a PIN to type)", p.name.c_str()));
+    QueueConnectRequest(w, index, 0x0100, 13);
     return;
   }
   QueueConnectRequest(w, index, p.configMethods);
@@ -71,6 +78,7 @@ void P2pLinkReset(World& w) {
   w.p2p.wpsMethod = 0;
   w.p2p.wpsPin.clear();
   w.p2p.wpsRunning = false;
+  w.p2p.wpsDone = false;
   w.p2p.linked = false;
   w.p2p.addressAt = 0;
   w.p2p.addressTaken = false;
@@ -86,6 +94,52 @@ void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMetho
   memcpy(b + WFD_ERROR_CONFIGMETHOD, &configMethod, 2);
   w.Log(Fmt("(Wi-Fi Direct error %u)", (unsigned)code));
   P2pQueue(w, st);
+}
+
+void P2pFormationFailed(World& w, uint32_t code) {
+  const bool wpsRan = w.p2p.wpsRunning, told = w.p2p.wpsDone;
+  P2pNoGroup(w);
+  if (wpsRan) P2pQueue(w, P2pEvent(4));
+  if (told) P2pQueueGroup(w);
+  P2pQueueError(w, code, 0, 0);
+}
+
+void P2pAwaitGroup(World& w) {
+  P2pLater(w, kGroupWaitMs, [](World& w2) {
+    if (w2.p2p.role == 0 || w2.p2p.linked) return;
+    w2.Log("(Wi-Fi Direct: the group did not come up in time)");
+    P2pFormationFailed(w2, 4);
+  });
+}
+
+void P2pInvite(World& w, int peer) {
+  w.Log(Fmt("(Wi-Fi Direct: %s is invited)", w.scenario.peers[peer].name.c_str()));
+  P2pLater(w, kInviteMs, [peer](World& w2) {
+    if (w2.scenario.peers[peer].rejects) {
+      P2pQueueError(w2, 7, 0, 0);  // its user said no; the group stays as it is
+      return;
+    }
+    // It joins with a WPS exchange of its own with the group's owner.
+    P2pLater(w2, kWpsMs + kConnectMs, [peer](World& w3) {
+      if (!w3.p2p.linked) return;
+      w3.p2p.members.push_back(peer);
+      P2pQueueGroup(w3);
+      P2pQueue(w3, P2pEvent(22));
+    });
+  });
+}
+
+void P2pPinShown(World& w, const char* pin8) {
+  const int peer = w.p2p.pinAsker;
+  const uint64_t turn = ++w.p2p.pinsShown;
+  std::string pin(pin8, 8);
+  P2pLater(w, kTypePinMs, [peer, turn, pin](World& w2) {
+    // A newer PIN shown meanwhile, or the device busy with a group: this one is not typed.
+    if (w2.p2p.pinsShown != turn || w2.p2p.pinAsker != peer || w2.p2p.role != 0) return;
+    w2.p2p.pinAsker = -1;
+    w2.Log(Fmt("(Wi-Fi Direct: %s typed the PIN shown)", w2.scenario.peers[peer].name.c_str()));
+    P2pNegotiate(w2, peer, WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC, pin.data(), std::string(), kDefaultIntent, 0);
+  });
 }
 
 void P2pGroupUp(World& w) {
@@ -183,18 +237,20 @@ int P2pDeletePersistent(World& w, const void* entry) {
 bool P2pWpsStart(World& w, const WPS_MODE& mode) {
   const Peer* p = GroupPeer(w);
   if (!p || w.p2p.linked || w.p2p.wpsMethod == 0 || memcmp(mode.Bssid, p->mac.data(), 6) != 0) return false;
-  // The enter-PIN method must carry the peer's PIN; the others exchange what the peer shows
-  // or types itself.
-  const bool pinOk = w.p2p.wpsMethod != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC ||
-                     std::string(reinterpret_cast<const char*>(mode.PIN), 8) == p->pin;
+  // The enter-PIN method must carry the PIN the peer shows, the display method the one this
+  // device showed (and the peer's user typed); push button carries none.
+  const std::string carried(reinterpret_cast<const char*>(mode.PIN), 8);
+  const bool pinOk = w.p2p.wpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC        ? carried == p->pin
+                     : w.p2p.wpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC ? carried == w.p2p.wpsPin
+                                                                                  : true;
   w.p2p.wpsRunning = true;
   P2pLater(w, kWpsMs, [pinOk](World& w2) {
-    w2.p2p.wpsRunning = false;
-    if (!pinOk) {
-      P2pQueue(w2, P2pEvent(4));
-      P2pQueueError(w2, 3, 0, 0);
+    if (!pinOk) {  // the peer refuses the exchange (a NACK)
+      P2pFormationFailed(w2, 3);
       return;
     }
+    w2.p2p.wpsRunning = false;
+    w2.p2p.wpsDone = true;
     if (w2.p2p.groupKey.empty())
       w2.p2p.groupKey = w2.p2p.role == 1 ? P2pDefaultPassphrase(w2) : P2pRandomText(16);
     WIFIDIRECT_STATUS st = P2pEvent(5);

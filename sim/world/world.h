@@ -606,6 +606,7 @@ class World {
     bool autonomous = false;   // the group was started without a peer
     std::string groupSsid, groupKey;
     int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
+    std::vector<int> members;  // further peers that joined the own group (invited)
     uint32_t channel = 0;      // the group's operating channel (0: no group)
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
@@ -616,8 +617,13 @@ class World {
     uint32_t wpsMethod = 0;
     std::string wpsPin;
     bool wpsRunning = false, linked = false;
+    bool wpsDone = false;      // the credential went out: the client was told its role
     uint64_t addressAt = 0;
     bool addressTaken = false;
+    // A peer that asked this device to show a PIN (event 13) and waits for one, and the
+    // count of PINs shown to it (the peer's user types the latest).
+    int pinAsker = -1;
+    uint64_t pinsShown = 0;
   } p2p;
   // Signals the client's Wi-Fi Direct status event (set by the library that has one).
   void (*p2pSignal)(World&) = nullptr;

@@ -5,7 +5,10 @@
 //   the PIN is typed, and the group forms with this device as its owner;
 // - the page joins a peer's group as its client (whose address is renewed when the
 //   connection completes: the address the page keeps follows the renewal), leaves it from
-//   the own device's menu, and connects to another peer at once.
+//   the own device's menu, and connects to another peer at once;
+// - a mistyped PIN is told, and the next connection, and an autonomous group after another
+//   mistyped PIN, work at once;
+// - as a client of a peer's group, a third device is invited after the question and joins.
 //
 // The windows run under openbox when it is installed.  The wizard's window has no caption:
 // it is found through the class library's model (FormWiFiDirectSetting) and the view's
@@ -114,6 +117,19 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
     Advance(1500);
     Advance(1000);
   }
+
+  // Every message box from now on is answered with a click on its OK button; its text is
+  // kept in told_.
+  void ClickOkOnMessages() {
+    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
+      auto* box = static_cast<TFormMessageBox*>(f);
+      told_.push_back(box->m_strMessage);
+      QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
+      ASSERT_TRUE(SpinUntil([&] { return Clickable(ok); })) << "the message's OK cannot be clicked";
+      EXPECT_TRUE(ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) << "OK did nothing";
+    });
+  }
+  std::vector<std::string> told_;
 };
 
 }  // namespace
@@ -224,6 +240,128 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientRenewsItsAddressLeavesTheGroupAndConne
   ASSERT_NE(OnMap("Camera"), nullptr);
   EXPECT_EQ(OnMap("Camera")->bConnectToMe, 1);
   EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(p->lblSSID)); }));
+}
+
+TEST(WiFiDirectConnectXvfb, AMistypedPinIsToldAndTheNextConnectionAndAnAutonomousGroupWork) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "AMistypedPinIsToldAndTheNextConnectionAndAnAutonomousGroupWork");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, AMistypedPinIsToldAndTheNextConnectionAndAnAutonomousGroupWork) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan();
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameAdvancedWiFiDirect* p = Page();
+  std::string pin;  // what the user types on the connect page
+  int connectRuns = 0, pinRuns = 0, groupRuns = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    if (w->m_enumActionTpye == ACTION_GET_CONNECT_REQUEST) {
+      ++pinRuns;
+      QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
+      ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
+      ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+      VoXvfb::Shell("xdotool type --delay 40 " + pin);
+      ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == pin; }));
+    } else if (w->m_enumActionTpye == ACTION_AUTONOMOUSGO) {
+      ++groupRuns;
+    } else {
+      ASSERT_EQ(w->m_enumActionTpye, ACTION_CONNECT);
+      ++connectRuns;
+    }
+    FinishWizard(w);
+  });
+  ClickOkOnMessages();
+  // Double-clicks the phone, types the PIN when the phone asks for it, and lets the
+  // negotiation and WPS run.
+  const auto connectToThePhone = [&](const std::string& typed) {
+    pin = typed;
+    const int runs = connectRuns;
+    ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == runs + 1; }))
+        << "no wizard for the phone";
+    Advance(500);
+    ASSERT_TRUE(SpinUntil([&] { return pinRuns == runs + 1; })) << "the PIN was never asked for";
+    FormGroup();
+  };
+
+  // As the owner to be (intent 7 above the phone's 3), a mistyped PIN: the exchange fails
+  // and the user is told why.
+  ASSERT_NO_FATAL_FAILURE(connectToThePhone("12345670"));
+  ASSERT_TRUE(SpinUntil([&] { return told_.size() == 1; })) << "the failure was not told";
+  EXPECT_EQ(told_[0], "WPS 100% %n %s refused");
+  EXPECT_EQ(p->m_nNumOfMyGroup, 0);
+  // The right PIN at once, without switching anything off: the group forms.
+  ASSERT_NO_FATAL_FAILURE(connectToThePhone("11112222"));
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  EXPECT_EQ(p->m_nNumOfMyGroup, 2);
+  ASSERT_NE(OnMap("Phone"), nullptr);
+  EXPECT_EQ(OnMap("Phone")->bConnectToMe, 1);
+  EXPECT_EQ(told_.size(), 1u);
+
+  // Left again, another mistyped PIN, then a group of its own from the own device's menu.
+  const size_t commands = CallsOf("VOWL_SetWifiDirectWpseConfig").size();
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Disconnect",
+                             [&] { return CallsOf("VOWL_SetWifiDirectWpseConfig").size() > commands; }));
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(100);
+    return p->m_nNumOfMyGroup == 1 && Device("Phone") != nullptr;
+  })) << "the page still shows the old group";
+  ASSERT_NO_FATAL_FAILURE(connectToThePhone("12345670"));
+  ASSERT_TRUE(SpinUntil([&] { return told_.size() == 2; })) << "the second failure was not told";
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Autonomous GO", [&] { return groupRuns == 1; }))
+      << "no Autonomous GO in the own device's menu";
+  EXPECT_EQ(p->m_bEnableAutonomousGO, 1);
+  Advance(1000);
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  EXPECT_EQ(p->MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP, ENTRYSTATUS_INGROUP);
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(p->lblSSID)); })) << "the group's SSID is not shown";
+  EXPECT_EQ(told_.size(), 2u) << told_.back();
+}
+
+TEST(WiFiDirectConnectXvfb, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "AClientInvitesAThirdDeviceThatJoinsTheGroup");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan();
+  TFormWiFiDirectSetting* w = Wizard();
+  int runs = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    ++runs;
+    FinishWizard(w);
+  });
+  TFrameAdvancedWiFiDirect* p = Page();
+  // The TV insists on owning the group: this device joins as its client.
+  ASSERT_TRUE(DoubleClickUntil(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
+  FormGroup();
+  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_EQ(p->m_nNumOfMyGroup, 2);
+  // The devices around again, after the scan item's rest.
+  Advance(5000);
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Scan", [&] { return p->m_bScanDisabled == 1; }));
+  Advance(1500);
+  ASSERT_TRUE(SpinUntil([&] { return Device("Camera") != nullptr; })) << "the map does not show the camera";
+
+  // The camera is invited after the question (no wizard), and joins the TV's group.
+  ClickOkOnMessages();
+  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return told_.size() == 1; })) << "no question for the camera";
+  EXPECT_EQ(told_[0], "Invite Camera?");
+  EXPECT_EQ(runs, 1);
+  Advance(1000);
+  Advance(2500);
+  ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == 3; })) << "the camera did not join";
+  const _DEVICE_ENTRY* tv = OnMap("Tv");
+  ASSERT_NE(tv, nullptr);
+  EXPECT_EQ(tv->bConnectToMe, 1);
+  EXPECT_EQ(tv->nNumOfSubMember, 1);
+  // The camera shows as the TV's member beside it on the map.
+  TImage* member = p->ImgDevice[5];
+  EXPECT_EQ(member->GetHint(), "Camera");
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(member)); })) << "the member is not shown";
+  EXPECT_EQ(told_.size(), 1u) << told_.back();
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -197,10 +197,14 @@ TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerD
   Advance(1000);
   EXPECT_EQ(actions.size(), 3u);
 
-  // A PIN to show opens the wizard's display page without waiting.
+  // A PIN to show opens the wizard's display page without waiting.  This request names no
+  // device, and no device waits for a PIN in the library: it refuses the PIN, and says so.
+  AnswerMessage(true);
   Deliver(Event(13));
   EXPECT_TRUE(Wizard()->GetVisible());
   EXPECT_EQ(Wizard()->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  EXPECT_FALSE(Wizard()->FrameWiFiDirectSettingWPS->lblPinRequest->GetVisible());
+  EXPECT_EQ(shownMessage_, "The wireless adapter refused to use this PIN.");
   Wizard()->BtnWiFiDirectCancelClick(nullptr);
 }
 

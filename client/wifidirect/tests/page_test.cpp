@@ -1,5 +1,6 @@
 // The Wi-Fi Direct page: the name and text helpers, switching on and off, the own device,
 // the menus by state and the five commands against the simulated library.
+#include <algorithm>
 #include <cstring>
 
 #include "wifidirect_fixture.h"
@@ -237,6 +238,54 @@ TEST_F(WiFiDirectPage, AClientInvitesAPeerAfterConfirmationWithItsNameAsGiven) {
   AnswerMessage(true);
   Page()->OnConnectDevice(nullptr);
   EXPECT_TRUE(Logged("VOWL_SetWifiDirectWpseConfig(ConfigMode=3)"));
+  // The library is in no group here: it refuses, and the user hears it.
+  EXPECT_EQ(shownMessage_, "The wireless adapter refused to invite Cam%sera into the group.");
+}
+
+// A command the library refuses is told, and nothing waits for what will not come: no
+// progress box, no autonomous-GO menu.
+TEST_F(WiFiDirectPage, ARefusedCommandIsToldAndNothingWaitsForIt) {
+  Begin();
+  EnableAs("Desk");
+  Page()->OnScan(nullptr);
+  Tick(5000);
+  _DEVICE_ENTRY& peer = Page()->m_SeleteDeviceEntry;
+  peer = _DEVICE_ENTRY{};
+  peer.nRule = 2;
+  PutWifiDirectName(peer.chDeviceName, &peer.ulStringLen, "Phone");
+  const BYTE mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x01};
+  memcpy(peer.MacAddr, mac, 6);
+  peer.ConfigMethod = 0x0080;
+  sim.FailExport("VOWL_SetWifiDirectWpseConfig", 0);
+  const auto finish = [](TFormWiFiDirectSetting* w) {
+    for (int i = 0; i < 3 && w->GetVisible(); ++i) w->BtnWiFiDirectNextClick(nullptr);
+  };
+  struct {
+    const char* what;
+    std::function<void()> command;
+    const char* told;
+  } cases[] = {
+      {"scan", [&] { Page()->OnScan(nullptr); }, "The wireless adapter refused to search for Wi-Fi Direct devices."},
+      {"connect", [&] { AnswerWizard(finish); Page()->OnConnectDevice(nullptr); },
+       "The wireless adapter refused to connect to Phone."},
+      {"autonomous GO", [&] { AnswerWizard(finish); Page()->OnAutonomousGO(nullptr); },
+       "The wireless adapter refused to start the group."},
+      {"provision", [&] { Page()->OnProvision(nullptr); }, "The wireless adapter refused to provision Phone."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shownMessage_.clear();
+    Page()->m_bOK = 0;
+    AnswerMessage(true);
+    c.command();
+    EXPECT_EQ(shownMessage_, c.told);
+    EXPECT_EQ(Page()->m_bOK, 0);
+    EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
+    EXPECT_EQ(Page()->m_bEnableAutonomousGO, 0);
+    const std::vector<std::string> items = Items(Page()->MyPopupMenu);
+    EXPECT_NE(std::find(items.begin(), items.end(), "Enable autonomous GO"), items.end());
+    Tick(5000);
+  }
 }
 
 TEST_F(WiFiDirectPage, ConnectingRunsTheWizardWithThePeerAndShowsTheProgress) {

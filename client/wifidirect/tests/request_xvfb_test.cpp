@@ -2,7 +2,9 @@
 // Direct page is on the screen; the balloon goes to the notification area and the settings
 // wizard appears as a real window on its push-button page; two clicks on its Next button
 // (the second finishes) start negotiation, WPS and the group, and the page ends showing the
-// client role and the group's SSID.
+// client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
+// which names it; its user types the PIN shown and the group forms; the close button ends
+// the page.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -25,9 +27,28 @@ using VoXvfb::SpinUntil;
 // fixture's set-up.
 class WiFiDirectXvfbInner : public WiFiDirectEvents {
  protected:
+  // The windows run under a window manager (openbox) when it is installed.
   void SetUp() override {
+    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
     WiFiDirectEvents::SetUp();
     VoQtInstallView();
+  }
+  void TearDown() override {
+    WiFiDirectEvents::TearDown();
+    wm_.Stop();
+  }
+  VoXvfb::WindowManager wm_;
+
+  // The advanced window on its Wi-Fi Direct page, chosen by a click on its tab.
+  void ShowPage() {
+    FormMain->Show();
+    FormAdvanced->Show();
+    QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
+        << "the Wi-Fi Direct tab cannot be clicked";
+    QWidget* page = VoQtWidget(Page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
   }
 };
 
@@ -49,15 +70,7 @@ TEST(WiFiDirectXvfb, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsTheGroupsC
 TEST_F(WiFiDirectXvfbInner, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsTheGroupsClient) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   Ready("[Peer0]\nName=Tablet\nMAC=02:11:22:33:44:04\nIntent=12\nConfigMethods=0x0080\nRequestMs=3000\n");
-  // The advanced window on its Wi-Fi Direct page, chosen by a click on its tab.
-  FormMain->Show();
-  FormAdvanced->Show();
-  QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
-  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
-      << "the Wi-Fi Direct tab cannot be clicked";
-  QWidget* page = VoQtWidget(Page());
-  ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
 
   // The wizard runs modally: the user's part is played while it is on the screen.
   TFormWiFiDirectSetting* w = Wizard();
@@ -108,6 +121,49 @@ TEST_F(WiFiDirectXvfbInner, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsThe
   EXPECT_TRUE(ssid && !ssid->isVisible());
   EXPECT_TRUE(VoXvfb::Viewable(VoQtWidget(p->lblPreSharedKey)));
   if (const char* keep = getenv("VO_WDREQUEST_PAGE_SHOT")) VoQtGrabForm(FormAdvanced).save(keep);
+}
+
+TEST(WiFiDirectXvfb, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGroupForms) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGroupForms");
+}
+
+TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGroupForms) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\n");
+  NoMessage();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+  // The pad asks: the PIN page opens on its own (not modally) and names it.
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return w->GetVisible();
+  })) << "no PIN page";
+  EXPECT_EQ(w->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is not on the screen";
+  QWidget* asker = VoQtWidget(wps->lblPinRequest);
+  EXPECT_TRUE(SpinUntil([&] { return asker && asker->isVisible(); })) << "the page does not say who asked";
+  EXPECT_EQ(wps->lblPinRequest->GetText(), "Pad asks to connect: type this PIN on that device.");
+  const std::string shown = wps->editPinCode->GetText();
+  EXPECT_EQ(shown.size(), 8u);
+  // The pad's user types the PIN shown; the pad negotiates, WPS runs with the PIN and the
+  // group forms with this device as its owner (intent 7 above the pad's 3).
+  Advance(5000);
+  Advance(2000);
+  Advance(1500);
+  Advance(1000);
+  TFrameAdvancedWiFiDirect* p = Page();
+  EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  EXPECT_EQ(p->m_nNumOfMyGroup, 2);
+  bool joined = false;
+  for (const auto& e : p->m_vecTopology)
+    joined |= WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == "Pad" && e.Device.bConnectToMe;
+  EXPECT_TRUE(joined) << "the pad is not in the group";
+  EXPECT_EQ(wps->editPinCode->GetText(), shown);
+  // The page stays until it is closed.
+  QWidget* close = VoQtWidget(w->SysBtnClose);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
+  EXPECT_TRUE(ClickUntil(close, [&] { return !w->GetVisible(); })) << "the close button did not close the page";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -35,6 +35,8 @@ TEST_F(WiFiDirectWizard, EachActionStartsOnItsPage) {
   for (auto& c : cases) {
     std::string page;
     bool next = false, cancel = false, back = true;
+    // No device asked for a PIN here: the library refuses the one shown, and says so.
+    if (c.action == ACTION_DISPLAY_PIN) AnswerMessage(true);
     Run(c.action, [&](TFormWiFiDirectSetting* w) {
       page = w->pCurFrame ? w->pCurFrame->GetName() : "";
       next = w->BtnWiFiDirectNext->GetEnabled();
@@ -46,22 +48,40 @@ TEST_F(WiFiDirectWizard, EachActionStartsOnItsPage) {
     EXPECT_EQ(cancel, c.cancel) << c.action;
     EXPECT_FALSE(back) << c.action;
     EXPECT_EQ(Page()->m_bOK, 0) << c.action;
+    if (c.action == ACTION_DISPLAY_PIN) {
+      EXPECT_EQ(shownMessage_, "The wireless adapter refused to use this PIN.");
+      VclTest::OnModal("TFormMessageBox", nullptr);
+    }
   }
 }
 
-TEST_F(WiFiDirectWizard, DisplayPinIsAnnouncedAtOnceAndRenewedWithEveryClick) {
-  Begin();
+// A device asks for a PIN to type: the page names it, the PIN is announced at once and again
+// with every renewal, and the library takes it.
+TEST_F(WiFiDirectWizard, DisplayPinNamesTheAskerAndIsAnnouncedWithEveryRenewal) {
+  Begin("[Peer0]\nName=Pad & Co\nMAC=02:11:22:33:44:05\nRequestMs=1000\nRequestPin=1\n");
   EnableAs("Desk");
   ClearLog();
-  uint32_t first = 0, renewed = 0;
-  Run(ACTION_DISPLAY_PIN, [&](TFormWiFiDirectSetting* w) {
-    first = w->m_ulWiFiDirectDefPin;
-    w->FrameWiFiDirectSettingWPS->BtnRenewClick(nullptr);
-    renewed = w->m_ulWiFiDirectDefPin;
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) {
+    ADD_FAILURE() << "unexpected message " << static_cast<TFormMessageBox*>(f)->m_strMessage;
+    f->SetModalResult(mrOk);
   });
-  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 2u);
+  Tick(1000);
+  for (int i = 0; i < 100 && !Wizard()->GetVisible(); ++i) Pump();
+  ASSERT_TRUE(Wizard()->GetVisible());  // shown without a modal run
+  EXPECT_EQ(Wizard()->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  EXPECT_TRUE(wps->lblPinRequest->GetVisible());
+  EXPECT_EQ(wps->lblPinRequest->GetText(), "Pad & Co asks to connect: type this PIN on that device.");
+  const uint32_t first = Wizard()->m_ulWiFiDirectDefPin;
   EXPECT_NE(first, 0u);
-  EXPECT_EQ(renewed, Wizard()->FrameWiFiDirectSettingWPS->m_ulPin);
+  wps->BtnRenewClick(nullptr);
+  EXPECT_EQ(Wizard()->m_ulWiFiDirectDefPin, wps->m_ulPin);
+  EXPECT_EQ(wps->editPinCode->GetText(), Format("%08u", (unsigned)wps->m_ulPin));
+  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 2u);
+  Wizard()->SysBtnCloseClick(nullptr);
+  EXPECT_FALSE(Wizard()->GetVisible());
+  // Another action shows no asker.
+  Run(ACTION_WPS, [&](TFormWiFiDirectSetting*) { EXPECT_FALSE(wps->lblPinRequest->GetVisible()); });
 }
 
 TEST_F(WiFiDirectWizard, WpsMethodPriorityAndPinChecks) {
