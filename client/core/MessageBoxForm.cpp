@@ -80,6 +80,10 @@ void TFormMessageBox::FormCreate(TObject*) {
 }
 
 void TFormMessageBox::FormShow(TObject*) {
+  if (FormResource) {
+    TImage* picture = m_nIcon == mbiWarning ? FormResource->ImgMessageBoxWarningIcon : FormResource->ImgMessageBoxIcon;
+    ImgMessageIcon->GetPicture()->Assign(picture->GetPicture());
+  }
   lblMessageText->SetText(m_strMessage);
   PanelOK->SetVisible(false);
   PanelOkCancel->SetVisible(false);
@@ -94,13 +98,14 @@ void TFormMessageBox::BtnCancelClick(TObject*) {
   Close();
 }
 
-int ShowMessageBox(const String& text, int bOkCancel) {
+int ShowMessageBox(const String& text, int bOkCancel, TMessageBoxIcon icon) {
   if (!FormMessageBox) {
     DebugPrint(1, "[Stelvon] ShowMessageBox: the message box does not exist; not shown: %s\n", text.c_str());
     return 0;
   }
   FormMessageBox->m_strMessage = text;
   FormMessageBox->m_bOkCancel = bOkCancel ? 1 : 0;
+  FormMessageBox->m_nIcon = icon;
   if (FormMessageBox->GetVisible()) return 0;
   return FormMessageBox->ShowModal();
 }

@@ -13,7 +13,7 @@
 class TFormResource : public TVoSkinStore {
  public:
   using ThisClass = TFormResource;
-  // Builds the 254 images with their built-in pictures and fills UI_Str from the language
+  // Builds the 255 images with their built-in pictures and fills UI_Str from the language
   // file; the creation event then loads the skin.
   explicit TFormResource(TComponent* AOwner);
   ~TFormResource() override;

@@ -2,13 +2,17 @@
 // pages: their controls and what the editor's set-up and roads ask of them.
 #include "ProfileEditSecurityPages.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "ProfileEditForm.h"
 #include "MessageBoxForm.h"
 #include "RecordMaps.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -653,15 +657,73 @@ void TFrameProfileEditEAPFast::cBoxProvisioningTunnelChange(TObject*) {
   if (!(e->m_nTunnelSel == 13 || e->m_nEapFastCertMode == 1)) e->m_bClientCert = 0;
 }
 
+namespace {
+
+// The longest path a PAC entry of the library holds.
+constexpr size_t kPacPathMax = sizeof(PAC_FILE_ENTRY{}.chPath) - 1;
+
+// Upper case in the system code page (ASCII letters; other bytes stay).
+std::string UpperPath(std::string s) {
+  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A path in this system's own form: a backslash separates as '/' does (entries stored by earlier
+// versions may hold it).
+std::string SlashPath(std::string s) {
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+// Two entries name the same PAC file.  Two existing files are the same when they are one
+// file, however their paths are written; otherwise the paths are compared in this system's
+// form without regard to case.  Names differ in case here, so two files whose names differ
+// only in case are two entries, while a path typed in other case that names no file of its
+// own is the one already listed.
+bool SamePacFile(const std::string& a, const std::string& b) {
+  const std::string sa = SlashPath(a), sb = SlashPath(b);
+  struct stat x, y;
+  if (stat(sa.c_str(), &x) == 0 && stat(sb.c_str(), &y) == 0) return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return UpperPath(sa) == UpperPath(sb);
+}
+
+// The file name without its directory (either separator) and without its extension.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Deletes a PAC file an entry names, when it is a regular file of the user's own: a link is
+// not followed, and another user's file stays.  A failure is only traced.
+void DeletePacFile(const std::string& path) {
+  if (VoFile_DeleteOwn(path.c_str())) {
+    DebugPrint(3, "[Stelvon] PAC file %s deleted\n", path.c_str());
+    return;
+  }
+  const int err = errno;
+  DebugPrint(3, "[Stelvon] PAC file %s not deleted (%s)\n", path.c_str(), strerror(err));
+}
+
+}  // namespace
+
 void TFrameProfileEditEAPFast::LoadPacFiles() {
   m_pacItems.clear();
-  char dir[MAX_PATH] = {};
-  GetCurrentDirectoryA(sizeof(dir), dir);
+  const std::string cwd = GetCurrentDir();
+  const std::string dir = cwd.empty() ? cwd : IncludeTrailingPathDelimiter(cwd);  // unknown: names alone
   WIN32_FIND_DATAA fd;
   HANDLE h = FindFirstFileA("*.pac", &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      m_pacItems.push_back({0, fd.cFileName, std::string(dir) + "\\" + fd.cFileName});
+      const std::string path = dir + fd.cFileName;
+      // The library's entry would cut a longer path to one that names no file.
+      if (path.size() > kPacPathMax) {
+        DebugPrint(1, "[Stelvon] PAC file %s not listed: its path is longer than %u characters\n", path.c_str(),
+                   static_cast<unsigned>(kPacPathMax));
+        continue;
+      }
+      m_pacItems.push_back({0, fd.cFileName, path});
     } while (m_pacItems.size() < static_cast<size_t>(VO_PAC_LIST_MAX) && FindNextFileA(h, &fd));
     FindClose(h);
   }
@@ -686,27 +748,6 @@ void TFrameProfileEditEAPFast::SyncPacArray() {
     m_pacArray[i] = *static_cast<_PAC_LIST_EX*>(lvPACList->GetItems()->GetItem(i)->GetData());
 }
 
-namespace {
-
-// The longest path a PAC entry of the library holds.
-constexpr size_t kPacPathMax = sizeof(PAC_FILE_ENTRY{}.chPath) - 1;
-
-// Upper case in the system code page (ASCII letters; other bytes stay).
-std::string UpperPath(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// The file name without its directory (either separator) and without its extension.
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-}  // namespace
-
 void TFrameProfileEditEAPFast::BtnImportClick(TObject*) {
   const CUISTR& t = ProfileEditTexts();
   if (lvPACList->GetItems()->GetCount() >= VO_PAC_LIST_MAX) {
@@ -726,9 +767,8 @@ void TFrameProfileEditEAPFast::BtnImportClick(TObject*) {
                    " characters.");
     return;
   }
-  const std::string upper = UpperPath(path);
   for (const _PAC_LIST_EX& item : m_pacItems)
-    if (UpperPath(item.strPath) == upper) return;
+    if (SamePacFile(item.strPath, path)) return;
   m_pacItems.push_back({0, BaseName(path) + ".PAC", path});
   RefreshPacList();
 }
@@ -745,7 +785,13 @@ void TFrameProfileEditEAPFast::BtnRemoveClick(TObject*) {
     ShowMessageBox(ProfileEditTexts().STR_NOSELECTEDITEM);
     return;
   }
-  // Only the entry goes: the PAC file stays where the user keeps it.
+  // The entry's PAC file goes with it: the file at its path, then a file of its name in the
+  // current folder (a bare name only).  Failures are ignored: the entry goes all the same.
+  const _PAC_LIST_EX& item = m_pacItems[static_cast<size_t>(m_nSelectedIndex)];
+  DeletePacFile(item.strPath);
+  if (!item.strName.empty() && item.strName.find_first_of("\\/") == std::string::npos && item.strName != "." &&
+      item.strName != "..")
+    DeletePacFile(item.strName);
   m_pacItems.erase(m_pacItems.begin() + m_nSelectedIndex);
   m_nSelectedIndex = -1;
   RefreshPacList();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +76,13 @@ std::string MediaFolderRefusal(const std::string& path) {
   const std::string home = MediaHomeFolder();
   const std::string realHome = Resolved(home);
   if (realHome.empty()) return start + "no home folder is known, and only a folder below it can be shared.";
-  if (MediaFolderUnderHome(path)) return "";
+  if (MediaFolderUnderHome(path)) {
+    // The server lists the folder and opens what lies in it: the user must be allowed both.
+    if (access(path.c_str(), R_OK | X_OK) == 0) return "";
+    const int err = errno;
+    if (err == EACCES || err == EPERM) return start + "you are not allowed to read it.";
+    return start + "it cannot be read (" + strerror(err) + ").";
+  }
   const std::string real = Resolved(path);
   if (real == realHome) return start + "it is your home folder itself. Choose a folder below it.";
   const std::string prefix = home == "/" ? home : home + "/";
@@ -193,26 +200,28 @@ void TFormWiFiDirectMediaSharing::BtnSharingFolderBrowseClick(TObject*) {
 
 void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   const CUISTR& t = MainTexts();
+  // Every refusal is a warning.
   m_strFolderPath = editSharingFolder->GetText();
   if (m_strFolderPath.empty()) {
-    ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER);
+    ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER, 0, mbiWarning);
     return;
   }
   const std::string name = editServerName->GetText();
   if (name.empty()) {
-    ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED);
+    ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED, 0, mbiWarning);
     return;
   }
-  // A folder is shared only below the home folder and only whole: a path or a name that does
-  // not fit the library's buffer is refused, never cut.  Each refusal says why.
+  // A folder is shared only below the home folder, only when the user may read it, and only
+  // whole: a path or a name that does not fit the library's buffer is refused, never cut.
+  // Each refusal says why.
   if (const std::string why = MediaFolderRefusal(m_strFolderPath); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
-    ShowMessageBox(why);
+    ShowMessageBox(why, 0, mbiWarning);
     return;
   }
   if (const std::string why = MediaServerNameRefusal(name); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
-    ShowMessageBox(why);
+    ShowMessageBox(why, 0, mbiWarning);
     return;
   }
   char nameBuf[kNameBuffer] = {};

@@ -53,8 +53,9 @@ bool MediaFolderUnderHome(const std::string& path);
 // has "Documents", else "Media Sharing" in it.
 std::string DefaultMediaFolder();
 // Why path cannot be shared, as a sentence for the user (empty when it can): it must name an
-// existing folder strictly below the home folder (links resolved) whose path fits the
-// library's 256-byte buffer with its terminating zero.
+// existing folder strictly below the home folder (links resolved) that the user may read and
+// search (the server lists it and opens what lies in it), and whose path fits the library's
+// 256-byte buffer with its terminating zero.
 std::string MediaFolderRefusal(const std::string& path);
 // Why name cannot be the server name, as a sentence (empty when it can): it must fit the
 // library's 64-byte buffer with its terminating zero.  An empty name has the language

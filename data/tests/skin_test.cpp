@@ -265,6 +265,7 @@ const std::vector<Expected>& expectedPictures() {
     {"ImgTrayIconWepError", "ico", {{16, 16}, {32, 32}}},
     {"ImgAuthenStatusForm", "jpg", {{300, 120}}},
     {"ImgMessageBoxIcon", "ico", {{32, 32}}},
+    {"ImgMessageBoxWarningIcon", "ico", {{32, 32}}},
     {"ImgProgressMsgBox", "bmp", {{280, 80}}},
     {"ImgProgressBar", "jpg", {{140, 22}}},
     {"ImgSG01", "jpg", {{48, 48}}},
@@ -300,7 +301,7 @@ bool isKey(const testpic::Picture& pic, int x, int y) {
 
 TEST(BuiltinSkin, EveryStoreImageHasAPictureOfItsKindAndSize) {
     const auto& table = expectedPictures();
-    ASSERT_EQ(table.size(), 254u);
+    ASSERT_EQ(table.size(), 255u);
     int jpg = 0, ico = 0, bmp = 0;
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
@@ -333,16 +334,16 @@ TEST(BuiltinSkin, EveryStoreImageHasAPictureOfItsKindAndSize) {
             EXPECT_EQ(p->imageSizes[0].height, pic.height);
         }
     }
-    // 206 JPEG images, 46 icons and 2 bitmaps make up the store.
+    // 206 JPEG images, 47 icons and 2 bitmaps make up the store.
     EXPECT_EQ(jpg, 206);
-    EXPECT_EQ(ico, 46);
+    EXPECT_EQ(ico, 47);
     EXPECT_EQ(bmp, 2);
 }
 
 TEST(BuiltinSkin, TableHoldsExactlyTheStoreImagesSortedAndRejectsOtherNames) {
     unsigned long count = 0;
     const VoBuiltinPicture* all = VoBuiltinPictures(&count);
-    ASSERT_EQ(count, 254u);
+    ASSERT_EQ(count, 255u);
     std::set<std::string> expected;
     for (const Expected& e : expectedPictures()) expected.insert(e.name);
     for (unsigned long i = 0; i < count; ++i) {

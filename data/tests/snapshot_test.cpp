@@ -116,6 +116,10 @@ TEST(SkinSnapshots, WindowsComposedFromTheBuiltInSkin) {
     box.put("ImgMessageBoxIcon", 12, 16);
     box.frame(60 + 62, 78 + 4, 75, 25, 0x7A7A7A);
     testpic::writePng(snapshotPath("message_box.png"), box.pic);
+    Canvas warning(314, 121, 0xF0F0F0);
+    warning.put("ImgMessageBoxWarningIcon", 12, 16);
+    warning.frame(60 + 62, 78 + 4, 75, 25, 0x7A7A7A);
+    testpic::writePng(snapshotPath("message_box_warning.png"), warning.pic);
 
     Canvas progress(280, 80, 0xE8F3F9);
     progress.background("ImgProgressMsgBox");

@@ -11,7 +11,9 @@
 // directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
 // Connections are served side by side (the HTTP library's threads), so a slow or silent
-// client delays nobody else; one idle for 10 seconds is closed.
+// client delays nobody else; one idle for 10 seconds is closed.  A folder it may not read is
+// refused at the start ("error the folder cannot be read: REASON"); a folder that becomes
+// unreadable while it serves is answered with 403, never listed as empty.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -129,24 +131,25 @@ bool Inside(const Server& s, const std::string& rel, std::string& resolved) {
                                 resolved[s.root.size()] == '/');
 }
 
-std::string Listing(const Server& s, const std::string& dir, const std::string& urlPath) {
+// The listing of a folder; false when the folder cannot be read (never shown as empty).
+bool Listing(const Server& s, const std::string& dir, const std::string& urlPath, std::string& body) {
   std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') names.push_back(e->d_name);
-    closedir(d);
-  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
   std::sort(names.begin(), names.end());
   std::string base = urlPath;
   if (base.empty() || base.back() != '/') base += '/';
-  std::string body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
-                     "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
+  body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
+         "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
   for (const std::string& n : names) {
     // The base as the request named it, the entry escaped.
     body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n)) + "\">" + HtmlEscape(n) + "</a></li>\n";
   }
   body += "</ul></body></html>\n";
-  return body;
+  return true;
 }
 
 // The library hands the request's path over as it came (the escapes are decoded by
@@ -165,7 +168,11 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   if (!Inside(s, r.path, resolved)) return Reply(c, 404, "text/plain", "not found\n");
   struct stat st;
   if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
-  if (S_ISDIR(st.st_mode)) return Reply(c, 200, "text/html; charset=utf-8", Listing(s, resolved, r.target));
+  if (S_ISDIR(st.st_mode)) {
+    std::string body;
+    if (!Listing(s, resolved, r.target, body)) return Reply(c, 403, "text/plain", "cannot read\n");
+    return Reply(c, 200, "text/html; charset=utf-8", body);
+  }
   if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
   const int f = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (f < 0) return Reply(c, 403, "text/plain", "cannot read\n");
@@ -215,6 +222,13 @@ int main(int argc, char** argv) {
   if (!realpath(folder.c_str(), buf) || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) {
     Say("the folder " + folder + " is no folder", 1);
     Ready(readyFd, "error no folder\n");
+    return 1;
+  }
+  // A folder it may not list, or not open what lies in it, would be served as an empty one.
+  if (access(buf, R_OK | X_OK) != 0) {
+    const std::string why = strerror(errno);
+    Say("the folder " + folder + " cannot be read: " + why, 1);
+    Ready(readyFd, "error the folder cannot be read: " + why + "\n");
     return 1;
   }
   s.root = buf;

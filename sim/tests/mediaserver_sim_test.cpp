@@ -1,7 +1,12 @@
 // The media server beside the simulated driver (a real child process serving a folder on
 // localhost) and the Wi-Fi Direct profiles a scenario seeds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +21,11 @@
 
 #include "VoWLAPI.h"
 #include "local_http.h"
+#include "unprivileged_thread.h"
 #include "vosim.h"
 #include "winapi_ext.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -219,6 +227,85 @@ TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
   ASSERT_TRUE(VoService_Set("VoMediaServer", 0, SERVICE_NO_CHANGE));
   EXPECT_EQ(VOWL_StartMediaServer(), 0);
   EXPECT_EQ(ServiceState("VoMediaServer"), 0u);
+}
+
+// The server program started as the library starts it, for a service of the test's own; its
+// first report ("ok PORT" or "error REASON") is read.
+struct ServerRun {
+  pid_t pid = -1;
+  std::string report;
+};
+ServerRun StartServer(const std::string& folder) {
+  ServerRun run;
+  const char* bin = getenv("VO_BIN_DIR");
+  if (!bin) return run;
+  const std::string program = std::string(bin) + "/VoMediaServer.exe";
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+  std::vector<std::string> args = {program, "--service", "VoMediaServerTest", "--name", "Den",
+                                   "--folder", folder, "--ready-fd", "3"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&run.pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) run.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  char buf[256];
+  pollfd p = {fds[0], POLLIN, 0};
+  while (run.pid > 0 && run.report.find('\n') == std::string::npos && poll(&p, 1, 20000) > 0) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.report.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  return run;
+}
+
+// A folder the server may not read is refused at its start with the reason, and a folder
+// that cannot be read while it serves is answered with 403, never listed as empty.  Root
+// reads every folder, so a run as root starts the server as the user nobody.
+TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
+  const std::string locked = dir_ + "/Locked", albums = share_ + "/Albums";
+  ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
+  struct Unlock {  // so that the folders can be removed, however the test ends
+    std::string a, b;
+    ~Unlock() {
+      chmod(a.c_str(), 0700);
+      chmod(b.c_str(), 0700);
+    }
+  } unlock{locked, albums};
+  for (const std::string& d : {dir_, share_, albums}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+  ServerRun refused, serving;
+  bool asUser = false;
+  {
+    UnprivilegedThread user;
+    asUser = user.ok();
+    if (asUser) {
+      refused = StartServer(locked);
+      serving = StartServer(share_);
+    }
+  }
+  if (!asUser) GTEST_SKIP() << "run as root, and root could not act as the user nobody";
+  int status = 0;
+  ASSERT_GT(refused.pid, 0);
+  EXPECT_EQ(refused.report, "error the folder cannot be read: Permission denied\n");
+  if (refused.report.rfind("error ", 0) != 0) kill(refused.pid, SIGTERM);  // it serves: stop it
+  ASSERT_EQ(waitpid(refused.pid, &status, 0), refused.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+
+  ASSERT_GT(serving.pid, 0);
+  ASSERT_EQ(serving.report.rfind("ok ", 0), 0u) << serving.report;
+  const int port = atoi(serving.report.c_str() + 3);
+  EXPECT_NE(LocalHttpGet(port, "/Albums/").find("one.txt"), std::string::npos);
+  EXPECT_EQ(chmod(albums.c_str(), 0), 0);
+  EXPECT_EQ(LocalHttpGet(port, "/Albums/").rfind("HTTP/1.0 403", 0), 0u);
+  EXPECT_NE(LocalHttpGet(port, "/").find("song.txt"), std::string::npos) << "the rest is still served";
+  kill(serving.pid, SIGTERM);
+  ASSERT_EQ(waitpid(serving.pid, &status, 0), serving.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(SimMediaServer, ScenarioSeedsTheWiFiDirectProfiles) {

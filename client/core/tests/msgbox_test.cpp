@@ -104,6 +104,23 @@ TEST_F(DialogTest, ShowMessageBoxAnswers) {
   }
 }
 
+// A warning shows the skin's warning picture; the next box without one shows the information
+// picture again.
+TEST_F(DialogTest, WarningsShowTheWarningPicture) {
+  auto pixels = [](TImage* i) { return i->GetPicture()->Render().Pixels; };
+  const auto info = pixels(FormResource->ImgMessageBoxIcon), warning = pixels(FormResource->ImgMessageBoxWarningIcon);
+  ASSERT_NE(info, warning);
+  std::vector<std::vector<uint32_t>> shown;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* m = static_cast<TFormMessageBox*>(f);
+    shown.push_back(pixels(m->ImgMessageIcon));
+    VclInput::Click(m->BtnOK);
+  });
+  EXPECT_EQ(ShowMessageBox("refused", 0, mbiWarning), 1);
+  EXPECT_EQ(ShowMessageBox("told", 0), 1);
+  EXPECT_EQ(shown, (std::vector<std::vector<uint32_t>>{warning, info}));
+}
+
 TEST_F(DialogTest, SecondRequestWhileShownIsRefused) {
   int inner = -1;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {

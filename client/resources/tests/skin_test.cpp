@@ -74,8 +74,8 @@ class SkinStore : public ::testing::Test {
 }  // namespace
 
 TEST(SkinTable, ImagesRowsAndTargets) {
-  ASSERT_EQ(TFormResource::ImageCount(), 254);
-  ASSERT_EQ(TFormResource::SkinRowCount(), 265);
+  ASSERT_EQ(TFormResource::ImageCount(), 255);
+  ASSERT_EQ(TFormResource::SkinRowCount(), 266);
   std::set<std::string> names;
   int ico = 0, bmp = 0, jpg = 0;
   for (int i = 0; i < TFormResource::ImageCount(); ++i) {
@@ -86,7 +86,7 @@ TEST(SkinTable, ImagesRowsAndTargets) {
     bmp += kind == "bmp";
     jpg += kind == "jpg";
   }
-  EXPECT_EQ(ico, 46);
+  EXPECT_EQ(ico, 47);
   EXPECT_EQ(bmp, 2);
   EXPECT_EQ(jpg, 206);
 

@@ -1,10 +1,12 @@
 // The 802.1X, certificate and EAP-FAST pages of the profile editor against the simulated
 // driver library, with certificates made by the test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "MessageBoxForm.h"
@@ -12,6 +14,7 @@
 #include "RecordMaps.h"
 #include "profileedit_fixture.h"
 #include "testcerts.h"
+#include "winapi_ext.h"
 #include <openssl/sha.h>
 
 #include <array>
@@ -221,7 +224,7 @@ TEST_F(Dot1xTest, EmptyUserStoreStoresNoCertificateAndLongBlobsAreRefused) {
   client->ClearSelectedCert();
 }
 
-TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesOnlyTheEntry) {
+TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesEntryWithItsFiles) {
   Start(8);
   E()->NewProfile("P", "1");
   TFrameProfileEditEAPFast* page = E()->FrameProfileEditEAPFast;
@@ -257,8 +260,8 @@ TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesOnlyTheEntry) {
   EXPECT_EQ(page->m_nPacArrayCount, 50);
   EXPECT_EQ(messages_.back(), "at most 50, 50 and %d");
 
-  // Marking and removing without a selection ask for one; marking toggles; removing keeps
-  // the files.
+  // Marking and removing without a selection ask for one; marking toggles; removing deletes
+  // the entry's file and a file of its name in the current folder.
   messages_.clear();
   FormResource->UI_Str.STR_NOSELECTEDITEM = "No item";
   page->lvPACListDblClick(page->lvPACList);
@@ -277,10 +280,84 @@ TEST_F(Dot1xTest, PacListImportsOncePerPathStopsAtFiftyAndRemovesOnlyTheEntry) {
   page->BtnRemoveClick(page->BtnRemove);
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_EQ(page->m_nPacArrayCount, 49);
-  EXPECT_EQ(access(first.c_str(), F_OK), 0);
-  EXPECT_EQ(access(sameName.c_str(), F_OK), 0);
+  EXPECT_NE(access(first.c_str(), F_OK), 0);
+  EXPECT_NE(access(sameName.c_str(), F_OK), 0);
   import(first);
   EXPECT_EQ(page->m_nPacArrayCount, 50);
+}
+
+// The files listed from the current folder and the files imported name the same files by the
+// same paths: one entry per file, by a path that names it.  Removing an entry deletes its file
+// only when that is a regular file of the user's own, never what a link points to.
+TEST_F(Dot1xTest, PacPathsNameTheirFilesOnceAndRemovalDeletesOnlyTheUsersOwnFiles) {
+  Start(8);
+  E()->NewProfile("P", "1");
+  TFrameProfileEditEAPFast* page = E()->FrameProfileEditEAPFast;
+  page->chBoxUsePAC->SetChecked(true);
+  const std::string pacdir = dir_ + "/pacdir";
+  ASSERT_EQ(mkdir(pacdir.c_str(), 0700), 0);
+  for (const char* name : {"lab01.pac", "lab02.pac", "LAB02.pac"}) std::ofstream(pacdir + "/" + name) << name;
+  const std::string victim = dir_ + "/victim.pac";
+  std::ofstream(victim) << "keep";
+  ASSERT_EQ(symlink(victim.c_str(), (pacdir + "/link.pac").c_str()), 0);
+  ASSERT_EQ(symlink(pacdir.c_str(), (dir_ + "/linkdir").c_str()), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(pacdir.c_str()), 0);
+  struct Back {
+    const char* to;
+    ~Back() { EXPECT_EQ(chdir(to), 0); }
+  } back{cwd};
+
+  page->LoadPacFiles();
+  std::map<std::string, std::string> listed;
+  for (int i = 0; i < page->m_nPacArrayCount; ++i) listed[page->m_pacArray[i].strName] = page->m_pacArray[i].strPath;
+  ASSERT_EQ(listed.size(), 4u);
+  for (const auto& [name, path] : listed) {
+    EXPECT_EQ(path, pacdir + "/" + name);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0) << path << " names the file";
+  }
+  auto import = [&](const std::string& path) {
+    VclTest::OnFileDialog([path](TOpenDialog* d) {
+      d->FileName = path;
+      return true;
+    });
+    page->BtnImportClick(page->BtnImport);
+    return page->m_nPacArrayCount;
+  };
+  // The same files, however the dialog or an earlier version wrote their paths.
+  for (const std::string& same : {pacdir + "/lab02.pac", pacdir + "\\lab01.pac", dir_ + "/linkdir/lab02.pac",
+                                  pacdir + "/LAB01.PAC"})
+    EXPECT_EQ(import(same), 4) << same;
+  // A file of its own whose name differs only in case is another file here.
+  std::ofstream(pacdir + "/Lab01.pac") << "other";
+  EXPECT_EQ(import(pacdir + "/Lab01.pac"), 5);
+
+  auto remove = [&](const std::string& name) {
+    for (int i = 0; i < page->lvPACList->GetItems()->GetCount(); ++i)
+      if (page->m_pacArray[i].strName == name) {
+        page->lvPACList->GetItems()->GetItem(i)->SetSelected(true);
+        page->BtnRemoveClick(page->BtnRemove);
+        return;
+      }
+    ADD_FAILURE() << name << " is not listed";
+  };
+  auto exists = [](const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+  };
+  remove("link.pac");
+  EXPECT_TRUE(exists(victim)) << "a link's target stays";
+  EXPECT_TRUE(exists(pacdir + "/link.pac")) << "a link is no PAC file of the user's";
+  VoFile_SetOwnerForTests(static_cast<long>(getuid()) + 1);  // the files look like another user's
+  remove("lab02.pac");
+  VoFile_SetOwnerForTests(-1);
+  EXPECT_TRUE(exists(pacdir + "/lab02.pac")) << "another user's file stays";
+  remove("lab01.pac");
+  EXPECT_FALSE(exists(pacdir + "/lab01.pac"));
+  EXPECT_TRUE(exists(pacdir + "/Lab01.pac")) << "the other file of that name in other case stays";
+  EXPECT_EQ(page->m_nPacArrayCount, 2);
+  EXPECT_TRUE(messages_.empty());
 }
 
 }  // namespace

@@ -3,15 +3,18 @@
 // the folders and names that are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "ResourceForm.h"
 #include "VoCommon.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "local_http.h"
+#include "unprivileged_thread.h"
 #include "wifidirect_fixture.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +59,20 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
     ClearLog();
   }
   TFormWiFiDirectMediaSharing* Form() { return FormWiFiDirectMediaSharing; }
+  // The next message box is answered with OK; its text is kept, and whether it showed the
+  // warning picture.
+  void AnswerRefusal() {
+    static const auto pixels = [](TImage* i) { return i->GetPicture()->Render().Pixels; };
+    ASSERT_NE(pixels(FormResource->ImgMessageBoxWarningIcon), pixels(FormResource->ImgMessageBoxIcon));
+    shownMessage_.clear();
+    warned_ = false;
+    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
+      auto* m = static_cast<TFormMessageBox*>(f);
+      shownMessage_ = m->m_strMessage;
+      warned_ = pixels(m->ImgMessageIcon) == pixels(FormResource->ImgMessageBoxWarningIcon);
+      m->SetModalResult(mrOk);
+    });
+  }
   std::map<std::string, std::string> ServerState() {
     std::map<std::string, std::string> kv;
     std::ifstream in(fs::path(dir_) / "state" / "VoMediaServer.state");
@@ -67,6 +84,7 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
 
   fs::path home_;
   std::string oldHome_;
+  bool warned_ = false;
 };
 
 TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
@@ -151,13 +169,45 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayi
   for (const Case& c : cases) {
     Form()->editSharingFolder->SetText(c.folder);
     Form()->editServerName->SetText(c.name);
-    shownMessage_.clear();
-    AnswerMessage(true);
+    AnswerRefusal();
     Form()->BtnMediaSharingStartClick(nullptr);
     EXPECT_EQ(shownMessage_, c.message) << c.folder << " / " << c.name;
+    EXPECT_TRUE(warned_) << "a refusal is a warning: " << c.message;
   }
   for (const char* call : {"VOWL_SetMediaServerFriendlyName", "VOWL_StartAndSetMediaFolder", "VOWL_StartMediaServer"})
     EXPECT_TRUE(CallsOf(call).empty()) << call << ": nothing reached the library";
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+}
+
+// A folder the user may not read would be served as an empty one: it is refused, saying why.
+// Root reads every folder, so a run as root makes the check as the user nobody, who must be
+// able to pass the folders above it.
+TEST_F(WiFiDirectMediaSharing, RefusesAFolderTheUserMayNotRead) {
+  Open();
+  const fs::path locked = home_ / "Locked";
+  fs::create_directories(locked);
+  std::ofstream(locked / "song.txt") << "la la la";
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(home_.c_str(), 0755), 0);
+  Form()->editSharingFolder->SetText(locked.string());
+  Form()->editServerName->SetText("Den");
+  AnswerRefusal();
+  bool checked = false;
+  {
+    UnprivilegedThread user;
+    if (user.ok()) {
+      Form()->BtnMediaSharingStartClick(nullptr);
+      checked = true;
+    }
+  }
+  EXPECT_EQ(chmod(dir_.c_str(), 0700), 0);
+  EXPECT_EQ(chmod(locked.c_str(), 0700), 0);
+  if (!checked) GTEST_SKIP() << "run as root, and root could not act as the user nobody";
+  EXPECT_EQ(shownMessage_, "The folder " + locked.string() + " cannot be shared: you are not allowed to read it.");
+  EXPECT_TRUE(warned_);
+  EXPECT_TRUE(CallsOf("VOWL_StartAndSetMediaFolder").empty());
+  EXPECT_TRUE(CallsOf("VOWL_StartMediaServer").empty());
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
 }
 

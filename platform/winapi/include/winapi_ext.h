@@ -201,6 +201,15 @@ int VoFile_SweepTemporaries(LPCSTR dir, const LPCSTR* names, size_t count, DWORD
 // Appends to path, made with modeIfNew when missing.  A link, anything but a regular file,
 // and a file another user owns are refused (FALSE, errno set) and left alone.
 BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD modeIfNew);
+// Deletes a file of the user's own that a stored record names: path (either separator; its
+// folders found regardless of case, the file itself only by its exact name, since a name in
+// other case is another file here) is removed only when it is a regular file the user owns.
+// A link is never followed, nor removed; a folder, a device and another user's file are left
+// alone too.  The check and the removal are made relative to the file's folder, opened once,
+// so a name swapped for a link between them is at worst removed as that link, never followed.
+// FALSE with errno set: ELOOP for a link, EISDIR for a folder, EINVAL for anything else that
+// is no regular file, EPERM for another user's file, otherwise the system's error.
+BOOL VoFile_DeleteOwn(LPCSTR path);
 // A folder for state or runtime files.  With create, it is made (with its missing parents,
 // mode 0700) when missing.  FALSE, with the reason as a sentence in why, when it is a
 // symbolic link, not a folder, owned by another user, or writable by group or others:

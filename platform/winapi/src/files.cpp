@@ -953,3 +953,40 @@ VO_EXTERN_C BOOL VoFile_Append(LPCSTR path, const void* data, size_t size, DWORD
   if (!ok) errno = e;
   return ok ? TRUE : FALSE;
 }
+
+VO_EXTERN_C BOOL VoFile_DeleteOwn(LPCSTR path) {
+  if (!path || !*path) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  // The folders are found as every file function finds them; the file only by its exact name:
+  // one in other case is another file here, and a delete takes only the file it names.
+  const std::string p = SlashPath(path);
+  const size_t slash = p.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : NativePath(p.substr(0, slash).c_str()));
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    errno = EISDIR;
+    return FALSE;
+  }
+  // The folder is held open: what is looked at is what is removed, by the same name in it.
+  const int dfd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return FALSE;
+  struct stat st;
+  int err = 0;
+  if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
+  else if (S_ISLNK(st.st_mode)) err = ELOOP;
+  else if (S_ISDIR(st.st_mode)) err = EISDIR;
+  else if (!S_ISREG(st.st_mode)) err = EINVAL;
+  else if (st.st_uid != OwnerUid()) err = EPERM;
+  else {
+    FilesChangedOnExit note;
+    if (unlinkat(dfd, name.c_str(), 0) != 0) err = errno;
+  }
+  close(dfd);
+  if (err != 0) {
+    errno = err;
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -543,6 +544,51 @@ TEST_F(Store, WritesAndAppendsFollowNoPlantedLink) {
   struct stat st;
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A file a stored record names is deleted only when it is a regular file of the user's own,
+// named exactly (its folders found as every file function finds them); a link is neither
+// followed nor removed.
+TEST_F(Store, DeletesOnlyTheUsersOwnRegularFilesNeverThroughALink) {
+  const std::string sub = dir + "/Pacs";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  auto make = [](const std::string& p) { std::ofstream(p) << "x"; };
+  const std::string victim = dir + "/victim.pac";
+  make(victim);
+  ASSERT_EQ(symlink(victim.c_str(), (sub + "/link.pac").c_str()), 0);
+  ASSERT_EQ(mkdir((sub + "/folder.pac").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((sub + "/fifo.pac").c_str(), 0600), 0);
+  make(sub + "/lower.pac");
+  make(sub + "/own.pac");
+  make(sub + "/theirs.pac");
+  struct Case {
+    std::string path;
+    int err;  // 0: deleted
+    long owner = -1;
+  } cases[] = {
+      {sub + "/link.pac", ELOOP},
+      {sub + "/folder.pac", EISDIR},
+      {sub + "/fifo.pac", EINVAL},
+      {sub + "/missing.pac", ENOENT},
+      {sub + "/LOWER.pac", ENOENT},  // another name here, not lower.pac
+      {sub + "/theirs.pac", EPERM, static_cast<long>(getuid()) + 1},
+      {dir + "\\PACS\\own.pac", 0},  // either separator; the folder in other case
+  };
+  for (const Case& c : cases) {
+    VoFile_SetOwnerForTests(c.owner);
+    errno = 0;
+    const BOOL ok = VoFile_DeleteOwn(c.path.c_str());
+    VoFile_SetOwnerForTests(-1);
+    EXPECT_EQ(ok, c.err == 0 ? TRUE : FALSE) << c.path;
+    if (c.err) {
+      EXPECT_EQ(errno, c.err) << c.path;
+    }
+  }
+  struct stat st;
+  for (const char* stays : {"/link.pac", "/folder.pac", "/fifo.pac", "/lower.pac", "/theirs.pac"})
+    EXPECT_EQ(lstat((sub + stays).c_str(), &st), 0) << stays;
+  EXPECT_EQ(lstat((sub + "/own.pac").c_str(), &st), -1);
+  EXPECT_EQ(lstat(victim.c_str(), &st), 0) << "a link's target stays";
 }
 
 // Temporaries left by writers killed before their rename are removed once they are stale;
