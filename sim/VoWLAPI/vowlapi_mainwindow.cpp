@@ -15,6 +15,7 @@
 #include "ccx.h"
 #include "p2p.h"
 #include "blockack.h"
+#include "lasting.h"
 #include "world.h"
 #include "export_entry.h"
 
@@ -39,10 +40,9 @@ struct MainWindowState {
   std::string ssoText;
   uint32_t infrastructureMode = 1;  // set with KX_OID_802_11_INFRASTRUCTURE_MODE
 };
-MainWindowState& S() {
-  static MainWindowState s;
-  return s;
-}
+// Jobs on the clock signal the Wi-Fi Direct event, and the unload waits for them.
+constinit vosim::Lasting<MainWindowState> g_state;
+MainWindowState& S() { return *g_state; }
 
 // The Wi-Fi Direct state changed: the client's status event is signalled.
 void SignalWifiDirect(World& w) {

@@ -4,13 +4,16 @@
 // information elements (ies.cpp), the link state machine (link.cpp) and the rest.
 #include "world.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "blockack.h"
 #include "hostednet.h"
+#include "lasting.h"
 #include "mediaserver.h"
 #include "p2p.h"
 #include "winapi_ext.h"
@@ -76,23 +79,46 @@ World* g_world = nullptr;
 std::once_flag g_worldOnce;
 // A job's key travels through the clock as its context.
 void* KeyCtx(uint64_t key) { return reinterpret_cast<void*>(static_cast<uintptr_t>(key)); }
+constinit std::atomic<LastingEntry*> g_lasting{nullptr};
+
+// The process ends: the world stops before the exit handlers registered ahead of it (the
+// program's own objects, made before it loaded the library) destroy what a job might still
+// reach.  When the library is unloaded before, the unload has already ended the world.
+void StopWorldAtExit() {
+  if (World* w = g_world) w->Shutdown(10000);
+}
 }  // namespace
+
+void KeepLasting(LastingEntry& entry) {
+  entry.next = g_lasting.load(std::memory_order_relaxed);
+  while (!g_lasting.compare_exchange_weak(entry.next, &entry, std::memory_order_release, std::memory_order_relaxed)) {
+  }
+}
+
+void EndLastingObjects() {
+  for (LastingEntry* e = g_lasting.exchange(nullptr, std::memory_order_acquire); e; e = e->next) e->end(e->object);
+}
 
 World& World::Get() {
   // Created on first use, destroyed when the library is unloaded (see below).
-  std::call_once(g_worldOnce, [] { g_world = new World(); });
+  std::call_once(g_worldOnce, [] {
+    g_world = new World();
+    atexit(&StopWorldAtExit);  // registered for this library: an unload runs it too
+  });
   return *g_world;
 }
 
 // The library is unloaded (FreeLibrary, or the end of the process): no job may run code of
 // it afterwards.  Pending jobs are cancelled on the clock and a job that has started is
-// waited for.
+// waited for.  At the end of a process this runs after every C++ exit handler: what it and
+// the jobs it waits for reach is kept in Lasting objects, ended here last.
 __attribute__((destructor)) static void ShutdownWorldOnUnload() {
-  World* w = g_world;
-  if (!w) return;
-  if (!w->Shutdown(10000)) return;  // a job is stuck: keep the world rather than free it under it
-  g_world = nullptr;
-  delete w;
+  if (World* w = g_world) {
+    if (!w->Shutdown(10000)) return;  // a job is stuck: keep the world rather than free it under it
+    g_world = nullptr;
+    delete w;
+  }
+  EndLastingObjects();
 }
 
 World::World() {
