@@ -295,11 +295,13 @@ void World::Post(UINT msg, WPARAM w, LPARAM l) {
   if (hWnd) PostMessageA(hWnd, msg, w, l);
 }
 
-void World::Callback(DWORD code, const void* data) {
+void World::Callback(DWORD code, const void* data) { Callback(code, data, nullptr); }
+
+void World::Callback(DWORD code, const void* data, std::function<void(const std::string&)> answer) {
   PFN_VOWL_CALLBACK cb = callback;
   if (!cb) return;
   (void)data;  // events of the simulated supplicant carry no data yet
-  Schedule(0, [this, cb, code]() {
+  Schedule(0, [this, cb, code, answer = std::move(answer)]() {
     {
       // The program may have withdrawn the callback meanwhile (VOWL_DeInitial, a reset):
       // it is not called after that.
@@ -308,6 +310,12 @@ void World::Callback(DWORD code, const void* data) {
     }
     char out[256] = {0};
     cb(code, nullptr, out);
+    if (!answer) return;
+    // The buffer's text, read no further than the buffer.
+    const std::string text(out, strnlen(out, sizeof out));
+    memset(out, 0, sizeof out);
+    std::lock_guard<std::recursive_mutex> g(mu);
+    answer(text);
   });
 }
 
@@ -343,6 +351,8 @@ void World::ResetAll() {
   currentAuth = Ndis802_11AuthModeOpen;
   failState = 0;
   passwordChangeAsked = false;
+  passwordChangeCurrent.reset();
+  passwordChangeNew.reset();
   clientRun = ClientRun{};
   traffic = Traffic();
   ApReset(*this);
