@@ -39,6 +39,7 @@ void InvokeEapConfigDialog(const char* profileName, ULONG* pLen, BYTE* pBlob) {
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] VOWL_StartEapHostPeerInvokeConfigUI(%s) failed (%d)\n", profileName, r);
     PostToMain(1);
+    ShowMessageBox(kSettingNotStored);
   }
 }
 

@@ -188,7 +188,7 @@ int VOWL_StartEapHostPeerInvokeConfigUI(const char* profileName, ULONG* pdwLenBl
     memset(p->pEapFastConfigBlob, 0, sizeof p->pEapFastConfigBlob);
     memcpy(p->pEapFastConfigBlob, blob.data(), n);
     p->dwLenEapFastConfigBlob = static_cast<ULONG>(n);
-    w.SaveState();
+    if (!w.StoreChange()) result = 0;  // the dialog's choices are not kept
   } else {
     result = 0;
   }

@@ -156,7 +156,8 @@ void Scan(World& w) {
 
 // The own group ends (the user left it or stopped it): the client is told the group is over
 // and sees the own device alone again, then the devices around as the last scan found them.
-void EndGroup(World& w) {
+// False when the lease's reset could not be stored.
+bool EndGroup(World& w) {
   const bool owner = w.p2p.role == 1;
   ++w.p2p.generation;
   w.p2p.role = 0;
@@ -165,14 +166,16 @@ void EndGroup(World& w) {
   w.p2p.groupSsid.clear();
   w.p2p.channel = 0;
   P2pLinkReset(w);
+  bool stored = true;
   if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
     w.stored.p2pLease = 0;
-    w.SaveState();
+    stored = w.StoreChange();
   }
   P2pQueue(w, Event(10));
   if (owner) P2pQueue(w, Event(9));
   QueueGroup(w);
   if (!w.p2p.found.empty()) QueueDiscovery(w);
+  return stored;
 }
 
 // The operating channel a group owner of this device opens its group on: the one asked for
@@ -408,10 +411,15 @@ bool P2pPassphraseValid(const std::string& key) {
   return key.size() >= 8 && key.size() <= 63;
 }
 
-std::string P2pDefaultPassphrase(World& w) {
+std::string P2pDefaultPassphrase(World& w, bool* kept) {
+  if (kept) *kept = true;
   if (w.stored.p2pPassphrase.empty()) {
-    w.stored.p2pPassphrase = P2pRandomText(8);
-    w.SaveState();
+    const std::string fresh = P2pRandomText(8);
+    w.stored.p2pPassphrase = fresh;
+    if (!w.StoreChange()) {
+      if (kept) *kept = false;
+      return fresh;
+    }
   }
   return w.stored.p2pPassphrase;
 }
@@ -463,11 +471,12 @@ int P2pDisable(World& w) {
   return VOWL_ERROR_SUCCESS;
 }
 
-void P2pRestore(World& w) {
-  if (!w.Selected() || w.stored.p2pEnabled || !w.stored.wifiDirectFlag || w.stored.p2pName.empty()) return;
+bool P2pRestore(World& w) {
+  if (!w.Selected() || w.stored.p2pEnabled || !w.stored.wifiDirectFlag || w.stored.p2pName.empty()) return true;
   w.stored.p2pEnabled = true;
-  w.SaveState();
+  if (!w.StoreChange()) return false;
   P2pScheduleRequests(w);
+  return true;
 }
 
 int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
@@ -477,7 +486,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     if (n > 0) w.stored.p2pName.assign(cmd.MyDeviceName.chString, n);
     if (w.stored.p2pName.empty()) return 0;
     w.stored.p2pEnabled = true;
-    w.SaveState();
+    if (!w.StoreChange()) return 0;
     P2pScheduleRequests(w);
     return VOWL_ERROR_SUCCESS;
   }
@@ -497,7 +506,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx > 15) return 0;
       return Negotiate(w, cmd);
     case CONFIG_MODE_DISCONNECT:
-      if (w.p2p.role != 0) EndGroup(w);
+      if (w.p2p.role != 0 && !EndGroup(w)) return 0;
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_PROVISION:
       if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;
