@@ -4,7 +4,6 @@
 // information elements (ies.cpp), the link state machine (link.cpp) and the rest.
 #include "world.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -79,7 +78,6 @@ World* g_world = nullptr;
 std::once_flag g_worldOnce;
 // A job's key travels through the clock as its context.
 void* KeyCtx(uint64_t key) { return reinterpret_cast<void*>(static_cast<uintptr_t>(key)); }
-constinit std::atomic<LastingEntry*> g_lasting{nullptr};
 
 // The process ends: the world stops before the exit handlers registered ahead of it (the
 // program's own objects, made before it loaded the library) destroy what a job might still
@@ -88,16 +86,6 @@ void StopWorldAtExit() {
   if (World* w = g_world) w->Shutdown(10000);
 }
 }  // namespace
-
-void KeepLasting(LastingEntry& entry) {
-  entry.next = g_lasting.load(std::memory_order_relaxed);
-  while (!g_lasting.compare_exchange_weak(entry.next, &entry, std::memory_order_release, std::memory_order_relaxed)) {
-  }
-}
-
-void EndLastingObjects() {
-  for (LastingEntry* e = g_lasting.exchange(nullptr, std::memory_order_acquire); e; e = e->next) e->end(e->object);
-}
 
 World& World::Get() {
   // Created on first use, destroyed when the library is unloaded (see below).
