@@ -184,10 +184,11 @@ CCX2_CONTROL TFrameAdvancedCCX::BuildWord() {
                        chBoxVoiceDrasticRoaming->GetChecked(), MeasureTime(editMeasureTime->GetText()));
 }
 
-void TFrameAdvancedCCX::WriteCCX2Control() {
+bool TFrameAdvancedCCX::WriteCCX2Control() {
   CCX2_CONTROL c = BuildWord();
-  if (!VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &c.word, 4))
-    DebugPrint(3, "[Stelvon] To write \"CCX2Control\" registry is failed!\n");
+  if (VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &c.word, 4)) return true;
+  DebugPrint(3, "[Stelvon] To write \"CCX2Control\" registry is failed!\n");
+  return false;
 }
 
 void TFrameAdvancedCCX::ApplyCCX2Control() {
@@ -199,7 +200,11 @@ void TFrameAdvancedCCX::BtnApplyClick(TObject*) {
     ShowMessageBox(MainTexts().STR_INVALID_MEASURE_TIME);
     return;
   }
-  WriteCCX2Control();
+  // A word the library did not store is not applied either: the user hears why.
+  if (!WriteCCX2Control()) {
+    ShowMessageBox(kSettingNotStored);
+    return;
+  }
   ApplyCCX2Control();
 }
 

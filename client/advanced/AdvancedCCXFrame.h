@@ -39,7 +39,7 @@ class TFrameAdvancedCCX : public TFrameBase {
   void LoadDiagProfiles();
   void UpdateCCXControls();
   CCX2_CONTROL BuildWord();
-  void WriteCCX2Control();
+  bool WriteCCX2Control();  // false: the library did not store the word
   void ApplyCCX2Control();
 
   TCheckBox* chBoxEnableCCX;

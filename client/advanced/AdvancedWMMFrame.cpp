@@ -4,6 +4,7 @@
 
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
+#include "MessageBoxForm.h"
 #include "PageControls.h"
 #include "SiteSurveyForm.h"
 #include "VoDebug.h"
@@ -76,7 +77,21 @@ void TFrameAdvancedWMM::OnEnterPage() {
   EnablePowerSaveBoxes(chBoxPowerSaveEnable->GetChecked());
 }
 
+bool TFrameAdvancedWMM::Sent(int result) {
+  if (result == 1) return true;
+  DebugPrint(1, "[Stelvon] TFrameAdvancedWMM: the driver refused a WMM setting (%d)\n", result);
+  m_bRefused = true;
+  return false;
+}
+
+void TFrameAdvancedWMM::EndChange() {
+  if (--m_nChanging > 0 || !m_bRefused) return;
+  m_bRefused = false;
+  ShowMessageBox(kSettingNotStored);
+}
+
 void TFrameAdvancedWMM::chBoxWMMClick(TObject*) {
+  BeginChange();
   if (chBoxWMM->GetChecked()) {
     panelWMMEnable->SetEnabled(true);
     chBoxPowerSaveEnable->SetEnabled(true);
@@ -94,12 +109,16 @@ void TFrameAdvancedWMM::chBoxWMMClick(TObject*) {
   memset(&s, 0, sizeof s);
   s.bWMMEnable = chBoxWMM->GetChecked() ? 1 : 0;
   s.bAPSDEnable = chBoxPowerSaveEnable->GetChecked() ? 1 : 0;
-  VOWLAPI.VOWL_UpdateWMMEnable(s);
-  ReconnectAfterWMMChange();
-  if (FormSiteSurvey) FormSiteSurvey->StartRescanTimer();
+  // A change the library refused takes no effect: the link is left alone.
+  if (Sent(VOWLAPI.VOWL_UpdateWMMEnable(s))) {
+    ReconnectAfterWMMChange();
+    if (FormSiteSurvey) FormSiteSurvey->StartRescanTimer();
+  }
+  EndChange();
 }
 
 void TFrameAdvancedWMM::chBoxPowerSaveEnableClick(TObject*) {
+  BeginChange();
   if (chBoxPowerSaveEnable->GetChecked()) {
     EnablePowerSaveBoxes(true);
     ApplyAccessCategories();
@@ -113,7 +132,8 @@ void TFrameAdvancedWMM::chBoxPowerSaveEnableClick(TObject*) {
   WMM_APSD_SETTING s;
   memset(&s, 0, sizeof s);
   s.bAPSDEnable = chBoxPowerSaveEnable->GetChecked() ? 1 : 0;
-  VOWLAPI.VOWL_EnableAPSD(s);
+  Sent(VOWLAPI.VOWL_EnableAPSD(s));
+  EndChange();
 }
 
 void TFrameAdvancedWMM::OnCheckAcBe(TObject*) { ApplyAccessCategories(); }
@@ -122,14 +142,15 @@ void TFrameAdvancedWMM::OnCheckAcVi(TObject*) { ApplyAccessCategories(); }
 void TFrameAdvancedWMM::OnCheckAcVo(TObject*) { ApplyAccessCategories(); }
 
 void TFrameAdvancedWMM::ApplyAccessCategories() {
+  BeginChange();
   WMM_APSD_SETTING s;
   memset(&s, 0, sizeof s);
   s.bACBE = chBoxAC_BE->GetChecked() ? 1 : 0;
   s.bACBK = chBoxAC_BK->GetChecked() ? 1 : 0;
   s.bACVI = chBoxAC_VI->GetChecked() ? 1 : 0;
   s.bACVO = chBoxAC_VO->GetChecked() ? 1 : 0;
-  VOWLAPI.VOWL_SetAndWriteAPSDSetting(s);
-  ReconnectAfterWMMChange();
+  if (Sent(VOWLAPI.VOWL_SetAndWriteAPSDSetting(s))) ReconnectAfterWMMChange();
+  EndChange();
 }
 
 void TFrameAdvancedWMM::ReconnectAfterWMMChange() {

@@ -38,4 +38,12 @@ class TFrameAdvancedWMM : public TFrameBase {
 
  private:
   void EnablePowerSaveBoxes(bool enabled);
+  // A click may run the other boxes' handlers (a box set from code clicks too).  A setting the
+  // library refuses is told once, when the outermost handler ends; the page shows what the
+  // library holds when it is entered again.
+  void BeginChange() { ++m_nChanging; }
+  void EndChange();
+  bool Sent(int result);  // true when the library took the setting
+  int m_nChanging = 0;
+  bool m_bRefused = false;
 };

@@ -7,6 +7,14 @@
 #include "VoCommon.h"
 #include "VoWlLib.h"
 
+// Messages the language file has no text for.
+// The library refused to store a profile (the editor, an import).
+inline constexpr const char* kProfileNotStored = "The profile could not be stored.";
+// The library refused a setting: it was not stored.
+inline constexpr const char* kSettingNotStored = "The adapter did not take the setting: it could not be stored.";
+// The library refused a command.
+inline constexpr const char* kCommandRefused = "The adapter refused the command.";
+
 // 0 when the chosen adapter's type code is 0, 1, 2 or 3, else 1.
 int SupportsExtendedFeatures();
 

@@ -4,9 +4,11 @@
 // soon as InsertAction returns, whether or not the queue ran.
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "Dump.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
+#include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
 #include "SiteSurveyForm.h"
 
@@ -173,7 +175,12 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
       DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
-      VOWLAPI.VOWL_SetWLANProfile(P);
+      if (VOWLAPI.VOWL_SetWLANProfile(P) == 0) {
+        // The library did not take the profile (it could not make it the active one): the
+        // user hears it rather than waiting for a connection that does not come.
+        DebugPrint(1, "[Stelvon] VOWL_SetWLANProfile(%.128s) refused\n", P->strProfileName);
+        ShowMessageBox(kCommandRefused);
+      }
       CCX2_CONTROL ccx;
       ccx.word = 0;
       if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx)) {
@@ -182,7 +189,7 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
             ccx.word |= kCcxMfpBit;
           else
             ccx.word &= ~kCcxMfpBit;
-          VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &ccx.word, 4);
+          if (!VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &ccx.word, 4)) ShowMessageBox(kSettingNotStored);
         }
         VOWLAPI.VOWL_SetCCXInfo(1, ccx);
       }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "CredentialForms.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
@@ -106,6 +107,6 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
     }
   }
   if (FormMain) FormMain->m_bReConnect = 1;
-  if (m_pProfile) VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
+  if (m_pProfile && VOWLAPI.VOWL_SetWLANProfile(m_pProfile) == 0) ShowMessageBox(kCommandRefused);
   SetModalResult(mrOk);
 }

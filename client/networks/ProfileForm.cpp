@@ -650,18 +650,19 @@ void TFormProfile::BtnProfileImportClick(TObject*) {
   const std::string path = OpenDialog->FileName;
   const int r = VOWLAPI.VOWL_ImportProfile(path.c_str());
   const CUISTR& t = MainTexts();
-  const std::string* text = nullptr;
+  std::string text;
   switch (r) {
-    case VOWL_ERROR_NO_PROFILE: text = &t.STR_IM_EXPORT_NO_PROFILE; break;
-    case VOWL_ERROR_PROFILE_MORE_THAN_ONE: text = &t.STR_IM_EXPORT_PROFILE_MORE_THAN_ONE; break;
-    case VOWL_ERROR_PROFILE_EXIST: text = &t.STR_IM_EXPORT_PROFILE_EXIST; break;
     case VOWL_ERROR_SUCCESS: break;
-    // A file the library could not read at all holds no profile it can take.
-    default: text = &t.STR_IM_EXPORT_NO_PROFILE; break;
+    case VOWL_ERROR_NO_PROFILE: text = t.STR_IM_EXPORT_NO_PROFILE; break;
+    case VOWL_ERROR_PROFILE_MORE_THAN_ONE: text = t.STR_IM_EXPORT_PROFILE_MORE_THAN_ONE; break;
+    case VOWL_ERROR_PROFILE_EXIST: text = t.STR_IM_EXPORT_PROFILE_EXIST; break;
+    // The library took the profile from the file but did not store it (a file it cannot read
+    // at all counts as one without a profile).
+    default: text = kProfileNotStored; break;
   }
-  if (text) {
+  if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfile: import of %s failed (%d)\n", path.c_str(), r);
-    ShowMessageBox(*text);
+    ShowMessageBox(text);
     return;
   }
   RefreshProfileList();

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Shown when the library refuses to store a profile (the language table has no text for it).
-constexpr const char* kProfileNotStored = "The profile could not be stored.";
-
 bool UsesEapFastOnNewerSystem(const WLANPROFILE& p) {
   const ULONG a = p.enumAuthenMode;
   const bool dot1x = a == Ndis802_11AuthModeWPA || a == Ndis802_11AuthModeWPA2 || a == 13 ||
@@ -42,6 +39,7 @@ void InvokeEapConfigDialog(const char* profileName, ULONG* pLen, BYTE* pBlob) {
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] VOWL_StartEapHostPeerInvokeConfigUI(%s) failed (%d)\n", profileName, r);
     PostToMain(1);
+    ShowMessageBox(kSettingNotStored);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "AdvancedWiFiDirectFrame.h"
 #include "ClientCommon.h"
 #include "MainFormInternal.h"
+#include "MessageBoxForm.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
@@ -196,7 +197,8 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
   TFrameWiFiDirectSettingAutonomousGO* go = FrameWiFiDirectSettingAutonomousGO;
   auto readDefaultPassphrase = [&] {
     BYTE block[68] = {};
-    VOWLAPI.VOWL_ReadWiFiDirectDefaultWPAPSK(block);
+    // A default the library could not keep is not shown (it would change with every read).
+    if (VOWLAPI.VOWL_ReadWiFiDirectDefaultWPAPSK(block) != VOWL_ERROR_SUCCESS) ShowMessageBox(kSettingNotStored);
     uint32_t len = 0;
     memcpy(&len, block + 64, 4);
     go->m_strPassphrase.assign(reinterpret_cast<const char*>(block), std::min<uint32_t>(len, 64));

@@ -256,8 +256,8 @@ int VOWL_SetAndWriteRadioState(BOOL on) {
   if (!w.Selected()) return 0;
   const bool was = w.stored.radioSw;
   w.stored.radioSw = on != 0;
+  if (!w.StoreChange()) return 0;  // the switch stays as it was
   w.Pump();
-  w.SaveState();
   if (!was && w.stored.radioSw) w.StationBack("radio on");
   return 1;
 }
@@ -458,8 +458,9 @@ int VOWL_SetWLANProfile(const WLANPROFILE* profile) {
   if (!profile || !w.Selected()) return 0;
   std::string name = Text(profile->strProfileName, sizeof profile->strProfileName);
   if (FindProfile(w, name)) {
+    // A profile that cannot be made the active one is not applied.
     w.stored.activeProfile = name;
-    w.SaveState();
+    if (!w.StoreChange()) return 0;
   }
   w.currentAuth = profile->enumAuthenMode;
   w.currentKeys = *profile;

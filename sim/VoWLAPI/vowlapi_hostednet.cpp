@@ -63,8 +63,7 @@ int VOWL_HostedNetworkStopUsingAndSetup(EXTAP_CONFIG config) {
 
 int VOWL_HostedNetworkStopUsing(void) {
   VOSIM_ENTER_NO_PUMP("");
-  vosim::HostedStop(w);
-  return VOWL_ERROR_SUCCESS;
+  return vosim::HostedStop(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
 int VOWL_HostedNetworkQueryStatus(HOSTED_NETWORK_STATUS* status) {

@@ -15,6 +15,7 @@
 #include "ccx.h"
 #include "p2p.h"
 #include "blockack.h"
+#include "lasting.h"
 #include "world.h"
 #include "export_entry.h"
 
@@ -39,10 +40,9 @@ struct MainWindowState {
   std::string ssoText;
   uint32_t infrastructureMode = 1;  // set with KX_OID_802_11_INFRASTRUCTURE_MODE
 };
-MainWindowState& S() {
-  static MainWindowState s;
-  return s;
-}
+// Jobs on the clock signal the Wi-Fi Direct event, and the unload waits for them.
+constinit vosim::Lasting<MainWindowState> g_state;
+MainWindowState& S() { return *g_state; }
 
 // The Wi-Fi Direct state changed: the client's status event is signalled.
 void SignalWifiDirect(World& w) {
@@ -117,13 +117,14 @@ int VOWL_WriteRegValue(const char* name, ULONG type, const void* data, ULONG len
   VOSIM_ENTER_NO_PUMP(Fmt("%s, %u, %s", Text(name, 128).c_str(), (unsigned)type, shown.c_str()));
   if (!name) return 0;
   const auto* p = static_cast<const uint8_t*>(data);
-  S().reg[Text(name, 128)] = p && length ? std::vector<uint8_t>(p, p + std::min<ULONG>(length, 4096)) : std::vector<uint8_t>();
-  // The CCX control word is the driver's own: it is kept with the stored state.
+  // The CCX control word is the driver's own: it is kept with the stored state, and a word
+  // that cannot be stored is refused.
   if (Text(name, 128) == "CCX2Control" && type == 4 && p && length == 4) {
     uint32_t v;
     memcpy(&v, p, 4);
-    vosim::CcxStoreWord(w, v);
+    if (!vosim::CcxStoreWord(w, v)) return 0;
   }
+  S().reg[Text(name, 128)] = p && length ? std::vector<uint8_t>(p, p + std::min<ULONG>(length, 4096)) : std::vector<uint8_t>();
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -270,8 +271,8 @@ int VOWL_InitWifiDirect(HANDLE hStatusEvent) {
   VOSIM_ENTER_NO_PUMP(hStatusEvent ? "event" : "null");
   ResetWifiDirectChannel(hStatusEvent);
   if (!hStatusEvent) return 0;
-  vosim::P2pRestore(w);
-  return VOWL_ERROR_SUCCESS;
+  // Wi-Fi Direct that cannot be stored on again stays off, and the client hears of it.
+  return vosim::P2pRestore(w) ? VOWL_ERROR_SUCCESS : 0;
 }
 
 int VOWL_StopWifiDirectGO(void) {

@@ -82,7 +82,9 @@ int VOWL_ReadWiFiDirectDefaultWPAPSK(BYTE* block68) {
   P2P_ENTER("");
   if (!block68) return 0;
   memset(block68, 0, 68);
-  const std::string key = vosim::P2pDefaultPassphrase(w);
+  bool kept = true;
+  const std::string key = vosim::P2pDefaultPassphrase(w, &kept);
+  if (!kept) return 0;  // a default that would change with every call
   const uint32_t len = (uint32_t)std::min<size_t>(key.size(), 64);
   memcpy(block68, key.data(), len);
   memcpy(block68 + 64, &len, 4);

@@ -59,9 +59,11 @@ int VOWL_ImportProfile(const char* path) {
   ENTER(path ? path : "(null)");
   if (!path || !*path) return 0;
   std::string text, why;
+  // A file that cannot be read holds no profile to take; 0 is kept for a profile that was
+  // read but not stored.
   if (!VoFile_ReadRegular(path, vosim::kMaxProfileFile, &text, &why)) {
     w.SetError("import of a profile failed: " + why);
-    return 0;
+    return VOWL_ERROR_NO_PROFILE;
   }
   WLANPROFILE p;
   memset(&p, 0, sizeof p);
@@ -186,7 +188,7 @@ int VOWL_StartEapHostPeerInvokeConfigUI(const char* profileName, ULONG* pdwLenBl
     memset(p->pEapFastConfigBlob, 0, sizeof p->pEapFastConfigBlob);
     memcpy(p->pEapFastConfigBlob, blob.data(), n);
     p->dwLenEapFastConfigBlob = static_cast<ULONG>(n);
-    w.SaveState();
+    if (!w.StoreChange()) result = 0;  // the dialog's choices are not kept
   } else {
     result = 0;
   }

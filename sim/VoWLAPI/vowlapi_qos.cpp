@@ -43,22 +43,19 @@ int VOWL_QueryAndReadWMMCapability(WMM_APSD_SETTING* setting) {
 int VOWL_UpdateWMMEnable(WMM_APSD_SETTING setting) {
   ENTER(WmmArgs(setting));
   if (!w.Selected()) return 0;
-  vosim::WmmEnable(w, setting.bWMMEnable != 0, setting.bAPSDEnable != 0);
-  return 1;
+  return vosim::WmmEnable(w, setting.bWMMEnable != 0, setting.bAPSDEnable != 0) ? 1 : 0;
 }
 
 int VOWL_EnableAPSD(WMM_APSD_SETTING setting) {
   ENTER(WmmArgs(setting));
   if (!w.Selected()) return 0;
-  vosim::WmmEnableApsd(w, setting.bAPSDEnable != 0);
-  return 1;
+  return vosim::WmmEnableApsd(w, setting.bAPSDEnable != 0) ? 1 : 0;
 }
 
 int VOWL_SetAndWriteAPSDSetting(WMM_APSD_SETTING setting) {
   ENTER(WmmArgs(setting));
   if (!w.Selected()) return 0;
-  vosim::WmmSetCategories(w, setting);
-  return 1;
+  return vosim::WmmSetCategories(w, setting) ? 1 : 0;
 }
 
 int VOWL_QueryMFPCtrl(MFP_CONTROL* control) {

@@ -19,6 +19,18 @@ namespace {
 const char kAdapter[] = "[Adapter0]\nDescription=Lab adapter\nHardwareID=HW1\nMAC=00:0C:43:30:72:01\n";
 const char kOpen[] = "[Network0]\nSSID=LabOpen\nBSSID=00:1C:F0:20:00:01\nChannel=6\nSignal=-50\nSecurity=Open\n";
 
+// How the test's client answers a change-password request (callback 20): the text it writes
+// into the request's buffer and, when set, the new password it hands over (VOWL_WriteIDnPasswd)
+// from inside the callback, before the buffer is read.
+std::string g_currentAnswer;
+std::string g_newInCallback;
+void RecordAndAnswer(DWORD code, void* data, char* out) {
+  simtest::RecordEvent(code, data, out);
+  if (code != RS_CBS_CHANGE_PASSWORD_REQUEST) return;
+  if (!g_newInCallback.empty()) VOWL_WriteIDnPasswd("", g_newInCallback.c_str());
+  if (out) snprintf(out, 256, "%s", g_currentAnswer.c_str());
+}
+
 class SimClientEvents : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(simtest::FreshWorld("clev")); }
@@ -27,7 +39,7 @@ class SimClientEvents : public ::testing::Test {
   void Start(const std::string& world, const std::string& more = "") {
     const std::string text = "[World]\nOSCode=12\nConnectDelayMs=2000\n" + world + kAdapter + kOpen + more;
     ASSERT_EQ(SIM_LoadScenarioText(text.c_str()), 1);
-    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, simtest::RecordEvent));
+    ASSERT_NO_FATAL_FAILURE(simtest::SelectFirstAdapter(&adapter_, RecordAndAnswer));
     simtest::Settle();
     simtest::TakeEvents();
   }
@@ -140,29 +152,61 @@ TEST_F(SimClientEvents, TheHardwareSwitchGoesOffAndOnAgain) {
   EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
 }
 
+// The change takes two answers: the account's current password, which the client writes into
+// the request's buffer, and the new one (VOWL_WriteIDnPasswd), in either order.  Only one who
+// knows the current password changes it.
 TEST_F(SimClientEvents, AnExpiredPasswordIsChangedBeforeTheLinkComesUp) {
+  const struct {
+    const char* what;
+    const char* current;  // written into the buffer
+    bool newFirst;        // the new password comes before the buffer is read
+    bool changed;
+  } cases[] = {
+      {"current, then new", "old-pass", false, true},
+      {"new, then current", "old-pass", true, true},
+      {"a wrong current password", "guess", false, false},
+      {"no current password", "", false, false},
+  };
   const std::string corp =
       "[Network1]\nSSID=LabCorp\nBSSID=00:1C:F0:20:00:03\nChannel=11\nSecurity=WPA2\nIdentity=alice\n"
       "Password=old-pass\nPasswordExpired=1\n";
-  Start("", corp);
-  Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
-  std::vector<DWORD> events = simtest::TakeEvents();
-  EXPECT_TRUE(Has(events, RS_CBS_CHANGE_PASSWORD_REQUEST));
-  EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
-  // The utility writes the new password back: the server takes it and the link comes up.
-  ASSERT_EQ(VOWL_WriteIDnPasswd("", "new-pass"), VOWL_ERROR_SUCCESS);
-  simtest::Settle();
-  events = simtest::TakeEvents();
-  EXPECT_TRUE(Has(events, RS_CBS_CHANGE_PASSWORD_SUCCESS));
-  EXPECT_TRUE(Has(events, RS_CBS_AU_STATUS_LINK_UP));
-  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
-  // From now on the new password is the one: the old one is refused, the new one is not
-  // asked to change again.
-  Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
-  EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED));
-  Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "new-pass");
-  EXPECT_FALSE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
-  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start("", corp);  // the scenario afresh: the account's password is "old-pass" again
+    g_currentAnswer = c.current;
+    g_newInCallback = c.newFirst ? "new-pass" : "";
+    Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
+    std::vector<DWORD> events = simtest::TakeEvents();
+    EXPECT_TRUE(Has(events, RS_CBS_CHANGE_PASSWORD_REQUEST));
+    if (!c.newFirst) {
+      EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+      ASSERT_EQ(VOWL_WriteIDnPasswd("", "new-pass"), VOWL_ERROR_SUCCESS);
+      simtest::Settle();
+      events = simtest::TakeEvents();
+    } else {
+      simtest::Settle();
+      for (DWORD e : simtest::TakeEvents()) events.push_back(e);
+    }
+    g_currentAnswer.clear();
+    g_newInCallback.clear();
+    EXPECT_EQ(Has(events, RS_CBS_CHANGE_PASSWORD_SUCCESS), c.changed);
+    EXPECT_EQ(Has(events, RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED), !c.changed);
+    EXPECT_EQ(Status().status == (ULONG)VoStatus_Connected, c.changed);
+    if (c.changed) {
+      // From now on the new password is the one: the old one is refused, the new one is not
+      // asked to change again.
+      Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
+      EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED));
+      Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "new-pass");
+      EXPECT_FALSE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
+      EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+    } else {
+      // Nothing changed: the old password still opens the account, which still wants a new one.
+      Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
+      EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
+    }
+    SIM_WaitIdle(5000);
+  }
 }
 
 TEST_F(SimClientEvents, AChangePasswordRequestLeftUnansweredTimesOut) {

@@ -122,8 +122,9 @@ TEST_F(SimProfiles, ImportReadsTheFileStrictly) {
   int n = 0;
   VOWL_ReadProfileList(nullptr, &n);
   EXPECT_EQ(n, 0) << "no damaged file adds a profile";
-  EXPECT_EQ(VOWL_ImportProfile((root_ + "/none.prof").c_str()), 0) << "a file that cannot be read";
-  EXPECT_EQ(VOWL_ImportProfile(root_.c_str()), 0) << "a folder";
+  // 0 stays for a profile read but not stored.
+  EXPECT_EQ(VOWL_ImportProfile((root_ + "/none.prof").c_str()), VOWL_ERROR_NO_PROFILE) << "a file that cannot be read";
+  EXPECT_EQ(VOWL_ImportProfile(root_.c_str()), VOWL_ERROR_NO_PROFILE) << "a folder";
   EXPECT_EQ(VOWL_ImportProfile(good.c_str()), VOWL_ERROR_SUCCESS);
 }
 

@@ -5,12 +5,18 @@
 #include <elf.h>
 #include <link.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,12 +77,24 @@ void DebugSink(const char* line, void*) {
   g_cv.notify_all();
 }
 
+// A folder of its own in /tmp, removed with everything in it.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char tmpl[] = "/tmp/vosim-unload-XXXXXX";
+    if (mkdtemp(tmpl)) path = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 class SimUnload : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-unload-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
+    ASSERT_FALSE(dir_.path.empty());
+    setenv("VOSIM_STATE_DIR", (dir_.path + "/state").c_str(), 1);
     unsetenv("VOSIM_SCENARIO");
     if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
     std::lock_guard<std::mutex> lk(g_m);
@@ -85,6 +103,8 @@ class SimUnload : public ::testing::Test {
     g_debug.clear();
   }
   void TearDown() override { VoDebug_SetSink(nullptr, nullptr); }
+
+  TempDir dir_;
 
   // Load VoWLAPI.dll, start its world and select the adapter.
   HMODULE LoadClientLibrary(PFN_VOWL_CALLBACK cb) {
@@ -185,6 +205,79 @@ TEST_F(SimUnload, ExportsNotSimulatedYetFailInTheirOwnConvention) {
     EXPECT_TRUE(FreeLibrary(h));
   }
   EXPECT_GT(stubs, 0);
+}
+
+// Run only as a child of AProgramThatMetDamageEndsCleanly: loads the library named by
+// VOSIM_TEST_UNLOAD_LIB, reads the damaged store with its first export and returns from main
+// with the library still loaded, the damage report not yet shown and (for the client
+// library) a scan still under way.
+TEST(SimUnloadAtExit, DISABLED_LoadMeetDamageAndReturn) {
+  const char* file = getenv("VOSIM_TEST_UNLOAD_LIB");
+  ASSERT_NE(file, nullptr);
+  HMODULE lib = LoadLibraryA(BinPath(file).c_str());
+  ASSERT_NE(lib, nullptr);
+  const std::string name = file;
+  if (name == "VoWLAPI.dll") {
+    int count = 0;
+    EXPECT_EQ(Bind<PFN_VOWL_ReadProfileList>(lib, "VOWL_ReadProfileList")(nullptr, &count), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(Bind<PFN_VOWL_Initial>(lib, "VOWL_Initial")("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
+    auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
+    ASSERT_EQ(Bind<PFN_VOWL_GetAvailableAdapters>(lib, "VOWL_GetAvailableAdapters")(list, 1), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(Bind<PFN_VOWL_AdapterSelect>(lib, "VOWL_AdapterSelect")(&list->Adapter[0], OnEvent, nullptr),
+              VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(Bind<PFN_VOWL_SiteSurveyScan>(lib, "VOWL_SiteSurveyScan")(OnScanDone), VOWL_ERROR_SUCCESS);
+  } else if (name == "VoCertMgr.dll") {
+    auto store = std::make_unique<WAPI_CERT_STORE>();
+    EXPECT_EQ(Bind<PFN_VoCertMgr_GetCert>(lib, "VoCertMgr_GetCert")(store.get()), 1);
+  } else {
+    EXPECT_NE(Bind<PFN_VOAP_Initial>(lib, "VOAP_Initial")("Corvane", nullptr), 0);
+  }
+}
+
+// A program that loads a simulated library, meets a damaged store and returns from main ends
+// cleanly (under the sanitizers): the library's unload runs after the C++ exit handlers.
+TEST(SimUnloadAtExit, AProgramThatMetDamageEndsCleanly) {
+  const struct {
+    const char* library;
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"VoWLAPI.dll", "vowlapi.state", "Profile=00\n"},
+      {"VoAPAPI.dll", "vowlapi.state", "Profile=00\n"},
+      {"VoCertMgr.dll", "wapicerts.state", "[WapiCerts]\nVersion=1\nNextId=1\nEntry=zz;zz\n"},
+  };
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string state = dir.path + "/state";
+    ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+    std::ofstream(state + "/" + c.file) << c.text;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+      if (strncmp(*e, "VOSIM_", 6) != 0) env.emplace_back(*e);
+    env.push_back("VOSIM_STATE_DIR=" + state);
+    env.push_back(std::string("VOSIM_TEST_UNLOAD_LIB=") + c.library);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=SimUnloadAtExit.DISABLED_LoadMeetDamageAndReturn";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string arg0 = self;
+    char* argv[] = {arg0.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status)));
+    // The damage was met: the line was set aside.
+    struct stat st;
+    EXPECT_EQ(stat((state + "/" + c.file + ".bad").c_str(), &st), 0);
+  }
 }
 
 }  // namespace

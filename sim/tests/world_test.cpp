@@ -773,6 +773,50 @@ TEST_F(SimWorld, AStoreAtTheSizeLimitRefusesTheWriteThatWouldPassIt) {
   EXPECT_EQ(VOWL_WriteProfile("Extra2", &q), VOWL_ERROR_SUCCESS);
 }
 
+// Every writer reports a save the store refuses: near the size limit a change that would
+// pass it fails, goes back and leaves the file as it was.
+TEST_F(SimWorld, WritersReportASaveTheStoreRefuses) {
+  SelectAdapter();
+  const std::string path = dir_ + "/vowlapi.state";
+  WLANPROFILE home = Profile("Home", "CorvaneHome", 0, 1);
+  ASSERT_EQ(VOWL_WriteProfile("Home", &home), VOWL_ERROR_SUCCESS);
+  // Another library's entry fills the file to within a few bytes of the limit.
+  const std::string text = ReadText(path);
+  const std::string filler = "Filler=" + std::string(vosim::kMaxWorldFile - text.size() - 12, 'A') + "\n";
+  WriteText(path, text + filler);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  const std::string before = ReadText(path);
+
+  CCX2_CONTROL ccx{};
+  ASSERT_NE(VOWL_ReadCCX2Cont(&ccx), 0);
+  const uint32_t word = 0xFFFFFFFF;
+  EXPECT_EQ(VOWL_WriteRegValue("CCX2Control", 4, &word, 4), 0) << "CCX word";
+  CCX2_CONTROL after{};
+  VOWL_ReadCCX2Cont(&after);
+  EXPECT_EQ(after.word, ccx.word) << "the word went back";
+
+  BYTE psk[68];
+  EXPECT_EQ(VOWL_ReadWiFiDirectDefaultWPAPSK(psk), 0) << "Wi-Fi Direct default pass phrase";
+
+  WIFIDIRECT_WPSE_PROFILE on;
+  memset(&on, 0, sizeof on);
+  on.ConfigMode = CONFIG_MODE_ENABLE;
+  on.MyDeviceName.ulStringLen = 20;
+  memcpy(on.MyDeviceName.chString, "A long device name!!", 20);
+  EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&on), 0) << "Wi-Fi Direct on with a new name";
+  char name[64];
+  EXPECT_EQ(VOWL_ReadWiFiDirectDeviceName(name), 0) << "no name was kept";
+
+  EXPECT_EQ(VOWL_SetWLANProfile(&home), 0) << "a profile that cannot be made the active one";
+  char active[128] = {};
+  VOWL_ReadActiveProfileName(active);
+  EXPECT_STREQ(active, "");
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Disconnected) << "and is not applied";
+
+  EXPECT_EQ(ReadText(path), before);
+  EXPECT_NE(LastError().find("not stored"), std::string::npos) << LastError();
+}
+
 TEST_F(SimWorld, BadScenarioGivesAClearErrorAndTheBuiltInWorld) {
   const char* bad[] = {"[World]\nOSCode=abc\n", "[Network0]\nSSID=x\nSecurity=Magic\n", "[Strange]\nA=1\n",
                        "[Network0]\nBSSID=zz\n", "[World\n", "[Network0]\nSSID=123456789012345678901234567890123\n",

@@ -11,10 +11,10 @@ const WLANPROFILE* FindProfile(const World& w, const std::string& name) {
 }
 }  // namespace
 
-void CcxStoreWord(World& w, uint32_t word) {
+bool CcxStoreWord(World& w, uint32_t word) {
   w.stored.ccx2 = word;
   w.stored.advance.CCX2Control.word = word;
-  w.SaveState();
+  return w.StoreChange();
 }
 
 bool CcxAdmission(World& w, uint32_t command) {

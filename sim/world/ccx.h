@@ -10,7 +10,7 @@
 namespace vosim {
 
 // Keeps the control word and stores it.
-void CcxStoreWord(World& w, uint32_t word);
+bool CcxStoreWord(World& w, uint32_t word);  // false: not stored (it went back)
 // An admission-control command (1 ADDTS, 2 DELTS, 3 RESET): false when CCX is off, there is
 // no link, the command is unknown, or there is no stream to delete or no room for one more.
 bool CcxAdmission(World& w, uint32_t command);

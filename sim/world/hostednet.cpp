@@ -20,7 +20,7 @@ bool HostedConfigUsable(const EXTAP_CONFIG& c) {
 }
 
 bool HostedStart(World& w, const EXTAP_CONFIG& c) {
-  HostedStop(w);
+  if (!HostedStop(w)) return false;
   if (!w.Selected() || w.scenario.osCode < 12 || !HostedConfigUsable(c)) return false;
   w.hosted.active = true;
   w.hosted.upAt = w.Now();
@@ -31,12 +31,12 @@ bool HostedStart(World& w, const EXTAP_CONFIG& c) {
   return true;
 }
 
-void HostedStop(World& w) {
+bool HostedStop(World& w) {
   w.hosted = World::HostedRun();
-  if (!w.stored.hostedActive) return;
+  if (!w.stored.hostedActive) return true;
   w.stored.hostedActive = false;
   memset(&w.stored.hostedConfig, 0, sizeof w.stored.hostedConfig);
-  w.SaveState();
+  return w.StoreChange();
 }
 
 bool HostedRunning(World& w) {

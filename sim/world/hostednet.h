@@ -25,7 +25,7 @@ bool HostedConfigUsable(const EXTAP_CONFIG& c);
 // Starts (or restarts) the hosted network with the configuration: false, and stopped,
 // when no adapter is selected, the system hosts no networks or the configuration is unusable.
 bool HostedStart(World& w, const EXTAP_CONFIG& c);
-void HostedStop(World& w);
+bool HostedStop(World& w);  // false: the stop could not be stored
 // Running: started and the radio on.
 bool HostedRunning(World& w);
 // The running state with the stations associated now (at most the configuration's limit).

@@ -24,9 +24,13 @@ void World::Pump() {
       // The server took the password but finds it expired: the supplicant asks the utility
       // for a new one and the authentication waits for it.
       passwordChangeAsked = true;
+      passwordChangeCurrent.reset();
+      passwordChangeNew.reset();
+      const uint32_t request = ++passwordChangeRequest;
       connectDueAt = Now() + kPasswordChangeWaitMs;
       Debug("the server asks for a new password");
-      Callback(RS_CBS_CHANGE_PASSWORD_REQUEST, nullptr);
+      Callback(RS_CBS_CHANGE_PASSWORD_REQUEST, nullptr,
+               [this, request](const std::string& current) { TakeCurrentPassword(request, current); });
       Schedule(kPasswordChangeWaitMs, [this] {
         std::lock_guard<std::recursive_mutex> g(mu);
         Pump();
@@ -53,17 +57,43 @@ void World::Pump() {
   }
 }
 
+void World::TakeCurrentPassword(uint32_t request, const std::string& password) {
+  if (!passwordChangeAsked || request != passwordChangeRequest) return;  // an answer to an older request
+  passwordChangeCurrent = password;
+  FinishPasswordChange();
+}
+
 void World::TakeNewPassword(const std::string& password) {
+  if (!passwordChangeAsked) return;
+  passwordChangeNew = password.substr(0, sizeof target.chPassword - 1);
+  FinishPasswordChange();
+}
+
+void World::FinishPasswordChange() {
   if (link != LinkState::Connecting || !passwordChangeAsked || targetNetwork < 0 ||
-      targetNetwork >= (int)scenario.networks.size())
+      targetNetwork >= (int)scenario.networks.size() || !passwordChangeCurrent || !passwordChangeNew)
     return;
-  // The server keeps the new password for the rest of the run; the attempt goes on with it.
   Network& n = scenario.networks[targetNetwork];
-  n.password = password.substr(0, sizeof target.chPassword - 1);
+  const bool proven = *passwordChangeCurrent == n.password;
+  const std::string fresh = *passwordChangeNew;
+  passwordChangeAsked = false;
+  passwordChangeCurrent.reset();
+  passwordChangeNew.reset();
+  if (!proven) {
+    // The change is made only for one who knows the password it replaces.
+    Debug("the server refused the new password: the current one given with the request is not the account's", 2);
+    link = LinkState::Idle;
+    failState = 4;
+    targetNetwork = -1;
+    Callback(RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED, nullptr);
+    Callback(RS_CBS_AU_STATUS_LINK_DOWN, nullptr);
+    return;
+  }
+  // The server keeps the new password for the rest of the run; the attempt goes on with it.
+  n.password = fresh;
   n.passwordExpired = false;
   memset(target.chPassword, 0, sizeof target.chPassword);
   memcpy(target.chPassword, n.password.data(), n.password.size());
-  passwordChangeAsked = false;
   connectDueAt = Now();
   Debug("the server took the new password");
   Callback(RS_CBS_CHANGE_PASSWORD_SUCCESS, nullptr);

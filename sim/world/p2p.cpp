@@ -171,13 +171,15 @@ void Scan(World& w) {
 
 // The own group ends (the user left it or stopped it): the client is told the group is over
 // and sees the own device alone again, then the devices around as the last scan found them.
-void EndGroup(World& w) {
+// False when the lease's reset could not be stored.
+bool EndGroup(World& w) {
   const bool owner = w.p2p.role == 1;
-  P2pNoGroup(w);
+  const bool stored = P2pNoGroup(w);
   P2pQueue(w, Event(10));
   if (owner) P2pQueue(w, Event(9));
   QueueGroup(w);
   if (!w.p2p.found.empty()) QueueDiscovery(w);
+  return stored;
 }
 
 // The operating channel a group owner of this device opens its group on: the one asked for
@@ -240,7 +242,7 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
 
 }  // namespace
 
-void P2pNoGroup(World& w) {
+bool P2pNoGroup(World& w) {
   ++w.p2p.generation;
   w.p2p.role = 0;
   w.p2p.autonomous = false;
@@ -249,10 +251,9 @@ void P2pNoGroup(World& w) {
   w.p2p.groupSsid.clear();
   w.p2p.channel = 0;
   P2pLinkReset(w);
-  if (w.stored.p2pLease != 0) {  // the next group starts with a lease of its own
-    w.stored.p2pLease = 0;
-    w.SaveState();
-  }
+  if (w.stored.p2pLease == 0) return true;
+  w.stored.p2pLease = 0;  // the next group starts with a lease of its own
+  return w.StoreChange();
 }
 
 void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const std::string& ssid, int intent,
@@ -436,10 +437,15 @@ bool P2pPassphraseValid(const std::string& key) {
   return key.size() >= 8 && key.size() <= 63;
 }
 
-std::string P2pDefaultPassphrase(World& w) {
+std::string P2pDefaultPassphrase(World& w, bool* kept) {
+  if (kept) *kept = true;
   if (w.stored.p2pPassphrase.empty()) {
-    w.stored.p2pPassphrase = P2pRandomText(8);
-    w.SaveState();
+    const std::string fresh = P2pRandomText(8);
+    w.stored.p2pPassphrase = fresh;
+    if (!w.StoreChange()) {
+      if (kept) *kept = false;
+      return fresh;
+    }
   }
   return w.stored.p2pPassphrase;
 }
@@ -486,11 +492,12 @@ int P2pDisable(World& w) {
   return VOWL_ERROR_SUCCESS;
 }
 
-void P2pRestore(World& w) {
-  if (!w.Selected() || w.stored.p2pEnabled || !w.stored.wifiDirectFlag || w.stored.p2pName.empty()) return;
+bool P2pRestore(World& w) {
+  if (!w.Selected() || w.stored.p2pEnabled || !w.stored.wifiDirectFlag || w.stored.p2pName.empty()) return true;
   w.stored.p2pEnabled = true;
-  w.SaveState();
+  if (!w.StoreChange()) return false;
   P2pScheduleRequests(w);
+  return true;
 }
 
 int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
@@ -500,7 +507,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     if (n > 0) w.stored.p2pName.assign(cmd.MyDeviceName.chString, n);
     if (w.stored.p2pName.empty()) return 0;
     w.stored.p2pEnabled = true;
-    w.SaveState();
+    if (!w.StoreChange()) return 0;
     P2pScheduleRequests(w);
     return VOWL_ERROR_SUCCESS;
   }
@@ -526,7 +533,7 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx > 15) return 0;
       return Negotiate(w, cmd);
     case CONFIG_MODE_DISCONNECT:
-      if (w.p2p.role != 0) EndGroup(w);
+      if (w.p2p.role != 0 && !EndGroup(w)) return 0;
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_PROVISION:
       if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;

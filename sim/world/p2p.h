@@ -23,11 +23,13 @@ int P2pDisable(World& w);
 // The driver's start of Wi-Fi Direct for a client: Wi-Fi Direct comes up again when its
 // stored switch (the Wi-Fi Direct flag) is on and a device name is stored, as the client
 // left it when it ended (its exit turns Wi-Fi Direct off without clearing the switch).
-void P2pRestore(World& w);
+// False when it could not be stored on (it stays off).
+bool P2pRestore(World& w);
 void P2pFillControl(World& w, WIFIDIRECT_SETTING& out);
 // The group owner's default pass phrase, made (8 random letters and digits) and stored on
-// first use.
-std::string P2pDefaultPassphrase(World& w);
+// first use.  *kept (when given) is false when a new one could not be stored: it serves the
+// caller this once.
+std::string P2pDefaultPassphrase(World& w, bool* kept = nullptr);
 // The WPS methods a configuration-methods word allows, as a map of the WpsMethod values.
 // own: the word is the own capability code (bit 0 push button, bit 1 display, bit 2 keypad),
 // else a peer's WPS configuration methods.
@@ -52,7 +54,8 @@ int P2pFoundByMac(const World& w, const uint8_t* mac);
 // The device is back to no group: the group it formed, was forming or was in is forgotten
 // with its WPS run, link and members (work scheduled for it is dropped).  Every way out of
 // a group goes through here: leaving it, switching Wi-Fi Direct off, a failed attempt.
-void P2pNoGroup(World& w);
+// False when the lease's reset could not be stored.
+bool P2pNoGroup(World& w);
 // Group-owner negotiation with a peer (index into scenario.peers), asked by the client or
 // started by the peer itself: 2 s later the result (event 3) or the failure.
 void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const std::string& ssid, int intent,

@@ -229,7 +229,7 @@ int P2pDeletePersistent(World& w, const void* entry) {
   const int i = P2pPersistentIndex(w, mac);
   if (i < 0) return 0;
   w.stored.p2pPersistent.erase(w.stored.p2pPersistent.begin() + i);
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   Debug("Wi-Fi Direct: persistent group with " + FormatMac(mac) + " deleted");
   return VOWL_ERROR_SUCCESS;
 }
@@ -389,8 +389,8 @@ uint8_t StationHost(const World& w) { return LeaseHost((uint32_t)(100 + std::max
 int P2pRenewAddress(World& w) {
   if (w.p2p.role == 2 && w.p2p.linked) {
     ++w.stored.p2pLease;
+    if (!w.StoreChange()) return 0;  // no new lease
     w.p2p.addressAt = std::min(w.p2p.addressAt, w.Now());  // the lease is taken now
-    w.SaveState();
     uint8_t own[4], other[4];
     P2pGroupAddresses(w, own, other);
     Debug(Fmt("Wi-Fi Direct: lease renewed on %s, address %u.%u.%u.%u", w.p2p.groupSsid.c_str(), own[0], own[1],
@@ -400,7 +400,7 @@ int P2pRenewAddress(World& w) {
   }
   if (w.link == LinkState::Connected && w.targetNetwork >= 0 && w.targetNetwork < (int)w.scenario.networks.size()) {
     ++w.stored.stationLease;
-    w.SaveState();
+    if (!w.StoreChange()) return 0;  // no new lease
     Debug(Fmt("lease renewed on %s, address 192.168.1.%u", w.scenario.networks[w.targetNetwork].ssid.c_str(),
               (unsigned)StationHost(w)));
     return VOWL_ERROR_SUCCESS;
@@ -413,7 +413,7 @@ int P2pDhcpServer(World& w, bool on, bool sharing) {
   const uint32_t mode = on ? (sharing ? 2 : 1) : 0;
   const bool changed = w.stored.p2pDhcp != mode;
   w.stored.p2pDhcp = mode;
-  w.SaveState();
+  if (!w.StoreChange()) return 0;
   Debug(on ? Fmt("DHCP server on, %s: the own group hands out 192.168.%u.x", sharing ? "sharing on" : "sharing off",
                  sharing ? 137u : 173u)
            : std::string("DHCP server off"));

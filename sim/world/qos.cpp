@@ -12,23 +12,23 @@ WMM_APSD_SETTING WmmSetting(const World& w) {
   return s;
 }
 
-void WmmEnable(World& w, bool wmm, bool apsd) {
+bool WmmEnable(World& w, bool wmm, bool apsd) {
   w.stored.wmm.bWMMEnable = wmm;
   w.stored.wmm.bAPSDEnable = wmm && apsd;
-  w.SaveState();
+  return w.StoreChange();
 }
 
-void WmmEnableApsd(World& w, bool apsd) {
+bool WmmEnableApsd(World& w, bool apsd) {
   w.stored.wmm.bAPSDEnable = w.stored.wmm.bWMMEnable && apsd;
-  w.SaveState();
+  return w.StoreChange();
 }
 
-void WmmSetCategories(World& w, const WMM_APSD_SETTING& s) {
+bool WmmSetCategories(World& w, const WMM_APSD_SETTING& s) {
   w.stored.wmm.bACBE = Flag(s.bACBE);
   w.stored.wmm.bACBK = Flag(s.bACBK);
   w.stored.wmm.bACVI = Flag(s.bACVI);
   w.stored.wmm.bACVO = Flag(s.bACVO);
-  w.SaveState();
+  return w.StoreChange();
 }
 
 MFP_CONTROL MfpControl(const World& w) {
@@ -40,7 +40,7 @@ MFP_CONTROL MfpControl(const World& w) {
 bool MfpApply(World& w, const MFP_CONTROL& c) {
   for (int i = kMfpEnable; i <= kInjUnprotected; ++i) w.stored.mfp.field[i] = c.field[i] == 1 ? 1 : 0;
   w.stored.mfp.field[kMfpSilentLinkDown] = w.stored.mfp.field[kMfpInject] = 0;
-  w.SaveState();
+  if (!w.StoreChange()) return false;
   const bool linked = w.link == LinkState::Connected;
   bool ok = true;
   if (c.field[kMfpSilentLinkDown] == 1) {

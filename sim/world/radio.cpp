@@ -3,32 +3,38 @@
 // link stays up; an 802.11n network gives a high-throughput link only in an 802.11n mode.
 #include <algorithm>
 
+#include "lasting.h"
 #include "world.h"
 
 namespace vosim {
 namespace {
 
+// The tables are read by scans that finish on the clock, which the unload may wait for.
+using Table = std::vector<std::vector<int>>;
+constinit Lasting<Table> g_regions5Legacy, g_regions5Model, g_regions5Japan;
+
 // Channels of the 5 GHz regions: index = region code.
-const std::vector<std::vector<int>>& Regions5Legacy() {
-  static const std::vector<std::vector<int>> r = {
-      {36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161, 165},
-      {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140},
-      {36, 40, 44, 48, 52, 56, 60, 64},
-      {52, 56, 60, 64, 149, 153, 157, 161},
-      {149, 153, 157, 161, 165},
-      {149, 153, 157, 161},
-      {36, 40, 44, 48},
-      {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140, 149, 153, 157, 161, 165,
-       169, 173},
-      {52, 56, 60, 64},
-  };
-  return r;
+const Table& Regions5Legacy() {
+  return g_regions5Legacy.Get([] {
+    return Table{
+        {36, 40, 44, 48, 52, 56, 60, 64, 149, 153, 157, 161, 165},
+        {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140},
+        {36, 40, 44, 48, 52, 56, 60, 64},
+        {52, 56, 60, 64, 149, 153, 157, 161},
+        {149, 153, 157, 161, 165},
+        {149, 153, 157, 161},
+        {36, 40, 44, 48},
+        {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140, 149, 153, 157, 161,
+         165, 169, 173},
+        {52, 56, 60, 64},
+    };
+  });
 }
 
 // Device models 4 and above; models 2 and 3 share regions 0 to 8 and have their own 9 and 10.
-const std::vector<std::vector<int>>& Regions5Model() {
-  static const std::vector<std::vector<int>> r = [] {
-    std::vector<std::vector<int>> v = Regions5Legacy();
+const Table& Regions5Model() {
+  return g_regions5Model.Get([] {
+    Table v = Regions5Legacy();
     v[7] = {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140, 149, 153, 157, 161, 165};
     v.push_back({36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 132, 136, 140, 149, 153, 157, 161, 165});
     v.push_back({36, 40, 44, 48, 149, 153, 157, 161, 165});
@@ -40,18 +46,16 @@ const std::vector<std::vector<int>>& Regions5Model() {
     v.push_back({36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140, 149, 153, 157,
                  161, 165, 169, 173});
     return v;
-  }();
-  return r;
+  });
 }
 
-const std::vector<std::vector<int>>& Regions5Japan() {
-  static const std::vector<std::vector<int>> r = [] {
-    std::vector<std::vector<int>> v(Regions5Model().begin(), Regions5Model().begin() + 9);
+const Table& Regions5Japan() {
+  return g_regions5Japan.Get([] {
+    Table v(Regions5Model().begin(), Regions5Model().begin() + 9);
     v.push_back({34, 38, 42, 46});
     v.push_back({34, 36, 38, 40, 42, 44, 46, 48, 52, 56, 60, 64});
     return v;
-  }();
-  return r;
+  });
 }
 
 bool PhyHas24(uint32_t phy) { return phy != PHY_11A && phy != PHY_11AN_MIXED; }

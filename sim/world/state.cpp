@@ -15,6 +15,7 @@
 #include "blockack.h"
 #include "hex.h"
 #include "hostednet.h"
+#include "lasting.h"
 #include "winapi_ext.h"
 #include "world.h"
 #include "worldini.h"
@@ -341,17 +342,23 @@ bool World::SaveState() {
 }
 
 namespace {
-std::mutex g_stateReportMutex;
-std::vector<std::string> g_stateReports;
-UINT_PTR g_stateReportTimer = 0;
+// The texts waiting for their box.  The unload forgets them: they are kept until it is over.
+struct StateReports {
+  std::mutex mutex;
+  std::vector<std::string> texts;
+  UINT_PTR timer = 0;
+};
+constinit Lasting<StateReports> g_stateReports;
+
 void CALLBACK ShowStateReport(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   // Taken out first: a text given while a box is open waits for a timer of its own.
   std::vector<std::string> texts;
   {
-    std::lock_guard<std::mutex> g(g_stateReportMutex);
-    g_stateReportTimer = 0;
-    texts.swap(g_stateReports);
+    StateReports& r = *g_stateReports;
+    std::lock_guard<std::mutex> g(r.mutex);
+    r.timer = 0;
+    texts.swap(r.texts);
   }
   for (const std::string& t : texts) MessageBoxA(nullptr, t.c_str(), "Simulated adapter", MB_OK | MB_ICONWARNING);
 }
@@ -360,10 +367,11 @@ void CALLBACK ShowStateReport(HWND, UINT, UINT_PTR id, DWORD) {
 void World::TellUser(const std::string& text) {
   // Shown from the message loop, not inside the export that is at work (it holds the world's
   // lock); once per text while it waits.
-  std::lock_guard<std::mutex> g(g_stateReportMutex);
-  if (std::find(g_stateReports.begin(), g_stateReports.end(), text) != g_stateReports.end()) return;
-  g_stateReports.push_back(text);
-  if (!g_stateReportTimer) g_stateReportTimer = SetTimer(nullptr, 0, 1, &ShowStateReport);
+  StateReports& r = *g_stateReports;
+  std::lock_guard<std::mutex> g(r.mutex);
+  if (std::find(r.texts.begin(), r.texts.end(), text) != r.texts.end()) return;
+  r.texts.push_back(text);
+  if (!r.timer) r.timer = SetTimer(nullptr, 0, 1, &ShowStateReport);
 }
 
 void World::ReportStateFailure(const std::string& text) {
@@ -375,10 +383,11 @@ void World::ReportStateFailure(const std::string& text) {
 }
 
 void World::ForgetStateReport() {
-  std::lock_guard<std::mutex> g(g_stateReportMutex);
-  if (g_stateReportTimer) KillTimer(nullptr, g_stateReportTimer);
-  g_stateReportTimer = 0;
-  g_stateReports.clear();
+  StateReports& r = *g_stateReports;
+  std::lock_guard<std::mutex> g(r.mutex);
+  if (r.timer) KillTimer(nullptr, r.timer);
+  r.timer = 0;
+  r.texts.clear();
 }
 
 namespace {

@@ -6,11 +6,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
 #include "blockack.h"
 #include "hostednet.h"
+#include "lasting.h"
 #include "mediaserver.h"
 #include "p2p.h"
 #include "winapi_ext.h"
@@ -76,23 +78,35 @@ World* g_world = nullptr;
 std::once_flag g_worldOnce;
 // A job's key travels through the clock as its context.
 void* KeyCtx(uint64_t key) { return reinterpret_cast<void*>(static_cast<uintptr_t>(key)); }
+
+// The process ends: the world stops before the exit handlers registered ahead of it (the
+// program's own objects, made before it loaded the library) destroy what a job might still
+// reach.  When the library is unloaded before, the unload has already ended the world.
+void StopWorldAtExit() {
+  if (World* w = g_world) w->Shutdown(10000);
+}
 }  // namespace
 
 World& World::Get() {
   // Created on first use, destroyed when the library is unloaded (see below).
-  std::call_once(g_worldOnce, [] { g_world = new World(); });
+  std::call_once(g_worldOnce, [] {
+    g_world = new World();
+    atexit(&StopWorldAtExit);  // registered for this library: an unload runs it too
+  });
   return *g_world;
 }
 
 // The library is unloaded (FreeLibrary, or the end of the process): no job may run code of
 // it afterwards.  Pending jobs are cancelled on the clock and a job that has started is
-// waited for.
+// waited for.  At the end of a process this runs after every C++ exit handler: what it and
+// the jobs it waits for reach is kept in Lasting objects, ended here last.
 __attribute__((destructor)) static void ShutdownWorldOnUnload() {
-  World* w = g_world;
-  if (!w) return;
-  if (!w->Shutdown(10000)) return;  // a job is stuck: keep the world rather than free it under it
-  g_world = nullptr;
-  delete w;
+  if (World* w = g_world) {
+    if (!w->Shutdown(10000)) return;  // a job is stuck: keep the world rather than free it under it
+    g_world = nullptr;
+    delete w;
+  }
+  EndLastingObjects();
 }
 
 World::World() {
@@ -269,11 +283,13 @@ void World::Post(UINT msg, WPARAM w, LPARAM l) {
   if (hWnd) PostMessageA(hWnd, msg, w, l);
 }
 
-void World::Callback(DWORD code, const void* data) {
+void World::Callback(DWORD code, const void* data) { Callback(code, data, nullptr); }
+
+void World::Callback(DWORD code, const void* data, std::function<void(const std::string&)> answer) {
   PFN_VOWL_CALLBACK cb = callback;
   if (!cb) return;
   (void)data;  // events of the simulated supplicant carry no data yet
-  Schedule(0, [this, cb, code]() {
+  Schedule(0, [this, cb, code, answer = std::move(answer)]() {
     {
       // The program may have withdrawn the callback meanwhile (VOWL_DeInitial, a reset):
       // it is not called after that.
@@ -282,6 +298,12 @@ void World::Callback(DWORD code, const void* data) {
     }
     char out[256] = {0};
     cb(code, nullptr, out);
+    if (!answer) return;
+    // The buffer's text, read no further than the buffer.
+    const std::string text(out, strnlen(out, sizeof out));
+    memset(out, 0, sizeof out);
+    std::lock_guard<std::recursive_mutex> g(mu);
+    answer(text);
   });
 }
 
@@ -318,6 +340,8 @@ void World::ResetAll() {
   currentAuth = Ndis802_11AuthModeOpen;
   failState = 0;
   passwordChangeAsked = false;
+  passwordChangeCurrent.reset();
+  passwordChangeNew.reset();
   clientRun = ClientRun{};
   traffic = Traffic();
   ApReset(*this);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -472,6 +473,9 @@ class World {
   // Post a message to the window given to VOWL_Initial.
   void Post(UINT msg, WPARAM w = 0, LPARAM l = 0);
   void Callback(DWORD code, const void* data);
+  // The same for an event the client answers in the callback's text buffer: answer gets the
+  // buffer's text when the callback has returned, under the world's lock.
+  void Callback(DWORD code, const void* data, std::function<void(const std::string&)> answer);
 
   Scenario scenario;
   Stored stored;
@@ -496,11 +500,17 @@ class World {
   // The last connection attempt failed: the link event code it left (4 authentication,
   // 5 keys, 6 association), 0 when none.
   uint32_t failState = 0;
-  // The server of the pending connection has asked for a new password and waits for it
-  // (VOWL_WriteIDnPasswd) until connectDueAt.
+  // The server of the pending connection has asked for a new password and waits until
+  // connectDueAt for the two answers a change takes: the password the account holds now,
+  // which the client writes into the change-password request's buffer (callback 20), and
+  // the new one (VOWL_WriteIDnPasswd).  They may come in either order.
   bool passwordChangeAsked = false;
-  // A new password for the pending connection's server (from VOWL_WriteIDnPasswd).
+  uint32_t passwordChangeRequest = 0;  // which request the answers belong to
+  std::optional<std::string> passwordChangeCurrent, passwordChangeNew;
+  // The answers (the first from the callback's buffer for request number request).
+  void TakeCurrentPassword(uint32_t request, const std::string& password);
   void TakeNewPassword(const std::string& password);
+  void FinishPasswordChange();
 
   // Traffic of the link (linkinfo.cpp): bytes of the current link and, since the last
   // VOWL_ResetCounter, of every link, counted up to trafficAt.

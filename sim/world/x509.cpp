@@ -4,6 +4,7 @@
 #include "x509_module.h"
 
 #include "hex.h"
+#include "lasting.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,11 +58,10 @@ Module Load() {
 }
 #endif
 
-// Loaded once, on the first certificate; kept until the process ends.
-const Module& Decoder() {
-  static const Module m = Load();
-  return m;
-}
+// Loaded once, on the first certificate; kept until the library is unloaded (connections
+// that finish on the clock, which the unload may wait for, read certificates).
+constinit Lasting<Module> g_decoder;
+const Module& Decoder() { return g_decoder.Get(Load); }
 
 bool ReadWhole(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, std::string& error) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

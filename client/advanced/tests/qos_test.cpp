@@ -6,6 +6,7 @@
 
 #include "AdvancedCCXFrame.h"
 #include "AdvancedWMMFrame.h"
+#include "ClientCommon.h"
 #include "MFPTestForm.h"
 #include "advanced_fixture.h"
 
@@ -187,6 +188,49 @@ TEST_F(QosTest, SilentLinkDownDropsTheLink) {
   FormMFPTest->btnSilentLinkDownClick(nullptr);
   EXPECT_FALSE(Linked());
   EXPECT_EQ(StoredMfp().field[10], 0);  // an action, never kept
+}
+
+// A setting or command the library refuses is told, once for a click however many handlers it
+// runs, and a refused setting takes no further effect.
+TEST_F(QosTest, RefusalsAreTold) {
+  Begin();
+  const std::string notStored = std::string("not shown: ") + kSettingNotStored;
+  const std::string refused = std::string("not shown: ") + kCommandRefused;
+  auto clearFailures = [&] { Export<void (*)()>("SIM_ClearFailures")(); };
+
+  // WMM off with power save and a category on runs three handlers, each refused.
+  Wmm()->OnEnterPage();
+  Wmm()->chBoxPowerSaveEnable->SetChecked(true);
+  Wmm()->chBoxAC_VO->SetChecked(true);
+  for (const char* e : {"VOWL_UpdateWMMEnable", "VOWL_EnableAPSD", "VOWL_SetAndWriteAPSDSetting"}) sim.FailExport(e, 0);
+  int told = DebugCount(notStored);
+  Wmm()->chBoxWMM->SetChecked(false);
+  EXPECT_EQ(DebugCount(notStored), told + 1);
+  EXPECT_TRUE(StoredWmm().bWMMEnable);
+  clearFailures();
+
+  // The management-frame-protection bytes, and a silent link down with no link.
+  sim.FailExport("VOWL_SetMFPCtrl", 0);
+  told = DebugCount(notStored);
+  FormMFPTest->BtnApplyClick(nullptr);
+  EXPECT_EQ(DebugCount(notStored), told + 1);
+  clearFailures();
+  ASSERT_FALSE(Linked());
+  told = DebugCount(refused);
+  FormMFPTest->btnSilentLinkDownClick(nullptr);
+  EXPECT_EQ(DebugCount(refused), told + 1);
+
+  // A CCX word the library did not store is not applied either.
+  TFrameAdvancedCCX* ccx = FormAdvanced->FrameAdvancedCCX;
+  ccx->OnEnterPage();
+  ccx->editMeasureTime->SetText("300");
+  sim.FailExport("VOWL_WriteRegValue", 0);
+  told = DebugCount(notStored);
+  ClearLog();
+  ccx->BtnApplyClick(nullptr);
+  EXPECT_EQ(DebugCount(notStored), told + 1);
+  EXPECT_TRUE(CallsOf("VOWL_SetCCXInfo").empty());
+  clearFailures();
 }
 
 TEST(CCXWord, ApplyBuildsTheWordOnTheDriversOne) {

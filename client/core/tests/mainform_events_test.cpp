@@ -105,7 +105,9 @@ TEST_F(EventsTest, PasswordChangeRequest) {
 }
 
 // A server of the scenario asks for a new password while the client connects: the prompt
-// opens with the identity, the typed password reaches the library and the link comes up.
+// opens with the identity, the typed password reaches the library and the link comes up (the
+// library makes the change only with the account's current password, which the callback
+// wrote into the request's buffer).
 TEST_F(EventsTest, AnExpiredPasswordIsChangedThroughThePrompt) {
   const std::string world = Scenario(1) +
                             "[Network1]\nSSID=Corp\nBSSID=00:1C:F0:10:00:02\nChannel=6\nSecurity=WPA2\n"

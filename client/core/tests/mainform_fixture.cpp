@@ -173,11 +173,14 @@ bool MainFormTest::Logged(const std::string& entry) {
   return false;
 }
 
-bool MainFormTest::DebugSaw(const std::string& fragment) const {
+bool MainFormTest::DebugSaw(const std::string& fragment) const { return DebugCount(fragment) > 0; }
+
+int MainFormTest::DebugCount(const std::string& fragment) const {
   std::lock_guard<std::mutex> lock(g_debugLock);
+  int n = 0;
   for (const auto& l : debug_)
-    if (l.find(fragment) != std::string::npos) return true;
-  return false;
+    if (l.find(fragment) != std::string::npos) ++n;
+  return n;
 }
 
 WLANPROFILE MakeProfile(const char* name, ULONG auth, ULONG enc) {

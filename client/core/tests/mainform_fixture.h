@@ -55,6 +55,7 @@ class MainFormTest : public ::testing::Test {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(lib_, name)));
   }
   bool DebugSaw(const std::string& fragment) const;
+  int DebugCount(const std::string& fragment) const;  // lines holding it
 
   static std::string dir_;
   static HMODULE lib_;

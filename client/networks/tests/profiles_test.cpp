@@ -195,9 +195,15 @@ TEST_F(ProfilesTest, RefusedWriteIsReported) {
 }
 
 // A library whose store cannot take another profile without passing the size it reads back
-// refuses the write: the editor says the profile was not stored, and the file stays as it was.
+// refuses the write: the editor and the import say the profile was not stored, and the file
+// stays as it was.
 TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   StartProfiles();
+  // A good profile file, made while there is room.
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  const std::string file = dir_ + "/home.prof";
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
   const std::string path = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
   {
     // Another library's entry fills the file to within a profile of the limit (16 MiB).
@@ -213,6 +219,16 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   FormProfile->BtnProfileAddClick(nullptr);
   FormProfileEdit->m_strSSID = "CorvaneOpen";
   FormProfileEdit->FinishProfile();
+  EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(read(), before);
+
+  messages_.clear();
+  VclTest::OnFileDialog([&](TOpenDialog* d) {
+    d->FileName = file;
+    return true;
+  });
+  FormProfile->BtnProfileImportClick(nullptr);
   EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(read(), before);

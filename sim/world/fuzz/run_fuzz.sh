@@ -8,7 +8,7 @@ SRC="$1"; WORK="$2"; SECS="${3:-10}"
 bin="$WORK/fuzz_wapicerts"
 if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$SRC" -I"$SRC/../../interfaces" -I"$SRC/../../platform/winapi/include" \
-    "$SRC/fuzz/fuzz_wapicerts.cpp" "$SRC/fuzz/fuzz_support.cpp" "$SRC/wapicerts.cpp" "$SRC/x509.cpp" "$SRC/hex.cpp" \
+    "$SRC/fuzz/fuzz_wapicerts.cpp" "$SRC/fuzz/fuzz_support.cpp" "$SRC/wapicerts.cpp" "$SRC/x509.cpp" "$SRC/lasting.cpp" "$SRC/hex.cpp" \
     -DVOSIM_X509_BUILTIN "$SRC/../x509/x509_openssl.cpp" \
     -lcrypto -o "$bin"; then
   echo "fuzz: building fuzz_wapicerts failed"; exit 1
