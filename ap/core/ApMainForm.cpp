@@ -2,6 +2,7 @@
 // driver wait, stored configuration and access list, system profile).
 #include "ApMainForm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -261,6 +262,15 @@ void TFormMain::LoadMainFormSkin() {
       {"LabelChannelNameVisPos", lblChannelTxt}, {"LabelChannelValueVisPos", lblChannel},
       {"LabelIPNameVisPos", lblIPAddressTxt},  {"LabelIPValueVisPos", lblIPAddress},
       {"LabelMaskNameVisPos", lblIPMaskTxt},   {"LabelMaskValueVisPos", lblIPMask}});
+
+  // The network name keeps to the window, wherever the skin puts it: it ends 24 pixels
+  // inside the background's right edge (as the client's does), shows what fits there cut
+  // with an ellipsis, and holds the whole name in its hint.  Sized to its text, a long name
+  // would widen the window behind its shape.
+  lblSSID->SetAutoSize(false);
+  lblSSID->SetWidth(std::max(0, ImgBackground->GetWidth() - 24 - lblSSID->GetLeft()));
+  lblSSID->SetEllipsisPosition(epEndEllipsis);
+  lblSSID->SetShowHint(true);
 
   lblSSIDTxt->SetText(t.STR_MAIN_SSID);
   lblModeTxt->SetText(t.STR_MAIN_Mode);

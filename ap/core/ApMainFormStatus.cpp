@@ -79,6 +79,7 @@ void TFormMain::ShowMainFormInfo() {
                                                                            : sizeof(m_pApConfig->Ssid);
   m_strSSID.assign(m_pApConfig->Ssid, length);
   lblSSID->SetText(m_strSSID);
+  lblSSID->SetHint(m_strSSID);
   // 5.
   m_strMode = GetWirelessModeText(static_cast<int32_t>(m_pApConfig->WirelessMode));
   lblMode->SetText(m_strMode);
@@ -96,6 +97,7 @@ void TFormMain::ShowMainFormInfo() {
 
 void TFormMain::ClearMainFormInfo() {
   for (TLabel* l : {lblSSID, lblMode, lblChannel, lblIPAddress, lblIPMask}) l->SetText("");
+  lblSSID->SetHint("");
 }
 
 void TFormMain::OnTurnOffRadio() {

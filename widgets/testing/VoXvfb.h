@@ -171,6 +171,23 @@ struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// The place on the screen and the size of the X window with this id, as the X server has
+// them; found only while it is shown.
+inline Geometry GeometryOf(unsigned long id) {
+  const std::string info = Shell("xwininfo -id " + std::to_string(id));
+  auto value = [&info](const char* key) {
+    size_t p = info.find(key);
+    return p == std::string::npos ? -1 : atoi(info.c_str() + p + strlen(key));
+  };
+  Geometry g;
+  g.x = value("Absolute upper-left X:");
+  g.y = value("Absolute upper-left Y:");
+  g.width = value("Width:");
+  g.height = value("Height:");
+  g.found = g.width > 0 && g.height > 0 && info.find("IsViewable") != std::string::npos;
+  return g;
+}
+
 // The place of the shown top-level window with exactly this caption; with width and height
 // given, only a window of that size counts.
 inline Geometry Window(const std::string& caption, int width = 0, int height = 0) {
@@ -179,18 +196,7 @@ inline Geometry Window(const std::string& caption, int width = 0, int height = 0
   for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
     size_t line = tree.rfind('\n', at);
     line = line == std::string::npos ? 0 : line + 1;
-    const unsigned long id = strtoul(tree.c_str() + line, nullptr, 16);
-    const std::string info = Shell("xwininfo -id " + std::to_string(id));
-    auto value = [&info](const char* key) {
-      size_t p = info.find(key);
-      return p == std::string::npos ? -1 : atoi(info.c_str() + p + strlen(key));
-    };
-    Geometry g;
-    g.x = value("Absolute upper-left X:");
-    g.y = value("Absolute upper-left Y:");
-    g.width = value("Width:");
-    g.height = value("Height:");
-    g.found = g.width > 0 && g.height > 0 && info.find("IsViewable") != std::string::npos;
+    const Geometry g = GeometryOf(strtoul(tree.c_str() + line, nullptr, 16));
     if (g.found && (width == 0 || g.width == width) && (height == 0 || g.height == height)) return g;
   }
   return {};

@@ -201,6 +201,36 @@ TEST_F(ApMainFormAp, StoredConfigurationSurvivesARestart) {
   EXPECT_EQ(Count(CallLog(), "VOAP_SetVistaWindowsProfile()"), 1u);
 }
 
+// A network name of the full 32 characters stays within the window: the label keeps its
+// place and width inside the window's edge and holds the whole name in its hint (gone with
+// the name); the window keeps the width of its shape.  (On the screen, with the docking:
+// ap/config/tests/xvfb_test.cpp.)
+TEST_F(ApMainFormAp, ALongNetworkNameKeepsTheWindowsWidth) {
+  LoadScenario(1);
+  CreateWindows();
+  Run(1000);
+  const int width = FormMain->GetWidth();
+  ASSERT_EQ(width, FormMain->ImgBackground->GetWidth());
+  const std::string ssid(32, 'W');
+  AP_CONFIG_DATA c;
+  memset(&c, 0, sizeof(c));
+  VOAPAPI.VOAP_ReadConfigData(&c);
+  memcpy(c.Ssid, ssid.data(), ssid.size());
+  c.SsidLength = 32;
+  AP_CONFIG_EXTRA e;
+  memset(&e, 0, sizeof(e));
+  VOAPAPI.VOAP_WriteandSetConfigData(c, e);
+  FormMain->ShowMainFormInfo();
+  EXPECT_EQ(Text(FormMain->lblSSID), ssid);
+  EXPECT_EQ(FormMain->lblSSID->GetHint(), ssid);
+  EXPECT_TRUE(FormMain->lblSSID->GetShowHint());
+  EXPECT_LE(FormMain->lblSSID->GetLeft() + FormMain->lblSSID->GetWidth(), width - 24);
+  EXPECT_EQ(FormMain->GetWidth(), width);
+  // With the radio off the name and its hint go.
+  FormMain->ClearMainFormInfo();
+  EXPECT_EQ(FormMain->lblSSID->GetHint(), "");
+}
+
 TEST_F(ApMainFormAp, SwitchToStationModeHandsTheAdapterToTheClient) {
   WriteIni("[RaZiza]\nUTILITY_FILE_NAME=Stelvon\nSHORTCUT_FOLDER_NAME=Corvane\nSHORTCUT_UI_NAME=Client Utility\n");
   LoadScenario(1);

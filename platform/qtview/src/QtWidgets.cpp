@@ -1,5 +1,6 @@
 // The widget kinds: one per kind of control, each taking over the control's state and
 // handing the user's input to the model.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -680,13 +681,17 @@ int CharOffset(const String& s, int bytes) {
 class EditWidget : public Presenter<QLineEdit> {
  public:
   EditWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
-    // Whole-text edits (paste, delete, characters beyond ASCII) reach the model as text.
+    // Whole-text edits (paste, drop, delete, characters beyond ASCII) reach the model as
+    // text.  One the model refuses (a paste of anything but digits into a numbers-only box)
+    // leaves the text as it was, with a beep, as a refused key does.
     QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
       if (syncing() || !control_) return;
+      bool taken = true;
       Guard([&] {
-        if (auto* e = edit()) e->UserSetText(FromQString(t));
+        if (auto* e = edit()) taken = e->UserSetText(FromQString(t));
       });
       resync();
+      if (!taken) QApplication::beep();
     });
   }
   TEdit* edit() const { return static_cast<TEdit*>(control_); }
@@ -726,7 +731,13 @@ class EditWidget : public Presenter<QLineEdit> {
       e->SetSelStart(ByteOffset(t, start));
       e->SetSelLength(ByteOffset(t, start + len) - ByteOffset(t, start));
     }
+    const String before = e->GetText();
     if (TypeCharacter(ev)) {
+      // A numbers-only box that kept its text refused a printable character that is no digit.
+      const char16_t ch = ev->text().size() == 1 ? ev->text()[0].unicode() : 0;
+      if ((e = edit()) && e->GetNumbersOnly() && !e->GetReadOnly() && ch >= 0x20 && ch < 0x7F &&
+          !(ch >= '0' && ch <= '9') && e->GetText() == before)
+        QApplication::beep();
       resync();
       return;
     }
@@ -952,6 +963,8 @@ class ComboWidget : public Presenter<QComboBox> {
             Guard([&] {
               if (auto* c = combo()) c->UserSetText(FromQString(t));
             });
+            // What the model took (a paste cut to the room left), the caret after it.
+            if (control_) caretFromModel();
           });
       }
       setMaxVisibleItems(std::max(1, cb->GetDropDownCount()));
@@ -1088,6 +1101,19 @@ class ListBoxWidget : public Presenter<QListWidget> {
       if (control_) control_->DblClick();
     });
   }
+  // A key that moves the current row (the arrows, Page Up and Down, Home and End) selects
+  // that row in the model as a click does.
+  void keyPressEvent(QKeyEvent* e) override {
+    QPointer<QWidget> self(this);
+    const int before = currentRow();
+    Presenter::keyPressEvent(e);
+    if (!self || !control_ || currentRow() == before || currentRow() < 0) return;
+    const int row = currentRow();
+    Guard([&] {
+      if (box()) box()->UserSelect(row);
+    });
+    if (self) sync(TViewChange::Selection);
+  }
 };
 
 class ListViewWidget : public Presenter<QTableWidget> {
@@ -1186,6 +1212,14 @@ class ListViewWidget : public Presenter<QTableWidget> {
       if (listView()) listView()->UserDblClick(row);
     });
     if (self) syncSelection();
+  }
+  // Home and End go to the first and the last row, as in every list of the desktop (the
+  // table's own go to the first and last column); the column stays, so nothing scrolls
+  // sideways.
+  QModelIndex moveCursor(CursorAction a, Qt::KeyboardModifiers m) override {
+    if ((a == MoveHome || a == MoveEnd) && rowCount() > 0)
+      return model()->index(a == MoveHome ? 0 : rowCount() - 1, std::max(0, currentColumn()));
+    return QTableWidget::moveCursor(a, m);
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (MenuKey(this, this, e)) return;

@@ -6,16 +6,21 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "../src/QtViewInternal.h"
 #include "VoQtViewQt.h"
@@ -189,6 +194,82 @@ TEST_F(ViewKeys, RightClickOpensThePopupMenuOfEveryKindOfControl) {
     EXPECT_EQ(VclTest::Popups().back().Menu, menu);
     EXPECT_EQ(menu->PopupComponent, c);
   }
+}
+
+// A paste into a numbers-only box is taken only when it is all digits and fits whole; any
+// other paste leaves the text as it was, in the model and on the screen (the fault this keeps
+// away: "-50" became 50 and "abc500" became 500).
+TEST_F(ViewKeys, ANumbersOnlyBoxRefusesAPasteThatIsNotAllDigits) {
+  auto* edit = form->Add<TEdit>(10, 80, "editBeaconInterval");
+  edit->SetNumbersOnly(true);
+  edit->SetMaxLength(4);
+  edit->SetText("100");
+  int changes = 0;
+  edit->OnChange = [&](TObject*) { ++changes; };
+  auto* line = qobject_cast<QLineEdit*>(VoQtWidget(edit));
+  ASSERT_NE(line, nullptr);
+  line->setFocus();
+  const struct {
+    const char *clip, *shown;
+  } cases[] = {{"-50", "100"}, {"abc500", "100"}, {"5 0", "100"}, {"12345", "100"}, {"250", "250"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clip);
+    QApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->GetText(), c.shown);
+    EXPECT_EQ(line->text().toStdString(), c.shown);
+  }
+  EXPECT_EQ(changes, 1);
+  // Typing a non-digit is refused the same way; digits are taken at the caret.
+  line->setCursorPosition(1);
+  QTest::keyClicks(line, "-7");
+  EXPECT_EQ(edit->GetText(), "2750");
+}
+
+// Home and End go to the first and the last row of a list view and of a list box, as the
+// arrows do: the model selects the row and hears it as from the user.
+TEST_F(ViewKeys, HomeAndEndGoToTheFirstAndLastRowOfEveryList) {
+  std::vector<std::string> log;
+  auto* list = form->Add<TListView>(10, 80, "lvPACList");
+  list->SetBounds(10, 80, 120, 100);
+  list->SetViewStyle(vsReport);
+  list->GetColumns()->Add()->SetCaption("Name");
+  list->GetColumns()->Add()->SetCaption("Path");
+  auto* box = form->Add<TListBox>(140, 80, "lboxAccessList");
+  box->SetBounds(140, 80, 120, 100);
+  for (const char* row : {"lab01", "lab02", "lab03", "lab04"}) {
+    TListItem* it = list->GetItems()->Add();
+    it->SetCaption(row);
+    it->GetSubItems()->Add("/home/u/pac");
+    box->GetItems()->Add(row);
+  }
+  list->SetItemIndex(1);
+  box->SetItemIndex(1);
+  list->OnSelectItem = [&](TObject*, TListItem* item, bool on) {
+    if (on) log.push_back("view select " + std::to_string(item->GetIndex()));
+  };
+  list->OnClick = [&](TObject*) { log.push_back("view click"); };
+  box->OnClick = [&](TObject*) { log.push_back("box click " + std::to_string(box->GetItemIndex())); };
+  QWidget* view = VoQtWidget(list);
+  QWidget* boxWidget = VoQtWidget(box);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_End);
+  EXPECT_EQ(list->GetItemIndex(), 3);
+  EXPECT_EQ(list->GetItemFocused(), list->GetItems()->GetItem(3));
+  QTest::keyClick(view, Qt::Key_Home);
+  EXPECT_EQ(list->GetItemIndex(), 0);
+  EXPECT_EQ(qobject_cast<QTableWidget*>(view)->currentRow(), 0);
+  boxWidget->setFocus();
+  QTest::keyClick(boxWidget, Qt::Key_Home);
+  EXPECT_EQ(box->GetItemIndex(), 0);
+  QTest::keyClick(boxWidget, Qt::Key_End);
+  EXPECT_EQ(box->GetItemIndex(), 3);
+  QTest::keyClick(boxWidget, Qt::Key_Up);
+  EXPECT_EQ(box->GetItemIndex(), 2);
+  EXPECT_EQ(qobject_cast<QListWidget*>(boxWidget)->currentRow(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"view select 3", "view click", "view select 0", "view click", "box click 0",
+                                           "box click 3", "box click 2"}));
 }
 
 }  // namespace

@@ -664,9 +664,13 @@ class TEdit : public TWinControl {
   // control is writable, numbers-only allows it, and MaxLength leaves room; backspace (8)
   // deletes.  Returns whether the text changed.
   bool TypeChar(char Key);
-  // Text typed or pasted by the user as a whole (from the view's own editor): MaxLength,
-  // NumbersOnly and CharCase apply; OnChange fires when the text changes.
-  void UserSetText(const String& v);
+  // The whole text after an edit the user made in the view's own editor (a paste, a drop,
+  // a deletion): what the edit put in is the part of v between the start and the end it
+  // shares with the text before.  With NumbersOnly a part holding anything but the digits
+  // 0-9, or one that does not fit whole within MaxLength, is refused (false; the text stays);
+  // otherwise MaxLength cuts the part to the room left.  CharCase applies; the caret goes
+  // after the part; OnChange fires when the text changes.
+  bool UserSetText(const String& v);
   char KeyPress(char Key) override;
 
   VCL_PROPERTY(int, MaxLength, GetMaxLength, SetMaxLength);
@@ -865,8 +869,9 @@ class TComboBox : public TWinControl {
   // The user picks item Index from the list: text follows, then OnClick, then OnSelect
   // (OnChange when OnSelect is not assigned).
   void UserSelect(int Index);
-  // The user types into a drop-down combo: OnChange.
-  void UserSetText(const String& v);
+  // The whole text after an edit the user made in a drop-down combo (see TEdit::UserSetText;
+  // nothing is refused here): OnChange.  False when the combo takes no text.
+  bool UserSetText(const String& v);
   // The caret and selection of a drop-down combo's text, in bytes.
   int GetSelStart() const { return selStart_; }
   void SetSelStart(int v);
@@ -1121,8 +1126,9 @@ class TListView : public TWinControl {
   void ClearSelection();
   void SelectAll();
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  // User input: a click on a row (-1: empty space) selects it (OnSelectItem as from code,
-  // then OnClick); a double click also fires OnDblClick; a header click OnColumnClick.
+  // User input: a click on a row or a key that moves to it (-1: empty space) selects it and
+  // makes it the focused row (OnSelectItem as from code, then OnClick); a double click also
+  // fires OnDblClick; a header click OnColumnClick.
   void UserSelect(int Index);
   void UserDblClick(int Index);
   void UserColumnClick(int Column);

@@ -266,6 +266,36 @@ bool TypeInto(String& t, int& selStart, int& selLength, char key, const String& 
   return true;
 }
 
+// A whole-text edit by the user (a paste, a drop, a deletion, text from an input method)
+// that turns the text old into v: what the user put in is the part of v between the start
+// and the end it shares with old (both ends on character boundaries).  A numbers-only box
+// refuses the edit when that part holds anything but the digits 0-9, or when it does not fit
+// whole within maxLength (0: no limit): a pasted "-50" or "abc500" never becomes 50 or 500,
+// nor "1000" in a box of three becomes 100.  Any other box cuts the part to the room left,
+// at a character boundary.  False when refused; else the text taken, with the caret after
+// the part put in.
+bool TakeWholeEdit(const String& old, const String& v, int maxLength, bool digitsOnly, String& out, int& caret) {
+  auto cont = [](const String& s, size_t i) { return i < s.size() && ((unsigned char)s[i] & 0xC0) == 0x80; };
+  size_t p = 0;
+  while (p < old.size() && p < v.size() && old[p] == v[p]) ++p;
+  while (p > 0 && (cont(old, p) || cont(v, p))) --p;
+  size_t s = 0;
+  while (s < old.size() - p && s < v.size() - p && old[old.size() - 1 - s] == v[v.size() - 1 - s]) ++s;
+  while (s > 0 && (cont(old, old.size() - s) || cont(v, v.size() - s))) --s;
+  String put = v.substr(p, v.size() - p - s);
+  if (digitsOnly && std::any_of(put.begin(), put.end(), [](char c) { return c < '0' || c > '9'; })) return false;
+  const size_t kept = p + s;
+  if (maxLength > 0 && !put.empty() && kept + put.size() > (size_t)maxLength) {
+    if (digitsOnly) return false;
+    size_t room = kept < (size_t)maxLength ? (size_t)maxLength - kept : 0;
+    while (room > 0 && cont(put, room)) --room;
+    put.resize(room);
+  }
+  out = old.substr(0, p) + put + old.substr(old.size() - s);
+  caret = (int)(p + put.size());
+  return true;
+}
+
 }  // namespace
 
 bool TEdit::TypeChar(char key) {
@@ -280,24 +310,19 @@ bool TEdit::TypeChar(char key) {
   Change();
   return true;
 }
-void TEdit::UserSetText(const String& v) {
-  if (readOnly_ || !enabled_) return;
+bool TEdit::UserSetText(const String& v) {
+  if (readOnly_ || !enabled_) return false;
   String t;
-  for (char c : v)
-    if (!numbersOnly_ || (c >= '0' && c <= '9')) t += c;
-  t = ApplyCase(t);
-  if (maxLength_ > 0 && t.size() > (size_t)maxLength_) {
-    size_t n = (size_t)maxLength_;
-    while (n > 0 && ((unsigned char)t[n] & 0xC0) == 0x80) --n;
-    t.resize(n);
-  }
-  if (t == text_) return;
-  text_ = t;
-  selStart_ = (int)text_.size();
+  int caret = 0;
+  if (!TakeWholeEdit(text_, ApplyCase(v), maxLength_, numbersOnly_, t, caret)) return false;
+  selStart_ = caret;
   selLength_ = 0;
+  if (t == text_) return true;
+  text_ = t;
   if (handle_) VoWindow_SetCaption(handle_, text_.c_str());
   Changed(TViewChange::Text);
   Change();
+  return true;
 }
 char TEdit::KeyPress(char key) {
   key = TWinControl::KeyPress(key);
@@ -581,19 +606,21 @@ void TComboBox::UserSelect(int i) {
   if (OnSelect) OnSelect(this);
   else if (OnChange) OnChange(this);
 }
-void TComboBox::UserSetText(const String& v) {
-  if (!enabled_ || style_ == csDropDownList) return;
-  String t = v;
-  if (maxLength_ > 0 && t.size() > (size_t)maxLength_) t.resize((size_t)maxLength_);
-  if (t == text_) return;
-  text_ = t;
-  selStart_ = (int)text_.size();
+bool TComboBox::UserSetText(const String& v) {
+  if (!enabled_ || style_ == csDropDownList) return false;
+  String t;
+  int caret = 0;
+  TakeWholeEdit(text_, v, maxLength_, false, t, caret);
+  selStart_ = caret;
   selLength_ = 0;
+  if (t == text_) return true;
+  text_ = t;
   itemIndex_ = -1;
   for (int i = 0; i < items_->GetCount(); ++i)
     if (items_->Get(i) == t) itemIndex_ = i;
   Changed(TViewChange::Text);
   if (OnChange) OnChange(this);
+  return true;
 }
 void TComboBox::SetSelStart(int v) {
   selStart_ = std::clamp(v, 0, (int)text_.size());

@@ -278,8 +278,12 @@ bool TListView::AlphaSort() {
 }
 void TListView::UserSelect(int index) {
   if (!enabled_) return;
-  if (index < 0 || index >= items_->GetCount()) ClearSelection();
-  else SetSelected(items_->GetItem(index));
+  if (index < 0 || index >= items_->GetCount()) {
+    ClearSelection();
+  } else {
+    SetSelected(items_->GetItem(index));
+    SetItemFocused(items_->GetItem(index));
+  }
   Click();
 }
 void TListView::UserDblClick(int index) {

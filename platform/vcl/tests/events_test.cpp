@@ -138,6 +138,41 @@ TEST_F(EventRules, EditKeyPressCanChangeOrDropTheKey) {
   EXPECT_EQ(F->Edit->Text, "ABC");
 }
 
+// A whole-text edit (a paste) is judged by the part it puts in: a numbers-only box refuses a
+// part with anything but digits, or one that does not fit whole, and keeps its text (no
+// OnChange); deleting is always taken; any other box cuts the part to the room left, at a
+// character boundary.  The caret goes after the part.
+TEST_F(EventRules, PastedTextIsTakenWholeOrRefusedInANumbersOnlyBox) {
+  const struct {
+    bool digits;
+    int maxLength;
+    const char *before, *after, *shown;
+    int caret;
+  } cases[] = {
+      {true, 4, "100", "-50", "100", -1},      // the "-" refuses it: never 50
+      {true, 4, "100", "abc500", "100", -1},   // never 500
+      {true, 4, "100", "1 00", "100", -1},
+      {true, 4, "100", "250", "250", 2},       // "25" put before the last "0"
+      {true, 4, "100", "1500", "1500", 2},
+      {true, 4, "100", "10025", "100", -1},    // does not fit whole: never 1002
+      {true, 4, "12a", "12", "12", 2},         // a deletion is taken whatever the text
+      {false, 5, "abc", "abcdefgh", "abcde", 5},
+      {false, 4, "ab", "ab\xE2\x82\xACx", "ab", 2},  // no room for the whole euro sign
+      {false, 0, "ab", "xaby", "xaby", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+    F->Edit->NumbersOnly = c.digits;
+    F->Edit->MaxLength = c.maxLength;
+    F->Edit->Text = c.before;
+    F->Log.clear();
+    EXPECT_EQ(F->Edit->UserSetText(c.after), c.caret >= 0);
+    EXPECT_EQ(F->Edit->Text, c.shown);
+    EXPECT_EQ(F->Log.size(), std::string(c.before) == c.shown ? 0u : 1u);
+    if (c.caret >= 0) EXPECT_EQ(F->Edit->SelStart, c.caret);
+  }
+}
+
 // A drop-down combo takes typed characters as an edit does: at the caret, in place of the
 // selection, within MaxLength, after OnKeyPress; a drop-down list takes none.
 TEST_F(EventRules, ComboTakesTypedCharactersAtTheCaret) {
