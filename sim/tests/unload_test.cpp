@@ -19,6 +19,7 @@
 #include "VoAPAPI.h"
 #include "VoCertMgr.h"
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -74,9 +75,9 @@ void DebugSink(const char* line, void*) {
 class SimUnload : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-unload-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
+    const std::string tmpl = simtest::TestFolder("unload");
+    ASSERT_FALSE(tmpl.empty());
+    setenv("VOSIM_STATE_DIR", (tmpl + "/state").c_str(), 1);
     unsetenv("VOSIM_SCENARIO");
     if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
     std::lock_guard<std::mutex> lk(g_m);
