@@ -724,9 +724,9 @@ TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
                 "[Peer1]\nName=Phone\nMAC=02:11:22:33:44:02\nIntent=3\nPersistentGroup=1\nForgotGroup=1\n"),
             1);
   // A fresh state: the scenario's persistent group is what the library holds.
-  char tmpl[] = "/tmp/vosim-p2p-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("VOSIM_STATE_DIR", tmpl, 1);
+  const std::string tmpl = simtest::TestFolder("p2p");
+  ASSERT_FALSE(tmpl.empty());
+  setenv("VOSIM_STATE_DIR", tmpl.c_str(), 1);
   ASSERT_EQ(SIM_ReloadState(), 2);
   ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);

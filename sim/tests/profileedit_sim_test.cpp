@@ -42,9 +42,9 @@ Pac MakePac(ULONG marked, const char* name) {
 class SimProfileEdit : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-pe-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = std::string(tmpl) + "/state";
+    const std::string tmpl = simtest::TestFolder("pe");
+    ASSERT_FALSE(tmpl.empty());
+    const std::string dir = tmpl + "/state";
     setenv("VOSIM_STATE_DIR", dir.c_str(), 1);
     if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
     SIM_Reset();

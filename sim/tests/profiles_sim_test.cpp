@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -19,9 +20,8 @@ namespace {
 class SimProfiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-prof-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = simtest::TestFolder("prof");
+    ASSERT_FALSE(root_.empty());
     setenv("VOSIM_STATE_DIR", (root_ + "/state").c_str(), 1);
     if (!VoClock_IsVirtual()) VoClock_UseVirtual(1000);
     unsetenv("VOSIM_SCENARIO");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
@@ -27,9 +28,9 @@ void OnEvent(DWORD, void*, char*) {
 }
 
 TEST(SimRealClock, WorkRunsOnTheClocksThreadAndTheTestsOffsetMakesItDue) {
-  char tmpl[] = "/tmp/vosim-real-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("VOSIM_STATE_DIR", (std::string(tmpl) + "/state").c_str(), 1);
+  const std::string tmpl = simtest::TestFolder("real");
+  ASSERT_FALSE(tmpl.empty());
+  setenv("VOSIM_STATE_DIR", (tmpl + "/state").c_str(), 1);
   unsetenv("VOSIM_SCENARIO");
   ASSERT_FALSE(VoClock_IsVirtual());
   g_caller = std::this_thread::get_id();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,12 +21,29 @@
 
 namespace simtest {
 
-// A fresh world: a state directory of its own ("state" in a new /tmp/vosim-<name>-XXXXXX,
-// put in *stateDir when given), the virtual clock, no scenario file, everything reset.  Call
-// it under ASSERT_NO_FATAL_FAILURE.
-inline void FreshWorld(const char* name, std::string* stateDir = nullptr) {
+// A new folder /tmp/vosim-<name>-XXXXXX for a test's world ("" when it cannot be made).
+// Every folder made so is removed when the process ends: a test's world may still write to
+// its state directory after the test (a later test's reset before it names its own).
+inline std::string TestFolder(const char* name) {
+  static struct Made {
+    std::vector<std::string> paths;
+    ~Made() {
+      std::error_code ec;
+      for (const std::string& p : paths) std::filesystem::remove_all(p, ec);
+    }
+  } made;
   std::string dir = std::string("/tmp/vosim-") + name + "-XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  if (!mkdtemp(dir.data())) return "";
+  made.paths.push_back(dir);
+  return dir;
+}
+
+// A fresh world: a state directory of its own ("state" in a new TestFolder(name), put in
+// *stateDir when given), the virtual clock, no scenario file, everything reset.  Call it
+// under ASSERT_NO_FATAL_FAILURE.
+inline void FreshWorld(const char* name, std::string* stateDir = nullptr) {
+  const std::string dir = TestFolder(name);
+  ASSERT_FALSE(dir.empty());
   const std::string state = dir + "/state";
   if (stateDir) *stateDir = state;
   setenv("VOSIM_STATE_DIR", state.c_str(), 1);

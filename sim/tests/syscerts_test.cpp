@@ -49,9 +49,8 @@ struct Listed {
 class SimCerts : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vosim-certs-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    root_ = simtest::TestFolder("certs");
+    ASSERT_FALSE(root_.empty());
     setenv("VOSIM_STATE_DIR", (root_ + "/state").c_str(), 1);
     certs_ = std::make_unique<Factory>(root_ + "/certs");
     ca_ = certs_->SelfSigned("ca.pem", "Corvane Test CA", {.organisation = "Corvane"});

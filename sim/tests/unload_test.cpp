@@ -25,6 +25,7 @@
 #include "VoAPAPI.h"
 #include "VoCertMgr.h"
 #include "VoWLAPI.h"
+#include "sim_events.h"
 #include "vosim.h"
 #include "winapi_ext.h"
 
