@@ -963,7 +963,8 @@ VO_EXTERN_C BOOL VoFile_DeleteOwn(LPCSTR path) {
   // one in other case is another file here, and a delete takes only the file it names.
   const std::string p = SlashPath(path);
   const size_t slash = p.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : NativePath(p.substr(0, slash).c_str()));
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : NativePath(p.substr(0, slash).c_str()));
   const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") {
     errno = EISDIR;
