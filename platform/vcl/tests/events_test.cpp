@@ -169,7 +169,9 @@ TEST_F(EventRules, PastedTextIsTakenWholeOrRefusedInANumbersOnlyBox) {
     EXPECT_EQ(F->Edit->UserSetText(c.after), c.caret >= 0);
     EXPECT_EQ(F->Edit->Text, c.shown);
     EXPECT_EQ(F->Log.size(), std::string(c.before) == c.shown ? 0u : 1u);
-    if (c.caret >= 0) EXPECT_EQ(F->Edit->SelStart, c.caret);
+    if (c.caret >= 0) {
+      EXPECT_EQ(F->Edit->SelStart, c.caret);
+    }
   }
 }
 
