@@ -1,6 +1,7 @@
 // The per-user stand-in for the registry keys and the service control manager the
-// programs use: one file "winreg" in the state directory, mode 0600, written atomically
-// under a lock so that several processes can share it.
+// programs use: one file "winreg" in the state directory, mode 0600, read by the rule for
+// stored files (store.cpp) and written atomically under the state directory's lock, so that
+// several processes can share it.
 #include "internal.h"
 
 #include <fcntl.h>
