@@ -228,7 +228,7 @@ void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) 
   again.read = true;
   again.text = text;
   std::vector<int> drop;
-  std::vector<std::string> fresh, unkept;
+  std::vector<std::string> fresh;
   std::string lines;
   for (const Damaged& d : damaged) {
     if (KeptLines().count(path + "\n" + d.text)) {
