@@ -258,7 +258,8 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
        [&] {
          getCerts(certStore.get());
          std::string out;
-         for (ULONG i = 0; i < certStore->nCertCount; ++i) out += std::string(certStore->certs[i].userCert.chSubject) + ",";
+         for (ULONG i = 0; i < certStore->nCertCount; ++i)
+           out += std::string(certStore->certs[i].userCert.chSubject) + ",";
          return out;
        },
        "Entry=zz\n", "a certificate (line "},
@@ -370,7 +371,8 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
         case kFifo: {
           // Set aside whole, as it was; the user is told what it was and where it is.
           EXPECT_EQ(lstat(kept.c_str(), &st), 0) << told;
-          EXPECT_TRUE(kind == kLink ? S_ISLNK(st.st_mode) : kind == kFolder ? S_ISDIR(st.st_mode) : S_ISFIFO(st.st_mode));
+          const mode_t type = kind == kLink ? S_IFLNK : kind == kFolder ? S_IFDIR : S_IFIFO;
+          EXPECT_EQ(st.st_mode & S_IFMT, type);
           const char* what = kind == kLink ? "a symbolic link" : kind == kFolder ? "a folder" : "not a regular file";
           EXPECT_NE(told.find(what), std::string::npos) << told;
           EXPECT_NE(told.find("kept as " + kept), std::string::npos) << told;

@@ -280,10 +280,11 @@ TEST_F(WapiCertStore, TwoProcessesInstallingAtOnceLoseNone) {
     pids.push_back(pid);
   }
   // Both start installing at once.
-  struct stat st;
-  for (int i = 0; i < 30000 && (stat((dir + "/ready-1").c_str(), &st) != 0 || stat((dir + "/ready-9").c_str(), &st) != 0);
-       ++i)
-    usleep(1000);
+  auto exists = [](const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+  };
+  for (int i = 0; i < 30000 && !(exists(dir + "/ready-1") && exists(dir + "/ready-9")); ++i) usleep(1000);
   std::ofstream(dir + "/go") << "go";
   for (pid_t pid : pids) {
     int status = 0;

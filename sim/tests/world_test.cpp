@@ -620,7 +620,7 @@ TEST_F(SimWorld, ADamagedEntryIsNamedReadablyAndBriefly) {
       {"a name in another script", profileLine("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", 1) + "\n",
        "profile \"Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\" (line 3)"},
       {"a line of bytes that are no text", "[\x01\xff\xfe\n", "line 3"},
-      {"seven broken lines", std::string("no key\n") + "no key\n" + "no key\n" + "no key\n" + "no key\n" + "no key\n" + "no key\n",
+      {"seven broken lines", "no key\nno key\nno key\nno key\nno key\nno key\nno key\n",
        "line 3, line 4, line 5, line 6, line 7 and 2 more"},
   };
   for (const Case& c : cases) {

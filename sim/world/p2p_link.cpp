@@ -365,7 +365,12 @@ bool P2pSharing(World& w) {
 
 bool P2pSetSharing(bool on) {
   std::string dir, e;
-  return UsableStateDir(dir, e) && WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+  if (!UsableStateDir(dir, e)) return false;
+  // Read first, under the lock: what is at the name and is not the user's own file is set
+  // aside and told, never replaced unseen.
+  StateDirLock lock(dir);
+  P2pSharing(World::Get());
+  return WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
 }
 
 void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {

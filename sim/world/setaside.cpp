@@ -41,8 +41,13 @@ int World::ReadStored(const std::string& path, size_t maxBytes, std::string& tex
     SetError(path + " cannot be read (" + why + "); " + instead + ", it was kept as " + keptAs);
     TellUser("The " + what + " could not be read (" + why + "); " + instead + ". It was kept as " + keptAs + ".");
   } else if (r == VOSTORE_FAILED) {
+    // It stays where it is: told once, not at every read.
     SetError(path + " cannot be read (" + why + "); " + instead);
-    TellUser("The " + what + " cannot be read (" + why + "); " + instead + ".");
+    const std::string told = "The " + what + " cannot be read (" + why + "); " + instead + ".";
+    if (std::find(setAsideTold.begin(), setAsideTold.end(), told) == setAsideTold.end()) {
+      setAsideTold.push_back(told);
+      TellUser(told);
+    }
   }
   return r;
 }

@@ -224,7 +224,7 @@ int64_t MtimeNs(const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 10000
 
 bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   struct stat st;
-  if (path.empty() || path != basePath || stat(path.c_str(), &st) != 0) return false;
+  if (path.empty() || path != basePath || lstat(path.c_str(), &st) != 0) return false;
   int64_t mtime = MtimeNs(st);
   const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
                         (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
@@ -252,7 +252,7 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   if (!damaged.empty()) {
     // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
     // so a save keeps what other processes stored and never writes the damaged lines back.
-    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && stat(path.c_str(), &st) == 0)
+    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && lstat(path.c_str(), &st) == 0)
       mtime = MtimeNs(st);
     damaged.clear();
     ReadStateText(diskText, disk, damaged);
@@ -302,7 +302,7 @@ bool World::SaveState() {
   }
   const std::string path = dir + "/" + kStateFile;
   struct stat st;
-  if (path == savedPath && text == savedText && stat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
+  if (path == savedPath && text == savedText && lstat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
     return true;
   // Read, merge and write under the lock: a change another process stored since this one
@@ -328,7 +328,7 @@ bool World::SaveState() {
   heldText.clear();
   basePath = path;
   baseText = text;
-  if (stat(path.c_str(), &st) == 0) {
+  if (lstat(path.c_str(), &st) == 0) {
     savedPath = path;
     savedText = text;
     savedDev = (uint64_t)st.st_dev;

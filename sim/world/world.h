@@ -430,7 +430,7 @@ class World {
                        const std::function<DamagedLines(const std::string&)>& check, std::string& text,
                        size_t maxBytes);
   std::vector<std::string> setAsideSeen;  // lines kept aside by this process ("<path>\n<line>")
-  std::vector<std::string> setAsideTold;  // texts told about lines that could not be kept
+  std::vector<std::string> setAsideTold;  // texts told about what stays unread (told once)
   // A stored file of the state directory, read by the one rule for stored files
   // (VoStore_Read): VOSTORE_READ with text.  Anything else at the name (a link, a folder, a
   // FIFO, another user's file, a file too large) is set aside whole, and the user is told

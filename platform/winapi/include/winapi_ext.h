@@ -159,7 +159,10 @@ LPCSTR VoRuntime_Refusal(void);
 // fails with ERROR_SERVICE_DOES_NOT_EXIST); SERVICE_NO_CHANGE keeps the start type.
 // Until set, "Wlansvc" is running (automatic start) and "WZCSVC" stopped (on demand).
 // The store is the file "winreg" in the simulation's state directory (VOSIM_STATE_DIR,
-// else $XDG_STATE_HOME/vosim, else ~/.local/state/vosim).
+// else $XDG_STATE_HOME/vosim, else ~/.local/state/vosim), kept by the rule for stored files
+// (see VoStore_Read): what is at its name and is not the user's own file is set aside, and
+// a damaged line is kept in "winreg.bad"; the user is told in a box ("Stored settings") from
+// the message loop and on standard error at every level.
 BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
 
 // Sessions: the session WTSGetActiveConsoleSessionId reports (1 at start; every process

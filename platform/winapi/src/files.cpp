@@ -320,7 +320,8 @@ std::string HomeDir() {
 std::string FolderAsOpened(const std::string& dir) {
   // Empty components and "." name the folder they follow; "link/." opens the link's target,
   // so it is looked at as "link".  Up to the last "..", the kernel walks the path as realpath
-  // does.
+  // does.  A relative path is left as it is.
+  if (dir.empty() || dir[0] != '/') return dir;
   std::vector<std::string> parts;
   size_t lastUp = std::string::npos;
   for (size_t i = 0; i <= dir.size();) {

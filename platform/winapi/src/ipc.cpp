@@ -286,7 +286,8 @@ void Serve(int conn) {
 // own, as words ("is a symbolic link"); empty when it is one, or when nothing is there.
 std::string NotA(const std::string& path, mode_t kind) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : "cannot be used: " + std::string(strerror(errno));
+  if (lstat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? std::string() : "cannot be used: " + std::string(strerror(errno));
   if (S_ISLNK(st.st_mode)) return "is a symbolic link";
   if (S_ISDIR(st.st_mode)) return "is a folder";
   if ((st.st_mode & S_IFMT) != kind) return kind == S_IFSOCK ? "is not a socket" : "is not a regular file";

@@ -1,6 +1,7 @@
 // The per-user stand-in for the registry keys and the service control manager the
-// programs use: one file "winreg" in the state directory, mode 0600, written atomically
-// under a lock so that several processes can share it.
+// programs use: one file "winreg" in the state directory, mode 0600, read by the rule for
+// stored files (store.cpp) and written atomically under the state directory's lock, so that
+// several processes can share it.
 #include "internal.h"
 
 #include <fcntl.h>
@@ -227,7 +228,7 @@ void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) 
   again.read = true;
   again.text = text;
   std::vector<int> drop;
-  std::vector<std::string> fresh, unkept;
+  std::vector<std::string> fresh;
   std::string lines;
   for (const Damaged& d : damaged) {
     if (KeptLines().count(path + "\n" + d.text)) {

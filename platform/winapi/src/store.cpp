@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace vo {
 
@@ -137,6 +138,7 @@ namespace {
 struct Told {
   std::mutex m;
   std::vector<std::string> texts;
+  std::set<std::string> ever;  // each text is told once a process
   UINT_PTR timer = 0;
 };
 Told& TheTold() {
@@ -160,13 +162,13 @@ void CALLBACK ShowTold(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 void TellUserAboutStore(const std::string& text) {
-  // Written at every level: the user must act on it.
+  // Once a process; written at every level, as the user must act on it.
+  Told& t = TheTold();
+  std::lock_guard<std::mutex> g(t.m);
+  if (!t.ever.insert(text).second) return;
   VoTraceA(-1, ("[winapi] " + text + "\n").c_str());
   // Shown from the message loop, not inside the call at work; what is told before the box
   // opens goes into the same box.
-  Told& t = TheTold();
-  std::lock_guard<std::mutex> g(t.m);
-  if (std::find(t.texts.begin(), t.texts.end(), text) != t.texts.end()) return;
   t.texts.push_back(text);
   if (!t.timer) t.timer = SetTimer(nullptr, 0, 1, &ShowTold);
 }

@@ -647,6 +647,66 @@ TEST_F(Store, StaleTemporariesOfKilledWritersAreSwept) {
 
 namespace {
 
+// A stored file is read only when it is the user's own regular file within its size;
+// anything else at its name is set aside whole as it is, beside what was set aside before,
+// never read, followed or blocked on.
+TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
+  char tmpl[] = "/tmp/vo_store_XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  const std::string dir = tmpl, victim = dir + "/outside.txt";
+  { std::ofstream(victim) << "mine\n"; }
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    int result;
+    const char* why;
+    mode_t keptType;
+  } cases[] = {
+      {"a file of the user's", [](const std::string& p) { std::ofstream(p) << "a\rb\n"; }, VOSTORE_READ, "", 0},
+      {"nothing", [](const std::string&) {}, VOSTORE_NONE, "", 0},
+      {"a link", [&](const std::string& p) { ASSERT_EQ(symlink(victim.c_str(), p.c_str()), 0); }, VOSTORE_SET_ASIDE,
+       "a symbolic link", S_IFLNK},
+      {"a folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); }, VOSTORE_SET_ASIDE, "a folder",
+       S_IFDIR},
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, VOSTORE_SET_ASIDE,
+       "not a regular file", S_IFIFO},
+      {"another user's file",
+       [](const std::string& p) {
+         std::ofstream(p) << "theirs\n";
+         VoFile_SetOwnerForTests(static_cast<long>(getuid()) + 1);
+       },
+       VOSTORE_SET_ASIDE, "another user's file", S_IFREG},
+      {"a file too large", [](const std::string& p) { std::ofstream(p) << std::string(65, 'x'); }, VOSTORE_SET_ASIDE,
+       "too large", S_IFREG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/stored";
+    { std::ofstream(path + ".bad") << "set aside before\n"; }
+    c.make(path);
+    std::string text, why, kept;
+    EXPECT_EQ(VoStore_ReadText(path, 64, &text, &why, &kept), c.result);
+    VoFile_SetOwnerForTests(-1);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(text, c.result == VOSTORE_READ ? "a\rb\n" : "");
+    struct stat st;
+    if (c.result == VOSTORE_SET_ASIDE) {
+      EXPECT_EQ(kept, path + ".bad.2");
+      ASSERT_EQ(lstat(kept.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, c.keptType);
+      EXPECT_NE(lstat(path.c_str(), &st), 0) << "the name is free for a file of the user's own";
+    }
+    std::string first;
+    ASSERT_TRUE(VoFile_ReadRegular((path + ".bad").c_str(), 64, &first));
+    EXPECT_EQ(first, "set aside before\n");
+    std::system(("rm -rf '" + path + "' '" + path + ".bad' '" + path + ".bad.2'").c_str());
+  }
+  std::string mine;
+  ASSERT_TRUE(VoFile_ReadRegular(victim.c_str(), 64, &mine));
+  EXPECT_EQ(mine, "mine\n");
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // Outside files are read only when they are regular files within the limit: a FIFO nobody
 // writes to, a device without end or a directory is refused at once, never read.
 TEST(OutsideFiles, OnlyRegularFilesWithinTheLimit) {
