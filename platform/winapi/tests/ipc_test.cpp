@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "winapi_ext.h"
@@ -382,12 +383,16 @@ TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {
                            nullptr);
   std::string rt = VoRuntime_Dir();
   std::string sock = rt + "/win-" + std::to_string(getpid()) + ".sock";
-  // let the other user reach the socket so that only the peer check stands in the way
-  std::string parent = rt.substr(0, rt.rfind('/'));
-  struct stat parentSt;
-  ASSERT_EQ(stat(parent.c_str(), &parentSt), 0);
-  chmod(parent.c_str(), 0711);
-  chmod(rt.c_str(), 0711);
+  // let the other user reach the socket so that only the peer check stands in the way: every
+  // folder on its path that others cannot pass is made passable for the try
+  std::vector<std::pair<std::string, mode_t>> opened;
+  for (std::string d = rt; d.size() > 1; d = d.substr(0, d.rfind('/'))) {
+    struct stat st;
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    if ((st.st_mode & 0011) == 0011) continue;
+    opened.emplace_back(d, st.st_mode & 07777);
+    chmod(d.c_str(), (st.st_mode & 07777) | 0011);
+  }
   chmod(sock.c_str(), 0666);
   pid_t child = fork();
   if (child == 0) {
@@ -407,8 +412,7 @@ TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {
   }
   int status = 0;
   waitpid(child, &status, 0);
-  chmod(parent.c_str(), parentSt.st_mode & 07777);
-  chmod(rt.c_str(), 0700);
+  for (const auto& [d, mode] : opened) chmod(d.c_str(), mode);
   chmod(sock.c_str(), 0600);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
