@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "winapi_ext.h"
@@ -460,16 +460,14 @@ TEST_F(TwoProcesses, MessagesFromAnotherUserAreDropped) {
   std::string rt = VoRuntime_Dir();
   std::string sock = rt + "/win-" + std::to_string(getpid()) + ".sock";
   // let the other user reach the socket so that only the peer check stands in the way: every
-  // folder on its way (the runtime folder and those above it are the user's alone) is opened
-  // for passing through while the other user tries
+  // folder on its path that others cannot pass is made passable for the try
   std::vector<std::pair<std::string, mode_t>> opened;
-  for (std::string d = rt; d.size() > 1; d = d.substr(0, std::max<size_t>(d.rfind('/'), 1))) {
+  for (std::string d = rt; d.size() > 1; d = d.substr(0, d.rfind('/'))) {
     struct stat st;
-    ASSERT_EQ(stat(d.c_str(), &st), 0) << d;
-    if ((st.st_mode & (S_IXGRP | S_IXOTH)) != (S_IXGRP | S_IXOTH)) {
-      opened.emplace_back(d, st.st_mode & 07777);
-      chmod(d.c_str(), (st.st_mode & 07777) | S_IXGRP | S_IXOTH);
-    }
+    ASSERT_EQ(stat(d.c_str(), &st), 0);
+    if ((st.st_mode & 0011) == 0011) continue;
+    opened.emplace_back(d, st.st_mode & 07777);
+    chmod(d.c_str(), (st.st_mode & 07777) | 0011);
   }
   chmod(sock.c_str(), 0666);
   pid_t child = fork();
