@@ -10,17 +10,14 @@
 //   mistyped PIN, work at once;
 // - as a client of a peer's group, a third device is invited after the question and joins.
 //
-// The windows run under openbox when it is installed.  The wizard's window has no caption:
-// it is found through the class library's model (FormWiFiDirectSetting) and the view's
-// widget for it.
+// The wizard's window has no caption: it is found through the class library's model
+// (FormWiFiDirectSetting) and the view's widget for it.
 #include <QWidget>
 
 #include <sstream>
 #include <string>
 
-#include "AdvancedForm.h"
-#include "wifidirect_events_fixture.h"
-#include "xvfb_inner.h"
+#include "wifidirect_xvfb_fixture.h"
 
 namespace {
 
@@ -46,20 +43,8 @@ bool DoubleClickUntil(QWidget* w, const std::function<bool()>& done) {
   return done();
 }
 
-class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
+class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
  protected:
-  // The windows run under a window manager (openbox) when it is installed.
-  void SetUp() override {
-    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
-    WiFiDirectEvents::SetUp();
-    VoQtInstallView();
-  }
-  void TearDown() override {
-    WiFiDirectEvents::TearDown();
-    wm_.Stop();
-  }
-  VoXvfb::WindowManager wm_;
-
   // The page on the screen, chosen by a click on its tab, and the peers found by a scan
   // started from the own device's menu.
   void ShowPageAndScan() {
@@ -70,14 +55,7 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectEvents {
     t.STR_WIFIDIRECT_AUTOGO = "Autonomous GO";
     Page()->BuildMyPopupMenu(TFrameAdvancedWiFiDirect::menuInitial);
     NoMessage();
-    FormMain->Show();
-    FormAdvanced->Show();
-    QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
-    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
-        << "the Wi-Fi Direct tab cannot be clicked";
-    QWidget* page = VoQtWidget(Page());
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
     QWidget* own = VoQtWidget(Page()->ImgWiFiDirectOn);
     ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
     ASSERT_TRUE(ChooseFromMenu(own, "Scan", [&] { return Page()->m_bScanDisabled == 1; })) << "no scan from the menu";

@@ -13,9 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "AdvancedForm.h"
-#include "wifidirect_events_fixture.h"
-#include "xvfb_inner.h"
+#include "wifidirect_xvfb_fixture.h"
 
 namespace {
 
@@ -23,34 +21,7 @@ using VoXvfb::Clickable;
 using VoXvfb::ClickUntil;
 using VoXvfb::SpinUntil;
 
-// Each inner test presents its windows: the view is the model's view again after the
-// fixture's set-up.
-class WiFiDirectXvfbInner : public WiFiDirectEvents {
- protected:
-  // The windows run under a window manager (openbox) when it is installed.
-  void SetUp() override {
-    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
-    WiFiDirectEvents::SetUp();
-    VoQtInstallView();
-  }
-  void TearDown() override {
-    WiFiDirectEvents::TearDown();
-    wm_.Stop();
-  }
-  VoXvfb::WindowManager wm_;
-
-  // The advanced window on its Wi-Fi Direct page, chosen by a click on its tab.
-  void ShowPage() {
-    FormMain->Show();
-    FormAdvanced->Show();
-    QWidget* tab = VoQtWidget(FormAdvanced->TabBtnWiFiDirect);
-    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)) && Clickable(tab); }))
-        << "the Wi-Fi Direct tab cannot be clicked";
-    QWidget* page = VoQtWidget(Page());
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
-  }
-};
+class WiFiDirectXvfbInner : public WiFiDirectOnScreen {};
 
 // The line of a form's text (VoQtFormText) for the control of this name.
 std::string Line(const std::string& text, const std::string& name) {
