@@ -290,6 +290,16 @@ class SimP2pLink : public SimP2p {
     m.ConfigMode = B(nego)[WFD_GONEGO_RULE] == 1 ? 2 : 1;
     return m;
   }
+  // The client's part once the negotiation is told (event 3): WPS started as the client
+  // starts it, then the credential of event 5 used.
+  void RunWpsAndUseCredential(const WIFIDIRECT_STATUS& nego) {
+    ASSERT_EQ(VOWL_SetWPSMode(WpsFor(nego)), 1);
+    Advance(1500);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    ASSERT_EQ(Drain(&recs), std::vector<int>{5});
+    std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
+    ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  }
 };
 
 TEST_F(SimP2pLink, NegotiationWpsAndTheCredentialFormTheGroupWithItsAddress) {
@@ -553,12 +563,7 @@ TEST_F(SimP2pLink, APeerThatAskedForAPinTypesTheOneShownAndTheGroupForms) {
   EXPECT_EQ(U32(recs[0], WFD_GONEGO_WPSMETHOD), WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(B(recs[0]) + WFD_GONEGO_PIN), 8), "87654325");
   EXPECT_EQ(B(recs[0])[WFD_GONEGO_PEERMAC + 5], 5);
-  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
-  Advance(1500);
-  recs.clear();
-  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
-  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
-  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
   Advance(1000);
   recs.clear();
   ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));  // the pad (intent 7, as this device) owns
@@ -582,12 +587,7 @@ TEST_F(SimP2pLink, AnInvitedPeerJoinsTheGroupThisDeviceIsIn) {
   Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);  // the TV insists on owning
   std::vector<WIFIDIRECT_STATUS> recs;
   ASSERT_EQ(Drain(&recs), std::vector<int>{3});
-  ASSERT_EQ(VOWL_SetWPSMode(WpsFor(recs[0])), 1);
-  Advance(1500);
-  recs.clear();
-  ASSERT_EQ(Drain(&recs), std::vector<int>{5});
-  std::vector<uint8_t> payload(B(recs[0]) + 4, B(recs[0]) + sizeof recs[0]);
-  ASSERT_EQ(VOWL_ConnectWPSProfileWithWifiDirectWpse(payload[0], payload.data() + 4), VOWL_ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
   Advance(1000);
   Drain();
   EXPECT_EQ(invite(2), 0);  // the owner is in the group already
