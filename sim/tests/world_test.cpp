@@ -59,6 +59,21 @@ class SimWorld : public ::testing::Test {
     return buf;
   }
 
+  // The built-in world's first start on a system of this code, connected to its active
+  // profile "CorvaneHome".
+  void ConnectedAtFirstStart(int os) {
+    SIM_Reset();
+    unlink((dir_ + "/vowlapi.state").c_str());
+    ASSERT_EQ(SIM_ReloadState(), 2);
+    SIM_SetOSCode(os);
+    SelectAdapter();
+    WLANPROFILE p;
+    ASSERT_EQ(VOWL_ReadProfileData(&p, "CorvaneHome"), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    VoClock_Advance(2100);
+    ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  }
+
   WLAN_STATUS Status() {
     WLAN_STATUS st;
     WLAN_STATUS_QUERY q{{0, 1, 1, 0, 0}};
@@ -943,16 +958,7 @@ TEST_F(SimWorld, RadioBackOnReconnectsTheActiveProfileOnNewerSystems) {
   } cases[] = {{12, false, true}, {12, true, true}, {10, false, true}, {9, false, false}, {9, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "os " << c.os << (c.hardware ? " hardware" : " software"));
-    SIM_Reset();
-    unlink((dir_ + "/vowlapi.state").c_str());
-    ASSERT_EQ(SIM_ReloadState(), 2);  // the built-in world's first start: active "CorvaneHome"
-    SIM_SetOSCode(c.os);
-    SelectAdapter();
-    WLANPROFILE p;
-    ASSERT_EQ(VOWL_ReadProfileData(&p, "CorvaneHome"), VOWL_ERROR_SUCCESS);
-    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
-    VoClock_Advance(2100);
-    ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+    ASSERT_NO_FATAL_FAILURE(ConnectedAtFirstStart(c.os));
 
     if (c.hardware) SIM_SetHardwareRadio(FALSE);
     else ASSERT_EQ(VOWL_SetAndWriteRadioState(FALSE), 1);
@@ -977,16 +983,7 @@ TEST_F(SimWorld, BackInStationModeReconnectsTheActiveProfileOnNewerSystems) {
   } cases[] = {{12, OP_MODE_APCLIENT, true}, {12, OP_MODE_STA_WIFI_DIRECT, true}, {9, OP_MODE_STA_WIFI_DIRECT, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "os " << c.os << " mode " << c.mode);
-    SIM_Reset();
-    unlink((dir_ + "/vowlapi.state").c_str());
-    ASSERT_EQ(SIM_ReloadState(), 2);  // the built-in world's first start: active "CorvaneHome"
-    SIM_SetOSCode(c.os);
-    SelectAdapter();
-    WLANPROFILE p;
-    ASSERT_EQ(VOWL_ReadProfileData(&p, "CorvaneHome"), VOWL_ERROR_SUCCESS);
-    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
-    VoClock_Advance(2100);
-    ASSERT_EQ(Status().status, (ULONG)VoStatus_Connected);
+    ASSERT_NO_FATAL_FAILURE(ConnectedAtFirstStart(c.os));
 
     ASSERT_EQ(VOWL_SetAndWriteOPMode(c.mode), 1);
     if (c.mode == OP_MODE_APCLIENT) {
