@@ -82,6 +82,8 @@ VO_CHECK_SIZE(WAPI_IDENTITY, 258);
 #define VOCERT_ERR_MISMATCH 5
 #define VOCERT_ERR_INSTALLED 6
 #define VOCERT_ERR_FULL 7
+// The certificate was taken but the store could not be written: nothing was installed.
+#define VOCERT_ERR_NOT_STORED 8
 
 #define VOCERT_EXPORTS(X) \
   X(int, VoCertMgr_IsLegal, (const char* path)) \

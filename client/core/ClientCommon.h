@@ -14,6 +14,11 @@ inline constexpr const char* kProfileNotStored = "The profile could not be store
 inline constexpr const char* kSettingNotStored = "The adapter did not take the setting: it could not be stored.";
 // The library refused a command.
 inline constexpr const char* kCommandRefused = "The adapter refused the command.";
+// The EAP configuration dialog was asked for a profile that the library does not store.
+inline constexpr const char* kEapProfileMissing =
+    "The EAP settings could not be made: no profile of this name is stored.";
+// A WAPI certificate was taken but the certificate store could not be written.
+inline constexpr const char* kCertNotStored = "The certificate could not be stored.";
 
 // 0 when the chosen adapter's type code is 0, 1, 2 or 3, else 1.
 int SupportsExtendedFeatures();

@@ -184,12 +184,15 @@ class TFormProfileEdit : public TFormBase {
   bool CheckServerName();
   // Ends an opening: re-enables the other windows and hides the editor.
   void EndEditing();
-  // The last step of a road that stores the profile.
+  // The last step of a road that stores the profile.  A profile the library does not store
+  // leaves the editor open on its page with every entry, to try again or cancel.
   void FinishStep();
-  void FinishProfile();
+  // Stores the profile and refreshes the profile list; false when it was not stored.
+  bool FinishProfile();
   // Builds the record from the members and stores it under m_strOldProfileName, with the
-  // PAC list of an EAP-FAST profile.
-  void SaveEditedProfile();
+  // PAC list of an EAP-FAST profile.  False (after telling the user) when the library does
+  // not store it; the members, the PAC list among them, are kept.
+  bool SaveEditedProfile();
 
   // WPS (the WPS engine's state lives here).
   void OnWpsEapStatus(int nStatus);

@@ -113,8 +113,7 @@ std::string ProfileNameCheck(const std::string& name, const std::string& profPre
 
 void TFormProfileEdit::FinishStep() {
   if (VOWLAPI.bProfAdvPage == 0) {
-    FinishProfile();
-    EndEditing();
+    if (FinishProfile()) EndEditing();
   } else {
     ShowPage(FrameProfileEditAdvanced, 1);
   }
@@ -148,15 +147,18 @@ void TFormProfileEdit::NextFromWirelessPage() {
     Say(T().STR_DUPLIPROF);
     return true;
   };
+  // The library tells a name taken in any letter case; an edited profile that only changes
+  // the case of its own name takes no other's.
+  const bool renamed = lstrcmpiA(m_strProfileName.c_str(), m_strOldProfileName.c_str()) != 0;
   if (WinOS() >= 10) {
-    if ((m_bAddProfile == 1 || m_strProfileName != m_strOldProfileName) && duplicate()) return;
+    if ((m_bAddProfile == 1 || renamed) && duplicate()) return;
   } else if (m_bAddProfile == 1) {
     if (duplicate()) return;
     if (m_strProfileID.empty()) {
       Say(T().STR_PROF_IDREQUIRED);
       return;
     }
-  } else if (m_strProfileName != m_strOldProfileName && duplicate()) {
+  } else if (renamed && duplicate()) {
     return;
   }
   if (m_bAddProfile == 1) m_strOldProfileName = m_strProfileName;
@@ -277,8 +279,7 @@ void TFormProfileEdit::NextFromAdvancedPage() {
     return;
   }
   if (!FrameProfileEditAdvanced->OnLeavePage()) return;
-  FinishProfile();
-  EndEditing();
+  if (FinishProfile()) EndEditing();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -470,17 +471,19 @@ bool TFormProfileEdit::CheckIdentityOldSystem() {
   return true;
 }
 
+// A client certificate asked for and none chosen is told with the text that asks for a
+// certificate (the server-name rule's text says nothing about it).
 bool TFormProfileEdit::CheckClientCert() {
   const bool chosen = m_userCert.BlobLength != 0;
   if (WinOS() < 10) {
     if (m_bClientCert && !chosen) {
-      Say(T().STR_CHECKRULE5);
+      Say(T().STR_MSG_PROFILE_SAVE_NO_CERT);
       return false;
     }
     return true;
   }
   if (m_bNeedClientCert && m_bClientCert && !chosen) {
-    Say(T().STR_CHECKRULE5);
+    Say(T().STR_MSG_PROFILE_SAVE_NO_CERT);
     return false;
   }
   if (m_bClientCert && chosen && ExpiredBeforeToday(FrameProfileEditClientCert->m_selectedCert.chExpirationDate)) {

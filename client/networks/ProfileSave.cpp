@@ -39,11 +39,11 @@ void InvokeEapConfigDialog(const char* profileName, ULONG* pLen, BYTE* pBlob) {
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] VOWL_StartEapHostPeerInvokeConfigUI(%s) failed (%d)\n", profileName, r);
     PostToMain(1);
-    ShowMessageBox(kSettingNotStored);
+    ShowMessageBox(r == VOWL_ERROR_NO_PROFILE ? kEapProfileMissing : kSettingNotStored);
   }
 }
 
-void TFormProfileEdit::SaveEditedProfile() {
+bool TFormProfileEdit::SaveEditedProfile() {
   WLANPROFILE p;
   MembersToProfile(p);
   char oldName[128] = {};
@@ -52,18 +52,21 @@ void TFormProfileEdit::SaveEditedProfile() {
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfileEdit::SaveEditedProfile: VOWL_WriteProfile(%s) failed (%d)\n", oldName, r);
     ShowMessageBox(kProfileNotStored);
+    // The PAC list stays with the other entries for another try.
+    return false;
   }
-  if (m_nEapMethod == VOWL_EAP_FAST && r == VOWL_ERROR_SUCCESS) {
+  if (m_nEapMethod == VOWL_EAP_FAST) {
     PAC_LIST list;
     list.nCount = m_pPACList ? static_cast<ULONG>(std::max(0, m_nPACCount)) : 0;
     list.pList = m_pPACList;
     VOWLAPI.VOWL_WritePACList(&list, p.strProfileName);
   }
   ReleasePACList();
-  if (r == VOWL_ERROR_SUCCESS && UsesEapFastOnNewerSystem(p)) InvokeEapConfigDialog(p.strProfileName, nullptr, nullptr);
+  if (UsesEapFastOnNewerSystem(p)) InvokeEapConfigDialog(p.strProfileName, nullptr, nullptr);
+  return true;
 }
 
-void TFormProfileEdit::FinishProfile() {
+bool TFormProfileEdit::FinishProfile() {
   DebugPrint(3, "[Stelvon] --> TFormProfileEdit::FinishProfile\n");
   char active[128];
   ReadActiveProfileName(active);
@@ -71,6 +74,7 @@ void TFormProfileEdit::FinishProfile() {
   // (whole names are compared).
   if (!m_strOldProfileName.empty() && m_strOldProfileName == active && m_strProfileName != m_strOldProfileName)
     VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
-  SaveEditedProfile();
+  const bool stored = SaveEditedProfile();
   if (FormProfile) FormProfile->RefreshProfileList();
+  return stored;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "MessageBoxForm.h"
 #include "PageControls.h"
 #include "ProfileEditForm.h"
@@ -117,6 +118,7 @@ void TFormASManagement::BtnInstallClick(TObject*) {
     case VOCERT_ERR_MISMATCH: ShowMessageBox(t.STR_MSG_INSTALL_CERT_STA_AS_NOT_MATCH); break;
     case VOCERT_ERR_INSTALLED: ShowMessageBox(t.STR_MSG_INSTALL_CERT_EXIST); break;
     case VOCERT_ERR_FULL: ShowMessageBox(t.STR_MSG_INSTALL_CERT_MAX_SIZE); break;
+    case VOCERT_ERR_NOT_STORED: ShowMessageBox(kCertNotStored); break;
     default: RefreshASCertList(); break;
   }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ASManagementForm.h"
+#include "ClientCommon.h"
 #include "MessageBoxForm.h"
 #include "PageControls.h"
 #include "ProfileEditForm.h"
@@ -194,6 +195,7 @@ void TFrameAdvancedCertManagement::BtnInstallClick(TObject*) {
     case VOCERT_ERR_MISMATCH: ShowMessageBox(t.STR_MSG_INSTALL_CERT_STA_AS_NOT_MATCH); break;
     case VOCERT_ERR_INSTALLED: ShowMessageBox(t.STR_MSG_INSTALL_CERT_EXIST); break;
     case VOCERT_ERR_FULL: ShowMessageBox(t.STR_MSG_INSTALL_CERT_MAX_SIZE); break;
+    case VOCERT_ERR_NOT_STORED: ShowMessageBox(kCertNotStored); break;
     default: RefreshCertList(); break;
   }
 }

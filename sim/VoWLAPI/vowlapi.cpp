@@ -42,6 +42,14 @@ WLANPROFILE* FindProfile(World& w, const std::string& name) {
   return nullptr;
 }
 
+// A stored profile whose name is the given one in any letter case: the client looks the
+// active profile up that way, so no two stored names may differ in case alone.
+const WLANPROFILE* FindProfileAnyCase(World& w, const std::string& name) {
+  for (const auto& p : w.stored.profiles)
+    if (lstrcmpiA(Text(p.strProfileName, sizeof p.strProfileName).c_str(), name.c_str()) == 0) return &p;
+  return nullptr;
+}
+
 std::string ProfileArgs(const WLANPROFILE* p) {
   if (!p) return "null";
   std::string keys;
@@ -614,7 +622,7 @@ int VOWL_CopyProfileToCurrentSetting(const char* name128) {
 int VOWL_CheckDuplicatedProfileName(const char* name128) {
   ENTER(Text(name128, 128));
   if (!name128) return 0;
-  return FindProfile(w, Text(name128, 128)) ? VOWL_ERROR_PROFILE_EXIST : VOWL_ERROR_SUCCESS;
+  return FindProfileAnyCase(w, Text(name128, 128)) ? VOWL_ERROR_PROFILE_EXIST : VOWL_ERROR_SUCCESS;
 }
 
 int VOWL_ResetToDefaultConnecctionSetting(void) {

@@ -27,6 +27,13 @@ WLANPROFILE* Stored(World& w, const std::string& name) {
   return nullptr;
 }
 
+// A stored name alike in any letter case (see VOWL_CheckDuplicatedProfileName).
+bool StoredAnyCase(World& w, const std::string& name) {
+  for (const auto& p : w.stored.profiles)
+    if (lstrcmpiA(Name128(p.strProfileName).c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
 // What the stand-in configuration dialog stores: the EAP-FAST choices a user makes in it.
 std::string EapFastConfig(const std::string& profile) {
   return "EapFast/1;AuthenticatedProvisioning=1;UnauthenticatedProvisioning=1;Profile=" + profile;
@@ -75,7 +82,7 @@ int VOWL_ImportProfile(const char* path) {
       w.SetError(std::string("import of a profile failed: ") + path + ": " + why);
       return VOWL_ERROR_NO_PROFILE;
   }
-  if (Stored(w, Name128(p.strProfileName))) return VOWL_ERROR_PROFILE_EXIST;
+  if (StoredAnyCase(w, Name128(p.strProfileName))) return VOWL_ERROR_PROFILE_EXIST;
   // A profile that comes in is stored, not applied.
   p.bDisassociate = FALSE;
   w.stored.profiles.push_back(p);
@@ -172,7 +179,8 @@ int VOWL_ReadSSOCurrProfileName(char* name128) {
 // The system's EAP configuration dialog (a stand-in): the user's EAP-FAST choices become
 // the configuration blob, at most 3000 bytes.  With a blob buffer and its length the
 // dialog fills them (the caller's profile is not stored); otherwise it stores the blob in
-// the named stored profile.  While it is open the main window is disabled by the caller;
+// the named stored profile (VOWL_ERROR_NO_PROFILE when there is none, 0 when the choices
+// cannot be stored).  While it is open the main window is disabled by the caller;
 // when it ends the library posts the enable message (MSG_ENABLE_MAIN, 1).
 // ---------------------------------------------------------------------------------------
 int VOWL_StartEapHostPeerInvokeConfigUI(const char* profileName, ULONG* pdwLenBlob, BYTE* pBlob) {
@@ -190,7 +198,7 @@ int VOWL_StartEapHostPeerInvokeConfigUI(const char* profileName, ULONG* pdwLenBl
     p->dwLenEapFastConfigBlob = static_cast<ULONG>(n);
     if (!w.StoreChange()) result = 0;  // the dialog's choices are not kept
   } else {
-    result = 0;
+    result = VOWL_ERROR_NO_PROFILE;  // no profile of that name is stored
   }
   // The dialog closes a little later; the caller's main window comes back then.
   World* world = &w;

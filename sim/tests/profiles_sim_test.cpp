@@ -83,6 +83,26 @@ TEST_F(SimProfiles, ExportThenImportGivesTheProfileBackAndASecondImportFindsItTh
   EXPECT_EQ(VOWL_ExportProfile("Home", (root_ + "/missing/dir/x.prof").c_str()), 0);
 }
 
+// The client finds the active profile by its name in any letter case, so a name that
+// differs from a stored one only in case is taken: the duplicate check and the import say so.
+TEST_F(SimProfiles, ANameTakenInAnyLetterCaseIsADuplicate) {
+  WLANPROFILE p = Profile("CorvaneHome");
+  ASSERT_EQ(VOWL_WriteProfile("CorvaneHome", &p), VOWL_ERROR_SUCCESS);
+  for (const char* name : {"CorvaneHome", "corvanehome", "CORVANEHOME"})
+    EXPECT_EQ(VOWL_CheckDuplicatedProfileName(name), VOWL_ERROR_PROFILE_EXIST) << name;
+  EXPECT_EQ(VOWL_CheckDuplicatedProfileName("CorvaneHome2"), VOWL_ERROR_SUCCESS);
+
+  WLANPROFILE lower = Profile("corvanehome");
+  ASSERT_EQ(VOWL_WriteProfile("corvanehome", &lower), VOWL_ERROR_SUCCESS);
+  const std::string path = root_ + "/lower.prof";
+  ASSERT_EQ(VOWL_ExportProfile("corvanehome", path.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_DeleteProfile("corvanehome", FALSE), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(VOWL_ImportProfile(path.c_str()), VOWL_ERROR_PROFILE_EXIST);
+  int n = 0;
+  VOWL_ReadProfileList(nullptr, &n);
+  EXPECT_EQ(n, 1);
+}
+
 TEST_F(SimProfiles, ImportReadsTheFileStrictly) {
   WLANPROFILE p = Profile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
@@ -195,7 +215,7 @@ TEST_F(SimProfiles, EapConfigurationStandInFillsTheBlob) {
   memset(&back, 0, sizeof back);
   VOWL_ReadProfileData(&back, "Fast");
   EXPECT_GT(back.dwLenEapFastConfigBlob, 0u);
-  EXPECT_EQ(VOWL_StartEapHostPeerInvokeConfigUI("Nobody", nullptr, nullptr), 0);
+  EXPECT_EQ(VOWL_StartEapHostPeerInvokeConfigUI("Nobody", nullptr, nullptr), VOWL_ERROR_NO_PROFILE);
 }
 
 TEST_F(SimProfiles, ReadProfileDataLeavesTheCcxWordAndAdvancedMark) {

@@ -198,6 +198,28 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
   EXPECT_TRUE(Names(good).count("vowlapi.state"));
 }
 
+// A state folder that stops being usable while the program runs: the box says what becomes
+// of the changes, and they are written with the next change once the folder can be written.
+TEST_F(SimStateFiles, ChangesMadeWhileTheFolderCannotBeUsedAreWrittenOnceItCan) {
+  WLANPROFILE p = Profile("Before");
+  ASSERT_EQ(VOWL_WriteProfile("Before", &p), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(chmod(state_.c_str(), 0770), 0);
+  p = Profile("Meanwhile");
+  EXPECT_EQ(VOWL_WriteProfile("Meanwhile", &p), VOWL_ERROR_SUCCESS) << "kept while the program runs";
+  const std::string boxes = Joined(ShownBoxes());
+  EXPECT_NE(boxes.find("cannot keep its settings"), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("written with the next change once the folder can be written"), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("lost when the program ends"), std::string::npos) << boxes;
+
+  ASSERT_EQ(chmod(state_.c_str(), 0700), 0);
+  p = Profile("After");
+  ASSERT_EQ(VOWL_WriteProfile("After", &p), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(SIM_ReloadState(), 1);
+  const std::vector<std::string> names = ProfileNames();
+  for (const char* n : {"Before", "Meanwhile", "After"})
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << " was not written";
+}
+
 // Every name kept in the state folder, crossed with what may be found at it.  Something that
 // is not the user's own file (a link to a file outside, a folder, a FIFO) is set aside whole,
 // never read or written through; a damaged line costs itself alone, kept beside the file (and

@@ -93,6 +93,11 @@ TEST_F(WapiCertStore, InstallResultCodes) {
       {"DER user with its AS", user2_, as_, VOCERT_OK},
   };
   for (const Case& c : cases) EXPECT_EQ(Install(c.user, c.as), c.result) << c.what;
+  // A store whose folder cannot be used: nothing is installed, and the result says so.
+  const std::string state = root_ + "/state";
+  ASSERT_EQ(chmod(state.c_str(), 0770), 0);
+  EXPECT_EQ(Install(certs_->Issued("unstored.cer", "Station Unstored", "as.cer"), as_), VOCERT_ERR_NOT_STORED);
+  ASSERT_EQ(chmod(state.c_str(), 0700), 0);
   EXPECT_EQ(Subjects(), (std::vector<std::string>{"CN = Station One", "CN = Station Two"}));
 
   for (int i = 3; i <= 16; ++i)
@@ -117,6 +122,11 @@ TEST_F(WapiCertStore, ExtraASResultCodes) {
       {"the same again", renewed, 0, VOCERT_ERR_INSTALLED},
   };
   for (const Case& c : cases) EXPECT_EQ(InstallExtra(c.as, c.entry), c.result) << c.what;
+  const std::string state = root_ + "/state";
+  ASSERT_EQ(chmod(state.c_str(), 0770), 0);
+  EXPECT_EQ(InstallExtra(certs_->SelfSigned("unstored.cer", "Test AS", {.organisation = "Corvane Test"}), 0),
+            VOCERT_ERR_NOT_STORED);
+  ASSERT_EQ(chmod(state.c_str(), 0700), 0);
   for (int i = 2; i <= 16; ++i)
     ASSERT_EQ(InstallExtra(certs_->SelfSigned("r" + std::to_string(i) + ".cer", "Test AS", {.organisation = "Corvane Test"}), 0),
               VOCERT_OK);

@@ -376,10 +376,15 @@ void World::TellUser(const std::string& text) {
 
 void World::ReportStateFailure(const std::string& text) {
   // Once per process; on standard error at every level too, as the user must act on it.
+  // What a refused save held is written by the next save that finds the folder usable.
   if (stateFailureReported) return;
   stateFailureReported = true;
-  Debug(text + " Changes made now are lost when the program ends.", -1);
-  TellUser(text + " Changes made now are lost when the program ends.");
+  const std::string said = text +
+                           " Changes made now are kept while the program runs and are written with the next"
+                           " change once the folder can be written; if the program ends before that,"
+                           " they are lost.";
+  Debug(said, -1);
+  TellUser(said);
 }
 
 void World::ForgetStateReport() {

@@ -167,7 +167,7 @@ int WapiCerts::InstallUserAS(const std::string& userPath, const std::string& asP
   entries.push_back(Entry{std::move(user), std::move(as), {}});
   if (!Save()) {
     entries.pop_back();
-    return VOCERT_ERR_FULL;
+    return VOCERT_ERR_NOT_STORED;
   }
   return VOCERT_OK;
 }
@@ -203,7 +203,7 @@ int WapiCerts::InstallExtraAS(const std::string& asPath, int entry) {
   en.extra.push_back(std::move(as));
   if (!Save()) {
     en.extra.pop_back();
-    return VOCERT_ERR_FULL;
+    return VOCERT_ERR_NOT_STORED;
   }
   return VOCERT_OK;
 }

@@ -1,6 +1,8 @@
 // The profile editor's page graph: Next on each page, by the kind of opening, the settings
 // and the system generation, leads to a page, a message, a stored profile or (opened by the
 // site survey's Connect) a queued connection; Back leads back.
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +148,15 @@ TEST_F(NavTest, NextFollowsThePageGraphAndItsChecks) {
       {"edited profile renamed to another's", 12, Edit,
        PAGE(FrameProfileEditWireless),
        [](F* e) { e->FrameProfileEditWireless->editProfileName->SetText("Office"); }, "STR_DUPLIPROF"},
+      // Names are one name in any letter case, as the profile list finds the active one.
+      {"new profile with a stored name in small letters", 12, Add, PAGE(FrameProfileEditWireless),
+       [](F* e) { e->FrameProfileEditWireless->editProfileName->SetText("home"); }, "STR_DUPLIPROF"},
+      {"new profile with a stored name in capitals, older", 9, Add, PAGE(FrameProfileEditWireless),
+       [](F* e) { e->FrameProfileEditWireless->editProfileName->SetText("HOME"); }, "STR_DUPLIPROF"},
+      {"edited profile renamed to another's in other letters", 12, Edit, PAGE(FrameProfileEditWireless),
+       [](F* e) { e->FrameProfileEditWireless->editProfileName->SetText("OFFICE"); }, "STR_DUPLIPROF"},
+      {"edited profile changes the case of its own name", 12, Edit, PAGE(FrameProfileEditWireless),
+       [](F* e) { e->FrameProfileEditWireless->editProfileName->SetText("HOME"); }, "FrameProfileEditSecurity"},
       {"older system, no identifier", 9, Add, PAGE(FrameProfileEditWireless),
        [](F* e) { e->m_strProfileID = ""; }, "STR_PROF_IDREQUIRED"},
       // Security page.
@@ -212,6 +223,21 @@ TEST_F(NavTest, NextFollowsThePageGraphAndItsChecks) {
       {"LEAP from the survey", 12, Survey, PAGE(FrameProfileEdit8021X),
        [](F* e) { Method(e, VOWL_EAP_LEAP, 26, "me", "pw"); }, "queued"},
       // Certificate pages.
+      {"client certificate asked for, none chosen", 12, Add, PAGE(FrameProfileEditClientCert),
+       [](F* e) {
+         Method(e, VOWL_EAP_TLS, 26, "me", "");
+         e->m_bNeedClientCert = 1;
+         e->FrameProfileEditClientCert->SetUseClientCert(true);
+         e->FrameProfileEditClientCert->ClearSelectedCert();
+       },
+       "STR_MSG_PROFILE_SAVE_NO_CERT"},
+      {"client certificate asked for, none chosen, older", 9, Add, PAGE(FrameProfileEditClientCert),
+       [](F* e) {
+         Method(e, VOWL_EAP_TLS, 26, "me", "");
+         e->FrameProfileEditClientCert->SetUseClientCert(true);
+         e->FrameProfileEditClientCert->ClearSelectedCert();
+       },
+       "STR_MSG_PROFILE_SAVE_NO_CERT"},
       {"server name required", 12, Add, PAGE(FrameProfileEditServerCert),
        [](F* e) {
          Method(e, VOWL_EAP_PEAP, 26, "me", "pw");
@@ -260,6 +286,81 @@ TEST_F(NavTest, NextFollowsThePageGraphAndItsChecks) {
     const size_t before = messages_.size();
     FormProfileEdit->BtnProfileNextClick(nullptr);
     EXPECT_EQ(Outcome(before), c.outcome);
+    TearDown();
+    SetUp();
+  }
+}
+
+// A profile the library does not store: the box says so and the editor stays on its page
+// with every entry (the PAC list of an EAP-FAST profile among them); once the library stores
+// again, Next stores the same entries and the editor closes.
+TEST_F(NavTest, AProfileThatIsNotStoredKeepsTheEditorOpenForAnotherTry) {
+  const struct {
+    const char* what;
+    bool advancedPage;
+    Page page;
+    Setting set;
+  } cases[] = {
+      {"key page", false, PAGE(FrameProfileEditKey),
+       [](F* e) {
+         VOWLAPI.bPersistWPA2PSK = 0;
+         Psk(e, AUTH_PAGE_WPA2PSK, "corvane-home");
+       }},
+      {"advanced page", true, PAGE(FrameProfileEditAdvanced),
+       [](F* e) {
+         e->m_nAuthMode = AUTH_PAGE_WPA2PSK;
+         e->m_nEncryption = ENCRY_PAGE_AES;
+         e->m_strPskKey = "corvane-home";
+       }},
+      {"EAP-FAST on the single-sign-on page", false, PAGE(FrameProfileEditSSO),
+       [](F* e) {
+         Method(e, VOWL_EAP_FAST, 26, "", "");
+         e->m_nEapMethod = VOWL_EAP_FAST;
+         e->m_strPskKey = "corvane-home";
+         e->m_nPACCount = 1;
+         e->m_pPACList = static_cast<PAC_FILE_ENTRY*>(calloc(1, sizeof(PAC_FILE_ENTRY)));
+         strcpy(e->m_pPACList[0].chName, "one.PAC");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartNav(12);
+    VOWLAPI.bProfAdvPage = c.advancedPage ? 1 : 0;
+    Open(Add, c.page);
+    TFormProfileEdit* e = FormProfileEdit;
+    TFrameBase* page = c.page(e);
+    e->m_strSSID = "CorvaneHome";  // as the wireless page left it
+    e->m_strChannel = "11";
+    c.set(e);
+    messages_.clear();
+    sim.FailExport("VOWL_WriteProfile", 0);
+    e->BtnProfileNextClick(nullptr);
+    EXPECT_EQ(messages_, std::vector<std::string>{kProfileNotStored});
+    EXPECT_TRUE(e->GetVisible());
+    EXPECT_EQ(e->pCurFrame, page);
+    EXPECT_EQ(e->m_strPskKey, "corvane-home");
+    EXPECT_EQ(e->m_strProfileName, "PROF1");
+    if (page == e->FrameProfileEditKey) {
+      EXPECT_EQ(e->FrameProfileEditKey->editPSKey->GetText(), "corvane-home");
+    }
+    EXPECT_TRUE(Names().empty());
+
+    Export<void (*)()>("SIM_ClearFailures")();
+    e->BtnProfileNextClick(nullptr);
+    EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_FALSE(e->GetVisible());
+    EXPECT_EQ(Names(), std::vector<std::string>{"PROF1"});
+    WLANPROFILE p;
+    memset(&p, 0, sizeof p);
+    ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&p, "PROF1"), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(p.SSID.Ssid), p.SSID.SsidLength), "CorvaneHome");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p.chPskKey), p.nPskKeyLen), "corvane-home");
+    if (e->m_nEapMethod == VOWL_EAP_FAST) {
+      ULONG count = 0;
+      char name[128] = "PROF1";
+      VOWLAPI.VOWL_ReadPACList(nullptr, &count, name);
+      EXPECT_EQ(count, 1u) << "the PAC list came with the second try";
+    }
     TearDown();
     SetUp();
   }

@@ -194,6 +194,19 @@ TEST_F(ProfilesTest, RefusedWriteIsReported) {
   EXPECT_TRUE(Names().empty());
 }
 
+// The EAP configuration dialog's failures name their cause: a profile that is not stored,
+// or choices that could not be stored.
+TEST_F(ProfilesTest, EapDialogFailuresNameTheirCause) {
+  StartProfiles();
+  InvokeEapConfigDialog("Nobody", nullptr, nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{kEapProfileMissing});
+  messages_.clear();
+  Store(Open("Fast"));
+  sim.FailExport("VOWL_StartEapHostPeerInvokeConfigUI", 0);
+  InvokeEapConfigDialog("Fast", nullptr, nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{kSettingNotStored});
+}
+
 // A library whose store cannot take another profile without passing the size it reads back
 // refuses the write: the editor and the import say the profile was not stored, and the file
 // stays as it was.

@@ -1,10 +1,14 @@
 // The certificate-management page of the advanced-settings window and the AS-certificate
 // dialog.
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ASManagementForm.h"
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "MessageBoxForm.h"
 #include "vosim.h"
 #include "wapicert_fixture.h"
@@ -69,6 +73,14 @@ TEST_F(WapiCertManagement, InstallReportsTheLibrarysResults) {
     EXPECT_EQ(messages_, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message}) << c.what;
     EXPECT_EQ(Page()->lvCertManagementList->GetItems()->GetCount(), (int)c.rows) << c.what;
   }
+  // A store that cannot be written says so, not that it is full.
+  const std::string state = getenv("VOSIM_STATE_DIR");
+  ASSERT_EQ(chmod(state.c_str(), 0770), 0);
+  messages_.clear();
+  InstallThroughPage(user2_, as_);
+  ASSERT_EQ(chmod(state.c_str(), 0700), 0);
+  EXPECT_EQ(messages_, std::vector<std::string>{kCertNotStored});
+  EXPECT_EQ(Page()->lvCertManagementList->GetItems()->GetCount(), 1);
   EXPECT_TRUE(DebugSaw("[Stelvon] Install STA cert path = " + user1_ + "\n"));
   EXPECT_TRUE(DebugSaw("[Stelvon] Install cert result = 6\n"));
   // The row: serial, issuer, subject, end of validity.
