@@ -134,11 +134,14 @@ std::string TFormWiFiDirectSetting::MakeGoSsid() {
   memset(&current, 0, sizeof current);
   VOWLAPI.VOWL_ReadWiFiDirectGOssid(&current);
   const ULONG len = std::min<ULONG>(current.SsidLength, 32);
-  if (opMode == OP_MODE_STA_WIFI_DIRECT && len > 0 && m_enumActionTpye != ACTION_AUTONOMOUSGO)
+  TFrameAdvancedWiFiDirect* page = WiFiDirectPage();
+  // A device that owns a group takes a peer into that group: the page goes on showing the
+  // group's own SSID, not a new one that no group carries.
+  const bool owner = page && page->MyDeviceData.nRule == 1 && (page->MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP);
+  if ((opMode == OP_MODE_STA_WIFI_DIRECT || owner) && len > 0 && m_enumActionTpye != ACTION_AUTONOMOUSGO)
     return std::string(reinterpret_cast<const char*>(current.Ssid), len);
   char two[2] = {'A', 'A'};
   RandomText(two, 2, "%s", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-  TFrameAdvancedWiFiDirect* page = WiFiDirectPage();
   std::string ssid = std::string("DIRECT-") + two[0] + two[1] + (page ? page->m_strVenderSSID : std::string());
   if (ssid.size() > 32) ssid.resize(32);
   return ssid;

@@ -242,21 +242,78 @@ TEST_F(SimP2p, ProfilesAreStoredListedAndDeleted) {
 }
 
 // The connecting side: peers that negotiate, run WPS, refuse, or ask on their own.
+const char kLinkPeers[] =
+    "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nPin=11112222\n"
+    "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nIntent=15\n"
+    "[Peer2]\nName=Shy\nMAC=02:11:22:33:44:03\nRejects=1\n";
+// Peers that ask on their own (a peer turned away by a busy device asks again later: these
+// are left out where the device is busy with other peers).
+const char kAskingPeers[] =
+    "[Peer3]\nName=Tablet\nMAC=02:11:22:33:44:04\nRequestMs=3000\nConfigMethods=0x0080\n"
+    "[Peer4]\nName=Pad\nMAC=02:11:22:33:44:05\nRequestMs=4000\nRequestPin=1\n";
+
 class SimP2pLink : public SimP2p {
  protected:
   void SetUp() override {
     SimP2p::SetUp();
-    ASSERT_EQ(SIM_LoadScenarioText(
-                  "[World]\nScanDelayMs=1500\n"
-                  "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n"
-                  "[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nPin=11112222\n"
-                  "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nIntent=15\n"
-                  "[Peer2]\nName=Shy\nMAC=02:11:22:33:44:03\nRejects=1\n"
-                  "[Peer3]\nName=Tablet\nMAC=02:11:22:33:44:04\nRequestMs=3000\nConfigMethods=0x0080\n"
-                  "[Peer4]\nName=Pad\nMAC=02:11:22:33:44:05\nRequestMs=4000\nRequestPin=1\n"),
+    ASSERT_EQ(SIM_LoadScenarioText((std::string("[World]\nScanDelayMs=1500\n"
+                                                "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n") +
+                                    kLinkPeers)
+                                       .c_str()),
               1);
     ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
     ASSERT_EQ(VOWL_InitWifiDirect(event_), VOWL_ERROR_SUCCESS);
+  }
+  // Another world around the adapter, Wi-Fi Direct switched on in it.
+  void Load(const std::string& peers) {
+    ASSERT_EQ(SIM_LoadScenarioText(("[World]\nScanDelayMs=1500\n"
+                                    "[Adapter0]\nDescription=A\nHardwareID=HW\nMAC=00:0C:43:30:72:01\n" +
+                                    peers)
+                                       .c_str()),
+              1);
+    ASSERT_EQ(VOWL_AdapterSelect(&adapter_, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+    Enable();
+  }
+  static std::string Name(const char* chars, ULONG len) { return std::string(chars, std::min<ULONG>(len, 32)); }
+  // The names a discovery record lists, a group's members after "+".
+  static std::string Listed(const WIFIDIRECT_STATUS& st) {
+    std::string out;
+    for (int i = 0; i < st.u.Discovery.chTotalNumber; ++i) {
+      const auto& e = st.u.Discovery.Entry[i];
+      out += std::string(out.empty() ? "" : " ") + Name(e.chDeviceName, e.ulStringLen);
+      if (e.chNoOfThisGroup > 1) out += "(" + std::to_string(e.chNoOfThisGroup) + ")";
+    }
+    return out;
+  }
+  // The names a group list holds, each with its role.
+  static std::string Group(const WIFIDIRECT_STATUS& st) {
+    std::string out;
+    for (int i = 0; i < st.u.Group.chNumOfMyGroup; ++i) {
+      const auto& e = st.u.Group.Entry[i];
+      out += std::string(out.empty() ? "" : " ") + (i == 0 ? std::string("me") : Name(e.chDeviceName, e.ulStringLen)) +
+             ":" + std::to_string(e.nRule);
+    }
+    return out;
+  }
+  // Scans and returns the names the discovery lists.
+  std::string ScanNames() {
+    auto scan = Command(CONFIG_MODE_SCAN);
+    EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&scan), VOWL_ERROR_SUCCESS);
+    Advance(1500);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    EXPECT_EQ(Drain(&recs), (std::vector<int>{1, 2, 22}));
+    return recs.size() == 3 ? Listed(recs[1]) : std::string();
+  }
+  // Connect on a discovered peer, as the client's wizard applies it.
+  static int Connect(uint8_t last, ULONG method, const char* pin = "\0\0\0\0\0\0\0") {
+    auto con = Command(CONFIG_MODE_APPLY_PROFILE);
+    con.GoIntentIdx = 7;
+    con.WpsMethod = method;
+    memcpy(con.PIN, pin, 8);
+    con.nNumOfDeviceName = con.nNumOfMacAddr = 1;
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    memcpy(con.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&con);
   }
   static const uint8_t* B(const WIFIDIRECT_STATUS& st) { return reinterpret_cast<const uint8_t*>(&st); }
   static uint32_t U32(const WIFIDIRECT_STATUS& st, size_t at) {
@@ -504,7 +561,7 @@ TEST_F(SimP2pLink, EnterPinAsksForThePinAndJudgesTheTypedOne) {
 }
 
 TEST_F(SimP2pLink, PeersAskOnTheirOwnAndEachRecordWaitsForTheAcknowledgement) {
-  Enable();
+  ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + kAskingPeers));
   Drain();
   Advance(3000);
   EXPECT_EQ(WaitForSingleObject(event_, 0), WAIT_OBJECT_0);
@@ -538,7 +595,7 @@ TEST_F(SimP2pLink, PeersAskOnTheirOwnAndEachRecordWaitsForTheAcknowledgement) {
 // client shows is taken only then, and the peer's user types the latest one shown; the peer
 // then negotiates with it and the group forms as after any negotiation.
 TEST_F(SimP2pLink, APeerThatAskedForAPinTypesTheOneShownAndTheGroupForms) {
-  Enable();
+  ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + kAskingPeers));
   auto show = Command(CONFIG_MODE_SET_GO_WPS);
   show.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
   memcpy(show.PIN, "12345670", 8);
@@ -621,6 +678,178 @@ TEST_F(SimP2pLink, AnInvitedPeerJoinsTheGroupThisDeviceIsIn) {
   recs.clear();
   ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 6, 2}));
   EXPECT_EQ(recs[1].u.Group.chNumOfMyGroup, 1);
+}
+
+// A group's owner takes a free peer in without a negotiation: the peer is invited and runs
+// WPS with the owner's registrar by the method chosen, then joins (the group list with it,
+// then the success marker).  A refusal or a wrong PIN leaves the group as it was.
+TEST_F(SimP2pLink, AGroupOwnerTakesAFreePeerInByTheMethodChosen) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\n"
+                               "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nPin=11112222\n"
+                               "[Peer2]\nName=Shy\nMAC=02:11:22:33:44:03\nRejects=1\n"
+                               "[Peer3]\nName=Pad\nMAC=02:11:22:33:44:04\n"
+                               "[Peer4]\nName=Lamp\nMAC=02:11:22:33:44:05\n"));
+  EXPECT_EQ(ScanNames(), "Phone Tv Shy Pad Lamp");
+  auto go = Command(CONFIG_MODE_APPLY_PROFILE);
+  go.GoIntentIdx = 16;
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  Drain();
+  struct Case {
+    const char* what;
+    uint8_t peer;
+    ULONG method;
+    const char* pin;
+    ULONG ms;                 // from the command to the last event
+    std::vector<int> events;  // after it
+    const char* group;        // the group list of event 6
+  } cases[] = {
+      {"push button", 1, WIFI_DIRECT_WPSE_PBC_MODE, "\0\0\0\0\0\0\0", 3500, {6, 22}, "me:1 Phone:2"},
+      {"refused by its user", 3, WIFI_DIRECT_WPSE_PBC_MODE, "\0\0\0\0\0\0\0", 1000, {21}, nullptr},
+      {"not the PIN it shows", 2, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "12345670", 2500, {4, 21}, nullptr},
+      {"the PIN it shows", 2, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC, "11112222", 3500, {6, 22}, "me:1 Phone:2 Tv:2"},
+      {"the PIN shown here, typed", 4, WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC, "12345670", 8500, {6, 22},
+       "me:1 Phone:2 Tv:2 Pad:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Connect(c.peer, c.method, c.pin), VOWL_ERROR_SUCCESS);
+    Advance(c.ms - 1);
+    EXPECT_TRUE(Drain().empty());
+    Advance(1);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    ASSERT_EQ(Drain(&recs), c.events);
+    if (c.group) {
+      EXPECT_EQ(Group(recs[0]), c.group);
+      const auto& g = recs[0].u.Group;
+      const int last = g.chNumOfMyGroup - 1;
+      EXPECT_EQ(g.Entry[last].IpAddrs[3], last + 1);  // the owner is .1, its clients .2, .3 ...
+    } else if (c.events.back() == 21) {
+      EXPECT_EQ(U32(recs.back(), WFD_ERROR_CODE), c.peer == 3 ? 7u : 3u);
+    }
+  }
+  EXPECT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), 0);  // a member already
+  // The enter-PIN method without a PIN: the peer asks for it first, the group stays.
+  ASSERT_EQ(Connect(5, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC), VOWL_ERROR_SUCCESS);
+  Advance(500);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11});
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 5);
+  WIFIDIRECT_IP_INFO ip;
+  EXPECT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+  // The members are not found as free devices; the ones left are.
+  EXPECT_EQ(ScanNames(), "Shy Lamp");
+  // The group's end frees its clients.
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 9, 6, 2}));
+  EXPECT_EQ(Listed(recs[3]), "Phone Tv Shy Pad Lamp");
+}
+
+// An owner after a negotiation takes a further peer in beside its first client.
+TEST_F(SimP2pLink, AnOwnerAfterANegotiationTakesAFurtherPeerIn) {
+  Enable();
+  Negotiate(1, 9, WIFI_DIRECT_WPSE_PBC_MODE);  // above the phone's 3
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  Drain();
+  ASSERT_EQ(Connect(2, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);  // the TV, intent 15
+  Advance(3500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  EXPECT_EQ(Group(recs[0]), "me:1 Phone:2 Tv:2");
+  EXPECT_EQ(recs[0].u.Group.Entry[2].IpAddrs[3], 3);
+}
+
+// The peers stay where the groups put them: joining a peer's group lists its members, a
+// device invited into it stays in it, and discovery lists each device where it is, leaving
+// out the group this device is in.  Leaving lets a peer's group go on with its members; one
+// left without members ends.
+TEST_F(SimP2pLink, GroupsKeepTheirMembersAndDiscoveryListsEachDeviceWhereItIs) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Printer\nMAC=02:11:22:33:44:01\nOwner=1\n"
+                               "[Peer1]\nName=Scanner\nMAC=02:11:22:33:44:02\nJoins=Printer\n"
+                               "[Peer2]\nName=Phone\nMAC=02:11:22:33:44:03\n"
+                               "[Peer3]\nName=Tv\nMAC=02:11:22:33:44:04\nIntent=15\n"));
+  EXPECT_EQ(ScanNames(), "Printer(2) Scanner Phone Tv");
+  EXPECT_EQ(Connect(2, WIFI_DIRECT_WPSE_PBC_MODE), 0);  // the printer answers for its member
+  // Joining the printer's group: its member is listed with it.
+  ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_RULE], 2);
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  EXPECT_EQ(Group(recs[0]), "me:2 Printer:1 Scanner:2");
+  // The phone invited joins the printer's group, and is no free device in the next scan.
+  auto invite = Command(CONFIG_MODE_APPLY_PROFILE);
+  const uint8_t phone[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x03};
+  memcpy(invite.MacAddrList[0], phone, 6);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&invite), VOWL_ERROR_SUCCESS);
+  Advance(3500);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  EXPECT_EQ(Group(recs[0]), "me:2 Printer:1 Scanner:2 Phone:2");
+  EXPECT_EQ(ScanNames(), "Tv");
+  EXPECT_EQ(VOWL_SetWifiDirectWpseConfig(&invite), 0);  // a member already
+  // Left: the printer's group goes on with both members.
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 6, 2}));
+  EXPECT_EQ(Listed(recs[2]), "Printer(3) Scanner Phone Tv");
+  // The TV's group, formed with this device, ends when this device leaves it alone.
+  ASSERT_EQ(Connect(4, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  Drain();
+  EXPECT_EQ(ScanNames(), "Printer(3) Scanner Phone");
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 6, 2}));
+  EXPECT_EQ(Listed(recs[2]), "Printer(3) Scanner Phone Tv");
+  EXPECT_EQ(recs[2].u.Discovery.Entry[3].nRule, 2);
+}
+
+// A peer's request that falls while this device is in a group is turned away; the peer asks
+// again until the device is free.  A group formed and left before the request is due does
+// not lose it.
+TEST_F(SimP2pLink, APeersRequestWaitsUntilTheDeviceIsFree) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Tablet\nMAC=02:11:22:33:44:04\nRequestMs=3000\n"
+                               "[Peer1]\nName=Pad\nMAC=02:11:22:33:44:05\nRequestMs=20000\n"));
+  auto go = Command(CONFIG_MODE_APPLY_PROFILE);
+  go.GoIntentIdx = 16;
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), (std::vector<int>{6, 8, 16, 22}));
+  Advance(9000);  // the tablet asks at 3 s and again at 8 s: turned away
+  EXPECT_TRUE(Drain().empty());
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(Drain(), (std::vector<int>{10, 9, 6}));
+  Advance(2999);
+  EXPECT_TRUE(Drain().empty());
+  Advance(1);  // 13 s: free now
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11});
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 4);
+  // A group started and left before the pad's request is due.
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  Drain();
+  Advance(6000);  // 20 s
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11});
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 5);
 }
 
 TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {

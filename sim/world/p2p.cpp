@@ -106,7 +106,8 @@ void QueueGroup(World& w) {
   if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) list(*p, w.p2p.role == 1 ? 2 : 1, other);
   // The peers invited into the group follow its owner (or the owner's first client); the
   // group's DHCP service gave each an address of its own.
-  std::vector<uint8_t> used = {ownIp[3], other[3]};
+  std::vector<uint8_t> used = {ownIp[3]};
+  if (PeerAt(w, w.p2p.groupPeer)) used.push_back(other[3]);
   for (int m : w.p2p.members) {
     const Peer* p = PeerAt(w, m);
     if (!p || n >= 30) continue;
@@ -121,42 +122,43 @@ void QueueGroup(World& w) {
   P2pQueue(w, st);
 }
 
-// The devices around as a discovery record (event 2): a group owner is listed with the number
-// of its group and followed by its members; a lone device has a group number of 0.
+// The devices around as a discovery record (event 2), each where it is now: a group's owner
+// is listed with the number of its group and followed by its members; a lone device has a
+// group number of 0.  The group this device is in is not listed (its group list, event 6,
+// shows it), yet its devices count as found.
 void QueueDiscovery(World& w) {
+  P2pPlacePeers(w);
   w.p2p.found.clear();
   WIFIDIRECT_STATUS st = Event(2);
   const auto& peers = w.scenario.peers;
-  auto ownerOf = [&](const Peer& q) {
-    for (int k = 0; k < (int)peers.size(); ++k)
-      if (peers[k].owner && !q.joins.empty() && peers[k].name == q.joins) return k;
-    return -1;
-  };
-  std::vector<int> order;
-  for (int i = 0; i < (int)peers.size(); ++i) {
-    if (ownerOf(peers[i]) >= 0) continue;  // listed after its owner
-    order.push_back(i);
-    if (peers[i].owner)
-      for (int k = 0; k < (int)peers.size(); ++k)
-        if (ownerOf(peers[k]) == i) order.push_back(k);
-  }
+  const auto& memberOf = w.p2p.memberOf;
   int n = 0;
-  for (int i : order) {
-    if (n >= 32) break;
-    const Peer& p = peers[i];
-    w.p2p.found.push_back(i);
-    auto& e = st.u.Discovery.Entry[n++];
-    int members = 0;
-    for (auto& q : peers) members += p.owner && ownerOf(q) == i ? 1 : 0;
-    e.chNoOfThisGroup = (UCHAR)(p.owner ? members + 1 : 0);
-    e.nRule = p.owner ? 1 : 2;
-    e.ConfigMethod = p.configMethods;
-    memcpy(e.chMacAddr, p.mac.data(), 6);
-    e.CategoryID = Net16(p.category);
-    e.OUI = Net32(p.oui);
-    e.SubCategoryID = Net16(p.subCategory);
-    PutName(e.chDeviceName, e.ulStringLen, p.name);
+  for (int i = 0; i < (int)peers.size(); ++i) {
+    if (memberOf[i] != -1) continue;  // found with its owner
+    std::vector<int> group = {i};
+    if (w.p2p.runsGroup[i])
+      for (int k = 0; k < (int)peers.size(); ++k)
+        if (memberOf[k] == i) group.push_back(k);
+    const bool own = P2pInOwnGroup(w, i);
+    w.p2p.found.insert(w.p2p.found.end(), group.begin(), group.end());
+    // A group is listed whole or not at all (the list holds 32 entries).
+    if (own || n + (int)group.size() > 32) continue;
+    for (int k : group) {
+      const Peer& p = peers[k];
+      auto& e = st.u.Discovery.Entry[n++];
+      e.chNoOfThisGroup = (UCHAR)(k == i && w.p2p.runsGroup[i] ? group.size() : 0);
+      e.nRule = w.p2p.runsGroup[k] ? 1 : 2;
+      e.ConfigMethod = p.configMethods;
+      memcpy(e.chMacAddr, p.mac.data(), 6);
+      e.CategoryID = Net16(p.category);
+      e.OUI = Net32(p.oui);
+      e.SubCategoryID = Net16(p.subCategory);
+      PutName(e.chDeviceName, e.ulStringLen, p.name);
+    }
   }
+  // The members of the group this device owns answer as its clients.
+  for (int k = 0; k < (int)peers.size(); ++k)
+    if (memberOf[k] == kP2pOwnGroup) w.p2p.found.push_back(k);
   st.u.Discovery.chTotalNumber = (UCHAR)n;
   P2pQueue(w, st);
 }
@@ -170,7 +172,8 @@ void Scan(World& w) {
 }
 
 // The own group ends (the user left it or stopped it): the client is told the group is over
-// and sees the own device alone again, then the devices around as the last scan found them.
+// and sees the own device alone again, then the devices around where they are now (the own
+// group's clients free again; a peer's group going on without this device).
 // False when the lease's reset could not be stored.
 bool EndGroup(World& w) {
   const bool owner = w.p2p.role == 1;
@@ -215,11 +218,17 @@ bool PinGiven(const char* pin) {
   return true;
 }
 
-// Group-owner negotiation with a discovered peer: the higher intent becomes group owner
-// (a peer that runs a group stays its owner); the result names the WPS step that follows.
+// Connecting to a discovered peer.  Without a group: group-owner negotiation, where the
+// higher intent becomes group owner (a peer that runs a group stays its owner) and the result
+// names the WPS step that follows.  As the owner of a group that is up, no negotiation: a free
+// peer is invited into the group and runs WPS with this device's registrar by the method
+// chosen.  A device in another device's group is not asked (its group's owner answers for it).
 int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   const int peer = FoundByMac(w, cmd.MacAddrList[0]);
-  if (peer < 0 || w.p2p.role == 1) return 0;
+  if (peer < 0) return 0;
+  const bool owner = w.p2p.role == 1;
+  P2pPlacePeers(w);
+  if (owner ? !w.p2p.linked || !P2pPeerFree(w, peer) : w.p2p.memberOf[peer] != -1) return 0;
   const uint32_t method = cmd.WpsMethod;
   if (method != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && method != WIFI_DIRECT_WPSE_PBC_MODE &&
       method != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && method != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
@@ -229,10 +238,17 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   if (method == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && !PinGiven(pin)) {
     // The user chose to enter the PIN the peer shows but has not typed it yet: the peer
     // asks for a connection with its display method, which opens the client's connect
-    // page where the PIN is typed; that page applies again with it.
-    ++w.p2p.generation;
-    P2pLinkReset(w);
+    // page where the PIN is typed; that page applies again with it.  An owner's group stays
+    // as it is meanwhile.
+    if (!owner) {
+      ++w.p2p.generation;
+      P2pLinkReset(w);
+    }
     Later(w, 500, [peer](World& w2) { P2pAskForPin(w2, peer); });
+    return VOWL_ERROR_SUCCESS;
+  }
+  if (owner) {
+    P2pInvite(w, peer, method, pin);
     return VOWL_ERROR_SUCCESS;
   }
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
@@ -243,8 +259,21 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
 }  // namespace
 
 bool P2pNoGroup(World& w) {
+  P2pPlacePeers(w);
+  auto& memberOf = w.p2p.memberOf;
+  if (w.p2p.role == 1) {
+    // The own group's clients are free again.
+    for (int& at : memberOf)
+      if (at == kP2pOwnGroup) at = -1;
+  } else if (const Peer* g = PeerAt(w, w.p2p.groupPeer); g && w.p2p.role == 2) {
+    // A peer's group goes on without this device while it has members or runs anyway.
+    const int owner = w.p2p.groupPeer;
+    if (!g->owner && std::find(memberOf.begin(), memberOf.end(), owner) == memberOf.end())
+      w.p2p.runsGroup[owner] = 0;
+  }
   ++w.p2p.generation;
   w.p2p.role = 0;
+  w.p2p.negotiating = false;
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;
   w.p2p.members.clear();
@@ -263,10 +292,13 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
   memcpy(pin.data(), pin8, 8);
   ++w.p2p.generation;
   P2pLinkReset(w);
+  w.p2p.negotiating = true;
   Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
+    w2.p2p.negotiating = false;
     const Peer& p = w2.scenario.peers[peer];
+    P2pPlacePeers(w2);
     // Both sides insisting on owning the group, or a peer that refuses: no group.
-    if (p.rejects || (intent == 15 && p.intent == 15 && !p.owner)) {
+    if (p.rejects || (intent == 15 && p.intent == 15 && !w2.p2p.runsGroup[peer])) {
       P2pFormationFailed(w2, p.rejects ? 7 : 1);
       return;
     }
@@ -275,11 +307,20 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
     if (p.forgotGroup && P2pPersistentIndex(w2, p.mac.data()) >= 0) P2pQueuePersistentFailure(w2, p);
     w2.p2p.wpsMethod = method;
     w2.p2p.wpsPin.assign(pin.data(), 8);
-    const bool weOwn = !p.owner && p.joins.empty() && intent > p.intent;
+    const bool weOwn = !w2.p2p.runsGroup[peer] && intent > p.intent;
     w2.p2p.role = weOwn ? 1 : 2;
     w2.p2p.autonomous = false;
     w2.p2p.groupPeer = peer;
+    // The peer becomes the own group's client, or this device joins the peer's group beside
+    // the members it has.
     w2.p2p.members.clear();
+    if (weOwn) {
+      w2.p2p.memberOf[peer] = kP2pOwnGroup;
+    } else {
+      w2.p2p.runsGroup[peer] = 1;
+      for (int k = 0; k < (int)w2.p2p.memberOf.size(); ++k)
+        if (w2.p2p.memberOf[k] == peer) w2.p2p.members.push_back(k);
+    }
     // A peer's own group runs on the social channel 6.
     w2.p2p.channel = weOwn ? channel : 6;
     w2.p2p.groupSsid = weOwn ? (ssid.empty() ? GoSsid(w2) : ssid) : "DIRECT-" + p.name.substr(0, 2) + "-Group";
@@ -296,6 +337,44 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
     P2pQueue(w2, st);
     P2pAwaitGroup(w2);
   });
+}
+
+void P2pPlacePeers(World& w) {
+  const auto& peers = w.scenario.peers;
+  auto& memberOf = w.p2p.memberOf;
+  auto& runsGroup = w.p2p.runsGroup;
+  if (memberOf.size() == peers.size() && runsGroup.size() == peers.size()) return;
+  memberOf.assign(peers.size(), -1);
+  runsGroup.assign(peers.size(), 0);
+  for (size_t i = 0; i < peers.size(); ++i) {
+    runsGroup[i] = peers[i].owner;
+    if (peers[i].joins.empty()) continue;
+    for (size_t k = 0; k < peers.size(); ++k)
+      if (peers[k].owner && peers[k].name == peers[i].joins) {
+        memberOf[i] = (int)k;
+        break;
+      }
+  }
+}
+
+bool P2pPeerFree(World& w, int peer) {
+  P2pPlacePeers(w);
+  return PeerAt(w, peer) && w.p2p.memberOf[peer] == -1 && !w.p2p.runsGroup[peer];
+}
+
+bool P2pInOwnGroup(World& w, int peer) {
+  P2pPlacePeers(w);
+  if (!PeerAt(w, peer) || w.p2p.role == 0) return false;
+  const int at = w.p2p.memberOf[peer];
+  if (w.p2p.role == 1) return at == kP2pOwnGroup;
+  return peer == w.p2p.groupPeer || (at >= 0 && at == w.p2p.groupPeer);
+}
+
+void P2pJoinGroup(World& w, int peer, int owner) {
+  P2pPlacePeers(w);
+  if (!PeerAt(w, peer)) return;
+  w.p2p.memberOf[peer] = owner;
+  if (P2pInOwnGroup(w, peer)) w.p2p.members.push_back(peer);
 }
 
 WIFIDIRECT_STATUS P2pEvent(uint8_t code) { return Event(code); }
@@ -520,13 +599,9 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx == 16) return StartAutonomousGroup(w, cmd);
       if (cmd.nNumOfDeviceName == 0 && cmd.nNumOfMacAddr == 0) {
         // An invitation into the group this device is in: a discovered device that runs
-        // no group and is in none, not in this group yet.
+        // no group and is in none (so not in this group yet).
         const int peer = FoundByMac(w, cmd.MacAddrList[0]);
-        if (w.p2p.role == 0 || !w.p2p.linked || peer < 0) return 0;
-        const Peer& p = w.scenario.peers[peer];
-        const auto& in = w.p2p.members;
-        if (p.owner || !p.joins.empty() || peer == w.p2p.groupPeer || std::find(in.begin(), in.end(), peer) != in.end())
-          return 0;
+        if (w.p2p.role == 0 || !w.p2p.linked || peer < 0 || !P2pPeerFree(w, peer)) return 0;
         P2pInvite(w, peer);
         return VOWL_ERROR_SUCCESS;
       }

@@ -51,6 +51,18 @@ void P2pQueueGroup(World& w);
 // The peer found by the last scan (or asking for a connection) with this address, else -1.
 int P2pFoundByMac(const World& w, const uint8_t* mac);
 
+// Where the peers are (World::P2pRun::memberOf): a member of the group this device owns.
+constexpr int kP2pOwnGroup = -2;
+// Takes the peers' places from the scenario when it has changed since.
+void P2pPlacePeers(World& w);
+// The peer runs no group and is in none.
+bool P2pPeerFree(World& w, int peer);
+// The peer is in the group this device is in (its owner, or a member with this device).
+bool P2pInOwnGroup(World& w, int peer);
+// The peer joins a group: the one this device owns (kP2pOwnGroup) or a peer's; in the group
+// this device is in, it follows the members listed before it.
+void P2pJoinGroup(World& w, int peer, int owner);
+
 // The device is back to no group: the group it formed, was forming or was in is forgotten
 // with its WPS run, link and members (work scheduled for it is dropped).  Every way out of
 // a group goes through here: leaving it, switching Wi-Fi Direct off, a failed attempt.
@@ -73,7 +85,11 @@ void P2pFormationFailed(World& w, uint32_t code);
 void P2pAwaitGroup(World& w);
 // A peer invited into the group this device is in: it answers after a moment and joins
 // (the group list with it, then the success marker), or refuses (error 7; the group stays).
-void P2pInvite(World& w, int peer);
+// method 0: it runs WPS with the group's owner, another device.  Else this device owns the
+// group and its registrar runs WPS with the peer by this method: the peer's user types a PIN
+// this device shows (display) before; a PIN entered here must be the one the peer shows, or
+// the exchange fails (events 4 and 21 with code 3; the group stays).
+void P2pInvite(World& w, int peer, uint32_t method = 0, const char* pin8 = nullptr);
 // The PIN shown to the peer that asked for one: its user types the latest PIN shown a few
 // seconds later, and the peer starts the negotiation with it (display method).
 void P2pPinShown(World& w, const char* pin8);

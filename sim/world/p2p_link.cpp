@@ -20,6 +20,7 @@ constexpr uint32_t kAddressMs = 2000;  // the group's address after the link is 
 constexpr uint32_t kGroupWaitMs = 15000;  // from the negotiation until the group must be up
 constexpr uint32_t kInviteMs = 1000;      // a peer's answer to an invitation
 constexpr uint32_t kTypePinMs = 5000;     // the peer's user reads the PIN shown and types it
+constexpr uint32_t kAskAgainMs = 5000;    // a peer's request turned away by a busy device, asked again
 constexpr int kDefaultIntent = 7;         // this device's own intent (the control word's)
 
 const char kSharingFile[] = "ConnectionSharing";
@@ -112,19 +113,34 @@ void P2pAwaitGroup(World& w) {
   });
 }
 
-void P2pInvite(World& w, int peer) {
+void P2pInvite(World& w, int peer, uint32_t method, const char* pin8) {
   w.Log(Fmt("(Wi-Fi Direct: %s is invited)", w.scenario.peers[peer].name.c_str()));
-  P2pLater(w, kInviteMs, [peer](World& w2) {
-    if (w2.scenario.peers[peer].rejects) {
+  const std::string pin = pin8 ? std::string(pin8, 8) : std::string();
+  P2pLater(w, kInviteMs, [peer, method, pin](World& w2) {
+    const Peer& p = w2.scenario.peers[peer];
+    if (p.rejects) {
       P2pQueueError(w2, 7, 0, 0);  // its user said no; the group stays as it is
       return;
     }
-    // It joins with a WPS exchange of its own with the group's owner.
-    P2pLater(w2, kWpsMs + kConnectMs, [peer](World& w3) {
+    // It joins with a WPS exchange with the group's owner: another device's, or this one's
+    // registrar, for which the peer's user first types the PIN shown here.
+    const uint32_t typing = method == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC ? kTypePinMs : 0;
+    const bool pinOk = method != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC || pin == p.pin;
+    P2pLater(w2, typing + kWpsMs, [peer, pinOk](World& w3) {
       if (!w3.p2p.linked) return;
-      w3.p2p.members.push_back(peer);
-      P2pQueueGroup(w3);
-      P2pQueue(w3, P2pEvent(22));
+      if (!pinOk) {  // the peer refuses the exchange (a NACK); the group stays as it is
+        w3.Log(Fmt("(Wi-Fi Direct: %s refused the PIN)", w3.scenario.peers[peer].name.c_str()));
+        P2pQueue(w3, P2pEvent(4));
+        P2pQueueError(w3, 3, 0, 0);
+        return;
+      }
+      P2pLater(w3, kConnectMs, [peer](World& w4) {
+        // Taken in meanwhile by an earlier invitation: nothing new to tell.
+        if (!w4.p2p.linked || !P2pPeerFree(w4, peer)) return;
+        P2pJoinGroup(w4, peer, w4.p2p.role == 1 ? kP2pOwnGroup : w4.p2p.groupPeer);
+        P2pQueueGroup(w4);
+        P2pQueue(w4, P2pEvent(22));
+      });
     });
   });
 }
@@ -173,15 +189,24 @@ void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
   });
 }
 
+// A peer's request for a connection.  While this device is in a group (or negotiating one)
+// the peer's request is turned away and the peer asks again a little later, until the device
+// is free; a peer that is in the device's group by then asks no more.
+static void AskWhenFree(World& w, int i) {
+  if (w.p2p.role != 0 || w.p2p.negotiating) {
+    if (P2pInOwnGroup(w, i)) return;
+    InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
+    return;
+  }
+  QueueRequest(w, i);
+}
+
 void P2pScheduleRequests(World& w) {
   ++w.p2p.session;
   for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
     const Peer& p = w.scenario.peers[i];
-    if (p.requestMs != 0)
-      P2pLater(w, p.requestMs, [i](World& w2) {
-        if (w2.p2p.role != 0) return;  // busy with a group: the peer is not answered
-        QueueRequest(w2, i);
-      });
+    // A group formed or left before then does not drop the request.
+    if (p.requestMs != 0) InSession(w, p.requestMs, [i](World& w2) { AskWhenFree(w2, i); });
     if (p.adhocMs != 0)
       InSession(w, p.adhocMs, [i](World& w2) {
         // A legacy device's ad hoc link (event 7): its name as the SSID, its channel.

@@ -510,6 +510,9 @@ bool World::LoadScenarioText(const std::string& text, const std::string& source)
     return false;
   }
   scenario = s;
+  // The peers stand where the new scenario places them.
+  p2p.memberOf.clear();
+  p2p.runsGroup.clear();
   link = LinkState::Idle;
   targetNetwork = -1;
   return true;

@@ -616,8 +616,15 @@ class World {
     bool autonomous = false;   // the group was started without a peer
     std::string groupSsid, groupKey;
     int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
-    std::vector<int> members;  // further peers that joined the own group (invited)
+    std::vector<int> members;  // further peers in the group this device is in, in the order they joined
+    // Where the scenario's peers are (index as scenario.peers; taken from the scenario on
+    // first use after it loaded): the peer whose group each is a member of (-1 none,
+    // kP2pOwnGroup the group this device owns), and whether it runs a group.  The scenario
+    // places them (Owner, Joins); groups formed, joined and left with this device move them.
+    std::vector<int> memberOf;
+    std::vector<char> runsGroup;
     uint32_t channel = 0;      // the group's operating channel (0: no group)
+    bool negotiating = false;  // a group-owner negotiation runs (its result is due)
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     uint64_t session = 0;      // bumped when Wi-Fi Direct is switched on or off

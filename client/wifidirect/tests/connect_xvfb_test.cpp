@@ -8,14 +8,20 @@
 //   the own device's menu, and connects to another peer at once;
 // - a mistyped PIN is told, and the next connection, and an autonomous group after another
 //   mistyped PIN, work at once;
-// - as a client of a peer's group, a third device is invited after the question and joins.
+// - as a client of a peer's group, a third device is invited after the question and joins;
+// - as an autonomous group owner, and as owner after a negotiation, a free peer is taken into
+//   the group through the wizard (push button; the PIN the peer shows, typed on the connect
+//   page that its request opens), and the next scan does not offer it as a free device;
+// - joining a group that a peer runs shows that group's members with it.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
 #include <QWidget>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "wifidirect_xvfb_fixture.h"
 
@@ -47,8 +53,8 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
  protected:
   // The page on the screen, chosen by a click on its tab, and the peers found by a scan
   // started from the own device's menu.
-  void ShowPageAndScan() {
-    Ready(kPeers);
+  void ShowPageAndScan(const char* peers = kPeers, const std::vector<std::string>& names = {"Phone", "Tv", "Camera"}) {
+    Ready(peers);
     CUISTR& t = Texts();
     t.STR_WIFIDIRECT_SCAN = "Scan";
     t.STR_WIFIDIRECT_DISCONNECT = "Disconnect";
@@ -60,8 +66,27 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
     ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
     ASSERT_TRUE(ChooseFromMenu(own, "Scan", [&] { return Page()->m_bScanDisabled == 1; })) << "no scan from the menu";
     Advance(1500);
-    ASSERT_TRUE(SpinUntil([&] { return Device("Phone") && Device("Tv") && Device("Camera"); }))
-        << "the map does not show the peers";
+    ASSERT_TRUE(SpinUntil([&] {
+      return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return Device(n) != nullptr; });
+    })) << "the map does not show the peers";
+  }
+
+  // Scans again from the own device's menu, after the scan item's rest.
+  void ScanAgain() {
+    Advance(5000);
+    ASSERT_TRUE(ChooseFromMenu(VoQtWidget(Page()->ImgWiFiDirectOn), "Scan", [&] { return Page()->m_bScanDisabled == 1; }))
+        << "no scan from the menu";
+    Advance(1500);
+  }
+  // The map's entries of this name: elements of the ring, and members listed under them.
+  std::vector<const _DEVICE_ENTRY*> AllOnMap(const std::string& name) {
+    std::vector<const _DEVICE_ENTRY*> out;
+    for (const auto& e : Page()->m_vecTopology) {
+      if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name) out.push_back(&e.Device);
+      for (const auto& m : e.vecSubDeviceList)
+        if (WifiDirectName(m.chDeviceName, m.ulStringLen) == name) out.push_back(&m);
+    }
+    return out;
   }
 
   // The map's picture of the device of this name (nullptr when none shows it).
@@ -340,6 +365,140 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) 
   EXPECT_EQ(member->GetHint(), "Camera");
   EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(member)); })) << "the member is not shown";
   EXPECT_EQ(told_.size(), 1u) << told_.back();
+}
+
+TEST(WiFiDirectConnectXvfb, AGroupOwnerTakesInAFreePeerThatTheNextScanDoesNotOfferAgain) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "AGroupOwnerTakesInAFreePeerThatTheNextScanDoesNotOfferAgain");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, AGroupOwnerTakesInAFreePeerThatTheNextScanDoesNotOfferAgain) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan();
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameAdvancedWiFiDirect* p = Page();
+  int connectRuns = 0, pinRuns = 0, groupRuns = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    if (w->m_enumActionTpye == ACTION_GET_CONNECT_REQUEST) {
+      ++pinRuns;
+      QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
+      ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
+      ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+      VoXvfb::Shell("xdotool type --delay 40 11112222");
+      ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == "11112222"; }));
+    } else if (w->m_enumActionTpye == ACTION_AUTONOMOUSGO) {
+      ++groupRuns;
+    } else {
+      ASSERT_EQ(w->m_enumActionTpye, ACTION_CONNECT);
+      ++connectRuns;
+    }
+    FinishWizard(w);
+  });
+  ClickOkOnMessages();
+  // The camera joins after its invitation, its WPS with this device's registrar and its
+  // connection: the group list with it, then the end of the progress.
+  const auto joins = [&](const std::string& name, size_t size) {
+    Advance(1000);
+    Advance(1500);
+    Advance(1000);
+    ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == (int)size; })) << name << " did not join";
+    const _DEVICE_ENTRY* peer = OnMap(name);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->bConnectToMe, 1);
+    EXPECT_EQ(p->MyDeviceData.nRule, 1);
+  };
+
+  // An autonomous group owner from the own device's menu.
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Autonomous GO", [&] { return groupRuns == 1; }))
+      << "no Autonomous GO in the own device's menu";
+  Advance(1000);
+  ASSERT_EQ(p->MyDeviceData.nRule, 1);
+  const std::string ssid = p->lblSSID->GetText();
+  ASSERT_EQ(ssid.rfind("DIRECT-", 0), 0u) << ssid;
+  // The camera, double-clicked on the map after a scan: the wizard runs and the camera joins
+  // the group.
+  ASSERT_NO_FATAL_FAILURE(ScanAgain());
+  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return connectRuns == 1; })) << "no wizard for the camera";
+  EXPECT_EQ(p->m_bOK, 1);  // waiting for the camera, not told a refusal
+  ASSERT_NO_FATAL_FAILURE(joins("Camera", 2));
+  EXPECT_EQ(p->lblSSID->GetText(), ssid);  // still the group's own SSID
+  // The next scan shows the camera only where it is: in this device's group.
+  ASSERT_NO_FATAL_FAILURE(ScanAgain());
+  ASSERT_TRUE(SpinUntil([&] { return OnMap("Phone") && OnMap("Tv"); })) << "the scan found nothing";
+  EXPECT_EQ(AllOnMap("Camera").size(), 1u);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+
+  // Left, then the owner of a group negotiated with the camera (intent 7 above its 3)...
+  const size_t commands = CallsOf("VOWL_SetWifiDirectWpseConfig").size();
+  ASSERT_TRUE(ChooseFromMenu(VoQtWidget(p->ImgWiFiDirectOn), "Disconnect",
+                             [&] { return CallsOf("VOWL_SetWifiDirectWpseConfig").size() > commands; }));
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(100);
+    return p->m_nNumOfMyGroup == 1 && Device("Camera") != nullptr;
+  })) << "the page still shows the old group";
+  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return connectRuns == 2; })) << "no wizard for the camera";
+  FormGroup();
+  ASSERT_EQ(p->MyDeviceData.nRule, 1);
+  ASSERT_EQ(p->m_nNumOfMyGroup, 2);
+  // ... takes the phone in with the PIN the phone shows: the wizard applies without it, the
+  // phone asks for it, and the connect page takes it typed.
+  ASSERT_NO_FATAL_FAILURE(ScanAgain());
+  ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == 3; })) << "no wizard for the phone";
+  Advance(500);
+  ASSERT_TRUE(SpinUntil([&] { return pinRuns == 1; })) << "the PIN was never asked for";
+  ASSERT_NO_FATAL_FAILURE(joins("Phone", 3));
+  EXPECT_EQ(p->m_nNumOfMyGroup, 3);
+  ASSERT_NE(OnMap("Camera"), nullptr);
+  EXPECT_EQ(OnMap("Camera")->bConnectToMe, 1);
+  EXPECT_EQ(CallsOf("VOWL_SetWPSMode").size(), 1u);  // WPS after the negotiation only
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectConnectXvfb, JoiningAPeersGroupShowsItsMembers) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "JoiningAPeersGroupShowsItsMembers");
+}
+
+TEST_F(WiFiDirectConnectXvfbInner, JoiningAPeersGroupShowsItsMembers) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan(
+      "[Peer0]\nName=Printer\nMAC=02:11:22:33:44:01\nOwner=1\nConfigMethods=0x0080\n"
+      "[Peer1]\nName=Scanner\nMAC=02:11:22:33:44:02\nJoins=Printer\n"
+      "[Peer2]\nName=Phone\nMAC=02:11:22:33:44:03\nConfigMethods=0x0080\n",
+      {"Printer", "Phone"});
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameAdvancedWiFiDirect* p = Page();
+  int runs = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown, w);
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_CONNECT);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    ++runs;
+    FinishWizard(w);
+  });
+  ClickOkOnMessages();
+  // The printer runs its group: this device joins it as a client, beside the scanner.
+  // A click turns the printer, a group's owner, into the middle of the map; there it is
+  // double-clicked.
+  ASSERT_TRUE(ClickUntil(Device("Printer"), [&] { return p->ImgDevice[2]->GetHint() == "Printer"; }))
+      << "the printer did not turn into the middle";
+  ASSERT_TRUE(DoubleClickUntil(Device("Printer"), [&] { return runs == 1; })) << "no wizard for the printer";
+  FormGroup();
+  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == 3; })) << "the group holds " << p->m_nNumOfMyGroup;
+  const _DEVICE_ENTRY* printer = OnMap("Printer");
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->bConnectToMe, 1);
+  EXPECT_EQ(printer->nNumOfSubMember, 1);
+  TImage* member = p->ImgDevice[5];
+  EXPECT_EQ(member->GetHint(), "Scanner");
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(member)); })) << "the member is not shown";
+  // The next scan adds the phone only: the printer's group is the one shown already.
+  ASSERT_NO_FATAL_FAILURE(ScanAgain());
+  ASSERT_TRUE(SpinUntil([&] { return OnMap("Phone") != nullptr; })) << "the scan found nothing";
+  EXPECT_EQ(AllOnMap("Printer").size(), 1u);
+  EXPECT_EQ(AllOnMap("Scanner").size(), 1u);
+  EXPECT_TRUE(told_.empty()) << told_.front();
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
