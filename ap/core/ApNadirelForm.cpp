@@ -58,6 +58,7 @@ TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
   BtnOK->SetParent(this);
   BtnOK->SetBounds(192, 224, 75, 25);
   BtnOK->SetText("OK");
+  BtnOK->Default = true;
 
   cbBoxFriendlyName->OnSelect = [this](TObject* s) { OnNadirel(s); };
   BtnOK->OnClick = [this](TObject* s) { OnClickOK(s); };

@@ -147,6 +147,8 @@ TFrameAddBlockAck::TFrameAddBlockAck(TComponent* AOwner) : TFrameBase(AOwner) {
   lvAvailBssidList = NewPeerList(this, this, 98);
   btnOK = NewPageButton(this, this, "btnOK", 224, 296, 80, "OK", [this](TObject* s) { btnOKClick(s); });
   btnCancel = NewPageButton(this, this, "btnCancel", 312, 296, 80, "Cancel", [this](TObject* s) { btnCancelClick(s); });
+  btnOK->Default = true;
+  btnCancel->Cancel = true;
 }
 
 TFrameAddBlockAck::~TFrameAddBlockAck() { FreeEntries(m_BssidList, lvAvailBssidList); }
@@ -183,6 +185,8 @@ TFrameDeleteBlockAck::TFrameDeleteBlockAck(TComponent* AOwner) : TFrameBase(AOwn
   lvAvailBssidList = NewPeerList(this, this, 68);
   BtnOK = NewPageButton(this, this, "BtnOK", 224, 296, 80, "OK", [this](TObject* s) { btnOKClick(s); });
   BtnCancel = NewPageButton(this, this, "BtnCancel", 312, 296, 80, "Cancel", [this](TObject* s) { btnCancelClick(s); });
+  BtnOK->Default = true;
+  BtnCancel->Cancel = true;
 }
 
 TFrameDeleteBlockAck::~TFrameDeleteBlockAck() { FreeEntries(m_BssidList, lvAvailBssidList); }

@@ -53,6 +53,7 @@ TFormExtendedAPIdPwd::TFormExtendedAPIdPwd(TComponent* AOwner) : TForm(AOwner) {
   BtnOK->SetParent(this);
   BtnOK->SetBounds(296, 112, 75, 25);
   BtnOK->SetText(t.STR_OK);
+  BtnOK->Default = true;  // Return in either edit stores the entry, as a click on OK does
   BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
 }

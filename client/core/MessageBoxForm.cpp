@@ -40,6 +40,7 @@ TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   BtnOK->SetParent(PanelOK);
   BtnOK->SetBounds(62, 4, 75, 25);
   BtnOK->SetText("OK");
+  BtnOK->Default = true;
 
   PanelOkCancel = new TPanel(this);
   PanelOkCancel->SetName("PanelOkCancel");
@@ -51,11 +52,13 @@ TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   BtnOK1->SetParent(PanelOkCancel);
   BtnOK1->SetBounds(20, 4, 75, 25);
   BtnOK1->SetText("OK");
+  BtnOK1->Default = true;
   BtnCancel = new TButton(this);
   BtnCancel->SetName("BtnCancel");
   BtnCancel->SetParent(PanelOkCancel);
   BtnCancel->SetBounds(120, 4, 75, 25);
   BtnCancel->SetText("Cancel");
+  BtnCancel->Cancel = true;
 
   BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
   BtnOK1->OnClick = [this](TObject* s) { BtnOKClick(s); };

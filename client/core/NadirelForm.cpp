@@ -63,6 +63,7 @@ TFormNadirel::TFormNadirel(TComponent* AOwner) : TForm(AOwner) {
   BtnOK->SetParent(this);
   BtnOK->SetBounds(152, 182, 75, 25);
   BtnOK->SetText("OK");
+  BtnOK->Default = true;
 
   cbBoxFriendlyName->OnChange = [this](TObject* s) { cbBoxFriendlyNameChange(s); };
   BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };

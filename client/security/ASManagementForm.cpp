@@ -62,6 +62,7 @@ TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) {
   BtnDelete = MakeButton(this, this, "BtnDelete", 236, 256, t.STR_DELETE);
   BtnDelete->OnClick = [this](TObject* s) { BtnDeleteClick(s); };
   BtnOK = MakeButton(this, this, "BtnOK", 316, 256, t.STR_OK);
+  BtnOK->Default = true;
   BtnOK->OnClick = [this](TObject* s) { BtnOKClick(s); };
 
   OpenDialogAS = new TOpenDialog(this);

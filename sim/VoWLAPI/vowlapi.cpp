@@ -283,10 +283,12 @@ int VOWL_ReadOpMode(void) {
 int VOWL_SetAndWriteOPMode(ULONG mode) {
   ENTER(Fmt("%u", (unsigned)mode));
   if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
-  // Another mode takes the adapter from the station link; the concurrent mode keeps it where
-  // the scenario says so.
-  if (mode != OP_MODE_STATION && !(mode == OP_MODE_STA_WIFI_DIRECT && w.scenario.concurrentKeepsLink))
-    w.Disconnect(true);
+  // The access-point mode takes the adapter from the station link.  The access-point client
+  // keeps it: the system's hosted network runs beside the station, on the station's channel.
+  // The concurrent mode keeps it where the scenario says so.
+  const bool keepsLink = mode == OP_MODE_STATION || mode == OP_MODE_APCLIENT ||
+                         (mode == OP_MODE_STA_WIFI_DIRECT && w.scenario.concurrentKeepsLink);
+  if (!keepsLink) w.Disconnect(true);
   const uint32_t was = w.stored.opMode;
   w.stored.opMode = mode;
   if (!w.StoreChange()) return 0;

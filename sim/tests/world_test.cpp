@@ -972,15 +972,19 @@ TEST_F(SimWorld, RadioBackOnReconnectsTheActiveProfileOnNewerSystems) {
   }
 }
 
-// The other operation modes take the station link; back in station mode the system's service
-// connects the active profile again on newer systems (the client's switch to station mode
-// connects nothing itself), and nothing does on older ones.
-TEST_F(SimWorld, BackInStationModeReconnectsTheActiveProfileOnNewerSystems) {
+// The access-point and concurrent modes take the station link; back in station mode the
+// system's service connects the active profile again on newer systems (the client's switch to
+// station mode connects nothing itself), and nothing does on older ones.  The access-point
+// client keeps the link the whole time: its hosted network runs beside the station.
+TEST_F(SimWorld, OperationModesTakeOrKeepTheStationLink) {
   const struct {
     int os;
     ULONG mode;
-    bool reconnects;
-  } cases[] = {{12, OP_MODE_APCLIENT, true}, {12, OP_MODE_STA_WIFI_DIRECT, true}, {9, OP_MODE_STA_WIFI_DIRECT, false}};
+    bool keeps, reconnects;
+  } cases[] = {{12, OP_MODE_APCLIENT, true, true},
+               {12, OP_MODE_AP, false, true},
+               {12, OP_MODE_STA_WIFI_DIRECT, false, true},
+               {9, OP_MODE_STA_WIFI_DIRECT, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "os " << c.os << " mode " << c.mode);
     ASSERT_NO_FATAL_FAILURE(ConnectedAtFirstStart(c.os));
@@ -995,9 +999,12 @@ TEST_F(SimWorld, BackInStationModeReconnectsTheActiveProfileOnNewerSystems) {
       memcpy(cfg.Key, "12345678", 8);
       cfg.dwMaxClients = 8;
       ASSERT_EQ(VOWL_HostedNetworkSetup(cfg), 1);
+      HOSTED_NETWORK_STATUS hosted;
+      ASSERT_EQ(VOWL_HostedNetworkQueryStatus(&hosted), 1);
+      EXPECT_EQ(hosted.bIsActive, 1u) << "the hosted network runs beside the station";
     }
     VoClock_Advance(15000);
-    EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+    EXPECT_EQ(Status().status == (ULONG)VoStatus_Connected, c.keeps);
 
     // The client's switch to station mode: the hosted network stops, then the mode is written.
     if (c.mode == OP_MODE_APCLIENT) VOWL_HostedNetworkStopUsing();

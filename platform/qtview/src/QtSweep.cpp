@@ -5,7 +5,9 @@
 //   type   an edit or drop-down combo takes typed characters, and the model has them;
 //   popup  a control with a popup menu opens it on a right-click, and (when it can have the
 //          focus) on the menu key;
-//   keys   a focused push button clicks exactly once on Return and once on Space.
+//   keys   a focused push button clicks exactly once on Return and once on Space;
+//   return in a window with an OK button, Return in an edit, a combo box or a list presses
+//          that OK button once and no other button (the window's default button).
 // Each shortfall is a row "window<TAB>control<TAB>check<TAB>what happened" of the report;
 // the report ends with a line "sweep: N controls, M forms, R rows".
 //
@@ -138,7 +140,8 @@ class Sweep {
     if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
     watch.stop();
     for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
-    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d\n", tried_[0], tried_[1], tried_[2], tried_[3]);
+    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d, return %d\n", tried_[0], tried_[1], tried_[2], tried_[3],
+            tried_[4]);
     for (const auto& [line, w] : g_waits) fprintf(out_, "# waits at line %d: %d, %lld ms\n", line, w.first, w.second);
     fprintf(out_, "sweep: %d controls, %d forms, %zu rows\n", controls_, forms_, rows_.size());
     fflush(out_);
@@ -371,6 +374,9 @@ class Sweep {
       CheckTyping(c, w, cb->GetMaxLength());
     if (c->GetPopupMenu() && c->GetPopupMenu()->AutoPopup) CheckPopup(c, w);
     if (auto* b = dynamic_cast<TButton*>(c)) CheckButtonKeys(b, w);
+    if (dynamic_cast<TEdit*>(c) || dynamic_cast<TComboBox*>(c) || dynamic_cast<TListBox*>(c) ||
+        dynamic_cast<TListView*>(c))
+      CheckReturnPressesOk(c, w);
   }
 
   bool HasFocus(QWidget* w) {
@@ -473,6 +479,61 @@ class Sweep {
     b->SetModalResult(result);
   }
 
+  // The push buttons shown in the window now, and which of them are its OK buttons (the
+  // caption OK, or the modal result OK).
+  static void ShownButtons(TWinControl* w, std::vector<TButton*>& out) {
+    for (TControl* c : w->ChildControls()) {
+      if (!c->GetVisible() || c->AsForm()) continue;
+      if (auto* b = dynamic_cast<TButton*>(c)) out.push_back(b);
+      if (auto* wc = dynamic_cast<TWinControl*>(c)) ShownButtons(wc, out);
+    }
+  }
+  static bool IsOk(TButton* b) {
+    std::string caption = b->GetText();
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    return b->GetModalResult() == mrOk || caption == "OK" || caption == "Ok";
+  }
+
+  void CheckReturnPressesOk(TControl* c, QWidget* w) {
+    TForm* f = GetParentForm(c);
+    if (!f || !(w->focusPolicy() & Qt::TabFocus)) return;
+    std::vector<TButton*> buttons;
+    ShownButtons(f, buttons);
+    if (std::none_of(buttons.begin(), buttons.end(), [](TButton* b) { return IsOk(b) && EnabledChain(b); })) return;
+    ++tried_[4];
+    // Every button counts its clicks for a while, so that the sweep sets nothing in motion.
+    std::vector<int> clicks(buttons.size(), 0);
+    std::vector<std::pair<TNotifyEvent, TModalResult>> saved;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      saved.push_back({buttons[i]->OnClick.get(), buttons[i]->GetModalResult()});
+      buttons[i]->OnClick = [&clicks, i](TObject*) { ++clicks[i]; };
+      buttons[i]->SetModalResult(mrNone);
+    }
+    Activate();
+    w->setFocus(Qt::OtherFocusReason);
+    if (!Spin([&] { return HasFocus(w); }, 3000)) {
+      Row(c, "return", "it does not take the keyboard");
+    } else {
+      Xdo("key Return");
+      Spin([&] { return std::any_of(clicks.begin(), clicks.end(), [](int n) { return n > 0; }); }, 3000);
+      Settle(30);  // the release, and anything that would follow it
+      std::string pressed;
+      int okClicks = 0, total = 0;
+      for (size_t i = 0; i < buttons.size(); ++i) {
+        if (clicks[i] == 0) continue;
+        if (IsOk(buttons[i])) okClicks += clicks[i];
+        total += clicks[i];
+        pressed += (pressed.empty() ? "" : ", ") + Describe(buttons[i]) + " " + std::to_string(clicks[i]) + " times";
+      }
+      if (okClicks != 1 || total != 1)
+        Row(c, "return", pressed.empty() ? "Return pressed no OK button" : "Return pressed " + pressed);
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      buttons[i]->OnClick = saved[i].first;
+      buttons[i]->SetModalResult(saved[i].second);
+    }
+  }
+
   FILE* out_;
   QPointer<QWidget> fw_;  // the window of the form swept now
   std::string window_;
@@ -480,7 +541,7 @@ class Sweep {
   std::vector<std::string> strays_;
   std::set<TControl*> done_;
   int controls_ = 0, forms_ = 0;
-  int tried_[4] = {0, 0, 0, 0};  // hit, type, popup, keys
+  int tried_[5] = {0, 0, 0, 0, 0};  // hit, type, popup, keys, return
   bool closing_ = false;
 };
 

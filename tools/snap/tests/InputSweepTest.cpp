@@ -4,7 +4,8 @@
 // form and every page of it and tries each visible, enabled control with X input (xdotool):
 // the widget under its middle is its own, an edit or drop-down combo takes typed text, a
 // control with a popup menu opens it on a right-click and on the menu key, a push button
-// clicks once on Return and once on Space.  What falls short is printed as a table of
+// clicks once on Return and once on Space, Return in an edit, combo box or list of a window
+// with an OK button presses that button once.  What falls short is printed as a table of
 // window, control and check, and each row is a failure.
 //
 // The test runs itself again under xvfb-run (the inner part, one per program, both at once);
