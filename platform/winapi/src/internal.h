@@ -172,6 +172,10 @@ std::string FolderAsOpened(const std::string& dir);
 // create asks for it; false, with the reason in why, when it is a link, not a folder, owned by
 // another user or writable by group or others.
 bool PrivateDirUsable(const std::string& dir, bool create, std::string* why);
+// Why a file is not read: errno for anything but a regular file of at most limit bytes (and,
+// with ownOnly, of the user's own): ELOOP a link, EISDIR a folder, EINVAL a FIFO, device or
+// socket, EPERM another user's file, EFBIG over the limit; 0 when it may be read.
+int RefusalOf(const struct stat& s, size_t limit, bool ownOnly);
 // Reads a regular file of at most limit bytes.  Anything else is refused without being
 // opened for long or read at all: false with errno EISDIR (a folder), EINVAL (a FIFO, device
 // or socket) or EFBIG (over the limit, also when it grows past it while read); other errno
