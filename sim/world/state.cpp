@@ -384,6 +384,10 @@ struct StateReports {
   std::mutex mutex;
   std::vector<std::string> texts;
   UINT_PTR timer = 0;
+  // Ended by the unload: a timer still waiting would call into the library once it is gone.
+  ~StateReports() {
+    if (timer) KillTimer(nullptr, timer);
+  }
 };
 constinit Lasting<StateReports> g_stateReports;
 

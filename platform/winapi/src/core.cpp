@@ -1,6 +1,8 @@
 // Last error, the handle table and small process facts.
 #include "internal.h"
 
+#include <dirent.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -12,16 +14,58 @@ namespace vo {
 namespace {
 thread_local DWORD t_lastError = 0;
 
+// The singletons to free at an unload, in the order made: storage of the library's own that
+// no exit handler touches.
+struct Kept {
+  void* object;
+  void (*free)(void*);
+};
+constexpr size_t kMaxKept = 64;
+Kept g_kept[kMaxKept];
+size_t g_keptCount = 0;
+pthread_mutex_t g_keptMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// The threads of the process (its entries in /proc/self/task); -1 when they cannot be counted.
+int ThreadCount() {
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return -1;
+  int n = 0;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  closedir(d);
+  return n;
+}
+
+// Runs when the library is unloaded, and at the end of a process after the exit handlers.
+// Freed only when nothing could reach the objects afterwards: the clock's worker has ended
+// and the calling thread is the process's only one.
+__attribute__((destructor)) void FreeOnUnload() {
+  if (!StopClockWorker(5000) || ThreadCount() != 1) return;
+  pthread_mutex_lock(&g_keptMutex);
+  while (g_keptCount > 0) {
+    const Kept k = g_kept[--g_keptCount];
+    k.free(k.object);
+  }
+  pthread_mutex_unlock(&g_keptMutex);
+}
+
 struct HandleTable {
   std::mutex m;
   std::unordered_map<uintptr_t, ObjectPtr> map;
   uintptr_t next = 0x1000;
 };
 HandleTable& Table() {
-  static HandleTable* t = new HandleTable;  // never destroyed: threads may outlive exit
+  static HandleTable* t = KeptForUnload(new HandleTable);  // freed only by an unload (FreeOnUnload)
   return *t;
 }
 }  // namespace
+
+void KeepForUnload(void* object, void (*free)(void*)) {
+  pthread_mutex_lock(&g_keptMutex);
+  // Past the room (never, with the singletons there are): kept for the life of the process.
+  if (g_keptCount < kMaxKept) g_kept[g_keptCount++] = {object, free};
+  pthread_mutex_unlock(&g_keptMutex);
+}
 
 HANDLE AddHandle(ObjectPtr obj) {
   HandleTable& t = Table();

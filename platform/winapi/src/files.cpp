@@ -194,7 +194,7 @@ bool IsTemporaryOf(const char* name, const std::string& base) {
 // When each target's folder was last swept by this process (real monotonic seconds).
 std::mutex g_sweptMutex;
 std::map<std::string, int64_t>& Swept() {
-  static auto* m = new std::map<std::string, int64_t>;
+  static auto* m = KeptForUnload(new std::map<std::string, int64_t>);
   return *m;
 }
 

@@ -17,6 +17,22 @@
 
 namespace vo {
 
+// ---- the library's singletons (core.cpp) ---------------------------------------------
+// The library's state lives in objects made on first use and never destroyed by the exit
+// handlers (threads may still use them while the process ends).  An unload of the library
+// (a program that loaded it with a simulated library and unloaded that) frees them, the last
+// made first, once the clock's worker has stopped and no other thread of the process is
+// left that could still reach them; otherwise they are kept.
+void KeepForUnload(void* object, void (*free)(void*));
+template <class T>
+T* KeptForUnload(T* object) {
+  KeepForUnload(object, [](void* p) { delete static_cast<T*>(p); });
+  return object;
+}
+// Stops the clock's worker thread and waits for it to end (clock.cpp); false when it is
+// still inside a job after timeoutMs.
+bool StopClockWorker(unsigned timeoutMs);
+
 // ---- handle table -------------------------------------------------------------------
 enum class Kind { Event, Mutex, Thread, Process, Find, File, Region, Module, Key, Service, SendDone };
 

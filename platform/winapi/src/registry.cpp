@@ -201,11 +201,11 @@ std::vector<Damaged> ReadStoreText(const std::string& text, Store& s) {
 // The damaged lines this process kept aside (they may be taken out of the file), and those it
 // told the user about; under the folder's lock.
 std::set<std::string>& KeptLines() {
-  static auto* s = new std::set<std::string>;
+  static auto* s = KeptForUnload(new std::set<std::string>);
   return *s;
 }
 std::set<std::string>& ToldLines() {
-  static auto* s = new std::set<std::string>;
+  static auto* s = KeptForUnload(new std::set<std::string>);
   return *s;
 }
 

@@ -30,7 +30,7 @@ struct FolderLock {
   int fd = -1;
 };
 FolderLock& TheLock() {
-  static auto* l = new FolderLock;  // never destroyed: used until the last library unloads
+  static auto* l = KeptForUnload(new FolderLock);  // freed only by an unload (FreeOnUnload)
   return *l;
 }
 
@@ -169,7 +169,7 @@ struct Told {
   UINT_PTR timer = 0;
 };
 Told& TheTold() {
-  static auto* t = new Told;  // never destroyed: a timer may still fire at exit
+  static auto* t = KeptForUnload(new Told);  // freed only by an unload (FreeOnUnload)
   return *t;
 }
 
