@@ -5,11 +5,14 @@
 // two processes writing the shared state lose nothing of each other's.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoCertMgr.h"
@@ -575,6 +579,48 @@ TEST_F(SimStateFiles, ALineWithANulByteIsADamagedLine) {
   EXPECT_NE(Read(path + ".bad").find(std::string("CCX2=99\0garbage\n", 16)), std::string::npos);
   EXPECT_EQ(Read(path).find('\0'), std::string::npos) << Read(path);
   EXPECT_NE(Read(path).find("CCX2=5\n"), std::string::npos) << Read(path);
+}
+
+// The driver file is read, set aside and written under the state folder's lock: while
+// another process of the user holds it, a damaged driver file stays as it is, and it is
+// mended once the lock is given back.
+TEST_F(SimStateFiles, TheDriverFileIsMendedUnderTheFoldersLock) {
+  char sys[MAX_PATH];
+  const DWORD n = GetSystemDirectoryA(sys, sizeof sys);
+  std::string driver;
+  for (const auto& name : Names(std::string(sys, n) + "/drivers"))
+    if (name.find(".bad") == std::string::npos) driver = std::string(sys, n) + "/drivers/" + name;
+  ASSERT_FALSE(driver.empty());
+  std::ofstream(driver, std::ios::trunc) << "not a driver";
+  // The lock as another process takes it: flock on the folder, through a descriptor of its own.
+  const int fd = open(state_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  struct stat dirStat;
+  ASSERT_EQ(fstat(fd, &dirStat), 0);
+  std::atomic<bool> done{false};
+  std::thread start([&] {
+    VOWL_Initial("Corvane", nullptr);
+    done = true;
+  });
+  // Until the program waits for the lock (the kernel lists it as blocked on the folder), or ends.
+  const std::string blocked = ":" + std::to_string(dirStat.st_ino) + " ";
+  bool waits = false;
+  for (int i = 0; i < 1000 && !waits && !done; ++i) {
+    const std::string locks = Read("/proc/locks");
+    std::istringstream lines(locks);
+    for (std::string l; std::getline(lines, l);)
+      waits = waits || (l.find("-> FLOCK") != std::string::npos && l.find(blocked) != std::string::npos);
+    if (!waits) usleep(10000);
+  }
+  EXPECT_TRUE(waits) << "the program did not wait for the folder's lock";
+  EXPECT_EQ(Read(driver), "not a driver") << "mended without the folder's lock";
+  flock(fd, LOCK_UN);
+  close(fd);
+  start.join();
+  EXPECT_EQ(Read(driver + ".bad"), "not a driver");
+  DWORD handle = 0;
+  EXPECT_GT(GetFileVersionInfoSizeA(driver.c_str(), &handle), 0u);
 }
 
 TEST_F(SimStateFiles, LinksPlantedAtTemporaryAndLogNamesAreNotFollowed) {
