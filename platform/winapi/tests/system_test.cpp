@@ -721,11 +721,14 @@ TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
     { std::ofstream(path + ".bad") << "set aside before\n"; }
     c.make(path);
     std::string text, why, kept;
+    int result = -1;
     {
+      // Nothing else (a test's report) opens a file meanwhile.
       std::optional<NoFreeDescriptors> none;
       if (c.noDescriptors) none.emplace();
-      EXPECT_EQ(VoStore_ReadText(path, 64, &text, &why, &kept), c.result);
+      result = VoStore_ReadText(path, 64, &text, &why, &kept);
     }
+    EXPECT_EQ(result, c.result);
     VoFile_SetOwnerForTests(-1);
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(text, c.result == VOSTORE_READ ? "a\rb\n" : "");
