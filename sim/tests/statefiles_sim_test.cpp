@@ -107,6 +107,7 @@ class SimStateFiles : public ::testing::Test {
   void TearDown() override {
     SIM_WaitIdle(5000);
     VoFile_SetOwnerForTests(-1);
+    VoStore_FailReadsForTests(nullptr, 0);
     std::error_code ec;
     fs::remove_all(root_, ec);
   }

@@ -3,12 +3,15 @@
 
 #include <dirent.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+
+extern "C" int __cxa_atexit(void (*fn)(void*), void* arg, void* dso);
 
 namespace vo {
 namespace {
@@ -36,10 +39,25 @@ int ThreadCount() {
   return n;
 }
 
+// Posted by the C library's exit handlers when the process ends: the handler is the C
+// library's own function and belongs to no library (dso 0), so it stays valid after this
+// library is unloaded and runs only at the end of the process.  The semaphore lives as long as
+// the process (the C library's list of exit handlers holds it).
+sem_t* g_processEnds = nullptr;
+__attribute__((constructor)) void WatchForTheEnd() {
+  g_processEnds = new sem_t;
+  sem_init(g_processEnds, 0, 0);
+  // sem_post as an exit handler: it takes the one pointer it is given.
+  __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(&sem_post)), g_processEnds, nullptr);
+}
+
 // Runs when the library is unloaded, and at the end of a process after the exit handlers.
-// Freed only when nothing could reach the objects afterwards: the clock's worker has ended
-// and the calling thread is the process's only one.
+// At the end of a process everything is kept (other threads may still be at work, and the
+// process's memory goes with it).  At an unload it is freed when nothing could reach it
+// afterwards: the clock's worker has ended and the calling thread is the process's only one.
 __attribute__((destructor)) void FreeOnUnload() {
+  int ended = 0;
+  if (g_processEnds && sem_getvalue(g_processEnds, &ended) == 0 && ended > 0) return;
   if (!StopClockWorker(5000) || ThreadCount() != 1) return;
   pthread_mutex_lock(&g_keptMutex);
   while (g_keptCount > 0) {

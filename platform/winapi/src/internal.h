@@ -22,7 +22,7 @@ namespace vo {
 // handlers (threads may still use them while the process ends).  An unload of the library
 // (a program that loaded it with a simulated library and unloaded that) frees them, the last
 // made first, once the clock's worker has stopped and no other thread of the process is
-// left that could still reach them; otherwise they are kept.
+// left that could still reach them; otherwise, and at the end of a process, they are kept.
 void KeepForUnload(void* object, void (*free)(void*));
 template <class T>
 T* KeptForUnload(T* object) {
