@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,10 +43,12 @@ int ThreadCount() {
 // Posted by the C library's exit handlers when the process ends: the handler is the C
 // library's own function and belongs to no library (dso 0), so it stays valid after this
 // library is unloaded and runs only at the end of the process.  The semaphore lives as long as
-// the process (the C library's list of exit handlers holds it).
+// the process, in a page of its own that nothing unmaps (no heap block to be taken for lost).
 sem_t* g_processEnds = nullptr;
 __attribute__((constructor)) void WatchForTheEnd() {
-  g_processEnds = new sem_t;
+  void* page = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return;  // an unload cannot be told from the end: nothing is freed
+  g_processEnds = static_cast<sem_t*>(page);
   sem_init(g_processEnds, 0, 0);
   // sem_post as an exit handler: it takes the one pointer it is given.
   __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(&sem_post)), g_processEnds, nullptr);
@@ -57,7 +60,7 @@ __attribute__((constructor)) void WatchForTheEnd() {
 // afterwards: the clock's worker has ended and the calling thread is the process's only one.
 __attribute__((destructor)) void FreeOnUnload() {
   int ended = 0;
-  if (g_processEnds && sem_getvalue(g_processEnds, &ended) == 0 && ended > 0) return;
+  if (!g_processEnds || sem_getvalue(g_processEnds, &ended) != 0 || ended > 0) return;
   if (!StopClockWorker(5000) || ThreadCount() != 1) return;
   pthread_mutex_lock(&g_keptMutex);
   while (g_keptCount > 0) {
