@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <sys/mman.h>
@@ -40,12 +41,25 @@ int ThreadCount() {
   return n;
 }
 
+// Loaded with the program (the program, or a library it links, needs this one): it is never
+// unloaded, and its end is the process's.
+bool g_withTheProgram = false;
+
 // Posted by the C library's exit handlers when the process ends: the handler is the C
 // library's own function and belongs to no library (dso 0), so it stays valid after this
-// library is unloaded and runs only at the end of the process.  The semaphore lives as long as
-// the process, in a page of its own that nothing unmaps (no heap block to be taken for lost).
+// library is unloaded and runs only at the end of the process (before the destructors of a
+// library loaded later than the program, which is the only kind that looks at it).  The
+// semaphore lives as long as the process, in a page of its own that nothing unmaps (no heap
+// block to be taken for lost).
 sem_t* g_processEnds = nullptr;
 __attribute__((constructor)) void WatchForTheEnd() {
+  // A library loaded with the program is in the program's (global) scope by the time its
+  // constructor runs; one loaded later by a library's dlopen (RTLD_LOCAL) is not.
+  if (void* program = dlopen(nullptr, RTLD_NOW)) {
+    g_withTheProgram = dlsym(program, "VoClock_Now") == reinterpret_cast<void*>(&VoClock_Now);
+    dlclose(program);
+  }
+  if (g_withTheProgram) return;
   void* page = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) return;  // an unload cannot be told from the end: nothing is freed
   g_processEnds = static_cast<sem_t*>(page);
@@ -60,7 +74,7 @@ __attribute__((constructor)) void WatchForTheEnd() {
 // afterwards: the clock's worker has ended and the calling thread is the process's only one.
 __attribute__((destructor)) void FreeOnUnload() {
   int ended = 0;
-  if (!g_processEnds || sem_getvalue(g_processEnds, &ended) != 0 || ended > 0) return;
+  if (g_withTheProgram || !g_processEnds || sem_getvalue(g_processEnds, &ended) != 0 || ended > 0) return;
   if (!StopClockWorker(5000) || ThreadCount() != 1) return;
   pthread_mutex_lock(&g_keptMutex);
   while (g_keptCount > 0) {
