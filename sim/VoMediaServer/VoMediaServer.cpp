@@ -53,17 +53,32 @@ void OnSignal(int) { g_stop = 1; }
 void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[VoMediaServer] " + line + "\n").c_str()); }
 
 // The state file, written whole (a temporary file of its own, then rename), mode 0600, and
-// only in a state directory of the user's own.
+// only in a state directory of the user's own.  It follows the rule of every stored file (see
+// VoStore_Read), under the folder's lock: anything but the user's own file at its name (a
+// folder, a FIFO, another user's file) is set aside whole and told, and the user's own file
+// that cannot be read now is left as it is, not written over.
 void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
     Say(why + "; the state file is not written", -1);
     return;
   }
+  const std::string path = dir + "/VoMediaServer.state";
   const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
                            std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
-  if (!VoFile_WriteWhole(dir + "/VoMediaServer.state", text, 0600, VOFILE_FORCE_MODE))
-    Say(std::string("the state file cannot be written: ") + strerror(errno), 1);
+  VoStoreLock lock(dir);
+  std::string old, kept;
+  const int r = VoStore_ReadText(path, 64u << 10, &old, &why, &kept);
+  if (r == VOSTORE_SET_ASIDE) {
+    Say("the state file " + path + " could not be read (" + why + "); it was kept as " + kept +
+            " and is written anew",
+        -1);
+  } else if (r == VOSTORE_FAILED) {
+    Say("the state file " + path + " cannot be read now (" + why + "); it is left as it is and not written", -1);
+    return;
+  }
+  if (!VoFile_WriteWhole(path, text, 0600, VOFILE_FORCE_MODE))
+    Say("the state file " + path + " cannot be written: " + strerror(errno), -1);
 }
 
 bool Printable(const std::string& s) {

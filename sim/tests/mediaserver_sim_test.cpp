@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -341,6 +342,39 @@ TEST_F(SimMediaServer, ScenarioSeedsTheWiFiDirectProfiles) {
   for (auto& b : bad) EXPECT_EQ(SIM_LoadScenarioText(b.text), 0) << b.text;
   // An unknown key is named on stderr and left out.
   EXPECT_EQ(SIM_LoadScenarioText("[WiFiDirectProfile0]\nName=A\nColour=blue\n"), 1);
+}
+
+// The server's state file follows the rule of every stored file: a folder (or a FIFO, or
+// another user's file) at its name is set aside whole and the user is told on standard error;
+// the state is written anew beside it.
+TEST_F(SimMediaServer, WhatIsNotTheUsersOwnFileAtTheStateNameIsSetAside) {
+  const std::string state = state_ + "/VoMediaServer.state", said = dir_ + "/said.txt";
+  fs::create_directories(state);
+  std::ofstream(state + "/inside") << "kept";
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  // What the server writes to standard error (it inherits the caller's).
+  fflush(stderr);
+  const int saved = dup(2), to = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(to, 0);
+  dup2(to, 2);
+  close(to);
+  const int started = Folder(share_) == VOWL_ERROR_SUCCESS ? VOWL_StartMediaServer() : -1;
+  const std::string running = StateFile(state_)["State"];
+  VOWL_StopMediaServer();
+  fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  ASSERT_EQ(started, VOWL_ERROR_SUCCESS);
+  std::ifstream in(said);
+  const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(told.find(state + " could not be read (a folder); it was kept as " + state + ".bad"), std::string::npos)
+      << told;
+  std::ifstream kept(state + ".bad/inside");
+  std::string inside;
+  kept >> inside;
+  EXPECT_EQ(inside, "kept");
+  EXPECT_EQ(running, "running");
+  EXPECT_EQ(StateFile(state_)["State"], "stopped");
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 // two processes writing the shared state lose nothing of each other's.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoCertMgr.h"
@@ -103,6 +107,7 @@ class SimStateFiles : public ::testing::Test {
   void TearDown() override {
     SIM_WaitIdle(5000);
     VoFile_SetOwnerForTests(-1);
+    VoStore_FailReadsForTests(nullptr, 0);
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -231,6 +236,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
   const std::string as = certs.SelfSigned("as.cer", "Test AS");
   const std::string user1 = certs.Issued("u1.cer", "Station One", "as.cer");
   const std::string user2 = certs.Issued("u2.cer", "Station Two", "as.cer");
+  const std::string user3 = certs.Issued("u3.cer", "Station Three", "as.cer");
   const char* bin = getenv("VO_BIN_DIR");
   HMODULE certLib = LoadLibraryA((std::string(bin ? bin : ".") + "/VoCertMgr.dll").c_str());
   ASSERT_NE(certLib, nullptr);
@@ -298,13 +304,18 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
        },
        "", ""},
   };
-  enum Kind { kLink, kFolder, kFifo, kDamaged, kDamagedBadIsLink, kCrOnly };
+  enum Kind { kLink, kFolder, kFifo, kDamaged, kDamagedBadIsLink, kDamagedNoBadFree, kCrOnly };
   const std::pair<Kind, const char*> kinds[] = {{kLink, "a link to a file outside"},
                                                 {kFolder, "a folder"},
                                                 {kFifo, "a FIFO"},
                                                 {kDamaged, "a damaged line"},
                                                 {kDamagedBadIsLink, "a damaged line, a link at its .bad name"},
+                                                {kDamagedNoBadFree, "a damaged line, every .bad name a link"},
                                                 {kCrOnly, "CR-only line ends"}};
+  // The names a damaged line may be kept at: ".bad", ".bad.2", ...
+  auto badName = [](const std::string& path, int n) {
+    return n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+  };
   const std::string outside = root_ + "/home";
   const std::string victim = Victim("notes.txt", "my notes\n");
   const std::string victimBad = Victim("old.txt", "old notes\n");
@@ -312,7 +323,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
   for (const Store& store : stores) {
     for (const auto& [kind, kindName] : kinds) {
       const bool driver = store.damagedLines.empty();
-      if (driver && kind == kCrOnly) continue;
+      if (driver && (kind == kCrOnly || kind == kDamagedNoBadFree)) continue;
       SCOPED_TRACE(std::string(store.name) + ", " + kindName);
       // A state folder of its own, every store filled as the programs fill it.
       state_ = root_ + "/state" + std::to_string(++run);
@@ -359,6 +370,9 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
           ASSERT_EQ(unlink(path.c_str()), 0);
           ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
           break;
+        case kDamagedNoBadFree:
+          for (int n = 2; n < 20; ++n) ASSERT_EQ(symlink(victimBad.c_str(), badName(path, n).c_str()), 0);
+          [[fallthrough]];
         case kDamagedBadIsLink:
           ASSERT_EQ(symlink(victimBad.c_str(), (path + ".bad").c_str()), 0);
           [[fallthrough]];
@@ -412,6 +426,12 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
             EXPECT_NE(told.find("kept in " + kept), std::string::npos) << told;
           }
           break;
+        case kDamagedNoBadFree:
+          // Nowhere to keep it: the damaged line stays in its file, and the user hears so.
+          EXPECT_NE(Read(path).find(store.damagedLines), std::string::npos) << Read(path);
+          EXPECT_NE(told.find(store.entry), std::string::npos) << told;
+          EXPECT_NE(told.find("so they stay in it"), std::string::npos) << told;
+          break;
         case kCrOnly:
           EXPECT_EQ(told, "") << "nothing was damaged";
           EXPECT_NE(lstat((path + ".bad").c_str(), &st), 0);
@@ -428,7 +448,13 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
       const DWORD three = 3;
       EXPECT_EQ(RegSetValueExA(k, "C", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), 4), ERROR_SUCCESS);
       RegCloseKey(k);
+      EXPECT_EQ(install(certStore.get(), path256(user3).c_str(), path256(as).c_str()), VOCERT_OK);
       EXPECT_EQ(getCerts(certStore.get()), 1);
+      // A damaged line that could not be kept is written back with its store, never lost.
+      if (kind == kDamagedNoBadFree) {
+        EXPECT_NE(Read(path).find(store.damagedLines), std::string::npos) << Read(path);
+        for (int n = 1; n < 20; ++n) unlink(badName(path, n).c_str());
+      }
       ExpectUntouched(victim, "my notes\n");
       ExpectUntouched(victimBad, "old notes\n");
       EXPECT_EQ(Names(outside), (std::set<std::string>{"notes.txt", "old.txt"}));
@@ -436,6 +462,188 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
     }
   }
   FreeLibrary(certLib);
+}
+
+// The user's own stored file that cannot be read for a passing reason (an I/O error) is
+// neither set aside nor stored over: it stays as it is and the user is told.  A change made
+// meanwhile is refused, or (the adapter's state) kept by the process; once the file reads
+// again, every entry it held is back, with the state's change stored beside them.
+TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
+  vosim::testcerts::Factory certs(root_ + "/certs");
+  const std::string as = certs.SelfSigned("as.cer", "Test AS");
+  const std::string user1 = certs.Issued("u1.cer", "Station One", "as.cer");
+  const std::string user2 = certs.Issued("u2.cer", "Station Two", "as.cer");
+  const char* bin = getenv("VO_BIN_DIR");
+  HMODULE certLib = LoadLibraryA((std::string(bin ? bin : ".") + "/VoCertMgr.dll").c_str());
+  ASSERT_NE(certLib, nullptr);
+  auto install = VoProcAs<int (*)(void*, const char*, const char*)>(GetProcAddress(certLib, "VoCertMgr_WriteUserASCert"));
+  auto getCerts = VoProcAs<int (*)(void*)>(GetProcAddress(certLib, "VoCertMgr_GetCert"));
+  ASSERT_TRUE(install && getCerts);
+  auto certStore = std::make_unique<WAPI_CERT_STORE>();
+  auto installAs = [&](const std::string& user) {
+    std::string u = user, a = as;
+    u.resize(256, '\0');
+    a.resize(256, '\0');
+    return install(certStore.get(), u.c_str(), a.c_str());
+  };
+  auto setValue = [](const char* name, DWORD v) {
+    HKEY k;
+    LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                             &k, nullptr);
+    if (r != ERROR_SUCCESS) return r;
+    r = RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+    RegCloseKey(k);
+    return r;
+  };
+  auto value = [](const char* name) {
+    HKEY k;
+    DWORD v = 0, size = sizeof v;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, KEY_READ, &k) != ERROR_SUCCESS) return -1L;
+    const LONG r = RegQueryValueExA(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(k);
+    return r == ERROR_SUCCESS ? static_cast<long>(v) : -1L;
+  };
+  struct Store {
+    const char* name;
+    const char* file;
+    std::function<void()> fill, change;
+    std::function<std::string()> entries;
+    std::string before, after;
+  };
+  const std::vector<Store> stores = {
+      {"state", "vowlapi.state",
+       [] {
+         WLANPROFILE p = Profile("Home");
+         ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+       },
+       [] {
+         WLANPROFILE p = Profile("Later");
+         EXPECT_EQ(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // kept by the process
+       },
+       [] {
+         auto names = ProfileNames();
+         std::sort(names.begin(), names.end());
+         std::string out;
+         for (const auto& n : names) out += n + ",";
+         return out;
+       },
+       "Home,", "Home,Later,"},
+      {"WAPI store", "wapicerts.state", [&] { ASSERT_EQ(installAs(user1), VOCERT_OK); },
+       [&] { EXPECT_NE(installAs(user2), VOCERT_OK); },
+       [&] {
+         getCerts(certStore.get());
+         std::string out;
+         for (ULONG i = 0; i < certStore->nCertCount; ++i)
+           out += std::string(certStore->certs[i].userCert.chSubject) + ",";
+         return out;
+       },
+       "CN = Station One,", "CN = Station One,"},
+      {"connection sharing", "ConnectionSharing", [] { ASSERT_TRUE(SIM_SetConnectionSharing(TRUE)); },
+       [] { EXPECT_FALSE(SIM_SetConnectionSharing(FALSE)); }, [] { return std::to_string(VOWL_IsEnableICS()); }, "1",
+       "1"},
+      {"registry store", "winreg", [&] { ASSERT_EQ(setValue("A", 1), ERROR_SUCCESS); },
+       [&] { EXPECT_NE(setValue("B", 2), ERROR_SUCCESS); },
+       [&] { return std::to_string(value("A")) + "," + std::to_string(value("B")); }, "1,-1", "1,-1"},
+  };
+  int run = 0;
+  for (const Store& store : stores) {
+    SCOPED_TRACE(store.name);
+    state_ = root_ + "/unread" + std::to_string(++run);
+    ASSERT_EQ(mkdir(state_.c_str(), 0700), 0);
+    setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
+    Start();
+    store.fill();
+    ASSERT_EQ(store.entries(), store.before);
+    ShownBoxes();
+    const std::string path = state_ + "/" + store.file, text = Read(path);
+    ASSERT_FALSE(text.empty());
+
+    // The program starts again, reads its stores and makes a change, while the file fails.
+    VoStore_FailReadsForTests(path.c_str(), EIO);
+    SIM_ReloadState();
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    store.entries();
+    store.change();
+    store.entries();
+    const std::string told = Joined(ShownBoxes());
+    EXPECT_NE(told.find("cannot be read now (" + std::string(strerror(EIO)) + ")"), std::string::npos) << told;
+    EXPECT_NE(told.find(path + " is left as it is"), std::string::npos) << told;
+    EXPECT_EQ(Read(path), text) << "stored over while unread";
+    EXPECT_EQ(Names(state_).count(std::string(store.file) + ".bad"), 0u) << "set aside";
+
+    // It reads again: every entry is back, and what the process kept is stored.
+    VoStore_FailReadsForTests(nullptr, 0);
+    EXPECT_EQ(store.entries(), store.after);
+    SIM_ReloadState();
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(store.entries(), store.after) << "as the file holds it";
+  }
+  FreeLibrary(certLib);
+}
+
+// A NUL byte inside a line (a write cut short, a disk's damage) makes the line damaged: it is
+// not read as the number before the NUL, is kept beside the file and is taken out of it.
+TEST_F(SimStateFiles, ALineWithANulByteIsADamagedLine) {
+  CCX2_CONTROL c{};
+  c.word = 5;
+  ADVANCE_CONFIG_DATA a{};
+  ASSERT_EQ(VOWL_ReadAdvanceCfgData(&a), 1);
+  a.CCX2Control.word = 5;
+  ASSERT_EQ(VOWL_WriteAdvanceCfgData(a), 1);
+  const std::string path = state_ + "/vowlapi.state";
+  std::ofstream(path, std::ios::app | std::ios::binary) << std::string("CCX2=99\0garbage\n", 16);
+  ShownBoxes();
+  SIM_ReloadState();
+  ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ReadCCX2Cont(&c), 1);
+  EXPECT_EQ(c.word, 5u) << "the line before it holds the value";
+  const std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("the setting CCX2 (line"), std::string::npos) << told;
+  EXPECT_NE(Read(path + ".bad").find(std::string("CCX2=99\0garbage\n", 16)), std::string::npos);
+  EXPECT_EQ(Read(path).find('\0'), std::string::npos) << Read(path);
+  EXPECT_NE(Read(path).find("CCX2=5\n"), std::string::npos) << Read(path);
+}
+
+// The driver file is read, set aside and written under the state folder's lock: while
+// another process of the user holds it, a damaged driver file stays as it is, and it is
+// mended once the lock is given back.
+TEST_F(SimStateFiles, TheDriverFileIsMendedUnderTheFoldersLock) {
+  char sys[MAX_PATH];
+  const DWORD n = GetSystemDirectoryA(sys, sizeof sys);
+  std::string driver;
+  for (const auto& name : Names(std::string(sys, n) + "/drivers"))
+    if (name.find(".bad") == std::string::npos) driver = std::string(sys, n) + "/drivers/" + name;
+  ASSERT_FALSE(driver.empty());
+  std::ofstream(driver, std::ios::trunc) << "not a driver";
+  // The lock as another process takes it: flock on the folder, through a descriptor of its own.
+  const int fd = open(state_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  struct stat dirStat;
+  ASSERT_EQ(fstat(fd, &dirStat), 0);
+  std::atomic<bool> done{false};
+  std::thread start([&] {
+    VOWL_Initial("Corvane", nullptr);
+    done = true;
+  });
+  // Until the program waits for the lock (the kernel lists it as blocked on the folder), or ends.
+  const std::string blocked = ":" + std::to_string(dirStat.st_ino) + " ";
+  bool waits = false;
+  for (int i = 0; i < 1000 && !waits && !done; ++i) {
+    const std::string locks = Read("/proc/locks");
+    std::istringstream lines(locks);
+    for (std::string l; std::getline(lines, l);)
+      waits = waits || (l.find("-> FLOCK") != std::string::npos && l.find(blocked) != std::string::npos);
+    if (!waits) usleep(10000);
+  }
+  EXPECT_TRUE(waits) << "the program did not wait for the folder's lock";
+  EXPECT_EQ(Read(driver), "not a driver") << "mended without the folder's lock";
+  flock(fd, LOCK_UN);
+  close(fd);
+  start.join();
+  EXPECT_EQ(Read(driver + ".bad"), "not a driver");
+  DWORD handle = 0;
+  EXPECT_GT(GetFileVersionInfoSizeA(driver.c_str(), &handle), 0u);
 }
 
 TEST_F(SimStateFiles, LinksPlantedAtTemporaryAndLogNamesAreNotFollowed) {

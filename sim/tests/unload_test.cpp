@@ -2,6 +2,7 @@
 // may run afterwards, and a job that has started is finished first.  The libraries are
 // loaded at run time here (this test links none of them), as the programs load them.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <elf.h>
 #include <link.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -279,6 +281,42 @@ TEST(SimUnloadAtExit, AProgramThatMetDamageEndsCleanly) {
     struct stat st;
     EXPECT_EQ(stat((state + "/" + c.file + ".bad").c_str(), &st), 0);
   }
+}
+
+// A program that loads the simulated libraries, calls them and unloads them without linking
+// the platform library itself: the unload frees what the libraries and the platform library
+// made (the clock, the message queue, the debug locale, the state's waiting report), so the
+// leak checker finds nothing at its end.
+TEST(SimUnloadAtExit, UnloadedLibrariesLeaveNothingBehind) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string state = dir.path + "/state", err = dir.path + "/stderr";
+  ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+  std::ofstream(state + "/vowlapi.state") << "Profile=00\n";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (strncmp(*e, "VOSIM_", 6) != 0 && strncmp(*e, "ASAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+  env.push_back("VOSIM_STATE_DIR=" + state);
+  env.push_back("ASAN_OPTIONS=detect_leaks=1:halt_on_error=1");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string program = std::filesystem::path(std::filesystem::read_symlink("/proc/self/exe")).parent_path() /
+                              "sim_unload_leak_program";
+  std::string arg0 = program;
+  char* argv[] = {arg0.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::ifstream in(err);
+  const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_EQ(output.find("LeakSanitizer"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -90,12 +90,14 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
     return;
   }
   std::string path = dir + "/" + fileName;
+  // Read, set aside and written under the state folder's lock, as every stored file is.
+  vosim::StateDirLock lock(state);
   // An existing file keeps its date.  Anything but the user's own file at the name (a link, a
   // folder, a FIFO) is kept whole for the user, never read or written through, and so is a
   // damaged file (its version cannot be read); the file is made anew.
   std::string text;
   const int r = w.ReadStored(path, 1u << 20, text, "simulated driver file " + path, "it is made anew");
-  if (r == VOSTORE_FAILED) return;
+  if (r == VOSTORE_FAILED) return;  // left as it is (told): read again at the next start
   if (r == VOSTORE_READ) {
     DWORD handle = 0;
     if (GetFileVersionInfoSizeA(path.c_str(), &handle) != 0) return;

@@ -365,19 +365,20 @@ DamagedLines SharingDamage(const std::string& text) {
   return damaged;
 }
 
-}  // namespace
-
-bool P2pSharing(World& w) {
-  std::string text, dir, why;
-  // Nothing is taken from a folder that is not the user's own.
-  if (!UsableStateDir(dir, why)) return false;
-  const std::string path = dir + "/" + kSharingFile;
+// The setting as the file at path holds it (off unless a good line says on), by the one rule
+// for stored files: the read's result (VOSTORE_*), and the damaged lines the file still holds
+// (none of the names beside it took them), which every write of the setting keeps.
+int ReadSharing(World& w, const std::string& path, bool& on, std::vector<std::string>& unkept) {
+  std::string text;
+  on = false;
+  unkept.clear();
   // Anything but the user's own file at the name is off, and kept whole for the user.
-  if (w.ReadStored(path, kMaxSharingFile, text, "connection sharing setting", "it is off") != VOSTORE_READ)
-    return false;
+  const int r = w.ReadStored(path, kMaxSharingFile, text, "connection sharing setting", "it is off");
+  if (r != VOSTORE_READ) return r;
   // A damaged line costs itself alone: the setting is off unless a good line says on.
-  if (!SharingDamage(text).empty()) w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile);
-  bool on = false, seen = false;
+  if (!SharingDamage(text).empty())
+    w.SetAsideDamaged(path, "settings", SharingDamage, text, kMaxSharingFile, &unkept);
+  bool seen = false;
   ForEachLine(text, [&](const std::string& raw, int, size_t, size_t) {
     const std::string l = Trim(raw);
     if (!seen && (l == "0" || l == "1")) {
@@ -385,6 +386,18 @@ bool P2pSharing(World& w) {
       on = l == "1";
     }
   });
+  return r;
+}
+
+}  // namespace
+
+bool P2pSharing(World& w) {
+  std::string dir, why;
+  // Nothing is taken from a folder that is not the user's own.
+  if (!UsableStateDir(dir, why)) return false;
+  bool on = false;
+  std::vector<std::string> unkept;
+  ReadSharing(w, dir + "/" + kSharingFile, on, unkept);
   return on;
 }
 
@@ -392,10 +405,16 @@ bool P2pSetSharing(bool on) {
   std::string dir, e;
   if (!UsableStateDir(dir, e)) return false;
   // Read first, under the lock: what is at the name and is not the user's own file is set
-  // aside and told, never replaced unseen.
+  // aside and told, never replaced unseen; the user's own file that could not be read now is
+  // not written over.
   StateDirLock lock(dir);
-  P2pSharing(World::Get());
-  return WriteFileAtomic(dir + "/" + kSharingFile, on ? "1\n" : "0\n", e);
+  const std::string path = dir + "/" + kSharingFile;
+  bool was = false;
+  std::vector<std::string> unkept;
+  if (ReadSharing(World::Get(), path, was, unkept) == VOSTORE_FAILED) return false;
+  std::string text = on ? "1\n" : "0\n";
+  for (const std::string& l : unkept) text += l + "\n";
+  return WriteFileAtomic(path, text, e);
 }
 
 void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {

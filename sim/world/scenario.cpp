@@ -51,7 +51,7 @@ bool ParseInt(const std::string& s, long& out) {
   char* end = nullptr;
   errno = 0;
   long v = strtol(t.c_str(), &end, 0);
-  if (errno || *end) return false;
+  if (errno || end != t.c_str() + t.size()) return false;  // a NUL byte ends no number
   out = v;
   return true;
 }

@@ -41,9 +41,12 @@ int World::ReadStored(const std::string& path, size_t maxBytes, std::string& tex
     SetError(path + " cannot be read (" + why + "); " + instead + ", it was kept as " + keptAs);
     TellUser("The " + what + " could not be read (" + why + "); " + instead + ". It was kept as " + keptAs + ".");
   } else if (r == VOSTORE_FAILED) {
-    // It stays where it is: told once, not at every read.
-    SetError(path + " cannot be read (" + why + "); " + instead);
-    const std::string told = "The " + what + " cannot be read (" + why + "); " + instead + ".";
+    // It stays where it is, unread, and nothing is stored over it: read again at the next use.
+    // Told once, not at every read.
+    SetError(path + " cannot be read now (" + why + "): nothing is stored over it until it has been read");
+    const std::string told = "The " + what + " cannot be read now (" + why + "). " + path +
+                             " is left as it is, and nothing is stored over it until it has been read; it is read "
+                             "again when next used.";
     if (std::find(setAsideTold.begin(), setAsideTold.end(), told) == setAsideTold.end()) {
       setAsideTold.push_back(told);
       TellUser(told);
@@ -54,7 +57,8 @@ int World::ReadStored(const std::string& path, size_t maxBytes, std::string& tex
 
 bool World::SetAsideDamaged(const std::string& path, const std::string& what,
                             const std::function<DamagedLines(const std::string&)>& check, std::string& text,
-                            size_t maxBytes) {
+                            size_t maxBytes, std::vector<std::string>* unkept) {
+  if (unkept) unkept->clear();
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   StateDirLock lock(dir);
@@ -80,7 +84,7 @@ bool World::SetAsideDamaged(const std::string& path, const std::string& what,
       SetError("damaged entries of " + path + " could not be kept: " + e);
       const std::string told = "Some stored " + what + " of the simulated adapter are damaged and cannot be read: " +
                                DamagedEntriesText(fresh) + ". They could not be kept beside " + path + " (" + e +
-                               "); they are lost when the file is written again.";
+                               "), so they stay in it.";
       if (std::find(setAsideTold.begin(), setAsideTold.end(), told) == setAsideTold.end()) {
         setAsideTold.push_back(told);
         TellUser(told);
@@ -104,6 +108,9 @@ bool World::SetAsideDamaged(const std::string& path, const std::string& what,
     TellUser("Some stored " + what + " of the simulated adapter were damaged and have been set aside: " +
              DamagedEntriesText(fresh) + ". The damaged lines were kept in " + keptAt + ".");
   }
+  // What the file still holds of them is written back by every save of the store.
+  if (unkept)
+    for (const DamagedLine& d : check(text)) unkept->push_back(d.text);
   return true;
 }
 

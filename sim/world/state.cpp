@@ -222,17 +222,35 @@ int64_t MtimeNs(const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 10000
 
 }  // namespace
 
+std::string World::StateFileText(const std::string& text) const {
+  std::string out = text;
+  for (const std::string& l : unkeptState) out += l + "\n";
+  return out;
+}
+
 bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   struct stat st;
-  if (path.empty() || path != basePath || lstat(path.c_str(), &st) != 0) return false;
+  if (path.empty() || path != basePath) return false;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {  // nothing there: nothing to keep from, nothing left unread
+      stateUnread = false;
+      unkeptState.clear();
+    }
+    return false;
+  }
   int64_t mtime = MtimeNs(st);
   const bool sameStat = path == savedPath && (uint64_t)st.st_dev == savedDev && (uint64_t)st.st_ino == savedIno &&
                         (uint64_t)st.st_size == savedSize && mtime == savedMtimeNs;
   if (sameStat && !readAlways) return false;  // the file as this process last read or wrote it
   std::string diskText;
-  if (ReadStored(path, kMaxWorldFile, diskText, "stored settings of the simulated adapter",
-                 "the settings this program holds are stored anew") != VOSTORE_READ)
+  const int r = ReadStored(path, kMaxWorldFile, diskText, "stored settings of the simulated adapter",
+                           "the settings this program holds are stored anew");
+  // Unread for a passing reason: nothing is stored over it until a later read succeeds.
+  stateUnread = r == VOSTORE_FAILED;
+  if (r != VOSTORE_READ) {
+    if (!stateUnread) unkeptState.clear();
     return false;
+  }
   auto remember = [&] {
     savedPath = path;
     savedDev = (uint64_t)st.st_dev;
@@ -257,6 +275,9 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     damaged.clear();
     ReadStateText(diskText, disk, damaged);
   }
+  // The damaged lines that no name beside the file took stay in it: every save writes them back.
+  unkeptState.clear();
+  for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
   bool changed = false;
   const std::string diskCanon = StateText(disk);
   if (diskCanon != baseText) {
@@ -274,7 +295,13 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   return changed;
 }
 
-void World::RefreshStored() { TakeInOtherChanges(basePath, false); }
+void World::RefreshStored() {
+  const bool wasUnread = stateUnread;
+  TakeInOtherChanges(basePath, false);
+  // Read at last: the changes that were not stored meanwhile are stored now, over the file as
+  // it was read and merged with it.
+  if (wasUnread && !stateUnread && !heldText.empty()) SaveState();
+}
 
 bool World::SaveState() {
   sizeRefused = false;
@@ -292,7 +319,8 @@ bool World::SaveState() {
     return false;
   };
   std::string text = StateText(stored);
-  if (text.size() > kMaxWorldFile) return refuse(text.size(), heldText.empty() ? baseText : heldText);
+  if (StateFileText(text).size() > kMaxWorldFile)
+    return refuse(StateFileText(text).size(), heldText.empty() ? baseText : heldText);
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
     heldText = text;
@@ -302,7 +330,8 @@ bool World::SaveState() {
   }
   const std::string path = dir + "/" + kStateFile;
   struct stat st;
-  if (path == savedPath && text == savedText && lstat(path.c_str(), &st) == 0 && (uint64_t)st.st_dev == savedDev &&
+  if (path == savedPath && StateFileText(text) == savedText && lstat(path.c_str(), &st) == 0 &&
+      (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
     return true;
   // Read, merge and write under the lock: a change another process stored since this one
@@ -310,15 +339,23 @@ bool World::SaveState() {
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
-    if (text.size() > kMaxWorldFile) return refuse(text.size(), baseText);
-    if (text == savedText) {
+    if (StateFileText(text).size() > kMaxWorldFile) return refuse(StateFileText(text).size(), baseText);
+    if (StateFileText(text) == savedText) {
       heldText.clear();
       return true;  // what the file holds already
     }
   }
+  if (stateUnread) {
+    // The user's own file could not be read (told by ReadStored): it is not written over.  The
+    // change lives on in the process and is stored once a later read succeeds.
+    heldText = text;
+    SetError(path + " could not be read: nothing is stored over it until it has been read");
+    return false;
+  }
   SweepStateTemporaries(dir);
   std::string e;
-  if (!WriteFileAtomic(path, text, e)) {
+  const std::string fileText = StateFileText(text);
+  if (!WriteFileAtomic(path, fileText, e)) {
     SetError(e);
     savedPath.clear();
     heldText = text;
@@ -330,7 +367,7 @@ bool World::SaveState() {
   baseText = text;
   if (lstat(path.c_str(), &st) == 0) {
     savedPath = path;
-    savedText = text;
+    savedText = fileText;
     savedDev = (uint64_t)st.st_dev;
     savedIno = (uint64_t)st.st_ino;
     savedSize = (uint64_t)st.st_size;
@@ -347,6 +384,10 @@ struct StateReports {
   std::mutex mutex;
   std::vector<std::string> texts;
   UINT_PTR timer = 0;
+  // Ended by the unload: a timer still waiting would call into the library once it is gone.
+  ~StateReports() {
+    if (timer) KillTimer(nullptr, timer);
+  }
 };
 constinit Lasting<StateReports> g_stateReports;
 
@@ -458,7 +499,8 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
     const std::string rawKey = eq == std::string::npos ? std::string() : Trim(l.substr(0, eq));
     const std::string key = Lower(rawKey), value = eq == std::string::npos ? std::string() : Trim(l.substr(eq + 1));
     long v = 0;
-    bool good = inState && eq != std::string::npos && !key.empty();
+    // A NUL byte is no part of any value: its line is damaged.
+    bool good = inState && eq != std::string::npos && !key.empty() && raw.find('\0') == std::string::npos;
     if (!good) {
     } else if (key == "version") good = ParseInt(value, v) && v == 1;
     else if (key == "radiosw") good = ParseBool(value, s.radioSw);
@@ -540,6 +582,8 @@ int World::ReadState() {
   std::string text;
   struct stat st {};
   savedPath.clear();
+  stateUnread = false;
+  unkeptState.clear();
   // What this process knows the file to hold (nothing yet: the scenario's state), the base
   // of a later save's merge with what other processes stored meanwhile.
   basePath = path;
@@ -558,6 +602,9 @@ int World::ReadState() {
   if (lstat(path.c_str(), &st) != 0) st = {};
   const int r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
   if (r != VOSTORE_READ) {
+    // A file that could not be read now stays as it is: the world runs on its first state
+    // meanwhile, stores nothing over the file and reads it again at the next call.
+    stateUnread = r == VOSTORE_FAILED;
     FreshStored(stored, scenario);
     baseText = StateText(stored);
     return r == VOSTORE_NONE ? 2 : 0;
@@ -573,6 +620,8 @@ int World::ReadState() {
     taken = ReadStateText(text, s, damaged);
     result = 0;
   }
+  // The damaged lines that no name beside the file took stay in it: every save writes them back.
+  for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
   // A file of which nothing at all could be read starts as the first time does.
   if (taken == 0) FreshStored(s, scenario);
   stored = s;

@@ -122,8 +122,15 @@ bool WapiCerts::Save() {
     error = "the state directory is not used: " + why;
     return false;
   }
+  if (unread) {
+    error = Path() + " could not be read: nothing is stored over it until it has been read";
+    return false;
+  }
   std::ostringstream o;
   o << "[WapiCerts]\nVersion=1\nNextId=" << nextId << "\n";
+  // Before the first entry: an extra AS certificate among them never follows a good entry, so
+  // it is read back as damaged as it was, never as another certificate's.
+  for (const std::string& l : unkept) o << l << "\n";
   for (const Entry& en : entries) {
     o << "Entry=" << HeldText(en.user) << ";" << HeldText(en.as) << "\n";
     for (const Held& h : en.extra) o << "Extra=" << HeldText(h) << "\n";

@@ -61,6 +61,12 @@ class WapiCerts {
 
   std::vector<Entry> entries;
   uint32_t nextId = 1;
+  // The file could not be read for a passing reason at the last Load: Save refuses, so that
+  // nothing is stored over it until it has been read.
+  bool unread = false;
+  // The damaged lines the file still holds (none of the names beside it took them): Save
+  // writes them back.
+  std::vector<std::string> unkept;
   std::string error;  // why the last load, save or install failed
 
   static std::string Path();

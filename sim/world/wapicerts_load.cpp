@@ -16,6 +16,8 @@ int WapiCerts::Load() {
   entries.clear();
   nextId = 1;
   error.clear();
+  unread = false;
+  unkept.clear();
   const std::string path = Path();
   std::vector<Entry> got;
   uint32_t next = 0;
@@ -27,6 +29,8 @@ int WapiCerts::Load() {
                              "the store starts empty");
   if (r == VOSTORE_NONE) return 2;
   if (r != VOSTORE_READ) {
+    // Unread for a passing reason: Save stores nothing over it (read again at the next call).
+    unread = r == VOSTORE_FAILED;
     error = w.lastError;
     return 0;
   }
@@ -48,6 +52,8 @@ int WapiCerts::Load() {
     Read(text, got, next, damaged);
     result = 0;
   }
+  // The damaged lines that no name beside the file took stay in it: Save writes them back.
+  for (const DamagedLine& d : damaged) unkept.push_back(d.text);
   entries = std::move(got);
   // Keys stay unique: the next one is past every key in use.
   uint32_t highest = 0;

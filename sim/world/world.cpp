@@ -319,6 +319,8 @@ void World::ResetAll() {
   heldText.clear();
   basePath.clear();
   baseText.clear();
+  stateUnread = false;
+  unkeptState.clear();
   std::string path = ScenarioSource();
   if (path.empty() || !LoadScenarioFile(path)) {
     std::string e;

@@ -410,6 +410,13 @@ class World {
   std::string savedPath, savedText;
   // The state (as the file writes it) this process last read or wrote, and the file's path.
   std::string basePath, baseText;
+  // The state file could not be read for a passing reason (VOSTORE_FAILED): nothing is
+  // stored over it until a later read (at the next call) succeeds.
+  bool stateUnread = false;
+  // The damaged lines of the state file that no name beside it took: written back at the end
+  // of the file by every save (StateFileText), never lost.
+  std::vector<std::string> unkeptState;
+  std::string StateFileText(const std::string& stateText) const;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;
@@ -425,17 +432,21 @@ class World {
   // appended to "<path>.bad" (else the next free set-aside name) and taken out of the file,
   // and the user is told once which entries (of what, in words) were set aside and where
   // they were kept.  text receives the file's text as it is then; false when it could not be
-  // read.  Lines this process set aside before are not kept or told again.
+  // read.  Lines this process set aside before are not kept or told again.  A line that no
+  // name beside the file took stays in it: unkept (when given) receives the damaged lines the
+  // file still holds, which every save of the store writes back.
   bool SetAsideDamaged(const std::string& path, const std::string& what,
                        const std::function<DamagedLines(const std::string&)>& check, std::string& text,
-                       size_t maxBytes);
+                       size_t maxBytes, std::vector<std::string>* unkept = nullptr);
   std::vector<std::string> setAsideSeen;  // lines kept aside by this process ("<path>\n<line>")
   std::vector<std::string> setAsideTold;  // texts told about what stays unread (told once)
   // A stored file of the state directory, read by the one rule for stored files
   // (VoStore_Read): VOSTORE_READ with text.  Anything else at the name (a link, a folder, a
   // FIFO, another user's file, a file too large) is set aside whole, and the user is told
   // that the what ("stored settings of the simulated adapter") could not be read and what
-  // happens instead ("it starts afresh").
+  // happens instead ("it starts afresh").  VOSTORE_FAILED: the user's own file could not be
+  // read now (or what is there could not be set aside); it stays as it is, the user is told
+  // once, and the caller stores nothing over it until a later read succeeds.
   int ReadStored(const std::string& path, size_t maxBytes, std::string& text, const std::string& what,
                  const std::string& instead);
   // The state a save refused (see StoreChange) goes back to: the state last stored, or held

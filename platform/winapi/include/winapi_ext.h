@@ -228,20 +228,29 @@ BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize);
 DWORD VoState_Path(char* dir, size_t dirSize);
 // For tests: the user the folder checks take as the owner (-1: the real user).
 void VoFile_SetOwnerForTests(long uid);
+// For tests: while err is not 0, reading the user's own regular file at path as a stored file
+// (see VoStore_Read) fails with err, as a passing failure of the disk or the system would.
+void VoStore_FailReadsForTests(LPCSTR path, int err);
 
 // Stored files: every file the programs and the simulated libraries keep in the state
 // folder follows one rule.  A name is read only when it is the user's own regular file; a
-// symbolic link, a folder, a FIFO or device, another user's file, a file over its size or one
-// that cannot be read is never read or written through: it is set aside whole, and the
-// caller tells the user.  A damaged line costs itself alone: it is kept beside the file and
-// taken out of it.  Every read-then-save holds the folder's lock.
+// symbolic link, a folder, a FIFO or device, another user's file or a file over its size is
+// never read or written through: it is set aside whole, and the caller tells the user.  The
+// user's own file that cannot be read for a passing reason (too many open files, no memory,
+// an I/O error) stays where it is: the caller tells the user, stores nothing over it and
+// reads it again at its next use, until a read succeeds.  A damaged line (one that does not
+// parse, or holds a NUL byte) costs itself alone: it is kept beside the file and taken out of
+// it; when no name beside the file takes it, it stays in the file and every save writes it
+// back.  Every read-then-save holds the folder's lock.
 //
 // VoStore_Read reads path whole (a link is not followed, a FIFO not blocked on) into *data
 // (from malloc; free it with free()) and *size.  VOSTORE_READ: read; VOSTORE_NONE: nothing at
-// the name; VOSTORE_SET_ASIDE: something else than a file that may be read was there, why
+// the name; VOSTORE_SET_ASIDE: something else than the user's own regular file was there, why
 // says what ("a symbolic link", "a folder", "too large", ...), and it was renamed as it is
-// to keptAs, the first free "<path>.bad", "<path>.bad.2", ...; VOSTORE_FAILED: it could be
-// neither read nor set aside (why says why, errno set).
+// to keptAs, the first free "<path>.bad", "<path>.bad.2", ...; VOSTORE_FAILED: what is there
+// stays unread (why says why, errno set): the user's own file that could not be read now, or
+// something that could not be set aside.  Nothing may be stored over it until a later read
+// gives another result.
 #define VOSTORE_SET_ASIDE 0
 #define VOSTORE_READ 1
 #define VOSTORE_NONE 2

@@ -60,6 +60,9 @@ struct ClockState {
   std::map<UINT_PTR, std::pair<uint64_t, uint64_t>> schedById;
   std::deque<Sched> ready;
   bool workerStarted = false;
+  bool workerStop = false;  // the library is being unloaded: the worker ends
+  bool workerEnded = false;
+  pthread_t worker{};
   VoClockFn workerFn = nullptr;       // the function the worker is inside, if any
   std::condition_variable workerIdleCv;  // the worker left a function
   uint64_t seq = 0;
@@ -67,7 +70,7 @@ struct ClockState {
 };
 
 ClockState& C() {
-  static ClockState* s = new ClockState;  // never destroyed: threads may outlive exit
+  static ClockState* s = KeptForUnload(new ClockState);  // freed only by an unload (FreeOnUnload)
   return *s;
 }
 
@@ -198,10 +201,15 @@ void RunClockEventLocked(const std::pair<uint64_t, uint64_t>& key, bool isSleepe
   }
 }
 
-void WorkerMain() {
+void* WorkerMain(void*) {
   ClockState& c = C();
   std::unique_lock<std::mutex> lk(c.m);
   for (;;) {
+    if (c.workerStop) {
+      c.workerEnded = true;
+      c.workerIdleCv.notify_all();
+      return nullptr;
+    }
     if (!c.ready.empty()) {
       Sched s = c.ready.front();
       c.ready.pop_front();
@@ -237,10 +245,30 @@ void WorkerMain() {
 
 void StartWorkerLocked() {
   ClockState& c = C();
-  if (c.workerStarted) return;
-  c.workerStarted = true;
-  std::thread(WorkerMain).detach();
+  if (c.workerStarted || c.workerStop) return;
+  // Joined by the unload (StopClockWorker): no code of the library may run after it.
+  if (pthread_create(&c.worker, nullptr, &WorkerMain, nullptr) == 0) c.workerStarted = true;
 }
+
+}  // namespace
+
+bool StopClockWorker(unsigned timeoutMs) {
+  ClockState& c = C();
+  {
+    std::unique_lock<std::mutex> lk(c.m);
+    if (!c.workerStarted) return true;
+    c.workerStop = true;
+    c.workerCv.notify_all();
+    // A job still running keeps it: the caller keeps what it may use.
+    if (!c.workerIdleCv.wait_for(lk, std::chrono::milliseconds(timeoutMs), [&] { return c.workerEnded; }))
+      return false;
+  }
+  pthread_join(c.worker, nullptr);
+  c.workerStarted = false;
+  return true;
+}
+
+namespace {
 
 // The thread that owns the virtual clock waits by moving time itself: it runs due
 // scheduled functions and wakes sleepers (timers wait for the message loop).
@@ -379,7 +407,7 @@ struct Named {
   std::map<std::string, std::weak_ptr<EventObj>> events;
 };
 Named& Names() {
-  static Named* n = new Named;
+  static Named* n = KeptForUnload(new Named);
   return *n;
 }
 

@@ -1,6 +1,11 @@
 // Last error, the handle table and small process facts.
 #include "internal.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,9 +13,76 @@
 #include <cstring>
 #include <unordered_map>
 
+extern "C" int __cxa_atexit(void (*fn)(void*), void* arg, void* dso);
+
 namespace vo {
 namespace {
 thread_local DWORD t_lastError = 0;
+
+// The singletons to free at an unload, in the order made: storage of the library's own that
+// no exit handler touches.
+struct Kept {
+  void* object;
+  void (*free)(void*);
+};
+constexpr size_t kMaxKept = 64;
+Kept g_kept[kMaxKept];
+size_t g_keptCount = 0;
+pthread_mutex_t g_keptMutex = PTHREAD_MUTEX_INITIALIZER;
+
+// The threads of the process (its entries in /proc/self/task); -1 when they cannot be counted.
+int ThreadCount() {
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return -1;
+  int n = 0;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') ++n;
+  closedir(d);
+  return n;
+}
+
+// Loaded with the program (the program, or a library it links, needs this one): it is never
+// unloaded, and its end is the process's.
+bool g_withTheProgram = false;
+
+// Posted by the C library's exit handlers when the process ends: the handler is the C
+// library's own function and belongs to no library (dso 0), so it stays valid after this
+// library is unloaded and runs only at the end of the process (before the destructors of a
+// library loaded later than the program, which is the only kind that looks at it).  The
+// semaphore lives as long as the process, in a page of its own that nothing unmaps (no heap
+// block to be taken for lost).
+sem_t* g_processEnds = nullptr;
+__attribute__((constructor)) void WatchForTheEnd() {
+  // A library loaded with the program is in the program's (global) scope by the time its
+  // constructor runs; one loaded later by a library's dlopen (RTLD_LOCAL) is not.
+  if (void* program = dlopen(nullptr, RTLD_NOW)) {
+    g_withTheProgram = dlsym(program, "VoClock_Now") == reinterpret_cast<void*>(&VoClock_Now);
+    dlclose(program);
+  }
+  if (g_withTheProgram) return;
+  void* page = mmap(nullptr, sizeof(sem_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return;  // an unload cannot be told from the end: nothing is freed
+  g_processEnds = static_cast<sem_t*>(page);
+  sem_init(g_processEnds, 0, 0);
+  // sem_post as an exit handler: it takes the one pointer it is given.
+  __cxa_atexit(reinterpret_cast<void (*)(void*)>(reinterpret_cast<void (*)()>(&sem_post)), g_processEnds, nullptr);
+}
+
+// Runs when the library is unloaded, and at the end of a process after the exit handlers.
+// At the end of a process everything is kept (other threads may still be at work, and the
+// process's memory goes with it).  At an unload it is freed when nothing could reach it
+// afterwards: the clock's worker has ended and the calling thread is the process's only one.
+__attribute__((destructor)) void FreeOnUnload() {
+  int ended = 0;
+  if (g_withTheProgram || !g_processEnds || sem_getvalue(g_processEnds, &ended) != 0 || ended > 0) return;
+  if (!StopClockWorker(5000) || ThreadCount() != 1) return;
+  pthread_mutex_lock(&g_keptMutex);
+  while (g_keptCount > 0) {
+    const Kept k = g_kept[--g_keptCount];
+    k.free(k.object);
+  }
+  pthread_mutex_unlock(&g_keptMutex);
+}
 
 struct HandleTable {
   std::mutex m;
@@ -18,10 +90,17 @@ struct HandleTable {
   uintptr_t next = 0x1000;
 };
 HandleTable& Table() {
-  static HandleTable* t = new HandleTable;  // never destroyed: threads may outlive exit
+  static HandleTable* t = KeptForUnload(new HandleTable);  // freed only by an unload (FreeOnUnload)
   return *t;
 }
 }  // namespace
+
+void KeepForUnload(void* object, void (*free)(void*)) {
+  pthread_mutex_lock(&g_keptMutex);
+  // Past the room (never, with the singletons there are): kept for the life of the process.
+  if (g_keptCount < kMaxKept) g_kept[g_keptCount++] = {object, free};
+  pthread_mutex_unlock(&g_keptMutex);
+}
 
 HANDLE AddHandle(ObjectPtr obj) {
   HandleTable& t = Table();

@@ -16,7 +16,7 @@ struct DebugState {
   void* ctx = nullptr;
 };
 DebugState& D() {
-  static DebugState* d = new DebugState;
+  static DebugState* d = KeptForUnload(new DebugState);
   return *d;
 }
 
@@ -25,7 +25,7 @@ struct LocaleState {
   std::string country3;  // set by a test; empty: the system locale
 };
 LocaleState& L() {
-  static LocaleState* l = new LocaleState;
+  static LocaleState* l = KeptForUnload(new LocaleState);
   return *l;
 }
 

@@ -87,10 +87,6 @@ void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft) {
   ft->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(v) >> 32);
 }
 
-namespace {
-
-// Why a file opened for reading is not read: errno for anything but a regular file of at most
-// limit bytes (and, with ownOnly, of the user's own); 0 when it may be read.
 int RefusalOf(const struct stat& s, size_t limit, bool ownOnly) {
   if (S_ISLNK(s.st_mode)) return ELOOP;
   if (S_ISDIR(s.st_mode)) return EISDIR;
@@ -99,6 +95,8 @@ int RefusalOf(const struct stat& s, size_t limit, bool ownOnly) {
   if (static_cast<uint64_t>(s.st_size) > limit) return EFBIG;
   return 0;
 }
+
+namespace {
 
 // Reads the open file whole (closing it); the checks of RefusalOf are made again on the file
 // itself, so a name swapped meanwhile is caught.
@@ -196,7 +194,7 @@ bool IsTemporaryOf(const char* name, const std::string& base) {
 // When each target's folder was last swept by this process (real monotonic seconds).
 std::mutex g_sweptMutex;
 std::map<std::string, int64_t>& Swept() {
-  static auto* m = new std::map<std::string, int64_t>;
+  static auto* m = KeptForUnload(new std::map<std::string, int64_t>);
   return *m;
 }
 

@@ -17,6 +17,22 @@
 
 namespace vo {
 
+// ---- the library's singletons (core.cpp) ---------------------------------------------
+// The library's state lives in objects made on first use and never destroyed by the exit
+// handlers (threads may still use them while the process ends).  An unload of the library
+// (a program that loaded it with a simulated library and unloaded that) frees them, the last
+// made first, once the clock's worker has stopped and no other thread of the process is
+// left that could still reach them; otherwise, and at the end of a process, they are kept.
+void KeepForUnload(void* object, void (*free)(void*));
+template <class T>
+T* KeptForUnload(T* object) {
+  KeepForUnload(object, [](void* p) { delete static_cast<T*>(p); });
+  return object;
+}
+// Stops the clock's worker thread and waits for it to end (clock.cpp); false when it is
+// still inside a job after timeoutMs.
+bool StopClockWorker(unsigned timeoutMs);
+
 // ---- handle table -------------------------------------------------------------------
 enum class Kind { Event, Mutex, Thread, Process, Find, File, Region, Module, Key, Service, SendDone };
 
@@ -172,6 +188,10 @@ std::string FolderAsOpened(const std::string& dir);
 // create asks for it; false, with the reason in why, when it is a link, not a folder, owned by
 // another user or writable by group or others.
 bool PrivateDirUsable(const std::string& dir, bool create, std::string* why);
+// Why a file is not read: errno for anything but a regular file of at most limit bytes (and,
+// with ownOnly, of the user's own): ELOOP a link, EISDIR a folder, EINVAL a FIFO, device or
+// socket, EPERM another user's file, EFBIG over the limit; 0 when it may be read.
+int RefusalOf(const struct stat& s, size_t limit, bool ownOnly);
 // Reads a regular file of at most limit bytes.  Anything else is refused without being
 // opened for long or read at all: false with errno EISDIR (a folder), EINVAL (a FIFO, device
 // or socket) or EFBIG (over the limit, also when it grows past it while read); other errno

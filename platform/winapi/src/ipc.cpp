@@ -54,7 +54,7 @@ struct IpcState {
   std::map<std::string, std::weak_ptr<Object>> mutexes;
 };
 IpcState& I() {
-  static IpcState* s = new IpcState;
+  static IpcState* s = KeptForUnload(new IpcState);
   return *s;
 }
 

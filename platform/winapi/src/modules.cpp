@@ -33,7 +33,7 @@ struct ModState {
   std::vector<HWND> sessionWindows;
 };
 ModState& M() {
-  static ModState* s = new ModState;
+  static ModState* s = KeptForUnload(new ModState);
   return *s;
 }
 

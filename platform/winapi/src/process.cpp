@@ -36,7 +36,7 @@ struct Recorder {
   void* ctx = nullptr;
 };
 Recorder& R() {
-  static Recorder* r = new Recorder;
+  static Recorder* r = KeptForUnload(new Recorder);
   return *r;
 }
 

@@ -249,7 +249,7 @@ struct Cache {
 };
 
 Cache& TheCache() {
-  static Cache* c = new Cache;
+  static Cache* c = KeptForUnload(new Cache);
   return *c;
 }
 
@@ -604,7 +604,7 @@ size_t Cut16(const WCHAR* s, size_t len, size_t max) {
 }
 
 std::mutex& WriteMutex() {
-  static std::mutex* m = new std::mutex;
+  static std::mutex* m = KeptForUnload(new std::mutex);
   return *m;
 }
 

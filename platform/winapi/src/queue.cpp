@@ -39,7 +39,7 @@ struct QueueState {  // guarded by the clock lock
   UINT_PTR nextThreadTimer = 0x7E00;
 };
 QueueState& Q() {
-  static QueueState* q = new QueueState;
+  static QueueState* q = KeptForUnload(new QueueState);
   return *q;
 }
 
@@ -49,7 +49,7 @@ struct WakeHandler {
   void* ctx = nullptr;
 };
 WakeHandler& WH() {
-  static WakeHandler* w = new WakeHandler;
+  static WakeHandler* w = KeptForUnload(new WakeHandler);
   return *w;
 }
 
@@ -69,7 +69,7 @@ struct WindowTable {
 };
 
 WindowTable& W() {
-  static WindowTable* w = new WindowTable;
+  static WindowTable* w = KeptForUnload(new WindowTable);
   return *w;
 }
 

@@ -73,7 +73,7 @@ struct Store {
   std::vector<Value> values;
   std::vector<Service> services;
   bool read = false;  // text is what the file held when the store was loaded
-  bool unreadable = false;  // something that could be neither read nor set aside is there
+  bool unreadable = false;  // what is there stays unread (see VOSTORE_FAILED): never saved over
   std::string text;
   std::vector<std::string> unkept;  // damaged lines that could not be kept aside: written back
 };
@@ -181,7 +181,9 @@ std::vector<Damaged> ReadStoreText(const std::string& text, Store& s) {
     Value v;
     Service sv;
     bool good = false;
-    if (f[0] == "K") {
+    if (line.find('\0') != std::string::npos) {
+      // A NUL byte (a crash in the middle of a write, a disk's damage): never part of a name.
+    } else if (f[0] == "K") {
       good = f.size() == 2 && !f[1].empty();
       if (good) s.keys.push_back(f[1]);
     } else if (f[0] == "V") {
@@ -199,11 +201,11 @@ std::vector<Damaged> ReadStoreText(const std::string& text, Store& s) {
 // The damaged lines this process kept aside (they may be taken out of the file), and those it
 // told the user about; under the folder's lock.
 std::set<std::string>& KeptLines() {
-  static auto* s = new std::set<std::string>;
+  static auto* s = KeptForUnload(new std::set<std::string>);
   return *s;
 }
 std::set<std::string>& ToldLines() {
-  static auto* s = new std::set<std::string>;
+  static auto* s = KeptForUnload(new std::set<std::string>);
   return *s;
 }
 
@@ -279,7 +281,9 @@ Store LoadStore() {
                        "); they start from their defaults. What was there was kept as " + kept + ".");
   } else if (r == VOSTORE_FAILED) {
     s.unreadable = true;
-    TellUserAboutStore("The stored system settings could not be read (" + why + "); changes to them are not stored.");
+    TellUserAboutStore("The stored system settings cannot be read now (" + why + "). " + path +
+                       " is left as it is, and nothing is stored over it until it has been read; changes made "
+                       "meanwhile are not stored.");
   }
   if (r != VOSTORE_READ) return s;
   s.read = true;

@@ -30,7 +30,7 @@ struct FolderLock {
   int fd = -1;
 };
 FolderLock& TheLock() {
-  static auto* l = new FolderLock;  // never destroyed: used until the last library unloads
+  static auto* l = KeptForUnload(new FolderLock);  // freed only by an unload (FreeOnUnload)
   return *l;
 }
 
@@ -112,6 +112,18 @@ bool KeepLines(const std::string& path, const std::string& lines, std::string* k
   return false;
 }
 
+namespace {
+// For tests: the stored file whose reads fail, and the errno they fail with (0: none).
+std::mutex g_failMutex;
+char g_failPath[4096];
+int g_failErr = 0;
+
+int FailureForTests(const std::string& path) {
+  std::lock_guard<std::mutex> g(g_failMutex);
+  return g_failErr && path == g_failPath ? g_failErr : 0;
+}
+}  // namespace
+
 int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std::string* why,
                    std::string* keptAs) {
   text->clear();
@@ -121,15 +133,30 @@ int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std
     *why = strerror(errno);
     return VOSTORE_FAILED;
   }
-  if (ReadOwnFile(path, limit, text)) return VOSTORE_READ;
-  const int e = errno;
-  if (e == ENOENT) return VOSTORE_NONE;  // gone meanwhile
-  *why = VoFile_RefusalText(e);
-  if (!SetAsideWhole(path, keptAs)) {
-    *why += std::string("; it could not be set aside: ") + strerror(errno);
+  if (const int e = FailureForTests(path); e && RefusalOf(st, limit, true) == 0) {
+    *why = strerror(e);
+    errno = e;
     return VOSTORE_FAILED;
   }
-  return VOSTORE_SET_ASIDE;
+  if (ReadOwnFile(path, limit, text)) return VOSTORE_READ;
+  int e = errno;
+  // What the name is now decides: the user's own regular file that could not be read for a
+  // passing reason (too many open files, no memory, an I/O error) stays where it is, unread;
+  // only what is not such a file is set aside.
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return VOSTORE_NONE;  // gone meanwhile
+    e = errno;
+  } else if (const int refusal = RefusalOf(st, limit, true)) {
+    *why = VoFile_RefusalText(refusal);
+    if (!SetAsideWhole(path, keptAs)) {
+      *why += std::string("; it could not be set aside: ") + strerror(errno);
+      return VOSTORE_FAILED;
+    }
+    return VOSTORE_SET_ASIDE;
+  }
+  *why = strerror(e);
+  errno = e;
+  return VOSTORE_FAILED;
 }
 
 namespace {
@@ -142,7 +169,7 @@ struct Told {
   UINT_PTR timer = 0;
 };
 Told& TheTold() {
-  static auto* t = new Told;  // never destroyed: a timer may still fire at exit
+  static auto* t = KeptForUnload(new Told);  // freed only by an unload (FreeOnUnload)
   return *t;
 }
 
@@ -231,6 +258,12 @@ VO_EXTERN_C BOOL VoStore_SetAside(LPCSTR path, char* keptAs, size_t keptAsSize) 
   if (!SetAsideWhole(path, &kept)) return FALSE;
   CopyOut(kept, keptAs, keptAsSize);
   return TRUE;
+}
+
+VO_EXTERN_C void VoStore_FailReadsForTests(LPCSTR path, int err) {
+  std::lock_guard<std::mutex> g(g_failMutex);
+  snprintf(g_failPath, sizeof g_failPath, "%s", path ? path : "");
+  g_failErr = path ? err : 0;
 }
 
 VO_EXTERN_C void VoStore_Lock(LPCSTR dir) { LockStoreFolder(dir ? dir : ""); }

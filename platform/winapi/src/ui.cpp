@@ -20,7 +20,7 @@ struct UiState {
   std::set<std::pair<HWND, UINT>> icons;
 };
 UiState& U() {
-  static UiState* s = new UiState;
+  static UiState* s = KeptForUnload(new UiState);
   return *s;
 }
 VoUiHooks Hooks() {

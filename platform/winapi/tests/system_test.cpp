@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -647,9 +651,38 @@ TEST_F(Store, StaleTemporariesOfKilledWritersAreSwept) {
 
 namespace {
 
+// Every descriptor number below the soft limit is taken for the life of the object (the limit
+// lowered to the first free one): the next open of the process fails with EMFILE.
+class NoFreeDescriptors {
+ public:
+  NoFreeDescriptors() {
+    getrlimit(RLIMIT_NOFILE, &old_);
+    int highest = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, atoi(e.path().filename().c_str()));
+    // Each open takes the lowest free number: the holes below the highest are filled first.
+    for (int fd = open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+      taken_.push_back(fd);
+      if (fd >= highest + 1) break;
+    }
+    rlimit low = old_;
+    low.rlim_cur = static_cast<rlim_t>(taken_.empty() ? 0 : taken_.back() + 1);
+    setrlimit(RLIMIT_NOFILE, &low);
+  }
+  ~NoFreeDescriptors() {
+    setrlimit(RLIMIT_NOFILE, &old_);
+    for (int fd : taken_) close(fd);
+  }
+
+ private:
+  rlimit old_{};
+  std::vector<int> taken_;
+};
+
 // A stored file is read only when it is the user's own regular file within its size;
 // anything else at its name is set aside whole as it is, beside what was set aside before,
-// never read, followed or blocked on.
+// never read, followed or blocked on.  The user's own file that cannot be read for a passing
+// reason (no descriptor free) stays where it is, unread.
 TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
   char tmpl[] = "/tmp/vo_store_XXXXXX";
   ASSERT_TRUE(mkdtemp(tmpl));
@@ -661,6 +694,7 @@ TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
     int result;
     const char* why;
     mode_t keptType;
+    bool noDescriptors = false;
   } cases[] = {
       {"a file of the user's", [](const std::string& p) { std::ofstream(p) << "a\rb\n"; }, VOSTORE_READ, "", 0},
       {"nothing", [](const std::string&) {}, VOSTORE_NONE, "", 0},
@@ -678,6 +712,8 @@ TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
        VOSTORE_SET_ASIDE, "another user's file", S_IFREG},
       {"a file too large", [](const std::string& p) { std::ofstream(p) << std::string(65, 'x'); }, VOSTORE_SET_ASIDE,
        "too large", S_IFREG},
+      {"a file of the user's, no descriptor free", [](const std::string& p) { std::ofstream(p) << "a\rb\n"; },
+       VOSTORE_FAILED, strerror(EMFILE), 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -685,11 +721,25 @@ TEST(StoredFiles, OnlyTheUsersOwnFilesAreReadAndTheRestIsSetAside) {
     { std::ofstream(path + ".bad") << "set aside before\n"; }
     c.make(path);
     std::string text, why, kept;
-    EXPECT_EQ(VoStore_ReadText(path, 64, &text, &why, &kept), c.result);
+    int result = -1;
+    {
+      // Nothing else (a test's report) opens a file meanwhile.
+      std::optional<NoFreeDescriptors> none;
+      if (c.noDescriptors) none.emplace();
+      result = VoStore_ReadText(path, 64, &text, &why, &kept);
+    }
+    EXPECT_EQ(result, c.result);
     VoFile_SetOwnerForTests(-1);
     EXPECT_EQ(why, c.why);
     EXPECT_EQ(text, c.result == VOSTORE_READ ? "a\rb\n" : "");
     struct stat st;
+    if (c.result == VOSTORE_FAILED) {
+      EXPECT_EQ(kept, "");
+      std::string still;
+      ASSERT_TRUE(VoFile_ReadRegular(path.c_str(), 64, &still)) << "left where it was";
+      EXPECT_EQ(still, "a\rb\n");
+      EXPECT_NE(lstat((path + ".bad.2").c_str(), &st), 0);
+    }
     if (c.result == VOSTORE_SET_ASIDE) {
       EXPECT_EQ(kept, path + ".bad.2");
       ASSERT_EQ(lstat(kept.c_str(), &st), 0);
