@@ -14,6 +14,8 @@ inline constexpr const char* kProfileNotStored = "The profile could not be store
 inline constexpr const char* kSettingNotStored = "The adapter did not take the setting: it could not be stored.";
 // The library refused a command.
 inline constexpr const char* kCommandRefused = "The adapter refused the command.";
+// The library carried a command out but could not store what it changed.
+inline constexpr const char* kDoneNotStored = "The adapter carried out the command but could not store the change.";
 
 // 0 when the chosen adapter's type code is 0, 1, 2 or 3, else 1.
 int SupportsExtendedFeatures();
