@@ -7,7 +7,6 @@
 #include <iterator>
 
 #include "wifidirect_fixture.h"
-#include "worldini.h"
 
 namespace {
 
@@ -90,7 +89,8 @@ TEST_F(WiFiDirectPage, CancellingTheDeviceNamePageLeavesThePageOffAndRunsTheOffT
 // refusal: that is told on its own.
 TEST_F(WiFiDirectPage, WhatTheLibraryCouldNotStoreIsToldAsSuch) {
   Begin();
-  // Another library's entry fills the state file to within a few bytes of the size it reads.
+  // Another library's entry fills the state file to within a few bytes of the size it reads
+  // (16 MiB).
   const std::filesystem::path path = std::filesystem::path(dir_) / "state" / "vowlapi.state";
   std::string text;
   {
@@ -98,7 +98,7 @@ TEST_F(WiFiDirectPage, WhatTheLibraryCouldNotStoreIsToldAsSuch) {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   ASSERT_FALSE(text.empty());
-  std::ofstream(path, std::ios::app) << "Filler=" << std::string(vosim::kMaxWorldFile - text.size() - 12, 'A') << "\n";
+  std::ofstream(path, std::ios::app) << "Filler=" << std::string((16u << 20) - text.size() - 12, 'A') << "\n";
   ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 1);
   AnswerMessage(true);
   EnableAs("Desk");
