@@ -132,6 +132,16 @@ TEST_F(WiFiDirectEvents, RefusalsDuringAnEventAreToldAfterTheHandlerReturned) {
   EXPECT_EQ(wps->m_ulPin, pin);
   EXPECT_EQ(Wizard()->m_ulWiFiDirectDefPin, registrarPin);
   Wizard()->SysBtnCloseClick(nullptr);
+
+  // The driver's switch to the concurrent mode, whose group owner does not start.
+  boxes.clear();
+  sim.FailExport("VOWL_StartWifiDirectGO", 0);
+  before = Acks();
+  Deliver(Event(14));
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Start Wi-Fi Direct concurrent GO Fail");
+  EXPECT_EQ(boxes[0].acks, before + 1);
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
