@@ -832,6 +832,8 @@ typedef struct _PAC_LIST {
 #define VOWL_ERROR_PROFILE_MORE_THAN_ONE (-14)
 #define VOWL_ERROR_NO_PROFILE (-15)
 #define VOWL_ERROR_PROFILE_EXIST (-16)
+// The command was carried out, but what it changed could not be stored.
+#define VOWL_ERROR_NOT_STORED (-17)
 #define VOWL_ERROR_WIFIDIRECT_NO_IP (-31)
 #define VOWL_ERROR_WIFIDIRECT_SUBNETMASK_NOT_MATCH (-32)
 

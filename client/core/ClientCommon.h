@@ -19,6 +19,8 @@ inline constexpr const char* kEapProfileMissing =
     "The EAP settings could not be made: no profile of this name is stored.";
 // A WAPI certificate was taken but the certificate store could not be written.
 inline constexpr const char* kCertNotStored = "The certificate could not be stored.";
+// The library carried a command out but could not store what it changed.
+inline constexpr const char* kDoneNotStored = "The adapter carried out the command but could not store the change.";
 
 // 0 when the chosen adapter's type code is 0, 1, 2 or 3, else 1.
 int SupportsExtendedFeatures();

@@ -290,6 +290,8 @@ class TFormMain : public TFormBase {
   int dragPrevX_ = 0;
   int dragPrevY_ = 0;
   std::deque<VoQueuedAction> m_ActionQueue;
+  // ActionExec is running: its head item is executing and stays out of merging.
+  bool m_bActionsRunning = false;
 };
 
 extern TFormMain* FormMain;

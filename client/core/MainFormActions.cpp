@@ -2,6 +2,12 @@
 //
 // The queue keeps its own copy of every record it is given: a sender's record may end as
 // soon as InsertAction returns, whether or not the queue ran.
+//
+// One run at a time: while ActionExec runs (the credential prompt keeps a message loop
+// going inside it), InsertAction only merges, and the executing head item takes no part in
+// merging, so it is neither run twice nor removed, and no waiting item is dropped for it.
+// The run is a box-free section: what the adapter refused is told once the run has
+// returned, at most one box for each action.
 #include <cstring>
 
 #include "ClientCommon.h"
@@ -69,9 +75,10 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
   }
   action.item.data = action.record ? action.record->data() : nullptr;
 
-  // 3. Merge, newest first.
+  // 3. Merge, newest first; the item that is executing now is not waiting any more.
   bool taken = false;
-  for (size_t i = m_ActionQueue.size(); i-- > 0;) {
+  const size_t waitingFrom = m_bActionsRunning ? 1 : 0;
+  for (size_t i = m_ActionQueue.size(); i-- > waitingFrom;) {
     VoQueuedAction& queued = m_ActionQueue[i];
     if (queued.item.type == actionTypeRescan && item.type == actionTypeRescan) {
       m_ActionQueue.erase(m_ActionQueue.begin() + static_cast<std::ptrdiff_t>(i));
@@ -86,6 +93,12 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
     }
   }
   if (!taken) m_ActionQueue.push_back(std::move(action));
+
+  // The run under way takes the new item in turn.
+  if (m_bActionsRunning) {
+    DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction (the queue is running)\n");
+    return 0;
+  }
 
   // 4. Run now?
   if (m_ActionQueue.size() > 1) {
@@ -108,21 +121,39 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
 }
 
 void TFormMain::ActionExec() {
+  if (m_bActionsRunning) {
+    DebugPrint(3, "[Stelvon] ActionExec: the queue is running already\n");
+    return;
+  }
   DebugPrint(3, "[Stelvon] --> ActionExec\n");
-  while (!m_ActionQueue.empty()) {
+  TBoxFreeSection noBoxes;
+  m_bActionsRunning = true;
+  bool stop = false;
+  while (!m_ActionQueue.empty() && !stop) {
     // The head stays queued while it runs; a copy (sharing its record) is executed.
     VoQueuedAction head = m_ActionQueue.front();
-    bool stop = false;
     ExecuteAction(head, stop);
+    // The head: merging leaves it alone while it executes.
     if (!m_ActionQueue.empty()) m_ActionQueue.pop_front();
-    if (stop) return;  // the prompt was cancelled: the rest waits for the next InsertAction
   }
-  DebugPrint(3, "[Stelvon] <-- ActionExec\n");
+  m_bActionsRunning = false;
+  // A cancelled prompt ends the run: the rest waits for the next InsertAction.
+  if (!stop) DebugPrint(3, "[Stelvon] <-- ActionExec\n");
 }
 
 void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
   const uint32_t type = action.item.type;
   uint8_t* record = action.record ? action.record->data() : nullptr;
+  // At most one box for the action: its first refusal.
+  bool told = false;
+  auto tell = [&told](const char* text) {
+    if (told) {
+      DebugPrint(1, "[Stelvon] ActionExec: not told as well: %s\n", text);
+      return;
+    }
+    told = true;
+    PostMessageBox(text);
+  };
   switch (type) {
     case actionTypeProfile: {
       if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
@@ -179,7 +210,7 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
         // The library did not take the profile (it could not make it the active one): the
         // user hears it rather than waiting for a connection that does not come.
         DebugPrint(1, "[Stelvon] VOWL_SetWLANProfile(%.128s) refused\n", P->strProfileName);
-        ShowMessageBox(kCommandRefused);
+        tell(kCommandRefused);
       }
       CCX2_CONTROL ccx;
       ccx.word = 0;
@@ -189,7 +220,7 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
             ccx.word |= kCcxMfpBit;
           else
             ccx.word &= ~kCcxMfpBit;
-          if (!VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &ccx.word, 4)) ShowMessageBox(kSettingNotStored);
+          if (!VOWLAPI.VOWL_WriteRegValue("CCX2Control", 4, &ccx.word, 4)) tell(kSettingNotStored);
         }
         VOWLAPI.VOWL_SetCCXInfo(1, ccx);
       }

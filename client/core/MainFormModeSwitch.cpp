@@ -341,7 +341,7 @@ void TFormMain::OnTraySwitchWiFiDirectConcurrentMode(TObject* Sender) {
   if (FormAdvanced) FormAdvanced->m_bHideWiFiDirectButton = 0;
   if (VOWLAPI.VOWL_StartWifiDirectGO() != 1) {
     target = OP_MODE_STATION;
-    ShowMessageBox("Start Wi-Fi Direct concurrent GO Fail");
+    PostMessageBox("Start Wi-Fi Direct concurrent GO Fail");  // also reached from a Wi-Fi Direct event
   }
   const int r = VOWLAPI.VOWL_SetAndWriteOPMode(target);
   DebugPrint(3, "[Stelvon] VOWL_SetAndWriteOPMode(%u) return %d\n", static_cast<unsigned>(target), r);

@@ -1,9 +1,45 @@
 #include "MessageBoxForm.h"
 
+#include <deque>
+#include <utility>
+
 #include "ResourceForm.h"
 #include "VoDebug.h"
 
 TFormMessageBox* FormMessageBox = nullptr;
+
+namespace {
+
+// The texts PostMessageBox keeps until the box may open (user-interface thread only).
+struct WaitingBox {
+  String text;
+  TMessageBoxIcon icon;
+};
+std::deque<WaitingBox> g_waitingBoxes;
+int g_boxFreeSections = 0;
+bool g_showPosted = false;
+// The waiting text on screen now (a later equal one is not told again).
+String g_waitingTextShown;
+
+bool BoxMayOpen() { return g_boxFreeSections == 0 && FormMessageBox && !FormMessageBox->GetVisible(); }
+
+// Asks the message loop to show the waiting texts (once, however often it is asked).
+void PostShowWaiting() {
+  if (g_showPosted || g_waitingBoxes.empty() || !FormMessageBox) return;
+  if (PostMessageA(FormMessageBox->GetHandle(), WM_VO_SHOW_WAITING_BOXES, 0, 0)) g_showPosted = true;
+}
+
+void ShowWaitingBoxes() {
+  while (!g_waitingBoxes.empty() && BoxMayOpen()) {
+    WaitingBox next = std::move(g_waitingBoxes.front());
+    g_waitingBoxes.pop_front();
+    g_waitingTextShown = next.text;
+    ShowMessageBox(next.text, 0, next.icon);
+    g_waitingTextShown.clear();
+  }
+}
+
+}  // namespace
 
 TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormMessageBox");
@@ -65,6 +101,16 @@ TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   BtnCancel->OnClick = [this](TObject* s) { BtnCancelClick(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  AddMessageHandler(WM_VO_SHOW_WAITING_BOXES, [](TMessage&) {
+    g_showPosted = false;
+    ShowWaitingBoxes();
+  });
+}
+
+TFormMessageBox::~TFormMessageBox() {
+  g_waitingBoxes.clear();
+  g_showPosted = false;
+  g_waitingTextShown.clear();
 }
 
 void TFormMessageBox::FormCreate(TObject*) {
@@ -110,5 +156,33 @@ int ShowMessageBox(const String& text, int bOkCancel, TMessageBoxIcon icon) {
   FormMessageBox->m_bOkCancel = bOkCancel ? 1 : 0;
   FormMessageBox->m_nIcon = icon;
   if (FormMessageBox->GetVisible()) return 0;
-  return FormMessageBox->ShowModal();
+  const int result = FormMessageBox->ShowModal();
+  // Texts that came while this box was open follow it.
+  PostShowWaiting();
+  return result;
+}
+
+TBoxFreeSection::TBoxFreeSection() { ++g_boxFreeSections; }
+
+TBoxFreeSection::~TBoxFreeSection() {
+  if (--g_boxFreeSections == 0) PostShowWaiting();
+}
+
+bool InBoxFreeSection() { return g_boxFreeSections > 0; }
+
+void PostMessageBox(const String& text, TMessageBoxIcon icon) {
+  if (!FormMessageBox) {
+    ShowMessageBox(text, 0, icon);  // logs that it cannot be shown
+    return;
+  }
+  if (text == g_waitingTextShown) return;
+  for (const WaitingBox& w : g_waitingBoxes)
+    if (w.text == text) return;
+  g_waitingBoxes.push_back(WaitingBox{text, icon});
+  if (BoxMayOpen() && !g_showPosted) {
+    ShowWaitingBoxes();
+    return;
+  }
+  DebugPrint(3, "[Stelvon] message box waits: %s\n", text.c_str());
+  PostShowWaiting();
 }

@@ -8,10 +8,15 @@
 // warning picture (ImgMessageBoxWarningIcon) for a refusal or a failure the user must know of.
 enum TMessageBoxIcon { mbiInformation, mbiWarning };
 
+// Posted to the message box's window: shows the texts that PostMessageBox keeps waiting.
+constexpr UINT WM_VO_SHOW_WAITING_BOXES = WM_USER + 300;
+
 class TFormMessageBox : public TForm {
  public:
   using ThisClass = TFormMessageBox;
   explicit TFormMessageBox(TComponent* AOwner);
+  // Texts still waiting for the box (PostMessageBox) go with it.
+  ~TFormMessageBox() override;
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
@@ -40,3 +45,25 @@ extern TFormMessageBox* FormMessageBox;
 // system menu), or 0 at once when the box is already shown (the text is then not shown) or
 // does not exist.
 int ShowMessageBox(const String& text, int bOkCancel = 0, TMessageBoxIcon icon = mbiInformation);
+
+// Work that others wait on while it runs (the action queue's run, the handling of one
+// Wi-Fi Direct event: the driver holds its next event back until it returns) opens a
+// box-free section for its whole run.  Sections nest; they live on the user-interface
+// thread's stack.
+class TBoxFreeSection {
+ public:
+  TBoxFreeSection();
+  ~TBoxFreeSection();
+  TBoxFreeSection(const TBoxFreeSection&) = delete;
+  TBoxFreeSection& operator=(const TBoxFreeSection&) = delete;
+};
+
+// True while a box-free section is open.
+bool InBoxFreeSection();
+
+// Tells text in the message box with OK only, where nothing waits on the box: at once when
+// no box-free section is open and no box is on screen; otherwise the text waits and is
+// shown from the message loop once the last section has closed and the box is free again
+// (texts that wait are shown one after another, in the order given).  A text equal to one
+// that waits, or to the one a waiting text put on screen, is not told twice.
+void PostMessageBox(const String& text, TMessageBoxIcon icon = mbiInformation);

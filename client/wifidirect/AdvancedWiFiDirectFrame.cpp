@@ -46,9 +46,14 @@ void CopyPicture(TImage* to, TImage* from) {
 int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what) {
   const int result = VOWLAPI.VOWL_SetWifiDirectWpseConfig(&cmd);
   DebugPrint(3, "[Stelvon] %s: VOWL_SetWifiDirectWpseConfig(%u) = %d\n", caller, (unsigned)cmd.ConfigMode, result);
+  if (result == VOWL_ERROR_NOT_STORED) {
+    DebugPrint(1, "[Stelvon] %s: done, but the change was not stored\n", caller);
+    PostMessageBox(kDoneNotStored);
+    return VOWL_ERROR_SUCCESS;
+  }
   if (result != VOWL_ERROR_SUCCESS && !what.empty()) {
     DebugPrint(1, "[Stelvon] the adapter refused to %s\n", what.c_str());
-    ShowMessageBox("The wireless adapter refused to " + what + ".");
+    PostMessageBox("The wireless adapter refused to " + what + ".");
   }
   return result;
 }
@@ -276,12 +281,18 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     } else {
       m_bOK = 1;
     }
-    if (m_bOK) {
-      m_bEnableWiFiDirect = 1;
+    bool on = m_bOK != 0;
+    if (on) {
       auto cmd = WifiDirectCommand(CONFIG_MODE_ENABLE);
       cmd.MyDeviceName.ulStringLen = MyDeviceData.ulStringLen;
       memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
-      SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect", "");
+      // A switch-on the library refused (it could not store it) is told, and the page stays
+      // off: every later command would be refused.
+      on = SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect",
+                                 "switch Wi-Fi Direct on") == VOWL_ERROR_SUCCESS;
+    }
+    if (on) {
+      m_bEnableWiFiDirect = 1;
       const int f = VOWLAPI.VOWL_WriteWifiDirectFlag(1);
       DebugPrint(3, "[Stelvon] VOWL_WriteWifiDirectFlag(1) = %d\n", f);
       const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);

@@ -16,7 +16,10 @@
 
 // Sends one command record to the driver library and logs the result.  A refusal (any
 // result but success) of a command the user gave is told: "The wireless adapter refused to
-// <what>." (nothing is told when what is empty).  Returns the library's result.
+// <what>." (nothing is told when what is empty).  A command the library carried out but whose
+// change it could not store (VOWL_ERROR_NOT_STORED) counts as done, and the storage failure
+// is told on its own.  Both are told with PostMessageBox (never inside the Wi-Fi Direct
+// event handler).  Returns the library's result, VOWL_ERROR_SUCCESS for a command done.
 int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what);
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
@@ -106,6 +109,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void PopMsgAndInitSetting();            // an incoming connection request
   void TimerPopMsgTimer(TObject* Sender);
   void OnDisplayPIN();
+  // WPS has run: a PIN shown for a request is used up, and its page closes.
+  void EndPinRequest();
   void OnPopupConnectSetting();
   // The message for an error event's code (its parameters read from m_WiFiDirectStatus).
   std::string WiFiDirectWarningText(uint32_t code) const;

@@ -117,6 +117,10 @@ void TFrameAdvancedWiFiDirect::ConnectEventHandlers() {
 // The dispatcher
 // ---------------------------------------------------------------------------------------
 void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
+  // The driver holds its next event back until this returns: what its handlers have to tell
+  // waits until then (the warning of an error event and the pages of a connection or PIN
+  // request are the only windows that open here).
+  TBoxFreeSection noBoxes;
   WIFIDIRECT_STATUS st;
   memset(&st, 0, sizeof st);
   const int r = VOWLAPI.VOWL_QueryWifiDirectStatus(&st);
@@ -140,6 +144,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       TriggerWPS();
       break;
     case EV_WPS_DONE: {
+      EndPinRequest();
       ConnectWiFiDirectCredential();
       const uint8_t rule = Bytes(m_WiFiDirectStatus)[WFD_WPSDONE_MYRULE];
       m_ulMyRule = rule;
@@ -377,6 +382,14 @@ void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
     wizard->Show();
   else
     DebugPrint(1, "[Stelvon] OnDisplayPIN: the Wi-Fi Direct settings window is still open\n");
+}
+
+void TFrameAdvancedWiFiDirect::EndPinRequest() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard || !wizard->GetVisible() || wizard->m_enumActionTpye != ACTION_DISPLAY_PIN) return;
+  // The PIN did its work: the device that asked for it has made its connection.
+  DebugPrint(3, "[Stelvon] the PIN request of %s has ended\n", wizard->m_strPinAsker.c_str());
+  wizard->Close();
 }
 
 void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {

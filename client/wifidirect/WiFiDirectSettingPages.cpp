@@ -205,14 +205,17 @@ void TFrameWiFiDirectSettingWPS::Check(TRadioButton* button) {
   if (button->CanFocus()) button->SetFocus();
 }
 
-void TFrameWiFiDirectSettingWPS::AnnounceDisplayPin() {
+bool TFrameWiFiDirectSettingWPS::AnnounceDisplayPin(uint32_t pin) {
   auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
   cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
-  memcpy(cmd.PIN, PinText(m_ulPin).data(), 8);
+  memcpy(cmd.PIN, PinText(pin).data(), 8);
   const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
-  SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
-                        asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker);
-  FormWiFiDirectSetting->m_ulWiFiDirectDefPin = m_ulPin;
+  if (SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
+                            asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker) !=
+      VOWL_ERROR_SUCCESS)
+    return false;
+  FormWiFiDirectSetting->m_ulWiFiDirectDefPin = pin;
+  return true;
 }
 
 void TFrameWiFiDirectSettingWPS::OnEnterPage() {
@@ -233,7 +236,8 @@ void TFrameWiFiDirectSettingWPS::OnEnterPage() {
   const bool named = Action() == ACTION_DISPLAY_PIN && !asker.empty();
   lblPinRequest->SetText(named ? asker + " asks to connect: type this PIN on that device." : std::string());
   lblPinRequest->SetVisible(named);
-  if (Action() == ACTION_DISPLAY_PIN) AnnounceDisplayPin();
+  // A PIN the driver did not take is not shown as the one to type; Renew offers another.
+  if (Action() == ACTION_DISPLAY_PIN && !AnnounceDisplayPin(m_ulPin)) editPinCode->SetText("");
   if (Action() == ACTION_Profile_DETAIL) {
     editPinCode->SetReadOnly(true);
     rBtnPIN_Default->SetEnabled(false);
@@ -252,11 +256,13 @@ void TFrameWiFiDirectSettingWPS::OnEnterPage() {
 void TFrameWiFiDirectSettingWPS::BtnRenewClick(TObject*) {
   UINT pin = 0;
   GenerateDefaultPin(&pin);
-  editPinCode->SetText(PinText(pin));
+  // A PIN shown to a device that asked for one is the current one only once the driver took
+  // it; a refused one leaves the PIN shown before.
   if (Action() == ACTION_DISPLAY_PIN) {
+    if (!AnnounceDisplayPin(pin)) return;
     m_ulPin = pin;
-    AnnounceDisplayPin();
   }
+  editPinCode->SetText(PinText(pin));
 }
 
 std::string TFrameWiFiDirectSettingWPS::CheckEditPinCode(const std::string& pin, BOOL) {

@@ -54,7 +54,9 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
 
  private:
   void Check(TRadioButton* button);
-  void AnnounceDisplayPin();
+  // Hands pin to the driver as the PIN shown to the device that asked for one; true when it
+  // took it (it is then the wizard's registrar PIN).  A refusal is told.
+  bool AnnounceDisplayPin(uint32_t pin);
 };
 
 class TFrameWiFiDirectSettingAdvanced : public TFrameBase {

@@ -608,7 +608,9 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (cmd.GoIntentIdx > 15) return 0;
       return Negotiate(w, cmd);
     case CONFIG_MODE_DISCONNECT:
-      if (w.p2p.role != 0 && !EndGroup(w)) return 0;
+      // The group ends whether or not the lease's reset can be stored: a driver says so
+      // with a status of its own, not as a refusal.
+      if (w.p2p.role != 0 && !EndGroup(w)) return VOWL_ERROR_NOT_STORED;
       return VOWL_ERROR_SUCCESS;
     case CONFIG_MODE_PROVISION:
       if (cmd.nNumOfMacAddr != 1 || FoundByMac(w, cmd.MacAddrList[0]) < 0) return 0;

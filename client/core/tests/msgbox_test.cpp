@@ -250,3 +250,56 @@ TEST_F(DialogTest, TooShortDurationNeverTicks) {
   p->ShowModal();
   EXPECT_EQ(p->m_bSuccess, 0) << "closing clears the success flag";
 }
+
+// PostMessageBox: at once where nothing waits on the box; inside a box-free section the text
+// waits for the message loop after the last section closed, after a box already on screen,
+// in order, and a text waiting or on screen is told once.
+TEST_F(DialogTest, PostedBoxesWaitForTheSectionsAndTheOpenBox) {
+  std::vector<std::string> shown;
+  bool sectionOpen = false;
+  std::function<void(TFormMessageBox*)> during;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* m = static_cast<TFormMessageBox*>(f);
+    shown.push_back(m->m_strMessage);
+    EXPECT_FALSE(sectionOpen) << "a box opened inside a section: " << m->m_strMessage;
+    if (during) {
+      auto d = std::move(during);
+      during = nullptr;
+      d(m);
+    }
+    VclInput::Click(m->BtnOK);
+  });
+  PostMessageBox("now");
+  EXPECT_EQ(shown, std::vector<std::string>{"now"});
+
+  shown.clear();
+  {
+    TBoxFreeSection outer;
+    sectionOpen = true;
+    {
+      TBoxFreeSection inner;
+      PostMessageBox("first");
+      PostMessageBox("second");
+      PostMessageBox("first");
+      EXPECT_TRUE(InBoxFreeSection());
+    }
+    Application->ProcessMessages();  // the outer section is still open
+    EXPECT_TRUE(shown.empty());
+    sectionOpen = false;
+  }
+  EXPECT_FALSE(InBoxFreeSection());
+  EXPECT_TRUE(shown.empty()) << "shown from the message loop, not inside the section's end";
+  Application->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+
+  // A text told while another box is open follows it; the one on screen is not repeated.
+  shown.clear();
+  during = [](TFormMessageBox*) {
+    PostMessageBox("on screen");
+    PostMessageBox("after");
+  };
+  PostMessageBox("on screen");
+  Application->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"on screen", "after"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}

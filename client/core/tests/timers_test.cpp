@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MessageBoxForm.h"
 #include "timers_window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +229,69 @@ TEST_F(TimersTest, RetryTimerWaitsForTheSignalCountAndTheSession) {
     FormMain->TimerRetryOnTimer(nullptr);  // the link is down
     EXPECT_EQ(DebugSaw("Retry connection"), c.retried);
   }
+}
+
+// A profile the adapter refuses is told once the queue's run has returned, with one box for
+// the action (its CCX word was not stored either).  The retry timer that fires while the box
+// is open runs the queue once more, outside any other run; the same refusal, already on
+// screen, opens no second box.
+TEST_F(TimersTest, ARefusalIsToldAfterTheQueueRanAndTheRetryTimerMeanwhileRunsItOnce) {
+  Start(8);
+  Application->CreateForm(FormMessageBox);
+  struct Forget {
+    ~Forget() { FormMessageBox = nullptr; }  // the fixture's end destroys the window
+  } forget;
+  sim.FailExport("VOWL_SetWLANProfile", 0);
+  sim.FailExport("VOWL_WriteRegValue", 0);
+  FormMain->m_nSignalTickCount = 5;
+  FormMain->m_bReConnect = 1;
+  struct Box {
+    std::string text;
+    size_t waiting;                  // actions in the queue when it opened
+    size_t appliedBefore, appliedAfter;  // profiles applied when it opened, when it closed
+    bool retried;                    // the retry timer ran while it was open
+  };
+  std::vector<Box> boxes;
+  const auto applied = [&] { return CallsOf("VOWL_SetWLANProfile").size(); };
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    Box b{static_cast<TFormMessageBox*>(f)->m_strMessage, FormMain->ActionQueue().size(), applied(), 0, false};
+    if (boxes.empty()) {
+      // The retry timer, armed by the refused action, fires while the box is open.
+      debug_.clear();
+      Tick(45000);
+      b.retried = DebugSaw("Retry connection");
+    }
+    b.appliedAfter = applied();
+    boxes.push_back(b);
+    f->SetModalResult(mrOk);
+  });
+  WLANPROFILE p = MakeProfile("Refused");
+  p.bBssid = 1;  // the retry timer queues the profile itself
+  debug_.clear();
+  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &p}), 1);
+  EXPECT_TRUE(boxes.empty()) << "no box inside the queue's run";
+  EXPECT_EQ(applied(), 1u);
+  std::vector<std::string> lines = debug_;
+  Pump();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The adapter refused the command.");
+  EXPECT_EQ(boxes[0].waiting, 0u);
+  // The retry (and the resume timer's connect, due meanwhile) applied the profile again, each
+  // in a run of its own.
+  EXPECT_TRUE(boxes[0].retried);
+  EXPECT_GT(boxes[0].appliedAfter, boxes[0].appliedBefore);
+  lines.insert(lines.end(), debug_.begin(), debug_.end());
+  int depth = 0;
+  for (const std::string& line : lines) {
+    if (line.find("--> ActionExec") != std::string::npos) {
+      EXPECT_EQ(++depth, 1) << "the queue entered twice";
+    }
+    if (line.find("<-- ActionExec") != std::string::npos) --depth;
+  }
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  Pump();
+  EXPECT_EQ(boxes.size(), 1u);
+  VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
 TEST_F(TimersTest, SessionAwayAndBack) {

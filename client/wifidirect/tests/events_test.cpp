@@ -88,6 +88,63 @@ TEST_F(WiFiDirectEvents, DriverEventsReachTheirHandlers) {
   FormProgressMsg->Close();
 }
 
+// What the adapter refuses while an event is handled is told once the handler has returned
+// and the driver was told it may send the next event: nothing holds its events back.
+TEST_F(WiFiDirectEvents, RefusalsDuringAnEventAreToldAfterTheHandlerReturned) {
+  Ready();
+  struct Box {
+    std::string text;
+    size_t acks;  // events acknowledged when it opened
+  };
+  std::vector<Box> boxes;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back({static_cast<TFormMessageBox*>(f)->m_strMessage, Acks()});
+    f->SetModalResult(mrOk);
+  });
+  // A pseudo ad hoc profile the adapter refuses to apply.
+  sim.FailExport("VOWL_SetWLANProfile", 0);
+  WIFIDIRECT_STATUS adhoc = Event(7);
+  Put32(adhoc, WFD_ADHOC_SSID, 4);
+  memcpy(reinterpret_cast<uint8_t*>(&adhoc) + WFD_ADHOC_SSID + 4, "Peer", 4);
+  size_t before = Acks();
+  Deliver(adhoc);
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The adapter refused the command.");
+  EXPECT_EQ(boxes[0].acks, before + 1);
+
+  // A PIN to show that the adapter refuses (no device waits for one): the page opens without
+  // a PIN to type, and a renewed PIN it refuses as well is not shown either.
+  boxes.clear();
+  before = Acks();
+  Deliver(Event(13));
+  Settle();
+  ASSERT_TRUE(Wizard()->GetVisible());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The wireless adapter refused to use this PIN.");
+  EXPECT_EQ(boxes[0].acks, before + 1);
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  EXPECT_EQ(wps->editPinCode->GetText(), "");
+  const uint32_t pin = wps->m_ulPin, registrarPin = Wizard()->m_ulWiFiDirectDefPin;
+  wps->BtnRenewClick(nullptr);
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(wps->editPinCode->GetText(), "");
+  EXPECT_EQ(wps->m_ulPin, pin);
+  EXPECT_EQ(Wizard()->m_ulWiFiDirectDefPin, registrarPin);
+  Wizard()->SysBtnCloseClick(nullptr);
+
+  // The driver's switch to the concurrent mode, whose group owner does not start.
+  boxes.clear();
+  sim.FailExport("VOWL_StartWifiDirectGO", 0);
+  before = Acks();
+  Deliver(Event(14));
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Start Wi-Fi Direct concurrent GO Fail");
+  EXPECT_EQ(boxes[0].acks, before + 1);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
 // The progress box runs modally from the page's timer, which stops for the run; a new
 // start made while the box runs opens the box again afterwards.
 TEST_F(WiFiDirectEvents, TheProgressBoxRunsModallyAndANewStartOpensItAgain) {

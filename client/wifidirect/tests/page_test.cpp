@@ -2,6 +2,9 @@
 // the menus by state and the five commands against the simulated library.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "wifidirect_fixture.h"
 
@@ -79,6 +82,46 @@ TEST_F(WiFiDirectPage, CancellingTheDeviceNamePageLeavesThePageOffAndRunsTheOffT
   EXPECT_TRUE(CallsOf("VOWL_SetWifiDirectWpseConfig").empty());
   EXPECT_TRUE(Logged("VOWL_StopMediaServer()"));
   EXPECT_TRUE(Logged("VOWL_SetMediaServerStartupType(0)"));
+}
+
+// A switch-on the library refuses because it cannot store it is told, and the page stays
+// off; leaving a group that ended although the library could not store what changed is no
+// refusal: that is told on its own.
+TEST_F(WiFiDirectPage, WhatTheLibraryCouldNotStoreIsToldAsSuch) {
+  Begin();
+  // Another library's entry fills the state file to within a few bytes of the size it reads
+  // (16 MiB).
+  const std::filesystem::path path = std::filesystem::path(dir_) / "state" / "vowlapi.state";
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(text.empty());
+  std::ofstream(path, std::ios::app) << "Filler=" << std::string((16u << 20) - text.size() - 12, 'A') << "\n";
+  ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 1);
+  AnswerMessage(true);
+  EnableAs("Desk");
+  EXPECT_EQ(shownMessage_, "The wireless adapter refused to switch Wi-Fi Direct on.");
+  EXPECT_EQ(Page()->m_bEnableWiFiDirect, 0);
+  EXPECT_TRUE(Page()->ImgWiFiDirectOff->GetVisible());
+  EXPECT_FALSE(Page()->ImgWiFiDirectOn->GetVisible());
+  EXPECT_TRUE(CallsOf("VOWL_WriteWifiDirectFlag").empty());
+  WIFIDIRECT_SETTING s{};
+  ASSERT_EQ(Export<int (*)(WIFIDIRECT_SETTING*)>("VOWL_ReadWifiDirectControl")(&s), 1);
+  EXPECT_EQ(s.WiFiDirectControl & 1, 0u);
+
+  // With room again the switch-on works; a group left whose change could not be stored.
+  std::ofstream(path, std::ios::trunc) << text;
+  ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 1);
+  shownMessage_.clear();
+  EnableAs("Desk");
+  EXPECT_EQ(shownMessage_, "");
+  ASSERT_EQ(Page()->m_bEnableWiFiDirect, 1);
+  sim.FailExport("VOWL_SetWifiDirectWpseConfig", VOWL_ERROR_NOT_STORED);
+  AnswerMessage(true);
+  Page()->OnDisconnect(nullptr);
+  EXPECT_EQ(shownMessage_, "The adapter carried out the command but could not store the change.");
 }
 
 TEST_F(WiFiDirectPage, SwitchingOffAsksFirstAndStoresTheOffState) {

@@ -3,8 +3,7 @@
 // wizard appears as a real window on its push-button page; two clicks on its Next button
 // (the second finishes) start negotiation, WPS and the group, and the page ends showing the
 // client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
-// which names it; its user types the PIN shown and the group forms; the close button ends
-// the page.
+// which names it; its user types the PIN shown and the group forms, which ends the page.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -115,8 +114,7 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   QWidget* asker = VoQtWidget(wps->lblPinRequest);
   EXPECT_TRUE(SpinUntil([&] { return asker && asker->isVisible(); })) << "the page does not say who asked";
   EXPECT_EQ(wps->lblPinRequest->GetText(), "Pad asks to connect: type this PIN on that device.");
-  const std::string shown = wps->editPinCode->GetText();
-  EXPECT_EQ(shown.size(), 8u);
+  EXPECT_EQ(wps->editPinCode->GetText().size(), 8u);
   // The pad's user types the PIN shown; the pad negotiates, WPS runs with the PIN and the
   // group forms with this device as its owner (intent 7 above the pad's 3).
   Advance(5000);
@@ -130,11 +128,9 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   for (const auto& e : p->m_vecTopology)
     joined |= WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == "Pad" && e.Device.bConnectToMe;
   EXPECT_TRUE(joined) << "the pad is not in the group";
-  EXPECT_EQ(wps->editPinCode->GetText(), shown);
-  // The page stays until it is closed.
-  QWidget* close = VoQtWidget(w->SysBtnClose);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
-  EXPECT_TRUE(ClickUntil(close, [&] { return !w->GetVisible(); })) << "the close button did not close the page";
+  // The pad has connected with the PIN: the request has ended, and its page left the screen.
+  EXPECT_FALSE(w->GetVisible()) << "the PIN page still asks for the PIN";
+  EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -56,7 +56,8 @@ TEST_F(WiFiDirectWizard, EachActionStartsOnItsPage) {
 }
 
 // A device asks for a PIN to type: the page names it, the PIN is announced at once and again
-// with every renewal, and the library takes it.
+// with every renewal, and the library takes it; once the device has connected with it the
+// page closes.
 TEST_F(WiFiDirectWizard, DisplayPinNamesTheAskerAndIsAnnouncedWithEveryRenewal) {
   Begin("[Peer0]\nName=Pad & Co\nMAC=02:11:22:33:44:05\nRequestMs=1000\nRequestPin=1\n");
   EnableAs("Desk");
@@ -78,7 +79,9 @@ TEST_F(WiFiDirectWizard, DisplayPinNamesTheAskerAndIsAnnouncedWithEveryRenewal) 
   EXPECT_EQ(Wizard()->m_ulWiFiDirectDefPin, wps->m_ulPin);
   EXPECT_EQ(wps->editPinCode->GetText(), Format("%08u", (unsigned)wps->m_ulPin));
   EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 2u);
-  Wizard()->SysBtnCloseClick(nullptr);
+  // The device types the PIN and connects: the request has ended, and so has its page.
+  for (int i = 0; i < 200 && CallsOf("VOWL_ConnectWPSProfileWithWifiDirectWpse").empty(); ++i) Tick(100);
+  ASSERT_FALSE(CallsOf("VOWL_ConnectWPSProfileWithWifiDirectWpse").empty());
   EXPECT_FALSE(Wizard()->GetVisible());
   // Another action shows no asker.
   Run(ACTION_WPS, [&](TFormWiFiDirectSetting*) { EXPECT_FALSE(wps->lblPinRequest->GetVisible()); });
