@@ -457,14 +457,17 @@ int VOWL_SetWLANProfile(const WLANPROFILE* profile) {
   ENTER(ProfileArgs(profile));
   if (!profile || !w.Selected()) return 0;
   std::string name = Text(profile->strProfileName, sizeof profile->strProfileName);
-  if (FindProfile(w, name)) {
+  const bool stored = FindProfile(w, name) != nullptr;
+  if (stored) {
     // A profile that cannot be made the active one is not applied.
     w.stored.activeProfile = name;
     if (!w.StoreChange()) return 0;
   }
   w.currentAuth = profile->enumAuthenMode;
   w.currentKeys = *profile;
-  w.StartConnect(*profile, false);
+  // Settings that name no stored profile (a network chosen in the site survey) become the
+  // service's temporary profile.
+  w.StartConnect(*profile, false, stored ? name.c_str() : nullptr);
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -573,6 +576,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
     *p = copy;
     vosim::RenamePacList(w.stored, oldName, newName);
     if (w.stored.activeProfile == oldName) w.stored.activeProfile = newName;
+    if (w.linkConnectMode == 0 && w.linkProfile == oldName) w.linkProfile = newName;
   } else {
     w.stored.profiles.push_back(copy);
   }
