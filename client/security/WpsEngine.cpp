@@ -222,11 +222,9 @@ void WpsSetProgress(TFormProfileEdit& e, int percent) {
     page->ProgressBarWPS->SetVisible(true);
     return;
   }
-  // Nothing runs: the page is as before a start, and Back leads to the method page again.
   page->ProgressBarWPS->SetVisible(false);
   page->BtnPBC->SetEnabled(true);
   page->BtnPIN->SetEnabled(true);
-  if (e.pCurFrame == page) e.BtnProfileBack->SetEnabled(true);
   page->BtnFinish->SetEnabled(!(e.m_nWPSMode == 1 && e.m_bAutoSelect == 1));
   TFrameProfileEditWPS* method = e.FrameProfileEditWPS;
   if (method && !method->rBtnPIN->GetChecked() && method->rBtnPBC->GetChecked()) page->BringToFront(page->BtnPBC);

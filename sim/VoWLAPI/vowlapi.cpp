@@ -487,13 +487,15 @@ int VOWL_SetAuthMode(ULONG mode) {
   return VOWL_ERROR_SUCCESS;
 }
 
-// Connect by SSID or BSSID with the settings last given (authentication and WEP keys);
-// without keys only an open network accepts.
+// Connect by SSID or BSSID with the settings last given (authentication, keys and cipher):
+// a WPA kind of authentication keeps the cipher and key it was given with; open and shared
+// authentication join with the WEP keys, and without keys only an open network accepts.
 static int ConnectWithCurrent(World& w, const NDIS_802_11_SSID* ssid, const BYTE* bssid) {
   if (!w.Selected()) return 0;
   WLANPROFILE p = w.currentKeys;
   p.enumAuthenMode = w.currentAuth;
-  if (p.enumEncryStatus != Ndis802_11WEPEnabled) p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+  const bool wpa = w.currentAuth != Ndis802_11AuthModeOpen && w.currentAuth != Ndis802_11AuthModeShared;
+  if (!wpa && p.enumEncryStatus != Ndis802_11WEPEnabled) p.enumEncryStatus = Ndis802_11EncryptionDisabled;
   p.bBssid = FALSE;
   if (ssid) p.SSID = *ssid;
   if (bssid) memcpy(p.BSSID, bssid, 6);

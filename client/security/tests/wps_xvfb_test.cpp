@@ -3,8 +3,8 @@
 // profile window, starts a push-button or PIN run and cancels it; the link to the active
 // profile comes back within a few seconds.  A push-button run that finds no access point in
 // push-button mode within its two minutes ends as a failure the user can act on: 0 %, the
-// failure text, Start PBC and Back usable; Back leads to the method page, a new run starts,
-// and the cancel cross after its time-out gives the link back too.
+// failure text, Start PBC usable; a new run starts, and the cancel cross after its time-out
+// gives the link back too.
 #include <QWidget>
 
 #include <cstring>
@@ -124,8 +124,6 @@ TEST_F(WpsXvfbInner, APushButtonTimeOutEndsAsAFailureTheUserCanActOn) {
     EXPECT_FALSE(VoQtWidget(Page()->ProgressBarWPS)->isVisible());
     EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Clickable(VoQtWidget(Page()->BtnPBC)); }))
         << "Start PBC cannot be clicked";
-    EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Clickable(VoQtWidget(E()->BtnProfileBack)); }))
-        << "Back cannot be clicked";
     EXPECT_EQ(Linked(), "") << "the link stays WPS's while the page is open";
   };
   ASSERT_NO_FATAL_FAILURE(OpenConnectPage(false));
@@ -133,10 +131,7 @@ TEST_F(WpsXvfbInner, APushButtonTimeOutEndsAsAFailureTheUserCanActOn) {
   ASSERT_NO_FATAL_FAILURE(timeOut());
   if (const char* keep = getenv("VO_WPS_TIMEOUT_SHOT")) VoQtGrabForm(E()).save(keep);
 
-  // Back leads to the method page, Next to the connect page again, Start PBC starts a new
-  // run; after its time-out the cancel cross gives the link back.
-  ASSERT_TRUE(Press(E()->BtnProfileBack, [&] { return E()->pCurFrame == E()->FrameProfileEditWPS; }));
-  ASSERT_TRUE(Press(E()->BtnProfileNext, [&] { return E()->pCurFrame == Page(); }));
+  // Start PBC starts a new run; after its time-out the cancel cross gives the link back.
   ASSERT_NO_FATAL_FAILURE(StartRun(false));
   EXPECT_EQ(Page()->lblPersent->GetText(), "5 %");
   ASSERT_NO_FATAL_FAILURE(timeOut());
