@@ -48,8 +48,10 @@ WpsStatusRow WpsPollRow(uint32_t code) {
     case 43: return Row(90, &CUISTR::STR_WPS_STATUS_EAP_REQ_DONE_RECEIVED);
     case 44: return Row(-1, &CUISTR::STR_WPS_STATUS_EXTREG_SCAN_ENROLLEE);
     case 45: return Row(-1, &CUISTR::STR_WPS_STATUS_EXTREG_SCAN_ONE_ENROLLEE);
-    case 0x101: return Row(-1, &CUISTR::STR_WPS_STATUS_PBC_TOO_MANY_AP);
-    case 0x102: return Row(-1, &CUISTR::STR_WPS_STATUS_PBC_NO_AP);
+    // The push-button run is over: more than one access point pressed their button (the
+    // sessions overlap), or none did within the walk time.
+    case 0x101: return Stop(&CUISTR::STR_WPS_STATUS_PBC_TOO_MANY_AP, A::None);
+    case 0x102: return Stop(&CUISTR::STR_WPS_STATUS_PBC_NO_AP, A::None);
     case 0x103: return Row(-1, &CUISTR::STR_WPS_STATUS_EAP_FAIL_RECEIVED, A::NextTry);
     case 0x104: return Row(-1, &CUISTR::STR_WPS_STATUS_EAP_NONCE_MISMATCH, A::NonceMismatch);
     case 0x105: return Row(-1, &CUISTR::STR_WPS_STATUS_EAP_INVALID_DATA, A::NextTry);

@@ -467,14 +467,17 @@ int VOWL_SetWLANProfile(const WLANPROFILE* profile) {
   ENTER(ProfileArgs(profile));
   if (!profile || !w.Selected()) return 0;
   std::string name = Text(profile->strProfileName, sizeof profile->strProfileName);
-  if (FindProfile(w, name)) {
+  const bool stored = FindProfile(w, name) != nullptr;
+  if (stored) {
     // A profile that cannot be made the active one is not applied.
     w.stored.activeProfile = name;
     if (!w.StoreChange()) return 0;
   }
   w.currentAuth = profile->enumAuthenMode;
   w.currentKeys = *profile;
-  w.StartConnect(*profile, false);
+  // Settings that name no stored profile (a network chosen in the site survey) become the
+  // service's temporary profile.
+  w.StartConnect(*profile, false, stored ? name.c_str() : nullptr);
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -494,13 +497,15 @@ int VOWL_SetAuthMode(ULONG mode) {
   return VOWL_ERROR_SUCCESS;
 }
 
-// Connect by SSID or BSSID with the settings last given (authentication and WEP keys);
-// without keys only an open network accepts.
+// Connect by SSID or BSSID with the settings last given (authentication, keys and cipher):
+// a WPA kind of authentication keeps the cipher and key it was given with; open and shared
+// authentication join with the WEP keys, and without keys only an open network accepts.
 static int ConnectWithCurrent(World& w, const NDIS_802_11_SSID* ssid, const BYTE* bssid) {
   if (!w.Selected()) return 0;
   WLANPROFILE p = w.currentKeys;
   p.enumAuthenMode = w.currentAuth;
-  if (p.enumEncryStatus != Ndis802_11WEPEnabled) p.enumEncryStatus = Ndis802_11EncryptionDisabled;
+  const bool wpa = w.currentAuth != Ndis802_11AuthModeOpen && w.currentAuth != Ndis802_11AuthModeShared;
+  if (!wpa && p.enumEncryStatus != Ndis802_11WEPEnabled) p.enumEncryStatus = Ndis802_11EncryptionDisabled;
   p.bBssid = FALSE;
   if (ssid) p.SSID = *ssid;
   if (bssid) memcpy(p.BSSID, bssid, 6);
@@ -583,6 +588,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
     *p = copy;
     vosim::RenamePacList(w.stored, oldName, newName);
     if (w.stored.activeProfile == oldName) w.stored.activeProfile = newName;
+    if (w.linkConnectMode == 0 && w.linkProfile == oldName) w.linkProfile = newName;
   } else {
     w.stored.profiles.push_back(copy);
   }

@@ -19,6 +19,8 @@ constexpr ULONG kDot11AuthOpen = 1, kDot11AuthShared = 2, kDot11AuthWPA = 3, kDo
 constexpr ULONG kDot11IhvStart = 0x80000000u;
 constexpr ULONG kDot11CipherNone = 0, kDot11CipherTKIP = 2, kDot11CipherCCMP = 4, kDot11CipherWEP = 0x101;
 constexpr ULONG kDot11BssInfrastructure = 1, kDot11BssIndependent = 2, kDot11BssAny = 3;
+// The connection modes this service knows: a stored profile, or its temporary one.
+constexpr ULONG kConnectProfile = 0, kConnectTemporaryProfile = 1;
 
 struct Pair {
   ULONG ndis, dot11;
@@ -86,8 +88,10 @@ int VOWL_WlanConvertDot112NdisNetworkType(ULONG value, ULONG* pResult) {
   return Convert(kNetwork, false, value, pResult);
 }
 
-// The service connects the stored profile of that name to the network of that SSID, with
-// the profile's keys; the security named must be the profile's.
+// The service connects the profile of that name to the network of that SSID, with the
+// profile's keys; the security named must be the profile's.  In connection mode 0 the
+// profile is a stored one; in mode 1 it is the temporary profile the service keeps from
+// the last link made without a stored profile.
 int VOWL_WlanConnect(const char* profileName, ULONG networkType, NDIS_802_11_SSID ssid, ULONG connectMode,
                      ULONG authType, ULONG encryptType) {
   const std::string name = profileName ? std::string(profileName, strnlen(profileName, 128)) : std::string();
@@ -95,12 +99,18 @@ int VOWL_WlanConnect(const char* profileName, ULONG networkType, NDIS_802_11_SSI
   VOSIM_ENTER(Fmt("%s, %u, %s, %u, %u, %u", name.c_str(), (unsigned)networkType,
             std::string((const char*)ssid.Ssid, ssidLen).c_str(), (unsigned)connectMode, (unsigned)authType,
             (unsigned)encryptType));
-  if (!w.Selected() || name.empty()) return 0;
+  if (!w.Selected() || name.empty() || (connectMode != kConnectProfile && connectMode != kConnectTemporaryProfile))
+    return 0;
   ULONG network = 0;
   if (!Convert(kNetwork, false, networkType, &network)) return 0;
+  const bool temporary = connectMode == kConnectTemporaryProfile;
   const WLANPROFILE* found = nullptr;
-  for (const auto& p : w.stored.profiles)
-    if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == name) found = &p;
+  if (temporary) {
+    if (name == w.temporaryProfileName) found = &w.temporaryProfile;
+  } else {
+    for (const auto& p : w.stored.profiles)
+      if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == name) found = &p;
+  }
   if (!found) return VOWL_ERROR_NO_PROFILE;
   WLANPROFILE settings = *found;
   ULONG profileAuth = 0, profileCipher = 0;
@@ -110,7 +120,7 @@ int VOWL_WlanConnect(const char* profileName, ULONG networkType, NDIS_802_11_SSI
   settings.SSID.SsidLength = (ULONG)ssidLen;
   memset(settings.SSID.Ssid, 0, sizeof settings.SSID.Ssid);
   memcpy(settings.SSID.Ssid, ssid.Ssid, ssidLen);
-  w.StartConnect(settings, false);
+  w.StartConnect(settings, false, temporary ? nullptr : name.c_str());
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -124,6 +124,10 @@ int VOWL_WPSDisconnect(void) {
   if (!w.Selected()) return 0;
   vosim::WpsStop(w);
   w.Disconnect(true);
+  // With the link no longer WPS's (its flag cleared), the system's wireless service takes
+  // the adapter back and connects the active profile again; while the flag stays set the
+  // link is still WPS's to make.
+  if (!w.stored.wpsFlag) w.StationBack("WPS ended");
   return 1;
 }
 

@@ -286,6 +286,69 @@ TEST_F(SimRadio, NativeServiceNumberingBothWays) {
   EXPECT_EQ(VOWL_WlanConnect("nobody", 1, s, 0, 1, 0), VOWL_ERROR_NO_PROFILE);
 }
 
+// The link status names what the link was made with, as the system's service does: a stored
+// profile by its name (connection mode 0); a link made with settings that name no stored
+// profile (a network chosen in the site survey) by the temporary profile the service keeps,
+// named after the network (mode 1).  A reconnect by the status's name and mode joins the same
+// network with the same security and key; the temporary profile is no stored one.
+TEST_F(SimRadio, ALinkWithoutAStoredProfileComesBackThroughTheTemporaryProfile) {
+  Start();
+  ASSERT_EQ(SIM_AddNetwork("SSID=Lab;BSSID=00:1C:F0:20:00:40;Channel=6;Signal=-50;Security=WPA2PSK;Cipher=AES;"
+                           "Key=lab-secret"),
+            1);
+  WLANPROFILE chosen = simtest::InfrastructureProfile("Lab", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+  memset(chosen.strProfileName, 0, sizeof chosen.strProfileName);
+  memcpy(chosen.chPskKey, "lab-secret", 10);
+  chosen.nPskKeyLen = 10;
+  const BYTE lab[6] = {0x00, 0x1C, 0xF0, 0x20, 0x00, 0x40};
+  memcpy(chosen.BSSID, lab, 6);
+  chosen.bBssid = TRUE;
+  ASSERT_EQ(VOWL_SetWLANProfile(&chosen), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(2500);
+  WLAN_STATUS st = Status();
+  ASSERT_EQ(st.status, (ULONG)VoStatus_Connected);
+  EXPECT_STREQ(st.profileName, "Lab");
+  EXPECT_EQ(st.ConnectMode, 1u);
+
+  // The client's reconnect: disconnect, then connect what the status names.
+  auto reconnect = [](const WLAN_STATUS& from, const char* name, ULONG mode) {
+    ULONG auth = 0, enc = 0, net = 0;
+    VOWL_WlanConvertNdis2Dot11AuthType(from.authMode, &auth);
+    VOWL_WlanConvertNdis2Dot11EncryptType(from.encryption, &enc);
+    VOWL_WlanConvertNdis2Dot11NetworkType(from.networkType, &net);
+    NDIS_802_11_SSID ssid{};
+    ssid.SsidLength = from.ssidLength;
+    memcpy(ssid.Ssid, from.ssid, from.ssidLength);
+    VOWL_WlanDisconnect();
+    return VOWL_WlanConnect(name, net, ssid, mode, auth, enc);
+  };
+  EXPECT_EQ(reconnect(st, "Lab", 0), VOWL_ERROR_NO_PROFILE) << "no stored profile has that name";
+  EXPECT_EQ(reconnect(st, "Other", 1), VOWL_ERROR_NO_PROFILE) << "the temporary profile has another name";
+  EXPECT_EQ(reconnect(st, "Lab", 7), 0) << "no such connection mode";
+  SIM_AdvanceTime(2500);
+  EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+  ASSERT_EQ(reconnect(st, st.profileName, st.ConnectMode), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(2500);
+  WLAN_STATUS back = Status();
+  ASSERT_EQ(back.status, (ULONG)VoStatus_Connected) << "the kept key did not reach the network";
+  EXPECT_EQ(std::string((const char*)back.ssid, back.ssidLength), "Lab");
+  EXPECT_EQ(memcmp(back.bssid, lab, 6), 0);
+  EXPECT_EQ(back.authMode, (ULONG)Ndis802_11AuthModeWPA2PSK);
+  EXPECT_EQ(back.encryption, (ULONG)Ndis802_11Encryption3Enabled);
+  EXPECT_STREQ(back.profileName, "Lab");
+  EXPECT_EQ(back.ConnectMode, 1u);
+
+  // A stored profile's link is named by the profile, and the temporary one is still kept.
+  ASSERT_NO_FATAL_FAILURE(ConnectNative("N6"));
+  st = Status();
+  ASSERT_EQ(st.status, (ULONG)VoStatus_Connected);
+  EXPECT_STREQ(st.profileName, "N6");
+  EXPECT_EQ(st.ConnectMode, 0u);
+  ASSERT_EQ(reconnect(back, "Lab", 1), VOWL_ERROR_SUCCESS);
+  SIM_AdvanceTime(2500);
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+}
+
 TEST_F(SimRadio, WiFiDirectEventsWaitForTheAcknowledgement) {
   Start();
   HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);

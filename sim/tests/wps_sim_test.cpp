@@ -110,6 +110,47 @@ TEST_F(SimWps, PushButtonFailures) {
   EXPECT_FALSE(Connected());
 }
 
+// The client ends a run that held the link by clearing its WPS flag and disconnecting the
+// run: on systems with their own wireless service the service then connects the active
+// profile again (as after radio on).  A disconnect with the flag still set (a failed run the
+// user may start again) leaves the link to WPS; on older systems the utility reconnects by
+// itself.
+TEST_F(SimWps, EndingARunGivesTheLinkBackToTheActiveProfileOnNewerSystems) {
+  const struct {
+    int os;
+    bool flagCleared;
+    bool reconnects;
+  } cases[] = {{12, true, true}, {10, true, true}, {12, false, false}, {9, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "os " << c.os << (c.flagCleared ? ", flag cleared" : ", flag set"));
+    SIM_Reset();
+    Start(kBase);
+    SIM_SetOSCode(c.os);
+    WLANPROFILE home = simtest::InfrastructureProfile("Home", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+    memcpy(home.chPskKey, "secretpass", 10);
+    home.nPskKeyLen = 10;
+    ASSERT_EQ(VOWL_WriteProfile(home.strProfileName, &home), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&home), VOWL_ERROR_SUCCESS);
+    SIM_AdvanceTime(600);
+    SIM_WaitIdle(5000);
+    ASSERT_TRUE(Connected());
+
+    // A push-button run with no access point pressed, cancelled while it looks for one.
+    ASSERT_EQ(VOWL_WriteWPSFlag(TRUE), 1);
+    VOWL_WlanDisconnect();
+    ASSERT_EQ(VOWL_SetWPSMode(Pbc()), 1);
+    EXPECT_EQ(RunUntilOver(3000), 2u);
+    if (c.flagCleared) {
+      ASSERT_EQ(VOWL_WriteWPSFlag(FALSE), 1);
+    }
+    ASSERT_EQ(VOWL_WPSDisconnect(), 1);
+    EXPECT_EQ(Status(), 1u);
+    SIM_AdvanceTime(600);
+    SIM_WaitIdle(5000);
+    EXPECT_EQ(Connected(), c.reconnects);
+  }
+}
+
 TEST_F(SimWps, PinRuns) {
   Start(std::string(kBase) + "WpsPin=12345670\nWpsPinPolicy=match\n");
   ASSERT_EQ(VOWL_SetWPSMode(Pin("11111111")), 1);

@@ -205,12 +205,12 @@ void World::StationBack(const char* why) {
       Debug(std::string(why) + ": reconnecting to " + stored.activeProfile);
       currentAuth = p.enumAuthenMode;
       currentKeys = p;
-      StartConnect(p, false);
+      StartConnect(p, false, stored.activeProfile.c_str());
       return;
     }
 }
 
-void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
+void World::StartConnect(const WLANPROFILE& settings, bool byBssid, const char* storedProfile) {
   if (link == LinkState::Connected) Disconnect(true);
   target = settings;
   targetByBssid = byBssid;
@@ -222,6 +222,17 @@ void World::StartConnect(const WLANPROFILE& settings, bool byBssid) {
     bool match = byBssid ? memcmp(n.bssid.data(), settings.BSSID, 6) == 0 && (!n.hidden || n.ssid == ssid)
                          : (n.ssid == ssid && (!settings.bBssid || memcmp(n.bssid.data(), settings.BSSID, 6) == 0));
     if (match && InRange(n)) { targetNetwork = (int)i; break; }
+  }
+  if (storedProfile && *storedProfile) {
+    linkProfile = storedProfile;
+    linkConnectMode = 0;
+  } else {
+    // The service's temporary profile: these settings, named after the network (the one
+    // found when asked for by address alone).
+    temporaryProfile = settings;
+    temporaryProfileName = targetNetwork >= 0 ? scenario.networks[targetNetwork].ssid : ssid;
+    linkProfile = temporaryProfileName;
+    linkConnectMode = 1;
   }
   link = LinkState::Connecting;
   failState = 0;
@@ -268,8 +279,8 @@ void World::FillStatus(WLAN_STATUS& st, const WLAN_STATUS_QUERY& q) {
     st.frequency = (ULONG)ChannelToKHz(n.channel);
     st.authMode = target.enumAuthenMode;
     st.encryption = target.enumEncryStatus;
-    st.ConnectMode = 0;
-    snprintf(st.profileName, sizeof st.profileName, "%s", stored.activeProfile.c_str());
+    st.ConnectMode = linkConnectMode;
+    snprintf(st.profileName, sizeof st.profileName, "%s", linkProfile.c_str());
     st.ipAddress[0] = 192, st.ipAddress[1] = 168, st.ipAddress[2] = 1, st.ipAddress[3] = StationHost(*this);
     st.ipMask[0] = st.ipMask[1] = st.ipMask[2] = 255;
     st.txPower = 100;

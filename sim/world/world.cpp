@@ -340,6 +340,10 @@ void World::ResetAll() {
   failures.clear();
   callLog.clear();
   currentAuth = Ndis802_11AuthModeOpen;
+  linkProfile.clear();
+  linkConnectMode = 0;
+  memset(&temporaryProfile, 0, sizeof temporaryProfile);
+  temporaryProfileName.clear();
   failState = 0;
   passwordChangeAsked = false;
   passwordChangeCurrent.reset();

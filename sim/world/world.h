@@ -508,6 +508,15 @@ class World {
   uint64_t counterBase = 0;
   uint32_t currentAuth = Ndis802_11AuthModeOpen;
   WLANPROFILE currentKeys{};
+  // What the link was made with, as the system's wireless service names it in the link
+  // status: a stored profile (connection mode 0), or the temporary profile the service makes
+  // for a link made without one (mode 1).  The service keeps the temporary profile, named
+  // after the network, so that a reconnect by that name and mode joins the same network with
+  // the same security and keys; it lives as long as the library and is never stored.
+  std::string linkProfile;
+  ULONG linkConnectMode = 0;
+  WLANPROFILE temporaryProfile{};
+  std::string temporaryProfileName;  // empty while no temporary profile is kept
   // The last connection attempt failed: the link event code it left (4 authentication,
   // 5 keys, 6 association), 0 when none.
   uint32_t failState = 0;
@@ -671,10 +680,13 @@ class World {
   int CurrentRssi(const Network& n);
   bool InRange(const Network& n) const;
   // Start a connection with the given settings to the network found by SSID or BSSID.
-  void StartConnect(const WLANPROFILE& settings, bool byBssid);
+  // `storedProfile` names the stored profile the settings come from; without one the
+  // settings become the service's temporary profile.
+  void StartConnect(const WLANPROFILE& settings, bool byBssid, const char* storedProfile = nullptr);
   // The adapter can be a station again: its radio is back on (software or hardware switch),
-  // or it is back in station mode from another operation mode.  Reconnects as the system's
-  // wireless service would; `why` names the cause in the trace.
+  // it is back in station mode from another operation mode, or a WPS run that held the link
+  // has ended and given it back.  Reconnects as the system's wireless service would; `why`
+  // names the cause in the trace.
   void StationBack(const char* why);
   void Disconnect(bool notify);
   bool KeysMatch(const WLANPROFILE& p, const Network& n) const;

@@ -15,3 +15,14 @@ if(TARGET Stelvon AND TARGET sim_VoWLAPI)
   vo_add_test(client_advanced_xvfb_test SOURCES tests/advanced_xvfb_test.cpp LIBS vo_test_program LABELS e2e)
   add_dependencies(client_advanced_xvfb_test Stelvon sim_VoWLAPI)
 endif()
+
+# A link made from the site survey comes back after each Apply of the wireless page and each
+# WMM switch, driven with real input under a virtual X server (skipped without xvfb-run).
+if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
+  vo_add_test(client_advanced_reconnect_xvfb_test
+    SOURCES tests/reconnect_xvfb_test.cpp "${CMAKE_SOURCE_DIR}/client/core/tests/mainform_fixture.cpp"
+    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    LABELS e2e)
+  target_include_directories(client_advanced_reconnect_xvfb_test PRIVATE "${CMAKE_SOURCE_DIR}/client/core/tests")
+  add_dependencies(client_advanced_reconnect_xvfb_test sim_VoWLAPI vo_program_data)
+endif()

@@ -14,8 +14,8 @@ namespace {
 
 class QosTest : public AdvancedTest {
  protected:
-  void Begin() {
-    StartWith();
+  void Begin(int os = 12) {
+    StartWith("", os);
     VOWLAPI.bSupportWMM = 1;
     mfp_ = std::make_unique<TFormMFPTest>(nullptr);
     FormMFPTest = mfp_.get();
@@ -97,30 +97,51 @@ TEST_F(QosTest, WmmChangeLeavesAnOpenLinkAlone) {
 
 }
 
-// An encrypted link is reconnected through the system's stored profile of that name.
+// An encrypted link is reconnected with what it was made with, a stored profile or not (a
+// network joined from the site survey): on newer systems through the system's profile the
+// link status names (the stored one, or the temporary one the system keeps for the link), on
+// older ones by its SSID with the driver's current settings.
 TEST_F(QosTest, WmmChangeReconnectsAnEncryptedLink) {
-  Begin();
-  ASSERT_EQ(Export<int (*)(const char*)>("SIM_AddNetwork")(
-                "SSID=CorvanePsk;BSSID=00:1C:F0:10:00:09;Channel=6;Signal=-50;Security=WPA2PSK;Cipher=AES;Key=secret123"),
-            1);
-  WLANPROFILE p = MakeProfile("Psk", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
-  p.SSID.SsidLength = 10;
-  memcpy(p.SSID.Ssid, "CorvanePsk", 10);
-  memcpy(p.chPskKey, "secret123", 9);
-  p.nPskKeyLen = 9;
-  ASSERT_EQ(Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")("Psk", &p), VOWL_ERROR_SUCCESS);
-  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
-  Tick(3000);
-  Wmm()->OnEnterPage();
-  Tick(3000);
-  ASSERT_TRUE(Linked());
-  ClearLog();
-  Wmm()->chBoxWMM->SetChecked(false);
-  EXPECT_EQ(CallsOf("VOWL_WlanDisconnect").size(), 1u);
-  EXPECT_EQ(CallsOf("VOWL_WlanConnect"), std::vector<std::string>{"VOWL_WlanConnect(Psk, 1, CorvanePsk, 0, 7, 4)"});
-  EXPECT_FALSE(Linked());
-  Tick(3000);
-  EXPECT_TRUE(Linked());
+  const struct {
+    int os;
+    bool stored;
+    const char* connect;
+  } cases[] = {
+      {12, true, "VOWL_WlanConnect(Psk, 1, CorvanePsk, 0, 7, 4)"},
+      {9, true, "VOWL_SetSSID(CorvanePsk)"},
+      {9, false, "VOWL_SetSSID(CorvanePsk)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "os " << c.os << (c.stored ? ", stored profile" : ", no stored profile"));
+    Begin(c.os);
+    ASSERT_EQ(Export<int (*)(const char*)>("SIM_AddNetwork")(
+                  "SSID=CorvanePsk;BSSID=00:1C:F0:10:00:09;Channel=6;Signal=-50;Security=WPA2PSK;Cipher=AES;"
+                  "Key=secret123"),
+              1);
+    WLANPROFILE p = MakeProfile(c.stored ? "Psk" : "", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
+    p.SSID.SsidLength = 10;
+    memcpy(p.SSID.Ssid, "CorvanePsk", 10);
+    memcpy(p.chPskKey, "secret123", 9);
+    p.nPskKeyLen = 9;
+    if (c.stored) {
+      ASSERT_EQ(Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")("Psk", &p), VOWL_ERROR_SUCCESS);
+    }
+    // Connected through the main window's queue, as the profile window and the site survey do.
+    FormMain->InsertAction({actionTypeProfile, &p});
+    Tick(3000);
+    Wmm()->OnEnterPage();
+    Tick(3000);
+    ASSERT_TRUE(Linked());
+    ClearLog();
+    Wmm()->chBoxWMM->SetChecked(false);
+    EXPECT_EQ(CallsOf(c.os >= 10 ? "VOWL_WlanDisconnect" : "VOWL_Disassociate").size(), 1u);
+    EXPECT_EQ(CallsOf(c.os >= 10 ? "VOWL_WlanConnect" : "VOWL_SetSSID"), std::vector<std::string>{c.connect});
+    EXPECT_FALSE(Linked());
+    Tick(3000);
+    EXPECT_TRUE(Linked()) << "the link did not come back";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(QosTest, AFailedWmmQueryChangesNothing) {

@@ -1,0 +1,99 @@
+// Every window of the entry point as real windows under a virtual X server with a window
+// manager (openbox when installed), on the simulated library and the virtual clock, with the
+// shipped language texts: for tests that play a user's part with real input (xdotool).  The
+// test binary's main is VoXvfb::Main; each test runs in an inner process of its own
+// (VoXvfb::RunInner).
+#pragma once
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ClientCommon.h"
+#include "MessageBoxForm.h"
+#include "timers_window_fixture.h"
+#include "xvfb_inner.h"
+
+class MainWindowXvfbTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+    ASSERT_TRUE(wm_.Start()) << "openbox did not start";
+    MainWindowTest::SetUp();
+    namespace fs = std::filesystem;
+    const char* bin = getenv("VO_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    fs::copy_file(fs::path(bin) / "Languages" / "Lang_USA.ini", fs::path(dir_) / "Languages" / "Lang_USA.ini",
+                  fs::copy_options::overwrite_existing);
+    VoQtInstallView();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    FormMessageBox = nullptr;
+    wm_.Stop();
+  }
+
+  // The windows on this scenario (its networks replace the fixture's), with the message box;
+  // the start-up's delayed reconnection has run and the main window is shown.
+  void StartOn(const std::string& networks, int os = 12) {
+    const std::string s = Scenario(1, os);
+    StartWith(s.substr(0, s.find("[Network0]")) + networks);
+    Application->CreateForm(FormMessageBox);
+    Tick(4000);
+    FormMain->Show();
+  }
+
+  // The virtual clock moves with Qt's loop: timers tick, scans and connections complete.
+  void Tick(DWORD ms = 250) {
+    VoClock_Advance(ms);
+    Pump();
+  }
+  // Ticks in steps of `step` until cond holds, at most `virtualMs` of the virtual clock; the
+  // virtual time it took in *took.
+  bool TickUntil(const std::function<bool()>& cond, DWORD virtualMs, DWORD* took = nullptr, DWORD step = 250) {
+    DWORD t = 0;
+    VoXvfb::SpinUntil(
+        [&] {
+          if (cond() || t >= virtualMs) return true;
+          Tick(step);
+          t += step;
+          return false;
+        },
+        120000);
+    if (took) *took = t;
+    return cond();
+  }
+  // The network the adapter is linked to ("" when none).
+  static std::string Linked() {
+    const WLAN_STATUS st = QueryLinkStatus({1});
+    return st.status == VoStatus_Connected ? std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength) : "";
+  }
+  // A click with the X server's pointer at a screen point.
+  static void ClickAt(const QPoint& at) {
+    VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  }
+  // Waits until the control can be clicked, then clicks it until done holds.
+  static bool Press(TControl* control, const std::function<bool()>& done) {
+    QWidget* w = VoQtWidget(control);
+    return VoXvfb::SpinUntil([&] { return VoXvfb::Clickable(w); }) && VoXvfb::ClickUntil(w, done);
+  }
+  // Opens the drop-down list with a click and clicks its item.
+  static bool ChooseItem(TComboBox* box, int index) {
+    auto* combo = qobject_cast<QComboBox*>(VoQtWidget(box));
+    if (!combo || index < 0) return false;
+    for (int i = 0; i < 5 && box->GetItemIndex() != index; ++i) {
+      if (!Press(box, [&] { return combo->view()->isVisible(); })) continue;
+      QAbstractItemView* list = combo->view();
+      ClickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(index, 0)).center()));
+      VoXvfb::SpinUntil([&] { return box->GetItemIndex() == index && !list->isVisible(); }, 2000);
+    }
+    return box->GetItemIndex() == index;
+  }
+
+  VoXvfb::WindowManager wm_;
+};
