@@ -55,6 +55,8 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
  private:
   void Check(TRadioButton* button);
   void AnnounceDisplayPin();
+  // Whether the skin lets the requester's label show (its visibility flag).
+  bool pinRequestInSkin_ = true;
 };
 
 class TFrameWiFiDirectSettingAdvanced : public TFrameBase {
