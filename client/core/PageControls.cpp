@@ -50,7 +50,6 @@ TEdit* NewPathBox(TComponent* owner, TWinControl* parent, const char* name, int 
   e->SetParent(parent);
   e->SetBounds(left, top, width, 21);
   e->SetReadOnly(true);
-  e->SetColor(clBtnFace);
   return e;
 }
 
