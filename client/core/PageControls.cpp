@@ -44,6 +44,15 @@ TGroupBox* NewPageGroup(TComponent* owner, TWinControl* parent, const char* name
   return g;
 }
 
+TEdit* NewPathBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width) {
+  auto* e = new TEdit(owner);
+  e->SetName(name);
+  e->SetParent(parent);
+  e->SetBounds(left, top, width, 21);
+  e->SetReadOnly(true);
+  return e;
+}
+
 TPanel* NewPagePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                      int height) {
   auto* p = new TPanel(owner);

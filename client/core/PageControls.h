@@ -22,6 +22,9 @@ TCheckBox* NewPageCheckBox(TComponent* owner, TWinControl* parent, const char* n
 // A group box with its caption.
 TGroupBox* NewPageGroup(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                         int height, const std::string& text);
+// A box that shows a path chosen with a Browse button: read-only (typing would have no
+// effect, so it takes none; the path can still be selected and copied); 21 pixels high.
+TEdit* NewPathBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width);
 // A panel without bevel or caption that only holds controls.
 TPanel* NewPagePanel(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                      int height);

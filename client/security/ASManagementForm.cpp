@@ -43,11 +43,7 @@ TFormASManagement::TFormASManagement(TComponent* AOwner) : TForm(AOwner) {
   lblASCertText->SetParent(grpBoxCertInstall);
   lblASCertText->SetBounds(8, 22, 90, 14);
   lblASCertText->SetText(t.STR_CA_AS_CERT);
-  editASCert = new TEdit(this);
-  editASCert->SetName("editASCert");
-  editASCert->SetParent(grpBoxCertInstall);
-  editASCert->SetBounds(100, 18, 276, 21);
-  editASCert->SetText("");
+  editASCert = NewPathBox(this, grpBoxCertInstall, "editASCert", 100, 18, 276);
   BtnASCertBrowse = MakeButton(this, grpBoxCertInstall, "BtnASCertBrowse", 220, 50, t.STR_BROWSE);
   BtnASCertBrowse->OnClick = [this](TObject* s) { BtnASCertBrowseClick(s); };
   BtnInstall = MakeButton(this, grpBoxCertInstall, "BtnInstall", 300, 50, t.STR_INSTALL);

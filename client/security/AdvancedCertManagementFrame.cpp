@@ -51,17 +51,9 @@ TFrameAdvancedCertManagement::TFrameAdvancedCertManagement(TComponent* AOwner) :
 
   grpBoxCertInstall = NewPageGroup(this, this, "grpBoxCertInstall", 8, 4, 384, 76, t.STR_INSTALL_CERT);
   lblSTACertText = NewPageLabel(this, grpBoxCertInstall, "lblSTACertText", 8, 20, 90, t.STR_CA_STA_CERT);
-  editSTACert = new TEdit(this);
-  editSTACert->SetName("editSTACert");
-  editSTACert->SetParent(grpBoxCertInstall);
-  editSTACert->SetBounds(100, 16, 210, 21);
-  editSTACert->SetText("");
+  editSTACert = NewPathBox(this, grpBoxCertInstall, "editSTACert", 100, 16, 210);
   lblASCertText = NewPageLabel(this, grpBoxCertInstall, "lblASCertText", 8, 48, 90, t.STR_CA_AS_CERT);
-  editASCert = new TEdit(this);
-  editASCert->SetName("editASCert");
-  editASCert->SetParent(grpBoxCertInstall);
-  editASCert->SetBounds(100, 44, 210, 21);
-  editASCert->SetText("");
+  editASCert = NewPathBox(this, grpBoxCertInstall, "editASCert", 100, 44, 210);
   BtnSTACertBrowse = MakeImageButton("BtnSTACertBrowse", 326, 14, 25, 25, t.STR_BROWSE,
                                      r ? r->ImgBtnBrowser_Normal : nullptr, r ? r->ImgBtnBrowser_Down : nullptr,
                                      nullptr, &ThisClass::BtnSTACertBrowseClick);

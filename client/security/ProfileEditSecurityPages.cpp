@@ -82,16 +82,18 @@ TFrameProfileEdit8021X::TFrameProfileEdit8021X(TComponent* AOwner)
   lblTunnelAuthenTxt = MakeLabel("lblTunnelAuthenTxt", 24, 34, t.STR_TUNNEL_AUTHEN);
   cBoxTunnelAuthen = MakeCombo("cBoxTunnelAuthen", 170, 30, 200, csDropDownList);
   cBoxTunnelAuthen->OnChange = [this](TObject* s) { cBoxTunnelAuthenChange(s); };
+  // The identity and password rows: the label, the kind of identity or password (wide enough
+  // for each kind's text, clear of the label's longest text "Password Mode:"), and the box.
   lblAuthenIDTxt = MakeLabel("lblAuthenIDTxt", 24, 60, t.STR_TUNNEL_AUTHEN_ID);
-  cBoxAuthenID = MakeCombo("cBoxAuthenID", 100, 56, 66, csDropDownList);
+  cBoxAuthenID = MakeCombo("cBoxAuthenID", 112, 56, 146, csDropDownList);
   cBoxAuthenID->OnChange = [this](TObject* s) { cBoxAuthenIDChange(s); };
-  editAuthenID = MakeEdit("editAuthenID", 170, 56, 200);
+  editAuthenID = MakeEdit("editAuthenID", 262, 56, 108);
   editAuthenID->SetMaxLength(100);
   lblAuthenPasswordTxt = MakeLabel("lblAuthenPasswordTxt", 24, 86, t.STR_TUNNEL_AUTHEN_PASSWORD);
-  cBoxPasswordMode = MakeCombo("cBoxPasswordMode", 100, 82, 66, csDropDownList);
+  cBoxPasswordMode = MakeCombo("cBoxPasswordMode", 112, 82, 146, csDropDownList);
   cBoxPasswordMode->SetVisible(false);
   cBoxPasswordMode->OnChange = [this](TObject* s) { cBoxPasswordModeChange(s); };
-  editAuthenPassword = MakeEdit("editAuthenPassword", 170, 82, 200);
+  editAuthenPassword = MakeEdit("editAuthenPassword", 262, 82, 108);
   editAuthenPassword->SetMaxLength(100);
   editAuthenPassword->SetPasswordChar('*');
   lblDomainNameTxt = MakeLabel("lblDomainNameTxt", 24, 112, t.STR_DOMAIN_NAME);

@@ -132,7 +132,6 @@ TFrameWiFiDirectSettingWPS::TFrameWiFiDirectSettingWPS(TComponent* AOwner) : TFr
   lblPinRequest->SetBounds(48, 140, 330, 30);
   lblPinRequest->SetWordWrap(true);
   lblPinRequest->SetShowAccelChar(false);  // a device name is shown as it is
-  lblPinRequest->SetVisible(false);
   // Wide enough for their texts (the default width cuts them).
   for (TRadioButton* r : {rBtnPBC, rBtnPIN_RegSpec, rBtnPIN_UserSpec, rBtnPIN_Default}) r->SetWidth(240);
   rBtnPBC->OnClick = [this](TObject* s) { rBtnPBCClick(s); };
@@ -146,7 +145,11 @@ void TFrameWiFiDirectSettingWPS::ArrangeResource() {
   const CUISTR& t = MainTexts();
   PageBackground(this);
   Layout("WiFiDirectSettingWPSFrame", {lblWPSMethodText, rBtnPBC, rBtnPIN_Default, rBtnPIN_UserSpec, rBtnPIN_RegSpec,
-                                       lblPinCodeText, editPinCode, BtnRenew});
+                                       lblPinCodeText, editPinCode, BtnRenew, lblPinRequest});
+  // The requester's label shows only while a PIN is shown for a device that asked, and never
+  // where the skin hides it.
+  pinRequestInSkin_ = lblPinRequest->GetVisible();
+  lblPinRequest->SetVisible(false);
   lblWPSMethodText->SetText(t.STR_WPS_TYPE);
   rBtnPBC->SetText(t.STR_PBC);
   rBtnPIN_RegSpec->SetText(t.STR_WPS_TYPE_REGPIN);
@@ -235,7 +238,7 @@ void TFrameWiFiDirectSettingWPS::OnEnterPage() {
   const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
   const bool named = Action() == ACTION_DISPLAY_PIN && !asker.empty();
   lblPinRequest->SetText(named ? asker + " asks to connect: type this PIN on that device." : std::string());
-  lblPinRequest->SetVisible(named);
+  lblPinRequest->SetVisible(named && pinRequestInSkin_);
   // A PIN the driver did not take is not shown as the one to type; Renew offers another.
   if (Action() == ACTION_DISPLAY_PIN && !AnnounceDisplayPin(m_ulPin)) editPinCode->SetText("");
   if (Action() == ACTION_Profile_DETAIL) {

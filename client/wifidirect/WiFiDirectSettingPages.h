@@ -57,6 +57,8 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   // Hands pin to the driver as the PIN shown to the device that asked for one; true when it
   // took it (it is then the wizard's registrar PIN).  A refusal is told.
   bool AnnounceDisplayPin(uint32_t pin);
+  // Whether the skin lets the requester's label show (its visibility flag).
+  bool pinRequestInSkin_ = true;
 };
 
 class TFrameWiFiDirectSettingAdvanced : public TFrameBase {

@@ -13,7 +13,8 @@
 // Connections are served side by side (the HTTP library's threads), so a slow or silent
 // client delays nobody else; one idle for 10 seconds is closed.  A folder it may not read is
 // refused at the start ("error the folder cannot be read: REASON"); a folder that becomes
-// unreadable while it serves is answered with 403, never listed as empty.
+// unreadable while it serves is answered with 403, never listed as empty, and so is every
+// path below it.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -135,15 +136,37 @@ MHD_Result Reply(MHD_Connection* c, unsigned code, const std::string& type, cons
                type);
 }
 
-// A path inside the shared folder (the folder itself included), resolved; false for
-// anything that leads outside it or does not exist.
-bool Inside(const Server& s, const std::string& rel, std::string& resolved) {
-  const std::string candidate = s.root + "/" + rel;
-  char buf[PATH_MAX];
-  if (!realpath(candidate.c_str(), buf)) return false;
-  resolved = buf;
+bool Within(const Server& s, const std::string& resolved) {
   return resolved == s.root || (resolved.size() > s.root.size() && resolved.compare(0, s.root.size(), s.root) == 0 &&
                                 resolved[s.root.size()] == '/');
+}
+
+// Where a request's path leads.
+enum class Place { Inside, Unreadable, Nowhere };
+
+// A path inside the shared folder (the folder itself included), resolved: Inside; Nowhere
+// for anything that leads outside it or does not exist; Unreadable when a folder on the way
+// inside the shared folder may not be searched, so that what lies below cannot be known (a
+// folder outside on the way, through a link, is Nowhere: nothing about it is told).
+Place Locate(const Server& s, const std::string& rel, std::string& resolved) {
+  const std::string candidate = s.root + "/" + rel;
+  char buf[PATH_MAX];
+  if (realpath(candidate.c_str(), buf)) {
+    resolved = buf;
+    return Within(s, resolved) ? Place::Inside : Place::Nowhere;
+  }
+  if (errno != EACCES) return Place::Nowhere;
+  // The deepest folder on the way that resolves is the one that may not be searched.
+  std::string prefix = candidate;
+  for (;;) {
+    const size_t slash = prefix.find_last_of('/');
+    if (slash == std::string::npos || slash <= s.root.size()) break;
+    prefix.resize(slash);
+    if (realpath(prefix.c_str(), buf)) return Within(s, buf) ? Place::Unreadable : Place::Nowhere;
+    if (errno != EACCES) return Place::Nowhere;
+  }
+  // Only the shared folder itself is left on the way.
+  return Place::Unreadable;
 }
 
 // The listing of a folder; false when the folder cannot be read (never shown as empty).
@@ -180,7 +203,11 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   if (r.status == 405) return Reply(c, 405, "text/plain", "read only\n");
   if (r.status != 0) return Reply(c, 403, "text/plain", "outside the shared folder\n");
   std::string resolved;
-  if (!Inside(s, r.path, resolved)) return Reply(c, 404, "text/plain", "not found\n");
+  switch (Locate(s, r.path, resolved)) {
+    case Place::Inside: break;
+    case Place::Unreadable: return Reply(c, 403, "text/plain", "cannot read\n");
+    case Place::Nowhere: return Reply(c, 404, "text/plain", "not found\n");
+  }
   struct stat st;
   if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
   if (S_ISDIR(st.st_mode)) {

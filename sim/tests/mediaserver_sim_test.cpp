@@ -266,19 +266,23 @@ ServerRun StartServer(const std::string& folder) {
 }
 
 // A folder the server may not read is refused at its start with the reason, and a folder
-// that cannot be read while it serves is answered with 403, never listed as empty.  Root
-// reads every folder, so a run as root starts the server as the user nobody.
+// that cannot be read while it serves is answered with 403, never listed as empty, and so is
+// what lies below it; a link out of the share to a folder nobody may read still tells
+// nothing (404).  Root reads every folder, so a run as root starts the server as the user
+// nobody.
 TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   const std::string locked = dir_ + "/Locked", albums = share_ + "/Albums";
   ASSERT_EQ(mkdir(locked.c_str(), 0), 0);
   struct Unlock {  // so that the folders can be removed, however the test ends
-    std::string a, b;
+    std::string a, b, c;
     ~Unlock() {
       chmod(a.c_str(), 0700);
       chmod(b.c_str(), 0700);
+      chmod(c.c_str(), 0700);
     }
-  } unlock{locked, albums};
+  } unlock{locked, albums, share_};
   for (const std::string& d : {dir_, share_, albums}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+  fs::create_directory_symlink(locked, share_ + "/Out");
   ServerRun refused, serving;
   bool asUser = false;
   {
@@ -302,8 +306,13 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   const int port = atoi(serving.report.c_str() + 3);
   EXPECT_NE(LocalHttpGet(port, "/Albums/").find("one.txt"), std::string::npos);
   EXPECT_EQ(chmod(albums.c_str(), 0), 0);
-  EXPECT_EQ(LocalHttpGet(port, "/Albums/").rfind("HTTP/1.0 403", 0), 0u);
+  for (const char* path : {"/Albums/", "/Albums", "/Albums/one.txt", "/Albums/none.txt", "/Albums/deeper/one.txt"})
+    EXPECT_EQ(LocalHttpGet(port, path).rfind("HTTP/1.0 403", 0), 0u) << path << ": " << LocalHttpGet(port, path);
+  EXPECT_EQ(LocalHttpGet(port, "/Out/secret.txt").rfind("HTTP/1.0 404", 0), 0u) << "the link out tells nothing";
   EXPECT_NE(LocalHttpGet(port, "/").find("song.txt"), std::string::npos) << "the rest is still served";
+  EXPECT_EQ(chmod(share_.c_str(), 0), 0);  // the shared folder itself
+  EXPECT_EQ(LocalHttpGet(port, "/song.txt").rfind("HTTP/1.0 403", 0), 0u);
+  EXPECT_EQ(chmod(share_.c_str(), 0755), 0);
   kill(serving.pid, SIGTERM);
   ASSERT_EQ(waitpid(serving.pid, &status, 0), serving.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

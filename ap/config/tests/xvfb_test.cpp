@@ -4,7 +4,8 @@
 //   wizard's group rekey interval) that is not all digits leaves the box as it was, and
 //   nothing of it is stored;
 // - Home and End go to the first and the last row of the access-control list and of the
-//   associated-station list;
+//   associated-station list, and a typed character to the access list's entry that starts
+//   with it;
 // - a 32-character network name set in the wizard leaves the main window the width of its
 //   shape, shows in the label's hint, and the access-control window docks to that edge.
 #include <QApplication>
@@ -148,7 +149,7 @@ TEST_F(ApXvfbInner, HomeAndEndGoToTheFirstAndLastRowOfTheLists) {
   Start(stations);
   // Four stored addresses under the allow policy: the list is enabled.
   std::string list;
-  for (const char* mac : {"001E58A10001", "001E58A10002", "001E58A10003", "001E58A10004"}) list += std::string(mac) + '\0';
+  for (const char* mac : {"001E58A10001", "001E58A10002", "A21E58A10003", "C21E58A10004"}) list += std::string(mac) + '\0';
   list += '\0';
   VOAPAPI.VOAP_WriteAccessPolicy(1);
   VOAPAPI.VOAP_WriteAccessList(list.data(), static_cast<ULONG>(list.size()));
@@ -187,6 +188,15 @@ TEST_F(ApXvfbInner, HomeAndEndGoToTheFirstAndLastRowOfTheLists) {
     EXPECT_TRUE(SpinUntil([&] { return c.selected() == 0; })) << c.selected();
     EXPECT_EQ(c.view->currentIndex().row(), 0) << "the screen shows another row";
   }
+  // A character typed into the access list goes to the entry that starts with it.
+  const QString third = qobject_cast<QListWidget*>(VoQtWidget(acl))->item(2)->text();
+  ASSERT_TRUE(third.startsWith(QStringLiteral("A"))) << third.toStdString();
+  ASSERT_TRUE(ClickUntil(VoQtWidget(acl), [&] { return VoQtWidget(acl)->hasFocus(); }));
+  Shell("xdotool key Home");
+  ASSERT_TRUE(SpinUntil([&] { return acl->GetItemIndex() == 0; })) << acl->GetItemIndex();
+  Type("a");
+  EXPECT_TRUE(SpinUntil([&] { return acl->GetItemIndex() == 2; })) << acl->GetItemIndex();
+  EXPECT_EQ(qobject_cast<QListWidget*>(VoQtWidget(acl))->currentRow(), 2) << "the screen shows another row";
 }
 
 TEST(ApXvfb, ALongNetworkNameKeepsTheMainWindowsWidthAndDocking) {

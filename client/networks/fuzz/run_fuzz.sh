@@ -5,14 +5,21 @@
 set -u
 ROOT="$1"; WORK="$2"; SECS="${3:-10}"
 . "$ROOT"/cmake/fuzz_clang.sh
+INC="-I$ROOT/client/networks -I$ROOT/client/core -I$ROOT/interfaces -I$ROOT/widgets/common/include \
+-I$ROOT/platform/winapi/include -I$ROOT/platform/vcl/include"
+list="$WORK/objects.txt"
+: >"$list"
+objs=""
+for f in client/networks/fuzz/fuzz_scanlist client/networks/fuzz/fuzz_support client/networks/SiteSurveyList \
+    client/core/ScanReposit platform/vcl/src/decoders_strings; do
+  printf '%s|%s|%s\n' "$WORK/obj/$(basename "$f").o" "$ROOT/$f.cpp" "$INC" >>"$list"
+  objs="$objs $WORK/obj/$(basename "$f").o"
+done
+if ! fuzz_objects "$list"; then echo "fuzz: compiling fuzz_scanlist failed"; exit 1; fi
 bin="$WORK/fuzz_scanlist"
-if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$ROOT/client/networks" -I"$ROOT/client/core" -I"$ROOT/interfaces" -I"$ROOT/widgets/common/include" \
-    -I"$ROOT/platform/winapi/include" -I"$ROOT/platform/vcl/include" \
-    "$ROOT/client/networks/fuzz/fuzz_scanlist.cpp" "$ROOT/client/networks/fuzz/fuzz_support.cpp" \
-    "$ROOT/client/networks/SiteSurveyList.cpp" "$ROOT/client/core/ScanReposit.cpp" \
-    "$ROOT/platform/vcl/src/decoders_strings.cpp" -o "$bin"; then
-  echo "fuzz: building fuzz_scanlist failed"; exit 1
+# shellcheck disable=SC2086
+if ! "$CXX" $FUZZ_FLAGS -fsanitize=fuzzer $objs -o "$bin"; then
+  echo "fuzz: linking fuzz_scanlist failed"; exit 1
 fi
 corpus="$WORK/corpus_scanlist"
 mkdir -p "$corpus"

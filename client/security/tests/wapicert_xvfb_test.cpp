@@ -1,14 +1,17 @@
 // End to end under a virtual X server with a window manager (openbox when installed): a WAPI
 // certificate is installed as a user does it.  The advanced window is opened from the main
-// window's button, its certificate tab is clicked, the two Browse buttons of the install box
-// are clicked and a file is chosen in each file dialog (its path typed into the dialog's
-// name box and confirmed with Return), and Install is clicked: the certificate is listed on
-// the page, on the screen, and held in the certificate library's store.
+// window's button, its certificate tab is clicked, a path typed into a path box is not taken
+// (the boxes show only what Browse chose), the two Browse buttons of the install box are
+// clicked and a file is chosen in each file dialog (its path typed into the dialog's name box
+// and confirmed with Return), and Install is clicked: the certificate is listed on the page,
+// on the screen, and held in the certificate library's store.
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
+
+#include <QKeyEvent>
 
 #include <string>
 
@@ -24,6 +27,18 @@ using VoXvfb::Shell;
 using VoXvfb::SpinUntil;
 
 std::string At(const QPoint& p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); }
+
+// Counts the key presses that reach a widget.
+class KeyCounter : public QObject {
+ public:
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) ++presses;
+    return QObject::eventFilter(o, e);
+  }
+};
 
 // Clicks the button, and in the file dialog it opens types the path into the name box and
 // presses Return, until done holds.  The dialog runs its own loop inside the button's click:
@@ -112,6 +127,24 @@ TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed
   ASSERT_TRUE(SpinUntil([&] { return Clickable(userBrowse) && Clickable(asBrowse) && Clickable(install); }))
       << "a button of the install box cannot be clicked (user " << Clickable(userBrowse) << ", AS "
       << Clickable(asBrowse) << ", install " << Clickable(install) << ")";
+
+  // A path typed into a path box is not taken: the box is read-only, and stays empty.
+  for (TEdit* box : {Page()->editSTACert, Page()->editASCert}) {
+    SCOPED_TRACE(box->GetName());
+    auto* line = qobject_cast<QLineEdit*>(VoQtWidget(box));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isReadOnly());
+    ASSERT_TRUE(ClickUntil(line, [&] { return line->hasFocus(); })) << "the box takes no focus";
+    KeyCounter keys;
+    line->installEventFilter(&keys);
+    Shell("xdotool type --delay 15 '/tmp/typed.cer'");
+    EXPECT_TRUE(SpinUntil([&] { return keys.presses >= 14; })) << keys.presses << " keys arrived";
+    line->removeEventFilter(&keys);
+    EXPECT_EQ(box->GetText(), "");
+    EXPECT_EQ(line->text(), "");
+  }
+  EXPECT_TRUE(Page()->m_strUserCertPath.empty());
+  EXPECT_TRUE(Page()->m_strASCertPath.empty());
 
   ASSERT_TRUE(ChooseFile(userBrowse, user1_, [&] { return Page()->m_strUserCertPath == user1_; }))
       << "the user certificate was not chosen: \"" << Page()->m_strUserCertPath << "\"";

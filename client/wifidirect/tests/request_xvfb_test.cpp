@@ -3,12 +3,15 @@
 // wizard appears as a real window on its push-button page; two clicks on its Next button
 // (the second finishes) start negotiation, WPS and the group, and the page ends showing the
 // client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
-// which names it; its user types the PIN shown and the group forms, which ends the page.
+// which names it (where the skin puts the name, clear of the PIN's box that the skin moved);
+// its user types the PIN shown and the group forms, which ends the page.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
 #include <QWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -99,6 +102,11 @@ TEST(WiFiDirectXvfb, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGroupForms
 
 TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGroupForms) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // A skin that moves the PIN's row down to where the requester's name stands by default, and
+  // the name above it.
+  std::ofstream(std::filesystem::path(dir_) / "VoSkin.ini")
+      << "[WiFiDirectSettingWPSFrame]\nlblPinCodeTextPos=1,67,139\neditPinCodePos=1,123,136\nBtnRenewPos=1,265,136\n"
+         "lblPinRequestPos=1,48,104\n";
   Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\n");
   NoMessage();
   ASSERT_NO_FATAL_FAILURE(ShowPage());
@@ -114,7 +122,14 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   QWidget* asker = VoQtWidget(wps->lblPinRequest);
   EXPECT_TRUE(SpinUntil([&] { return asker && asker->isVisible(); })) << "the page does not say who asked";
   EXPECT_EQ(wps->lblPinRequest->GetText(), "Pad asks to connect: type this PIN on that device.");
-  EXPECT_EQ(wps->editPinCode->GetText().size(), 8u);
+  const std::string shown = wps->editPinCode->GetText();
+  EXPECT_EQ(shown.size(), 8u);
+  // The name stands where the skin put it, and a click on the PIN lands in its box.
+  QWidget* pin = VoQtWidget(wps->editPinCode);
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(asker->pos(), QPoint(48, 104));
+  EXPECT_FALSE(asker->geometry().intersects(pin->geometry()));
+  EXPECT_TRUE(ClickUntil(pin, [&] { return pin->hasFocus(); })) << "a click on the PIN does not reach its box";
   // The pad's user types the PIN shown; the pad negotiates, WPS runs with the PIN and the
   // group forms with this device as its owner (intent 7 above the pad's 3).
   Advance(5000);

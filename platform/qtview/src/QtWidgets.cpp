@@ -1102,7 +1102,9 @@ class ListBoxWidget : public Presenter<QListWidget> {
     });
   }
   // A key that moves the current row (the arrows, Page Up and Down, Home and End) selects
-  // that row in the model as a click does.
+  // that row in the model as a click does; so does a typed character, after the model's
+  // OnKeyPress: it goes to the next row that starts with it (with what was typed just before,
+  // as in a list view).
   void keyPressEvent(QKeyEvent* e) override {
     QPointer<QWidget> self(this);
     const int before = currentRow();
@@ -1114,6 +1116,7 @@ class ListBoxWidget : public Presenter<QListWidget> {
     });
     if (self) sync(TViewChange::Selection);
   }
+  bool KeyConsumed(char16_t ch) override { return ch < 0x20 && ch != 13 && ch != 27; }
 };
 
 class ListViewWidget : public Presenter<QTableWidget> {

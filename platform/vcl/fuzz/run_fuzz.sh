@@ -5,14 +5,20 @@
 set -u
 SRC="$1"; WORK="$2"; SECS="${3:-20}"
 . "$SRC/../.."/cmake/fuzz_clang.sh
-WINAPI_INC="$SRC/../winapi/include"
+INC="-I$SRC/include -I$SRC/../winapi/include"
+# The decoders once for the three targets (cmake/fuzz_clang.sh).
+list="$WORK/objects.txt"
+: >"$list"
+for f in decoders decoders_strings; do printf '%s|%s|%s\n' "$WORK/obj/$f.o" "$SRC/src/$f.cpp" "$INC" >>"$list"; done
+for t in bmp ico jpeg; do printf '%s|%s|%s\n' "$WORK/obj/fuzz_$t.o" "$SRC/fuzz/fuzz_$t.cpp" "$INC" >>"$list"; done
+if ! fuzz_objects "$list"; then echo "fuzz: compiling the decoders' fuzz targets failed"; exit 1; fi
 status=0
 for t in bmp ico jpeg; do
   bin="$WORK/fuzz_$t"
-  if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-      -I"$SRC/include" -I"$WINAPI_INC" \
-      "$SRC/fuzz/fuzz_$t.cpp" "$SRC/src/decoders.cpp" "$SRC/src/decoders_strings.cpp" -ljpeg -lpng -o "$bin"; then
-    echo "fuzz: building fuzz_$t failed"; status=1; continue
+  # shellcheck disable=SC2086
+  if ! "$CXX" $FUZZ_FLAGS -fsanitize=fuzzer "$WORK/obj/fuzz_$t.o" "$WORK/obj/decoders.o" "$WORK/obj/decoders_strings.o" \
+      -ljpeg -lpng -o "$bin"; then
+    echo "fuzz: linking fuzz_$t failed"; status=1; continue
   fi
   corpus="$WORK/corpus_$t"
   mkdir -p "$corpus"

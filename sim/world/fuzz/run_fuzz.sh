@@ -5,13 +5,19 @@
 set -u
 SRC="$1"; WORK="$2"; SECS="${3:-10}"
 . "$SRC/../.."/cmake/fuzz_clang.sh
+INC="-I$SRC -I$SRC/../../interfaces -I$SRC/../../platform/winapi/include -DVOSIM_X509_BUILTIN"
+list="$WORK/objects.txt"
+: >"$list"
+objs=""
+for f in fuzz/fuzz_wapicerts fuzz/fuzz_support wapicerts x509 lasting hex ../x509/x509_openssl; do
+  printf '%s|%s|%s\n' "$WORK/obj/$(basename "$f").o" "$SRC/$f.cpp" "$INC" >>"$list"
+  objs="$objs $WORK/obj/$(basename "$f").o"
+done
+if ! fuzz_objects "$list"; then echo "fuzz: compiling fuzz_wapicerts failed"; exit 1; fi
 bin="$WORK/fuzz_wapicerts"
-if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$SRC" -I"$SRC/../../interfaces" -I"$SRC/../../platform/winapi/include" \
-    "$SRC/fuzz/fuzz_wapicerts.cpp" "$SRC/fuzz/fuzz_support.cpp" "$SRC/wapicerts.cpp" "$SRC/x509.cpp" "$SRC/lasting.cpp" "$SRC/hex.cpp" \
-    -DVOSIM_X509_BUILTIN "$SRC/../x509/x509_openssl.cpp" \
-    -lcrypto -o "$bin"; then
-  echo "fuzz: building fuzz_wapicerts failed"; exit 1
+# shellcheck disable=SC2086
+if ! "$CXX" $FUZZ_FLAGS -fsanitize=fuzzer $objs -lcrypto -o "$bin"; then
+  echo "fuzz: linking fuzz_wapicerts failed"; exit 1
 fi
 corpus="$WORK/corpus_wapicerts"
 mkdir -p "$corpus"

@@ -5,11 +5,19 @@
 set -u
 SRC="$1"; WORK="$2"; SECS="${3:-10}"
 . "$SRC/../.."/cmake/fuzz_clang.sh
+INC="-I$SRC -I$SRC/../../interfaces -I$SRC/../../platform/winapi/include"
+list="$WORK/objects.txt"
+: >"$list"
+objs=""
+for f in fuzz/fuzz_profilefile profilefile hex; do
+  printf '%s|%s|%s\n' "$WORK/obj/$(basename "$f").o" "$SRC/$f.cpp" "$INC" >>"$list"
+  objs="$objs $WORK/obj/$(basename "$f").o"
+done
+if ! fuzz_objects "$list"; then echo "fuzz: compiling fuzz_profilefile failed"; exit 1; fi
 bin="$WORK/fuzz_profilefile"
-if ! "$CXX" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$SRC" -I"$SRC/../../interfaces" -I"$SRC/../../platform/winapi/include" \
-    "$SRC/fuzz/fuzz_profilefile.cpp" "$SRC/profilefile.cpp" "$SRC/hex.cpp" -o "$bin"; then
-  echo "fuzz: building fuzz_profilefile failed"; exit 1
+# shellcheck disable=SC2086
+if ! "$CXX" $FUZZ_FLAGS -fsanitize=fuzzer $objs -o "$bin"; then
+  echo "fuzz: linking fuzz_profilefile failed"; exit 1
 fi
 corpus="$WORK/corpus_profilefile"
 mkdir -p "$corpus"

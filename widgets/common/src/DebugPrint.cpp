@@ -250,11 +250,15 @@ void DebugPrint(int level, const char* format, ...) {
 }
 
 void DebugPrintAlways(const char* format, ...) {
+  if (!format) {  // no text: an empty line
+    OutputDebugStringA("");
+    return;
+  }
   va_list args;
   va_start(args, format);
   va_list measure;
   va_copy(measure, args);
-  int n = vsnprintf(nullptr, 0, format ? format : "", measure);
+  int n = vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
   std::string text;
   if (n > 0) {
