@@ -185,12 +185,11 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
 
   // 3. The program's own drag (the pointer on the window's caption) after those moves: the
   //    window and the docked one end exactly where the pointer took them.
-  Shell("xdotool mousemove " + std::to_string(g2.x + 60) + " " + std::to_string(g2.y + 14) + " mousedown 1");
-  for (int i = 0; i < 12; ++i) {
-    Shell("xdotool mousemove_relative -- 7 -4");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  Shell("xdotool mouseup 1");
+  //    The pointer moves in quick steps: the window system reports the window's moves later
+  //    than the program makes them.
+  std::string drag = "xdotool mousemove " + std::to_string(g2.x + 60) + " " + std::to_string(g2.y + 14) + " mousedown 1";
+  for (int i = 0; i < 12; ++i) drag += " sleep 0.01 mousemove_relative -- 7 -4";
+  Shell(drag + " sleep 0.2 mouseup 1");
   Geometry g3;
   EXPECT_TRUE(WaitUntil([&] {
     g3 = GeometryOf(main);
@@ -200,14 +199,15 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
              << ", the docked one at " << s2.x << ", " << s2.y;
 
   // 4. The docked window itself moved by the window manager: its own close button works.
-  Shell("xdotool windowmove " + std::to_string(opened) + " " + std::to_string(s2.x + 40) + " " + std::to_string(s2.y + 300));
+  Shell("xdotool windowmove " + std::to_string(opened) + " 120 600");
   Geometry s3;
   ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(s3 = GeometryOf(opened), s2); }, 10000));
   for (int i = 0; i < 5 && GeometryOf(opened).found; ++i) {
     Click(s3, kind().closeX, kind().closeY);
     WaitUntil([&] { return !GeometryOf(opened).found; }, 5000);
   }
-  EXPECT_FALSE(GeometryOf(opened).found) << "the close button of the moved window did nothing";
+  EXPECT_FALSE(GeometryOf(opened).found) << "the close button of the moved window did nothing: it is at " << s3.x
+                                         << ", " << s3.y;
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(), 0) << p->Output();
 }
