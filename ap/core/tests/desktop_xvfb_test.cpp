@@ -111,6 +111,17 @@ class Desktop : public ::testing::TestWithParam<Kind> {
     ASSERT_EQ(Spawn({Self(), "--gtest_filter=DesktopPost.*"}, env), 0);
   }
 
+  // Ends the program with its main window's close button (the desktop has no notification
+  // area): it exits with 0.
+  void End(Program& p, unsigned long main) {
+    for (int i = 0; i < 3 && p.Wait(100) == -1; ++i) {
+      Shell("xdotool windowactivate --sync " + std::to_string(main));
+      Click(GeometryOf(main), 380, 37);
+      if (p.Wait(20000) != -1) break;
+    }
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  }
+
   pid_t wm_ = -1;
   std::unique_ptr<Install> install_;
 };
@@ -208,8 +219,7 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
   }
   EXPECT_FALSE(GeometryOf(opened).found) << "the close button of the moved window did nothing: it is at " << s3.x
                                          << ", " << s3.y;
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(), 0) << p->Output();
+  End(*p, main);
 }
 
 TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
@@ -241,8 +251,7 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
     EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main) << "\n" << p->Output();
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
   }
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(), 0) << p->Output();
+  End(*p, main);
 }
 
 TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
@@ -266,10 +275,10 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
   }
   // Each ended cleanly: a new start is the only copy and shows its window.
   auto again = Start();
-  EXPECT_NE(MainWindow(*again), 0u) << again->Output();
+  const unsigned long main = MainWindow(*again);
+  EXPECT_NE(main, 0u) << again->Output();
   EXPECT_EQ(again->Output().find("already running"), std::string::npos) << again->Output();
-  again->Signal(SIGTERM);
-  EXPECT_EQ(again->Wait(), 0) << again->Output();
+  End(*again, main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar),

@@ -340,10 +340,15 @@ class Sweep {
     }
     Settle(50);
     const QPoint at = fw->pos();
-    if (!Spin([f, fw] { return f->GetLeft() == fw->pos().x() && f->GetTop() == fw->pos().y(); }, 2000))
+    if (!Spin([f, fw] { return f->GetLeft() == fw->pos().x() && f->GetTop() == fw->pos().y(); }, 2000)) {
+      if (!f->GetVisible() || !fw->isVisible()) {
+        fprintf(out_, "# %s: moved by the window manager, but the program hid it meanwhile\n", window_.c_str());
+        return;
+      }
       rows_.push_back({window_, window_, "moved",
                        "the window manager moved it to " + std::to_string(at.x()) + ", " + std::to_string(at.y()) +
                            ", the program has it at " + std::to_string(f->GetLeft()) + ", " + std::to_string(f->GetTop())});
+    }
     Activate(fw);
   }
 
