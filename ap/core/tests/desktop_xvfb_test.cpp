@@ -243,10 +243,16 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
          Key("Down Return");
        }},
   };
+  // The window has come up (it is the active one) before the user minimises it.
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
-    Shell("xdotool windowminimize --sync " + std::to_string(main));
-    ASSERT_TRUE(WaitUntil([&] { return WmState(main) == "Iconic"; }, 10000)) << WmState(main);
+    bool iconic = false;
+    for (int i = 0; i < 3 && !iconic; ++i) {
+      Shell("xdotool windowminimize " + std::to_string(main));
+      iconic = WaitUntil([&] { return WmState(main) == "Iconic"; }, 5000);
+    }
+    ASSERT_TRUE(iconic) << WmState(main);
     w.bringBack();
     EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main) << "\n" << p->Output();
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
