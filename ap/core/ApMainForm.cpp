@@ -147,7 +147,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   SetPosition(poDesktopCenter);
   lblTitle->SetLeft(23);
 
-  SysBtnClose = MakeButton(this, "SysBtnClose", 373, 30, 16, [this](TObject* s) { SysBtnCloseClick(s); });
+  SysBtnClose = MakeButton(this, "SysBtnClose", 373, 30, 16, [this](TObject* s) { CloseByUser(s); });
   BtnConfigAP = MakeButton(this, "BtnConfigAP", 207, 25, 25, [this](TObject* s) { BtnConfigAPClick(s); });
   BtnAdvanced = MakeButton(this, "BtnAdvanced", 233, 25, 25, [this](TObject* s) { BtnAdvancedClick(s); });
   BtnAccessControl = MakeButton(this, "BtnAccessControl", 259, 25, 25, [this](TObject* s) { BtnAccessControlClick(s); });
@@ -199,6 +199,10 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
 
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
+  // The window manager's close: the window hides as the platform hides it, or the program ends.
+  OnClose = [this](TObject* s, TCloseAction& action) {
+    if (CloseByUser(s)) action = caNone;
+  };
   AddMessageHandler(MSG_AP_CONNECT_COMPLETE, [this](TMessage& m) { OnConnectComplete(m); });
   AddMessageHandler(MSG_AP_TURN_ON_RADIO, [this](TMessage&) { OnTurnOnRadio(); });
   AddMessageHandler(MSG_AP_TURN_OFF_RADIO, [this](TMessage&) { OnTurnOffRadio(); });

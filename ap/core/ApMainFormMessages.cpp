@@ -30,6 +30,11 @@ void TFormMain::WndProc(TMessage& Message) {
     ApplyWhenDriverReady();
   } else if (Message.Msg == WM_DEVICECHANGE) {
     if (VOAPAPI.hDll && !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) VOAPAPI.bDeviceRemoved = 1;
+  } else if (Message.Msg == WM_MOVE) {
+    const int oldLeft = GetLeft(), oldTop = GetTop();
+    TFormBase::WndProc(Message);
+    FollowDesktopMove(oldLeft, oldTop);
+    return;
   }
   TFormBase::WndProc(Message);
 }
@@ -128,6 +133,16 @@ void TFormMain::SysBtnCloseClick(TObject*) {
   Hide();
 }
 
+bool TFormMain::CloseByUser(TObject* Sender) {
+  if (VclNotificationArea()) {
+    if (Sender != this) SysBtnCloseClick(Sender);  // the form's own close hides it already
+    return false;
+  }
+  DebugPrint(3, "[ApCfg] no notification area: closing the main window ends the program\n");
+  OnTrayExit(Sender);
+  return true;
+}
+
 void TFormMain::BtnConfigAPClick(TObject*) { PlaceAndShow(FormConfigAP, GetLeft(), GetTop() + GetHeight()); }
 void TFormMain::BtnAdvancedClick(TObject*) { PlaceAndShow(FormAdvanced, GetLeft(), GetTop() + GetHeight()); }
 void TFormMain::BtnAboutClick(TObject*) { PlaceAndShow(FormAbout, GetLeft(), GetTop() + GetHeight()); }
@@ -170,6 +185,16 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   }
   dragLastX_ = X;
   dragLastY_ = Y;
+}
+
+void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
+  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
+  if (dx == 0 && dy == 0) return;
+  for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
+                   static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
+                   static_cast<TForm*>(FormAbout)})
+    if (f && IsDockedTo(f, OldTop, OldLeft, GetHeight(), GetWidth()))
+      f->SetBounds(f->GetLeft() + dx, f->GetTop() + dy, f->GetWidth(), f->GetHeight());
 }
 
 BOOL TFormMain::IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width) {

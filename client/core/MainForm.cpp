@@ -87,7 +87,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   SetPosition(poDesktopCenter);
   lblCaptionText->SetLeft(23);
 
-  SysBtnClose = MakeButton("SysBtnClose", 373, 30, [this](TObject* s) { SysBtnCloseClick(s); });
+  SysBtnClose = MakeButton("SysBtnClose", 373, 30, [this](TObject* s) { CloseByUser(s); });
   SysBtnClose->SetBounds(373, 30, 15, 15);
   BtnExtendedAP = MakeButton("BtnExtendedAP", 180, 25, [this](TObject* s) { BtnExtendedAPClick(s); });
   BtnSiteSurvey = MakeButton("BtnSiteSurvey", 207, 25, [this](TObject* s) { BtnSiteSurveyClick(s); });
@@ -176,6 +176,10 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
+  // The window manager's close: the window hides as the platform hides it, or the program ends.
+  OnClose = [this](TObject* s, TCloseAction& action) {
+    if (CloseByUser(s)) action = caNone;
+  };
 
   // The message map.
   AddMessageHandler(MSG_SCAN_FAIL, [this](TMessage& m) { OnScanFail(m); });

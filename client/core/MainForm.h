@@ -130,6 +130,13 @@ class TFormMain : public TFormBase {
   // ---- Layout, satellites and buttons ---------------------------------------------------
   void FormShow(TObject* Sender);
   void SysBtnCloseClick(TObject* Sender);
+  // The user closes the window (its close button, the window manager's close): it hides to
+  // the notification area; where the desktop has none, the program ends as the tray menu's
+  // exit ends it (that menu cannot be opened there).  Whether it ended.
+  bool CloseByUser(TObject* Sender);
+  // The desktop moved the window (WM_MOVE, not the program's own drag): the satellites docked
+  // to its former place move along with it.
+  void FollowDesktopMove(int OldLeft, int OldTop);
   void BtnProfileClick(TObject* Sender);
   void BtnSiteSurveyClick(TObject* Sender);
   void BtnLinkInfoClick(TObject* Sender);

@@ -157,6 +157,16 @@ void TFormMain::SysBtnCloseClick(TObject* Sender) {
   Hide();
 }
 
+bool TFormMain::CloseByUser(TObject* Sender) {
+  if (VclNotificationArea()) {
+    if (Sender != this) SysBtnCloseClick(Sender);  // the form's own close hides it already
+    return false;
+  }
+  DebugPrint(3, "[Stelvon] no notification area: closing the main window ends the program\n");
+  OnTrayExit(Sender);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Satellites
 // ---------------------------------------------------------------------------------------
@@ -218,6 +228,17 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   }
   dragPrevX_ = X;
   dragPrevY_ = Y;
+}
+
+void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
+  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
+  if (dx == 0 && dy == 0) return;
+  TForm* satellites[] = {FormLinkInfo, FormProfile,           FormSiteSurvey,        FormAbout,
+                         FormAdvanced, FormExtendedAP,        FormWiFiDirectSetting, FormWiFiDirectProfile,
+                         FormWiFiDirectMediaSharing};
+  for (TForm* f : satellites)
+    if (f && IsDockedToMainForm(this, f, OldTop, OldLeft, GetHeight(), GetWidth()))
+      f->SetBounds(f->GetLeft() + dx, f->GetTop() + dy, f->GetWidth(), f->GetHeight());
 }
 
 bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {

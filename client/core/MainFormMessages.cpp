@@ -493,6 +493,12 @@ void TFormMain::WndProc(TMessage& Message) {
       TimerRadioStatus->SetEnabled(true);
     }
   }
+  if (Message.Msg == WM_MOVE) {
+    const int oldLeft = GetLeft(), oldTop = GetTop();
+    TFormBase::WndProc(Message);
+    FollowDesktopMove(oldLeft, oldTop);
+    return;
+  }
   TFormBase::WndProc(Message);
 }
 

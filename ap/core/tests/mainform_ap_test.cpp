@@ -322,4 +322,54 @@ TEST_F(ApMainFormAp, DraggingMovesDockedWindowsOnly) {
   EXPECT_TRUE(FormMain->IsDockedTo(FormAccessControl, 215, 320, FormMain->GetHeight(), FormMain->GetWidth()));
 }
 
+// The window manager moves the main window (the platform's move message): the docked windows
+// follow as after the window's own drag; a window moved away stays.
+TEST_F(ApMainFormAp, DesktopMoveCarriesTheDockedWindows) {
+  LoadScenario(1);
+  CreateWindows();
+  FormMain->Show();
+  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->BtnAccessControlClick(nullptr);
+  FormMain->BtnAboutClick(nullptr);
+  FormMain->BtnAssociateListClick(nullptr);
+  FormAssociateList->SetLeft(5);
+  VclInput::MoveForm(FormMain, 100, 150);
+  EXPECT_EQ(FormMain->GetLeft(), 100);
+  EXPECT_EQ(FormAccessControl->GetLeft(), 100 + FormMain->GetWidth());
+  EXPECT_EQ(FormAccessControl->GetTop(), 150);
+  EXPECT_EQ(FormAbout->GetLeft(), 100);
+  EXPECT_EQ(FormAbout->GetTop(), 150 + FormMain->GetHeight());
+  EXPECT_EQ(FormAssociateList->GetLeft(), 5);
+  EXPECT_EQ(FormAssociateList->GetTop(), 200);
+}
+
+// Closing by the user hides the window to the tray; without a notification area the program
+// ends as the tray menu's exit ends it (the icon goes).
+TEST_F(ApMainFormAp, UserCloseHidesToTheTrayOrEndsWithoutOne) {
+  LoadScenario(1);
+  CreateWindows();
+  FormMain->Show();
+  FormAbout->Show();
+  VclInput::Click(FormMain->SysBtnClose, 3, 3);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(FormAbout->GetVisible());
+  FormMain->Show();
+  VclInput::CloseButton(FormMain);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(Application->GetTerminated());
+  EXPECT_EQ(VclTrayIcons().size(), 1u);
+
+  struct NoTrayView : IVclView {
+    bool NotificationArea() override { return false; }
+  } noTray;
+  struct ViewBack {
+    ~ViewBack() { VclSetView(nullptr); }
+  } back;
+  VclSetView(&noTray);
+  FormMain->Show();
+  VclInput::CloseButton(FormMain);
+  EXPECT_TRUE(Application->GetTerminated());
+  EXPECT_TRUE(VclTrayIcons().empty());
+}
+
 }  // namespace

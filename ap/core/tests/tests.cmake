@@ -27,3 +27,10 @@ if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI AND TARGET sim_R
   vo_add_test(ap_roundtrip_xvfb_test SOURCES tests/roundtrip_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
   add_dependencies(ap_roundtrip_xvfb_test Brimmar Stelvon sim_RaZiza sim_VoAPAPI sim_VoWLAPI)
 endif()
+
+# What the desktop does to both programs' windows (moved, minimised, closed) with real input
+# under a virtual X server and openbox (skipped without them).
+if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
+  vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
+  add_dependencies(desktop_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
+endif()

@@ -88,6 +88,37 @@ TEST_F(LayoutTest, SatellitesOpenDockedAndFollowUntilDraggedAway) {
   EXPECT_EQ(FormSiteSurvey->GetLeft(), 340 + FormMain->GetWidth());  // still docked
 }
 
+// The window manager moves the main window (the platform's move message, not the window's
+// own drag): the satellites docked to its former place move with it, others stay, and the
+// window's own drag afterwards starts from the new place.
+TEST_F(LayoutTest, DesktopMoveCarriesTheDockedSatellites) {
+  Start(12);
+  FormMain->Show();
+  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->BtnLinkInfoClick(nullptr);
+  FormMain->BtnSiteSurveyClick(nullptr);
+  FormMain->BtnAboutClick(nullptr);
+  FormAbout->SetLeft(FormAbout->GetLeft() + 500);  // dragged away: no longer docked
+  const int aboutLeft = FormAbout->GetLeft(), aboutTop = FormAbout->GetTop();
+  VclInput::MoveForm(FormMain, 120, 90);
+  EXPECT_EQ(FormMain->GetLeft(), 120);
+  EXPECT_EQ(FormMain->GetTop(), 90);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 120);
+  EXPECT_EQ(FormLinkInfo->GetTop(), 90 + FormMain->GetHeight());
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 120 + FormMain->GetWidth());
+  EXPECT_EQ(FormSiteSurvey->GetTop(), 90);
+  EXPECT_EQ(FormAbout->GetLeft(), aboutLeft);
+  EXPECT_EQ(FormAbout->GetTop(), aboutTop);
+  // A move of a satellite by the desktop moves only that window.
+  VclInput::MoveForm(FormSiteSurvey, 900, 90);
+  EXPECT_EQ(FormMain->GetLeft(), 120);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 120);
+  Drag(50, 10, 10, 0);
+  EXPECT_EQ(FormMain->GetLeft(), 130);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 130);
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 900);
+}
+
 TEST_F(LayoutTest, DraggingDownStopsAboveTheWorkAreaBottom) {
   Start(12);
   const int limit = Screen->GetWorkAreaHeight() - 20;
@@ -137,6 +168,53 @@ TEST_F(LayoutTest, CloseHidesTheSatellitesButNotTheWiFiDirectWindows) {
                    static_cast<TForm*>(FormAbout), static_cast<TForm*>(FormExtendedAP)})
     EXPECT_FALSE(f->GetVisible()) << f->ClassName();
   EXPECT_TRUE(FormWiFiDirectProfile->GetVisible());
+}
+
+namespace {
+// A desktop without a notification area.
+class NoTrayView : public IVclView {
+ public:
+  bool NotificationArea() override { return false; }
+};
+}  // namespace
+
+// Closing the window by the user (its close button, the window manager's close): with a
+// notification area it hides (the close button also hides the satellites); without one the
+// program ends as the tray menu's exit ends it: the icon goes and the timers stop.
+TEST_F(LayoutTest, UserCloseHidesToTheTrayOrEndsWithoutOne) {
+  Start(12);
+  FormMain->Show();
+  FormLinkInfo->Show();
+  VclInput::Click(FormMain->SysBtnClose, 3, 3);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(FormLinkInfo->GetVisible());
+  EXPECT_FALSE(Application->GetTerminated());
+  FormMain->Show();
+  VclInput::CloseButton(FormMain);
+  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(Application->GetTerminated());
+  EXPECT_EQ(VclTrayIcons().size(), 1u);
+
+  NoTrayView noTray;
+  struct ViewBack {
+    ~ViewBack() { VclSetView(nullptr); }
+  } back;
+  VclSetView(&noTray);
+  for (bool closeButton : {true, false}) {
+    SCOPED_TRACE(closeButton ? "close button" : "window manager");
+    if (VclTrayIcons().empty()) FormMain->SetTrayIcon();
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    FormMain->Show();
+    FormMain->TimerSignalQuality->SetEnabled(true);
+    if (closeButton) VclInput::Click(FormMain->SysBtnClose, 3, 3);
+    else VclInput::CloseButton(FormMain);
+    EXPECT_TRUE(Application->GetTerminated());
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the application was told to end";
+    EXPECT_TRUE(VclTrayIcons().empty());
+    EXPECT_FALSE(FormMain->TimerSignalQuality->GetEnabled());
+  }
 }
 
 TEST_F(LayoutTest, ButtonRights) {

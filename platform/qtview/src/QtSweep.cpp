@@ -8,6 +8,12 @@
 //   keys   a focused push button clicks exactly once on Return and once on Space;
 //   return in a window with an OK button, Return in an edit, a combo box or a list presses
 //          that OK button once and no other button (the window's default button).
+//   click  a picture or label with a click handler (an image button) clicks exactly once on a
+//          click at its middle.
+// Before its controls are tried, each window is moved by the window manager (xdotool
+// windowmove), as a user may move it: the program must have it where the desktop put it
+// ("moved"), and on a borderless window every control must be where the program takes the
+// pointer's positions against ("hit").
 // Each shortfall is a row "window<TAB>control<TAB>check<TAB>what happened" of the report;
 // the report ends with a line "sweep: N controls, M forms, R rows".
 //
@@ -140,8 +146,8 @@ class Sweep {
     if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
     watch.stop();
     for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
-    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d, return %d\n", tried_[0], tried_[1], tried_[2], tried_[3],
-            tried_[4]);
+    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d, click %d, moved %d, return %d\n", tried_[0], tried_[1],
+            tried_[2], tried_[3], tried_[4], tried_[5], tried_[6]);
     for (const auto& [line, w] : g_waits) fprintf(out_, "# waits at line %d: %d, %lld ms\n", line, w.first, w.second);
     fprintf(out_, "sweep: %d controls, %d forms, %zu rows\n", controls_, forms_, rows_.size());
     fflush(out_);
@@ -196,6 +202,7 @@ class Sweep {
       return;
     }
     Activate(fw);
+    MoveByDesktop(f, fw);
     strays_.clear();
     std::vector<std::pair<TControl*, bool>> shown;
     OnePagePerPlace(f, shown);
@@ -312,6 +319,41 @@ class Sweep {
     if (fw_) Activate(fw_);
   }
 
+  // The window manager moves the window a little (away from the screen's edges): the program
+  // must hear of it, a borderless window as well as one with a title bar.
+  void MoveByDesktop(TForm* f, QWidget* fw) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect area = s->availableGeometry();
+    const QPoint from = fw->pos();
+    const QRect frame = fw->frameGeometry();
+    int dx = 37, dy = 23;
+    if (frame.right() + dx > area.right()) dx = -dx;
+    if (frame.bottom() + dy > area.bottom()) dy = -dy;
+    if (frame.left() + dx < area.left()) dx = 0;
+    if (frame.top() + dy < area.top()) dy = 0;
+    if (dx == 0 && dy == 0) return;
+    ++tried_[5];
+    Xdo("windowmove " + std::to_string(static_cast<unsigned long>(fw->winId())) + " " +
+        std::to_string(from.x() + dx) + " " + std::to_string(from.y() + dy));
+    if (!Spin([fw, from] { return fw->pos() != from; }, 3000)) {
+      fprintf(out_, "# %s: the window manager did not move it\n", window_.c_str());
+      return;
+    }
+    Settle(50);
+    const QPoint at = fw->pos();
+    if (!Spin([f, fw] { return f->GetLeft() == fw->pos().x() && f->GetTop() == fw->pos().y(); }, 2000)) {
+      if (!f->GetVisible() || !fw->isVisible()) {
+        fprintf(out_, "# %s: moved by the window manager, but the program hid it meanwhile\n", window_.c_str());
+        return;
+      }
+      rows_.push_back({window_, window_, "moved",
+                       "the window manager moved it to " + std::to_string(at.x()) + ", " + std::to_string(at.y()) +
+                           ", the program has it at " + std::to_string(f->GetLeft()) + ", " + std::to_string(f->GetTop())});
+    }
+    Activate(fw);
+  }
+
   void SweepScope(TForm* f, TWinControl* root) {
     std::vector<TControl*> all;
     std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
@@ -368,7 +410,21 @@ class Sweep {
           return;
         }
       }
+      // On a borderless window the pointer's positions are taken against the program's place
+      // of the control: it must be where the screen shows it.
+      TForm* f = GetParentForm(c);
+      if (f && IsFramelessForm(f)) {
+        const TPoint mine = c->ClientToScreen(TPoint(0, 0));
+        const QPoint shown = w->mapToGlobal(QPoint(0, 0));
+        if (mine.X != shown.x() || mine.Y != shown.y()) {
+          Row(c, "hit",
+              "the program has it at " + std::to_string(mine.X) + ", " + std::to_string(mine.Y) +
+                  ", the screen shows it at " + std::to_string(shown.x()) + ", " + std::to_string(shown.y()));
+          return;
+        }
+      }
     }
+    if (!dynamic_cast<TWinControl*>(c) && c->OnClick) CheckClick(c);
     if (auto* e = dynamic_cast<TEdit*>(c); e && !e->GetReadOnly()) CheckTyping(c, w, e->GetMaxLength());
     if (auto* cb = dynamic_cast<TComboBox*>(c); cb && cb->GetStyle() != csDropDownList)
       CheckTyping(c, w, cb->GetMaxLength());
@@ -453,6 +509,21 @@ class Sweep {
     if (!PopupOpened(m, before)) Row(c, "popup", "Shift+F10 opened no popup menu");
   }
 
+  // A click at the middle of a picture or label that has a click handler (an image button)
+  // clicks it once.  Its handler is replaced by a counter meanwhile: the sweep sets nothing
+  // in motion.
+  void CheckClick(TControl* c) {
+    ++tried_[4];
+    int clicks = 0;
+    TNotifyEvent onClick = c->OnClick.get();
+    c->OnClick = [&clicks](TObject*) { ++clicks; };
+    Xdo("click 1");
+    Spin([&] { return clicks > 0; }, 3000);
+    Settle(30);
+    if (clicks != 1) Row(c, "click", "a click at its middle clicked it " + std::to_string(clicks) + " times");
+    c->OnClick = onClick;
+  }
+
   void CheckButtonKeys(TButton* b, QWidget* w) {
     ++tried_[3];
     int clicks = 0;
@@ -500,7 +571,7 @@ class Sweep {
     std::vector<TButton*> buttons;
     ShownButtons(f, buttons);
     if (std::none_of(buttons.begin(), buttons.end(), [](TButton* b) { return IsOk(b) && EnabledChain(b); })) return;
-    ++tried_[4];
+    ++tried_[6];
     // Every button counts its clicks for a while, so that the sweep sets nothing in motion.
     std::vector<int> clicks(buttons.size(), 0);
     std::vector<std::pair<TNotifyEvent, TModalResult>> saved;
@@ -541,7 +612,7 @@ class Sweep {
   std::vector<std::string> strays_;
   std::set<TControl*> done_;
   int controls_ = 0, forms_ = 0;
-  int tried_[5] = {0, 0, 0, 0, 0};  // hit, type, popup, keys, return
+  int tried_[7] = {0, 0, 0, 0, 0, 0, 0};  // hit, type, popup, keys, click, moved, return
   bool closing_ = false;
 };
 

@@ -614,6 +614,14 @@ bool g_assumeTray = false;
 void AssumeTray(bool v) { g_assumeTray = v; }
 bool View::TrayAvailable() const { return g_assumeTray || trayArea_ == 1; }
 
+// Asked when the program needs to know (a close that would only hide a window to its icon):
+// before the loop has asked the display, it is asked now.
+bool View::NotificationArea() {
+  if (g_assumeTray || trayArea_ == 1) return true;
+  if (trayArea_ == 0) return false;
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void View::AskTrayLater() {
   if (trayArea_ >= 0 || trayAsking_) return;
   trayAsking_ = true;

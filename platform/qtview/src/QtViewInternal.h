@@ -1,6 +1,7 @@
 // Internal parts of the Qt presentation: the view object, the widget kinds and the loop.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
@@ -215,7 +216,20 @@ class FormWindow : public QWidget, public ControlWidget {
  private:
   bool placing_ = false;
   QRegion region_;
+  // The places the program gave the shown window that the window system has not reported
+  // back yet, oldest first (with when they were asked for).  A move reported to such a place
+  // is the program's own (it may come after the program moved the window on: a drag); any
+  // other move is the desktop's and reaches the model.
+  struct Asked {
+    QPoint at;
+    qint64 ms;
+  };
+  std::vector<Asked> asked_;
 };
+
+// A form without a title bar (by its border style, or its window style lost the caption): the
+// model alone places it, and the pointer's positions on it are taken against the model's place.
+bool IsFramelessForm(TForm* f);
 
 // Tests: a notification area is assumed to exist.
 void AssumeTray(bool v);
@@ -244,6 +258,7 @@ class View : public IVclView {
   bool HandlesPopups() override { return true; }
   TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override;
   void TrayChanged(const TTrayIconState& Icon, bool Removed) override;
+  bool NotificationArea() override;
   bool RunLoop(const std::function<bool()>& done, TForm* ModalForm) override;
   void ProcessEvents() override;
   bool HandlesDialogs() override { return true; }

@@ -57,7 +57,8 @@ TShiftState ToShift(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
 }  // namespace
 
 // A form without a title bar, either by its border style or because its window style lost
-// the caption (the skinned windows clear it), is frameless: the model alone places it.
+// the caption (the skinned windows clear it), is frameless: the program places it (and the
+// desktop's moves reach the program, FormWindow::moveEvent).
 bool IsFramelessForm(TForm* f) {
   return f && (f->GetBorderStyle() == bsNone || (f->GetWindowStyle() & WS_CAPTION) != WS_CAPTION);
 }
@@ -1556,6 +1557,18 @@ void FormWindow::applyRegion() {
   else setMask(region_);
 }
 
+namespace {
+// Milliseconds of a clock that only moves on: the age of the places asked for.
+qint64 NowMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+}  // namespace
+
 void FormWindow::applyGeometry() {
   TForm* f = form();
   if (!f) return;
@@ -1563,7 +1576,15 @@ void FormWindow::applyGeometry() {
   int w = f->GetClientWidth(), h = f->GetClientHeight();
   if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
-  move(f->GetLeft(), f->GetTop());
+  const QPoint to(f->GetLeft(), f->GetTop());
+  if (isVisible() && pos() != to) {
+    // A window system answers within moments; what it never answered (the window was hidden
+    // meanwhile) is forgotten after a while, and a drag asks for a few hundred places at most.
+    const qint64 now = NowMs();
+    while (!asked_.empty() && (now - asked_.front().ms > 3000 || asked_.size() >= 512)) asked_.erase(asked_.begin());
+    asked_.push_back({to, now});
+  }
+  move(to);
   placing_ = false;
 }
 
@@ -1636,11 +1657,23 @@ void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   TForm* f = form();
   if (!f || placing_ || !isVisible()) return;
-  // A move by the desktop (the title bar dragged, a window manager's placement) reaches
-  // the model.  Borderless windows are moved by the model alone.
-  if (IsFramelessForm(f)) return;
-  QPoint p = pos();
-  if (p.x() == f->GetLeft() && p.y() == f->GetTop()) return;
+  const QPoint p = pos();
+  if (p.x() == f->GetLeft() && p.y() == f->GetTop()) {
+    asked_.clear();  // the window is where the model has it
+    return;
+  }
+  // The window system reports a place the program asked for: the window follows the program
+  // (reports come later than the program's moves while it drags the window).
+  for (size_t i = 0; i < asked_.size(); ++i)
+    if (asked_[i].at == p) {
+      asked_.erase(asked_.begin(), asked_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return;
+    }
+  // A move by the desktop (the window manager moved or placed the window, the user dragged
+  // its title bar): the model hears it as the platform's move message, borderless windows
+  // too, so that the pointer's positions are taken against where the window really is.
+  asked_.clear();
+  LogAt(4, "window of %s moved by the desktop to %d, %d\n", f->ClassName().c_str(), p.x(), p.y());
   Guard([&] {
     if (TForm* f2 = form()) VclInput::MoveForm(f2, p.x(), p.y());
   });

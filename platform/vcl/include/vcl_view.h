@@ -44,6 +44,9 @@ class IVclView {
   virtual bool HandlesPopups() { return false; }
   virtual TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) { return nullptr; }
   virtual void TrayChanged(const TTrayIconState& Icon, bool Removed) {}
+  // Whether the desktop shows the tray icons (has a notification area); without one they are
+  // kept in the model only.
+  virtual bool NotificationArea() { return true; }
   // Runs the event loop until done() holds.  Return false when the view has no loop; the
   // model then pumps the platform queue itself.
   virtual bool RunLoop(const std::function<bool()>& done, TForm* ModalForm) { return false; }
@@ -74,6 +77,9 @@ IVclView* VclView();
 
 // The tray icons now shown (in the order they were added).
 std::vector<TTrayIconState> VclTrayIcons();
+// Whether the user can reach the tray icons: the desktop has a notification area (true
+// without a view).  A program whose window only hides to its icon ends instead where false.
+bool VclNotificationArea();
 
 // User input from the view (or tests).  Coordinates are relative to the control.
 namespace VclInput {
@@ -103,7 +109,8 @@ void KeyPress(TWinControl* Control, char Key);
 void Type(TEdit* Edit, const String& Text);
 // The close button of a form's title bar (WM_SYSCOMMAND SC_CLOSE).
 void CloseButton(TForm* Form);
-// The user moved a form.
+// The desktop moved a form's window (the user with the window manager, its placement):
+// WM_MOVE with the new place goes through the form's window procedure, which takes it.
 void MoveForm(TForm* Form, int Left, int Top);
 // A tray icon received a mouse message (WM_LBUTTONDBLCLK, WM_RBUTTONUP ...): posts the
 // icon's callback message to its window.

@@ -163,12 +163,15 @@ void TApplication::Minimize() {
     if (f->GetVisible()) f->SetWindowState(wsMinimized);
   if (OnMinimize) OnMinimize(this);
 }
+// Also brings back a window that the desktop minimised on its own (the user minimised the
+// program's main window with the window manager): the application as a whole was not
+// minimised then, but restoring the application must still show its windows.
 void TApplication::Restore() {
-  if (!minimized_) return;
+  const bool was = minimized_;
   minimized_ = false;
   for (TForm* f : forms_)
     if (f->GetWindowState() == wsMinimized) f->SetWindowState(wsNormal);
-  if (OnRestore) OnRestore(this);
+  if (was && OnRestore) OnRestore(this);
 }
 void TApplication::BringToFront() {
   if (TForm* f = vcl_internal::ActiveFormRef()) f->BringToFront();

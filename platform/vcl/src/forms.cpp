@@ -347,6 +347,11 @@ void TForm::DispatchBuiltIn(TMessage& m) {
           return;
         default: DefaultHandler(m); return;
       }
+    case WM_MOVE:
+      // The window system moved the window (the desktop did, not the program): the form takes
+      // the place it reports.
+      SetBounds(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), GetWidth(), GetHeight());
+      return;
     case CM_RELEASE:
       Free();
       return;

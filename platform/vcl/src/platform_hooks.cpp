@@ -255,6 +255,10 @@ void VclSetView(IVclView* v) {
 }
 IVclView* VclView() { return S().view; }
 std::vector<TTrayIconState> VclTrayIcons() { return S().tray; }
+bool VclNotificationArea() {
+  IVclView* v = VclView();
+  return !v || v->NotificationArea();
+}
 
 // ---------------------------------------------------------------------------------------
 namespace VclInput {
@@ -364,7 +368,8 @@ void CloseButton(TForm* f) {
   if (f) f->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void MoveForm(TForm* f, int l, int t) {
-  if (f) f->SetBounds(l, t, f->GetWidth(), f->GetHeight());
+  if (f)
+    f->Perform(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(l)), static_cast<WORD>(static_cast<short>(t))));
 }
 void TrayMouse(HWND w, UINT id, UINT mouseMsg) {
   for (auto& t : S().tray)

@@ -46,8 +46,11 @@ class TFormMain : public TForm {
   }
   int Got = 0;
   int Proc = 0;
+  int Moves = 0;
+  LPARAM Moved = 0;
   void WndProc(TMessage& m) override {
     if (m.Msg == WM_USER + 1) ++Proc;
+    if (m.Msg == WM_MOVE) ++Moves, Moved = m.LParam;
     TForm::WndProc(m);
   }
 };
@@ -133,6 +136,43 @@ TEST_F(Forms, CloseRulesForModelessAndMainForms) {
   // Closing the main form ends the application; code after Terminate still runs.
   dlg->Close();
   EXPECT_TRUE(Application->Terminated);
+}
+
+// What the desktop does to a window that is not the application's main form: a move reaches
+// the form's window procedure as WM_MOVE and the form takes the place; a minimise by the
+// window manager (the system command) is undone by restoring the application, whose own
+// window was never minimised.
+TEST_F(Forms, DesktopMovesAndMinimisesReachTheForm) {
+  TFormDialog* dlg = nullptr;
+  TFormMain* main = nullptr;
+  Application->CreateForm(dlg);
+  Application->CreateForm(main);
+  main->SetBounds(100, 80, 400, 162);
+  main->Show();
+  VclInput::MoveForm(main, 250, -20);
+  EXPECT_EQ(main->Moves, 1);
+  EXPECT_EQ(main->Moved, MAKELPARAM(250, static_cast<WORD>(-20)));
+  EXPECT_EQ(main->Left, 250);
+  EXPECT_EQ(main->Top, -20);
+  EXPECT_EQ(main->Width, 400);
+  // Moves from code are the program's own: no WM_MOVE.
+  main->Left = 300;
+  EXPECT_EQ(main->Moves, 1);
+
+  int restores = 0;
+  Application->OnRestore = [&](TObject*) { ++restores; };
+  main->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(main->WindowState, wsMinimized);
+  EXPECT_FALSE(Application->IsMinimized());
+  Application->Restore();
+  EXPECT_EQ(main->WindowState, wsNormal);
+  EXPECT_EQ(restores, 0) << "the application itself was not minimised";
+  // The application minimised as a whole comes back as a whole, and says so.
+  Application->Minimize();
+  EXPECT_EQ(main->WindowState, wsMinimized);
+  Application->Restore();
+  EXPECT_EQ(main->WindowState, wsNormal);
+  EXPECT_EQ(restores, 1);
 }
 
 TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {

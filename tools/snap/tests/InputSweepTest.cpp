@@ -1,12 +1,14 @@
 // Every window of both programs with a real mouse and keyboard: each program runs under its
 // own virtual X server with a window manager (openbox; Stelvon twice, the second time with
 // Wi-Fi Direct on), and snap's input sweep shows every
-// form and every page of it and tries each visible, enabled control with X input (xdotool):
-// the widget under its middle is its own, an edit or drop-down combo takes typed text, a
-// control with a popup menu opens it on a right-click and on the menu key, a push button
-// clicks once on Return and once on Space, Return in an edit, combo box or list of a window
-// with an OK button presses that button once.  What falls short is printed as a table of
-// window, control and check, and each row is a failure.
+// form and every page of it, has the window manager move it (the program must hear of the
+// move), and tries each visible, enabled control with X input (xdotool): the widget under
+// its middle is its own (and, on a borderless window, where the program has it), an edit or
+// drop-down combo takes typed text, a control with a popup menu opens it on a right-click and
+// on the menu key, a push button clicks once on Return and once on Space, an image button
+// once on a click, Return in an edit, combo box or list of a window with an OK button presses
+// that button once.  What falls short is printed as a table of window, control and check, and
+// each row is a failure.
 //
 // The test runs itself again under xvfb-run (the inner part, one per program, both at once);
 // it is skipped when xvfb-run, openbox, xprop or xdotool is missing.

@@ -1,0 +1,293 @@
+// End to end under a virtual X server with a window manager (openbox), for both programs as
+// whole processes: what the desktop does to their windows reaches them.
+//  - The window manager moves the main window (xdotool windowmove, and a move with the
+//    keyboard through the window manager's own window menu): its image buttons still work (a
+//    click opens the window beside the moved main window), the window docked to it follows a
+//    further move and the program's own drag with the pointer, and that window, moved by the
+//    window manager too, closes with its own image button.
+//  - The window manager minimises the main window: a second start, the tray icon's double
+//    click and the tray menu's open item each bring it back, de-iconified and active.  The
+//    virtual desktop has no notification area: the icon's mouse messages are posted as the
+//    desktop's notification area would send them.
+//  - Without a notification area, closing the main window (its close button, the window
+//    manager's close) ends the program cleanly: exit code 0, and a new start is the only copy.
+//
+// The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
+// xdotool, xwininfo, xprop or openbox is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "VoProgram.h"
+#include "VoXvfb.h"
+#include "windows.h"
+
+namespace {
+
+using namespace voxvfb;
+
+struct Kind {
+  const char* exe;
+  const char* ini;
+  const char* title;    // the main window's caption
+  int openX, openY;     // an image button of the main window that opens a window to its right
+  int closeX, closeY;   // that window's own close button
+};
+const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37, 378, 22};
+const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37, 377, 15};
+
+std::vector<unsigned long> ShownWindows(pid_t pid) {
+  std::vector<unsigned long> ids;
+  std::stringstream s(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+  for (unsigned long id; s >> id;) ids.push_back(id);
+  return ids;
+}
+
+// The program's top-level window with this caption (mapped or iconic), 0 when there is none.
+unsigned long WindowTitled(pid_t pid, const std::string& title) {
+  std::stringstream s(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + title + "$'"));
+  unsigned long id = 0;
+  for (unsigned long x; s >> x;)
+    if (Shell("xprop -id " + std::to_string(x) + " WM_STATE").find("window state:") != std::string::npos) id = x;
+  return id;
+}
+
+std::string WmState(unsigned long id) {
+  const std::string out = Shell("xprop -id " + std::to_string(id) + " WM_STATE");
+  const size_t at = out.find("window state: ");
+  return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
+}
+
+unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
+
+void Key(const std::string& keys) { Shell("xdotool key --delay 150 " + keys); }
+
+bool SameGeometry(const Geometry& a, const Geometry& b) { return a.x == b.x && a.y == b.y; }
+
+class Desktop : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+    wm_ = StartWindowManager({}, true);
+    ASSERT_GT(wm_, 0) << "openbox did not start";
+    install_ = std::make_unique<Install>("desktop-xvfb", std::vector<std::string>{kind().exe}, kind().ini);
+    ASSERT_EQ(install_->Error(), "");
+  }
+  void TearDown() override {
+    install_.reset();
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
+  }
+  const Kind& kind() const { return GetParam(); }
+
+  std::unique_ptr<Program> Start() {
+    auto p = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, install_->env);
+    EXPECT_TRUE(p->Started());
+    return p;
+  }
+  // The main window once it is shown.
+  unsigned long MainWindow(Program& p) {
+    unsigned long id = 0;
+    WaitUntil([&] { return (id = WindowTitled(p.Pid(), kind().title)) != 0 && GeometryOf(id).found; }, 60000);
+    return id;
+  }
+  // Posts the tray icon's mouse message to the main window, from a process with the
+  // program's own environment (it finds the window as the desktop's notification area would
+  // address it).
+  void TrayMouse(UINT mouse) {
+    std::vector<std::string> env = install_->env;
+    env.push_back("VO_DESKTOP_POST=" + std::string(kind().title) + "|" + std::to_string(mouse));
+    ASSERT_EQ(Spawn({Self(), "--gtest_filter=DesktopPost.*"}, env), 0);
+  }
+
+  // Ends the program with its main window's close button (the desktop has no notification
+  // area): it exits with 0.
+  void End(Program& p, unsigned long main) {
+    for (int i = 0; i < 3 && p.Wait(100) == -1; ++i) {
+      Shell("xdotool windowactivate --sync " + std::to_string(main));
+      Click(GeometryOf(main), 380, 37);
+      if (p.Wait(20000) != -1) break;
+    }
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  }
+
+  pid_t wm_ = -1;
+  std::unique_ptr<Install> install_;
+};
+
+}  // namespace
+
+TEST(DesktopXvfb, Run) {
+  if (Inner() || getenv("VO_DESKTOP_POST")) GTEST_SKIP() << "inner run";
+  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  EXPECT_EQ(RunInner("Programs/Desktop.*", "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+}
+
+// The tray icon's message (WM_USER + 100, icon 4 or 5, the mouse message) to the window of
+// class TFormMain with the caption given.
+TEST(DesktopPost, Tray) {
+  const char* what = getenv("VO_DESKTOP_POST");
+  if (!what) GTEST_SKIP() << "helper of the inner run";
+  const std::string s = what;
+  const std::string title = s.substr(0, s.find('|'));
+  const UINT mouse = static_cast<UINT>(atoi(s.c_str() + s.find('|') + 1));
+  HWND h = FindWindowA("TFormMain", title.c_str());
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(PostMessageA(h, WM_USER + 100, 4, mouse));
+}
+
+TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const Geometry g0 = GeometryOf(main);
+
+  // 1. Moved with xdotool (a move request to the window manager).
+  Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(g0.x + 170) + " " + std::to_string(g0.y - 120));
+  Geometry g1;
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(g1 = GeometryOf(main), g0); }, 10000));
+  // Its image button opens the window beside the place where the window now is.
+  const std::vector<unsigned long> before = ShownWindows(p->Pid());
+  unsigned long opened = 0;
+  for (int i = 0; i < 5 && !opened; ++i) {
+    Click(g1, kind().openX, kind().openY);
+    WaitUntil([&] {
+      for (unsigned long id : ShownWindows(p->Pid()))
+        if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+      return opened != 0;
+    }, 5000);
+  }
+  ASSERT_NE(opened, 0u) << "the image button of the moved window did nothing\n" << p->Output();
+  Geometry s1;
+  EXPECT_TRUE(WaitUntil([&] {
+    s1 = GeometryOf(opened);
+    return s1.x == g1.x + g1.width && s1.y == g1.y;
+  }, 10000)) << "opened at " << s1.x << ", " << s1.y << "; the main window is at " << g1.x << ", " << g1.y;
+
+  // 2. Moved with the keyboard: the window manager's window menu (Alt+Space), its Move item,
+  //    arrow keys and Return.  The docked window follows.
+  Shell("xdotool windowactivate --sync " + std::to_string(main));
+  Key("alt+space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Key("m");
+  for (int i = 0; i < 6; ++i) Key("Left Down");
+  Key("Return");
+  Geometry g2;
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(g2 = GeometryOf(main), g1); }, 10000))
+      << "the keyboard move did not move the window";
+  Geometry s2;
+  EXPECT_TRUE(WaitUntil([&] {
+    g2 = GeometryOf(main);
+    s2 = GeometryOf(opened);
+    return s2.x == g2.x + g2.width && s2.y == g2.y;
+  }, 10000)) << "the docked window is at " << s2.x << ", " << s2.y << "; the main window at " << g2.x << ", " << g2.y;
+
+  // 3. The program's own drag (the pointer on the window's caption) after those moves: the
+  //    window and the docked one end exactly where the pointer took them.
+  //    The pointer moves in quick steps: the window system reports the window's moves later
+  //    than the program makes them.
+  std::string drag = "xdotool mousemove " + std::to_string(g2.x + 60) + " " + std::to_string(g2.y + 14) + " mousedown 1";
+  for (int i = 0; i < 12; ++i) drag += " sleep 0.01 mousemove_relative -- 7 -4";
+  Shell(drag + " sleep 0.2 mouseup 1");
+  Geometry g3;
+  EXPECT_TRUE(WaitUntil([&] {
+    g3 = GeometryOf(main);
+    s2 = GeometryOf(opened);
+    return g3.x == g2.x + 84 && g3.y == g2.y - 48 && s2.x == g3.x + g3.width && s2.y == g3.y;
+  }, 10000)) << "dragged from " << g2.x << ", " << g2.y << " by 84, -48: the window is at " << g3.x << ", " << g3.y
+             << ", the docked one at " << s2.x << ", " << s2.y;
+
+  // 4. The docked window itself moved by the window manager: its own close button works.
+  Shell("xdotool windowmove " + std::to_string(opened) + " 120 600");
+  Geometry s3;
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(s3 = GeometryOf(opened), s2); }, 10000));
+  for (int i = 0; i < 5 && GeometryOf(opened).found; ++i) {
+    Click(s3, kind().closeX, kind().closeY);
+    WaitUntil([&] { return !GeometryOf(opened).found; }, 5000);
+  }
+  EXPECT_FALSE(GeometryOf(opened).found) << "the close button of the moved window did nothing: it is at " << s3.x
+                                         << ", " << s3.y;
+  End(*p, main);
+}
+
+TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const struct {
+    const char* way;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"second start",
+       [&] {
+         Program second(install_->prog / kind().exe, {}, install_->env);
+         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+       }},
+      {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
+      {"tray menu open item",
+       [&] {
+         TrayMouse(WM_RBUTTONUP);
+         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+         Key("Down Return");
+       }},
+  };
+  // The window has come up (it is the active one) before the user minimises it.
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    bool iconic = false;
+    for (int i = 0; i < 3 && !iconic; ++i) {
+      Shell("xdotool windowminimize " + std::to_string(main));
+      iconic = WaitUntil([&] { return WmState(main) == "Iconic"; }, 5000);
+    }
+    ASSERT_TRUE(iconic) << WmState(main);
+    w.bringBack();
+    EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main) << "\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  }
+  End(*p, main);
+}
+
+TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
+  const struct {
+    const char* way;
+    bool closeButton;
+  } ways[] = {{"its close button", true}, {"the window manager's close (Alt+F4)", false}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    auto p = Start();
+    const unsigned long main = MainWindow(*p);
+    ASSERT_NE(main, 0u) << p->Output();
+    EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+    if (w.closeButton) {
+      Click(GeometryOf(main), 380, 37);
+    } else {
+      Shell("xdotool windowactivate --sync " + std::to_string(main));
+      Key("alt+F4");
+    }
+    EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  }
+  // Each ended cleanly: a new start is the only copy and shows its window.
+  auto again = Start();
+  const unsigned long main = MainWindow(*again);
+  EXPECT_NE(main, 0u) << again->Output();
+  EXPECT_EQ(again->Output().find("already running"), std::string::npos) << again->Output();
+  End(*again, main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar),
+                         [](const ::testing::TestParamInfo<Kind>& i) {
+                           return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
+                         });
