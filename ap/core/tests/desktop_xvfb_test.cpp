@@ -238,8 +238,21 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
       {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
       {"tray menu open item",
        [&] {
-         TrayMouse(WM_RBUTTONUP);
-         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+         // The keys go to the menu once it is on the screen (a window of the program's own
+         // that was not shown before).  On a loaded machine the menu has been seen not to
+         // come up at the first right-click now and then: the user clicks again.
+         bool opened = false;
+         for (int i = 0; i < 3 && !opened; ++i) {
+           const std::vector<unsigned long> before = ShownWindows(p->Pid());
+           TrayMouse(WM_RBUTTONUP);
+           opened = WaitUntil([&] {
+             for (unsigned long id : ShownWindows(p->Pid()))
+               if (std::find(before.begin(), before.end(), id) == before.end()) return true;
+             return false;
+           }, 10000);
+         }
+         ASSERT_TRUE(opened) << "the tray menu did not open";
+         std::this_thread::sleep_for(std::chrono::milliseconds(300));
          Key("Down Return");
        }},
   };
