@@ -145,32 +145,82 @@ bool Within(const Server& s, const std::string& resolved) {
 enum class Place { Inside, Unreadable, Nowhere };
 
 // A path inside the shared folder (the folder itself included), resolved: Inside; Nowhere
-// for anything that leads outside it or does not exist; Unreadable when a folder on the way
-// inside the shared folder may not be searched, so that what lies below cannot be known (a
-// folder outside on the way, through a link, is Nowhere: nothing about it is told).
+// for anything that leads outside it or does not exist; Unreadable when a folder inside the
+// shared folder may not be searched on the way, so that what lies below cannot be known.
+// The path is followed one name at a time, links included, so the folder that could not be
+// searched is known: one outside the shared folder, reached through a link, is Nowhere like a
+// missing target, so nothing about what lies outside is told.
 Place Locate(const Server& s, const std::string& rel, std::string& resolved) {
-  const std::string candidate = s.root + "/" + rel;
-  char buf[PATH_MAX];
-  if (realpath(candidate.c_str(), buf)) {
-    resolved = buf;
-    return Within(s, resolved) ? Place::Inside : Place::Nowhere;
+  constexpr int kMaxLinks = 40;  // as the kernel follows at most
+  std::vector<std::string> todo;  // the names still to follow, the next one last
+  // A path's names; one that ends in '/' names a folder, as "." after its last name says.
+  auto push = [&todo](const std::string& path) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    while (i <= path.size()) {
+      size_t j = path.find('/', i);
+      if (j == std::string::npos) j = path.size();
+      if (j > i) names.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    if (!names.empty() && path.back() == '/') names.push_back(".");
+    todo.insert(todo.end(), names.rbegin(), names.rend());
+  };
+  std::string at = s.root;  // where the walk stands, resolved
+  bool atFolder = true;
+  push(rel);
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!atFolder) return Place::Nowhere;  // a name below a file
+    if (name == ".") continue;
+    if (name == "..") {
+      const size_t slash = at.find_last_of('/');
+      at.resize(slash == 0 ? 1 : slash);
+      continue;
+    }
+    const std::string next = at == "/" ? "/" + name : at + "/" + name;
+    struct stat st;
+    if (lstat(next.c_str(), &st) != 0) {
+      // EACCES: the folder the walk stands in may not be searched.
+      if (errno == EACCES && Within(s, at)) return Place::Unreadable;
+      return Place::Nowhere;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return Place::Nowhere;
+      char target[PATH_MAX];
+      const ssize_t n = readlink(next.c_str(), target, sizeof target);
+      if (n <= 0 || n >= (ssize_t)sizeof target) return Place::Nowhere;
+      const std::string t(target, static_cast<size_t>(n));
+      if (t[0] == '/') at = "/";
+      push(t);
+      continue;
+    }
+    at = next;
+    atFolder = S_ISDIR(st.st_mode);
   }
-  if (errno != EACCES) return Place::Nowhere;
-  // The deepest folder on the way that resolves is the one that may not be searched.
-  std::string prefix = candidate;
-  for (;;) {
-    const size_t slash = prefix.find_last_of('/');
-    if (slash == std::string::npos || slash <= s.root.size()) break;
-    prefix.resize(slash);
-    if (realpath(prefix.c_str(), buf)) return Within(s, buf) ? Place::Unreadable : Place::Nowhere;
-    if (errno != EACCES) return Place::Nowhere;
+  if (!Within(s, at)) return Place::Nowhere;
+  resolved = at;
+  return Place::Inside;
+}
+
+// Where a resolved folder inside the share lies for a client: "/" for the shared folder, else
+// "/" and its names below the shared folder, each escaped, ending in "/".
+std::string SharePlace(const Server& s, const std::string& resolved) {
+  std::string place = "/";
+  size_t i = s.root.size() + 1;
+  while (i < resolved.size()) {
+    size_t j = resolved.find('/', i);
+    if (j == std::string::npos) j = resolved.size();
+    place += UrlEscape(resolved.substr(i, j - i)) + "/";
+    i = j + 1;
   }
-  // Only the shared folder itself is left on the way.
-  return Place::Unreadable;
+  return place;
 }
 
 // The listing of a folder; false when the folder cannot be read (never shown as empty).
-bool Listing(const Server& s, const std::string& dir, const std::string& urlPath, std::string& body) {
+bool Listing(const Server& s, const std::string& dir, std::string& body) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
@@ -178,12 +228,12 @@ bool Listing(const Server& s, const std::string& dir, const std::string& urlPath
     if (e->d_name[0] != '.') names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
-  std::string base = urlPath;
-  if (base.empty() || base.back() != '/') base += '/';
+  // Links from the folder's place in the share, never from the request as it was written
+  // ("//" would make "//name", another host to a browser).
+  const std::string base = SharePlace(s, dir);
   body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
          "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
   for (const std::string& n : names) {
-    // The base as the request named it, the entry escaped.
     body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n)) + "\">" + HtmlEscape(n) + "</a></li>\n";
   }
   body += "</ul></body></html>\n";
@@ -212,7 +262,7 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
   if (S_ISDIR(st.st_mode)) {
     std::string body;
-    if (!Listing(s, resolved, r.target, body)) return Reply(c, 403, "text/plain", "cannot read\n");
+    if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
     return Reply(c, 200, "text/html; charset=utf-8", body);
   }
   if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
