@@ -10,8 +10,9 @@
 // "stopped" again.  Its state is the file "VoMediaServer.state" of the simulation's state
 // directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
-// Connections are served side by side (the HTTP library's threads), so a slow or silent
-// client delays nobody else; one idle for 10 seconds is closed.  A folder it may not read is
+// Connections are served side by side by the HTTP library's threads, up to 4096 at a time
+// (fewer when the system allows fewer open files), so slow or silent clients delay nobody
+// else until they hold all of them; one idle for 10 seconds is closed.  A folder it may not read is
 // refused at the start ("error the folder cannot be read: REASON"); a folder that becomes
 // unreadable while it serves is answered with 403, never listed as empty, and so is every
 // path below it.
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -44,7 +46,8 @@
 namespace {
 
 constexpr int kBacklog = 256;
-constexpr unsigned kThreads = 4, kMaxConnections = 512, kIdleSeconds = 10;
+constexpr unsigned kThreads = 4, kMaxConnections = 4096, kIdleSeconds = 10;
+constexpr rlim_t kSpareFiles = 64;  // open files beside the connections (the library's own, the log)
 
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -281,6 +284,23 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   return Queue(c, 200, resp, "application/octet-stream");
 }
 
+// How many connections may be open at a time.  Each one takes its socket and, while it sends
+// a file, the open file: the soft limit of open files is raised as far as that needs and the
+// hard limit allows, and where it stays below, the connections are fewer.
+unsigned ConnectionLimit() {
+  constexpr rlim_t want = 2 * rlim_t{kMaxConnections} + kSpareFiles;
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return kThreads;
+  if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+    rlimit up = rl;
+    up.rlim_cur = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want ? want : rl.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &up) == 0) rl = up;
+  }
+  if (rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= want) return kMaxConnections;
+  const rlim_t fit = rl.rlim_cur > kSpareFiles ? (rl.rlim_cur - kSpareFiles) / 2 : 0;
+  return std::max(kThreads, static_cast<unsigned>(fit));
+}
+
 void Ready(int fd, const std::string& text) {
   if (fd < 0) return;
   const ssize_t ignored = write(fd, text.data(), text.size());
@@ -347,11 +367,13 @@ int main(int argc, char** argv) {
   const pid_t parent = getppid();
 
   // Every connection is served at once, none waits for another: the library's threads poll
-  // them all, a connection that makes no progress for kIdleSeconds is closed, and at most
-  // kMaxConnections are open at a time.
+  // them all, a connection that makes no progress for kIdleSeconds is closed, and up to
+  // `limit` are open at a time; a client beyond them waits in the listening queue until one
+  // is closed.  Every client comes from 127.0.0.1, so a limit per address would be this one.
+  const unsigned limit = ConnectionLimit();
   MHD_Daemon* d = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Serve, &s, MHD_OPTION_LISTEN_SOCKET,
-      ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, limit,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
       MHD_OPTION_END);
   if (!d) {
@@ -363,7 +385,8 @@ int main(int argc, char** argv) {
 
   VoService_Set(service.c_str(), SERVICE_RUNNING, SERVICE_NO_CHANGE);
   WriteState("running", port, s.name, s.root);
-  Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port));
+  Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port) + ", up to " +
+      std::to_string(limit) + " connections at a time");
   Ready(readyFd, "ok " + std::to_string(port) + "\n");
 
   // Serves until stopped, or until the program that started it is gone.
