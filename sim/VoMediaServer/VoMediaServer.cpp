@@ -12,10 +12,10 @@
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
 // Connections are served side by side by the HTTP library's threads, up to 4096 at a time
 // (fewer when the system allows fewer open files), so slow or silent clients delay nobody
-// else until they hold all of them; one idle for 10 seconds is closed.  A folder it may not read is
-// refused at the start ("error the folder cannot be read: REASON"); a folder that becomes
-// unreadable while it serves is answered with 403, never listed as empty, and so is every
-// path below it.
+// else until they hold all of them; one idle for 10 seconds is closed.  A folder it may not
+// read is refused at the start ("error the folder cannot be read: REASON"); a folder that
+// becomes unreadable while it serves is answered with 403, never listed as empty, and so is
+// every path below it.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
