@@ -10,17 +10,19 @@
 // "stopped" again.  Its state is the file "VoMediaServer.state" of the simulation's state
 // directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
-// Connections are served side by side (the HTTP library's threads), so a slow or silent
-// client delays nobody else; one idle for 10 seconds is closed.  A folder it may not read is
-// refused at the start ("error the folder cannot be read: REASON"); a folder that becomes
-// unreadable while it serves is answered with 403, never listed as empty, and so is every
-// path below it.
+// Connections are served side by side by the HTTP library's threads, up to 4096 at a time
+// (fewer when the system allows fewer open files), so slow or silent clients delay nobody
+// else until they hold all of them; one idle for 10 seconds is closed.  A folder it may not
+// read is refused at the start ("error the folder cannot be read: REASON"); a folder that
+// becomes unreadable while it serves is answered with 403, never listed as empty, and so is
+// every path below it.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -44,7 +46,8 @@
 namespace {
 
 constexpr int kBacklog = 256;
-constexpr unsigned kThreads = 4, kMaxConnections = 512, kIdleSeconds = 10;
+constexpr unsigned kThreads = 4, kMaxConnections = 4096, kIdleSeconds = 10;
+constexpr rlim_t kSpareFiles = 64;  // open files beside the connections (the library's own, the log)
 
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -145,32 +148,82 @@ bool Within(const Server& s, const std::string& resolved) {
 enum class Place { Inside, Unreadable, Nowhere };
 
 // A path inside the shared folder (the folder itself included), resolved: Inside; Nowhere
-// for anything that leads outside it or does not exist; Unreadable when a folder on the way
-// inside the shared folder may not be searched, so that what lies below cannot be known (a
-// folder outside on the way, through a link, is Nowhere: nothing about it is told).
+// for anything that leads outside it or does not exist; Unreadable when a folder inside the
+// shared folder may not be searched on the way, so that what lies below cannot be known.
+// The path is followed one name at a time, links included, so the folder that could not be
+// searched is known: one outside the shared folder, reached through a link, is Nowhere like a
+// missing target, so nothing about what lies outside is told.
 Place Locate(const Server& s, const std::string& rel, std::string& resolved) {
-  const std::string candidate = s.root + "/" + rel;
-  char buf[PATH_MAX];
-  if (realpath(candidate.c_str(), buf)) {
-    resolved = buf;
-    return Within(s, resolved) ? Place::Inside : Place::Nowhere;
+  constexpr int kMaxLinks = 40;  // as the kernel follows at most
+  std::vector<std::string> todo;  // the names still to follow, the next one last
+  // A path's names; one that ends in '/' names a folder, as "." after its last name says.
+  auto push = [&todo](const std::string& path) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    while (i <= path.size()) {
+      size_t j = path.find('/', i);
+      if (j == std::string::npos) j = path.size();
+      if (j > i) names.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    if (!names.empty() && path.back() == '/') names.push_back(".");
+    todo.insert(todo.end(), names.rbegin(), names.rend());
+  };
+  std::string at = s.root;  // where the walk stands, resolved
+  bool atFolder = true;
+  push(rel);
+  int links = 0;
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!atFolder) return Place::Nowhere;  // a name below a file
+    if (name == ".") continue;
+    if (name == "..") {
+      const size_t slash = at.find_last_of('/');
+      at.resize(slash == 0 ? 1 : slash);
+      continue;
+    }
+    const std::string next = at == "/" ? "/" + name : at + "/" + name;
+    struct stat st;
+    if (lstat(next.c_str(), &st) != 0) {
+      // EACCES: the folder the walk stands in may not be searched.
+      if (errno == EACCES && Within(s, at)) return Place::Unreadable;
+      return Place::Nowhere;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) return Place::Nowhere;
+      char target[PATH_MAX];
+      const ssize_t n = readlink(next.c_str(), target, sizeof target);
+      if (n <= 0 || n >= (ssize_t)sizeof target) return Place::Nowhere;
+      const std::string t(target, static_cast<size_t>(n));
+      if (t[0] == '/') at = "/";
+      push(t);
+      continue;
+    }
+    at = next;
+    atFolder = S_ISDIR(st.st_mode);
   }
-  if (errno != EACCES) return Place::Nowhere;
-  // The deepest folder on the way that resolves is the one that may not be searched.
-  std::string prefix = candidate;
-  for (;;) {
-    const size_t slash = prefix.find_last_of('/');
-    if (slash == std::string::npos || slash <= s.root.size()) break;
-    prefix.resize(slash);
-    if (realpath(prefix.c_str(), buf)) return Within(s, buf) ? Place::Unreadable : Place::Nowhere;
-    if (errno != EACCES) return Place::Nowhere;
+  if (!Within(s, at)) return Place::Nowhere;
+  resolved = at;
+  return Place::Inside;
+}
+
+// Where a resolved folder inside the share lies for a client: "/" for the shared folder, else
+// "/" and its names below the shared folder, each escaped, ending in "/".
+std::string SharePlace(const Server& s, const std::string& resolved) {
+  std::string place = "/";
+  size_t i = s.root.size() + 1;
+  while (i < resolved.size()) {
+    size_t j = resolved.find('/', i);
+    if (j == std::string::npos) j = resolved.size();
+    place += UrlEscape(resolved.substr(i, j - i)) + "/";
+    i = j + 1;
   }
-  // Only the shared folder itself is left on the way.
-  return Place::Unreadable;
+  return place;
 }
 
 // The listing of a folder; false when the folder cannot be read (never shown as empty).
-bool Listing(const Server& s, const std::string& dir, const std::string& urlPath, std::string& body) {
+bool Listing(const Server& s, const std::string& dir, std::string& body) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
@@ -178,12 +231,12 @@ bool Listing(const Server& s, const std::string& dir, const std::string& urlPath
     if (e->d_name[0] != '.') names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
-  std::string base = urlPath;
-  if (base.empty() || base.back() != '/') base += '/';
+  // Links from the folder's place in the share, never from the request as it was written
+  // ("//" would make "//name", another host to a browser).
+  const std::string base = SharePlace(s, dir);
   body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
          "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
   for (const std::string& n : names) {
-    // The base as the request named it, the entry escaped.
     body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n)) + "\">" + HtmlEscape(n) + "</a></li>\n";
   }
   body += "</ul></body></html>\n";
@@ -212,7 +265,7 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
   if (S_ISDIR(st.st_mode)) {
     std::string body;
-    if (!Listing(s, resolved, r.target, body)) return Reply(c, 403, "text/plain", "cannot read\n");
+    if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
     return Reply(c, 200, "text/html; charset=utf-8", body);
   }
   if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
@@ -229,6 +282,23 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
     return MHD_NO;
   }
   return Queue(c, 200, resp, "application/octet-stream");
+}
+
+// How many connections may be open at a time.  Each one takes its socket and, while it sends
+// a file, the open file: the soft limit of open files is raised as far as that needs and the
+// hard limit allows, and where it stays below, the connections are fewer.
+unsigned ConnectionLimit() {
+  constexpr rlim_t want = 2 * rlim_t{kMaxConnections} + kSpareFiles;
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return kThreads;
+  if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+    rlimit up = rl;
+    up.rlim_cur = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want ? want : rl.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &up) == 0) rl = up;
+  }
+  if (rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= want) return kMaxConnections;
+  const rlim_t fit = rl.rlim_cur > kSpareFiles ? (rl.rlim_cur - kSpareFiles) / 2 : 0;
+  return std::max(kThreads, static_cast<unsigned>(fit));
 }
 
 void Ready(int fd, const std::string& text) {
@@ -297,11 +367,13 @@ int main(int argc, char** argv) {
   const pid_t parent = getppid();
 
   // Every connection is served at once, none waits for another: the library's threads poll
-  // them all, a connection that makes no progress for kIdleSeconds is closed, and at most
-  // kMaxConnections are open at a time.
+  // them all, a connection that makes no progress for kIdleSeconds is closed, and up to
+  // `limit` are open at a time; a client beyond them waits in the listening queue until one
+  // is closed.  Every client comes from 127.0.0.1, so a limit per address would be this one.
+  const unsigned limit = ConnectionLimit();
   MHD_Daemon* d = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Serve, &s, MHD_OPTION_LISTEN_SOCKET,
-      ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, limit,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
       MHD_OPTION_END);
   if (!d) {
@@ -313,7 +385,8 @@ int main(int argc, char** argv) {
 
   VoService_Set(service.c_str(), SERVICE_RUNNING, SERVICE_NO_CHANGE);
   WriteState("running", port, s.name, s.root);
-  Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port));
+  Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port) + ", up to " +
+      std::to_string(limit) + " connections at a time");
   Ready(readyFd, "ok " + std::to_string(port) + "\n");
 
   // Serves until stopped, or until the program that started it is gone.

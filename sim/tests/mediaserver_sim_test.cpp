@@ -166,6 +166,40 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
   EXPECT_EQ(StateFile(state_)["State"], "stopped");
 }
 
+// A listing links each entry by its place in the share, however the folder was asked for:
+// never "//name" (another host to a browser), never through the request's own spelling.
+TEST_F(SimMediaServer, ListingLinksFollowTheFoldersPlaceInTheShare) {
+  fs::create_directories(share_ + "/Live & Loud");
+  std::ofstream(share_ + "/Live & Loud/a b.txt") << "b";
+  fs::create_directory_symlink(share_ + "/Albums", share_ + "/Alias");
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+  const std::vector<std::string> top = {"/Albums", "/Alias", "/Live%20%26%20Loud", "/escape.txt", "/song.txt"};
+  const std::vector<std::string> albums = {"/Albums/one.txt"};
+  const std::vector<std::string> live = {"/Live%20%26%20Loud/a%20b.txt"};
+  const struct {
+    const char* target;
+    const std::vector<std::string>& links;
+  } cases[] = {
+      {"/", top},         {"//", top},           {"/.", top},           {"/./", top},
+      {"///.//", top},    {"/Albums", albums},   {"//Albums//", albums}, {"/Albums/.", albums},
+      {"/Alias/", albums}, {"//Alias", albums},  {"//Live%20%26%20Loud/.", live},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = LocalHttpGet(port, c.target);
+    ASSERT_EQ(answer.rfind("HTTP/1.0 200", 0), 0u) << c.target << ": " << answer;
+    std::vector<std::string> links;
+    for (size_t at = answer.find("href=\""); at != std::string::npos; at = answer.find("href=\"", at)) {
+      at += 6;
+      links.push_back(answer.substr(at, answer.find('"', at) - at));
+    }
+    EXPECT_EQ(links, c.links) << c.target;
+  }
+}
+
 TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
   const std::string big(4 << 20, 'x');
   std::ofstream(share_ + "/big.bin", std::ios::binary) << big;
@@ -283,6 +317,10 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   } unlock{locked, albums, share_};
   for (const std::string& d : {dir_, share_, albums}) ASSERT_EQ(chmod(d.c_str(), 0755), 0);
   fs::create_directory_symlink(locked, share_ + "/Out");
+  // Links out: to what lies below a folder nobody may search, and to what does not exist.
+  fs::create_symlink(locked + "/secret.txt", share_ + "/below-locked.txt");
+  fs::create_symlink(locked + "/inner/deeper", share_ + "/BelowLocked");
+  fs::create_symlink(dir_ + "/missing.txt", share_ + "/missing-out.txt");
   ServerRun refused, serving;
   bool asUser = false;
   {
@@ -308,7 +346,17 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   EXPECT_EQ(chmod(albums.c_str(), 0), 0);
   for (const char* path : {"/Albums/", "/Albums", "/Albums/one.txt", "/Albums/none.txt", "/Albums/deeper/one.txt"})
     EXPECT_EQ(LocalHttpGet(port, path).rfind("HTTP/1.0 403", 0), 0u) << path << ": " << LocalHttpGet(port, path);
-  EXPECT_EQ(LocalHttpGet(port, "/Out/secret.txt").rfind("HTTP/1.0 404", 0), 0u) << "the link out tells nothing";
+  // Every link out answers as a missing file does, whatever lies at its target.
+  // (the status line and the body: the head's date may move on between two answers)
+  auto told = [port](const char* path) {
+    const std::string a = LocalHttpGet(port, path);
+    return a.substr(0, a.find("\r\n")) + " | " + LocalHttpBody(a);
+  };
+  const std::string missing = told("/missing-out.txt");
+  EXPECT_EQ(missing.rfind("HTTP/1.0 404", 0), 0u) << missing;
+  for (const char* path : {"/Out/secret.txt", "/Out", "/Out/", "/below-locked.txt", "/below-locked.txt/",
+                           "/BelowLocked", "/BelowLocked/more.txt", "/escape.txt"})
+    EXPECT_EQ(told(path), missing) << path << ": the link out tells nothing";
   EXPECT_NE(LocalHttpGet(port, "/").find("song.txt"), std::string::npos) << "the rest is still served";
   EXPECT_EQ(chmod(share_.c_str(), 0), 0);  // the shared folder itself
   EXPECT_EQ(LocalHttpGet(port, "/song.txt").rfind("HTTP/1.0 403", 0), 0u);
