@@ -229,7 +229,9 @@ TEST_F(WpsXvfbInner, DroppedCredentialsStoreNothingAndGiveTheLinkBack) {
 TEST_F(WpsXvfbInner, AnExternalRegistrarRunLeavesNoRunForALaterCancel) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   ASSERT_NO_FATAL_FAILURE(LinkedThroughTheActiveProfile());
+  // The settings file offers the external registrar (the WPS page reads it when it is made).
   VOWLAPI.bExternalRegistrar = 1;
+  E()->FrameProfileEditWPS->chBoxExternalRegistrar->SetVisible(true);
   if (!VoXvfb::Viewable(VoQtWidget(FormProfile))) {
     ASSERT_TRUE(Press(FormMain->BtnProfile, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); }));
   }
