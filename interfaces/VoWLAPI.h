@@ -834,6 +834,8 @@ typedef struct _PAC_LIST {
 #define VOWL_ERROR_PROFILE_EXIST (-16)
 // The command was carried out, but what it changed could not be stored.
 #define VOWL_ERROR_NOT_STORED (-17)
+// Nothing was changed: the library's store has no room for what the change would add.
+#define VOWL_ERROR_STORE_FULL (-18)
 #define VOWL_ERROR_WIFIDIRECT_NO_IP (-31)
 #define VOWL_ERROR_WIFIDIRECT_SUBNETMASK_NOT_MATCH (-32)
 

@@ -214,16 +214,19 @@ void TFormAdvanced::CheckWiFiDirectTab(bool bShowing) {
   }
   if (!bShowing) {
     if (!TabBtnWiFiDirect->GetVisible()) ShowAndAdd(TabBtnWiFiDirect, tabKeyWiFiDirect);
-    return;
+  } else {
+    ShowAndAdd(TabBtnWiFiDirect, tabKeyWiFiDirect);
   }
-  ShowAndAdd(TabBtnWiFiDirect, tabKeyWiFiDirect);
+  // The tab follows the radio and the operation mode while the window is open, not only
+  // when it is shown: a switch back to station mode gives it back at the next check.
   const int opMode = VOWLAPI.VOWL_QueryOPMode();
   BOOL hw = 1, sw = 1;
   const int radio = VOWLAPI.VOWL_QueryHWAndSWRadioState(&hw, &sw);
-  DebugPrint(4, "[Stelvon] TFormAdvanced::FormShow: hardware radio %d, software radio %d\n", hw, sw);
+  if (bShowing) DebugPrint(4, "[Stelvon] TFormAdvanced::FormShow: hardware radio %d, software radio %d\n", hw, sw);
   const bool enabled = hw != 0 && sw != 0 && (opMode == OP_MODE_STATION || opMode == OP_MODE_STA_WIFI_DIRECT);
-  if (!enabled) DebugPrint(3, "[Stelvon] TFormAdvanced::FormShow: Wi-Fi Direct tab disabled (radio %d, mode %d)\n", radio, opMode);
-  TabBtnWiFiDirect->SetEnabled(enabled);
+  if (!enabled && bShowing)
+    DebugPrint(3, "[Stelvon] TFormAdvanced::FormShow: Wi-Fi Direct tab disabled (radio %d, mode %d)\n", radio, opMode);
+  if (TabBtnWiFiDirect->GetEnabled() != enabled) TabBtnWiFiDirect->SetEnabled(enabled);
 }
 
 void TFormAdvanced::TimerShoworHideWiFiDirectLabelTimer(TObject*) { CheckWiFiDirectTab(false); }

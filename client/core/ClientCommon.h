@@ -10,6 +10,15 @@
 // Messages the language file has no text for.
 // The library refused to store a profile (the editor, an import).
 inline constexpr const char* kProfileNotStored = "The profile could not be stored.";
+// ... because the library's profile store has reached its size limit.
+inline constexpr const char* kProfileStoreFull =
+    "The profile could not be stored: the adapter's profile store is full. Delete a profile you no longer use "
+    "and try again.";
+// The library refused to make a stored profile the active one (the reason follows).
+inline constexpr const char* kProfileNotActivated = "The profile could not be made the active one: ";
+inline constexpr const char* kReasonNoProfile = "the adapter no longer holds it.";
+inline constexpr const char* kReasonStoreFull = "the adapter's profile store is full.";
+inline constexpr const char* kReasonRefused = "the adapter refused it.";
 // The library refused a setting: it was not stored.
 inline constexpr const char* kSettingNotStored = "The adapter did not take the setting: it could not be stored.";
 // The library refused a command.

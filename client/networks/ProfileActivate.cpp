@@ -63,10 +63,14 @@ int TFormProfile::ActiveProfile(int index) {
                          : nullptr;
   char name[128];
   NameBuffer(name, item ? item->strName : m_strProfile);
-  if (VOWLAPI.VOWL_CopyProfileToCurrentSetting(name) != VOWL_ERROR_SUCCESS) {
+  const int r = VOWLAPI.VOWL_CopyProfileToCurrentSetting(name);
+  if (r != VOWL_ERROR_SUCCESS) {
     // The library did not take the profile: queueing its old active profile would connect
-    // to something the user did not choose.
-    DebugPrint(1, "[Stelvon] TFormProfile::ActiveProfile: VOWL_CopyProfileToCurrentSetting(%s) failed\n", name);
+    // to something the user did not choose.  The user is told why.
+    DebugPrint(1, "[Stelvon] TFormProfile::ActiveProfile: VOWL_CopyProfileToCurrentSetting(%s) failed (%d)\n", name, r);
+    ShowMessageBox(std::string(kProfileNotActivated) + (r == VOWL_ERROR_NO_PROFILE   ? kReasonNoProfile
+                                                        : r == VOWL_ERROR_STORE_FULL ? kReasonStoreFull
+                                                                                     : kReasonRefused));
   } else {
     SetOidFromReg(FALSE);
   }

@@ -459,17 +459,26 @@ void TFormProfile::MakeDefaultProfileName(std::string& name) {
     name = t.STR_PROF_DEFAULT;
     return;
   }
+  // Names are told apart without regard to case, as the editor's Add and the library's
+  // duplicate check do: "prof1" counts as PROF1, and the name given is one no stored
+  // profile has in any case.
   uint32_t top = 0;
   const std::string& prefix = t.STR_PROF;
   if (!prefix.empty())
     for (const WLANPROFILE& p : profiles) {
       const std::string n = NameOf(p);
-      if (n.compare(0, prefix.size(), prefix) != 0) continue;
+      if (n.size() < prefix.size() || !EqualNoCase(n.substr(0, prefix.size()), prefix)) continue;
       top = std::max(top, ProfileNameNumber(n.c_str() + prefix.size()));
     }
-  char buf[160];
-  snprintf(buf, sizeof buf, "%s%u", prefix.c_str(), static_cast<unsigned>(top + 1u));
-  name = buf;
+  uint32_t number = top + 1u;
+  for (int tries = 0;; ++tries, ++number) {
+    char buf[160];
+    snprintf(buf, sizeof buf, "%s%u", prefix.c_str(), static_cast<unsigned>(number));
+    name = buf;
+    char stored[128] = {};
+    lstrcpynA(stored, name.c_str(), sizeof stored);
+    if (tries >= 64 || VOWLAPI.VOWL_CheckDuplicatedProfileName(stored) != VOWL_ERROR_PROFILE_EXIST) return;
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -656,6 +665,7 @@ void TFormProfile::BtnProfileImportClick(TObject*) {
     case VOWL_ERROR_NO_PROFILE: text = t.STR_IM_EXPORT_NO_PROFILE; break;
     case VOWL_ERROR_PROFILE_MORE_THAN_ONE: text = t.STR_IM_EXPORT_PROFILE_MORE_THAN_ONE; break;
     case VOWL_ERROR_PROFILE_EXIST: text = t.STR_IM_EXPORT_PROFILE_EXIST; break;
+    case VOWL_ERROR_STORE_FULL: text = kProfileStoreFull; break;
     // The library took the profile from the file but did not store it (a file it cannot read
     // at all counts as one without a profile).
     default: text = kProfileNotStored; break;

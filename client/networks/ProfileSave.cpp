@@ -51,7 +51,7 @@ bool TFormProfileEdit::SaveEditedProfile() {
   const int r = VOWLAPI.VOWL_WriteProfile(oldName, &p);
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfileEdit::SaveEditedProfile: VOWL_WriteProfile(%s) failed (%d)\n", oldName, r);
-    ShowMessageBox(kProfileNotStored);
+    ShowMessageBox(r == VOWL_ERROR_STORE_FULL ? kProfileStoreFull : kProfileNotStored);
     // The PAC list stays with the other entries for another try.
     return false;
   }
@@ -72,9 +72,20 @@ bool TFormProfileEdit::FinishProfile() {
   ReadActiveProfileName(active);
   // Renaming the active profile: the library's connection settings go back to the default
   // (whole names are compared).
-  if (!m_strOldProfileName.empty() && m_strOldProfileName == active && m_strProfileName != m_strOldProfileName)
-    VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
+  const bool renamingActive =
+      !m_strOldProfileName.empty() && m_strOldProfileName == active && m_strProfileName != m_strOldProfileName;
+  if (renamingActive) VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
   const bool stored = SaveEditedProfile();
+  // The active profile keeps being the active one under its new name (the reset cleared the
+  // library's active name); a write the library refused leaves it active under the old one.
+  if (renamingActive) {
+    char name[128] = {};
+    lstrcpynA(name, (stored ? m_strProfileName : m_strOldProfileName).c_str(), sizeof name);
+    if (VOWLAPI.VOWL_CopyProfileToCurrentSetting(name) != VOWL_ERROR_SUCCESS)
+      DebugPrint(1, "[Stelvon] TFormProfileEdit::FinishProfile: %s could not stay the active profile\n", name);
+    else if (FormProfile && FormProfile->m_strProfile == m_strOldProfileName)
+      FormProfile->m_strProfile = name;
+  }
   if (FormProfile) FormProfile->RefreshProfileList();
   return stored;
 }

@@ -131,6 +131,23 @@ void StopRetry() {
   }
 }
 
+// The WPS flag is set while a run owns the connection; every ending clears it, so that a
+// later close of the editor does not end a run that is not there.
+bool WpsFlagSet() {
+  BOOL flag = FALSE;
+  VOWLAPI.VOWL_ReadWPSFlag(&flag);
+  return flag == 1;
+}
+
+// An external-registrar run is over (done, failed, or refused at its start): the station
+// link was never the run's, so only the run's own state goes.
+void EndExternalRegistrar(TFormProfileEdit& e) {
+  e.m_bExtregRunning = 0;
+  VOWLAPI.VOWL_StopExtregWPS();
+  e.TimerWPSStatus->SetEnabled(false);
+  VOWLAPI.VOWL_WriteWPSFlag(FALSE);
+}
+
 // Credentials arrived: drop what WPS 2.0 refuses, refuse WEP, else store them.
 void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
   DebugPrint(3, "[Stelvon] GetWPSStatus: STATUS_WPS_EAP_CONFIGURED\n");
@@ -156,6 +173,9 @@ void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
     text += T().STR_WPS_WEP_NOT_ACCEPT;
     SetStatusText(e, text);
     ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
+    // Nothing is stored: the run ends and the link goes back to the active profile, away
+    // from the network the refused credential joined.
+    if (WpsFlagSet()) WpsDisconnect(e);
     e.SysBtnCloseClick(&e);
     return;
   }
@@ -398,7 +418,7 @@ void WpsStartExternalRegistrar(TFormProfileEdit& e) {
   WpsStoreRecords(e);
   ie.chUUID[sizeof ie.chUUID - 1] = 0;
   if (ie.chUUID[0] == 0) {
-    e.m_bExtregRunning = 0;
+    EndExternalRegistrar(e);
     page->BtnPIN->SetEnabled(true);
     page->BtnPBC->SetEnabled(true);
     ShowMessageBox(T().STR_WPS_ERROR_UUID_EMPTY);
@@ -413,8 +433,7 @@ void WpsStartExternalRegistrar(TFormProfileEdit& e) {
   }
   WpsSetProgress(e, 0);
   SetStatusText(e, "Discovery is disabled");
-  VOWLAPI.VOWL_StopExtregWPS();
-  e.m_bExtregRunning = 0;
+  EndExternalRegistrar(e);
   page->BtnPIN->SetEnabled(true);
   page->BtnPBC->SetEnabled(true);
 }
@@ -514,6 +533,10 @@ void WpsSaveProfiles(TFormProfileEdit& e) {
   VOWLAPI.VOWL_ReadWPSProfile(&mode, &profile);
   profile.ProfileCnt = std::min<ULONG>(profile.ProfileCnt, WPS_MAX_CREDENTIALS);
   if (profile.ProfileCnt == 0 || e.m_nConfigMode == 2) {
+    // Nothing to store (every credential was dropped, or an external registrar configured a
+    // station): the run ends here too, and an enrollee's link goes back to the active
+    // profile.
+    if (WpsFlagSet()) WpsDisconnect(e);
     if (FormProfile) FormProfile->EnableOtherForms();
     e.Hide();
     return;
@@ -587,11 +610,7 @@ void WpsEapStatus(TFormProfileEdit& e, int code) {
     WpsSaveProfiles(e);
     e.UpdateWPSAPList();
   } else if (row.action == WpsAction::ExtregFailed) {
-    if (e.m_bConfigSTA == 1) {
-      e.m_bExtregRunning = 0;
-      VOWLAPI.VOWL_StopExtregWPS();
-      e.TimerWPSStatus->SetEnabled(false);
-    }
+    if (e.m_bConfigSTA == 1) EndExternalRegistrar(e);
     page->BtnPIN->SetEnabled(true);
     page->BtnPBC->SetEnabled(true);
   }
@@ -617,7 +636,12 @@ void WpsNoLinkCheck(TFormProfileEdit& e) {
 
 void WpsHwPbcConnect(TFormProfileEdit& e) {
   DebugPrint(3, "[Stelvon] HwPbcConnect\n");
+  // The run owns the connection as a software push-button run does: the flag tells the
+  // editor's close to end it and give the link back, and Back stays off while it runs.
+  e.BtnProfileBack->SetEnabled(false);
   StopRetry();
+  e.m_nWPSMode = 2;
+  VOWLAPI.VOWL_WriteWPSFlag(TRUE);
   WiFiDirectOffForRun("TFormProfileEdit::HwPbcConnect");
   e.TimerWPSStatus->SetEnabled(false);
   e.TimerWPSNDISMediaDisconnected->SetEnabled(false);

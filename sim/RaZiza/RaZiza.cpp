@@ -13,8 +13,9 @@
 //     simulation's state directory;
 //   - the caller ended, WORD OFF: the adapter goes to station mode and "CLIENT.exe" is
 //     started;
-//   - the caller keeps running (the client switched between its own modes): the mode it
-//     wrote stays, nothing is started.
+//   - SECOND is the client's own name (the client switched between its own modes and keeps
+//     running): the mode it wrote stays, nothing is started, and the switcher does not wait;
+//   - the caller keeps running past the time limit: nothing is handed over or started;
 //   - CLIENT and SECOND both X, WORD ON or OFF: the station link's connection sharing is
 //     switched on or off for the Wi-Fi Direct group at once; the operation mode stays and
 //     nothing is started.
@@ -135,6 +136,14 @@ int main(int argc, char** argv) {
       return 2;
     }
     return SetSharing(word == "ON");
+  }
+  // The client's own name as the second: the client switched between its own modes (its
+  // hosted network on or off) and keeps running.  The mode it wrote stays; there is nothing
+  // to hand over, nothing to start and no end of the caller to wait for (a quit that follows
+  // is the user's and stays a quit).
+  if (second == client) {
+    Say(word + " " + client + ": the client's own hosted network; nothing to hand over");
+    return 0;
   }
   const pid_t caller = getppid();
   long limit = 10000;

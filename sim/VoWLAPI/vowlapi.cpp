@@ -592,7 +592,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
   } else {
     w.stored.profiles.push_back(copy);
   }
-  if (!w.StoreChange()) return 0;
+  if (!w.StoreChange()) return VOWL_ERROR_STORE_FULL;  // refused for its size: nothing changed
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -623,7 +623,7 @@ int VOWL_CopyProfileToCurrentSetting(const char* name128) {
   ENTER(Text(name128, 128));
   if (!name128 || !FindProfile(w, Text(name128, 128))) return VOWL_ERROR_NO_PROFILE;
   w.stored.activeProfile = Text(name128, 128);
-  if (!w.StoreChange()) return 0;
+  if (!w.StoreChange()) return VOWL_ERROR_STORE_FULL;
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -765,11 +765,13 @@ TEST_F(SimWorld, AStoreAtTheSizeLimitRefusesTheWriteThatWouldPassIt) {
     const std::string name = "Extra" + std::to_string(i);
     WLANPROFILE q = Profile(name.c_str(), "CorvaneHome", 0, 1);
     const std::string onDisk = ReadText(path);
-    if (VOWL_WriteProfile(name.c_str(), &q) == VOWL_ERROR_SUCCESS) {
+    const int r = VOWL_WriteProfile(name.c_str(), &q);
+    if (r == VOWL_ERROR_SUCCESS) {
       written.push_back(name);
       continue;
     }
     refusedAt = i;
+    EXPECT_EQ(r, VOWL_ERROR_STORE_FULL) << "the refusal names the store's size";
     EXPECT_EQ(ReadText(path), onDisk) << "the refused write left the file as it was";
     EXPECT_NE(LastError().find("not stored"), std::string::npos) << LastError();
   }
@@ -822,6 +824,7 @@ TEST_F(SimWorld, WritersReportASaveTheStoreRefuses) {
   char name[64];
   EXPECT_EQ(VOWL_ReadWiFiDirectDeviceName(name), 0) << "no name was kept";
 
+  EXPECT_EQ(VOWL_CopyProfileToCurrentSetting("Home"), VOWL_ERROR_STORE_FULL) << "no room for the active name";
   EXPECT_EQ(VOWL_SetWLANProfile(&home), 0) << "a profile that cannot be made the active one";
   char active[128] = {};
   VOWL_ReadActiveProfileName(active);

@@ -198,7 +198,11 @@ bool World::KeysMatch(const WLANPROFILE& p, const Network& n) const {
 void World::StationBack(const char* why) {
   // On systems with their own wireless service (OS code 10 and above) the service, not the
   // utility, reconnects to the active profile once the adapter can be a station again.
-  if (scenario.osCode < 10 || !hwRadio || !stored.radioSw || stored.opMode != 0 || !Selected()) return;
+  // The modes that keep a station link beside what they run (the access-point client mode,
+  // and the concurrent mode where it keeps the link) get it back as the station mode does.
+  const bool keepsStation = stored.opMode == OP_MODE_STATION || stored.opMode == OP_MODE_APCLIENT ||
+                            (stored.opMode == OP_MODE_STA_WIFI_DIRECT && scenario.concurrentKeepsLink);
+  if (scenario.osCode < 10 || !hwRadio || !stored.radioSw || !keepsStation || !Selected()) return;
   if (link != LinkState::Idle || stored.activeProfile.empty()) return;
   for (const WLANPROFILE& p : stored.profiles)
     if (std::string(p.strProfileName, strnlen(p.strProfileName, sizeof p.strProfileName)) == stored.activeProfile) {

@@ -146,4 +146,33 @@ TEST_F(ReconnectXvfbInner, ALinkFromTheSiteSurveyComesBackAfterEachApplyAndWmmSw
   EXPECT_EQ(FormMain->lblSSID->GetText(), "Corvane Lab");
 }
 
+TEST(ReconnectXvfb, RadioOffAndOnInTheAccessPointClientModeGivesTheLinkBack) {
+  VoXvfb::RunInner("ReconnectXvfbInner", "RadioOffAndOnInTheAccessPointClientModeGivesTheLinkBack");
+}
+
+// In the access-point client mode the station link stays as in station mode; the user
+// switches the radio off and on again with the main window's radio switch, and the link to
+// the active profile comes back as it does in station mode.
+TEST_F(ReconnectXvfbInner, RadioOffAndOnInTheAccessPointClientModeGivesTheLinkBack) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  StartOn(kNetworks);
+  WLANPROFILE p = MakeProfile("Open");
+  ASSERT_EQ(Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")("Open", &p), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p), VOWL_ERROR_SUCCESS);
+  ASSERT_TRUE(TickUntil([] { return Linked() == "CorvaneOpen"; }, 5000));
+  for (ULONG mode : {static_cast<ULONG>(OP_MODE_STATION), static_cast<ULONG>(OP_MODE_APCLIENT)}) {
+    SCOPED_TRACE(mode == OP_MODE_STATION ? "station mode" : "access-point client mode");
+    ASSERT_EQ(Export<int (*)(ULONG)>("VOWL_SetAndWriteOPMode")(mode), 1);
+    Tick(1000);
+    ASSERT_EQ(Linked(), "CorvaneOpen") << "the mode switch took the link";
+    ASSERT_TRUE(Press(FormMain->ImgRadioOn, [&] { return FormMain->ImgRadioOff->GetVisible(); })) << "radio not off";
+    ASSERT_TRUE(TickUntil([] { return Linked().empty(); }, 5000)) << "the link stays with the radio off";
+    ASSERT_TRUE(Press(FormMain->ImgRadioOff, [&] { return FormMain->ImgRadioOn->GetVisible(); })) << "radio not on";
+    DWORD took = 0;
+    EXPECT_TRUE(TickUntil([] { return Linked() == "CorvaneOpen"; }, 20000, &took))
+        << "not linked 20 s after the radio came on (linked to \"" << Linked() << "\")";
+    EXPECT_LE(took, 10000u) << "the link took " << took << " ms to come back";
+  }
+}
+
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -140,3 +140,25 @@ TEST_F(AdvancedTest, WiFiDirectTabIsDisabledWithTheRadioOff) {
   EXPECT_TRUE(FormAdvanced->TabBtnWiFiDirect->GetVisible());
   EXPECT_FALSE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
 }
+
+// The tab follows the operation mode while the window stays open: opened in the
+// access-point client mode it is disabled, and the switch back to station mode gives it back
+// at the window's next check, without opening the window again.
+TEST_F(AdvancedTest, WiFiDirectTabFollowsTheModeWhileTheWindowIsOpen) {
+  StartWith();
+  VOWLAPI.bSupportWiFiDirect = 1;
+  FormAdvanced->m_bHideWiFiDirectButton = 0;
+  auto setMode = Export<int (*)(ULONG)>("VOWL_SetAndWriteOPMode");
+  ASSERT_EQ(setMode(OP_MODE_APCLIENT), 1);
+  FormMain->BtnAdvancedClick(nullptr);
+  ASSERT_TRUE(FormAdvanced->TabBtnWiFiDirect->GetVisible());
+  EXPECT_FALSE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+  ASSERT_EQ(setMode(OP_MODE_STATION), 1);
+  VoClock_Advance(1500);
+  Pump();
+  EXPECT_TRUE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+  ASSERT_EQ(setMode(OP_MODE_APCLIENT), 1);
+  VoClock_Advance(1500);
+  Pump();
+  EXPECT_FALSE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+}

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "VoWLAPI.h"
 #include "vosim.h"
@@ -118,6 +119,47 @@ TEST_F(ModeSwitchProcessTest, BackToTheClient) {
   RunSwitcherFromEndingCaller(std::string("OFF Stelvon Brimmar ") + kTail);
   ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "Stelvon.started"); }));
   EXPECT_EQ(StoredMode(), OP_MODE_STATION);
+}
+
+// Leaving the access-point client mode names the client twice: the client keeps running and
+// wrote its mode itself.  The switcher ends at once, also while its caller runs on (here the
+// test, with a wait limit far beyond the test's patience), and a caller that ends at once
+// (a quit right after the switch) is no hand-over: no mode written, nothing started.
+TEST_F(ModeSwitchProcessTest, TheClientsOwnNameHandsNothingOverAndDoesNotWait) {
+  FakeProgram("Stelvon");
+  setMode_(OP_MODE_APCLIENT);
+  setenv("VO_RAZIZA_WAIT_MS", "600000", 1);
+  const std::string razizaPath = (dir_ / "RaZiza.exe").string();
+  for (const char* word : {"OFF", "ON"}) {
+    SCOPED_TRACE(word);
+    std::vector<std::string> args = {razizaPath, word, "Stelvon", "Stelvon", "Dravex",
+                                     "Dravex Wireless Client Utility", "USB\\VID_1A3C&PID_3070"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir_.c_str()) == 0) execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = -1;
+    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the switcher waits for the client, which keeps running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string cmd = "cd '" + dir_.string() + "' && sh -c './RaZiza.exe OFF Stelvon Stelvon " + kTail +
+                          " >/dev/null 2>&1 & echo $! > raziza.pid'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const pid_t pid = static_cast<pid_t>(std::stol(Read(dir_ / "raziza.pid")));
+  ASSERT_TRUE(WaitFor([&] { return kill(pid, 0) != 0; })) << "the switcher did not end";
+  EXPECT_EQ(StoredMode(), OP_MODE_APCLIENT);
+  EXPECT_EQ(Read(dir_ / "state" / "RaZiza.log"), "");
+  EXPECT_FALSE(fs::exists(dir_ / "Stelvon.started"));
 }
 
 TEST_F(ModeSwitchProcessTest, RefusesNamesThatAreNotPlainFileNames) {

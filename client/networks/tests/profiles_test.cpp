@@ -48,7 +48,8 @@ TEST(ProfileNames, NumbersAreReadAsTheLibraryReadsThem) {
 }
 
 // An empty store lists nothing and offers the default name; the next default name follows
-// the highest number after the prefix (case-sensitive), wrapping at 32 bits.
+// the highest number after the prefix (in any case), wrapping at 32 bits, and is never a
+// name a stored profile has in another case.
 TEST_F(ProfilesTest, EmptyStoreAndDefaultNames) {
   StartProfiles();
   TFormProfile* f = FormProfile;
@@ -65,10 +66,15 @@ TEST_F(ProfilesTest, EmptyStoreAndDefaultNames) {
   for (const char* n : {"PROF7", "PROF12x", "Home", "prof99"}) Store(Open(n));
   f->RefreshProfileList();
   f->MakeDefaultProfileName(name);
-  EXPECT_EQ(name, "PROF13");
+  EXPECT_EQ(name, "PROF100");
   Store(Open("PROF4294967295"));
   f->MakeDefaultProfileName(name);
   EXPECT_EQ(name, "PROF0");
+  // After the wrap the numbers taken in any case are passed over.
+  Store(Open("prof0"));
+  Store(Open("Prof1"));
+  f->MakeDefaultProfileName(name);
+  EXPECT_EQ(name, "PROF2");
   // Identifiers: "0" on newer systems, the library's next one on older ones.
   f->MakeDefaultProfileID(id);
   EXPECT_EQ(id, "0");
@@ -143,7 +149,9 @@ TEST_F(ProfilesTest, AddedProfileIsStoredAndListed) {
 }
 
 // Renaming the active profile drops the library's connection settings first; renaming
-// another, or a profile whose name only begins like the active one, does not.
+// another, or a profile whose name only begins like the active one, does not.  The active
+// profile stays the active one under its new name (a rename by case alone too); a refused
+// write leaves it active under its old name.
 TEST_F(ProfilesTest, SavingWithARenameResetsTheConnectionOnlyForTheActiveProfile) {
   const struct {
     const char* what;
@@ -151,16 +159,18 @@ TEST_F(ProfilesTest, SavingWithARenameResetsTheConnectionOnlyForTheActiveProfile
     const char* edited;
     const char* newName;
     bool reset;
+    const char* activeAfter;
   } cases[] = {
-      {"active renamed", "Home", "Home", "House", true},
-      {"active kept", "Home", "Home", "Home", false},
-      {"other renamed", "Office", "Home", "House", false},
-      {"active begins with the edited name", "Home2", "Home", "Home3", false},
+      {"active renamed", "Home", "Home", "House", true, "House"},
+      {"active renamed by case", "Home", "Home", "HOME", true, "HOME"},
+      {"active kept", "Home", "Home", "Home", false, "Home"},
+      {"other renamed", "Office", "Home", "House", false, "Office"},
+      {"active begins with the edited name", "Home2", "Home", "Home3", false, "Home2"},
   };
   StartProfiles();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* n : {"Home", "Home2", "House", "Home3", "Office"}) VOWLAPI.VOWL_DeleteProfile(n, FALSE);
+    for (const char* n : {"Home", "HOME", "Home2", "House", "Home3", "Office"}) VOWLAPI.VOWL_DeleteProfile(n, FALSE);
     Store(Psk("Home", "CorvaneHome", "corvane-home"));
     if (std::string(c.active) != "Home") Store(Open(c.active));
     VOWLAPI.VOWL_CopyProfileToCurrentSetting(c.active);
@@ -179,7 +189,23 @@ TEST_F(ProfilesTest, SavingWithARenameResetsTheConnectionOnlyForTheActiveProfile
     memset(&p, 0, sizeof p);
     ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&p, c.newName), VOWL_ERROR_SUCCESS);
     EXPECT_EQ(p.enumAuthenMode, static_cast<ULONG>(Ndis802_11AuthModeWPA2PSK)) << "the record came back whole";
+    EXPECT_EQ(ActiveName(), c.activeAfter);
+    EXPECT_EQ(FormProfile->m_strProfile, c.activeAfter);
   }
+  // The library refuses the write: the profile keeps its name and stays active.
+  for (const char* n : {"Home", "HOME", "Home2", "House", "Home3", "Office"}) VOWLAPI.VOWL_DeleteProfile(n, FALSE);
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  FormProfile->RefreshProfileList();
+  for (int i = 0; i < FormProfile->lvProfileList->GetItems()->GetCount(); ++i)
+    if (Names()[i] == "Home") FormProfile->lvProfileList->GetItems()->GetItem(i)->SetSelected(true);
+  VOWLAPI.VOWL_CopyProfileToCurrentSetting("Home");
+  FormProfile->BtnProfileEditClick(nullptr);
+  ASSERT_EQ(FormProfileEdit->m_strOldProfileName, "Home");
+  FormProfileEdit->m_strProfileName = "House";
+  sim.FailExport("VOWL_WriteProfile", 0);
+  EXPECT_FALSE(FormProfileEdit->FinishProfile());
+  FormProfileEdit->EndEditing();
+  EXPECT_EQ(ActiveName(), "Home");
 }
 
 // A write the library refuses is reported and logged, not passed over.
@@ -208,8 +234,8 @@ TEST_F(ProfilesTest, EapDialogFailuresNameTheirCause) {
 }
 
 // A library whose store cannot take another profile without passing the size it reads back
-// refuses the write: the editor and the import say the profile was not stored, and the file
-// stays as it was.
+// refuses the write: the editor and the import say the profile was not stored and why, and
+// the file stays as it was.
 TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   StartProfiles();
   // A good profile file, made while there is room.
@@ -232,7 +258,7 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   FormProfile->BtnProfileAddClick(nullptr);
   FormProfileEdit->m_strSSID = "CorvaneOpen";
   FormProfileEdit->FinishProfile();
-  EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
+  EXPECT_EQ(messages_, std::vector<std::string>{kProfileStoreFull});
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(read(), before);
 
@@ -242,7 +268,7 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
     return true;
   });
   FormProfile->BtnProfileImportClick(nullptr);
-  EXPECT_EQ(messages_, std::vector<std::string>{"The profile could not be stored."});
+  EXPECT_EQ(messages_, std::vector<std::string>{kProfileStoreFull});
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(read(), before);
 }
@@ -362,17 +388,26 @@ TEST_F(ProfilesTest, ActivationConnectsAndSwitchesBetweenProfiles) {
   EXPECT_EQ(LinkSsid(), "CorvaneOpen");
 }
 
-// A profile the library does not take queues nothing.
+// A profile the library does not take queues nothing, and the user is told why.
 TEST_F(ProfilesTest, RefusedActivationQueuesNothing) {
   StartProfiles();
   Store(Open("Open"));
   FormProfile->RefreshProfileList();
-  FormProfile->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
-  sim.FailExport("VOWL_CopyProfileToCurrentSetting", 0);
-  ClearLog();
-  FormProfile->BtnProfileActivateClick(nullptr);
-  EXPECT_TRUE(CallsOf("VOWL_ReadCCX2Cont").empty());
-  EXPECT_TRUE(DebugSaw("VOWL_CopyProfileToCurrentSetting(Open) failed"));
+  const struct {
+    int result;
+    const char* reason;
+  } cases[] = {{0, kReasonRefused}, {VOWL_ERROR_NO_PROFILE, kReasonNoProfile}, {VOWL_ERROR_STORE_FULL, kReasonStoreFull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    FormProfile->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+    sim.FailExport("VOWL_CopyProfileToCurrentSetting", c.result);
+    ClearLog();
+    messages_.clear();
+    FormProfile->BtnProfileActivateClick(nullptr);
+    EXPECT_TRUE(CallsOf("VOWL_ReadCCX2Cont").empty());
+    EXPECT_TRUE(DebugSaw("VOWL_CopyProfileToCurrentSetting(Open) failed"));
+    EXPECT_EQ(messages_, std::vector<std::string>{std::string(kProfileNotActivated) + c.reason});
+  }
 }
 
 // On older systems activation hands single sign-on over in a fixed order; a profile with

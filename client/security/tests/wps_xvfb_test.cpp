@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ProfileEditForm.h"
 #include "ProfileEditWPSPages.h"
@@ -26,12 +27,18 @@ constexpr char kNetworks[] =
     "[Network1]\nSSID=CorvaneHome\nBSSID=00:1C:F0:10:00:03\nChannel=11\nSignal=-41\nSecurity=WPA2PSK\n"
     "Cipher=AES\nKey=corvane-home\nWPS=1\nWpsPinPolicy=stall\n";
 
+// ... and a WEP network whose access point's button is pressed: a push-button run gets its
+// WEP credential, which WPS 2.0 does not accept.
+constexpr char kWepNetwork[] =
+    "[Network2]\nSSID=CorvaneWep\nBSSID=00:1C:F0:10:00:05\nChannel=6\nSignal=-45\nSecurity=WEP\n"
+    "Key=1234567890\nWPS=1\nWpsButton=1\n";
+
 class WpsXvfbInner : public MainWindowXvfbTest {
  protected:
   // The stored profile "Home" is the active one and the adapter is linked through it; the
   // site survey has listed the networks around.
-  void LinkedThroughTheActiveProfile() {
-    StartOn(kNetworks);
+  void LinkedThroughTheActiveProfile(const std::string& more = "") {
+    StartOn(kNetworks + more);
     WLANPROFILE p = MakeProfile("Home", Ndis802_11AuthModeWPA2PSK, Ndis802_11Encryption3Enabled);
     p.SSID.SsidLength = 11;
     memcpy(p.SSID.Ssid, "CorvaneHome", 11);
@@ -83,6 +90,23 @@ class WpsXvfbInner : public MainWindowXvfbTest {
     VOWLAPI.VOWL_ReadActiveProfileName(active);
     EXPECT_STREQ(active, "Home");
   }
+  static bool WpsFlag() {
+    BOOL flag = FALSE;
+    VOWLAPI.VOWL_ReadWPSFlag(&flag);
+    return flag == 1;
+  }
+  // Every message box from now on is answered with a click on its OK button; its text is
+  // kept in told_.
+  void ClickOkOnMessages() {
+    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
+      auto* box = static_cast<TFormMessageBox*>(f);
+      told_.push_back(box->m_strMessage);
+      QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
+      ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Clickable(ok); })) << "the message's OK cannot be clicked";
+      EXPECT_TRUE(VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) << "OK did nothing";
+    });
+  }
+  std::vector<std::string> told_;
 };
 
 }  // namespace
@@ -136,6 +160,107 @@ TEST_F(WpsXvfbInner, APushButtonTimeOutEndsAsAFailureTheUserCanActOn) {
   EXPECT_EQ(Page()->lblPersent->GetText(), "5 %");
   ASSERT_NO_FATAL_FAILURE(timeOut());
   ASSERT_NO_FATAL_FAILURE(CancelAndExpectTheLinkBack());
+}
+
+TEST(WpsXvfb, CancellingAHardwareButtonRunGivesTheLinkBack) {
+  VoXvfb::RunInner("WpsXvfbInner", "CancellingAHardwareButtonRunGivesTheLinkBack");
+}
+
+TEST(WpsXvfb, DroppedCredentialsStoreNothingAndGiveTheLinkBack) {
+  VoXvfb::RunInner("WpsXvfbInner", "DroppedCredentialsStoreNothingAndGiveTheLinkBack");
+}
+
+TEST(WpsXvfb, AnExternalRegistrarRunLeavesNoRunForALaterCancel) {
+  VoXvfb::RunInner("WpsXvfbInner", "AnExternalRegistrarRunLeavesNoRunForALaterCancel");
+}
+
+// The adapter's own WPS button opens the editor on the connect page and takes the link for
+// its run; Back is off while it runs, and the editor's Cancel ends the run and gives the
+// link back, as for a run started with Start PBC.
+TEST_F(WpsXvfbInner, CancellingAHardwareButtonRunGivesTheLinkBack) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(LinkedThroughTheActiveProfile());
+  Export<void (*)()>("SIM_PressWpsButton")();
+  ASSERT_TRUE(TickUntil([&] { return E()->GetVisible() && E()->pCurFrame == Page() && E()->TimerWPSStatus->GetEnabled(); },
+                        5000))
+      << "the button did not start a run on the connect page";
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(E())); }));
+  EXPECT_FALSE(E()->BtnProfileBack->GetEnabled()) << "Back is usable while the run goes on";
+  EXPECT_TRUE(WpsFlag());
+  ASSERT_TRUE(TickUntil([] { return Linked().empty(); }, 5000)) << "the run did not take the link";
+  Tick(10000);
+  ASSERT_NO_FATAL_FAILURE(CancelAndExpectTheLinkBack());
+  EXPECT_FALSE(WpsFlag());
+  EXPECT_FALSE(E()->TimerWPSStatus->GetEnabled()) << "the run goes on after the cancel";
+}
+
+// WPS 2.0 without WPS2_SecurityAll drops the WEP credential the access point hands out: the
+// user is told, nothing is stored, the run ends and the link goes back to the active profile.
+TEST_F(WpsXvfbInner, DroppedCredentialsStoreNothingAndGiveTheLinkBack) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(LinkedThroughTheActiveProfile(kWepNetwork));
+  ASSERT_EQ(VOWLAPI.bWPS2SecurityAll, 0);
+  WLANPROFILE list[8];
+  int before = 8;
+  ASSERT_EQ(VOWLAPI.VOWL_ReadProfileList(list, &before), VOWL_ERROR_SUCCESS);
+  ClickOkOnMessages();
+  ASSERT_NO_FATAL_FAILURE(OpenConnectPage(false));
+  ASSERT_NO_FATAL_FAILURE(StartRun(false));
+  ASSERT_TRUE(TickUntil([&] { return !E()->GetVisible(); }, 30000)) << "the run did not end";
+  EXPECT_EQ(told_, std::vector<std::string>{FormResource->UI_Str.STR_WPS2_SECURITY_NOT_ACCEPT});
+  EXPECT_FALSE(WpsFlag()) << "the run was not ended";
+  DWORD took = 0;
+  EXPECT_TRUE(TickUntil([] { return Linked() == "CorvaneHome"; }, 30000, &took))
+      << "linked to \"" << Linked() << "\"";
+  EXPECT_LE(took, 5000u);
+  Tick(5000);
+  EXPECT_EQ(Linked(), "CorvaneHome");
+  char active[128] = {};
+  VOWLAPI.VOWL_ReadActiveProfileName(active);
+  EXPECT_STREQ(active, "Home");
+  int after = 8;
+  ASSERT_EQ(VOWLAPI.VOWL_ReadProfileList(list, &after), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(after, before) << "a profile was stored";
+}
+
+// An external-registrar run (the client hands the stored profile to a station through the
+// access point) ends with the WPS flag cleared: a later WPS wizard that runs nothing and is
+// cancelled leaves the link alone.
+TEST_F(WpsXvfbInner, AnExternalRegistrarRunLeavesNoRunForALaterCancel) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(LinkedThroughTheActiveProfile());
+  // The settings file offers the external registrar (the WPS page reads it when it is made).
+  VOWLAPI.bExternalRegistrar = 1;
+  E()->FrameProfileEditWPS->chBoxExternalRegistrar->SetVisible(true);
+  if (!VoXvfb::Viewable(VoQtWidget(FormProfile))) {
+    ASSERT_TRUE(Press(FormMain->BtnProfile, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); }));
+  }
+  ASSERT_TRUE(Press(FormProfile->BtnProfileWPS, [&] { return VoXvfb::Viewable(VoQtWidget(E())); }));
+  TCheckBox* ext = E()->FrameProfileEditWPS->chBoxExternalRegistrar;
+  ASSERT_TRUE(Press(ext, [&] { return ext->GetChecked(); })) << "the external registrar cannot be chosen";
+  TFrameProfileEditWPSPin* pin = E()->FrameProfileEditWPSPin;
+  ASSERT_TRUE(Press(E()->BtnProfileNext, [&] { return E()->pCurFrame == pin; }));
+  ASSERT_TRUE(pin->rBtnConfigSTA->GetChecked());
+  ASSERT_TRUE(Press(pin->editPinCode, [&] { return VoQtWidget(pin->editPinCode)->hasFocus(); }));
+  VoXvfb::Shell("xdotool key --delay 50 ctrl+a BackSpace type --delay 20 12345670");
+  ASSERT_TRUE(SpinUntil([&] { return pin->editPinCode->GetText() == "12345670"; })) << pin->editPinCode->GetText();
+  ASSERT_TRUE(Press(E()->BtnProfileNext, [&] { return E()->pCurFrame == E()->FrameProfileEditExtregWPSProfile; }));
+  ASSERT_TRUE(Press(E()->BtnProfileNext, [&] { return E()->pCurFrame == Page(); }));
+  ASSERT_TRUE(Press(Page()->BtnPBC, [&] { return E()->m_bExtregRunning == 1; })) << "the run did not start";
+  ASSERT_TRUE(TickUntil([&] { return !E()->GetVisible(); }, 30000)) << "the run did not end";
+  EXPECT_EQ(E()->m_bExtregRunning, 0);
+  EXPECT_FALSE(WpsFlag()) << "the run's flag stays set";
+  EXPECT_EQ(Linked(), "CorvaneHome");
+
+  // The wizard again, to its connect page, and Cancel without a run.
+  ClearLog();
+  ASSERT_NO_FATAL_FAILURE(OpenConnectPage(false));
+  ASSERT_TRUE(Press(E()->BtnProfileCancel, [&] { return !E()->GetVisible(); })) << "cancel did not close the editor";
+  for (int i = 0; i < 20; ++i) {
+    Tick(250);
+    ASSERT_EQ(Linked(), "CorvaneHome") << "the link dropped after the cancel";
+  }
+  EXPECT_TRUE(CallsOf("VOWL_WPSDisconnect").empty());
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
