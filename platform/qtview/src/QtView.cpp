@@ -1,7 +1,3 @@
-      const String name = Application ? Application->GetTitle() : String();
-      Warn("no notification area on this desktop: %s keeps its window on the screen instead of an icon there, and "
-           "closing that window quits the program\n",
-           name.empty() ? "the program" : name.c_str());
 // The view: follows the class library's notifications and keeps one widget per control of
 // every form that has been shown, the tray icons, popup menus, message boxes and dialogs.
 #include <QAbstractButton>
@@ -500,7 +496,7 @@ namespace {
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+  const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   free(r);
   return a;
 }
