@@ -14,9 +14,10 @@
 // windowmove), as a user may move it: the program must have it where the desktop put it
 // ("moved"), and on a borderless window every control must be where the program takes the
 // pointer's positions against ("hit").
-// Then each window (but the main window, whose close may end the program) is shown and closed
-// by the window manager (Alt+F4), as a user closes it: it must go ("wm close"), and every
-// other window still shown must be enabled, so that the user can go on clicking there.
+// Then each window (but the main window and the application's main form, whose close may end
+// the program) is shown and closed by the window manager (Alt+F4), as a user closes it: it
+// must go ("wm close"), and every other window still shown must be enabled, so that the user
+// can go on clicking there.
 // Each shortfall is a row "window<TAB>control<TAB>check<TAB>what happened" of the report;
 // the report ends with a line "sweep: N controls, M forms, R rows".
 //
@@ -611,7 +612,10 @@ class Sweep {
 
   // Each window shown and closed with Alt+F4 through the window manager.
   void CloseEachByDesktop() {
-    const std::vector<TForm*> main = VoQtFindForms("@main");
+    // The program's main window and the application's main form (closing it ends the
+    // application) stay.
+    std::vector<TForm*> main = VoQtFindForms("@main");
+    main.push_back(Application->GetMainForm());
     std::vector<TForm*> forms;
     for (TForm* f : Application->Forms())
       if (std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
