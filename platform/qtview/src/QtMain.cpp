@@ -420,6 +420,8 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     voqt::ConnectSessionBusAhead();
     QApplication::setQuitOnLastWindowClosed(false);
     VoQtInstallView();
+    // Tests of whole programs on a display without a notification area: one is assumed.
+    if (const char* tray = getenv("VO_QT_ASSUME_TRAY"); tray && *tray == '1') voqt::AssumeTray(true);
     QuitSignals quitSignals;
 
     std::unique_ptr<QTimer> snapTimer;
