@@ -62,6 +62,7 @@ TFormAccessControl::TFormAccessControl(TComponent* AOwner) : TFormBase(AOwner) {
   SysBtnClose = MakeImageButton(this, "SysBtnClose", 370, 8, 16, 16, img(&TFormResource::ImgBtnAccessControlFormClose_Normal),
                                 img(&TFormResource::ImgBtnAccessControlFormClose_Down), nullptr,
                                 [this](TObject* s) { SysBtnCloseClick(s); });
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->SetShowHint(true);
   lblAccessPolicyTxt = MakeLabel(this, "lblAccessPolicyTxt", 16, 48);
   cbBoxAccessPolicy = new TComboBox(this);

@@ -109,6 +109,7 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   TFormResource* r = FormResource;
   if (r && r->ImgAdvancedFormBG) ImgBackground->GetPicture()->Assign(r->ImgAdvancedFormBG->GetPicture());
   SysBtnClose = new TVoImage(this);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->SetName("SysBtnClose");
   SysBtnClose->SetParent(this);
   SysBtnClose->SetBounds(376, 10, 15, 15);

@@ -75,6 +75,7 @@ TFormAssociateList::TFormAssociateList(TComponent* AOwner) : TFormBase(AOwner) {
   lblTitle->SetWidth(353);
 
   SysBtnClose = new TVoImage(this);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->SetName("SysBtnClose");
   SysBtnClose->SetParent(this);
   SysBtnClose->SetBounds(370, 8, 16, 16);

@@ -83,6 +83,7 @@ TFormConfigAP::TFormConfigAP(TComponent* AOwner) : TFormBase(AOwner) {
   SysBtnClose = MakeButton(this, "SysBtnClose", 376, 8, &TFormResource::ImgBtnConfigAPFormClose_Normal,
                            &TFormResource::ImgBtnConfigAPFormClose_Down, nullptr,
                            [this](TObject* s) { SysBtnCloseClick(s); });
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->SetBounds(376, 8, 16, 16);
   BtnConfigAPCancel = MakeButton(this, "BtnConfigAPCancel", 8, 14, &TFormResource::ImgBtnConfigAPCancel_Normal,
                                  &TFormResource::ImgBtnConfigAPCancel_Down, nullptr,

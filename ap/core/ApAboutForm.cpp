@@ -228,6 +228,7 @@ TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   lblTitle->SetWidth(359);
 
   SysBtnClose = MakeImageButton(this, "SysBtnClose", 376, 10, 16, 16);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   TabBtnVersion = MakeImageButton(this, "TabBtnVersion", 8, 25, 24, 26);
   TabBtnVersion->ImageStyle = gsTabButton;

@@ -148,6 +148,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   lblTitle->SetLeft(23);
 
   SysBtnClose = MakeButton(this, "SysBtnClose", 373, 30, 16, [this](TObject* s) { CloseByUser(s); });
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   BtnConfigAP = MakeButton(this, "BtnConfigAP", 207, 25, 25, [this](TObject* s) { BtnConfigAPClick(s); });
   BtnAdvanced = MakeButton(this, "BtnAdvanced", 233, 25, 25, [this](TObject* s) { BtnAdvancedClick(s); });
   BtnAccessControl = MakeButton(this, "BtnAccessControl", 259, 25, 25, [this](TObject* s) { BtnAccessControlClick(s); });

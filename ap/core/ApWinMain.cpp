@@ -48,7 +48,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     ApCreateWindows();
     // 4.
     const std::string cmd = lpCmdLine ? lpCmdLine : "";
-    const bool shown = lstrcmpiA(cmd.c_str(), "-s") != 0 && FormMain && FormMain->m_bDeviceExist != 0 &&
+    // Started hidden ("-s") the window waits behind its tray icon; on a desktop without a
+    // notification area there is no icon to bring it back, so it is shown.
+    const bool hide = lstrcmpiA(cmd.c_str(), "-s") == 0 && VclNotificationArea();
+    const bool shown = !hide && FormMain && FormMain->m_bDeviceExist != 0 &&
                        !Application->GetTerminated();
     if (FormMain) {
       if (shown) FormMain->Show();

@@ -19,6 +19,7 @@ TFormAdvanced::TFormAdvanced(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(380);
 
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 373, 16, 15, 15);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   TabBtnWireless = NewTabButton(this, "TabBtnWireless", 8, [this](TObject* s) { TabBtnWirelessClick(s); });

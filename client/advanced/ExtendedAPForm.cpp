@@ -269,6 +269,7 @@ TFormExtendedAP::TFormExtendedAP(TComponent* AOwner) : TFormBase(AOwner) {
   }
 
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 377, 8, 15, 15);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   TabBtnConfig = NewTabButton(this, "TabBtnConfig", 8, [this](TObject* s) { TabBtnConfigClick(s); });
   TabBtnMacTable = NewTabButton(this, "TabBtnMacTable", 33, [this](TObject* s) { TabBtnMacTableClick(s); });

@@ -331,6 +331,7 @@ TForm80211nSetting::TForm80211nSetting(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(380);
   if (lblCaptionText) lblCaptionText->SetText("802.11n Setting");
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 372, 16, 15, 15);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   if (TFormResource* r = FormResource) {
     SysBtnClose->SetImage0(r->ImgBtnAdvancedFormClose_Normal);

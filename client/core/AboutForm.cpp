@@ -43,6 +43,7 @@ const char kWebSiteFailure[] = "Can't open the Corvane website. Please check you
 
 TFormAbout::TFormAbout(TComponent* AOwner) : TFormBase(AOwner) {
   SysBtnClose = NewVoPushButton(this, this, "SysBtnClose", 375, 8, 15, 15);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   ImgCorvane = NewImageButton(this, this, "ImgCorvane", 36, 172);

@@ -88,6 +88,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   lblCaptionText->SetLeft(23);
 
   SysBtnClose = MakeButton("SysBtnClose", 373, 30, [this](TObject* s) { CloseByUser(s); });
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->SetBounds(373, 30, 15, 15);
   BtnExtendedAP = MakeButton("BtnExtendedAP", 180, 25, [this](TObject* s) { BtnExtendedAPClick(s); });
   BtnSiteSurvey = MakeButton("BtnSiteSurvey", 207, 25, [this](TObject* s) { BtnSiteSurveyClick(s); });

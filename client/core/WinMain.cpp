@@ -109,7 +109,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     Application->SetTitle("Wireless Client Utility");
     if (CreateWindows()) {
       std::string cmd = lpCmdLine ? lpCmdLine : "";
-      bool shown = lstrcmpiA(cmd.c_str(), "-s") != 0 && FormMain && FormMain->m_bDeviceExist == 1;
+      // Started hidden ("-s") the window waits behind its tray icon; on a desktop without a
+      // notification area there is no icon to bring it back, so it is shown.
+      const bool hide = lstrcmpiA(cmd.c_str(), "-s") == 0 && VclNotificationArea();
+      bool shown = !hide && FormMain && FormMain->m_bDeviceExist == 1;
       if (shown) FormMain->Show();
       DebugPrint(3, "[Stelvon] WinMain: main window %s\n", shown ? "shown" : "hidden");
       ShowWindow(Application->GetHandle(), SW_HIDE);

@@ -67,6 +67,7 @@ TFormLinkInfo::TFormLinkInfo(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientWidth(400);
   SetClientHeight(218);
   SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 8, gsPushButton);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   TabBtnWireless = NewImageButton(this, this, "TabBtnWireless", 8, 19, gsTabButton);
   TabBtnThroughput = NewImageButton(this, this, "TabBtnThroughput", 33, 19, gsTabButton);

@@ -60,6 +60,7 @@ TFormProfileEdit::TFormProfileEdit(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientWidth(408);
   SetClientHeight(245);
   SysBtnClose = MakeButton("SysBtnClose", 375, 7, 15, 15);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   BtnProfileCancel = MakeButton("BtnProfileCancel", 8, 20, 25, 25);
   BtnProfileCancel->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };

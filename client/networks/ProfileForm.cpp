@@ -112,6 +112,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
                  t.STR_AES_MFP};
 
   SysBtnClose = MakeButton(this, "SysBtnClose", 372, 16);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   BtnProfileAdd = MakeButton(this, "BtnProfileAdd", 8, 20);
   BtnProfileAdd->OnClick = [this](TObject* s) { BtnProfileAddClick(s); };

@@ -74,6 +74,7 @@ TFormSiteSurvey::TFormSiteSurvey(TComponent* AOwner) : TFormBase(AOwner) {
   BtnSiteSurveyAdd2Prof = NewImageButton(this, this, "BtnSiteSurveyAdd2Prof", 33, 20);
   BtnSiteSurveyConnect = NewImageButton(this, this, "BtnSiteSurveyConnect", 343, 324);
   SysBtnClose = NewImageButton(this, this, "SysBtnClose", 372, 16);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
 
   ImageAPList = new TImageList(this);

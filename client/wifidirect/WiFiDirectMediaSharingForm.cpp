@@ -109,6 +109,7 @@ TFormWiFiDirectMediaSharing::TFormWiFiDirectMediaSharing(TComponent* AOwner) : T
   SetClientHeight(218);
   SetVisible(false);
   SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 7);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   lblSharingFolder = Label(this, "lblSharingFolder", 20, 50);
   editSharingFolder = Edit(this, "editSharingFolder", 20, 68, 322);

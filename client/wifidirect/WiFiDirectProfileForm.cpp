@@ -69,6 +69,7 @@ TFormWiFiDirectProfile::TFormWiFiDirectProfile(TComponent* AOwner) : TFormBase(A
   SetClientHeight(218);
   SetVisible(false);
   SysBtnClose = NewImageButton(this, this, "SysBtnClose", 375, 7);
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   SysBtnClose->OnClick = [this](TObject* s) { SysBtnCloseClick(s); };
   BtnProfileAdd = NewImageButton(this, this, "BtnProfileAdd", 8, 20);
   BtnProfileAdd->OnClick = [this](TObject* s) { BtnProfileAddClick(s); };

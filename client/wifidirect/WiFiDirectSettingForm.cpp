@@ -69,6 +69,7 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
   BtnWiFiDirectBack = MakeButton(this, "BtnWiFiDirectBack", 33, 20, 25, [this](TObject* s) { BtnWiFiDirectBackClick(s); });
   BtnWiFiDirectNext = MakeButton(this, "BtnWiFiDirectNext", 60, 20, 25, [this](TObject* s) { BtnWiFiDirectNextClick(s); });
   SysBtnClose = MakeButton(this, "SysBtnClose", 375, 7, 15, [this](TObject* s) { SysBtnCloseClick(s); });
+  CloseControl = SysBtnClose;  // the desktop's close runs the window's own
   FrameWiFiDirectSettingDeviceName = new TFrameWiFiDirectSettingDeviceName(this);
   FrameWiFiDirectSettingWPS = new TFrameWiFiDirectSettingWPS(this);
   FrameWiFiDirectSettingAdvanced = new TFrameWiFiDirectSettingAdvanced(this);

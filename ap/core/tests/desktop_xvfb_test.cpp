@@ -11,10 +11,17 @@
 //    desktop's notification area would send them.
 //  - Without a notification area, closing the main window (its close button, the window
 //    manager's close) ends the program cleanly: exit code 0, and a new start is the only copy.
+//  - Hidden without being minimised (the window manager's "show desktop", or left on another
+//    virtual desktop), the main window comes back by a second start and by the tray.
+//  - Each window closed by the window manager (Alt+F4) does its own close: the rest stay
+//    usable (Stelvon's profile editor leaves the windows it disabled enabled again).
+//  - The X server going away under a running program ends it cleanly: exit code 0.
 //
 // The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
 // xdotool, xwininfo, xprop or openbox is missing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -41,9 +48,11 @@ struct Kind {
   const char* title;    // the main window's caption
   int openX, openY;     // an image button of the main window that opens a window to its right
   int closeX, closeY;   // that window's own close button
+  int belowX, belowY;   // an image button of the main window that opens a window below it
+  int addX, addY;       // in that window, a button that opens an editor that disables the others
 };
-const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37, 378, 22};
-const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37, 377, 15};
+const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37, 378, 22, 269, 35, 18, 30};
+const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37, 377, 15, 0, 0, 0, 0};
 
 std::vector<unsigned long> ShownWindows(pid_t pid) {
   std::vector<unsigned long> ids;
@@ -298,6 +307,156 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
   EXPECT_NE(main, 0u) << again->Output();
   EXPECT_EQ(again->Output().find("already running"), std::string::npos) << again->Output();
   End(*again, main);
+}
+
+namespace {
+// The windows of the program shown now that were not shown before, once one appears.
+unsigned long NewWindow(pid_t pid, const std::vector<unsigned long>& before, int ms = 5000) {
+  unsigned long opened = 0;
+  WaitUntil([&] {
+    for (unsigned long id : ShownWindows(pid))
+      if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+    return opened != 0;
+  }, ms);
+  return opened;
+}
+
+// Clicks a point of a window until a new window of the program shows; its id, 0 when none did.
+unsigned long OpenByClick(pid_t pid, unsigned long in, int x, int y) {
+  const std::vector<unsigned long> before = ShownWindows(pid);
+  for (int i = 0; i < 5; ++i) {
+    Click(GeometryOf(in), x, y);
+    if (unsigned long id = NewWindow(pid, before)) return id;
+  }
+  return 0;
+}
+
+void CloseByWindowManager(unsigned long id) {
+  for (int i = 0; i < 3 && GeometryOf(id).found; ++i) {
+    Shell("xdotool windowactivate --sync " + std::to_string(id));
+    Key("alt+F4");
+    WaitUntil([&] { return !GeometryOf(id).found; }, 5000);
+  }
+}
+}  // namespace
+
+// Alt+F4 on a window does what its own close image does: the window goes, and every other
+// window stays usable (its buttons still open their windows).
+TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(side, 0u) << p->Output();
+  CloseByWindowManager(side);
+  EXPECT_FALSE(GeometryOf(side).found) << "Alt+F4 did not close the window";
+  if (kind().belowX) {
+    // Stelvon's profile list, and its Add: the profile editor disables the other windows
+    // while it is open.  Closed by the window manager, it enables them again.
+    const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
+    ASSERT_NE(list, 0u) << p->Output();
+    const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
+    ASSERT_NE(editor, 0u) << p->Output();
+    CloseByWindowManager(editor);
+    EXPECT_FALSE(GeometryOf(editor).found) << "Alt+F4 did not close the profile editor";
+    CloseByWindowManager(list);
+    EXPECT_FALSE(GeometryOf(list).found) << "the profile list did not close: it stayed disabled";
+  }
+  // The main window answers its buttons again.
+  const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
+  End(*p, main);
+}
+
+// Hidden without being minimised, the main window comes back by each way: mapped, on the
+// current desktop, active.
+TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  const struct {
+    const char* how;
+    std::function<void()> hide;
+  } hides[] = {
+      {"show desktop (Super+D)",
+       [&] {
+         Shell("xdotool windowactivate --sync " + std::to_string(main));
+         Key("super+d");
+       }},
+      {"left on another desktop", [&] { Shell("xdotool set_desktop_for_window " + std::to_string(main) + " 1"); }},
+  };
+  const struct {
+    const char* way;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"second start",
+       [&] {
+         Program second(install_->prog / kind().exe, {}, install_->env);
+         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+       }},
+      {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
+  };
+  for (const auto& h : hides)
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(h.how) + ", " + w.way);
+      bool hidden = false;
+      for (int i = 0; i < 3 && !hidden; ++i) {
+        h.hide();
+        hidden = WaitUntil([&] { return !GeometryOf(main).found; }, 5000);
+      }
+      ASSERT_TRUE(hidden) << "the window manager did not hide the window";
+      w.bringBack();
+      EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).found; }, 20000)) << "it did not come back\n" << p->Output();
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+      EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(main)), Shell("xdotool get_desktop"));
+    }
+  End(*p, main);
+}
+
+// The X server ends under the running program (a logout): the program ends with 0, without
+// an abort.  The program runs on an X server of its own here, which the test stops.
+TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args{"Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t server = -1;
+  ASSERT_EQ(posix_spawnp(&server, "Xvfb", &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string number;
+  for (int waited = 0; waited < 30000 && number.find('\n') == std::string::npos; waited += 100) {
+    pollfd pf{fds[0], POLLIN, 0};
+    char buf[32];
+    if (poll(&pf, 1, 100) > 0) {
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(fds[0]);
+  ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
+  const std::string display = ":" + number.substr(0, number.find('\n'));
+  std::vector<std::string> env;
+  for (const std::string& e : install_->env)
+    if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
+  env.push_back("DISPLAY=" + display);
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  EXPECT_TRUE(WaitUntil([&] {
+    return !Shell("DISPLAY=" + display + " xdotool search --onlyvisible --pid " + std::to_string(p.Pid())).empty();
+  }, 60000)) << p.Output();
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  EXPECT_EQ(p.Output().find("terminate called"), std::string::npos) << p.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar),

@@ -86,4 +86,26 @@ TEST_F(ApMainForm, AboutShowsTheAdaptersValuesBelowTheMainWindow) {
   EXPECT_FALSE(FormMain->GetVisible());
 }
 
+// The window manager's close of each window does the window's own closing work: each
+// skinned window names its close image for it, and the station list stops polling.
+TEST_F(ApMainForm, TheDesktopsCloseRunsEachWindowsOwnClose) {
+  LoadScenario(1);
+  CreateWindows();
+  int named = 0;
+  for (TForm* f : Application->Forms()) {
+    TComponent* own = f->FindComponent("SysBtnClose");
+    if (!own) continue;
+    ++named;
+    EXPECT_EQ(f->CloseControl, own) << f->ClassName();
+  }
+  EXPECT_GE(named, 5);
+  FormMain->Show();
+  FormMain->BtnAssociateListClick(nullptr);
+  ASSERT_TRUE(FormAssociateList->GetVisible());
+  ASSERT_TRUE(FormAssociateList->Timer_UpdateList->GetEnabled());
+  VclInput::CloseButton(FormAssociateList);
+  EXPECT_FALSE(FormAssociateList->GetVisible());
+  EXPECT_FALSE(FormAssociateList->Timer_UpdateList->GetEnabled());
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ class ApStartupProcess : public ::testing::Test {
 
 TEST_F(ApStartupProcess, SecondStartWakesTheFirstAndEnds) {
   Populate(true);
-  auto first = Start("Brimmar.exe", {"-s"});
+  auto first = Start("Brimmar.exe", {"-s"}, {"VO_QT_ASSUME_TRAY=1"});
   ASSERT_TRUE(first->WaitFor("[ApCfg] WinMain: main window hidden", 60000)) << first->Output();
   auto second = Start("Brimmar.exe", {});
   EXPECT_EQ(second->Wait(60000), 0) << second->Output();

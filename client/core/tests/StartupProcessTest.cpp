@@ -65,18 +65,24 @@ class StartupProcessTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(StartupProcessTest, CommandLineDecidesWhetherTheMainWindowShows) {
+  // "-s" hides the window behind its tray icon; without a notification area (no icon to
+  // bring it back) the window shows.
   const struct {
     std::vector<std::string> args;
+    bool tray;
     const char* expected;
   } cases[] = {
-      {{"-s"}, "main window hidden"},
-      {{"-S"}, "main window hidden"},
-      {{}, "main window shown"},
-      {{"-s", "more"}, "main window shown"},
-      {{" -s"}, "main window shown"},
+      {{"-s"}, true, "main window hidden"},
+      {{"-S"}, true, "main window hidden"},
+      {{}, true, "main window shown"},
+      {{"-s", "more"}, true, "main window shown"},
+      {{" -s"}, true, "main window shown"},
+      {{"-s"}, false, "main window shown"},
   };
   std::vector<std::unique_ptr<Program>> programs;
-  for (size_t i = 0; i < std::size(cases); ++i) programs.push_back(Start(cases[i].args, static_cast<int>(i) + 1));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    programs.push_back(Start(cases[i].args, static_cast<int>(i) + 1,
+                             cases[i].tray ? std::vector<std::string>{"VO_QT_ASSUME_TRAY=1"} : std::vector<std::string>{}));
   for (size_t i = 0; i < std::size(cases); ++i) {
     Program& p = *programs[i];
     EXPECT_TRUE(p.WaitFor("[Stelvon] WinMain: main window", 60000)) << p.Output();
@@ -85,7 +91,7 @@ TEST_F(StartupProcessTest, CommandLineDecidesWhetherTheMainWindowShows) {
 }
 
 TEST_F(StartupProcessTest, SecondStartWakesTheFirstAndEnds) {
-  auto first = Start({"-s"});
+  auto first = Start({"-s"}, 0, {"VO_QT_ASSUME_TRAY=1"});
   ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window hidden")) << first->Output();
   auto second = Start({});
   EXPECT_EQ(second->Wait(), 0) << second->Output();
@@ -124,7 +130,7 @@ TEST_F(StartupProcessTest, QuitSignalsEndTheProgramAtAnyMoment) {
       {"no notification area", SIGTERM},  // the view is up, the program's own start has not begun
       {"Load dll Success", SIGINT},
       {"--> InitCard", SIGHUP},
-      {"main window hidden", SIGTERM},
+      {"WinMain: main window", SIGTERM},
   };
   int slot = 10;
   for (const auto& c : cases) {
@@ -147,7 +153,7 @@ TEST_F(StartupProcessTest, UnsafeRuntimeFolderKeepsTheSingleInstanceRule) {
   fs::permissions(openHome, fs::perms::all);
   fs::create_directory_symlink(elsewhere, run / "corvane-wlan");
 
-  auto first = Start({"-s"}, 30, {"HOME=" + home.string()});
+  auto first = Start({"-s"}, 30, {"HOME=" + home.string(), "VO_QT_ASSUME_TRAY=1"});
   ASSERT_TRUE(first->WaitFor("[Stelvon] WinMain: main window hidden")) << first->Output();
   // It says which folder it left aside, and why.
   EXPECT_NE(first->Output().find("the folder " + (run / "corvane-wlan").string() + " is a symbolic link"),

@@ -190,8 +190,10 @@ TEST_F(LayoutTest, UserCloseHidesToTheTrayOrEndsWithoutOne) {
   EXPECT_FALSE(FormLinkInfo->GetVisible());
   EXPECT_FALSE(Application->GetTerminated());
   FormMain->Show();
+  FormLinkInfo->Show();
   VclInput::CloseButton(FormMain);
   EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_FALSE(FormLinkInfo->GetVisible()) << "the window manager's close hides the satellites too";
   EXPECT_FALSE(Application->GetTerminated());
   EXPECT_EQ(VclTrayIcons().size(), 1u);
 
@@ -215,6 +217,20 @@ TEST_F(LayoutTest, UserCloseHidesToTheTrayOrEndsWithoutOne) {
     EXPECT_TRUE(VclTrayIcons().empty());
     EXPECT_FALSE(FormMain->TimerSignalQuality->GetEnabled());
   }
+}
+
+// Each skinned window names its close image as the control the desktop's close clicks, so
+// that Alt+F4 does the window's own closing work (timers stopped, other windows enabled).
+TEST_F(LayoutTest, EveryWindowsCloseImageAnswersTheDesktopsClose) {
+  Start(12);
+  int named = 0;
+  for (TForm* f : Application->Forms()) {
+    TComponent* own = f->FindComponent("SysBtnClose");
+    if (!own) continue;
+    ++named;
+    EXPECT_EQ(f->CloseControl, own) << f->ClassName();
+  }
+  EXPECT_GE(named, 10);
 }
 
 TEST_F(LayoutTest, ButtonRights) {

@@ -48,7 +48,9 @@ TEST(SecondStartXvfbInner, Run) {
   std::ofstream(langs / "Lang_USA.ini", std::ios::trunc) << text;
   ASSERT_NE(FileText(langs / "Lang_USA.ini").find("\n" + key + "\n"), std::string::npos);
 
-  Program first(install.prog / "Stelvon.exe", {"-s"}, install.env);
+  std::vector<std::string> trayEnv = install.env;
+  trayEnv.push_back("VO_QT_ASSUME_TRAY=1");  // hidden behind its (assumed) tray icon
+  Program first(install.prog / "Stelvon.exe", {"-s"}, trayEnv);
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(first.WaitFor("[Stelvon] WinMain: main window hidden", 60000)) << first.Output();
   EXPECT_EQ(ShownWindowsOf(first.Pid()), "") << "started hidden";

@@ -109,6 +109,21 @@ TEST_F(ProfileEditTest, NewProfileShowsTheDefaultNameAndCancelStoresNothing) {
   EXPECT_EQ(count, 0);
 }
 
+// The window manager's close (Alt+F4) ends the editing as the editor's close image does: the
+// windows it disabled are usable again.
+TEST_F(ProfileEditTest, TheDesktopsCloseEndsTheEditingAndEnablesTheOtherWindows) {
+  Start();
+  E()->m_bAddProfile = 1;
+  E()->NewProfile("PROF7", "7");
+  FormProfile->DisableOtherForms();
+  E()->Show();
+  ASSERT_FALSE(FormMain->GetEnabled());
+  VclInput::CloseButton(E());
+  EXPECT_FALSE(E()->GetVisible());
+  EXPECT_TRUE(FormMain->GetEnabled());
+  EXPECT_TRUE(FormProfile->GetEnabled());
+}
+
 TEST_F(ProfileEditTest, ScanBufferFollowsTheSystemGeneration) {
   Start(6);
   EXPECT_EQ(E()->m_nBssidListSize, 0x8000u);

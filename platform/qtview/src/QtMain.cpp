@@ -2,6 +2,7 @@
 // window snapshots.
 #include <QApplication>
 #include <QDBusConnection>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSocketNotifier>
@@ -13,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -356,6 +358,40 @@ void voqt::AwaitSessionBus() {
   if (g_busAhead.joinable()) g_busAhead.join();
 }
 
+namespace {
+// ---------------------------------------------------------------------------------------
+// The display going away
+// ---------------------------------------------------------------------------------------
+// When the connection to the X server breaks (the server ended: a logout, a virtual server
+// stopped), Qt's platform plugin ends the process with exit(1) from inside the loop.  The
+// program's own end cannot run then (every step of it would talk to the display), and the
+// threads of the start-up would still be joinable while the process ends, which aborts it.
+// So the process leaves at once, as a program does whose session ends: what it stored is
+// stored already (every store is written whole when it is made), its output is flushed, and
+// the exit code is 0.  Any other exit from inside the loop ends the start-up threads first.
+bool g_inLoop = false;  // the application object exists
+
+bool DisplayConnectionBroken() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  return c && xcb_connection_has_error(c) != 0;
+}
+
+void AtExitInLoop() {
+  if (!g_inLoop) return;
+  g_inLoop = false;
+  if (DisplayConnectionBroken()) {
+    static const char line[] = "[qtview] the display went away: the program ends\n";
+    fflush(nullptr);
+    ssize_t r = write(2, line, sizeof line - 1);
+    (void)r;
+    _exit(0);
+  }
+  voqt::EndFontWarmup();
+  voqt::AwaitSessionBus();
+}
+}  // namespace
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   InstallQuitHandlers();
   voqt::StartFontWarmup();
@@ -384,6 +420,8 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     voqt::ConnectSessionBusAhead();
     QApplication::setQuitOnLastWindowClosed(false);
     VoQtInstallView();
+    // Tests of whole programs on a display without a notification area: one is assumed.
+    if (const char* tray = getenv("VO_QT_ASSUME_TRAY"); tray && *tray == '1') voqt::AssumeTray(true);
     QuitSignals quitSignals;
 
     std::unique_ptr<QTimer> snapTimer;
@@ -411,6 +449,9 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
       snapTimer->start(delay);
     }
 
+    static const bool atExit = std::atexit(AtExitInLoop) == 0;
+    (void)atExit;
+    g_inLoop = true;
     try {
       result = winMain();
     } catch (Exception& e) {
@@ -425,6 +466,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     VoQtRemoveView();
     voqt::EndFontWarmup();  // done with Qt before the application object goes
     voqt::AwaitSessionBus();
+    g_inLoop = false;
   }
   voqt::EndFontWarmup();
   RemoveQuitHandlers();

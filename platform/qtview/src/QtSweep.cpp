@@ -14,6 +14,10 @@
 // windowmove), as a user may move it: the program must have it where the desktop put it
 // ("moved"), and on a borderless window every control must be where the program takes the
 // pointer's positions against ("hit").
+// Then each window (but the main window and the application's main form, whose close may end
+// the program) is shown and closed by the window manager (Alt+F4), as a user closes it: it
+// must go ("wm close"), and every other window still shown must be enabled, so that the user
+// can go on clicking there.
 // Each shortfall is a row "window<TAB>control<TAB>check<TAB>what happened" of the report;
 // the report ends with a line "sweep: N controls, M forms, R rows".
 //
@@ -143,11 +147,12 @@ class Sweep {
       fprintf(out_, "# %s: %d controls\n", f->ClassName().c_str(), controls_ - before);
       fflush(out_);
     }
+    if (!Application->GetTerminated()) CloseEachByDesktop();
     if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
     watch.stop();
     for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
-    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d, click %d, moved %d, return %d\n", tried_[0], tried_[1],
-            tried_[2], tried_[3], tried_[4], tried_[5], tried_[6]);
+    fprintf(out_, "# tried: hit %d, type %d, popup %d, keys %d, click %d, moved %d, return %d, wm close %d\n", tried_[0],
+            tried_[1], tried_[2], tried_[3], tried_[4], tried_[5], tried_[6], tried_[7]);
     for (const auto& [line, w] : g_waits) fprintf(out_, "# waits at line %d: %d, %lld ms\n", line, w.first, w.second);
     fprintf(out_, "sweep: %d controls, %d forms, %zu rows\n", controls_, forms_, rows_.size());
     fflush(out_);
@@ -605,6 +610,46 @@ class Sweep {
     }
   }
 
+  // Each window shown and closed with Alt+F4 through the window manager.
+  void CloseEachByDesktop() {
+    // The program's main window and the application's main form (closing it ends the
+    // application) stay.
+    std::vector<TForm*> main = VoQtFindForms("@main");
+    main.push_back(Application->GetMainForm());
+    std::vector<TForm*> forms;
+    for (TForm* f : Application->Forms())
+      if (std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
+    for (TForm* f : forms) {
+      if (!Alive(f) || Application->GetTerminated()) continue;
+      window_ = std::string(f->ClassName());
+      std::set<TForm*> disabledBefore;
+      for (TForm* g : Application->Forms())
+        if (!g->GetEnabled()) disabledBefore.insert(g);
+      Guard([f] {
+        if (!f->GetVisible()) f->Show();
+      });
+      QWidget* fw = VoQtWidget(f);
+      if (!fw || !Spin([fw] { return fw->isVisible(); }, 5000)) continue;
+      ++tried_[7];
+      Activate(fw);
+      for (int i = 0; i < 3 && Alive(f) && f->GetVisible(); ++i) {
+        Xdo("windowactivate --sync " + std::to_string(static_cast<unsigned long>(fw->winId())) + " key alt+F4");
+        Spin([f] { return !Alive(f) || !f->GetVisible(); }, 3000);
+      }
+      if (Alive(f) && f->GetVisible()) {
+        rows_.push_back({window_, window_, "wm close", "Alt+F4 left the window open"});
+        Guard([f] {
+          if (f->GetVisible() && !f->IsModal()) f->Hide();
+        });
+      }
+      for (TForm* g : Application->Forms())
+        if (g != f && g->GetVisible() && !g->GetEnabled() && !disabledBefore.count(g))
+          rows_.push_back({window_, window_, "wm close", "closed by the window manager, it left " +
+                                                             std::string(g->ClassName()) + " disabled"});
+      Settle(30);
+    }
+  }
+
   FILE* out_;
   QPointer<QWidget> fw_;  // the window of the form swept now
   std::string window_;
@@ -612,7 +657,7 @@ class Sweep {
   std::vector<std::string> strays_;
   std::set<TControl*> done_;
   int controls_ = 0, forms_ = 0;
-  int tried_[7] = {0, 0, 0, 0, 0, 0, 0};  // hit, type, popup, keys, click, moved, return
+  int tried_[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // hit, type, popup, keys, click, moved, return, wm close
   bool closing_ = false;
 };
 

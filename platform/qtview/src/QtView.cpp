@@ -1,6 +1,7 @@
 // The view: follows the class library's notifications and keeps one widget per control of
 // every form that has been shown, the tray icons, popup menus, message boxes and dialogs.
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstring>
@@ -198,6 +200,8 @@ View::View() : loop_(new Loop) {
 }
 
 View::~View() {
+  if (trayFilter_ && qApp) qApp->removeNativeEventFilter(trayFilter_.get());
+  trayFilter_.reset();
   RemoveAll();
   delete trayCtx_;
   trayCtx_ = nullptr;
@@ -488,12 +492,85 @@ void View::FormHidden(TForm* f) {
   if (QWidget* w = WidgetOf(f)) w->hide();
 }
 
+namespace {
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  free(r);
+  return a;
+}
+
+// A message to the window manager about a window (EWMH: sent to the root window).
+void ToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type,
+                     std::initializer_list<uint32_t> data) {
+  xcb_client_message_event_t m;
+  std::memset(&m, 0, sizeof m);
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = w;
+  m.type = type;
+  int i = 0;
+  for (uint32_t d : data) m.data.data32[i++] = d;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&m));
+}
+
+// Asks the window manager to bring the window up, whatever hid it: minimised, hidden by the
+// desktop's "show desktop", or left on another virtual desktop.  The window moves to the
+// current desktop (a window shown on every desktop stays so) and is activated as the user's
+// own request (the source of a pager, which the window managers let pass).  Qt alone cannot:
+// it defers raising and activating a window that is not mapped until it is mapped again.
+void AskWindowManagerToBringUp(QWidget* w) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || xcb_connection_has_error(c)) return;
+  const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+  if (!it.rem) return;
+  const xcb_window_t root = it.data->root;
+  auto cardinal = [c](xcb_window_t on, xcb_atom_t prop, uint32_t& out) {
+    if (prop == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, on, prop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool ok = r && xcb_get_property_value_length(r) >= 4;
+    if (ok) out = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+    free(r);
+    return ok;
+  };
+  const xcb_atom_t current = Atom(c, "_NET_CURRENT_DESKTOP");
+  const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP");
+  uint32_t now = 0, on = 0;
+  if (cardinal(root, current, now) && cardinal(win, desktop, on) && on != 0xFFFFFFFFu && on != now) {
+    LogAt(3, "window %s is on desktop %u: moved to the current desktop %u\n", qPrintable(w->windowTitle()), on, now);
+    ToWindowManager(c, root, win, desktop, {now, 2});
+  }
+  const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+  if (active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
+  xcb_flush(c);
+}
+
+void BringUp(QWidget* w) {
+  if (!w || !w->isVisible()) return;
+  if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  if (!OnScreen()) return;
+  AskWindowManagerToBringUp(w);
+  w->raise();
+  w->activateWindow();
+}
+}  // namespace
+
+// Bringing a window up brings it up whatever hid it (BringUp).  While a modal window is open
+// it comes up too, in front: the user brought the program up, and the program waits on it.
 void View::FormActivated(TForm* f) {
-  if (QWidget* w = WidgetOf(f)) {
-    if (w->isVisible() && OnScreen()) {
-      w->raise();
-      w->activateWindow();
-    }
+  QWidget* w = WidgetOf(f);
+  if (!w) return;
+  BringUp(w);
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != w) {
+    Log("the modal window %s comes up with %s\n", qPrintable(modal->windowTitle()), f->ClassName().c_str());
+    BringUp(modal);
   }
 }
 
@@ -648,7 +725,15 @@ void View::TrayAreaChanged() {
   trayArea_ = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
   if (trayArea_ == was) return;
   if (trayArea_ == 0) {
-    Warn("no notification area on this desktop: tray icons are kept in the model only\n");
+    // Said once in a start, in the user's words: the desktop's panel may come and go.
+    static bool told = false;
+    if (!told) {
+      told = true;
+      const String name = Application ? Application->GetTitle() : String();
+      Warn("no notification area on this desktop: %s keeps its window on the screen instead of an icon there, and "
+           "closing that window quits the program\n",
+           name.empty() ? "the program" : name.c_str());
+    }
     return;
   }
   if (was == 0) Warn("a notification area appeared: the tray icons are shown\n");
@@ -673,35 +758,98 @@ QIcon ToQIcon(const TTrayIconState& s) {
 }
 }  // namespace
 
+namespace {
+// The shell's mouse messages for the icon, as the window's callback message.
+void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
+  Guard([&] {
+    QPoint p = QCursor::pos();
+    VclInput::SetCursorPos(p.x(), p.y());
+    switch (r) {
+      case QSystemTrayIcon::Trigger:
+        VclInput::TrayMouse(wnd, id, WM_LBUTTONDOWN);
+        VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
+        break;
+      case QSystemTrayIcon::DoubleClick:
+        VclInput::TrayMouse(wnd, id, WM_LBUTTONDBLCLK);
+        VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
+        break;
+      case QSystemTrayIcon::Context:
+        VclInput::TrayMouse(wnd, id, WM_RBUTTONDOWN);
+        VclInput::TrayMouse(wnd, id, WM_RBUTTONUP);
+        break;
+      case QSystemTrayIcon::MiddleClick:
+        VclInput::TrayMouse(wnd, id, WM_MBUTTONDOWN);
+        VclInput::TrayMouse(wnd, id, WM_MBUTTONUP);
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+// The icon in the notification area is a window of the program's, and Qt keeps the mouse
+// from every window but the modal one while a modal window is open.  The notification icon
+// answers then all the same, as the platform's does: its presses are taken from the display
+// connection before Qt drops them and become the icon's messages.
+class TrayUnderModal : public QAbstractNativeEventFilter {
+ public:
+  explicit TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit) : hit_(std::move(hit)) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
+    auto* e = static_cast<xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_BUTTON_PRESS) return false;
+    auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
+    // Only a press on a window of Qt's own that shows no form: the icon's.
+    QWidget* target = QWidget::find(static_cast<WId>(b->event));
+    if (!target || !target->isWindow() || AsControlWidget(target) || target == QApplication::activeModalWidget())
+      return false;
+    QSystemTrayIcon::ActivationReason r;
+    switch (b->detail) {
+      case 1: r = QSystemTrayIcon::Trigger; break;
+      case 2: r = QSystemTrayIcon::MiddleClick; break;
+      case 3: r = QSystemTrayIcon::Context; break;
+      default: return false;
+    }
+    const QPoint at(b->root_x, b->root_y);
+    if (r == QSystemTrayIcon::Trigger) {
+      if (lastLeft_.isValid() && lastLeft_.elapsed() < QApplication::doubleClickInterval() &&
+          (at - lastAt_).manhattanLength() <= 4) {
+        r = QSystemTrayIcon::DoubleClick;
+        lastLeft_.invalidate();
+      } else {
+        lastLeft_.start();
+        lastAt_ = at;
+      }
+    }
+    return hit_(at, r);
+  }
+
+ private:
+  std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
+  QElapsedTimer lastLeft_;
+  QPoint lastAt_;
+};
+}  // namespace
+
 QSystemTrayIcon* View::MakeTrayIcon(HWND wnd, UINT id) {
   auto* icon = new QSystemTrayIcon;
-  QObject::connect(icon, &QSystemTrayIcon::activated, icon, [wnd, id](QSystemTrayIcon::ActivationReason r) {
-    // The shell's mouse messages for the icon, as the window's callback message.
-    Guard([&] {
-      QPoint p = QCursor::pos();
-      VclInput::SetCursorPos(p.x(), p.y());
-      switch (r) {
-        case QSystemTrayIcon::Trigger:
-          VclInput::TrayMouse(wnd, id, WM_LBUTTONDOWN);
-          VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
-          break;
-        case QSystemTrayIcon::DoubleClick:
-          VclInput::TrayMouse(wnd, id, WM_LBUTTONDBLCLK);
-          VclInput::TrayMouse(wnd, id, WM_LBUTTONUP);
-          break;
-        case QSystemTrayIcon::Context:
-          VclInput::TrayMouse(wnd, id, WM_RBUTTONDOWN);
-          VclInput::TrayMouse(wnd, id, WM_RBUTTONUP);
-          break;
-        case QSystemTrayIcon::MiddleClick:
-          VclInput::TrayMouse(wnd, id, WM_MBUTTONDOWN);
-          VclInput::TrayMouse(wnd, id, WM_MBUTTONUP);
-          break;
-        default:
-          break;
-      }
+  QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                   [wnd, id](QSystemTrayIcon::ActivationReason r) { TrayActivated(wnd, id, r); });
+  if (!trayFilter_ && OnScreen()) {
+    trayFilter_ = std::make_unique<TrayUnderModal>([this](QPoint at, QSystemTrayIcon::ActivationReason r) {
+      for (const Tray& t : trays_)
+        if (t.icon && t.icon->isVisible() && t.icon->geometry().contains(at)) {
+          LogAt(4, "tray icon %u answers while a modal window is open\n", t.id);
+          const HWND w = t.wnd;
+          const UINT i = t.id;
+          // After the event: the program may open a menu or change the icons.
+          QTimer::singleShot(0, trayCtx_, [w, i, r] { TrayActivated(w, i, r); });
+          return true;
+        }
+      return false;
     });
-  });
+    qApp->installNativeEventFilter(trayFilter_.get());
+  }
   return icon;
 }
 

@@ -18,6 +18,7 @@
 
 #include "vcl.h"
 
+class QAbstractNativeEventFilter;
 class QEventLoop;
 class QSystemTrayIcon;
 class QTimer;
@@ -318,6 +319,8 @@ class View : public IVclView {
   int trayArea_ = -1;  // -1: not asked yet; 0: none; 1: there is one
   bool trayAsking_ = false;
   QObject* trayCtx_ = nullptr;
+  // Lets the icons answer while a modal window is open (made with the first icon).
+  std::unique_ptr<QAbstractNativeEventFilter> trayFilter_;
   std::map<TForm*, QPointer<QMessageBox>> boxes_;
   // Texts measured so far, by font (name, height, style), wrap width and text: labels sized
   // automatically are measured again at each step of their set-up.

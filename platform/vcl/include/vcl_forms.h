@@ -112,6 +112,10 @@ class TForm : public TWinControl {
   VCL_PROPERTY(bool, KeyPreview, GetKeyPreview, SetKeyPreview);
   VCL_PROPERTY(bool, AlphaBlend, GetAlphaBlend, SetAlphaBlend);
   VCL_PROPERTY(int, AlphaBlendValue, GetAlphaBlendValue, SetAlphaBlendValue);
+  // The window's own close control (a skinned window's close image): the desktop's close
+  // (the title bar's close button, Alt+F4, the window manager's menu) clicks it, so that the
+  // window's closing work runs the one way its own control runs it (VclInput::CloseButton).
+  TControl* CloseControl = nullptr;
   bool Scaled = true;
   int PixelsPerInch = 96;
   bool TransparentColor = false;

@@ -107,7 +107,12 @@ bool ContextMenu(TControl* Control, int ScreenX, int ScreenY);
 void KeyPress(TWinControl* Control, char Key);
 // Characters typed into an edit one by one.
 void Type(TEdit* Edit, const String& Text);
-// The close button of a form's title bar (WM_SYSCOMMAND SC_CLOSE).
+// The desktop closes a form's window (its title bar's close button, Alt+F4, the window
+// manager's menu), one rule for every window: a form that names its own close control
+// (CloseControl) has that control clicked, while it is enabled; a modal form without one is
+// answered with its Cancel button, where it shows one that can be pressed; otherwise the
+// system menu's close (WM_SYSCOMMAND SC_CLOSE) reaches the form.  A disabled form (another
+// window keeps it disabled while it is open) takes no close, as it takes no other input.
 void CloseButton(TForm* Form);
 // The desktop moved a form's window (the user with the window manager, its placement):
 // WM_MOVE with the new place goes through the form's window procedure, which takes it.

@@ -365,7 +365,18 @@ void Type(TEdit* e, const String& text) {
   for (char ch : text) KeyPress(e, ch);
 }
 void CloseButton(TForm* f) {
-  if (f) f->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
+  if (!f || !f->GetEnabled()) return;
+  if (TControl* own = f->CloseControl) {
+    if (own->GetEnabled()) own->Click();
+    return;
+  }
+  if (f->IsModal()) {
+    if (TButton* cancel = FindDialogButton(f, true)) {
+      cancel->Click();
+      return;
+    }
+  }
+  f->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void MoveForm(TForm* f, int l, int t) {
   if (f)

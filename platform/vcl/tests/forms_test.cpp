@@ -119,6 +119,65 @@ TEST_F(Forms, TimersRunInsideModalLoopsAndCloseEndsWithCancel) {
   EXPECT_THROW(dlg->ShowModal(), EInvalidOperation);
 }
 
+// The desktop's close of a window runs the window's own close: its close control, or for a
+// modal window its Cancel button; a window without either closes as the system menu closes it.
+TEST_F(Forms, TheDesktopsCloseRunsTheWindowsOwnClose) {
+  TFormDialog* dlg = nullptr;
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(dlg);
+  auto* own = new TImage(dlg);
+  own->Parent = dlg;
+  int ownClicks = 0;
+  own->OnClick = [&](TObject*) {
+    ++ownClicks;
+    dlg->Timer->Enabled = false;
+    dlg->Close();
+  };
+  dlg->CloseControl = own;
+  dlg->Timer->Enabled = true;
+  dlg->Show();
+  VclInput::CloseButton(dlg);
+  EXPECT_EQ(ownClicks, 1);
+  EXPECT_FALSE(dlg->Visible);
+  EXPECT_FALSE(dlg->Timer->Enabled);
+  // A disabled close control, or a disabled window, takes no close.
+  dlg->Show();
+  own->Enabled = false;
+  VclInput::CloseButton(dlg);
+  own->Enabled = true;
+  dlg->Enabled = false;
+  VclInput::CloseButton(dlg);
+  dlg->Enabled = true;
+  EXPECT_EQ(ownClicks, 1);
+  EXPECT_TRUE(dlg->Visible);
+  dlg->Hide();
+
+  // Modal, without a close control: its Cancel button answers (its own handler runs); with no
+  // Cancel button it ends as Cancel.
+  dlg->CloseControl = nullptr;
+  auto* cancel = new TButton(dlg);
+  cancel->Parent = dlg;
+  cancel->Cancel = true;
+  cancel->ModalResult = mrAbort;  // tells the button's answer from the plain close's
+  VclTest::OnModal(dlg->ClassName(), [](TForm* f) { VclInput::CloseButton(f); });
+  EXPECT_EQ(dlg->ShowModal(), mrAbort);
+  cancel->Visible = false;
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  VclTest::OnModal(dlg->ClassName(), nullptr);
+
+  // Neither: the form's close (OnClose decides).
+  bool closed = false;
+  main->OnClose = [&](TObject*, TCloseAction& a) {
+    closed = true;
+    a = caNone;
+  };
+  main->Show();
+  VclInput::CloseButton(main);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(main->Visible);
+}
+
 TEST_F(Forms, CloseRulesForModelessAndMainForms) {
   TFormDialog* dlg = nullptr;
   TFormMain* main = nullptr;

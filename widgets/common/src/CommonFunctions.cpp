@@ -279,8 +279,8 @@ void VoReportHandOver(const char* program, HWND woken) {
   if (woken) GetWindowThreadProcessId(woken, &pid);
   if (woken && pid) {
     fprintf(stderr,
-            "%s is already running in this desktop session (process %lu): its window is brought up, and this "
-            "start ends.\n",
+            "%s is already running in this desktop session (process %lu): it is asked to bring its window up, "
+            "and this start ends.\n",
             program, static_cast<unsigned long>(pid));
   } else {
     fprintf(stderr,
