@@ -193,7 +193,7 @@ void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
 // the peer's request is turned away and the peer asks again a little later, until the device
 // is free; a peer that is in the device's group by then asks no more.
 static void AskWhenFree(World& w, int i) {
-  if (w.p2p.role != 0 || w.p2p.negotiating) {
+  if (w.p2p.role != 0 || P2pNegotiating(w)) {
     if (P2pInOwnGroup(w, i)) return;
     InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
     return;
@@ -428,7 +428,15 @@ void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
     own[3] = 1;
     other[3] = 2;
   } else {
-    own[3] = LeaseHost(2, w.stored.p2pLease);
+    // A renewal moves only the own address, past the ones the group's members hold.
+    uint32_t lease = w.stored.p2pLease;
+    auto held = [&w](uint8_t h) {
+      for (int m : w.p2p.members)
+        if (m >= 0 && m < (int)w.p2p.memberHost.size() && w.p2p.memberHost[m] == h) return true;
+      return false;
+    };
+    own[3] = LeaseHost(2, lease);
+    for (int n = 0; n < 253 && held(own[3]); ++n) own[3] = LeaseHost(2, ++lease);
     other[3] = 1;
   }
 }
