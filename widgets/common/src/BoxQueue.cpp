@@ -73,13 +73,16 @@ void TBoxQueue::Clear() {
 int TBoxQueue::Run(const Box& box, bool okCancel) {
   onScreen_ = box;
   int answer = 0;
+  // The box on screen is forgotten however its run ends, and the texts told while it was
+  // open follow it.
   {
-    // The box on screen is forgotten however its run ends.
-    ScopeExit reset([this] { onScreen_.reset(); });
+    ScopeExit reset([this] {
+      onScreen_.reset();
+      if (window_) PostShowWaiting();
+    });
     answer = show_(box.text, box.caption, box.kind, okCancel);
   }
-  // Texts told while it was open follow it.
-  PostShowWaiting();
+  if (!window_) PostShowWaiting();
   return answer;
 }
 
