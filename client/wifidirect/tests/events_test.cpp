@@ -195,6 +195,7 @@ TEST_F(WiFiDirectEvents, ARequestDuringTheUsersWizardIsAnsweredForTheRequester) 
   memcpy(mine.chDeviceName, "Mine", 4);
   const uint8_t mineMac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x09};
   memcpy(mine.MacAddr, mineMac, 6);
+  mine.ConfigMethod = 0x0080;  // push button
   Page()->m_SeleteDeviceEntry = mine;
   std::vector<std::string> asked;
   AnswerWizard([&](TFormWiFiDirectSetting* w) {
