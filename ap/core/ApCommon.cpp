@@ -8,8 +8,27 @@
 #include "VoCommonVcl.h"
 #include "winapi_ext.h"
 
+namespace {
+// The owner of the box on screen now (a box that waited has the application's window).
+HWND g_boxOwner = nullptr;
+}  // namespace
+
+TBoxQueue& ApBoxes() {
+  static TBoxQueue queue("[Brimmar]", [](const String& text, const String& caption, int style, bool) {
+    HWND owner = g_boxOwner ? g_boxOwner : (Application ? Application->GetHandle() : nullptr);
+    g_boxOwner = nullptr;
+    return MessageBoxA(owner, text.c_str(), caption.c_str(), (UINT)style);
+  });
+  return queue;
+}
+
 int ShowSystemMessageBox(std::string text, HWND owner, std::string caption, UINT style) {
-  return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
+  // A box that asks (anything but OK alone) needs its answer now.
+  const bool question = (style & 0xF) != MB_OK;
+  g_boxOwner = owner;
+  const int answer = ApBoxes().Show(text, question, (int)style, caption);
+  g_boxOwner = nullptr;
+  return answer;
 }
 
 int IsDecimalString(std::string text) {

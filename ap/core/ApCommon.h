@@ -8,11 +8,17 @@
 #include <initializer_list>
 #include <utility>
 
+#include "VoBoxQueue.h"
 #include "vcl.h"
 #include "windows.h"
 
-// The platform's modal message box; the identifier of the button that closed it (0 when
-// it could not be shown).
+// Every box of Brimmar goes through one queue (see TBoxQueue); the hidden form's message
+// loop shows the texts that wait.
+TBoxQueue& ApBoxes();
+// The platform's modal message box; the identifier of the button that closed it.  While
+// another box of Brimmar is on screen (or a modal window is on its way out) a box with OK
+// only waits and is shown once the box is free, and 0 is returned; a question is not asked
+// then and gives 0.  The box waiting has the application's window as its owner.
 int ShowSystemMessageBox(std::string text, HWND owner, std::string caption, UINT style);
 // 1 when every character is 0-9 (an empty text gives 1), else 0.
 int IsDecimalString(std::string text);

@@ -128,13 +128,24 @@ void TFormMain::ActionExec() {
   DebugPrint(3, "[Stelvon] --> ActionExec\n");
   TBoxFreeSection noBoxes;
   m_bActionsRunning = true;
+  // The queue runs again after an action that throws.
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } running{m_bActionsRunning};
   bool stop = false;
   while (!m_ActionQueue.empty() && !stop) {
     // The head stays queued while it runs; a copy (sharing its record) is executed.
     VoQueuedAction head = m_ActionQueue.front();
+    // The head: merging leaves it alone while it executes.  It leaves the queue when it
+    // has run, or has thrown (it is not run again by the next InsertAction).
+    struct PopHead {
+      std::deque<VoQueuedAction>& queue;
+      ~PopHead() {
+        if (!queue.empty()) queue.pop_front();
+      }
+    } pop{m_ActionQueue};
     ExecuteAction(head, stop);
-    // The head: merging leaves it alone while it executes.
-    if (!m_ActionQueue.empty()) m_ActionQueue.pop_front();
   }
   m_bActionsRunning = false;
   // A cancelled prompt ends the run: the rest waits for the next InsertAction.

@@ -1,45 +1,27 @@
 #include "MessageBoxForm.h"
 
-#include <deque>
-#include <utility>
-
 #include "ResourceForm.h"
 #include "VoDebug.h"
 
 TFormMessageBox* FormMessageBox = nullptr;
 
-namespace {
-
-// The texts PostMessageBox keeps until the box may open (user-interface thread only).
-struct WaitingBox {
-  String text;
-  TMessageBoxIcon icon;
-};
-std::deque<WaitingBox> g_waitingBoxes;
-int g_boxFreeSections = 0;
-bool g_showPosted = false;
-// The waiting text on screen now (a later equal one is not told again).
-String g_waitingTextShown;
-
-bool BoxMayOpen() { return g_boxFreeSections == 0 && FormMessageBox && !FormMessageBox->GetVisible(); }
-
-// Asks the message loop to show the waiting texts (once, however often it is asked).
-void PostShowWaiting() {
-  if (g_showPosted || g_waitingBoxes.empty() || !FormMessageBox) return;
-  if (PostMessageA(FormMessageBox->GetHandle(), WM_VO_SHOW_WAITING_BOXES, 0, 0)) g_showPosted = true;
+TBoxQueue& ClientBoxes() {
+  static TBoxQueue queue(
+      "[Stelvon]",
+      [](const String& text, const String&, int kind, bool okCancel) {
+        TFormMessageBox* box = FormMessageBox;
+        if (!box) {
+          DebugPrint(1, "[Stelvon] ShowMessageBox: the message box does not exist; not shown: %s\n", text.c_str());
+          return 0;
+        }
+        box->m_strMessage = text;
+        box->m_bOkCancel = okCancel ? 1 : 0;
+        box->m_nIcon = kind == mbiWarning ? mbiWarning : mbiInformation;
+        return box->ShowModal();
+      },
+      [] { return FormMessageBox && FormMessageBox->GetVisible(); });
+  return queue;
 }
-
-void ShowWaitingBoxes() {
-  while (!g_waitingBoxes.empty() && BoxMayOpen()) {
-    WaitingBox next = std::move(g_waitingBoxes.front());
-    g_waitingBoxes.pop_front();
-    g_waitingTextShown = next.text;
-    ShowMessageBox(next.text, 0, next.icon);
-    g_waitingTextShown.clear();
-  }
-}
-
-}  // namespace
 
 TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormMessageBox");
@@ -101,16 +83,15 @@ TFormMessageBox::TFormMessageBox(TComponent* AOwner) : TForm(AOwner) {
   BtnCancel->OnClick = [this](TObject* s) { BtnCancelClick(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
-  AddMessageHandler(WM_VO_SHOW_WAITING_BOXES, [](TMessage&) {
-    g_showPosted = false;
-    ShowWaitingBoxes();
-  });
+  ClientBoxes().Attach(this);
 }
 
 TFormMessageBox::~TFormMessageBox() {
-  g_waitingBoxes.clear();
-  g_showPosted = false;
-  g_waitingTextShown.clear();
+  if (ClientBoxes().Window() == this) {
+    ClientBoxes().Attach(nullptr);
+    ClientBoxes().Clear();
+  }
+  if (FormMessageBox == this) FormMessageBox = nullptr;
 }
 
 void TFormMessageBox::FormCreate(TObject*) {
@@ -152,37 +133,19 @@ int ShowMessageBox(const String& text, int bOkCancel, TMessageBoxIcon icon) {
     DebugPrint(1, "[Stelvon] ShowMessageBox: the message box does not exist; not shown: %s\n", text.c_str());
     return 0;
   }
-  FormMessageBox->m_strMessage = text;
-  FormMessageBox->m_bOkCancel = bOkCancel ? 1 : 0;
-  FormMessageBox->m_nIcon = icon;
-  if (FormMessageBox->GetVisible()) return 0;
-  const int result = FormMessageBox->ShowModal();
-  // Texts that came while this box was open follow it.
-  PostShowWaiting();
-  return result;
+  return ClientBoxes().Show(text, bOkCancel != 0, icon);
 }
 
-TBoxFreeSection::TBoxFreeSection() { ++g_boxFreeSections; }
+TBoxFreeSection::TBoxFreeSection() { ClientBoxes().EnterSection(); }
 
-TBoxFreeSection::~TBoxFreeSection() {
-  if (--g_boxFreeSections == 0) PostShowWaiting();
-}
+TBoxFreeSection::~TBoxFreeSection() { ClientBoxes().LeaveSection(); }
 
-bool InBoxFreeSection() { return g_boxFreeSections > 0; }
+bool InBoxFreeSection() { return ClientBoxes().InSection(); }
 
 void PostMessageBox(const String& text, TMessageBoxIcon icon) {
   if (!FormMessageBox) {
     ShowMessageBox(text, 0, icon);  // logs that it cannot be shown
     return;
   }
-  if (text == g_waitingTextShown) return;
-  for (const WaitingBox& w : g_waitingBoxes)
-    if (w.text == text) return;
-  g_waitingBoxes.push_back(WaitingBox{text, icon});
-  if (BoxMayOpen() && !g_showPosted) {
-    ShowWaitingBoxes();
-    return;
-  }
-  DebugPrint(3, "[Stelvon] message box waits: %s\n", text.c_str());
-  PostShowWaiting();
+  ClientBoxes().Post(text, icon);
 }

@@ -2,20 +2,18 @@
 // Cancel, showing a language text beside an information or a warning picture.
 #pragma once
 
+#include "VoBoxQueue.h"
 #include "vcl.h"
 
 // The picture beside the text: the skin's information picture (ImgMessageBoxIcon), or its
 // warning picture (ImgMessageBoxWarningIcon) for a refusal or a failure the user must know of.
 enum TMessageBoxIcon { mbiInformation, mbiWarning };
 
-// Posted to the message box's window: shows the texts that PostMessageBox keeps waiting.
-constexpr UINT WM_VO_SHOW_WAITING_BOXES = WM_USER + 300;
-
 class TFormMessageBox : public TForm {
  public:
   using ThisClass = TFormMessageBox;
   explicit TFormMessageBox(TComponent* AOwner);
-  // Texts still waiting for the box (PostMessageBox) go with it.
+  // Texts still waiting for the box go with it, and FormMessageBox no longer names it.
   ~TFormMessageBox() override;
 
   void FormCreate(TObject* Sender);
@@ -40,10 +38,15 @@ class TFormMessageBox : public TForm {
 
 extern TFormMessageBox* FormMessageBox;
 
+// Every box of the client goes through one queue (ClientBoxes): a box opens when the box is
+// free, else the text waits for it (see TBoxQueue).
+TBoxQueue& ClientBoxes();
+
 // Shows text in the message box, with OK and Cancel when bOkCancel is non-zero, else with
-// OK only, beside the picture icon names.  Returns 1 (OK), 2 (Cancel or closed through the
-// system menu), or 0 at once when the box is already shown (the text is then not shown) or
-// does not exist.
+// OK only, beside the picture icon names.  Returns 1 (OK) or 2 (Cancel or closed through the
+// system menu).  While another box is on screen (or a modal window is on its way out) a text
+// with OK only waits and is shown once the box is free, and 0 is returned; a question is not
+// asked then and gives 0, as it does when the box does not exist.
 int ShowMessageBox(const String& text, int bOkCancel = 0, TMessageBoxIcon icon = mbiInformation);
 
 // Work that others wait on while it runs (the action queue's run, the handling of one

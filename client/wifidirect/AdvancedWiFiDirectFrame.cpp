@@ -184,9 +184,11 @@ void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) 
   m_vecTopology.clear();
   m_nVecTopologySize = m_nIndexInVecForDevice0 = m_nIndexInVecForDevice2_0 = 0;
   m_SeleteDeviceEntry = _DEVICE_ENTRY{};
+  m_RequestDeviceEntry = _DEVICE_ENTRY{};
   m_strConnectMac.clear();
   m_bPopWiFiDirectSettingWindows = 0;
   m_nPopWiFiDirectSettingWindows = 0;
+  m_bPopDisplayPin = 0;
   m_nWheelEvent = m_nWheelEventSubGroup = 3;
   m_bOK = 0;
   m_nMouseDownX = m_nMouseDownY = 0;
@@ -385,7 +387,8 @@ void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulD
     FormProgressMsg->m_strSuffix = "";
   }
   if (TimerPopMsg->GetEnabled()) {
-    TimerPopMsg->SetEnabled(false);
+    // A PIN page held back for the wizard's close still opens.
+    if (!m_bPopDisplayPin) TimerPopMsg->SetEnabled(false);
     m_nPopWiFiDirectSettingWindows = 0;
   }
   m_strProgressMsg.clear();

@@ -109,6 +109,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void PopMsgAndInitSetting();            // an incoming connection request
   void TimerPopMsgTimer(TObject* Sender);
   void OnDisplayPIN();
+  // Opens the PIN page for the request of m_WiFiDirectStatus's asker (m_strPinAsker set).
+  void ShowDisplayPinPage();
   // WPS has run: a PIN shown for a request is used up, and its page closes.
   void EndPinRequest();
   void OnPopupConnectSetting();
@@ -172,6 +174,12 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   std::vector<_WIFI_DIRECT_TOPOPOGY> m_vecTopology;
   int32_t m_nVecTopologySize = 0, m_nIndexInVecForDevice0 = 0, m_nIndexInVecForDevice2_0 = 0;
   _DEVICE_ENTRY m_SeleteDeviceEntry{};
+  // The device whose connection request (event 11) the connect page answers: kept apart
+  // from the device the user selects on the map, which a click may change meanwhile.
+  _DEVICE_ENTRY m_RequestDeviceEntry{};
+  // A PIN request (event 13) that came while the settings wizard was open: its page opens
+  // once the wizard has closed (TimerPopMsg).
+  BOOL m_bPopDisplayPin = 0;
   std::string m_strConnectMac;
   BOOL m_bPopWiFiDirectSettingWindows = 0;
   int32_t m_nPopWiFiDirectSettingWindows = 0;

@@ -315,13 +315,16 @@ void TFrameAdvancedWiFiDirect::GenerateSeudoWiFiDirectProfile() {
 // ---------------------------------------------------------------------------------------
 void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
-  m_SeleteDeviceEntry = _DEVICE_ENTRY{};
-  m_SeleteDeviceEntry.ulStringLen = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
-  memcpy(m_SeleteDeviceEntry.chDeviceName, Bytes(st) + WFD_CONNREQ_NAME, m_SeleteDeviceEntry.ulStringLen);
-  memcpy(m_SeleteDeviceEntry.MacAddr, Bytes(st) + WFD_CONNREQ_MAC, 6);
-  m_SeleteDeviceEntry.ConfigMethod = Read16(st, WFD_CONNREQ_CONFIGMETHOD);
+  // The requester has a place of its own: the device selected on the map may change before
+  // the connect page opens (a click on the map while the wizard closes).
+  _DEVICE_ENTRY asker{};
+  asker.ulStringLen = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
+  memcpy(asker.chDeviceName, Bytes(st) + WFD_CONNREQ_NAME, asker.ulStringLen);
+  memcpy(asker.MacAddr, Bytes(st) + WFD_CONNREQ_MAC, 6);
+  asker.ConfigMethod = Read16(st, WFD_CONNREQ_CONFIGMETHOD);
+  m_RequestDeviceEntry = asker;
   m_bPopWiFiDirectSettingWindows = 1;
-  const std::string mac = FormatMacDashes(m_SeleteDeviceEntry.MacAddr);
+  const std::string mac = FormatMacDashes(m_RequestDeviceEntry.MacAddr);
   if (m_nPopWiFiDirectSettingWindows != 0 && m_strConnectMac == mac) {
     DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: request from %s again\n", mac.c_str());
     DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: %d seconds left\n", m_nPopWiFiDirectSettingWindows);
@@ -331,7 +334,7 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   m_strConnectMac = mac;
 
   const CUISTR& t = MainTexts();
-  const std::string name = WifiDirectName(m_SeleteDeviceEntry.chDeviceName, m_SeleteDeviceEntry.ulStringLen);
+  const std::string name = WifiDirectName(m_RequestDeviceEntry.chDeviceName, m_RequestDeviceEntry.ulStringLen);
   // "%sn" is the text's line break; the name goes in last and is never scanned again.
   const std::string text = ReplaceNoCase(ReplaceNoCase(t.STR_TRAY_WIFIDIRECT_CONNECT_REQ, "%sn", "\n"), "%s", name);
   NOTIFYICONDATAA balloon;
@@ -359,6 +362,17 @@ void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
     m_nPopWiFiDirectSettingWindows = 0;
     TimerPopMsg->SetEnabled(false);
   }
+  if (m_bPopDisplayPin) {
+    // A PIN request held back while the wizard closes.
+    TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+    if (wizard && wizard->GetVisible()) {
+      TimerPopMsg->SetEnabled(true);  // not closed yet: the next tick
+      return;
+    }
+    m_bPopDisplayPin = 0;
+    ShowDisplayPinPage();
+    return;
+  }
   if (m_bPopWiFiDirectSettingWindows) {
     m_bPopWiFiDirectSettingWindows = 0;
     OnPopupConnectSetting();
@@ -375,9 +389,26 @@ void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
   const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
   const uint32_t len = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
   wizard->m_strPinAsker = std::string(reinterpret_cast<const char*>(Bytes(st) + WFD_CONNREQ_NAME), len);
+  if (wizard->GetVisible()) {
+    // The open wizard is closed; a modal run ends only after this event's handling, so the
+    // PIN page is held back until it has, as a connection request's page is.
+    wizard->Close();
+    if (wizard->GetVisible()) {
+      DebugPrint(3, "[Stelvon] OnDisplayPIN: the PIN page opens once the settings window has closed\n");
+      m_bPopDisplayPin = 1;
+      TimerPopMsg->SetEnabled(true);
+      return;
+    }
+  }
+  m_bPopDisplayPin = 0;
+  ShowDisplayPinPage();
+}
+
+void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard) return;
   wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
   PlaceWizard(wizard);
-  if (wizard->GetVisible()) wizard->Close();
   if (!wizard->GetVisible())
     wizard->Show();
   else
@@ -394,7 +425,7 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
 
 void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
   DebugPrint(3, "[Stelvon] OnPopupConnectSetting: %s\n",
-             WifiDirectName(m_SeleteDeviceEntry.chDeviceName, m_SeleteDeviceEntry.ulStringLen).c_str());
+             WifiDirectName(m_RequestDeviceEntry.chDeviceName, m_RequestDeviceEntry.ulStringLen).c_str());
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return;
   wizard->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;

@@ -223,7 +223,10 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       memset(&rec, 0, sizeof rec);
       m_strGoSsid = MakeGoSsid();
       if (page) {
-        const _DEVICE_ENTRY& peer = page->m_SeleteDeviceEntry;
+        // A request is answered for the device that asked, a connection made for the one
+        // the user selected.
+        const _DEVICE_ENTRY& peer =
+            m_enumActionTpye == ACTION_GET_CONNECT_REQUEST ? page->m_RequestDeviceEntry : page->m_SeleteDeviceEntry;
         memcpy(rec.DeviceNameList[0], peer.chDeviceName, std::min<uint32_t>(peer.ulStringLen, WIFIDIRECT_NAME_BYTES));
         memcpy(rec.MacAddrList[0], peer.MacAddr, 6);
         wps->m_WpsCapability = (uint32_t)VOWLAPI.VOWL_ConvertWpsConfigMethodToWpsCapabilityMap(peer.ConfigMethod, 0);

@@ -78,12 +78,15 @@ int VOWL_WriteWiFiDirectDeviceName(const char* name64) {
   return VOWL_ERROR_SUCCESS;
 }
 
+// The pass phrase of the group this device owns while it runs with one, else the stored
+// default a new group starts with.
 int VOWL_ReadWiFiDirectDefaultWPAPSK(BYTE* block68) {
   P2P_ENTER("");
   if (!block68) return 0;
   memset(block68, 0, 68);
   bool kept = true;
-  const std::string key = vosim::P2pDefaultPassphrase(w, &kept);
+  const bool running = w.p2p.role == 1 && !w.p2p.groupKey.empty();
+  const std::string key = running ? w.p2p.groupKey : vosim::P2pDefaultPassphrase(w, &kept);
   if (!kept) return 0;  // a default that would change with every call
   const uint32_t len = (uint32_t)std::min<size_t>(key.size(), 64);
   memcpy(block68, key.data(), len);

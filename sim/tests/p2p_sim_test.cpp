@@ -819,6 +819,83 @@ TEST_F(SimP2pLink, GroupsKeepTheirMembersAndDiscoveryListsEachDeviceWhereItIs) {
   EXPECT_EQ(recs[2].u.Discovery.Entry[3].nRule, 2);
 }
 
+// A member's address stays with it while it is in the group: renewing this device's lease
+// moves only its own address, past the ones the members hold.
+TEST_F(SimP2pLink, RenewingTheOwnLeaseLeavesTheMembersAddresses) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Printer\nMAC=02:11:22:33:44:01\nOwner=1\n"
+                               "[Peer1]\nName=Scanner\nMAC=02:11:22:33:44:02\nJoins=Printer\n"));
+  EXPECT_EQ(ScanNames(), "Printer(2) Scanner");
+  ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  ASSERT_EQ(Group(recs[0]), "me:2 Printer:1 Scanner:2");
+  auto hosts = [](const WIFIDIRECT_STATUS& st) {
+    std::vector<int> out;
+    for (int i = 0; i < st.u.Group.chNumOfMyGroup; ++i) out.push_back(st.u.Group.Entry[i].IpAddrs[3]);
+    return out;
+  };
+  EXPECT_EQ(hosts(recs[0]), (std::vector<int>{2, 1, 3}));
+  for (const std::vector<int>& next : {std::vector<int>{4, 1, 3}, std::vector<int>{5, 1, 3}}) {
+    ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
+    recs.clear();
+    ASSERT_EQ(Drain(&recs), std::vector<int>{6});
+    EXPECT_EQ(hosts(recs[0]), next);
+    WIFIDIRECT_IP_INFO ip;
+    ASSERT_EQ(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(ip.IpAddress[3], next[0]);
+  }
+}
+
+// A negotiation whose result is dropped (an enter-PIN connect without a PIN replaces it)
+// leaves the device free: a peer's request falls due and is delivered.
+TEST_F(SimP2pLink, ADroppedNegotiationLeavesTheDeviceFreeForRequests) {
+  ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + "[Peer3]\nName=Tablet\nMAC=02:11:22:33:44:04\nRequestMs=6000\n"));
+  EXPECT_EQ(ScanNames(), "Phone Tv Shy Tablet");
+  ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11});  // the phone asks for its PIN to be typed
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 1);
+  Advance(4000);  // 6.5 s: the tablet's request is due
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11});
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 4);
+}
+
+// The group owner's pass phrase is the running group's: the one the group was started with,
+// not the stored default a new group starts with.
+TEST_F(SimP2p, TheOwnersPassphraseIsTheRunningGroups) {
+  Enable();
+  auto key = [] {
+    BYTE block[68] = {};
+    EXPECT_EQ(VOWL_ReadWiFiDirectDefaultWPAPSK(block), VOWL_ERROR_SUCCESS);
+    uint32_t len = 0;
+    memcpy(&len, block + 64, 4);
+    return std::string(reinterpret_cast<char*>(block), std::min<uint32_t>(len, 64));
+  };
+  const std::string stored = key();
+  auto go = Command(CONFIG_MODE_APPLY_PROFILE);
+  go.GoIntentIdx = 16;
+  const std::string mine = "wizard-key-42";
+  ASSERT_NE(mine, stored);
+  memcpy(go.Key, mine.data(), mine.size());
+  go.KeyLength = (ULONG)mine.size();
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&go), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  Drain();
+  EXPECT_EQ(key(), mine);
+  auto stop = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&stop), VOWL_ERROR_SUCCESS);
+  Drain();
+  EXPECT_EQ(key(), stored);  // no group: the default again
+}
+
 // A peer's request that falls while this device is in a group is turned away; the peer asks
 // again until the device is free.  A group formed and left before the request is due does
 // not lose it.

@@ -106,16 +106,28 @@ void QueueGroup(World& w) {
   if (const Peer* p = PeerAt(w, w.p2p.groupPeer)) list(*p, w.p2p.role == 1 ? 2 : 1, other);
   // The peers invited into the group follow its owner (or the owner's first client); the
   // group's DHCP service gave each an address of its own.
+  // A member keeps the address it was given while it is in the group; one that joins takes
+  // the first address free.
+  auto& host = w.p2p.memberHost;
+  host.resize(w.scenario.peers.size(), 0);
+  for (int k = 0; k < (int)host.size(); ++k)
+    if (w.p2p.role == 0 || std::find(w.p2p.members.begin(), w.p2p.members.end(), k) == w.p2p.members.end()) host[k] = 0;
   std::vector<uint8_t> used = {ownIp[3]};
   if (PeerAt(w, w.p2p.groupPeer)) used.push_back(other[3]);
+  for (int m : w.p2p.members)
+    if (PeerAt(w, m) && host[m] != 0 && std::find(used.begin(), used.end(), host[m]) == used.end()) used.push_back(host[m]);
   for (int m : w.p2p.members) {
     const Peer* p = PeerAt(w, m);
     if (!p || n >= 30) continue;
+    if (host[m] == 0 || host[m] == ownIp[3] || (PeerAt(w, w.p2p.groupPeer) && host[m] == other[3])) {
+      uint8_t h = 2;
+      while (h < 254 && std::find(used.begin(), used.end(), h) != used.end()) ++h;
+      host[m] = h;
+      used.push_back(h);
+    }
     uint8_t ip[4];
     memcpy(ip, ownIp, 3);
-    ip[3] = 2;
-    while (std::find(used.begin(), used.end(), ip[3]) != used.end()) ++ip[3];
-    used.push_back(ip[3]);
+    ip[3] = host[m];
     list(*p, 2, ip);
   }
   st.u.Group.chNumOfMyGroup = (UCHAR)n;
@@ -258,6 +270,11 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
 
 }  // namespace
 
+bool P2pNegotiating(const World& w) {
+  // The result is dropped (Later) when the generation moved on or Wi-Fi Direct went off.
+  return w.p2p.negotiation != 0 && w.p2p.negotiation == w.p2p.generation && w.stored.p2pEnabled;
+}
+
 bool P2pNoGroup(World& w) {
   P2pPlacePeers(w);
   auto& memberOf = w.p2p.memberOf;
@@ -273,10 +290,11 @@ bool P2pNoGroup(World& w) {
   }
   ++w.p2p.generation;
   w.p2p.role = 0;
-  w.p2p.negotiating = false;
+  w.p2p.negotiation = 0;
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;
   w.p2p.members.clear();
+  w.p2p.memberHost.clear();
   w.p2p.groupSsid.clear();
   w.p2p.channel = 0;
   P2pLinkReset(w);
@@ -292,9 +310,9 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
   memcpy(pin.data(), pin8, 8);
   ++w.p2p.generation;
   P2pLinkReset(w);
-  w.p2p.negotiating = true;
+  w.p2p.negotiation = w.p2p.generation;
   Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
-    w2.p2p.negotiating = false;
+    w2.p2p.negotiation = 0;
     const Peer& p = w2.scenario.peers[peer];
     P2pPlacePeers(w2);
     // Both sides insisting on owning the group, or a peer that refuses: no group.
@@ -314,6 +332,7 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
     // The peer becomes the own group's client, or this device joins the peer's group beside
     // the members it has.
     w2.p2p.members.clear();
+    w2.p2p.memberHost.clear();
     if (weOwn) {
       w2.p2p.memberOf[peer] = kP2pOwnGroup;
     } else {

@@ -125,13 +125,17 @@ bool P2pWpsStart(World& w, const WPS_MODE& mode);
 // the event).
 int P2pConnectCredential(World& w, ULONG connectParam, const void* block);
 // The group's addresses: 1, -31 while none is given yet, 0 without a group.
+// A group-owner negotiation runs: it was started and its result is still due.
+bool P2pNegotiating(const World& w);
+
 int P2pGetIp(World& w, WIFIDIRECT_IP_INFO& out);
 int P2pSetIp(World& w, const BYTE* ip4);
 // The adapter's link while it is in a Wi-Fi Direct group outside the concurrent mode: the
 // group's SSID, connected; false (nothing filled) otherwise.
 bool P2pFillLinkStatus(World& w, WLAN_STATUS& st, const WLAN_STATUS_QUERY& q);
 // The group's addresses: the own device's and the other's (the owner is .1, a client its
-// lease's address; the range is the sharing's while the own group's DHCP server follows it).
+// lease's address, passing over the addresses the group's members hold; the range is the
+// sharing's while the own group's DHCP server follows it).
 void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other);
 // The host number of the station link's address (192.168.1.x), after its renewals.
 uint8_t StationHost(const World& w);

@@ -193,7 +193,7 @@ void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
 // the peer's request is turned away and the peer asks again a little later, until the device
 // is free; a peer that is in the device's group by then asks no more.
 static void AskWhenFree(World& w, int i) {
-  if (w.p2p.role != 0 || w.p2p.negotiating) {
+  if (w.p2p.role != 0 || P2pNegotiating(w)) {
     if (P2pInOwnGroup(w, i)) return;
     InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
     return;
@@ -417,6 +417,15 @@ bool P2pSetSharing(bool on) {
   return WriteFileAtomic(path, text, e);
 }
 
+namespace {
+// A member of the group this device is in holds this host number.
+bool MemberHolds(const World& w, uint8_t host) {
+  for (int m : w.p2p.members)
+    if (m >= 0 && m < (int)w.p2p.memberHost.size() && w.p2p.memberHost[m] == host) return true;
+  return false;
+}
+}  // namespace
+
 void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
   // A group of this device hands out the range of connection sharing while its DHCP server
   // follows sharing, else its own; a peer's group its own.
@@ -428,7 +437,10 @@ void P2pGroupAddresses(const World& w, uint8_t* own, uint8_t* other) {
     own[3] = 1;
     other[3] = 2;
   } else {
-    own[3] = LeaseHost(2, w.stored.p2pLease);
+    // The own lease's address, past the ones the group's members hold.
+    uint32_t lease = w.stored.p2pLease;
+    own[3] = LeaseHost(2, lease);
+    for (int n = 0; n < 253 && MemberHolds(w, own[3]); ++n) own[3] = LeaseHost(2, ++lease);
     other[3] = 1;
   }
 }
@@ -437,7 +449,9 @@ uint8_t StationHost(const World& w) { return LeaseHost((uint32_t)(100 + std::max
 
 int P2pRenewAddress(World& w) {
   if (w.p2p.role == 2 && w.p2p.linked) {
+    // A renewal moves only the own address, to one no member holds.
     ++w.stored.p2pLease;
+    for (int n = 0; n < 253 && MemberHolds(w, LeaseHost(2, w.stored.p2pLease)); ++n) ++w.stored.p2pLease;
     if (!w.StoreChange()) return 0;  // no new lease
     w.p2p.addressAt = std::min(w.p2p.addressAt, w.Now());  // the lease is taken now
     uint8_t own[4], other[4];

@@ -637,6 +637,9 @@ class World {
     std::string groupSsid, groupKey;
     int groupPeer = -1;        // the peer (index into scenario.peers) in the own group
     std::vector<int> members;  // further peers in the group this device is in, in the order they joined
+    // The host number of each member's address (index as scenario.peers; 0: none yet): an
+    // address stays with its member while it is in the group.
+    std::vector<uint8_t> memberHost;
     // Where the scenario's peers are (index as scenario.peers; taken from the scenario on
     // first use after it loaded): the peer whose group each is a member of (-1 none,
     // kP2pOwnGroup the group this device owns), and whether it runs a group.  The scenario
@@ -644,7 +647,10 @@ class World {
     std::vector<int> memberOf;
     std::vector<char> runsGroup;
     uint32_t channel = 0;      // the group's operating channel (0: no group)
-    bool negotiating = false;  // a group-owner negotiation runs (its result is due)
+    // The generation a group-owner negotiation was started in (0: none).  It runs while
+    // nothing has changed since: a change that drops its pending result ends it too
+    // (P2pNegotiating).
+    uint64_t negotiation = 0;
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     uint64_t session = 0;      // bumped when Wi-Fi Direct is switched on or off

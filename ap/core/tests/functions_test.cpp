@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "ApCommon.h"
+#include "ApHideForm.h"
 #include "ApLib.h"
 #include "ApResourceForm.h"
 #include "HTTable.h"
+#include "vcl_test.h"
 
 namespace {
 
@@ -16,6 +18,28 @@ class WirelessMode : public ::testing::Test {
   void SetUp() override { VOAPAPI.VOAP_Is80211NSupport = &Fake11n; }
   void TearDown() override { VOAPAPI.VOAP_Is80211NSupport = nullptr; }
 };
+
+// Brimmar's boxes go through one queue: a box told while another is open follows it, once.
+TEST(BrimmarBoxes, ABoxToldWhileOneIsOpenFollowsIt) {
+  Application->CreateForm(FormHide);
+  std::vector<std::string> shown;
+  VclTest::OnModal("TMessageForm", [&](TForm* f) {
+    shown.push_back(static_cast<TMessageForm*>(f)->Text());
+    if (shown.size() == 1) {
+      EXPECT_EQ(ShowSystemMessageBox("second", nullptr, "Brimmar", MB_OK), 0);
+      EXPECT_EQ(ShowSystemMessageBox("second", nullptr, "Brimmar", MB_OK), 0);
+      EXPECT_EQ(ShowSystemMessageBox("first", nullptr, "Brimmar", MB_OK), 0);  // on screen
+    }
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(ShowSystemMessageBox("first", nullptr, "Brimmar", MB_OK), IDOK);
+  Application->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  VclTest::OnModal("TMessageForm", nullptr);
+  VclTest::Reset();
+  EXPECT_EQ(ApBoxes().Window(), nullptr);
+  FormHide = nullptr;
+}
 
 TEST_F(WirelessMode, ModeAndBandFollowThe80211nSupport) {
   const struct {

@@ -2,6 +2,7 @@
 // driver calls of each action and the one-time-password prompt.
 #include <cstring>
 
+#include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
 #include "SiteSurveyForm.h"
 #include "mainform_fixture.h"
@@ -234,4 +235,24 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
   EXPECT_EQ(FormMain->m_bReConnect, 0);
   EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+}
+
+// An action that throws (here its prompt) ends the run: it leaves the queue, no box-free
+// section stays open, and the next action runs at once.
+TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
+  peap.enumTunnel = 6;
+  VclTest::OnModal("TFormPeapIdPwd", [](TForm*) { throw Exception("the prompt failed"); });
+  ClearLog();
+  EXPECT_THROW(FormMain->InsertAction({actionTypeProfile, &peap}), Exception);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_FALSE(InBoxFreeSection());
+  EXPECT_EQ(Insert("1:Home"), 1);
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("name=Home"), std::string::npos);
 }

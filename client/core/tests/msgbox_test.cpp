@@ -121,21 +121,75 @@ TEST_F(DialogTest, WarningsShowTheWarningPicture) {
   EXPECT_EQ(shown, (std::vector<std::vector<uint32_t>>{warning, info}));
 }
 
-TEST_F(DialogTest, SecondRequestWhileShownIsRefused) {
-  int inner = -1;
+// One queue for every box: a text told while a box is open follows it (a question is not
+// asked then); a text equal to the one on screen or to one waiting is told once, the
+// picture counting as part of the text; a text shown and closed is shown again when told
+// again.
+TEST_F(DialogTest, BoxesToldWhileOneIsOpenFollowIt) {
+  std::vector<std::string> shown;
+  int question = -1;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
-    inner = ShowMessageBox("second", 0);
-    EXPECT_EQ(static_cast<TFormMessageBox*>(f)->lblMessageText->Caption, "first");
-    VclInput::Click(static_cast<TFormMessageBox*>(f)->BtnOK);
+    auto* m = static_cast<TFormMessageBox*>(f);
+    shown.push_back(m->m_strMessage + (m->m_nIcon == mbiWarning ? "!" : ""));
+    if (shown.size() == 1) {
+      EXPECT_EQ(ShowMessageBox("second", 0), 0);
+      EXPECT_EQ(ShowMessageBox("first", 0), 0);  // on screen now
+      EXPECT_EQ(ShowMessageBox("second", 0), 0);
+      EXPECT_EQ(ShowMessageBox("second", 0, mbiWarning), 0);
+      PostMessageBox("second");
+      question = ShowMessageBox("really?", 1);
+    }
+    VclInput::Click(m->BtnOK);
   });
   EXPECT_EQ(ShowMessageBox("first", 0), 1);
-  EXPECT_EQ(inner, 0);
-  EXPECT_EQ(VclTest::ModalLog().size(), 1u);
+  EXPECT_EQ(question, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "second!"}));
+  // Shown and closed: told again, shown again.
+  EXPECT_EQ(ShowMessageBox("first", 0), 1);
+  PostMessageBox("first");
+  EXPECT_EQ(shown.size(), 5u);
 
   TFormMessageBox* keep = FormMessageBox;
   FormMessageBox = nullptr;
   EXPECT_EQ(ShowMessageBox("nobody", 1), 0);
   FormMessageBox = keep;
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A box whose run throws leaves the queue usable: the same text is shown when told again,
+// and the texts waiting behind it still come.  The box's end clears FormMessageBox.
+TEST_F(DialogTest, ABoxThatThrowsLeavesTheQueueUsable) {
+  std::vector<std::string> shown;
+  bool boom = true;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* m = static_cast<TFormMessageBox*>(f);
+    shown.push_back(m->m_strMessage);
+    if (boom) {
+      boom = false;
+      throw Exception("the box failed");
+    }
+    VclInput::Click(m->BtnOK);
+  });
+  {
+    TBoxFreeSection section;
+    PostMessageBox("told");
+    PostMessageBox("behind");
+  }
+  try {
+    Application->ProcessMessages();
+  } catch (Exception&) {
+  }
+  EXPECT_FALSE(ClientBoxes().OnScreen());
+  Application->ProcessMessages();
+  PostMessageBox("told");
+  Application->ProcessMessages();
+  EXPECT_EQ(shown, (std::vector<std::string>{"told", "behind", "told"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
+
+  delete FormMessageBox;
+  EXPECT_EQ(FormMessageBox, nullptr);
+  EXPECT_EQ(ShowMessageBox("gone", 0), 0);
 }
 
 TEST_F(DialogTest, TimedProgressTicksTenTimesAndCloses) {

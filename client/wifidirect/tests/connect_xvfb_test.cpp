@@ -37,38 +37,10 @@ const char kPeers[] =
     "[Peer1]\nName=Tv\nMAC=02:11:22:33:44:02\nIntent=15\nConfigMethods=0x0080\n"
     "[Peer2]\nName=Camera\nMAC=02:11:22:33:44:03\nIntent=3\nConfigMethods=0x0080\n";
 
-// Double-clicks the widget's centre with the X server's pointer until done holds.
-bool DoubleClickUntil(QWidget* w, const std::function<bool()>& done) {
-  if (!w) return false;
-  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-  for (int i = 0; i < 5 && !done(); ++i) {
-    VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-                  " click --repeat 2 --delay 60 1");
-    SpinUntil(done, 3000);
-  }
-  return done();
-}
-
 class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
  protected:
-  // The page on the screen, chosen by a click on its tab, and the peers found by a scan
-  // started from the own device's menu.
   void ShowPageAndScan(const char* peers = kPeers, const std::vector<std::string>& names = {"Phone", "Tv", "Camera"}) {
-    Ready(peers);
-    CUISTR& t = Texts();
-    t.STR_WIFIDIRECT_SCAN = "Scan";
-    t.STR_WIFIDIRECT_DISCONNECT = "Disconnect";
-    t.STR_WIFIDIRECT_AUTOGO = "Autonomous GO";
-    Page()->BuildMyPopupMenu(TFrameAdvancedWiFiDirect::menuInitial);
-    NoMessage();
-    ASSERT_NO_FATAL_FAILURE(ShowPage());
-    QWidget* own = VoQtWidget(Page()->ImgWiFiDirectOn);
-    ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
-    ASSERT_TRUE(ChooseFromMenu(own, "Scan", [&] { return Page()->m_bScanDisabled == 1; })) << "no scan from the menu";
-    Advance(1500);
-    ASSERT_TRUE(SpinUntil([&] {
-      return std::all_of(names.begin(), names.end(), [&](const std::string& n) { return Device(n) != nullptr; });
-    })) << "the map does not show the peers";
+    ScanFromPage(peers, names);
   }
 
   // Scans again from the own device's menu, after the scan item's rest.
@@ -88,51 +60,6 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
     }
     return out;
   }
-
-  // The map's picture of the device of this name (nullptr when none shows it).
-  QWidget* Device(const std::string& name) {
-    for (TImage* img : Page()->ImgDevice)
-      if (img->GetVisible() && img->GetHint() == name) return VoQtWidget(img);
-    return nullptr;
-  }
-  const _DEVICE_ENTRY* OnMap(const std::string& name) {
-    for (const auto& e : Page()->m_vecTopology)
-      if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name) return &e.Device;
-    return nullptr;
-  }
-
-  // The wizard's Next button, clicked until the wizard closes (through its last page).
-  static void FinishWizard(TFormWiFiDirectSetting* w) {
-    QWidget* next = VoQtWidget(w->BtnWiFiDirectNext);
-    ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "the wizard's Next button cannot be clicked";
-    for (int i = 0; i < 4 && w->GetModalResult() == mrNone; ++i) {
-      TFrameBase* before = w->pCurFrame;
-      ASSERT_TRUE(ClickUntil(next, [&] { return w->pCurFrame != before || w->GetModalResult() != mrNone; }))
-          << "Next did nothing";
-      if (w->GetModalResult() == mrNone) { ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })); }
-    }
-    EXPECT_NE(w->GetModalResult(), mrNone) << "the wizard did not finish";
-  }
-
-  // Negotiation, WPS, the connection and the group, on the virtual clock.
-  void FormGroup() {
-    Advance(2000);
-    Advance(1500);
-    Advance(1000);
-  }
-
-  // Every message box from now on is answered with a click on its OK button; its text is
-  // kept in told_.
-  void ClickOkOnMessages() {
-    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
-      auto* box = static_cast<TFormMessageBox*>(f);
-      told_.push_back(box->m_strMessage);
-      QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
-      ASSERT_TRUE(SpinUntil([&] { return Clickable(ok); })) << "the message's OK cannot be clicked";
-      EXPECT_TRUE(ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) << "OK did nothing";
-    });
-  }
-  std::vector<std::string> told_;
 };
 
 }  // namespace

@@ -145,6 +145,91 @@ TEST_F(WiFiDirectEvents, RefusalsDuringAnEventAreToldAfterTheHandlerReturned) {
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
+// An error event's warning reaches the user whatever box is on screen: one that comes while
+// a refusal box is open follows it, and one whose event closes the progress box opens once
+// the progress box's modal run has returned (not inside it, where it would go with it).
+TEST_F(WiFiDirectEvents, AnErrorsWarningFollowsTheBoxOnScreen) {
+  Ready();
+  struct Box {
+    std::string text;
+    bool progressOpen;
+  };
+  std::vector<Box> boxes;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back({static_cast<TFormMessageBox*>(f)->m_strMessage, FormProgressMsg->GetVisible()});
+    // The driver's next event comes while the refusal box is open.
+    if (boxes.size() == 1) Deliver(Error(7));
+    f->SetModalResult(mrOk);
+  });
+  sim.FailExport("VOWL_SetWLANProfile", 0);
+  WIFIDIRECT_STATUS adhoc = Event(7);
+  Put32(adhoc, WFD_ADHOC_SSID, 4);
+  memcpy(reinterpret_cast<uint8_t*>(&adhoc) + WFD_ADHOC_SSID + 4, "Peer", 4);
+  Deliver(adhoc);
+  Advance(1000);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "The adapter refused the command.");
+  EXPECT_EQ(boxes[1].text, "Rejected");
+
+  // The refused negotiation's error comes while the progress box runs.
+  boxes.clear();
+  boxes.push_back({"(none)", false});  // no event from inside the next box
+  VclTest::OnModal("TFormProgressMsg", [&](TForm*) { Deliver(Error(7)); });
+  Page()->m_strProgressMsg = "Connecting";
+  Page()->StartWiFiDirectProgress(TRUE, 50000);
+  Advance(1000);
+  Advance(1000);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "Rejected");
+  EXPECT_FALSE(boxes[1].progressOpen) << "the warning opened inside the progress box's run";
+  EXPECT_FALSE(FormProgressMsg->GetVisible());
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A connection request that comes while the user's own connect wizard is open is answered
+// for the device that asked, even where the map's selection changes before its page opens.
+TEST_F(WiFiDirectEvents, ARequestDuringTheUsersWizardIsAnsweredForTheRequester) {
+  Ready();
+  _DEVICE_ENTRY mine{};
+  mine.ulStringLen = 4;
+  memcpy(mine.chDeviceName, "Mine", 4);
+  const uint8_t mineMac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x09};
+  memcpy(mine.MacAddr, mineMac, 6);
+  mine.ConfigMethod = 0x0080;  // push button
+  Page()->m_SeleteDeviceEntry = mine;
+  std::vector<std::string> asked;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    if (w->m_enumActionTpye == ACTION_CONNECT) {
+      Deliver(Request("Asker", 7));  // closes this wizard
+      Page()->m_SeleteDeviceEntry = mine;  // the user's click on the map selects again
+      return;
+    }
+    const WIFIDIRECT_WPSE_PROFILE& rec = w->m_data_WIFIDIRECT_WPSE_Profile;
+    asked.push_back(std::string(rec.DeviceNameList[0]) + "/" + std::to_string(rec.MacAddrList[0][5]));
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  Page()->RunSettingWizard(ACTION_CONNECT);
+  EXPECT_TRUE(asked.empty());
+  Advance(1000);
+  EXPECT_EQ(asked, std::vector<std::string>{"Asker/7"});
+  EXPECT_EQ(WifiDirectName(Page()->m_SeleteDeviceEntry.chDeviceName, Page()->m_SeleteDeviceEntry.ulStringLen), "Mine");
+}
+
+// A PIN request that comes while the wizard runs modally closes it, and its page opens once
+// the wizard has closed.
+TEST_F(WiFiDirectEvents, APinRequestDuringTheWizardOpensItsPageAfterwards) {
+  Ready();
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) { f->SetModalResult(mrOk); });
+  AnswerWizard([&](TFormWiFiDirectSetting*) { Deliver(Event(13)); });
+  Page()->RunSettingWizard(ACTION_WPS);
+  Advance(1000);
+  EXPECT_TRUE(Wizard()->GetVisible());
+  EXPECT_EQ(Wizard()->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  EXPECT_FALSE(Page()->m_bPopDisplayPin);
+  Wizard()->SysBtnCloseClick(nullptr);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
 // The progress box runs modally from the page's timer, which stops for the run; a new
 // start made while the box runs opens the box again afterwards.
 TEST_F(WiFiDirectEvents, TheProgressBoxRunsModallyAndANewStartOpensItAgain) {
@@ -221,7 +306,7 @@ TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerD
   // A name length past the field is cut to it.
   Deliver(Request(std::string(32, 'T'), 4, 1000));
   EXPECT_EQ(actions, std::vector<int>{ACTION_GET_CONNECT_REQUEST});
-  EXPECT_EQ(Page()->m_SeleteDeviceEntry.ulStringLen, 32u);
+  EXPECT_EQ(Page()->m_RequestDeviceEntry.ulStringLen, 32u);
   ASSERT_FALSE(VclTrayIcons().empty());
   EXPECT_EQ(VclTrayIcons()[0].BalloonCount, 1);
   EXPECT_EQ(VclTrayIcons()[0].Info, std::string(32, 'T') + " asks to connect.\nAccept?");

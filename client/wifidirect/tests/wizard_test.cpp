@@ -21,6 +21,7 @@ TEST_F(WiFiDirectWizard, EachActionStartsOnItsPage) {
   Begin();
   EnableAs("Desk");
   Page()->m_SeleteDeviceEntry.ConfigMethod = 0x0188;
+  Page()->m_RequestDeviceEntry.ConfigMethod = 0x0188;
   Page()->MyDeviceData.ConfigMethod = 7;
   struct { int32_t action; const char* page; bool next, cancel; } cases[] = {
       {ACTION_ENABLE, "FrameWiFiDirectSettingDeviceName", true, true},
