@@ -216,6 +216,10 @@ void VoQtRemoveView() {
   if (VclView() == g_installed) VclSetView(nullptr);
   delete g_installed;
   g_installed = nullptr;
+  // Windows the view let go of while the loop ran (a form that ended, a control taken
+  // away) are deleted by the event loop a moment later; the program's loop has ended, and
+  // the application object would drop them undeleted: they go now.
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool VoQtViewInstalled() { return g_installed != nullptr; }
