@@ -10,10 +10,15 @@ vo_add_test(sim_wapicerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/wapicerts_test
 target_include_directories(sim_wapicerts_test PRIVATE "${CMAKE_SOURCE_DIR}/sim/world")
 
 # The store file's parser (with the certificate reader under it) under libFuzzer, briefly.
-add_test(NAME sim_fuzz_wapicerts
-  COMMAND "${CMAKE_SOURCE_DIR}/sim/world/fuzz/run_fuzz.sh" "${CMAKE_SOURCE_DIR}/sim/world"
-          "${CMAKE_BINARY_DIR}/sim_fuzz" 10)
-set_tests_properties(sim_fuzz_wapicerts PROPERTIES TIMEOUT 300 LABELS fuzz)
+# The certificate decoder is built in (VOSIM_X509_BUILTIN) in place of its module.
+set(fz_world "${CMAKE_SOURCE_DIR}/sim/world")
+set(fz_sources)
+foreach(f fuzz/fuzz_wapicerts fuzz/fuzz_support wapicerts x509 lasting hex ../x509/x509_openssl)
+  list(APPEND fz_sources "${fz_world}/${f}.cpp")
+endforeach()
+vo_fuzz_objects(wapicerts SOURCES ${fz_sources}
+  FLAGS "-I${fz_world}" "-I${CMAKE_SOURCE_DIR}/interfaces" "-I${CMAKE_SOURCE_DIR}/platform/winapi/include" -DVOSIM_X509_BUILTIN)
+vo_fuzz_target(wapicerts GROUPS wapicerts LIBS -lcrypto SECONDS 10 SEEDS "${fz_world}/fuzz/seeds")
 
 # The system's certificate stores of VoWLAPI.dll and the 802.1X networks that judge them.
 vo_add_test(sim_syscerts_test SOURCES "${CMAKE_CURRENT_LIST_DIR}/syscerts_test.cpp"

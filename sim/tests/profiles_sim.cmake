@@ -3,10 +3,10 @@
 vo_add_test(sim_profiles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/profiles_sim_test.cpp LIBS sim_VoWLAPI vosim_world_headers)
 
 # The profile file's reader under libFuzzer, briefly.
-add_test(NAME sim_fuzz_profilefile
-  COMMAND "${CMAKE_SOURCE_DIR}/sim/world/fuzz/run_fuzz_profilefile.sh" "${CMAKE_SOURCE_DIR}/sim/world"
-          "${CMAKE_BINARY_DIR}/sim_fuzz_profilefile" 10)
-set_tests_properties(sim_fuzz_profilefile PROPERTIES TIMEOUT 300 LABELS fuzz)
+set(fz_world "${CMAKE_SOURCE_DIR}/sim/world")
+vo_fuzz_objects(profilefile SOURCES "${fz_world}/fuzz/fuzz_profilefile.cpp" "${fz_world}/profilefile.cpp" "${fz_world}/hex.cpp"
+  FLAGS "-I${fz_world}" "-I${CMAKE_SOURCE_DIR}/interfaces" "-I${CMAKE_SOURCE_DIR}/platform/winapi/include")
+vo_fuzz_target(profilefile GROUPS profilefile SECONDS 10 SEEDS "${fz_world}/fuzz/seeds_profilefile" ARGS -max_len=16384)
 
 # The files kept in the state directory and in shared folders: refused folders, every stored
 # name crossed with a link, a folder, a FIFO, a damaged line and CR-only line ends, planted

@@ -505,7 +505,9 @@ bool World::LoadScenarioText(const std::string& text, const std::string& source)
         fprintf(stderr, "[VoSim] scenario %s: %s, ignored\n", source.c_str(), u.c_str());
   }
   if (!parsed) {
-    SetError("scenario rejected (" + e + "); using the built-in world");
+    // The user named a world and gets another: said at every level, once per process.
+    lastError = "scenario rejected (" + e + "); using the built-in world";
+    SayOnce("The simulated world in " + source + " is not used (" + e + "): the built-in world runs instead.");
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;
   }
@@ -521,7 +523,8 @@ bool World::LoadScenarioText(const std::string& text, const std::string& source)
 bool World::LoadScenarioFile(const std::string& path) {
   std::string text, why;
   if (!VoFile_ReadRegular(path.c_str(), kMaxWorldFile, &text, &why)) {
-    SetError("cannot read scenario " + path + " (" + why + "); using the built-in world");
+    lastError = "cannot read scenario " + path + " (" + why + "); using the built-in world";
+    SayOnce("The simulated world " + path + " cannot be read (" + why + "): the built-in world runs instead.");
     std::string e;
     ParseScenario(BuiltInScenarioText(), scenario, e);
     return false;

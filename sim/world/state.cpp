@@ -424,8 +424,7 @@ void World::ReportStateFailure(const std::string& text) {
                            " Changes made now are kept while the program runs and are written with the next"
                            " change once the folder can be written; if the program ends before that,"
                            " they are lost.";
-  Debug(said, -1);
-  TellUser(said);
+  if (SayOnce(said)) TellUser(said);
 }
 
 void World::ForgetStateReport() {

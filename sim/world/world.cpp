@@ -149,6 +149,18 @@ void World::SetError(const std::string& e) {
   Debug(e, 1);
 }
 
+bool World::SayOnce(const std::string& line) {
+  const std::string mark = "VoSim.Said." + std::to_string(std::hash<std::string>{}(line));
+  HANDLE h = CreateEventA(nullptr, TRUE, FALSE, mark.c_str());
+  if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(h);
+    return false;
+  }
+  if (h) saidMarks.push_back(h);
+  Debug(line, -1);
+  return true;
+}
+
 void World::Log(const std::string& line) {
   if (!callLogOn) return;
   if (callLog.size() > (1u << 20)) callLog.erase(0, callLog.size() / 2);
@@ -312,6 +324,8 @@ void World::ResetAll() {
   // Work of the previous run is dropped, so that it cannot reach the next one.
   CancelPending();
   lastError.clear();
+  for (HANDLE h : saidMarks) CloseHandle(h);
+  saidMarks.clear();
   stateFailureReported = false;
   ForgetStateReport();
   setAsideSeen.clear();

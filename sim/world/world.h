@@ -420,6 +420,12 @@ class World {
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;
+  // What the user must act on, on standard error at every level, once per process: every
+  // simulated library of the process has a world of its own, the first to say it says it
+  // (a named event of the process marks it said; the mark goes with the reset of the world
+  // that set it).  True when this world said it.
+  bool SayOnce(const std::string& line);
+  std::vector<HANDLE> saidMarks;
   // A state that cannot be stored is shown to the user once per process.
   void ReportStateFailure(const std::string& text);
   void ForgetStateReport();

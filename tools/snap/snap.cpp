@@ -206,7 +206,11 @@ int main(int argc, char** argv) {
   if (x11) {
     const char* display = getenv("DISPLAY");
     if (!display || !*display) {
-      fprintf(stderr, "snap: --x11 needs an X server (DISPLAY is not set)\n");
+      if (!sweep.empty())
+        fprintf(stderr,
+                "snap: --sweep needs an X server with a window manager and xdotool (DISPLAY is not set)\n");
+      else
+        fprintf(stderr, "snap: --x11 needs an X server (DISPLAY is not set)\n");
       RemoveTree(runtime);
       if (!ownState.empty()) RemoveTree(ownState);
       return 69;

@@ -159,9 +159,10 @@ inline std::vector<std::string> VoProgramEnvironment(const std::filesystem::path
     for (const std::string& x : extra) replaced = replaced || v.rfind(x.substr(0, x.find('=') + 1), 0) == 0;
     if (!replaced) env.push_back(v);
   }
+  // The first of two entries of a name is the one a program sees: extra's come first.
+  env.insert(env.end(), extra.begin(), extra.end());
   env.push_back("XDG_RUNTIME_DIR=" + run.string());
   env.push_back("VOSIM_STATE_DIR=" + state.string());
   env.push_back("QT_QPA_PLATFORM=offscreen");
-  env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

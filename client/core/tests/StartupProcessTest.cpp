@@ -226,3 +226,64 @@ TEST_F(StartupProcessTest, ShippedDebugModeZeroWritesNoTrace) {
   for (const char* trace : {"[qtview] tray icon", "[VoSim] connected to", "[Stelvon] WinMain", "the program ends"})
     EXPECT_NE(loud->Output().find(trace), std::string::npos) << trace << " in\n" << loud->Output();
 }
+
+// What the user must act on from the simulated libraries (a scenario that is not used, a
+// state folder that is refused) is said on standard error once per start, at level 0 as at
+// level 1, although every library of the process has a world of its own.
+TEST_F(StartupProcessTest, RefusedScenarioAndStateFolderAreToldOnceAtEveryLevel) {
+  const fs::path bad = root / "bad-world.ini", open = root / "open-state";
+  std::ofstream(bad) << "[World]\nCrowdNetworks=abc\n";
+  fs::create_directories(open);
+  fs::permissions(open, fs::perms::all);
+  const struct {
+    const char* what;
+    std::string variable;
+    const char* said;
+  } cases[] = {
+      {"missing scenario", "VOSIM_SCENARIO=" + (root / "none.ini").string(), "the built-in world runs instead"},
+      {"bad scenario", "VOSIM_SCENARIO=" + bad.string(), "the built-in world runs instead"},
+      {"open state folder", "VOSIM_STATE_DIR=" + open.string(), "cannot keep its settings"},
+  };
+  const fs::path levelOne = root / "level1";
+  Populate(levelOne, "[Settings]\nDebugMode=1\n");
+  fs::remove(progDir / "Stelvon.ini");
+  std::ofstream(progDir / "Stelvon.ini") << "[Settings]\nDebugMode=0\n";
+  struct Run {
+    std::string name, said;
+    int slot;
+    std::unique_ptr<Program> p;
+  };
+  std::vector<Run> runs;
+  int slot = 60;
+  for (const auto& c : cases)
+    for (const fs::path& dir : {progDir, levelOne}) {
+      runs.push_back({std::string(c.what) + (dir == progDir ? ", level 0" : ", level 1"), c.said, slot,
+                      Start({"-s"}, slot, {c.variable}, dir)});
+      ++slot;
+    }
+  // Each has loaded its libraries and made its main window (it published it).
+  auto published = [&](const Run& r) {
+    std::error_code ec;
+    const fs::recursive_directory_iterator end;
+    for (auto it = fs::recursive_directory_iterator(root / ("run" + std::to_string(r.slot)), ec); !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().filename() != "win-" + std::to_string(r.p->Pid()) + ".lst") continue;
+      std::stringstream list;
+      list << std::ifstream(it->path()).rdbuf();
+      if (list.str().find("\tTFormMain\t") != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    for (int waited = 0; waited < 60000 && !published(r); waited += 100)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(published(r)) << r.p->Output();
+    r.p->Signal(SIGTERM);
+    EXPECT_EQ(r.p->Wait(), 0) << r.p->Output();
+    const std::string out = r.p->Output();
+    const size_t first = out.find(r.said);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(r.said, first + 1), std::string::npos) << "said twice:\n" << out;
+  }
+}

@@ -6,7 +6,7 @@
 // whose own OK takes Return), and with a good key stores it and goes on.  The mode is
 // switched, the hosted network runs, and the station link stays up: no link-down event
 // reaches the client in the seconds after, and the main window still names the network when
-// the view writes its control list at the end of the run.
+// the view writes its control list, which the test asks for at the end (SIGUSR1).
 //
 // The test runs itself again under xvfb-run (the "inner" part); it is skipped when
 // xvfb-run, xwininfo, xdotool, xprop or openbox is missing.
@@ -14,11 +14,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VoProgram.h"
@@ -55,6 +55,14 @@ struct WindowManager {
   }
 };
 
+// The program's mapped windows.
+std::vector<unsigned long> ShownWindows(pid_t pid) {
+  std::vector<unsigned long> ids;
+  std::stringstream s(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+  for (unsigned long id; s >> id;) ids.push_back(id);
+  return ids;
+}
+
 void Keys(const std::vector<std::string>& keys) {
   std::string line = "xdotool key --delay 150";
   for (const std::string& k : keys) line += " " + k;
@@ -86,13 +94,13 @@ TEST(ApClientXvfbInner, Run) {
   Install install("apclient-xvfb", {"Stelvon.exe", "RaZiza.exe"}, "Stelvon.ini");
   ASSERT_EQ(install.Error(), "");
   const fs::path list = install.root / "TFormMain.txt";
-  // The run ends by itself: the view writes the main window's control list and ends the
-  // program a while after it started, well after the switch below.
+  // The view writes the main window's control list and ends the program when the test sends
+  // SIGUSR1, after the checks below.
   std::vector<std::string> env = install.env;
   env.push_back("VO_QT_SNAP_FORMS=TFormMain");
   env.push_back("VO_QT_SNAP_DIR=" + install.root.string());
   env.push_back("VO_QT_SNAP_DELAY_MS=1000");
-  env.push_back("VO_QT_SNAP_SETTLE_MS=60000");
+  env.push_back("VO_QT_SNAP_ON_SIGNAL=1");
   Program stelvon(install.prog / "Stelvon.exe", {}, env);
   ASSERT_TRUE(stelvon.Started());
   ASSERT_TRUE(stelvon.WaitFor("main window shown", 60000)) << stelvon.Output();
@@ -104,8 +112,16 @@ TEST(ApClientXvfbInner, Run) {
   postEnv.push_back("VO_APCLIENT_POST=1");
   Geometry dialog;
   for (int attempt = 0; attempt < 5 && !dialog.found; ++attempt) {
+    // The keys go to the menu once it is on the screen: a window of the program's own that
+    // was not shown before.
+    const std::vector<unsigned long> before = ShownWindows(stelvon.Pid());
     ASSERT_EQ(Spawn({Self(), "--gtest_filter=ApClientPost.*"}, postEnv), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));  // the menu opens
+    const bool menu = WaitUntil([&] {
+      for (unsigned long id : ShownWindows(stelvon.Pid()))
+        if (std::find(before.begin(), before.end(), id) == before.end()) return true;
+      return false;
+    }, 10000);
+    if (!menu) continue;
     Keys({"Down", "Down", "Return"});  // the menu's second item, after "Launch"
     dialog = WaitForWindow(kTitle, 391, 148, 5000);
     if (!dialog.found) Keys({"Escape"});
@@ -142,7 +158,9 @@ TEST(ApClientXvfbInner, Run) {
   };
   EXPECT_FALSE(WaitUntil(linkDown, 8000)) << stelvon.Output().substr(switched);
 
-  EXPECT_EQ(stelvon.Wait(120000), 0) << stelvon.Output();
+  // The control list, and the end.
+  ASSERT_EQ(kill(stelvon.Pid(), SIGUSR1), 0);
+  EXPECT_EQ(stelvon.Wait(30000), 0) << stelvon.Output();
   EXPECT_FALSE(linkDown()) << stelvon.Output().substr(switched);
   EXPECT_EQ(StoredMode(install.state), 2);
   const std::string controls = FileText(list);

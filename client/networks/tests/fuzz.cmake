@@ -1,5 +1,11 @@
-# The scan-list fuzz target: built with clang's libFuzzer in a separate step and run for
-# 10 s; skipped with a message when clang or its fuzzer runtime is missing.
-add_test(NAME networks_fuzz_scanlist
-  COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/run_fuzz.sh" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/networks_fuzz" 10)
-set_tests_properties(networks_fuzz_scanlist PROPERTIES TIMEOUT 300 LABELS fuzz)
+# The scan-list fuzz target (cmake/VoFuzz.cmake), run for 10 s.
+set(fz_root "${CMAKE_SOURCE_DIR}")
+set(fz_sources)
+foreach(f client/networks/fuzz/fuzz_scanlist client/networks/fuzz/fuzz_support client/networks/SiteSurveyList
+    client/core/ScanReposit platform/vcl/src/decoders_strings)
+  list(APPEND fz_sources "${fz_root}/${f}.cpp")
+endforeach()
+vo_fuzz_objects(scanlist SOURCES ${fz_sources}
+  FLAGS "-I${fz_root}/client/networks" "-I${fz_root}/client/core" "-I${fz_root}/interfaces" "-I${fz_root}/widgets/common/include"
+        "-I${fz_root}/platform/winapi/include" "-I${fz_root}/platform/vcl/include")
+vo_fuzz_target(scanlist GROUPS scanlist SECONDS 10 SEEDS "${fz_root}/client/networks/fuzz/seeds" ARGS -max_len=65536)

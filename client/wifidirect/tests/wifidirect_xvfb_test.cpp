@@ -3,11 +3,15 @@
 // device-name page of the settings wizard with Next); the page then shows the own device.
 // The client ends and starts again: the switch is still on and the page shows the own
 // device without being asked.  What the windows show is read from the control list the
-// view writes for the advanced window when the run ends (the snapshot switches of the view).
+// view writes for the advanced window when the test asks for it with SIGUSR1, once the
+// program has got where the test looks (the snapshot switches of the view); the program
+// ends then.
 //
 // The test runs itself again under xvfb-run (the "inner" part); it is skipped when
 // xvfb-run, xwininfo or xdotool is missing.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <regex>
 #include <string>
@@ -52,20 +56,17 @@ TEST(WiFiDirectXvfbInner, Run) {
   Install install("wifidirect-xvfb", {"Stelvon.exe"}, "Stelvon.ini");
   ASSERT_EQ(install.Error(), "");
   const fs::path list = install.root / "TFormAdvanced.txt";
-  // Each run ends by itself: the view writes the advanced window's control list after the
-  // settling time and ends the program.
-  auto runEnv = [&](int settleMs) {
-    std::vector<std::string> env = install.env;
-    env.push_back("VO_QT_SNAP_FORMS=TFormAdvanced");
-    env.push_back("VO_QT_SNAP_DIR=" + install.root.string());
-    env.push_back("VO_QT_SNAP_DELAY_MS=1000");
-    env.push_back("VO_QT_SNAP_SETTLE_MS=" + std::to_string(settleMs));
-    return env;
-  };
+  // The view shows the advanced window; SIGUSR1 has it write the window's control list and
+  // end the program.
+  std::vector<std::string> runEnv = install.env;
+  runEnv.push_back("VO_QT_SNAP_FORMS=TFormAdvanced");
+  runEnv.push_back("VO_QT_SNAP_DIR=" + install.root.string());
+  runEnv.push_back("VO_QT_SNAP_DELAY_MS=1000");
+  runEnv.push_back("VO_QT_SNAP_ON_SIGNAL=1");
 
   {
     // 1. Switched on from the page.
-    Program stelvon(install.prog / "Stelvon.exe", {}, runEnv(20000));
+    Program stelvon(install.prog / "Stelvon.exe", {}, runEnv);
     ASSERT_TRUE(stelvon.Started());
     ASSERT_TRUE(stelvon.WaitFor("TFormAdvanced::FormShow: tab strip", 30000)) << stelvon.Output();
     const Geometry advanced = WaitForWindow("Advanced", 400, 380);
@@ -79,8 +80,10 @@ TEST(WiFiDirectXvfbInner, Run) {
     const Geometry wizard = WaitForWindow("Wireless Client Utility", 400, 218);
     ASSERT_TRUE(wizard.found) << stelvon.Output();
     Click(wizard, 72, 32);
+    // The page is filled in the same step, on the windows' thread, before the signal is seen.
     EXPECT_TRUE(stelvon.WaitFor("VOWL_WriteWifiDirectFlag(1) = 1")) << stelvon.Output();
-    EXPECT_EQ(stelvon.Wait(40000), 0) << stelvon.Output();
+    ASSERT_EQ(kill(stelvon.Pid(), SIGUSR1), 0);
+    EXPECT_EQ(stelvon.Wait(30000), 0) << stelvon.Output();
   }
   ExpectOwnDeviceShown(FileText(list));
   EXPECT_NE(FileText(install.state / "vowlapi.state").find("WiFiDirectFlag=1"), std::string::npos);
@@ -88,10 +91,12 @@ TEST(WiFiDirectXvfbInner, Run) {
   // 2. Started again: the stored switch turns Wi-Fi Direct on at start-up.
   fs::remove(list);
   {
-    Program stelvon(install.prog / "Stelvon.exe", {}, runEnv(1000));
+    Program stelvon(install.prog / "Stelvon.exe", {}, runEnv);
     ASSERT_TRUE(stelvon.Started());
-    EXPECT_EQ(stelvon.Wait(40000), 0) << stelvon.Output();
-    EXPECT_NE(stelvon.Output().find("EnableOrDisableWiFiDirect(0, 1, 0, 0)"), std::string::npos) << stelvon.Output();
+    EXPECT_TRUE(stelvon.WaitFor("EnableOrDisableWiFiDirect(0, 1, 0, 0)", 30000)) << stelvon.Output();
+    ASSERT_TRUE(stelvon.WaitFor("main window shown", 30000)) << stelvon.Output();
+    ASSERT_EQ(kill(stelvon.Pid(), SIGUSR1), 0);
+    EXPECT_EQ(stelvon.Wait(30000), 0) << stelvon.Output();
   }
   ExpectOwnDeviceShown(FileText(list));
 }

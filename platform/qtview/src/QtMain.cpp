@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +69,25 @@ void OnQuitSignal(int sig) {
 
 void OnQuitTimeout(int) { LeaveNow(SIGTERM); }
 
+// VO_QT_SNAP_ON_SIGNAL=1 (with VO_QT_SNAP_FORMS): the forms are shown after the delay and
+// taken when SIGUSR1 comes, so that a test takes them once the program has reached the state
+// it checks, and the program ends then.
+bool SnapOnSignal() {
+  const char* on = getenv("VO_QT_SNAP_ON_SIGNAL");
+  const char* forms = getenv("VO_QT_SNAP_FORMS");
+  return on && strcmp(on, "1") == 0 && forms && *forms;
+}
+
+void OnSnapSignal(int sig) {
+  int saved = errno;
+  unsigned char b = static_cast<unsigned char>(sig);
+  if (g_signalPipe[1] >= 0) {
+    ssize_t r = write(g_signalPipe[1], &b, 1);
+    (void)r;
+  }
+  errno = saved;
+}
+
 bool InstallQuitHandlers() {
   if (g_signalPipe[0] >= 0) return true;
   if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -79,6 +99,10 @@ bool InstallQuitHandlers() {
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, &g_oldActions[s]);
   sa.sa_handler = OnQuitTimeout;
   sigaction(SIGALRM, &sa, &g_oldActions[SIGALRM]);
+  if (SnapOnSignal()) {
+    sa.sa_handler = OnSnapSignal;
+    sigaction(SIGUSR1, &sa, &g_oldActions[SIGUSR1]);
+  }
   return true;
 }
 
@@ -86,10 +110,13 @@ void RemoveQuitHandlers() {
   if (g_signalPipe[0] < 0) return;
   // The watchdog's handler stays: the program's last steps after a signal are bounded too.
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &g_oldActions[s], nullptr);
+  if (SnapOnSignal()) sigaction(SIGUSR1, &g_oldActions[SIGUSR1], nullptr);
   close(g_signalPipe[0]);
   close(g_signalPipe[1]);
   g_signalPipe[0] = g_signalPipe[1] = -1;
 }
+
+void RunSnapshots();
 
 class QuitSignals {
  public:
@@ -100,6 +127,11 @@ class QuitSignals {
       unsigned char b[16];
       ssize_t n = read(g_signalPipe[0], b, sizeof b);
       if (n <= 0) return;
+      const bool quit = std::any_of(b, b + n, [](unsigned char c) { return c != SIGUSR1; });
+      if (!quit) {
+        RunSnapshots();
+        return;
+      }
       voqt::Log("signal %d: the program ends\n", b[0]);
       voqt::Guard([] {
         // A modal form ends as if cancelled, so that the loops around it end too.
@@ -186,6 +218,10 @@ void VoQtRemoveView() {
   if (VclView() == g_installed) VclSetView(nullptr);
   delete g_installed;
   g_installed = nullptr;
+  // Windows the view let go of while the loop ran (a form that ended, a control taken
+  // away) are deleted by the event loop a moment later; the program's loop has ended, and
+  // the application object would drop them undeleted: they go now.
+  if (QCoreApplication::instance()) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool VoQtViewInstalled() { return g_installed != nullptr; }
@@ -437,6 +473,10 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
         // The input sweep in place of the pictures.
         if (const char* sweep = getenv("VO_QT_SWEEP_OUT"); sweep && *sweep) {
           voqt::StartInputSweep(sweep);
+          return;
+        }
+        if (SnapOnSignal()) {
+          ShowSnapshotForms();
           return;
         }
         if (settle == 0) {

@@ -903,9 +903,13 @@ void View::ShowTray(Tray& t, const TTrayIconState& s, bool balloon) {
     icon->setToolTip(ToQString(s.Tip));
     t.shownTip = s.Tip;
   }
-  if (!t.shown || t.shownHidden != s.Hidden) {
-    icon->setVisible(!s.Hidden);
-    t.shownHidden = s.Hidden;
+  // Showing the icon installs it in the desktop's notification area.  Where a test only
+  // assumes one (on a platform without it), the icon keeps its state unshown: Qt would look
+  // for the area's signals on a platform that has none.
+  const int visible = s.Hidden ? 0 : 1;
+  if (t.shownVisible != visible && (!g_assumeTray || trayArea_ == 1)) {
+    icon->setVisible(visible == 1);
+    t.shownVisible = visible;
   }
   t.shown = true;
   if (balloon) {

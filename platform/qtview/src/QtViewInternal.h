@@ -305,7 +305,7 @@ class View : public IVclView {
     HICON shownHandle = nullptr;
     std::vector<TPixelImage> shownImages;
     String shownTip;
-    bool shownHidden = false;
+    int shownVisible = -1;  // what the platform's icon was last given: 1 shown, 0 hidden, -1 nothing
     bool shown = false;
   };
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);

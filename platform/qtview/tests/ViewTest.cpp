@@ -150,6 +150,21 @@ TEST_F(QtViewTest, FormAndControlsFollowTheModel) {
   EXPECT_FALSE(fw->isVisible());
 }
 
+// A window the view lets go of is deleted by the event loop a moment later; when the program
+// ends right after (its loop does not run again), removing the view deletes it, rather than
+// leaving it to the application object, which would drop it undeleted.
+TEST_F(QtViewTest, WindowsLetGoOfJustBeforeTheEndAreDeletedWithTheView) {
+  auto* button = form->Add<TButton>(10, 10, 75, 25, "BtnLast");
+  form->Show();
+  QPointer<QWidget> last = VoQtWidget(button);
+  ASSERT_TRUE(last);
+  button->Free();
+  ASSERT_TRUE(last) << "deleted later, by the loop";
+  VoQtRemoveView();
+  EXPECT_TRUE(last.isNull());
+  VoQtInstallView();
+}
+
 // The window style decides the frame: a bordered form whose caption is cleared (as the
 // skinned windows do) is frameless and keeps its size under any window manager; only a
 // thick frame lets the desktop resize or maximise a window.

@@ -1,0 +1,116 @@
+# The libFuzzer targets of the parsers of outside input.  They are built with clang (libFuzzer
+# is clang's) as part of the test build, by the build tool with the rest of the build, so that
+# `cmake --build -j N` bounds their compiles with everything else; each target is then a
+# CTest test of its own (label `fuzz`) that only runs the target for a few seconds, on one
+# core, side by side with the other tests.
+#
+# Without clang or its fuzzer runtime the tests are still listed and report themselves
+# skipped with the reason.
+#
+#   vo_fuzz_objects(GROUP SOURCES file... [FLAGS flag...] [DEPENDS file...])
+#     compiles sources once into objects of GROUP (objects several targets share).
+#   vo_fuzz_target(NAME GROUPS group... [LIBS lib...] [SECONDS n] [SEEDS dir [SEED_PATTERN glob]]
+#                  [ARGS arg...])
+#     links the groups' objects into fuzz_NAME and adds the test fuzz_NAME, which runs it for
+#     SECONDS (default 10) from a corpus seeded with the files of SEEDS (those matching
+#     SEED_PATTERN), with the extra libFuzzer ARGS.
+
+set(VO_FUZZ_DIR "${CMAKE_BINARY_DIR}/fuzz")
+set(VO_FUZZ_CXX "")
+set(VO_FUZZ_MISSING "")
+
+find_program(VO_FUZZ_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14 clang++-13)
+if(NOT VO_FUZZ_CLANG)
+  set(VO_FUZZ_MISSING "clang++ not found")
+else()
+  # The fuzzer runtime is a package of its own on some systems: a target must link.
+  set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/vo_fuzz_probe")
+  file(MAKE_DIRECTORY "${probe_dir}")
+  file(WRITE "${probe_dir}/probe.cpp"
+    "#include <cstddef>\n#include <cstdint>\n"
+    "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+  if(NOT VO_FUZZ_PROBED STREQUAL "${VO_FUZZ_CLANG}")
+    execute_process(
+      COMMAND "${VO_FUZZ_CLANG}" -fsanitize=fuzzer,address,undefined probe.cpp -o probe
+      WORKING_DIRECTORY "${probe_dir}" RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+    if(probe_result EQUAL 0)
+      set(VO_FUZZ_PROBED "${VO_FUZZ_CLANG}" CACHE INTERNAL "clang++ that links fuzz targets")
+    endif()
+  endif()
+  if(VO_FUZZ_PROBED STREQUAL "${VO_FUZZ_CLANG}")
+    set(VO_FUZZ_CXX "${VO_FUZZ_CLANG}")
+  else()
+    set(VO_FUZZ_MISSING "clang's fuzzer runtime is missing")
+  endif()
+endif()
+if(VO_FUZZ_MISSING)
+  message(STATUS "fuzz targets: ${VO_FUZZ_MISSING}; their tests report themselves skipped")
+endif()
+
+# What every fuzz object compiles with: the sanitizers and the warnings of the test build (as
+# errors where the build treats them so: every file a fuzz target compiles is the project's).
+set(VO_FUZZ_FLAGS -std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
+    -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(CMAKE_COMPILE_WARNING_AS_ERROR)
+  list(APPEND VO_FUZZ_FLAGS -Werror)
+endif()
+
+if(VO_FUZZ_CXX AND NOT TARGET vo_fuzz_targets)
+  add_custom_target(vo_fuzz_targets ALL)
+endif()
+
+function(vo_fuzz_objects group)
+  cmake_parse_arguments(F "" "" "SOURCES;FLAGS;DEPENDS" ${ARGN})
+  if(NOT VO_FUZZ_CXX)
+    return()
+  endif()
+  set(objs)
+  foreach(src IN LISTS F_SOURCES)
+    get_filename_component(stem "${src}" NAME_WE)
+    set(obj "${VO_FUZZ_DIR}/obj/${group}/${stem}.o")
+    file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${src}")
+    add_custom_command(
+      OUTPUT "${obj}"
+      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} "${VO_FUZZ_CXX}" ${VO_FUZZ_FLAGS} -fsanitize=fuzzer-no-link ${F_FLAGS}
+              -MD -MF "${obj}.d" -c "${src}" -o "${obj}"
+      DEPENDS "${src}" ${F_DEPENDS}
+      DEPFILE "${obj}.d"
+      COMMENT "Fuzz object ${group}/${stem}.o (${shown})"
+      VERBATIM COMMAND_EXPAND_LISTS)
+    list(APPEND objs "${obj}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VO_FUZZ_OBJS_${group} ${objs})
+endfunction()
+
+function(vo_fuzz_target name)
+  cmake_parse_arguments(F "" "SECONDS;SEEDS;SEED_PATTERN" "GROUPS;LIBS;ARGS" ${ARGN})
+  if(NOT F_SEED_PATTERN)
+    set(F_SEED_PATTERN "*")
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 10)
+  endif()
+  set(bin "${VO_FUZZ_DIR}/fuzz_${name}")
+  if(VO_FUZZ_CXX)
+    set(objs)
+    foreach(g IN LISTS F_GROUPS)
+      get_property(o GLOBAL PROPERTY VO_FUZZ_OBJS_${g})
+      list(APPEND objs ${o})
+    endforeach()
+    add_custom_command(
+      OUTPUT "${bin}"
+      COMMAND "${VO_FUZZ_CXX}" ${VO_FUZZ_FLAGS} -fsanitize=fuzzer ${objs} ${F_LIBS} -o "${bin}"
+      DEPENDS ${objs}
+      COMMENT "Fuzz target fuzz_${name}"
+      VERBATIM COMMAND_EXPAND_LISTS)
+    add_custom_target(vo_fuzz_${name} DEPENDS "${bin}")
+    add_dependencies(vo_fuzz_targets vo_fuzz_${name})
+    set(skip "")
+  else()
+    set(skip "${VO_FUZZ_MISSING}")
+  endif()
+  add_test(NAME fuzz_${name}
+    COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/fuzz_run.sh" "${bin}" "${VO_FUZZ_DIR}/run_${name}" "${F_SECONDS}"
+            "${F_SEEDS}" "${F_SEED_PATTERN}" "${skip}" ${F_ARGS})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz TIMEOUT 300 SKIP_RETURN_CODE 77)
+endfunction()
