@@ -468,6 +468,9 @@ void View::FormShown(TForm* f, bool modal) {
         afterWindow.emplace_back(w);
       }
   }
+  // Each showing starts with the focus where a first showing has it, on the window's first
+  // tab stop (a message box's default button), not where the last showing left it.
+  if (QWidget* had = fw->focusWidget()) had->clearFocus();
   fw->show();
   for (const QPointer<QWidget>& w : afterWindow)
     if (w) w->show();

@@ -1,0 +1,149 @@
+// End to end under a virtual X server with a window manager (openbox when installed), with
+// real keys and clicks on the client's windows:
+//  - a letter typed into the closed wireless-mode list chooses the item starting with it;
+//  - the OK/Cancel message box starts each showing on its default button (Tab and Space
+//    chose Cancel at the last showing; Return then answers OK);
+//  - Tab in the site survey's list leaves the list;
+//  - the main window hidden to the notification area and brought back by the tray icon keeps
+//    the place the desktop gave it (it is centred only when first shown).
+#include <QApplication>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <string>
+
+#include "AdvancedForm.h"
+#include "AdvancedWirelessFrame.h"
+#include "SiteSurveyForm.h"
+#include "main_xvfb_fixture.h"
+
+namespace {
+
+using VoXvfb::Shell;
+using VoXvfb::SpinUntil;
+using VoXvfb::Viewable;
+
+constexpr char kNetworks[] =
+    "[Network0]\nSSID=CorvaneOpen\nBSSID=00:1C:F0:10:00:01\nChannel=1\nSignal=-48\nSecurity=Open\n"
+    "[Network1]\nSSID=Corvane Lab\nBSSID=00:1C:F0:10:00:07\nChannel=6\nSignal=-52\nSecurity=WPA2PSK\n"
+    "Cipher=AES\nKey=lab-secret\n";
+
+void Key(const std::string& keys) { Shell("xdotool key --delay 100 " + keys); }
+
+// Whether the keyboard focus is in this widget (or a part of it).
+bool FocusIn(QWidget* w) {
+  QWidget* f = QApplication::focusWidget();
+  return w && f && (f == w || w->isAncestorOf(f));
+}
+
+class WindowKeysXvfbInner : public MainWindowXvfbTest {};
+
+}  // namespace
+
+TEST(WindowKeysXvfb, ALetterTypedIntoAClosedListChoosesItsItem) {
+  VoXvfb::RunInner("WindowKeysXvfbInner", "ALetterTypedIntoAClosedListChoosesItsItem");
+}
+
+TEST_F(WindowKeysXvfbInner, ALetterTypedIntoAClosedListChoosesItsItem) {
+  StartOn(kNetworks);
+  ASSERT_TRUE(Press(FormMain->BtnAdvanced, [&] { return Viewable(VoQtWidget(FormAdvanced)); }))
+      << "the advanced window did not open";
+  TComboBox* box = FormAdvanced->FrameAdvancedWireless->cBoxWirelessMode;
+  ASSERT_GE(box->GetItems()->GetCount(), 2);
+  // The list is opened by a click and closed with Escape: the box keeps the focus, closed.
+  auto* combo = qobject_cast<QComboBox*>(VoQtWidget(box));
+  ASSERT_TRUE(Press(box, [&] { return combo->view()->isVisible(); })) << "the list does not open";
+  Key("Escape");
+  ASSERT_TRUE(SpinUntil([&] { return !combo->view()->isVisible() && FocusIn(combo); }));
+  // The first item whose text starts with another letter than the chosen one's.
+  int want = -1;
+  const String chosen = box->GetText();
+  for (int i = 0; i < box->GetItems()->GetCount() && want < 0; ++i) {
+    const String item = box->GetItems()->Get(i);
+    if (!item.empty() && std::isalpha(static_cast<unsigned char>(item[0])) && (chosen.empty() || std::tolower(item[0]) != std::tolower(chosen[0])))
+      want = i;
+  }
+  ASSERT_GE(want, 0) << "no item starts with another letter";
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(box->GetItems()->Get(want)[0])));
+  Key(std::string(1, letter));
+  EXPECT_TRUE(SpinUntil([&] { return box->GetItemIndex() == want && combo->currentIndex() == want; }, 5000))
+      << "typed '" << letter << "': the list shows item " << combo->currentIndex() << ", the model has "
+      << box->GetItemIndex() << ", wanted " << want;
+  EXPECT_FALSE(combo->view()->isVisible()) << "the list stays closed";
+}
+
+TEST(WindowKeysXvfb, TheOkCancelBoxStartsEachShowingOnItsDefaultButton) {
+  VoXvfb::RunInner("WindowKeysXvfbInner", "TheOkCancelBoxStartsEachShowingOnItsDefaultButton");
+}
+
+TEST_F(WindowKeysXvfbInner, TheOkCancelBoxStartsEachShowingOnItsDefaultButton) {
+  StartOn(kNetworks);
+  // Each showing: the keys once the box is on the screen with the keyboard's focus.
+  std::string keys;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    QWidget* box = VoQtWidget(f);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(box) && FocusIn(box); })) << "the box has no focus";
+    Key(keys);
+    SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
+    if (f->GetModalResult() == mrNone) f->SetModalResult(mrAbort);
+  });
+  keys = "Tab space";
+  EXPECT_EQ(ShowMessageBox("Delete the profile?", 1), mrCancel) << "Tab leads to Cancel, Space presses it";
+  keys = "Return";
+  EXPECT_EQ(ShowMessageBox("Delete the profile?", 1), mrOk) << "the next showing starts on OK";
+  keys = "Return";
+  EXPECT_EQ(ShowMessageBox("Done.", 0), mrOk);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+TEST(WindowKeysXvfb, TabLeavesTheSiteSurveysList) {
+  VoXvfb::RunInner("WindowKeysXvfbInner", "TabLeavesTheSiteSurveysList");
+}
+
+TEST_F(WindowKeysXvfbInner, TabLeavesTheSiteSurveysList) {
+  StartOn(kNetworks);
+  ASSERT_TRUE(Press(FormMain->BtnSiteSurvey, [&] { return Viewable(VoQtWidget(FormSiteSurvey)); }))
+      << "the site survey did not open";
+  auto* list = qobject_cast<QTableWidget*>(VoQtWidget(FormSiteSurvey->lvApList));
+  ASSERT_TRUE(TickUntil([&] { return list && list->rowCount() >= 2; }, 20000)) << "no rows";
+  const QPoint row = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(0, 1)).center());
+  for (int i = 0; i < 5 && !FocusIn(list); ++i) {
+    ClickAt(row);
+    SpinUntil([&] { return FocusIn(list); }, 2000);
+  }
+  ASSERT_TRUE(FocusIn(list)) << "a click on a row gives the list no focus";
+  Key("Tab");
+  EXPECT_TRUE(SpinUntil([&] { return !FocusIn(list); }, 5000)) << "Tab stays in the list";
+}
+
+TEST(WindowKeysXvfb, BroughtBackFromTheTrayTheMainWindowKeepsItsPlace) {
+  VoXvfb::RunInner("WindowKeysXvfbInner", "BroughtBackFromTheTrayTheMainWindowKeepsItsPlace");
+}
+
+TEST_F(WindowKeysXvfbInner, BroughtBackFromTheTrayTheMainWindowKeepsItsPlace) {
+  VoQtAssumeTray(true);
+  StartOn(kNetworks);
+  QWidget* main = VoQtWidget(FormMain);
+  ASSERT_TRUE(SpinUntil([&] { return Viewable(main); }));
+  const int left0 = FormMain->GetLeft(), top0 = FormMain->GetTop();
+  // The window manager moves it.
+  Shell("xdotool windowmove " + std::to_string(main->winId()) + " " + std::to_string(left0 - 200) + " " +
+        std::to_string(top0 - 150));
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetLeft() != left0 && FormMain->GetTop() != top0; }))
+      << "the move did not reach the program";
+  const int left = FormMain->GetLeft(), top = FormMain->GetTop();
+  // Its close button hides it to the notification area; the icon's double click brings it back.
+  ASSERT_TRUE(Press(FormMain->SysBtnClose, [&] { return !FormMain->GetVisible(); })) << "the close button did nothing";
+  ASSERT_FALSE(VclTrayIcons().empty());
+  const TTrayIconState icon = VclTrayIcons()[0];
+  VclInput::TrayMouse(icon.Wnd, icon.ID, WM_LBUTTONDBLCLK);
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetVisible() && Viewable(main); })) << "the window did not come back";
+  EXPECT_EQ(FormMain->GetLeft(), left);
+  EXPECT_EQ(FormMain->GetTop(), top);
+  EXPECT_TRUE(SpinUntil([&] { return main->pos() == QPoint(left, top); }, 5000))
+      << "on the screen at " << main->pos().x() << ", " << main->pos().y() << "; left at " << left << ", " << top;
+  VoQtAssumeTray(false);
+}
+
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
