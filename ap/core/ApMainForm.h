@@ -93,8 +93,13 @@ class TFormMain : public TFormBase {
   // the notification area; where the desktop has none, the program ends as the tray menu's
   // exit ends it (that menu cannot be opened there).  Whether it ended.
   bool CloseByUser(TObject* Sender);
-  // The desktop moved the window (WM_MOVE, not the program's own drag): the windows docked to
-  // its former place move along with it.
+  // The one docking routine of the program's drag and the desktop's moves: the windows docked
+  // to the main window's remembered place (m_nDragLeft, m_nDragTop) move by Dx along X when
+  // AlongX and by Dy along Y when AlongY.
+  void MoveDockedWindows(int Dx, int Dy, bool AlongX, bool AlongY);
+  // The desktop moved the window (WM_MOVE, not the program's own drag) from OldLeft, OldTop:
+  // the windows docked there move along, and the place remembered for docking (also in the
+  // middle of a drag) becomes the new one.
   void FollowDesktopMove(int OldLeft, int OldTop);
   void BtnConfigAPClick(TObject* Sender);
   void BtnAdvancedClick(TObject* Sender);

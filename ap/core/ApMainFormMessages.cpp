@@ -167,13 +167,7 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   }
   if (Shift.Contains(ssLeft)) {
     const bool movedX = X != dragLastX_, movedY = Y != dragLastY_;
-    for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
-                     static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
-                     static_cast<TForm*>(FormAbout)}) {
-      if (!f || !IsDockedTo(f, m_nDragTop, m_nDragLeft, GetHeight(), GetWidth())) continue;
-      if (movedX) f->SetLeft(f->GetLeft() + X - m_nDragX);
-      if (movedY) f->SetTop(f->GetTop() + Y - m_nDragY);
-    }
+    MoveDockedWindows(X - m_nDragX, Y - m_nDragY, movedX, movedY);
     if (movedX) {
       SetLeft(GetLeft() + X - m_nDragX);
       m_nDragLeft = GetLeft();
@@ -187,14 +181,24 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   dragLastY_ = Y;
 }
 
+void TFormMain::MoveDockedWindows(int Dx, int Dy, bool AlongX, bool AlongY) {
+  for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
+                   static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
+                   static_cast<TForm*>(FormAbout)}) {
+    if (!f || !IsDockedTo(f, m_nDragTop, m_nDragLeft, GetHeight(), GetWidth())) continue;
+    if (AlongX) f->SetLeft(f->GetLeft() + Dx);
+    if (AlongY) f->SetTop(f->GetTop() + Dy);
+  }
+}
+
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
   const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
   if (dx == 0 && dy == 0) return;
-  for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
-                   static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
-                   static_cast<TForm*>(FormAbout)})
-    if (f && IsDockedTo(f, OldTop, OldLeft, GetHeight(), GetWidth()))
-      f->SetBounds(f->GetLeft() + dx, f->GetTop() + dy, f->GetWidth(), f->GetHeight());
+  m_nDragLeft = OldLeft;
+  m_nDragTop = OldTop;
+  MoveDockedWindows(dx, dy, dx != 0, dy != 0);
+  m_nDragLeft = GetLeft();
+  m_nDragTop = GetTop();
 }
 
 BOOL TFormMain::IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width) {

@@ -206,14 +206,7 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   if (Shift.Contains(ssLeft)) {
     const bool movedX = X != dragPrevX_;
     const bool movedY = Y != dragPrevY_;
-    TForm* satellites[] = {FormLinkInfo, FormProfile,           FormSiteSurvey,        FormAbout,
-                           FormAdvanced, FormExtendedAP,        FormWiFiDirectSetting, FormWiFiDirectProfile,
-                           FormWiFiDirectMediaSharing};
-    for (TForm* f : satellites) {
-      if (!f || !IsDockedToMainForm(this, f, m_nMainTop, m_nMainLeft, GetHeight(), GetWidth())) continue;
-      if (movedX) f->SetLeft(f->GetLeft() + X - m_nPressX);
-      if (movedY) f->SetTop(f->GetTop() + Y - m_nPressY);
-    }
+    MoveDockedSatellites(X - m_nPressX, Y - m_nPressY, movedX, movedY);
     if (movedX) {
       SetLeft(GetLeft() + X - m_nPressX);
       m_nMainLeft = GetLeft();
@@ -230,15 +223,25 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   dragPrevY_ = Y;
 }
 
-void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
-  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
-  if (dx == 0 && dy == 0) return;
+void TFormMain::MoveDockedSatellites(int Dx, int Dy, bool AlongX, bool AlongY) {
   TForm* satellites[] = {FormLinkInfo, FormProfile,           FormSiteSurvey,        FormAbout,
                          FormAdvanced, FormExtendedAP,        FormWiFiDirectSetting, FormWiFiDirectProfile,
                          FormWiFiDirectMediaSharing};
-  for (TForm* f : satellites)
-    if (f && IsDockedToMainForm(this, f, OldTop, OldLeft, GetHeight(), GetWidth()))
-      f->SetBounds(f->GetLeft() + dx, f->GetTop() + dy, f->GetWidth(), f->GetHeight());
+  for (TForm* f : satellites) {
+    if (!f || !IsDockedToMainForm(this, f, m_nMainTop, m_nMainLeft, GetHeight(), GetWidth())) continue;
+    if (AlongX) f->SetLeft(f->GetLeft() + Dx);
+    if (AlongY) f->SetTop(f->GetTop() + Dy);
+  }
+}
+
+void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
+  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
+  if (dx == 0 && dy == 0) return;
+  m_nMainLeft = OldLeft;
+  m_nMainTop = OldTop;
+  MoveDockedSatellites(dx, dy, dx != 0, dy != 0);
+  m_nMainLeft = GetLeft();
+  m_nMainTop = GetTop();
 }
 
 bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {

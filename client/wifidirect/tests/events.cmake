@@ -42,3 +42,14 @@ if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   target_include_directories(client_wifidirect_overlap_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_overlap_xvfb_test sim_VoWLAPI)
 endif()
+
+# Right-clicks on the map after windows the program closed itself open the menu and run
+# nothing, under a virtual X server (skipped without xvfb-run, xwininfo and xdotool).
+if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
+  vo_add_test(client_wifidirect_popup_xvfb_test
+    SOURCES tests/popup_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
+    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    LABELS e2e)
+  target_include_directories(client_wifidirect_popup_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_wifidirect_popup_xvfb_test sim_VoWLAPI)
+endif()

@@ -475,6 +475,13 @@ void View::FormShown(TForm* f, bool modal) {
   fw->show();
   for (const QPointer<QWidget>& w : afterWindow)
     if (w) w->show();
+  // Each showing starts with the focus where a first showing has it, on the window's first
+  // tab stop (a message box's default button), not where the last showing left it.
+  for (QWidget* w = fw->nextInFocusChain(); w && w != fw; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && fw->isAncestorOf(w) && w->isVisibleTo(fw)) {
+      w->setFocus(Qt::TabFocusReason);
+      break;
+    }
   if (OnScreen()) fw->raise();
   if (modal || f->GetActive()) fw->activateWindow();
 }

@@ -184,6 +184,10 @@ struct MouseInput {
   static void Wheel(ControlWidget* cw, QWidget* w, QWheelEvent* e);
   // The point of a global position relative to the control (model geometry).
   static TPoint Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local);
+  // A window moved under the pointer: the control the pointer rests on (or, with a button
+  // held, the control it was pressed on) hears a mouse move at the pointer's last place, as
+  // the platform sends one after a window moves.  Only for the window given.
+  static void WindowMovedUnderPointer(QWidget* window);
 };
 
 // A form's window.
@@ -196,6 +200,10 @@ class FormWindow : public QWidget, public ControlWidget {
   void applyRegion();
   // Moves the window to the model's position (without reporting the move back).
   void applyGeometry();
+  // Reports the window's place as the window system has it to the model (which tells a move
+  // by the desktop from its own requests), and again later while the model waits for its own
+  // request to be answered.
+  void reportPlace();
   void sync(TViewChange what) override;
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
@@ -217,15 +225,14 @@ class FormWindow : public QWidget, public ControlWidget {
  private:
   bool placing_ = false;
   QRegion region_;
-  // The places the program gave the shown window that the window system has not reported
-  // back yet, oldest first (with when they were asked for).  A move reported to such a place
-  // is the program's own (it may come after the program moved the window on: a drag); any
-  // other move is the desktop's and reaches the model.
-  struct Asked {
-    QPoint at;
-    qint64 ms;
-  };
-  std::vector<Asked> asked_;
+  // Reports the place again once the model's pending request may have been answered.
+  QTimer* reportAgain_ = nullptr;
+  // The model's place last applied to the shown window: a change moves the window under the
+  // pointer, and the pointer's control then hears a mouse move (pointerFollows).
+  QPoint applied_;
+  bool appliedShown_ = false;
+  bool pointerQueued_ = false;
+  void pointerFollows();
 };
 
 // A form without a title bar (by its border style, or its window style lost the caption): the

@@ -20,6 +20,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -92,7 +94,16 @@ bool MenuKey(ControlWidget* cw, QWidget* w, QKeyEvent* e) {
 }
 }  // namespace
 
+namespace {
+// The pointer's place at the last mouse event, and the widget its buttons were last pressed on.
+QPointF g_pointer;
+bool g_pointerKnown = false;
+QPointer<QWidget> g_pressed;
+}  // namespace
+
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
+  g_pointer = global;
+  g_pointerKnown = true;
   TControl* c = cw->control();
   // What GetCursorPos reports follows the pointer (popup menus open there).
   VclInput::SetCursorPos(static_cast<int>(std::floor(global.x())), static_cast<int>(std::floor(global.y())));
@@ -110,6 +121,7 @@ TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, c
 
 void MouseInput::Press(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
   if (!cw->control()) return;
+  g_pressed = w;
   TPoint p = Local(cw, w, e->globalPosition(), e->position());
   TShiftState s = ToShift(e->modifiers(), e->buttons());
   TMouseButton b = ToButton(e->button());
@@ -119,6 +131,7 @@ void MouseInput::Press(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
 }
 
 void MouseInput::Release(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  if (e->buttons() == Qt::NoButton) g_pressed = nullptr;
   if (!cw->control()) return;
   TPoint p = Local(cw, w, e->globalPosition(), e->position());
   TShiftState s = ToShift(e->modifiers(), e->buttons());
@@ -135,6 +148,29 @@ void MouseInput::Move(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
   Guard([&] {
     if (TControl* c = cw->control()) VclInput::MouseMove(c, s, p.X, p.Y);
   });
+}
+
+void MouseInput::WindowMovedUnderPointer(QWidget* window) {
+  if (!g_pointerKnown || !window) return;
+  const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  QWidget* target = nullptr;
+  if (buttons != Qt::NoButton) {
+    // A button is held: the control it was pressed on has the mouse (a drag).
+    if (g_pressed && g_pressed->window() == window) target = g_pressed;
+  } else if (window->underMouse()) {
+    target = window->childAt(window->mapFromGlobal(g_pointer.toPoint()));
+    if (!target) target = window;
+  }
+  // The presenting widget (a control's own widget may hold parts of Qt's, a list's viewport).
+  ControlWidget* cw = nullptr;
+  for (; target; target = target->isWindow() ? nullptr : target->parentWidget()) {
+    cw = AsControlWidget(target);
+    if (cw) break;
+  }
+  if (!cw || !cw->control()) return;
+  QMouseEvent e(QEvent::MouseMove, target->mapFromGlobal(g_pointer), g_pointer, Qt::NoButton, buttons,
+                QGuiApplication::keyboardModifiers());
+  Move(cw, target, &e);
 }
 
 void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
@@ -1120,6 +1156,19 @@ class ListBoxWidget : public Presenter<QListWidget> {
   bool KeyConsumed(char16_t ch) override { return ch < 0x20 && ch != 13 && ch != 27; }
 };
 
+// Draws a list view's cells without the focus frame of the current cell: the list draws one
+// round the current row.
+class RowFocusDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    o->state &= ~QStyle::State_HasFocus;
+  }
+};
+
 class ListViewWidget : public Presenter<QTableWidget> {
  public:
   ListViewWidget(TControl* c, QWidget* parent) : Presenter(c, parent) {
@@ -1129,6 +1178,10 @@ class ListViewWidget : public Presenter<QTableWidget> {
     horizontalHeader()->setSectionsClickable(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // A list of rows, as the platform's: Tab leaves the list, and the focus frame is the
+    // current row's, not one cell's.
+    setTabKeyNavigation(false);
+    setItemDelegate(new RowFocusDelegate(this));
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     QObject::connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
@@ -1224,6 +1277,33 @@ class ListViewWidget : public Presenter<QTableWidget> {
     if ((a == MoveHome || a == MoveEnd) && rowCount() > 0)
       return model()->index(a == MoveHome ? 0 : rowCount() - 1, std::max(0, currentColumn()));
     return QTableWidget::moveCursor(a, m);
+  }
+  // The focus frame round the whole current row.
+  void paintEvent(QPaintEvent* e) override {
+    QTableWidget::paintEvent(e);
+    const int row = currentRow();
+    if (!hasFocus() || row < 0 || columnCount() <= 0) return;
+    const QRect first = visualRect(model()->index(row, 0));
+    const QRect last = visualRect(model()->index(row, columnCount() - 1));
+    if (!first.isValid() || !last.isValid()) return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.rect = QRect(first.topLeft(), last.bottomRight());
+    o.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &painter, this);
+  }
+  void currentChanged(const QModelIndex& now, const QModelIndex& before) override {
+    QTableWidget::currentChanged(now, before);
+    viewport()->update();
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QTableWidget::focusInEvent(e);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    QTableWidget::focusOutEvent(e);
+    viewport()->update();
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (MenuKey(this, this, e)) return;
@@ -1557,18 +1637,6 @@ void FormWindow::applyRegion() {
   else setMask(region_);
 }
 
-namespace {
-// Milliseconds of a clock that only moves on: the age of the places asked for.
-qint64 NowMs() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return clock.elapsed();
-}
-}  // namespace
-
 void FormWindow::applyGeometry() {
   TForm* f = form();
   if (!f) return;
@@ -1577,15 +1645,24 @@ void FormWindow::applyGeometry() {
   if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
   const QPoint to(f->GetLeft(), f->GetTop());
-  if (isVisible() && pos() != to) {
-    // A window system answers within moments; what it never answered (the window was hidden
-    // meanwhile) is forgotten after a while, and a drag asks for a few hundred places at most.
-    const qint64 now = NowMs();
-    while (!asked_.empty() && (now - asked_.front().ms > 3000 || asked_.size() >= 512)) asked_.erase(asked_.begin());
-    asked_.push_back({to, now});
-  }
   move(to);
   placing_ = false;
+  // The window moved under a resting pointer (by the program, or the desktop's move taken by
+  // the model): the pointer's control hears of it.
+  const bool shown = isVisible();
+  if (shown && appliedShown_ && to != applied_) pointerFollows();
+  applied_ = to;
+  appliedShown_ = shown;
+}
+
+void FormWindow::pointerFollows() {
+  if (pointerQueued_ || !OnScreen()) return;
+  pointerQueued_ = true;
+  // After the handler that moved the window, as the platform's mouse move comes after the move.
+  QTimer::singleShot(0, this, [this] {
+    pointerQueued_ = false;
+    if (form() && isVisible()) MouseInput::WindowMovedUnderPointer(this);
+  });
 }
 
 void FormWindow::syncSpecific(TViewChange what) {
@@ -1655,28 +1732,34 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
+  if (!placing_) reportPlace();
+}
+
+void FormWindow::reportPlace() {
   TForm* f = form();
-  if (!f || placing_ || !isVisible()) return;
+  if (!f || !isVisible()) return;
+  // The window system's place of the window goes to the model, which alone tells a move by
+  // the desktop (the window manager moved or placed the window, the user dragged its title
+  // bar) from the answers to its own moves: the desktop's reaches the program as the
+  // platform's move message, borderless windows too, so that the pointer's positions are
+  // taken against where the window really is.
   const QPoint p = pos();
-  if (p.x() == f->GetLeft() && p.y() == f->GetTop()) {
-    asked_.clear();  // the window is where the model has it
-    return;
-  }
-  // The window system reports a place the program asked for: the window follows the program
-  // (reports come later than the program's moves while it drags the window).
-  for (size_t i = 0; i < asked_.size(); ++i)
-    if (asked_[i].at == p) {
-      asked_.erase(asked_.begin(), asked_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return;
-    }
-  // A move by the desktop (the window manager moved or placed the window, the user dragged
-  // its title bar): the model hears it as the platform's move message, borderless windows
-  // too, so that the pointer's positions are taken against where the window really is.
-  asked_.clear();
-  LogAt(4, "window of %s moved by the desktop to %d, %d\n", f->ClassName().c_str(), p.x(), p.y());
+  const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
+  DWORD again = 0;
   Guard([&] {
-    if (TForm* f2 = form()) VclInput::MoveForm(f2, p.x(), p.y());
+    if (TForm* f2 = form()) again = f2->WindowPlaced(p.x(), p.y());
   });
+  if (again) {
+    if (!reportAgain_) {
+      reportAgain_ = new QTimer(this);
+      reportAgain_->setSingleShot(true);
+      QObject::connect(reportAgain_, &QTimer::timeout, this, [this] { reportPlace(); });
+    }
+    reportAgain_->start(static_cast<int>(std::min<DWORD>(again, 60000)) + 50);
+  } else if (differs) {
+    if (TForm* f2 = form(); f2 && f2->GetLeft() == p.x() && f2->GetTop() == p.y())
+      LogAt(4, "window of %s moved by the desktop to %d, %d\n", f2->ClassName().c_str(), p.x(), p.y());
+  }
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* e) { MouseInput::Press(this, this, e); }

@@ -879,7 +879,10 @@ class TComboBox : public TWinControl {
   void SetSelLength(int v);
   // A character typed by the user (after OnKeyPress) into a drop-down combo: inserted at
   // the caret in place of the selection (backspace deletes), within MaxLength; OnChange.
-  // A drop-down list takes no text.  Whether the text changed.
+  // A drop-down list (csDropDownList and the owner-drawn styles) takes no text: a printable
+  // character chooses the next item after the chosen one (from the first, round to the
+  // start) whose text starts with it, letters in either case, as the user's choice
+  // (OnSelect, else OnChange).  Whether the text or the choice changed.
   bool TypeChar(char Key);
   char KeyPress(char Key) override;
 

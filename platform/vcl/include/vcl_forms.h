@@ -48,6 +48,20 @@ class TForm : public TWinControl {
 
   void SetVisible(bool v) override;
   void SetText(const String& v) override;
+  // A move by the program of a shown window is a request to the window system: the form
+  // marks it pending until the window system confirms the place (WindowPlaced).
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The window system confirms the window at Left, Top (the view reports every place it
+  // learns of).  A place that differs from the form's own is a move by the desktop and
+  // reaches the window procedure as WM_MOVE, as on the platform after every move; only
+  // while the program's own latest request is pending (one marker per window, for at most
+  // PlaceAnswerMs) are such places the window system catching up with the program's moves.
+  // Returns 0 when the report is settled, else the milliseconds after which the view reports
+  // the window's place again (that place may then be the desktop's).
+  DWORD WindowPlaced(int Left, int Top);
+  static constexpr DWORD PlaceAnswerMs = 2000;
+  // Whether a move by the program still waits for the window system's answer.
+  bool PlacePending() const { return placeAsked_; }
   void Show();
   void Hide();
   // Modeless: OnCloseQuery, OnClose (caHide by default) and then hide, minimise or free;
@@ -70,6 +84,10 @@ class TForm : public TWinControl {
   void SetBorderIcons(TBorderIcons v);
   TFormStyle GetFormStyle() const { return formStyle_; }
   void SetFormStyle(TFormStyle v);
+  // A form centred by its Position (screen or desktop centre) is centred when it is first
+  // shown; the Position then becomes poDesigned, so that later showings keep the place the
+  // window has (the user's, or the program's).  Setting the Position again centres it at its
+  // next showing.
   TPosition GetPosition() const { return position_; }
   void SetPosition(TPosition v) { position_ = v; }
   TWindowState GetWindowState() const { return windowState_; }
@@ -162,6 +180,11 @@ class TForm : public TWinControl {
   DWORD exStyle_ = 0;
   HRGN region_ = nullptr;
   std::function<HRGN()> pendingRegion_;
+  // The program's pending move request (the marker) and when it was made.
+  bool placeAsked_ = false;
+  DWORD placeAskedAt_ = 0;
+  // The form takes a place the desktop gave it (WM_MOVE): no request.
+  bool takingPlace_ = false;
   void MakePendingRegion();
 };
 

@@ -628,7 +628,21 @@ void TComboBox::SetSelStart(int v) {
 }
 void TComboBox::SetSelLength(int v) { selLength_ = std::clamp(v, 0, (int)text_.size() - selStart_); }
 bool TComboBox::TypeChar(char key) {
-  if (!enabled_ || style_ == csDropDownList) return false;
+  if (!enabled_) return false;
+  if (style_ != csDropDown && style_ != csSimple) {
+    const unsigned char k = static_cast<unsigned char>(key);
+    if (k <= ' ' || k >= 0x7F) return false;
+    const int n = items_->GetCount();
+    for (int step = 1; step <= n; ++step) {
+      const int i = ((itemIndex_ < 0 ? -1 : itemIndex_) + step) % n;
+      const String& item = items_->Get(i);
+      if (item.empty() || std::tolower(static_cast<unsigned char>(item[0])) != std::tolower(k)) continue;
+      if (i == itemIndex_) return false;
+      UserSelect(i);
+      return true;
+    }
+    return false;
+  }
   String t = text_;
   if (!TypeInto(t, selStart_, selLength_, key, String(1, key), maxLength_)) return false;
   if (t == text_) return false;

@@ -221,6 +221,34 @@ void TForm::ApplyPosition() {
   if (centre == this || (centre && !centre->GetVisible())) centre = nullptr;
   if (centre) area = centre->GetBoundsRect();
   SetBounds(area.Left + (area.Width() - width_) / 2, area.Top + (area.Height() - height_) / 2, width_, height_);
+  // Centred when first shown: later showings keep the window's place.
+  if (position_ == poScreenCenter || position_ == poDesktopCenter) position_ = poDesigned;
+}
+
+void TForm::SetBounds(int l, int t, int w, int h) {
+  const int oldLeft = left_, oldTop = top_;
+  TWinControl::SetBounds(l, t, w, h);
+  if (visible_ && !takingPlace_ && (left_ != oldLeft || top_ != oldTop)) {
+    placeAsked_ = true;
+    placeAskedAt_ = GetTickCount();
+  }
+}
+
+DWORD TForm::WindowPlaced(int l, int t) {
+  if (l == left_ && t == top_) {
+    placeAsked_ = false;  // the window is where the form has it
+    return 0;
+  }
+  if (placeAsked_) {
+    const DWORD age = GetTickCount() - placeAskedAt_;
+    // The window system still catches up with the program's moves (a drag asks for many
+    // places before the first is confirmed).
+    if (age < PlaceAnswerMs) return PlaceAnswerMs - age;
+    // The request went unanswered: the window system (or the desktop) decided otherwise.
+  }
+  placeAsked_ = false;
+  Perform(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(l)), static_cast<WORD>(static_cast<short>(t))));
+  return 0;
 }
 
 void TForm::SetVisible(bool v) {
@@ -239,6 +267,7 @@ void TForm::SetVisible(bool v) {
   } else {
     if (OnHide) OnHide(this);
     visible_ = false;
+    placeAsked_ = false;
     if (handle_) VoWindow_SetVisible(handle_, FALSE);
     if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
     if (IVclView* view = VclView()) view->FormHidden(this);
@@ -350,7 +379,14 @@ void TForm::DispatchBuiltIn(TMessage& m) {
     case WM_MOVE:
       // The window system moved the window (the desktop did, not the program): the form takes
       // the place it reports.
-      SetBounds(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), GetWidth(), GetHeight());
+      takingPlace_ = true;
+      try {
+        SetBounds(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), GetWidth(), GetHeight());
+      } catch (...) {
+        takingPlace_ = false;
+        throw;
+      }
+      takingPlace_ = false;
       return;
     case CM_RELEASE:
       Free();

@@ -201,6 +201,39 @@ TEST_F(EventRules, ComboTakesTypedCharactersAtTheCaret) {
   EXPECT_EQ(F->Combo->Text, "Home");
 }
 
+// A letter typed into a closed drop-down list chooses the next item starting with it (either
+// case), round to the start, as the user's choice; a letter no item starts with, or the one
+// item with it already chosen, changes nothing.
+TEST_F(EventRules, ALetterTypedIntoADropDownListChoosesTheItemStartingWithIt) {
+  F->Combo->Style = csDropDownList;
+  for (const char* item : {"Auto", "b only", "a/n mixed", "G only", "", "bg"}) F->Combo->Items->Add(item);
+  F->Combo->ItemIndex = 3;
+  F->Log.clear();
+  const struct {
+    char key;
+    int chosen;
+    bool change;
+  } steps[] = {{'b', 5, true}, {'B', 1, true}, {'a', 2, true}, {'A', 0, true}, {'g', 3, true},
+               {'G', 3, false}, {'z', 3, false}, {' ', 3, false}, {'1', 3, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string("key ") + s.key);
+    F->Log.clear();
+    VclInput::KeyPress(F->Combo, s.key);
+    EXPECT_EQ(F->Combo->ItemIndex, s.chosen);
+    EXPECT_EQ(F->Combo->Text, F->Combo->Items->Strings[s.chosen]);
+    const std::vector<std::string> fired = s.change ? std::vector<std::string>{"combo-click", "combo-change"}
+                                                    : std::vector<std::string>{};
+    EXPECT_EQ(F->Log, fired);
+  }
+  // From no choice the first item with the letter; a disabled list takes nothing.
+  F->Combo->ItemIndex = -1;
+  VclInput::KeyPress(F->Combo, 'b');
+  EXPECT_EQ(F->Combo->ItemIndex, 1);
+  F->Combo->Enabled = false;
+  VclInput::KeyPress(F->Combo, 'a');
+  EXPECT_EQ(F->Combo->ItemIndex, 1);
+}
+
 // The popup menu of a control, or without one of the nearest parent with one, opens on the
 // right button's release and on the menu key; none opens with AutoPopup off.
 TEST_F(EventRules, PopupMenuOpensForTheControlOrItsNearestParent) {

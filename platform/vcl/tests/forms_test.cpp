@@ -234,6 +234,70 @@ TEST_F(Forms, DesktopMovesAndMinimisesReachTheForm) {
   EXPECT_EQ(restores, 1);
 }
 
+// The view reports every place the window system confirms.  The program's own move is one
+// pending request (a marker), not a history of places: while it is pending, other places are
+// the window system catching up; once it is answered (or left unanswered too long), every
+// place that differs from the form's is the desktop's and reaches the program as WM_MOVE,
+// also a place the program asked for earlier.
+TEST_F(Forms, ConfirmedPlacesThatDifferFromTheFormAreTheDesktopsMoves) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBounds(100, 80, 400, 162);
+  main->Show();
+  EXPECT_FALSE(main->PlacePending()) << "placing a window before it is shown asks nothing";
+  EXPECT_EQ(main->WindowPlaced(100, 80), 0u);
+  // The program drags the window through 110 and 120 to 130; the answers come later.
+  for (int x : {110, 120, 130}) main->Left = x;
+  EXPECT_TRUE(main->PlacePending());
+  EXPECT_GT(main->WindowPlaced(110, 80), 0u) << "an answer to an earlier move: the view reports again later";
+  EXPECT_GT(main->WindowPlaced(120, 80), 0u);
+  EXPECT_EQ(main->Moves, 0);
+  EXPECT_EQ(main->Left, 130);
+  EXPECT_EQ(main->WindowPlaced(130, 80), 0u);
+  EXPECT_FALSE(main->PlacePending());
+  // The desktop moves the window to a place the program asked for before: it is the desktop's.
+  EXPECT_EQ(main->WindowPlaced(110, 80), 0u);
+  EXPECT_EQ(main->Moves, 1);
+  EXPECT_EQ(main->Left, 110);
+  EXPECT_FALSE(main->PlacePending()) << "taking the desktop's place is no request";
+  // A request the window system answers with another place (the desktop kept the window
+  // elsewhere): once the answer is overdue, the place the view reports again is the desktop's.
+  main->Top = 300;
+  const DWORD again = main->WindowPlaced(110, 290);
+  ASSERT_GT(again, 0u);
+  EXPECT_LE(again, TForm::PlaceAnswerMs);
+  VoClock_Advance(again);
+  EXPECT_EQ(main->WindowPlaced(110, 290), 0u);
+  EXPECT_EQ(main->Moves, 2);
+  EXPECT_EQ(main->Top, 290);
+  // Hidden, the form forgets its request.
+  main->Left = 500;
+  main->Hide();
+  EXPECT_FALSE(main->PlacePending());
+}
+
+// A form centred by its Position is centred when first shown; later showings keep its place.
+TEST_F(Forms, ACentredFormIsCentredWhenFirstShownOnly) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBounds(0, 0, 400, 200);
+  main->Position = poDesktopCenter;
+  main->Show();
+  const int left = (Screen->Width - 400) / 2, top = (Screen->Height - 200) / 2;
+  EXPECT_EQ(main->Left, left);
+  EXPECT_EQ(main->Top, top);
+  main->Hide();
+  VclInput::MoveForm(main, 40, 50);  // the user's place (a hidden window takes it too)
+  main->Show();
+  EXPECT_EQ(main->Left, 40);
+  EXPECT_EQ(main->Top, 50);
+  main->Hide();
+  main->Position = poScreenCenter;  // asked for again: centred at the next showing
+  main->Show();
+  EXPECT_EQ(main->Left, left);
+  EXPECT_EQ(main->Top, top);
+}
+
 TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {
   TFormDialog* dlg = nullptr;
   Application->CreateForm(dlg);

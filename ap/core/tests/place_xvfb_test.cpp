@@ -1,0 +1,185 @@
+// End to end under a virtual X server with a window manager (openbox), for both programs as
+// whole processes, with real input: where the main window is.
+//  - A slow drag by the window's caption (five steps of 20 pixels, a tenth of a second apart)
+//    ends with the window where the pointer took it: after each step the window moves under
+//    the resting pointer, and the program hears of the pointer's place on the moved window.
+//  - The window manager moves the main window back to a place the program's own drag gave it
+//    before: the program hears of it (the window docked to it follows).
+//
+// The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
+// xdotool, xwininfo, xprop or openbox is missing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "VoProgram.h"
+#include "VoXvfb.h"
+
+namespace {
+
+using namespace voxvfb;
+
+struct Kind {
+  const char* exe;
+  const char* ini;
+  const char* title;   // the main window's caption
+  int openX, openY;    // an image button of the main window that opens a window to its right
+};
+const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37};
+const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37};
+
+std::vector<unsigned long> ShownWindows(pid_t pid) {
+  std::vector<unsigned long> ids;
+  std::stringstream s(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
+  for (unsigned long id; s >> id;) ids.push_back(id);
+  return ids;
+}
+
+unsigned long WindowTitled(pid_t pid, const std::string& title) {
+  std::stringstream s(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + title + "$'"));
+  unsigned long id = 0;
+  for (unsigned long x; s >> x;)
+    if (Shell("xprop -id " + std::to_string(x) + " WM_STATE").find("window state:") != std::string::npos) id = x;
+  return id;
+}
+
+// Drags the window's caption from (x, y) of the window in `steps` steps of dx, dy, `pause`
+// seconds apart, and lets go after a rest.
+void Drag(const Geometry& g, int x, int y, int steps, int dx, int dy, const char* pause) {
+  std::string drag = "xdotool mousemove " + std::to_string(g.x + x) + " " + std::to_string(g.y + y) + " mousedown 1";
+  for (int i = 0; i < steps; ++i)
+    drag += std::string(" sleep ") + pause + " mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy);
+  Shell(drag + " sleep 0.3 mouseup 1");
+}
+
+class Place : public ::testing::TestWithParam<Kind> {
+ protected:
+  void SetUp() override {
+    if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+    wm_ = StartWindowManager({}, true);
+    ASSERT_GT(wm_, 0) << "openbox did not start";
+    install_ = std::make_unique<Install>("place-xvfb", std::vector<std::string>{kind().exe}, kind().ini);
+    ASSERT_EQ(install_->Error(), "");
+  }
+  void TearDown() override {
+    install_.reset();
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
+  }
+  const Kind& kind() const { return GetParam(); }
+
+  std::unique_ptr<Program> Start() {
+    auto p = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, install_->env);
+    EXPECT_TRUE(p->Started());
+    return p;
+  }
+  unsigned long MainWindow(Program& p) {
+    unsigned long id = 0;
+    WaitUntil([&] { return (id = WindowTitled(p.Pid(), kind().title)) != 0 && GeometryOf(id).found; }, 60000);
+    return id;
+  }
+  // Ends the program with its main window's close button (the desktop has no notification
+  // area): it exits with 0.
+  void End(Program& p, unsigned long main) {
+    for (int i = 0; i < 3 && p.Wait(100) == -1; ++i) {
+      Shell("xdotool windowactivate --sync " + std::to_string(main));
+      Click(GeometryOf(main), 380, 37);
+      if (p.Wait(20000) != -1) break;
+    }
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  }
+
+  pid_t wm_ = -1;
+  std::unique_ptr<Install> install_;
+};
+
+}  // namespace
+
+TEST(PlaceXvfb, Run) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  EXPECT_EQ(RunInner("Programs/Place.*", "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+}
+
+TEST_P(Place, ASlowCaptionDragEndsAtThePointer) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const Geometry g0 = GeometryOf(main);
+  Drag(g0, 60, 14, 5, 20, 0, "0.1");
+  Geometry g1;
+  EXPECT_TRUE(WaitUntil([&] {
+    g1 = GeometryOf(main);
+    return g1.x == g0.x + 100 && g1.y == g0.y;
+  }, 10000)) << "dragged from " << g0.x << ", " << g0.y << " by 100, 0: the window is at " << g1.x << ", " << g1.y;
+  // Down and left, as slowly.
+  Drag(g1, 60, 14, 5, -20, 20, "0.1");
+  Geometry g2;
+  EXPECT_TRUE(WaitUntil([&] {
+    g2 = GeometryOf(main);
+    return g2.x == g1.x - 100 && g2.y == g1.y + 100;
+  }, 10000)) << "dragged from " << g1.x << ", " << g1.y << " by -100, 100: the window is at " << g2.x << ", " << g2.y;
+  End(*p, main);
+}
+
+TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const Geometry g0 = GeometryOf(main);
+  // A window docked to the right of the main window, opened by its image button.
+  const std::vector<unsigned long> before = ShownWindows(p->Pid());
+  unsigned long docked = 0;
+  for (int i = 0; i < 5 && !docked; ++i) {
+    Click(g0, kind().openX, kind().openY);
+    WaitUntil([&] {
+      for (unsigned long id : ShownWindows(p->Pid()))
+        if (std::find(before.begin(), before.end(), id) == before.end()) docked = id;
+      return docked != 0;
+    }, 5000);
+  }
+  ASSERT_NE(docked, 0u) << "the image button opened nothing\n" << p->Output();
+  auto dockedBeside = [&](const Geometry& m) {
+    const Geometry d = GeometryOf(docked);
+    return d.x == m.x + m.width && d.y == m.y;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return dockedBeside(GeometryOf(main)); }, 10000));
+
+  // The program's drag takes the window to A, then on to B.
+  Drag(g0, 60, 14, 4, 10, 10, "0.05");
+  Geometry a;
+  ASSERT_TRUE(WaitUntil([&] {
+    a = GeometryOf(main);
+    return a.x == g0.x + 40 && a.y == g0.y + 40 && dockedBeside(a);
+  }, 10000)) << "the drag to A ended at " << a.x << ", " << a.y;
+  Drag(a, 60, 14, 4, 10, 10, "0.05");
+  Geometry b;
+  ASSERT_TRUE(WaitUntil([&] {
+    b = GeometryOf(main);
+    return b.x == a.x + 40 && b.y == a.y + 40 && dockedBeside(b);
+  }, 10000)) << "the drag to B ended at " << b.x << ", " << b.y;
+
+  // The window manager puts it back at A: the docked window follows, so the program knows.
+  Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(a.x) + " " + std::to_string(a.y));
+  Geometry m, d;
+  EXPECT_TRUE(WaitUntil([&] {
+    m = GeometryOf(main);
+    d = GeometryOf(docked);
+    return m.x == a.x && m.y == a.y && d.x == a.x + a.width && d.y == a.y;
+  }, 10000)) << "the main window is at " << m.x << ", " << m.y << ", the docked one at " << d.x << ", " << d.y;
+  End(*p, main);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Place, ::testing::Values(kStelvon, kBrimmar),
+                         [](const ::testing::TestParamInfo<Kind>& i) {
+                           return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
+                         });

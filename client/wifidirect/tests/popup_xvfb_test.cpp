@@ -1,0 +1,75 @@
+// End to end under a virtual X server with a window manager: right-clicks on the own device of
+// the Wi-Fi Direct map, each after a window that the program closed itself (a message box
+// answered by the program), open the device's menu, which runs nothing: the user closes it
+// with Escape each time.
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+#include "MessageBoxForm.h"
+#include "wifidirect_xvfb_fixture.h"
+
+namespace {
+
+using VoXvfb::Clickable;
+using VoXvfb::Shell;
+using VoXvfb::SpinUntil;
+using VoXvfb::Viewable;
+
+class WiFiDirectPopupXvfbInner : public WiFiDirectOnScreen {};
+
+}  // namespace
+
+TEST(WiFiDirectPopupXvfb, RightClicksOnTheMapRunNoMenuItemUntilOneIsChosen) {
+  VoXvfb::RunInner("WiFiDirectPopupXvfbInner", "RightClicksOnTheMapRunNoMenuItemUntilOneIsChosen");
+}
+
+TEST_F(WiFiDirectPopupXvfbInner, RightClicksOnTheMapRunNoMenuItemUntilOneIsChosen) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFrameAdvancedWiFiDirect* p = Page();
+  QWidget* own = VoQtWidget(p->ImgWiFiDirectOn);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
+  // Every item of the own device's menu counts instead of doing its work.
+  TMenuItem* items = p->MyPopupMenu->GetItems();
+  ASSERT_GT(items->GetCount(), 0);
+  int ran = 0;
+  for (int i = 0; i < items->GetCount(); ++i) items->GetItem(i)->OnClick = [&ran](TObject*) { ++ran; };
+  // The menu, once on the screen, is closed with Escape.
+  int opened = 0;
+  QTimer close;
+  close.setInterval(30);
+  QObject::connect(&close, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    close.stop();
+    ++opened;
+    Shell("xdotool key Escape");
+  });
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) {
+    SpinUntil([&] { return Viewable(VoQtWidget(f)); }, 5000);
+    f->SetModalResult(mrOk);
+  });
+  const QPoint at = own->mapToGlobal(QPoint(own->width() / 2, own->height() / 2));
+  const int rounds = 12;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("right-click " + std::to_string(round + 1));
+    ShowMessageBox("The scan has ended.", 0);
+    ASSERT_TRUE(SpinUntil([&] { return !QApplication::activeModalWidget() && Clickable(own); }));
+    const int before = opened;
+    close.start();
+    Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
+    SpinUntil([&] { return opened > before && !QApplication::activePopupWidget(); }, 5000);
+    close.stop();
+    EXPECT_EQ(ran, 0) << "a menu item ran without being chosen";
+    if (ran) break;
+  }
+  EXPECT_GE(opened, rounds - 2) << "the menu seldom opened";
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
