@@ -30,7 +30,8 @@ void Debug(const std::string& line, int level = 2) { VoTraceA(level, ("[VoCertMg
 // The store as the state directory holds it now.
 WapiCerts& Reload() {
   WapiCerts& s = Store();
-  if (s.Load() == 0) Debug(s.error, 1);
+  // A store that cannot be read now has said so once (World::ReadStored), not at every call.
+  if (s.Load() == 0 && !s.unread) Debug(s.error, 1);
   return s;
 }
 

@@ -466,8 +466,8 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
 
 // The user's own stored file that cannot be read for a passing reason (an I/O error) is
 // neither set aside nor stored over: it stays as it is and the user is told.  A change made
-// meanwhile is refused, or (the adapter's state) kept by the process; once the file reads
-// again, every entry it held is back, with the state's change stored beside them.
+// meanwhile is refused by every store alike; once the file reads again, every entry it held
+// is back.
 TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
   vosim::testcerts::Factory certs(root_ + "/certs");
   const std::string as = certs.SelfSigned("as.cer", "Test AS");
@@ -518,7 +518,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
        },
        [] {
          WLANPROFILE p = Profile("Later");
-         EXPECT_EQ(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // kept by the process
+         EXPECT_NE(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // refused, as every store does
        },
        [] {
          auto names = ProfileNames();
@@ -527,7 +527,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
          for (const auto& n : names) out += n + ",";
          return out;
        },
-       "Home,", "Home,Later,"},
+       "Home,", "Home,"},
       {"WAPI store", "wapicerts.state", [&] { ASSERT_EQ(installAs(user1), VOCERT_OK); },
        [&] { EXPECT_NE(installAs(user2), VOCERT_OK); },
        [&] {
