@@ -68,7 +68,8 @@ int VoCertMgr_IsLegal(const char* path) {
 int VoCertMgr_GetCert(void* store) {
   VOSIM_ENTER_NO_PUMP("");
   if (!store) return 0;
-  Reload();
+  // A store that cannot be read now is not answered for (as empty, or as it was before).
+  if (Reload().unread) return 0;
   FillCaller(store);
   return 1;
 }

@@ -426,8 +426,8 @@ TEST_F(SimFaults, CertificateStore) {
   // The subjects and identity keys the library holds.
   auto entries = [&](std::set<ULONG>* keys) {
     memset(store.get(), 0, sizeof *store);
-    list(store.get());
     std::set<std::string> out;
+    if (list(store.get()) != 1) return out;
     for (ULONG i = 0; i < store->nCertCount && i < VOCERT_MAX_ENTRIES; ++i) {
       out.insert(store->certs[i].userCert.chSubject);
       if (keys)
@@ -455,12 +455,19 @@ TEST_F(SimFaults, CertificateStore) {
   const std::string firstEntry = ValueOf(old, "Entry");
   c.whole = [firstEntry](const std::string& t) { return Has(t, firstEntry); };
   c.script = [&](Trial& r) {
-    entries(nullptr);
     r.ok["install"] = installAs(user2) == VOCERT_OK;
+    r.ok["list"] = list(store.get()) == 1;
+    if (r.ok["list"]) {
+      for (ULONG i = 0; i < store->nCertCount && i < VOCERT_MAX_ENTRIES; ++i)
+        r.answer["list"] += std::string(store->certs[i].userCert.chSubject) + ";";
+    }
   };
   c.nextUse = [&] { entries(nullptr); };
   c.check = [&](const Trial& r) {
     const std::string path = r.dir + "/wapicerts.state";
+    if (r.ok.at("list")) {
+      EXPECT_TRUE(Has(r.answer.at("list"), one)) << "listed without the stored certificate";
+    }
     std::set<ULONG> keys;
     const auto now = entries(&keys);
     EXPECT_TRUE(now.count(one)) << "the installed certificate is gone:\n" << Read(path);
@@ -485,8 +492,8 @@ TEST_F(SimFaults, SharingFile) {
   c.whole = [](const std::string& t) { return t.rfind("1\n", 0) == 0 || t.rfind("0\n", 0) == 0; };
   c.before = [] { SIM_ReloadState(); };
   c.script = [](Trial& r) {
-    r.answer["on"] = std::to_string(VOWL_IsEnableICS());
     r.ok["off"] = SIM_SetConnectionSharing(FALSE) == TRUE;
+    r.answer["on"] = std::to_string(VOWL_IsEnableICS());
   };
   c.nextUse = [] { VOWL_IsEnableICS(); };
   c.check = [&](const Trial& r) {
@@ -527,8 +534,8 @@ TEST_F(SimFaults, RegistryStore) {
   c.whole = [](const std::string& t) { return Has(t, "\tA\t"); };
   c.before = [] { SIM_ReloadState(); };
   c.script = [&](Trial& r) {
-    VOWL_Initial("Corvane", nullptr);
     r.ok["set"] = setValue("B", 2) == ERROR_SUCCESS;
+    VOWL_Initial("Corvane", nullptr);
   };
   c.nextUse = [] {
     HKEY k;
