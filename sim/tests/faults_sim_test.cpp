@@ -508,7 +508,8 @@ TEST_F(SimFaults, SharingFile) {
   Sweep(c);
 }
 
-// The registry store: the client library's start (the media server's service) and a value.
+// The registry store: a service set (as the media server's start does), a value, and the
+// client library's start.
 TEST_F(SimFaults, RegistryStore) {
   auto setValue = [](const char* name, DWORD v) {
     HKEY k;
@@ -534,6 +535,7 @@ TEST_F(SimFaults, RegistryStore) {
   c.whole = [](const std::string& t) { return Has(t, "\tA\t"); };
   c.before = [] { SIM_ReloadState(); };
   c.script = [&](Trial& r) {
+    r.ok["service"] = VoService_Set("FaultService", SERVICE_RUNNING, SERVICE_AUTO_START) == TRUE;
     r.ok["set"] = setValue("B", 2) == ERROR_SUCCESS;
     VOWL_Initial("Corvane", nullptr);
   };
@@ -545,6 +547,9 @@ TEST_F(SimFaults, RegistryStore) {
   c.check = [&](const Trial& r) {
     const std::string path = r.dir + "/winreg", now = Read(path);
     EXPECT_TRUE(Has(now, "\tA\t")) << "the stored value is gone:\n" << now;
+    if (r.ok.at("service")) {
+      EXPECT_TRUE(Has(now, "S\tFaultService\t")) << "an answered change is lost:\n" << now;
+    }
     if (r.ok.at("set")) {
       EXPECT_TRUE(Has(now, "\tB\t")) << "an answered change is lost:\n" << now;
     }
