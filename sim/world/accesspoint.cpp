@@ -108,7 +108,7 @@ bool ApClearSystemProfiles(World& w) {
   if (!w.ReadStateNow()) return false;
   w.stored.ap.profileSsid.clear();
   w.apRun.profileKeySet = false;
-  return w.StoreChange();
+  return w.SaveState();  // a store that cannot be saved is a failure here
 }
 
 void ApDefaultConfig(const World& w, AP_CONFIG_DATA& c) {
