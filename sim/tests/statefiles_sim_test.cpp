@@ -768,3 +768,90 @@ TEST_F(SimStateFiles, TwoWriterProcessesLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string HexOf(const void* data, size_t size) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<const unsigned char*>(data)[i];
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::string BadName(const std::string& path, int n) {
+  return n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+}
+
+}  // namespace
+
+// A damaged line goes to the first ".bad" name that takes it, past a file the user may not
+// write (another user's); when none takes it, the user is told once that it stays in the
+// file, also after a change made elsewhere has moved it to another line.
+TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
+  // Another user's file: the superuser makes one, any other user makes one it may not write.
+  auto foreign = [](const std::string& file) {
+    return geteuid() == 0 ? chown(file.c_str(), 65534, 65534) : chmod(file.c_str(), 0400);
+  };
+  WLANPROFILE p = Profile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  const std::string path = state_ + "/vowlapi.state";
+  std::ofstream(path, std::ios::app) << "Profile=ZZ\n";
+  std::ofstream(BadName(path, 1)) << "someone else's\n";
+  ASSERT_EQ(foreign(BadName(path, 1)), 0);
+  ShownBoxes();
+  SIM_ReloadState();
+  EXPECT_EQ(Read(BadName(path, 1)), "someone else's\n");
+  EXPECT_NE(Read(BadName(path, 2)).find("Profile=ZZ\n"), std::string::npos) << "not kept past the foreign file";
+  EXPECT_EQ(Read(path).find("Profile=ZZ"), std::string::npos);
+  ShownBoxes();
+
+  // No name takes the next one: told once, however the file changes around it.
+  ASSERT_EQ(foreign(BadName(path, 2)), 0);
+  for (int n = 3; n < 20; ++n) ASSERT_EQ(mkdir(BadName(path, n).c_str(), 0700), 0);
+  std::ofstream(path, std::ios::app) << "Profile=YY\n";
+  SIM_ReloadState();
+  std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("so they stay in it"), std::string::npos) << told;
+  for (int round = 0; round < 2; ++round) {
+    // Another program stores a profile before it: the line moves down.
+    std::string text = Read(path);
+    const WLANPROFILE other = Profile("Other" + std::to_string(round));
+    text.insert(text.find("\nProfile=") + 1, "Profile=" + HexOf(&other, sizeof other) + "\n");
+    std::ofstream(path, std::ios::trunc) << text;
+    const auto names = ProfileNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Other" + std::to_string(round)), names.end());
+    told = Joined(ShownBoxes());
+    EXPECT_EQ(told.find("so they stay in it"), std::string::npos) << "told again:\n" << told;
+    EXPECT_NE(Read(path).find("Profile=YY\n"), std::string::npos) << "the damaged line is lost";
+  }
+}
+
+// Two profiles of one name in the file are two profiles: a merge with what another program
+// stored keeps both.
+TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
+  const std::string path = state_ + "/vowlapi.state";
+  WLANPROFILE a = Profile("Twin"), b = Profile("Twin");
+  b.nPskKeyLen = 5;
+  memcpy(b.chPskKey, "other", 5);
+  std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&a, sizeof a) << "\nProfile=" << HexOf(&b, sizeof b)
+                                     << "\n";
+  SIM_ReloadState();
+  auto count = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::count(names.begin(), names.end(), n);
+  };
+  ASSERT_EQ(count(ProfileNames(), "Twin"), 2);
+  // Another program adds one; this one adds one: both merge into the file.
+  const WLANPROFILE theirs = Profile("Theirs");
+  std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&theirs, sizeof theirs) << "\n";
+  WLANPROFILE mine = Profile("Mine");
+  ASSERT_EQ(VOWL_WriteProfile("Mine", &mine), VOWL_ERROR_SUCCESS);
+  SIM_ReloadState();
+  const auto names = ProfileNames();
+  EXPECT_EQ(count(names, "Twin"), 2);
+  EXPECT_EQ(count(names, "Theirs"), 1);
+  EXPECT_EQ(count(names, "Mine"), 1);
+}
