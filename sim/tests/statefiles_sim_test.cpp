@@ -855,3 +855,28 @@ TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
   EXPECT_EQ(count(names, "Theirs"), 1);
   EXPECT_EQ(count(names, "Mine"), 1);
 }
+
+// While the state file cannot be read, the debug channel says so once, not at every call.
+TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
+  WLANPROFILE p = Profile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  static std::vector<std::string> lines;
+  lines.clear();
+  static const volatile int32_t level = 1;  // errors only
+  VoTrace_BindLevel(&level);
+  VoDebug_SetSink([](const char* line, void*) { lines.emplace_back(line ? line : ""); }, nullptr);
+  VoStore_FailReadsForTests((state_ + "/vowlapi.state").c_str(), EIO);
+  SIM_ReloadState();
+  for (int i = 0; i < 5; ++i) {
+    ProfileNames();
+    WLANPROFILE later = Profile("Later");
+    EXPECT_NE(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  }
+  VoStore_FailReadsForTests(nullptr, 0);
+  VoDebug_SetSink(nullptr, nullptr);
+  VoTrace_BindLevel(nullptr);
+  size_t said = 0;
+  for (const auto& l : lines) said += l.find("cannot be read now") != std::string::npos;
+  EXPECT_EQ(said, 1u) << Joined(lines);
+  ShownBoxes();
+}
