@@ -83,7 +83,7 @@ int VOAP_QueryOPMode(void) {
 int VOAP_SetOPMode(ULONG mode) {
   ENTER();
   if (mode > OP_MODE_STA_WIFI_DIRECT) return 0;
-  w.LoadState();  // keep what the other library stored meanwhile
+  if (!w.ReadStateNow()) return 0;  // keep what the other library stored meanwhile
   w.stored.opMode = mode;
   if (mode != OP_MODE_AP) vosim::ApStop(w);
   if (!w.StoreChange()) return 0;

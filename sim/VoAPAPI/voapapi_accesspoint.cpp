@@ -61,7 +61,7 @@ int VOAP_GetAPDefault(AP_CONFIG_DATA* config) {
 int VOAP_ReadConfigData(AP_CONFIG_DATA* config) {
   VOAP_ENTER();
   if (!config) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   vosim::ApStoredConfig(w, *config);
   return 1;
 }
@@ -78,9 +78,9 @@ int VOAP_WriteandSetConfigData(AP_CONFIG_DATA config, AP_CONFIG_EXTRA extra) {
   (void)extra;
   w.Log("  " + vosim::ApConfigLogText(config));
   if (config.SsidLength > sizeof config.Ssid || config.PSKKeyLength > sizeof config.PSKKey) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   vosim::ApStoreConfig(w, config);
-  if (!w.SaveState()) return 0;
+  if (!w.StoreChange()) return 0;
   vosim::ApApply(w, config);
   return 1;
 }
@@ -95,7 +95,7 @@ int VOAP_QueryApWLANStatus(AP_WLAN_STATUS* status) {
 int VOAP_ReadAccessPolicy(char* text1024) {
   VOAP_ENTER();
   if (!text1024) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   snprintf(text1024, AP_ACCESS_TEXT_BYTES, "%u", (unsigned)w.stored.ap.policy);
   return 1;
 }
@@ -103,7 +103,7 @@ int VOAP_ReadAccessPolicy(char* text1024) {
 int VOAP_ReadAccessList(char* text1024) {
   VOAP_ENTER();
   if (!text1024) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   memset(text1024, 0, AP_ACCESS_TEXT_BYTES);
   const size_t n = std::min<size_t>(w.stored.ap.list.size(), AP_ACCESS_TEXT_BYTES - 1);
   memcpy(text1024, w.stored.ap.list.data(), n);
@@ -113,17 +113,17 @@ int VOAP_ReadAccessList(char* text1024) {
 int VOAP_WriteAccessPolicy(ULONG policy) {
   VOAP_ENTER();
   if (policy > 2) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   w.stored.ap.policy = policy;
-  return w.SaveState() ? 1 : 0;
+  return w.StoreChange() ? 1 : 0;
 }
 
 int VOAP_WriteAccessList(const char* text, ULONG length) {
   VOAP_ENTER();
   if (!text || length == 0 || length > AP_ACCESS_TEXT_BYTES) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   w.stored.ap.list.assign(text, length);
-  return w.SaveState() ? 1 : 0;
+  return w.StoreChange() ? 1 : 0;
 }
 
 int VOAP_Set80211ACL(const AP_ACCESS_CONTROL_LIST* list) {
@@ -241,16 +241,16 @@ int VOAP_DisableDhcpServer(void) {
 int VOAP_SetVistaWindowsProfile(const char* ssid, ULONG ssidLength) {
   VOAP_ENTER();
   if (!ssid || ssidLength == 0 || ssidLength > 32) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   w.stored.ap.profileSsid.assign(ssid, ssidLength);
   w.apRun.profileKeySet = false;
-  return w.SaveState() ? 1 : 0;
+  return w.StoreChange() ? 1 : 0;
 }
 
 int VOAP_SetAuthSecuKey(const void* security, const char* ssid, ULONG ssidLength) {
   VOAP_ENTER();
   if (!security || !ssid || ssidLength > 32) return 0;
-  w.LoadState();
+  if (!w.ReadStateNow()) return 0;
   if (w.stored.ap.profileSsid != std::string(ssid, ssidLength)) return 0;  // no profile for that SSID
   w.apRun.profileKeySet = true;
   return 1;

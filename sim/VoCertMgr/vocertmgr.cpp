@@ -30,7 +30,8 @@ void Debug(const std::string& line, int level = 2) { VoTraceA(level, ("[VoCertMg
 // The store as the state directory holds it now.
 WapiCerts& Reload() {
   WapiCerts& s = Store();
-  if (s.Load() == 0) Debug(s.error, 1);
+  // A store that cannot be read now has said so once (World::ReadStored), not at every call.
+  if (s.Load() == 0 && !s.unread) Debug(s.error, 1);
   return s;
 }
 
@@ -67,7 +68,8 @@ int VoCertMgr_IsLegal(const char* path) {
 int VoCertMgr_GetCert(void* store) {
   VOSIM_ENTER_NO_PUMP("");
   if (!store) return 0;
-  Reload();
+  // A store that cannot be read now is not answered for (as empty, or as it was before).
+  if (Reload().unread) return 0;
   FillCaller(store);
   return 1;
 }

@@ -56,11 +56,45 @@ void OnSignal(int) { g_stop = 1; }
 // traces; a level below 0 for what the user must act on, always written.
 void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[VoMediaServer] " + line + "\n").c_str()); }
 
+// A value of the state file on one line: a backslash and every control character (a line
+// break in a folder's name) written as an escape ("\\", "\n", "\r", "\xHH").
+std::string StateValue(const std::string& v) {
+  std::string o;
+  for (unsigned char c : v) {
+    if (c == '\\') o += "\\\\";
+    else if (c == '\n') o += "\\n";
+    else if (c == '\r') o += "\\r";
+    else if (c < 0x20 || c == 0x7F) {
+      char b[8];
+      snprintf(b, sizeof b, "\\x%02X", c);
+      o += b;
+    } else o += static_cast<char>(c);
+  }
+  return o;
+}
+
+// The lines of a state file that are none of its keys ("State", "Pid", "Port",
+// "FriendlyName", "Folder"), or hold a NUL byte: damaged.
+std::vector<int> DamagedStateLines(const std::string& text, std::string* lines) {
+  static const char* const kKeys[] = {"State=", "Pid=", "Port=", "FriendlyName=", "Folder="};
+  std::vector<int> out;
+  VoForEachLine(text, [&](const std::string& line, int n, size_t, size_t) {
+    if (line.empty()) return;
+    bool good = line.find('\0') == std::string::npos &&
+                std::any_of(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return line.rfind(k, 0) == 0; });
+    if (good) return;
+    out.push_back(n);
+    *lines += line + "\n";
+  });
+  return out;
+}
+
 // The state file, written whole (a temporary file of its own, then rename), mode 0600, and
 // only in a state directory of the user's own.  It follows the rule of every stored file (see
 // VoStore_Read), under the folder's lock: anything but the user's own file at its name (a
-// folder, a FIFO, another user's file) is set aside whole and told, and the user's own file
-// that cannot be read now is left as it is, not written over.
+// folder, a FIFO, another user's file) is set aside whole and told, the user's own file that
+// cannot be read now is left as it is, not written over, and a damaged line is kept beside it
+// ("VoMediaServer.state.bad") and told, or, when no name there takes it, written back.
 void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
@@ -68,8 +102,9 @@ void WriteState(const std::string& state, int port, const std::string& name, con
     return;
   }
   const std::string path = dir + "/VoMediaServer.state";
-  const std::string text = "State=" + state + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
-                           std::to_string(port) + "\nFriendlyName=" + name + "\nFolder=" + folder + "\n";
+  std::string text = "State=" + StateValue(state) + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
+                     std::to_string(port) + "\nFriendlyName=" + StateValue(name) + "\nFolder=" + StateValue(folder) +
+                     "\n";
   VoStoreLock lock(dir);
   std::string old, kept;
   const int r = VoStore_ReadText(path, 64u << 10, &old, &why, &kept);
@@ -80,6 +115,22 @@ void WriteState(const std::string& state, int port, const std::string& name, con
   } else if (r == VOSTORE_FAILED) {
     Say("the state file " + path + " cannot be read now (" + why + "); it is left as it is and not written", -1);
     return;
+  } else if (r == VOSTORE_READ) {
+    static bool told = false;  // once a run: a line that stays is written back at every write
+    std::string lines;
+    if (!DamagedStateLines(old, &lines).empty()) {
+      char at[4352] = "";
+      if (VoStore_KeepLines(path.c_str(), lines.data(), lines.size(), at, sizeof at)) {
+        if (!told) Say("damaged lines of the state file " + path + " were kept in " + at, -1);
+      } else {
+        if (!told)
+          Say("damaged lines of the state file " + path + " could not be kept beside it (" + strerror(errno) +
+                  "), so they stay in it",
+              -1);
+        text += lines;
+      }
+      told = true;
+    }
   }
   if (!VoFile_WriteWhole(path, text, 0600, VOFILE_FORCE_MODE))
     Say("the state file " + path + " cannot be written: " + strerror(errno), -1);

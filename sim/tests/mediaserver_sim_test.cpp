@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,41 @@ TEST_F(SimMediaServer, WhatIsNotTheUsersOwnFileAtTheStateNameIsSetAside) {
   EXPECT_EQ(inside, "kept");
   EXPECT_EQ(running, "running");
   EXPECT_EQ(StateFile(state_)["State"], "stopped");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The server's state file keeps the user's damaged lines beside it (never drops them when it
+// writes the file whole), and a folder whose name holds a line break stays on its one line.
+TEST_F(SimMediaServer, TheStateFileKeepsDamagedLinesAndOneLineAValue) {
+  const std::string state = state_ + "/VoMediaServer.state";
+  std::ofstream(state) << "State=stopped\nnot a state line\n";
+  chmod(state.c_str(), 0600);
+  const std::string odd = dir_ + "/Shared\nState=hijacked";
+  fs::create_directories(odd);
+  std::ofstream(odd + "/a.txt") << "a";
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(odd), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const std::string running = Read(state);
+  VOWL_StopMediaServer();
+  SIM_WaitIdle(5000);
+  for (const std::string& text : {running, Read(state)}) {
+    size_t states = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) states += line.rfind("State=", 0) == 0;
+    EXPECT_EQ(states, 1u) << text;
+    EXPECT_NE(text.find("Folder=" + dir_ + "/Shared\\nState=hijacked\n"), std::string::npos) << text;
+  }
+  const std::string kept = Read(state + ".bad") + Read(state);
+  EXPECT_NE(kept.find("not a state line\n"), std::string::npos) << "the damaged line is lost";
 }
 
 }  // namespace

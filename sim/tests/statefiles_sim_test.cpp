@@ -466,8 +466,8 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
 
 // The user's own stored file that cannot be read for a passing reason (an I/O error) is
 // neither set aside nor stored over: it stays as it is and the user is told.  A change made
-// meanwhile is refused, or (the adapter's state) kept by the process; once the file reads
-// again, every entry it held is back, with the state's change stored beside them.
+// meanwhile is refused by every store alike; once the file reads again, every entry it held
+// is back.
 TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
   vosim::testcerts::Factory certs(root_ + "/certs");
   const std::string as = certs.SelfSigned("as.cer", "Test AS");
@@ -518,7 +518,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
        },
        [] {
          WLANPROFILE p = Profile("Later");
-         EXPECT_EQ(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // kept by the process
+         EXPECT_NE(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // refused, as every store does
        },
        [] {
          auto names = ProfileNames();
@@ -527,7 +527,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
          for (const auto& n : names) out += n + ",";
          return out;
        },
-       "Home,", "Home,Later,"},
+       "Home,", "Home,"},
       {"WAPI store", "wapicerts.state", [&] { ASSERT_EQ(installAs(user1), VOCERT_OK); },
        [&] { EXPECT_NE(installAs(user2), VOCERT_OK); },
        [&] {
@@ -768,3 +768,115 @@ TEST_F(SimStateFiles, TwoWriterProcessesLoseNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string HexOf(const void* data, size_t size) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<const unsigned char*>(data)[i];
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::string BadName(const std::string& path, int n) {
+  return n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+}
+
+}  // namespace
+
+// A damaged line goes to the first ".bad" name that takes it, past a file the user may not
+// write (another user's); when none takes it, the user is told once that it stays in the
+// file, also after a change made elsewhere has moved it to another line.
+TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
+  // Another user's file: the superuser makes one, any other user makes one it may not write.
+  auto foreign = [](const std::string& file) {
+    return geteuid() == 0 ? chown(file.c_str(), 65534, 65534) : chmod(file.c_str(), 0400);
+  };
+  WLANPROFILE p = Profile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  const std::string path = state_ + "/vowlapi.state";
+  std::ofstream(path, std::ios::app) << "Profile=ZZ\n";
+  std::ofstream(BadName(path, 1)) << "someone else's\n";
+  ASSERT_EQ(foreign(BadName(path, 1)), 0);
+  ShownBoxes();
+  SIM_ReloadState();
+  EXPECT_EQ(Read(BadName(path, 1)), "someone else's\n");
+  EXPECT_NE(Read(BadName(path, 2)).find("Profile=ZZ\n"), std::string::npos) << "not kept past the foreign file";
+  EXPECT_EQ(Read(path).find("Profile=ZZ"), std::string::npos);
+  ShownBoxes();
+
+  // No name takes the next one: told once, however the file changes around it.
+  ASSERT_EQ(foreign(BadName(path, 2)), 0);
+  for (int n = 3; n < 20; ++n) ASSERT_EQ(mkdir(BadName(path, n).c_str(), 0700), 0);
+  std::ofstream(path, std::ios::app) << "Profile=YY\n";
+  SIM_ReloadState();
+  std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("so they stay in it"), std::string::npos) << told;
+  for (int round = 0; round < 2; ++round) {
+    // Another program stores a profile before it: the line moves down.
+    std::string text = Read(path);
+    const WLANPROFILE other = Profile("Other" + std::to_string(round));
+    text.insert(text.find("\nProfile=") + 1, "Profile=" + HexOf(&other, sizeof other) + "\n");
+    std::ofstream(path, std::ios::trunc) << text;
+    const auto names = ProfileNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Other" + std::to_string(round)), names.end());
+    told = Joined(ShownBoxes());
+    EXPECT_EQ(told.find("so they stay in it"), std::string::npos) << "told again:\n" << told;
+    EXPECT_NE(Read(path).find("Profile=YY\n"), std::string::npos) << "the damaged line is lost";
+  }
+}
+
+// Two profiles of one name in the file are two profiles: a merge with what another program
+// stored keeps both.
+TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
+  const std::string path = state_ + "/vowlapi.state";
+  WLANPROFILE a = Profile("Twin"), b = Profile("Twin");
+  b.nPskKeyLen = 5;
+  memcpy(b.chPskKey, "other", 5);
+  std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&a, sizeof a) << "\nProfile=" << HexOf(&b, sizeof b)
+                                     << "\n";
+  SIM_ReloadState();
+  auto count = [](const std::vector<std::string>& names, const std::string& n) {
+    return std::count(names.begin(), names.end(), n);
+  };
+  ASSERT_EQ(count(ProfileNames(), "Twin"), 2);
+  // Another program adds one; this one adds one: both merge into the file.
+  const WLANPROFILE theirs = Profile("Theirs");
+  std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&theirs, sizeof theirs) << "\n";
+  WLANPROFILE mine = Profile("Mine");
+  ASSERT_EQ(VOWL_WriteProfile("Mine", &mine), VOWL_ERROR_SUCCESS);
+  SIM_ReloadState();
+  const auto names = ProfileNames();
+  EXPECT_EQ(count(names, "Twin"), 2);
+  EXPECT_EQ(count(names, "Theirs"), 1);
+  EXPECT_EQ(count(names, "Mine"), 1);
+}
+
+// While the state file cannot be read, the debug channel says so once, not at every call.
+TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
+  WLANPROFILE p = Profile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  static std::vector<std::string> lines;
+  lines.clear();
+  static const volatile int32_t level = 1;  // errors only
+  VoTrace_BindLevel(&level);
+  VoDebug_SetSink([](const char* line, void*) { lines.emplace_back(line ? line : ""); }, nullptr);
+  VoStore_FailReadsForTests((state_ + "/vowlapi.state").c_str(), EIO);
+  SIM_ReloadState();
+  for (int i = 0; i < 5; ++i) {
+    ProfileNames();
+    WLANPROFILE later = Profile("Later");
+    EXPECT_NE(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  }
+  VoStore_FailReadsForTests(nullptr, 0);
+  VoDebug_SetSink(nullptr, nullptr);
+  VoTrace_BindLevel(nullptr);
+  size_t said = 0;
+  for (const auto& l : lines) said += l.find("cannot be read now") != std::string::npos;
+  EXPECT_EQ(said, 1u) << Joined(lines);
+  ShownBoxes();
+}

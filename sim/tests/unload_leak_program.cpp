@@ -1,12 +1,16 @@
 // A program that loads the simulated libraries at run time, calls them and unloads them,
 // and links neither them nor the platform library: once they are unloaded, nothing of them
-// may be left in memory (the leak checker of the sanitizer build reports what is).  Run by
+// may be left in memory (the leak checker of the sanitizer build reports what is), also once
+// the clock's worker thread has run work for them.  Run by
 // SimUnloadAtExit.UnloadedLibrariesLeaveNothingBehind with VO_BIN_DIR and a state folder.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoAPAPI.h"
@@ -30,6 +34,21 @@ F Sym(void* h, const char* name) {
 
 void OnScanDone() {}
 
+// The events the library delivers from its clock's worker thread.
+std::atomic<int> g_events{0};
+void OnEvent(DWORD, void*, char*) { ++g_events; }
+
+// Until the clock's worker has run a job (the adapter's first event): an unload must undo a
+// worker that has done work, not only one that waited.
+bool WorkerHasRun() {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (g_events.load() == 0) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -47,7 +66,12 @@ int main() {
     auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
     if (Sym<PFN_VOWL_GetAvailableAdapters>(client, "VOWL_GetAvailableAdapters")(list, 1) != VOWL_ERROR_SUCCESS)
       return 5;
-    Sym<PFN_VOWL_AdapterSelect>(client, "VOWL_AdapterSelect")(&list->Adapter[0], nullptr, nullptr);
+    g_events = 0;
+    Sym<PFN_VOWL_AdapterSelect>(client, "VOWL_AdapterSelect")(&list->Adapter[0], OnEvent, nullptr);
+    if (!WorkerHasRun()) {
+      fprintf(stderr, "the library's worker delivered no event\n");
+      return 7;
+    }
     int count = 0;
     Sym<PFN_VOWL_ReadProfileList>(client, "VOWL_ReadProfileList")(nullptr, &count);
     // Work left on the clock, and a damaged store whose report waits for a message loop.

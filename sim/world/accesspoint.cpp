@@ -105,10 +105,10 @@ std::string ApStateLines(const Stored& s) {
 void ApReset(World& w) { w.apRun = World::AccessPointRun(); }
 
 bool ApClearSystemProfiles(World& w) {
-  w.LoadState();
+  if (!w.ReadStateNow()) return false;
   w.stored.ap.profileSsid.clear();
   w.apRun.profileKeySet = false;
-  return w.SaveState();
+  return w.SaveState();  // a store that cannot be saved is a failure here
 }
 
 void ApDefaultConfig(const World& w, AP_CONFIG_DATA& c) {

@@ -101,6 +101,13 @@ void VosimEnsureDriverFile(const std::string& fileName, const std::string& versi
   if (r == VOSTORE_READ) {
     DWORD handle = 0;
     if (GetFileVersionInfoSizeA(path.c_str(), &handle) != 0) return;
+    // Only a file that was read and holds no version is damaged; one whose reading failed
+    // now (too many open files, an I/O error) is left as it is and read again next time.
+    if (const DWORD e = GetLastError(); e != ERROR_RESOURCE_DATA_NOT_FOUND) {
+      w.SetError(vosim::Fmt("the simulated driver file %s cannot be read now (error %lu): left as it is", path.c_str(),
+                     (unsigned long)e));
+      return;
+    }
     char bad[4352];
     if (!VoStore_SetAside(path.c_str(), bad, sizeof bad)) return;
     w.TellUser("The simulated driver file " + path +

@@ -43,13 +43,17 @@ int World::ReadStored(const std::string& path, size_t maxBytes, std::string& tex
   } else if (r == VOSTORE_FAILED) {
     // It stays where it is, unread, and nothing is stored over it: read again at the next use.
     // Told once, not at every read.
-    SetError(path + " cannot be read now (" + why + "): nothing is stored over it until it has been read");
+    // Told once, and written to the debug channel once: every call meanwhile reads it again.
+    const std::string error = path + " cannot be read now (" + why + "): nothing is stored over it until it has been read";
     const std::string told = "The " + what + " cannot be read now (" + why + "). " + path +
-                             " is left as it is, and nothing is stored over it until it has been read; it is read "
-                             "again when next used.";
+                             " is left as it is, and nothing is stored over it until it has been read: a change "
+                             "asked for meanwhile is refused, not stored. It is read again when next used.";
     if (std::find(setAsideTold.begin(), setAsideTold.end(), told) == setAsideTold.end()) {
       setAsideTold.push_back(told);
+      SetError(error);
       TellUser(told);
+    } else {
+      lastError = error;
     }
   }
   return r;
@@ -62,7 +66,22 @@ bool World::SetAsideDamaged(const std::string& path, const std::string& what,
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   StateDirLock lock(dir);
-  if (VoStore_ReadText(path, maxBytes, &text) != VOSTORE_READ) return false;
+  // Read again under the lock.  When that read fails, the text read before is kept, damaged
+  // lines and all: they stay in the file (unkept), and nothing is taken out that is not kept.
+  std::string again, why, keptAs;
+  if (const int r = VoStore_ReadText(path, maxBytes, &again, &why, &keptAs); r != VOSTORE_READ) {
+    // Set aside whole meanwhile (no longer the user's own file, or unreadable for a reason
+    // that does not pass): told; what was read stays, and the next save writes it anew.
+    if (r == VOSTORE_SET_ASIDE) {
+      SetError(path + " cannot be read (" + why + "); it was kept as " + keptAs);
+      TellUser("The stored " + what + " of the simulated adapter could not be read again (" + why +
+               "); what was read is kept and stored anew. The file was kept as " + keptAs + ".");
+    }
+    if (unkept)
+      for (const DamagedLine& d : check(text)) unkept->push_back(d.text);
+    return false;
+  }
+  text = std::move(again);
   const DamagedLines damaged = check(text);
   if (damaged.empty()) return true;
   // Lines this process kept before are only taken out; the others are kept first.
@@ -82,12 +101,14 @@ bool World::SetAsideDamaged(const std::string& path, const std::string& what,
       // Left in the file: nothing is taken out that is not kept.  Told once.
       const std::string e = strerror(errno);
       SetError("damaged entries of " + path + " could not be kept: " + e);
-      const std::string told = "Some stored " + what + " of the simulated adapter are damaged and cannot be read: " +
-                               DamagedEntriesText(fresh) + ". They could not be kept beside " + path + " (" + e +
-                               "), so they stay in it.";
-      if (std::find(setAsideTold.begin(), setAsideTold.end(), told) == setAsideTold.end()) {
-        setAsideTold.push_back(told);
-        TellUser(told);
+      // Remembered by the lines themselves, not by where they stand: a change made elsewhere
+      // moves them, and that is no reason to tell again.
+      const std::string toldKey = "unkept\n" + path + "\n" + lines;
+      if (std::find(setAsideTold.begin(), setAsideTold.end(), toldKey) == setAsideTold.end()) {
+        setAsideTold.push_back(toldKey);
+        TellUser("Some stored " + what + " of the simulated adapter are damaged and cannot be read: " +
+                 DamagedEntriesText(fresh) + ". They could not be kept beside " + path + " (" + e +
+                 "), so they stay in it.");
       }
       fresh.clear();
     } else {

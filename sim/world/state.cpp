@@ -190,14 +190,17 @@ std::string MergeStateText(const std::string& baseText, const std::string& oursT
 }
 
 // A profile name that this process and another one both added (or changed) stays once: as
-// this process holds it.
-void KeepOneProfileEachName(Stored& merged, const Stored& ours) {
+// this process holds it.  Profiles of one name that the file or this process already held
+// side by side are no such pair: each stays.
+void KeepOneProfileEachName(Stored& merged, const Stored& ours, const Stored& disk) {
   auto name = [](const WLANPROFILE& p) { return std::string(p.strProfileName); };
   std::vector<WLANPROFILE> kept;
   for (const WLANPROFILE& p : merged.profiles) {
     auto same = [&](const WLANPROFILE& q) { return name(q) == name(p); };
     auto at = std::find_if(kept.begin(), kept.end(), same);
-    if (at == kept.end()) {
+    const long held = std::max(std::count_if(disk.profiles.begin(), disk.profiles.end(), same),
+                               std::count_if(ours.profiles.begin(), ours.profiles.end(), same));
+    if (at == kept.end() || std::count_if(kept.begin(), kept.end(), same) < held) {
       kept.push_back(p);
       continue;
     }
@@ -234,6 +237,7 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) {  // nothing there: nothing to keep from, nothing left unread
       stateUnread = false;
+      stateKnown = true;
       unkeptState.clear();
     }
     return false;
@@ -248,7 +252,10 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   // Unread for a passing reason: nothing is stored over it until a later read succeeds.
   stateUnread = r == VOSTORE_FAILED;
   if (r != VOSTORE_READ) {
-    if (!stateUnread) unkeptState.clear();
+    if (!stateUnread) {
+      unkeptState.clear();
+      stateKnown = true;  // gone, or set aside whole (told): the state this process holds stands
+    }
     return false;
   }
   auto remember = [&] {
@@ -280,11 +287,18 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
   bool changed = false;
   const std::string diskCanon = StateText(disk);
-  if (diskCanon != baseText) {
+  if (!stateKnown) {
+    // The file read at last, after this process began on its first state: what it holds is
+    // the state.  (A change is never kept meanwhile: it was refused.)
+    stored = disk;
+    stateKnown = true;
+    changed = true;
+    baseText = diskCanon;
+  } else if (diskCanon != baseText) {
     Stored merged;
     std::string e;
     if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
-      KeepOneProfileEachName(merged, stored);
+      KeepOneProfileEachName(merged, stored, disk);
       stored = merged;
       changed = true;
     }
@@ -296,15 +310,20 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
 }
 
 void World::RefreshStored() {
-  const bool wasUnread = stateUnread;
   TakeInOtherChanges(basePath, false);
-  // Read at last: the changes that were not stored meanwhile are stored now, over the file as
-  // it was read and merged with it.
-  if (wasUnread && !stateUnread && !heldText.empty()) SaveState();
+  // A change that a failed write left in the process (answered as done) is stored now, merged
+  // with the file as it is read.
+  if (!stateUnread && !heldText.empty()) SaveState();
+}
+
+bool World::ReadStateNow() {
+  LoadState();
+  return !stateUnread;
 }
 
 bool World::SaveState() {
   sizeRefused = false;
+  unreadRefused = false;
   // Never a file that the reader refuses: a state past the size it reads is not written, and
   // the change that made it so goes back (to the state last stored, with what other processes
   // stored meanwhile when they were merged in).
@@ -345,11 +364,15 @@ bool World::SaveState() {
       return true;  // what the file holds already
     }
   }
-  if (stateUnread) {
-    // The user's own file could not be read (told by ReadStored): it is not written over.  The
-    // change lives on in the process and is stored once a later read succeeds.
-    heldText = text;
-    SetError(path + " could not be read: nothing is stored over it until it has been read");
+  if (stateUnread || !stateKnown) {
+    // The user's own file could not be read (told by ReadStored): it is not written over, and
+    // the change is refused and goes back, so that no call answers as done what is not stored.
+    unreadRefused = true;
+    Stored back;
+    DamagedLines damaged;
+    ReadStateText(heldText.empty() ? baseText : heldText, back, damaged);
+    stored = std::move(back);
+    lastError = path + " could not be read: nothing is stored over it until it has been read";
     return false;
   }
   SweepStateTemporaries(dir);
@@ -358,13 +381,14 @@ bool World::SaveState() {
   if (!WriteFileAtomic(path, fileText, e)) {
     SetError(e);
     savedPath.clear();
-    heldText = text;
+    heldText = text;  // stored by the next call (RefreshStored) or the next change
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
   }
   heldText.clear();
   basePath = path;
   baseText = text;
+  stateKnown = true;
   if (lstat(path.c_str(), &st) == 0) {
     savedPath = path;
     savedText = fileText;
@@ -566,6 +590,10 @@ bool ParseState(const std::string& text, Stored& out, std::string& e) {
 }
 
 int World::LoadState() {
+  // A change that a failed write left in the process is stored first (merged with the file):
+  // reading the file again must not drop it.  While it cannot be stored, the state this
+  // process holds stands.
+  if (!heldText.empty() && !SaveState()) return 1;
   int result = ReadState();
   // The system's hosted network runs on as the state says.
   HostedAfterLoad(*this);
@@ -580,6 +608,8 @@ int World::ReadState() {
   std::string path = StateDir() + "/" + kStateFile;
   std::string text;
   struct stat st {};
+  // What this process holds from the file, when a read now fails for a passing reason.
+  const bool known = stateKnown && basePath == path;
   savedPath.clear();
   stateUnread = false;
   unkeptState.clear();
@@ -600,10 +630,20 @@ int World::ReadState() {
   // the first time.
   if (lstat(path.c_str(), &st) != 0) st = {};
   const int r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
+  if (r == VOSTORE_FAILED) {
+    // A file that could not be read now stays as it is: the world runs on what this process
+    // last read or wrote of it (else on its first state, never stored over the file), refuses
+    // every change meanwhile and reads it again at the next call.
+    stateUnread = true;
+    if (!known) {
+      stateKnown = false;
+      FreshStored(stored, scenario);
+      baseText = StateText(stored);
+    }
+    return 0;
+  }
+  stateKnown = true;
   if (r != VOSTORE_READ) {
-    // A file that could not be read now stays as it is: the world runs on its first state
-    // meanwhile, stores nothing over the file and reads it again at the next call.
-    stateUnread = r == VOSTORE_FAILED;
     FreshStored(stored, scenario);
     baseText = StateText(stored);
     return r == VOSTORE_NONE ? 2 : 0;

@@ -13,11 +13,8 @@
 namespace vosim {
 
 int WapiCerts::Load() {
-  entries.clear();
-  nextId = 1;
   error.clear();
   unread = false;
-  unkept.clear();
   const std::string path = Path();
   std::vector<Entry> got;
   uint32_t next = 0;
@@ -27,10 +24,18 @@ int WapiCerts::Load() {
   // empty, and the file is never read or written through.
   const int r = w.ReadStored(path, kMaxStoreBytes, text, "WAPI certificates of the simulated adapter",
                              "the store starts empty");
+  if (r == VOSTORE_FAILED) {
+    // Unread for a passing reason: the store holds what was last read, Save stores nothing
+    // over the file and every change is refused (read again at the next call).
+    unread = true;
+    error = w.lastError;
+    return 0;
+  }
+  entries.clear();
+  nextId = 1;
+  unkept.clear();
   if (r == VOSTORE_NONE) return 2;
   if (r != VOSTORE_READ) {
-    // Unread for a passing reason: Save stores nothing over it (read again at the next call).
-    unread = r == VOSTORE_FAILED;
     error = w.lastError;
     return 0;
   }

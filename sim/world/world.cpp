@@ -334,6 +334,8 @@ void World::ResetAll() {
   basePath.clear();
   baseText.clear();
   stateUnread = false;
+  stateKnown = true;  // the state set here is what a save stores, over whatever the file holds
+  unreadRefused = false;
   unkeptState.clear();
   std::string path = ScenarioSource();
   if (path.empty() || !LoadScenarioFile(path)) {

@@ -413,6 +413,12 @@ class World {
   // The state file could not be read for a passing reason (VOSTORE_FAILED): nothing is
   // stored over it until a later read (at the next call) succeeds.
   bool stateUnread = false;
+  // The stored state this process holds came from the file (read, written, or no file there):
+  // false while the file has not been read since the process began on its first state.
+  bool stateKnown = false;
+  // LoadState, true when the file was read (or there is none): false while it cannot be read
+  // now, and the exports that read or change the stored state answer failure.
+  bool ReadStateNow();
   // The damaged lines of the state file that no name beside it took: written back at the end
   // of the file by every save (StateFileText), never lost.
   std::vector<std::string> unkeptState;
@@ -461,10 +467,14 @@ class World {
   // The last save was refused because the state would pass the size the reader takes
   // (kMaxWorldFile): nothing was written and the change went back.
   bool sizeRefused = false;
-  // Stores a change: false only when it was refused for its size (the change went back and
-  // the caller reports the failure); a state directory that cannot be used is reported to
-  // the user and the change lives on in the process, as SaveState does.
-  bool StoreChange() { return SaveState() || !sizeRefused; }
+  // The last save was refused because the file could not be read now (stateUnread): nothing
+  // was written and the change went back.
+  bool unreadRefused = false;
+  // Stores a change: false when it was refused for its size or because the file cannot be
+  // read now (the change went back and the caller reports the failure); a state directory
+  // that cannot be used, or a write that failed, is reported to the user and the change lives
+  // on in the process, stored by the next call that can.
+  bool StoreChange() { return SaveState() || !(sizeRefused || unreadRefused); }
   void SetError(const std::string& e);
 
   // Call log and failures.  The log of export calls serves the tests: it is kept in a test

@@ -236,9 +236,11 @@ void VoStore_FailReadsForTests(LPCSTR path, int err);
 // folder follows one rule.  A name is read only when it is the user's own regular file; a
 // symbolic link, a folder, a FIFO or device, another user's file or a file over its size is
 // never read or written through: it is set aside whole, and the caller tells the user.  The
-// user's own file that cannot be read for a passing reason (too many open files, no memory,
-// an I/O error) stays where it is: the caller tells the user, stores nothing over it and
-// reads it again at its next use, until a read succeeds.  A damaged line (one that does not
+// user's own file that cannot be read for a passing reason (EMFILE, ENFILE, ENOMEM, EIO,
+// EINTR, EAGAIN) stays where it is: the caller tells the user, refuses every change asked
+// for meanwhile (the call answers failure: nothing answered as done is ever lost), stores
+// nothing over it and reads it again at its next use, until a read succeeds.  The user's own
+// file that cannot be read for any other reason is set aside whole.  A damaged line (one that does not
 // parse, or holds a NUL byte) costs itself alone: it is kept beside the file and taken out of
 // it; when no name beside the file takes it, it stays in the file and every save writes it
 // back.  Every read-then-save holds the folder's lock.
@@ -247,8 +249,9 @@ void VoStore_FailReadsForTests(LPCSTR path, int err);
 // (from malloc; free it with free()) and *size.  VOSTORE_READ: read; VOSTORE_NONE: nothing at
 // the name; VOSTORE_SET_ASIDE: something else than the user's own regular file was there, why
 // says what ("a symbolic link", "a folder", "too large", ...), and it was renamed as it is
-// to keptAs, the first free "<path>.bad", "<path>.bad.2", ...; VOSTORE_FAILED: what is there
-// stays unread (why says why, errno set): the user's own file that could not be read now, or
+// to keptAs, the first free "<path>.bad", "<path>.bad.2", ... (the user's own file that could
+// not be read for a reason that does not pass too); VOSTORE_FAILED: what is there stays unread
+// (why says why, errno set): the user's own file that could not be read now, or
 // something that could not be set aside.  Nothing may be stored over it until a later read
 // gives another result.
 #define VOSTORE_SET_ASIDE 0

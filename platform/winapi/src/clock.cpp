@@ -92,17 +92,42 @@ void BusyDecLocked() {
   if (c.busy == 0) c.cv.notify_all();
 }
 
+// Whether the clock counts this thread as running.  Kept trivially destructible: a
+// thread_local with a destructor would keep the library loaded for as long as a thread that
+// touched it lives (the C library pins it), and an unload would never run.  A thread that
+// ends while counted is let go by a thread-specific key's destructor instead, a key deleted
+// when the library is unloaded.
 struct ThreadClock {
   bool counted = false;
-  ~ThreadClock() {
-    if (counted) {
-      std::lock_guard<std::mutex> lk(C().m);
-      counted = false;
-      BusyDecLocked();
-    }
-  }
 };
 thread_local ThreadClock t_clk;
+
+pthread_key_t g_exitKey;
+bool g_exitKeyMade = false;
+pthread_once_t g_exitKeyOnce = PTHREAD_ONCE_INIT;
+
+void ThreadLeavesClock(void*) {
+  if (t_clk.counted) {
+    std::lock_guard<std::mutex> lk(C().m);
+    t_clk.counted = false;
+    BusyDecLocked();
+  }
+}
+
+void MakeExitKey() { g_exitKeyMade = pthread_key_create(&g_exitKey, &ThreadLeavesClock) == 0; }
+
+void SetCounted(bool counted) {
+  t_clk.counted = counted;
+  if (!counted) return;
+  pthread_once(&g_exitKeyOnce, &MakeExitKey);
+  if (g_exitKeyMade) pthread_setspecific(g_exitKey, &t_clk);
+}
+
+// At an unload: no thread that ends later may call into the library.
+__attribute__((destructor)) void ForgetExitKey() {
+  if (g_exitKeyMade) pthread_key_delete(g_exitKey);
+  g_exitKeyMade = false;
+}
 
 uint64_t NowLocked() { return C().virt ? C().vnow : MonotonicMs(); }
 
@@ -213,7 +238,7 @@ void* WorkerMain(void*) {
     if (!c.ready.empty()) {
       Sched s = c.ready.front();
       c.ready.pop_front();
-      t_clk.counted = s.counted;
+      SetCounted(s.counted);
       c.workerFn = s.fn;
       lk.unlock();
       s.fn(s.ctx);
@@ -351,7 +376,7 @@ DWORD WaitObjects(const std::vector<ObjectPtr>& objs, bool all, DWORD ms) {
       }
     }
     w.own = nullptr;
-    if (w.counted) t_clk.counted = true;  // the clock turned virtual meanwhile
+    if (w.counted) SetCounted(true);  // the clock turned virtual meanwhile
     return w.result;
   }
   if (ms != INFINITE) {
@@ -365,11 +390,11 @@ DWORD WaitObjects(const std::vector<ObjectPtr>& objs, bool all, DWORD ms) {
   }
   c.cv.notify_all();
   while (!w.done) c.cv.wait(lk);
-  if (w.counted) t_clk.counted = true;
+  if (w.counted) SetCounted(true);
   return w.result;
 }
 
-void ThreadStartsCounted() { t_clk.counted = true; }
+void ThreadStartsCounted() { SetCounted(true); }
 
 void ThreadEndsCounted() {
   // clock lock held by the caller

@@ -217,6 +217,8 @@ class StoreFolderLock {
   StoreFolderLock(const StoreFolderLock&) = delete;
   StoreFolderLock& operator=(const StoreFolderLock&) = delete;
 };
+// A failure that passes (EMFILE, ENFILE, ENOMEM, EIO, EINTR, EAGAIN): the file stays unread.
+bool PassingFailure(int e);
 // VoStore_Read: VOSTORE_READ with text, VOSTORE_NONE, VOSTORE_SET_ASIDE with why and keptAs,
 // VOSTORE_FAILED with why.
 int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std::string* why, std::string* keptAs);

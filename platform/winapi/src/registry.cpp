@@ -224,7 +224,17 @@ std::string EntriesText(const std::vector<std::string>& entries) {
 void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) {
   StoreFolderLock lock(dir);
   std::string text, why, kept;
-  if (ReadStoredFile(path, kStoreLimit, &text, &why, &kept) != VOSTORE_READ) return;
+  if (const int r = ReadStoredFile(path, kStoreLimit, &text, &why, &kept); r != VOSTORE_READ) {
+    // Not read again: the store stays as first read, its damaged lines kept in it (written
+    // back by every save), and nothing is taken out that is not kept.  What was set aside
+    // whole meanwhile is told; the next save writes the store anew.
+    if (r == VOSTORE_SET_ASIDE)
+      TellUserAboutStore("The stored system settings could not be read again (" + why +
+                         "); what was read is kept and stored anew. The file was kept as " + kept + ".");
+    Store first;
+    for (const Damaged& d : ReadStoreText(s.text, first)) s.unkept.push_back(d.text);
+    return;
+  }
   Store again;
   const std::vector<Damaged> damaged = ReadStoreText(text, again);
   again.read = true;

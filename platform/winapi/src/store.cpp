@@ -4,6 +4,15 @@
 // anything else found there is set aside whole, never read or written through; damaged lines
 // are kept beside their file under a dated heading; and every read-then-save holds the
 // folder's lock.
+//
+// A read of the user's own file that fails for a passing reason (too many open files, no
+// memory, an I/O error, an interrupted or would-block read: EMFILE, ENFILE, ENOMEM, EIO, EINTR,
+// EAGAIN) leaves the file as it is, and every store answers the same while it waits: nothing
+// is stored over the file until it has been read, and a change asked for meanwhile is refused
+// (the call answers failure and the user is told once), never answered as done and kept for
+// later.  A call that answered success is therefore always on the disk.  The next use reads
+// the file again.  Any other failure (a refused permission, say) is no passing one: the file
+// is set aside whole, as a foreign file is, the user is told, and storing resumes.
 #include "internal.h"
 
 #include <fcntl.h>
@@ -105,11 +114,16 @@ bool KeepLines(const std::string& path, const std::string& lines, std::string* k
     }
     e = errno;
     // Not a file of the user's own at that name (a link, a folder, a FIFO, another user's
-    // file): passed over, never written through.  Anything else is the disk's refusal.
-    if (e != EINVAL && e != ELOOP && e != EISDIR && e != ENXIO) break;
+    // file, which refuses the user's write): passed over, never written through.  Anything
+    // else is the disk's refusal.
+    if (e != EINVAL && e != ELOOP && e != EISDIR && e != ENXIO && e != EACCES && e != EPERM) break;
   }
   errno = e ? e : EEXIST;
   return false;
+}
+
+bool PassingFailure(int e) {
+  return e == EMFILE || e == ENFILE || e == ENOMEM || e == EIO || e == EINTR || e == EAGAIN;
 }
 
 namespace {
@@ -140,14 +154,22 @@ int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std
   }
   if (ReadOwnFile(path, limit, text)) return VOSTORE_READ;
   int e = errno;
+  text->clear();
   // What the name is now decides: the user's own regular file that could not be read for a
-  // passing reason (too many open files, no memory, an I/O error) stays where it is, unread;
-  // only what is not such a file is set aside.
+  // passing reason stays where it is, unread; what is not such a file, and the user's own
+  // file that cannot be read for any other reason, is set aside whole.
   if (lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return VOSTORE_NONE;  // gone meanwhile
     e = errno;
   } else if (const int refusal = RefusalOf(st, limit, true)) {
     *why = VoFile_RefusalText(refusal);
+    if (!SetAsideWhole(path, keptAs)) {
+      *why += std::string("; it could not be set aside: ") + strerror(errno);
+      return VOSTORE_FAILED;
+    }
+    return VOSTORE_SET_ASIDE;
+  } else if (!PassingFailure(e)) {
+    *why = strerror(e);
     if (!SetAsideWhole(path, keptAs)) {
       *why += std::string("; it could not be set aside: ") + strerror(errno);
       return VOSTORE_FAILED;

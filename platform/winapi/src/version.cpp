@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 
@@ -23,10 +24,35 @@ struct VersionBlock {
   char fileVersion[32];
 };
 
+// The errno of a read that failed (not one that found the file too short) in this thread's
+// version read: a file that could not be read is not a file without a version.
+thread_local int t_readError = 0;
+
+// The error of a file that could not be opened or read (not one without a version).
+DWORD ReadError(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE:
+      return 4;  // ERROR_TOO_MANY_OPEN_FILES
+    default:
+      return 30;  // ERROR_READ_FAULT
+  }
+}
+
 bool ReadAt(int fd, uint64_t off, void* buf, size_t n) {
   size_t got = 0;
   while (got < n) {
     ssize_t r = pread(fd, static_cast<char*>(buf) + got, n - got, static_cast<off_t>(off + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) t_readError = errno;
     if (r <= 0) return false;
     got += static_cast<size_t>(r);
   }
@@ -89,9 +115,10 @@ bool ReadVersion(const char* file, uint16_t parts[4], bool* isDll) {
   std::string p = NativePath(file);
   int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(ReadError(errno));
     return false;
   }
+  t_readError = 0;
   off_t size = lseek(fd, 0, SEEK_END);
   unsigned char ident[EI_NIDENT];
   bool ok = size > 0 && ReadAt(fd, 0, ident, sizeof ident) && memcmp(ident, ELFMAG, SELFMAG) == 0 &&
@@ -106,7 +133,8 @@ bool ReadVersion(const char* file, uint16_t parts[4], bool* isDll) {
   }
   close(fd);
   if (!ok) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    // Only a file that was read and holds no version has none; a read that failed says so.
+    SetLastError(t_readError ? ReadError(t_readError) : ERROR_RESOURCE_DATA_NOT_FOUND);
     return false;
   }
   std::string lower = ToLowerAscii(p);
