@@ -609,16 +609,20 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
       {"tray icon double click", [&] { ClickMiddle(icon, 1, 2); }},
       {"tray menu open item",
        [&] {
-         // The menu is a window of the program's own that was not shown before.
+         // The menu is a window of the program's own that was not shown before (the program
+         // brings its window up before it shows the menu: the dialog shows again too).
          unsigned long menu = 0;
          for (int i = 0; i < 3 && !menu; ++i) {
-           const std::vector<unsigned long> before = ShownWindows(p->Pid());
+           std::vector<unsigned long> before = ShownWindows(p->Pid());
+           before.push_back(dialog);
            ClickMiddle(icon, 3);
            menu = NewWindow(p->Pid(), before, 5000);
          }
          ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open";
-         WaitUntil([&] { return GeometryOf(menu).found; }, 2000);
-         Key("Down Return");
+         // Its first item, the open item, clicked (keys could reach the dialog once the
+         // menu has gone).
+         Click(GeometryOf(menu), GeometryOf(menu).width / 2, 12);
+         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 5000)) << "the menu stayed open";
        }},
   };
   for (const auto& w : ways) {
@@ -630,8 +634,9 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
     }
     ASSERT_TRUE(iconic) << WmState(dialog);
     w.bringBack();
-    EXPECT_TRUE(WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 15000))
-        << WmState(dialog) << "\n" << p->Output();
+    const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 15000);
+    EXPECT_TRUE(back) << WmState(dialog) << "\n" << p->Output();
+    if (!back) continue;
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; }, 10000)) << "active: " << ActiveWindow();
     EXPECT_TRUE(Above(dialog, main)) << "the dialog is behind the main window";
   }
