@@ -85,6 +85,10 @@ std::string WmState(unsigned long id) {
   return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
 }
 
+bool IsModal(unsigned long id) {
+  return Shell("xprop -id " + std::to_string(id) + " _NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
+}
+
 unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
 
 void Key(const std::string& keys) { Shell("xdotool key --delay 150 " + keys); }
@@ -426,6 +430,55 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
   End(*p, main);
 }
 
+// Started with two adapters present, the program asks which one to use before its main
+// window is made: a second start then brings that chooser up, even minimised, and says so.
+TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
+  const char* source = getenv("VO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  // The built-in world with a second adapter beside the first.
+  std::string world = FileText(fs::path(source) / "data/sim/BuiltInWorld.ini");
+  const size_t first = world.find("[Adapter0]");
+  ASSERT_NE(first, std::string::npos);
+  const size_t end = world.find("\n[", first);
+  std::stringstream block(world.substr(first, end - first));
+  std::string second;
+  for (std::string line; std::getline(block, line);) {
+    if (line == "[Adapter0]") line = "[Adapter1]";
+    else if (line.rfind("Description=", 0) == 0) line = "Description=Corvane Second Wireless LAN Card";
+    else if (line.rfind("MAC=", 0) == 0) line = "MAC=00:0C:43:30:72:7E";
+    second += line + "\n";
+  }
+  world.insert(end == std::string::npos ? world.size() : end + 1, second);
+  const fs::path scenario = install_->root / "two-adapters.ini";
+  std::ofstream(scenario) << world;
+  std::vector<std::string> env = install_->env;
+  env.push_back("VOSIM_SCENARIO=" + scenario.string());
+
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  unsigned long chooser = 0;
+  WaitUntil([&] {
+    for (unsigned long id : ShownWindows(p.Pid()))
+      if (IsModal(id)) chooser = id;
+    return chooser != 0;
+  }, 60000);
+  ASSERT_NE(chooser, 0u) << "no adapter chooser\n" << p.Output();
+  bool iconic = false;
+  for (int i = 0; i < 3 && !iconic; ++i) {
+    Shell("xdotool windowminimize " + std::to_string(chooser));
+    iconic = WaitUntil([&] { return WmState(chooser) == "Iconic"; }, 5000);
+  }
+  ASSERT_TRUE(iconic) << WmState(chooser);
+  Program again(install_->prog / kind().exe, {}, env);
+  EXPECT_EQ(again.Wait(60000), 0) << again.Output();
+  EXPECT_NE(again.Output().find("asked to bring its window up"), std::string::npos) << again.Output();
+  EXPECT_TRUE(WaitUntil([&] { return WmState(chooser) == "Normal" && GeometryOf(chooser).found; }, 15000))
+      << WmState(chooser) << "\n" << p.Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == chooser; }, 10000)) << "active: " << ActiveWindow();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
 // The X server ends under the running program (a logout): the program ends with 0, without
 // an abort.  The program runs on an X server of its own here, which the test stops.
 TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
@@ -485,10 +538,6 @@ bool Above(unsigned long upper, unsigned long lower) {
   const std::vector<unsigned long> s = Stacking();
   const auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
   return u != s.end() && l != s.end() && u > l;
-}
-
-bool IsModal(unsigned long id) {
-  return Shell("xprop -id " + std::to_string(id) + " _NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
 }
 
 // A modal window of the program shown now that was not shown before, 0 when none shows.
