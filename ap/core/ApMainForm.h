@@ -84,6 +84,8 @@ class TFormMain : public TFormBase {
   // Messages, satellites, hand-over and exit
   void WndProc(TMessage& Message) override;
   void OnTrayLaunch(TObject* Sender);
+  // While the adapter chooser waits on the user it is the window that comes up (true then).
+  bool BringUpAdapterChooser();
   void OnTraySwitchSTA(TObject* Sender);
   void OnTrayExit(TObject* Sender);
   void OnTrayExitMessage(TMessage& Message);

@@ -45,6 +45,7 @@ void TFormMain::OnShowMainMessage(TMessage&) {
 }
 
 void TFormMain::OnTrayLaunch(TObject*) {
+  if (BringUpAdapterChooser()) return;
   if (!VOAPAPI.hDll || !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) return;
   Application->Restore();
   OnAppRestore(this);

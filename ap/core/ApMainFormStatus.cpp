@@ -5,6 +5,7 @@
 
 #include "ApCommon.h"
 #include "ApMainForm.h"
+#include "ApNadirelForm.h"
 #include "ApResourceForm.h"
 #include "VoCommon.h"
 
@@ -254,6 +255,7 @@ BOOL TFormMain::RemoveTrayIcon() {
 void TFormMain::OnNotifyIcon(TMessage& Message) {
   switch (static_cast<UINT>(Message.LParam)) {
     case WM_LBUTTONDBLCLK:
+      if (BringUpAdapterChooser()) break;
       if (VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) {
         Application->Restore();
         OnAppRestore(this);
@@ -270,6 +272,14 @@ void TFormMain::OnNotifyIcon(TMessage& Message) {
     default:
       break;
   }
+}
+
+// The chooser of the start-up (or of an adapter change) is modal: the program waits on it, and
+// at start-up the main window is not made yet.
+bool TFormMain::BringUpAdapterChooser() {
+  if (!m_bChoosingAdapter || !FormNadirel || !FormNadirel->GetVisible()) return false;
+  FormNadirel->BringToFront();
+  return true;
 }
 
 void TFormMain::OnAppRestore(TObject*) {

@@ -192,6 +192,8 @@ class TFormMain : public TFormBase {
   BOOL RemoveTrayIcon();
   void ShowTrayMenu();
   void OnTrayLaunch(TObject* Sender);
+  // While the adapter chooser waits on the user it is the window that comes up (true then).
+  bool BringUpAdapterChooser();
   void OnTrayExit(TObject* Sender);
 
   // ---- Operation-mode switches ----------------------------------------------------------

@@ -436,6 +436,7 @@ void TFormMain::OnNotifyIcon(TMessage& Message) {
   switch (static_cast<UINT>(Message.LParam)) {
     case WM_LBUTTONDBLCLK:
       DebugPrint(3, "%s WM_LBUTTONDBLCLK\n", GetName().c_str());
+      if (BringUpAdapterChooser()) break;
       if (VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo)) {
         Application->Restore();
         OnAppRestore(this);

@@ -7,6 +7,7 @@
 #include "ExtendedAPIdPwdForm.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
+#include "NadirelForm.h"
 #include "VoCommon.h"
 #include "winapi_ext.h"
 #include "ResourceForm.h"
@@ -240,8 +241,17 @@ void TFormMain::ShowTrayMenu() {
   TrayPopMenu->Popup(pt.x, pt.y);
 }
 
+// The chooser of the start-up (or of an adapter change) is modal: the program waits on it, and
+// at start-up the main window is not made yet.
+bool TFormMain::BringUpAdapterChooser() {
+  if (!m_bSelectingAdapter || !FormNadirel || !FormNadirel->GetVisible()) return false;
+  FormNadirel->BringToFront();
+  return true;
+}
+
 void TFormMain::OnTrayLaunch(TObject* Sender) {
   DebugPrint(3, "[Stelvon] --> TFormMain::OnTrayLaunch()\n");
+  if (BringUpAdapterChooser()) return;
   if (!VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo)) return;
   Application->Restore();
   OnAppRestore(Sender);

@@ -16,9 +16,18 @@
 //  - Each window closed by the window manager (Alt+F4) does its own close: the rest stay
 //    usable (Stelvon's profile editor leaves the windows it disabled enabled again).
 //  - The X server going away under a running program ends it cleanly: exit code 0.
+// With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
+// and is clicked where it shows):
+//  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
+//    minimised by the window manager comes back in front, mapped and active, by the tray
+//    icon's double click and by its menu's open item: the icon and its menu answer while the
+//    dialog is open.
+//  - The main window's close by the window manager (Alt+F4) hides it and the windows beside
+//    it, and the program runs on; the tray icon's double click brings the main window back.
 //
 // The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
-// xdotool, xwininfo, xprop or openbox is missing.
+// xdotool, xwininfo, xprop or openbox is missing, and the tests with a notification area are
+// left out when trayer is.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -74,6 +83,10 @@ std::string WmState(unsigned long id) {
   const std::string out = Shell("xprop -id " + std::to_string(id) + " WM_STATE");
   const size_t at = out.find("window state: ");
   return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
+}
+
+bool IsModal(unsigned long id) {
+  return Shell("xprop -id " + std::to_string(id) + " _NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
 }
 
 unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
@@ -141,7 +154,10 @@ TEST(DesktopXvfb, Run) {
   if (Inner() || getenv("VO_DESKTOP_POST")) GTEST_SKIP() << "inner run";
   const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  EXPECT_EQ(RunInner("Programs/Desktop.*", "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+  std::string filter = "Programs/Desktop.*";
+  if (MissingTool({"trayer"}).empty()) filter += ":Programs/DesktopTray.*";
+  else printf("trayer is not installed: the tests with a notification area are left out\n");
+  EXPECT_EQ(RunInner(filter, "1280x1024x24"), 0) << "the inner run failed (its output is above)";
 }
 
 // The tray icon's message (WM_USER + 100, icon 4 or 5, the mouse message) to the window of
@@ -414,6 +430,55 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
   End(*p, main);
 }
 
+// Started with two adapters present, the program asks which one to use before its main
+// window is made: a second start then brings that chooser up, even minimised, and says so.
+TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
+  const char* source = getenv("VO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  // The built-in world with a second adapter beside the first.
+  std::string world = FileText(fs::path(source) / "data/sim/BuiltInWorld.ini");
+  const size_t first = world.find("[Adapter0]");
+  ASSERT_NE(first, std::string::npos);
+  const size_t end = world.find("\n[", first);
+  std::stringstream block(world.substr(first, end - first));
+  std::string second;
+  for (std::string line; std::getline(block, line);) {
+    if (line == "[Adapter0]") line = "[Adapter1]";
+    else if (line.rfind("Description=", 0) == 0) line = "Description=Corvane Second Wireless LAN Card";
+    else if (line.rfind("MAC=", 0) == 0) line = "MAC=00:0C:43:30:72:7E";
+    second += line + "\n";
+  }
+  world.insert(end == std::string::npos ? world.size() : end + 1, second);
+  const fs::path scenario = install_->root / "two-adapters.ini";
+  std::ofstream(scenario) << world;
+  std::vector<std::string> env = install_->env;
+  env.push_back("VOSIM_SCENARIO=" + scenario.string());
+
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  unsigned long chooser = 0;
+  WaitUntil([&] {
+    for (unsigned long id : ShownWindows(p.Pid()))
+      if (IsModal(id)) chooser = id;
+    return chooser != 0;
+  }, 60000);
+  ASSERT_NE(chooser, 0u) << "no adapter chooser\n" << p.Output();
+  bool iconic = false;
+  for (int i = 0; i < 3 && !iconic; ++i) {
+    Shell("xdotool windowminimize " + std::to_string(chooser));
+    iconic = WaitUntil([&] { return WmState(chooser) == "Iconic"; }, 5000);
+  }
+  ASSERT_TRUE(iconic) << WmState(chooser);
+  Program again(install_->prog / kind().exe, {}, env);
+  EXPECT_EQ(again.Wait(60000), 0) << again.Output();
+  EXPECT_NE(again.Output().find("asked to bring its window up"), std::string::npos) << again.Output();
+  EXPECT_TRUE(WaitUntil([&] { return WmState(chooser) == "Normal" && GeometryOf(chooser).found; }, 15000))
+      << WmState(chooser) << "\n" << p.Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == chooser; }, 10000)) << "active: " << ActiveWindow();
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
 // The X server ends under the running program (a logout): the program ends with 0, without
 // an abort.  The program runs on an X server of its own here, which the test stops.
 TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
@@ -459,7 +524,205 @@ TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
   EXPECT_EQ(p.Output().find("terminate called"), std::string::npos) << p.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar),
-                         [](const ::testing::TestParamInfo<Kind>& i) {
-                           return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
-                         });
+namespace {
+// The program's windows, bottom to top, as the window manager stacks them.
+std::vector<unsigned long> Stacking() {
+  std::vector<unsigned long> ids;
+  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    ids.push_back(strtoul(out.c_str() + at, nullptr, 16));
+  return ids;
+}
+
+bool Above(unsigned long upper, unsigned long lower) {
+  const std::vector<unsigned long> s = Stacking();
+  const auto u = std::find(s.begin(), s.end(), upper), l = std::find(s.begin(), s.end(), lower);
+  return u != s.end() && l != s.end() && u > l;
+}
+
+// A modal window of the program shown now that was not shown before, 0 when none shows.
+unsigned long NewModal(pid_t pid, const std::vector<unsigned long>& before, int ms) {
+  unsigned long found = 0;
+  WaitUntil([&] {
+    for (unsigned long id : ShownWindows(pid))
+      if (std::find(before.begin(), before.end(), id) == before.end() && IsModal(id)) found = id;
+    return found != 0;
+  }, ms);
+  return found;
+}
+
+// A click (count 2: a double click) with a button in the middle of a window.
+void ClickMiddle(unsigned long id, int button, int count = 1) {
+  const Geometry g = GeometryOf(id);
+  Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2) +
+        " click --repeat " + std::to_string(count) + " --delay 80 " + std::to_string(button));
+}
+}  // namespace
+
+// Desktop with a notification area: trayer docks the programs' icons.
+class DesktopTray : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+                                  "--height", "24", "--SetDockType", "true"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawnp(&tray_, "trayer", &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_TRUE(WaitUntil([] { return !Shell("xdotool search --class '^trayer$'").empty(); }, 20000))
+        << "trayer did not start";
+  }
+  void TearDown() override {
+    if (tray_ > 0) {
+      kill(tray_, SIGTERM);
+      waitpid(tray_, nullptr, 0);
+    }
+    Desktop::TearDown();
+  }
+
+  // The program's icon docked in the tray (a window of the program's inside trayer's), once
+  // it is there; 0 when it never docks.
+  unsigned long TrayIcon(Program& p) {
+    unsigned long icon = 0;
+    WaitUntil([&] {
+      std::string trees;
+      std::stringstream s(Shell("xdotool search --class '^trayer$'"));
+      for (unsigned long t; s >> t;) trees += Shell("xwininfo -tree -id " + std::to_string(t));
+      for (unsigned long id : ShownWindows(p.Pid())) {
+        char hex[32];
+        snprintf(hex, sizeof hex, "0x%lx ", id);
+        if (trees.find(hex) != std::string::npos) icon = id;
+      }
+      return icon != 0;
+    }, 60000);
+    return icon;
+  }
+
+  // Opens a modal window with real clicks (Stelvon: the site survey's Connect on the hidden
+  // network, which asks for its name; Brimmar: the access control's Add with an address too
+  // short, which says so in a message box); its id, 0 when none opened.
+  unsigned long OpenDialog(Program& p, unsigned long main) {
+    const unsigned long side = OpenByClick(p.Pid(), main, kind().openX, kind().openY);
+    if (!side) return 0;
+    for (int i = 0; i < 8; ++i) {
+      const std::vector<unsigned long> before = ShownWindows(p.Pid());
+      if (std::string(kind().exe) == kStelvon.exe) {
+        // The first row, selected, is the hidden network once the survey has listed it.
+        Click(GeometryOf(side), 355, 336);
+      } else {
+        // The access policy "allow all" from its drop-down list, then an address and Add.
+        Click(GeometryOf(side), 220, 54);
+        if (NewWindow(p.Pid(), before, 5000)) {
+          Key("Down Return");
+          WaitUntil([&] { return ShownWindows(p.Pid()).size() == before.size(); }, 5000);
+        }
+        Click(GeometryOf(side), 220, 86);
+        Shell("xdotool type 12");
+        Click(GeometryOf(side), 357, 127);
+      }
+      if (unsigned long dialog = NewModal(p.Pid(), before, 5000)) return dialog;
+    }
+    return 0;
+  }
+
+  // Ends the program as the desktop's session does (its close only hides it here).
+  void EndBySignal(Program& p) {
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  }
+
+  pid_t tray_ = -1;
+};
+
+// A dialog opened by clicks and minimised by the window manager: the tray icon (its double
+// click, its menu's open item) brings it back in front of the main window, mapped and active.
+TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long icon = TrayIcon(*p);
+  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  const unsigned long dialog = OpenDialog(*p, main);
+  ASSERT_NE(dialog, 0u) << "no dialog opened\n" << p->Output();
+  const struct {
+    const char* way;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"tray icon double click", [&] { ClickMiddle(icon, 1, 2); }},
+      {"tray menu open item",
+       [&] {
+         // The menu is a window of the program's own that was not shown before (the program
+         // brings its window up before it shows the menu: the dialog shows again too).
+         unsigned long menu = 0;
+         for (int i = 0; i < 3 && !menu; ++i) {
+           std::vector<unsigned long> before = ShownWindows(p->Pid());
+           before.push_back(dialog);
+           ClickMiddle(icon, 3);
+           menu = NewWindow(p->Pid(), before, 5000);
+         }
+         ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open";
+         // Its first item, the open item, clicked (keys could reach the dialog once the
+         // menu has gone).
+         Click(GeometryOf(menu), GeometryOf(menu).width / 2, 12);
+         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 5000)) << "the menu stayed open";
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    bool iconic = false;
+    for (int i = 0; i < 3 && !iconic; ++i) {
+      Shell("xdotool windowminimize " + std::to_string(dialog));
+      iconic = WaitUntil([&] { return WmState(dialog) == "Iconic"; }, 5000);
+    }
+    ASSERT_TRUE(iconic) << WmState(dialog);
+    w.bringBack();
+    const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 15000);
+    EXPECT_TRUE(back) << WmState(dialog) << "\n" << p->Output();
+    if (!back) continue;
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; }, 10000)) << "active: " << ActiveWindow();
+    EXPECT_TRUE(Above(dialog, main)) << "the dialog is behind the main window";
+  }
+  // The dialog closes (as its Cancel), and the main window answers again.
+  CloseByWindowManager(dialog);
+  EXPECT_FALSE(GeometryOf(dialog).found) << "Alt+F4 did not close the dialog";
+  EndBySignal(*p);
+}
+
+// With a notification area the main window's close by the window manager hides it and the
+// window beside it, as its own close button does; the tray icon's double click brings it back.
+TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long icon = TrayIcon(*p);
+  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(side, 0u) << p->Output();
+  CloseByWindowManager(main);
+  EXPECT_FALSE(GeometryOf(main).found) << "Alt+F4 left the main window on the screen";
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(side).found; }, 5000)) << "the window beside it stayed";
+  EXPECT_EQ(p->Wait(0), -1) << "the program ended\n" << p->Output();
+  for (int i = 0; i < 3 && !GeometryOf(main).found; ++i) {
+    ClickMiddle(icon, 1, 2);
+    WaitUntil([&] { return GeometryOf(main).found; }, 10000);
+  }
+  EXPECT_TRUE(GeometryOf(main).found) << "the tray icon's double click did not bring the window back\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  EndBySignal(*p);
+}
+
+namespace {
+std::string ProgramName(const ::testing::TestParamInfo<Kind>& i) {
+  return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar), ProgramName);
+INSTANTIATE_TEST_SUITE_P(Programs, DesktopTray, ::testing::Values(kStelvon, kBrimmar), ProgramName);

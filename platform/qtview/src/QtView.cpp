@@ -803,28 +803,30 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   explicit TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit) : hit_(std::move(hit)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
-    auto* e = static_cast<xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) != XCB_BUTTON_PRESS) return false;
-    auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
+    Press b;
+    if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
     // Only a press on a window of Qt's own that shows no form: the icon's.
-    QWidget* target = QWidget::find(static_cast<WId>(b->event));
+    QWidget* target = QWidget::find(static_cast<WId>(b.event));
     if (!target || !target->isWindow() || AsControlWidget(target) || target == QApplication::activeModalWidget())
       return false;
     QSystemTrayIcon::ActivationReason r;
-    switch (b->detail) {
+    switch (b.detail) {
       case 1: r = QSystemTrayIcon::Trigger; break;
       case 2: r = QSystemTrayIcon::MiddleClick; break;
       case 3: r = QSystemTrayIcon::Context; break;
       default: return false;
     }
-    const QPoint at(b->root_x, b->root_y);
+    const QPoint at(b.rootX, b.rootY);
+    // A double click by the X server's times of the presses, not by when they are read here
+    // (a busy program reads both late).
     if (r == QSystemTrayIcon::Trigger) {
-      if (lastLeft_.isValid() && lastLeft_.elapsed() < QApplication::doubleClickInterval() &&
+      if (hasLastLeft_ && b.time - lastLeft_ < static_cast<uint32_t>(QApplication::doubleClickInterval()) &&
           (at - lastAt_).manhattanLength() <= 4) {
         r = QSystemTrayIcon::DoubleClick;
-        lastLeft_.invalidate();
+        hasLastLeft_ = false;
       } else {
-        lastLeft_.start();
+        hasLastLeft_ = true;
+        lastLeft_ = b.time;
         lastAt_ = at;
       }
     }
@@ -832,8 +834,59 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   }
 
  private:
+  // A button press, from the core protocol or from the input extension (Qt asks the X server
+  // for the pointer through the extension where it has it, and then no core press comes).
+  struct Press {
+    uint32_t detail = 0, event = 0, time = 0;
+    int rootX = 0, rootY = 0;
+  };
+  bool AsPress(const xcb_generic_event_t* e, Press& p) {
+    const uint8_t kind = e->response_type & 0x7F;
+    if (kind == XCB_BUTTON_PRESS) {
+      const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
+      p = {b->detail, b->event, b->time, b->root_x, b->root_y};
+      return true;
+    }
+    if (kind != XCB_GE_GENERIC) return false;
+    const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+    if (g->extension != InputOpcode() || g->event_type != 4 /* XI_ButtonPress */) return false;
+    // The device event as the connection hands it (the wire layout with the full sequence
+    // number put in after the first 32 bytes): detail at 16, event window at 24, the root
+    // position at 36 and 40 (16.16 fixed point).
+    const auto* raw = reinterpret_cast<const uint8_t*>(e);
+    auto u32 = [raw](int at) {
+      uint32_t v;
+      std::memcpy(&v, raw + at, sizeof v);
+      return v;
+    };
+    p = {u32(16), u32(24), u32(12), static_cast<int32_t>(u32(36)) >> 16, static_cast<int32_t>(u32(40)) >> 16};
+    // The same press reported for more than one device of the pointer counts once.
+    if (p.time == lastXiTime_ && p.detail == lastXiDetail_) return false;
+    lastXiTime_ = p.time;
+    lastXiDetail_ = p.detail;
+    return true;
+  }
+  // The input extension's major opcode (0: none).
+  uint8_t InputOpcode() {
+    if (inputOpcode_ < 0) {
+      inputOpcode_ = 0;
+      auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+      if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+        static const char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* r =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        if (r && r->present) inputOpcode_ = r->major_opcode;
+        free(r);
+      }
+    }
+    return static_cast<uint8_t>(inputOpcode_);
+  }
+
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
-  QElapsedTimer lastLeft_;
+  int inputOpcode_ = -1;
+  uint32_t lastXiTime_ = 0, lastXiDetail_ = 0;
+  bool hasLastLeft_ = false;
+  uint32_t lastLeft_ = 0;
   QPoint lastAt_;
 };
 }  // namespace

@@ -328,6 +328,9 @@ int TForm::ShowModal() {
   };
   try {
     Show();
+    // The program waits on the user here, maybe while it creates its windows: other
+    // processes find them now (a second start brings this window up).
+    VoWindow_PublishHeldList();
     vcl_internal::RunModalResponder(this);
     Application->RunLoop(
         [this]() {

@@ -51,6 +51,10 @@ void* VoWindow_UserData(HWND hWnd);
 // FindWindowA sees every window at once.  Meant for a program creating its windows, so that
 // the list is written once for all of them, not once a window.
 void VoWindow_HoldList(BOOL hold);
+// Writes the published list now, held or not (a hold stays in force): for a program that
+// waits on the user (a modal window) while it creates its windows, so that other processes
+// find the windows made so far.  An unchanged list is not written again.
+void VoWindow_PublishHeldList(void);
 
 // Presentation hooks.  The class library (and through it the Qt view) registers these;
 // without them the calls answer as a hidden desktop would.

@@ -146,7 +146,7 @@ DWORD PidOfHwnd(HWND h);
 HWND MakeHwnd(uint32_t serial);
 
 // ---- cross-process windows (ipc.cpp) -------------------------------------------------
-void PublishWindows();  // rewrite this process's publishing file (call after changes)
+void PublishWindows(bool evenHeld = false);  // rewrites this process's publishing file (evenHeld: held too)
 std::string PublishedLine(const WindowInfo& w);  // the window's line in that file
 BOOL PostForeign(HWND h, UINT msg, WPARAM w, LPARAM l);
 HWND FindForeignWindow(const char* cls, const char* caption);

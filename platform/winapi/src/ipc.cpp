@@ -450,13 +450,14 @@ static bool WriteList(IpcState& s, const std::string& text) {
   return ok;
 }
 
-void PublishWindows() {
+void PublishWindows(bool evenHeld) {
   {
     std::lock_guard<std::mutex> lk(I().pubMutex);
-    if (I().holds > 0) {
+    if (I().holds > 0 && !evenHeld) {
       I().changedInHold = true;
       return;
     }
+    if (evenHeld) I().changedInHold = false;
   }
   std::string dir = RuntimeDir();
   if (dir.empty()) return;
@@ -593,6 +594,15 @@ VO_EXTERN_C void VoWindow_HoldList(BOOL hold) {
     }
   }
   if (publish) PublishWindows();
+}
+
+VO_EXTERN_C void VoWindow_PublishHeldList(void) {
+  bool held = false;
+  {
+    std::lock_guard<std::mutex> lk(I().pubMutex);
+    held = I().holds > 0 && I().changedInHold;
+  }
+  if (held) PublishWindows(true);
 }
 
 VO_EXTERN_C HWND FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {

@@ -229,6 +229,19 @@ TEST_F(TwoProcesses, HeldListIsWrittenOnceAtTheLastRelease) {
   }
   EXPECT_EQ(ListInode(), after);
   VoWindow_HoldList(FALSE);  // a release without a hold changes nothing
+
+  // Written on demand while held (a modal window waits on the user during the creation); the
+  // hold stays: a later change waits for the release.
+  VoWindow_HoldList(TRUE);
+  HWND c = VoWindow_Create("TFormHeldC", "C", nullptr, NoProc, nullptr);
+  EXPECT_FALSE(FoundElsewhere("TFormHeldC", "C"));
+  VoWindow_PublishHeldList();
+  EXPECT_TRUE(FoundElsewhere("TFormHeldC", "C"));
+  VoWindow_SetCaption(c, "C2");
+  EXPECT_FALSE(FoundElsewhere("TFormHeldC", "C2"));
+  VoWindow_HoldList(FALSE);
+  EXPECT_TRUE(FoundElsewhere("TFormHeldC", "C2"));
+  VoWindow_Destroy(c);
   VoWindow_Destroy(a);
   VoWindow_Destroy(first);
   EXPECT_FALSE(FoundElsewhere("TFormHeldA", "A"));
