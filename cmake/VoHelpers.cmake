@@ -5,16 +5,17 @@
 add_library(vo_test_program INTERFACE)
 target_include_directories(vo_test_program INTERFACE "${CMAKE_SOURCE_DIR}/widgets/testing")
 
-# vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...])
+# vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test.  The test runs in a
 # home of its own (cmake/run_test.sh) so that nothing touches the user's own state.
+# With SHARDS n (n > 1) the executable is registered as n tests, NAME.1ofN to NAME.NofN, that
+# CTest runs side by side: each runs every n-th of the executable's tests, in a home of its
+# own (run_test.sh --shard).  For executables whose tests are independent of each other.
 function(vo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vo_test_program GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
-  add_test(NAME ${name}
-           COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/run_test.sh" "${CMAKE_BINARY_DIR}/testhome/${name}" $<TARGET_FILE:${name}>)
   set(env
     "VO_TEST=1"
     "VO_BIN_DIR=${VO_BIN_DIR}"
@@ -23,9 +24,31 @@ function(vo_add_test name)
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "QT_QPA_PLATFORM=offscreen"
     ${T_ENV})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  if(NOT T_SHARDS MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "vo_add_test(${name}): SHARDS wants a whole number above 0, not '${T_SHARDS}'")
+  endif()
+  set(entries)
+  if(T_SHARDS EQUAL 1)
+    add_test(NAME ${name}
+             COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/run_test.sh" "${CMAKE_BINARY_DIR}/testhome/${name}" $<TARGET_FILE:${name}>)
+    list(APPEND entries ${name})
+  else()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(i RANGE 0 ${last})
+      math(EXPR k "${i} + 1")
+      set(entry "${name}.${k}of${T_SHARDS}")
+      add_test(NAME ${entry}
+               COMMAND sh "${CMAKE_SOURCE_DIR}/cmake/run_test.sh" --shard "${i}/${T_SHARDS}"
+                       "${CMAKE_BINARY_DIR}/testhome/${entry}" $<TARGET_FILE:${name}>)
+      list(APPEND entries ${entry})
+    endforeach()
+  endif()
+  set_tests_properties(${entries} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
 

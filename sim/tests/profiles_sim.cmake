@@ -11,7 +11,8 @@ vo_fuzz_target(profilefile GROUPS profilefile SECONDS 10 SEEDS "${fz_world}/fuzz
 # The files kept in the state directory and in shared folders: refused folders, every stored
 # name crossed with a link, a folder, a FIFO, a damaged line and CR-only line ends, planted
 # links, two writer processes.
+# Four shares: the two writer processes and the stored-name walk each take seconds.
 vo_add_test(sim_statefiles_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/statefiles_sim_test.cpp
-            LIBS sim_VoWLAPI vosim_world_headers vosim_testcerts)
+            LIBS sim_VoWLAPI vosim_world_headers vosim_testcerts SHARDS 4)
 # Loads the certificate library at run time, as the programs do.
 add_dependencies(sim_statefiles_test sim_VoCertMgr)

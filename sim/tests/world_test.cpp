@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,9 +499,13 @@ TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
 
 using simtest::ShownBoxes;
 
+// Read whole, in one piece: the state files here come near 16 MiB, which a character-wise
+// read takes seconds over in the sanitizer build.
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
 }
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

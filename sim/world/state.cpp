@@ -231,6 +231,12 @@ std::string World::StateFileText(const std::string& text) const {
   return out;
 }
 
+size_t World::StateFileSize(const std::string& text) const {
+  size_t size = text.size();
+  for (const std::string& l : unkeptState) size += l.size() + 1;
+  return size;
+}
+
 bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   struct stat st;
   if (path.empty() || path != basePath) return false;
@@ -338,8 +344,7 @@ bool World::SaveState() {
     return false;
   };
   std::string text = StateText(stored);
-  if (StateFileText(text).size() > kMaxWorldFile)
-    return refuse(StateFileText(text).size(), heldText.empty() ? baseText : heldText);
+  if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), heldText.empty() ? baseText : heldText);
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
     heldText = text;
@@ -358,7 +363,7 @@ bool World::SaveState() {
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
-    if (StateFileText(text).size() > kMaxWorldFile) return refuse(StateFileText(text).size(), baseText);
+    if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), baseText);
     if (StateFileText(text) == savedText) {
       heldText.clear();
       return true;  // what the file holds already

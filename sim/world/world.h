@@ -423,6 +423,8 @@ class World {
   // of the file by every save (StateFileText), never lost.
   std::vector<std::string> unkeptState;
   std::string StateFileText(const std::string& stateText) const;
+  // Its size in bytes, without making it.
+  size_t StateFileSize(const std::string& stateText) const;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;

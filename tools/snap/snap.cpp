@@ -1,7 +1,7 @@
 // snap: renders windows of a program to PNG files, for reviewing what a user sees.
 //
 //   snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]
-//        [--x11] [--check] [--sweep FILE] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
+//        [--x11] [--check] [--sweep FILE [--part I/N]] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]
 //
 // PROGRAM is a program of the program directory (the directory snap lives in), with or
 // without its ".exe" ("Stelvon", "QtDemo.exe").  It runs on Qt's offscreen platform (with
@@ -23,6 +23,8 @@
 // With --sweep (on the X server of DISPLAY, which needs a window manager and xdotool) no
 // pictures are taken: after DELAY ms the program tries every control of every form with real
 // mouse and keyboard input and writes what falls short to FILE (see the view's QtSweep.cpp).
+// With --part I/N only every N-th form is tried, from the I-th (counted from 0) in the order
+// the program made them: N sweeps of the parts together try every form once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -48,7 +50,7 @@ namespace {
 void Usage() {
   fprintf(stderr,
           "usage: snap [--scenario FILE] [--out DIR] [--delay MS] [--settle MS] [--timeout S] [--state DIR]\n"
-          "            [--x11] [--check] [--sweep FILE] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
+          "            [--x11] [--check] [--sweep FILE [--part I/N]] PROGRAM [FORM...] [-- PROGRAM-ARGUMENTS...]\n");
 }
 
 std::string ProgramDir() {
@@ -108,7 +110,7 @@ std::string MakeTempDir(const char* tag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scenario, out = ".", state, sweep;
+  std::string scenario, out = ".", state, sweep, part;
   int delayMs = 1500, settleMs = 0, timeoutS = 60;
   bool x11 = false, check = false;
   std::vector<std::string> positional, programArgs;
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
       sweep = value("--sweep");
       x11 = true;
     }
+    else if (a == "--part") part = value("--part");
     else if (a == "--timeout") timeoutS = atoi(value("--timeout").c_str());
     else if (a == "-h" || a == "--help") {
       Usage();
@@ -148,6 +151,17 @@ int main(int argc, char** argv) {
   if (positional.empty()) {
     Usage();
     return 64;
+  }
+  if (!part.empty()) {
+    const size_t slash = part.find('/');
+    const std::string i = part.substr(0, slash), n = slash == std::string::npos ? "" : part.substr(slash + 1);
+    const bool digits = !i.empty() && !n.empty() && i.size() < 4 && n.size() < 4 &&
+                        i.find_first_not_of("0123456789") == std::string::npos &&
+                        n.find_first_not_of("0123456789") == std::string::npos;
+    if (sweep.empty() || !digits || atoi(n.c_str()) < 1 || atoi(i.c_str()) >= atoi(n.c_str())) {
+      fprintf(stderr, "snap: --part wants I/N (0 <= I < N) and goes with --sweep\n");
+      return 64;
+    }
   }
   if (delayMs < 0) delayMs = 0;
   if (settleMs < 0) settleMs = 0;
@@ -228,6 +242,7 @@ int main(int argc, char** argv) {
   env.push_back("XDG_RUNTIME_DIR=" + runtime);
   if (!scenario.empty()) env.push_back("VOSIM_SCENARIO=" + scenario);
   if (!sweep.empty()) env.push_back("VO_QT_SWEEP_OUT=" + Absolute(sweep));
+  if (!part.empty()) env.push_back("VO_QT_SWEEP_PART=" + part);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

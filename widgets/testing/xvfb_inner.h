@@ -172,15 +172,15 @@ inline void RunInner(const std::string& suite, const std::string& test) {
   // stays idle instead of starting threads whose memory outlives the run.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("QT_ACCESSIBILITY", "0", 1);
-  // What the bus client still keeps when the run ends is Qt's own: the leak checker follows
-  // the whole stack and leaves it aside.
+  // What the bus client still keeps when the run ends is Qt's own: the leak checker leaves
+  // aside what the bus library allocated.  The stacks are taken with the fast unwinder (the
+  // sanitizer's default, as for the programs): the slow one, which walks every allocation's
+  // stack through the unwind tables, took more than half of the inner run's processor time.
   const std::string supp = "/tmp/vo-xvfb-lsan-" + std::to_string(getpid()) + ".supp";
   FILE* f = fopen(supp.c_str(), "w");
   ASSERT_NE(f, nullptr);
   fputs("leak:libQt6DBus.so\n", f);
   fclose(f);
-  const std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":fast_unwind_on_malloc=0";
-  setenv("ASAN_OPTIONS", asan.c_str(), 1);
   setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
   pid_t pid;
   const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);

@@ -6,7 +6,7 @@ if(TARGET sim_VoWLAPI)
     SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/profileedit_nav_test.cpp
-    LIBS vo_client_main vosim_world_headers)
+    LIBS vo_client_main vosim_world_headers SHARDS 3)
   target_include_directories(networks_profiles_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_profiles_test sim_VoWLAPI)
 endif()

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,9 +251,11 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
     f << "Filler=" << std::string((16u << 20) - 16000, 'A') << "\n";
   }
   ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 1);
-  auto read = [&] {
+  auto read = [&] {  // in one piece: a character-wise read of 16 MiB takes seconds here
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
   };
   const std::string before = read();
   FormProfile->BtnProfileAddClick(nullptr);

@@ -26,6 +26,11 @@
 // OnClick (and modal result) is replaced by a counter while its keys are tried, so that
 // the sweep itself sets nothing in motion.  A window that opens on its own meanwhile (a
 // message box) is closed as cancelled, and is a row.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -38,6 +43,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +61,31 @@
 namespace voqt {
 namespace {
 
+// Runs xdotool with these arguments (words without quotes, split at the spaces) to its end.
+// Started with posix_spawn, without a shell: a fork of this (sanitizer-built, large) process
+// for each of the sweep's hundreds of inputs took a good part of its time.
 void Xdo(const std::string& args) {
-  const std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) Log("sweep: %s failed\n", cmd.c_str());
+  std::vector<std::string> words{"xdotool"};
+  for (size_t at = 0; at < args.size();) {
+    const size_t end = std::min(args.find(' ', at), args.size());
+    if (end > at) words.push_back(args.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int status = -1;
+  const bool ran = posix_spawnp(&pid, "xdotool", &quiet, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  if (ran)
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Log("sweep: xdotool %s failed\n", args.c_str());
 }
 
 std::map<int, std::pair<int, long long>> g_waits;  // line: count, ms (timing notes)
@@ -140,14 +168,15 @@ class Sweep {
     watch.start(100);
     std::vector<TForm*> forms;
     for (TForm* f : Application->Forms()) forms.push_back(f);
-    for (TForm* f : forms) {
-      if (!Alive(f) || Application->GetTerminated()) continue;
+    for (size_t i = 0; i < forms.size(); ++i) {
+      TForm* f = forms[i];
+      if (!Mine(i) || !Alive(f) || Application->GetTerminated()) continue;
       const int before = controls_;
       SweepForm(f);
       fprintf(out_, "# %s: %d controls\n", f->ClassName().c_str(), controls_ - before);
       fflush(out_);
     }
-    if (!Application->GetTerminated()) CloseEachByDesktop();
+    if (!Application->GetTerminated()) CloseEachByDesktop(forms);
     if (Application->GetTerminated()) rows_.push_back({"(program)", "(program)", "sweep", "the program was told to end"});
     watch.stop();
     for (const auto& r : rows_) fprintf(out_, "%s\t%s\t%s\t%s\n", r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str());
@@ -159,6 +188,18 @@ class Sweep {
   }
 
  private:
+  // Whether the form made i-th is in this sweep's part (VO_QT_SWEEP_PART "I/N": every N-th
+  // from the I-th; all without it).
+  static bool Mine(size_t i) {
+    static const std::pair<unsigned, unsigned> part = [] {
+      const char* p = getenv("VO_QT_SWEEP_PART");
+      unsigned index = 0, count = 1;
+      if (p && sscanf(p, "%u/%u", &index, &count) == 2 && count > 0 && index < count) return std::make_pair(index, count);
+      return std::make_pair(0u, 1u);
+    }();
+    return i % part.second == part.first;
+  }
+
   static bool Alive(TForm* f) {
     for (TForm* g : Application->Forms())
       if (g == f) return true;
@@ -611,14 +652,17 @@ class Sweep {
   }
 
   // Each window shown and closed with Alt+F4 through the window manager.
-  void CloseEachByDesktop() {
+  void CloseEachByDesktop(const std::vector<TForm*>& made) {
     // The program's main window and the application's main form (closing it ends the
-    // application) stay.
+    // application) stay; of the rest, the forms of this sweep's part.
     std::vector<TForm*> main = VoQtFindForms("@main");
     main.push_back(Application->GetMainForm());
     std::vector<TForm*> forms;
-    for (TForm* f : Application->Forms())
-      if (std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
+    for (TForm* f : Application->Forms()) {
+      // A form made while the sweep ran belongs to the first part.
+      const size_t i = static_cast<size_t>(std::find(made.begin(), made.end(), f) - made.begin());
+      if (Mine(i == made.size() ? 0 : i) && std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
+    }
     for (TForm* f : forms) {
       if (!Alive(f) || Application->GetTerminated()) continue;
       window_ = std::string(f->ClassName());

@@ -10,8 +10,10 @@
 // that button once.  What falls short is printed as a table of window, control and check, and
 // each row is a failure.
 //
-// The test runs itself again under xvfb-run (the inner part, one per program, both at once);
-// it is skipped when xvfb-run, openbox, xprop or xdotool is missing.
+// A Stelvon sweep is split in parts (snap --part), each trying every third of its forms in a
+// program of its own: each part is a test of its own, and CTest runs them side by side.
+// Each test runs itself again under xvfb-run (the inner part); it is skipped when xvfb-run,
+// openbox, xprop or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,7 +28,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -85,15 +86,6 @@ int Finish(pid_t pid, int seconds) {
   return -1;
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-       std::chrono::steady_clock::now() < end;) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return done();
-}
-
 struct Report {
   bool complete = false;
   int controls = 0, forms = 0;
@@ -130,67 +122,78 @@ std::string Table(const std::string& program, const std::vector<std::string>& ro
   return out;
 }
 
+
+// One sweep: a program, how it starts, and the part of its forms tried.
+struct SweepRun {
+  const char* name;
+  const char* program;
+  int forms;  // every form the program makes at its start
+  const char* state;  // the simulated adapter's stored state to start from
+  int part, parts;
+};
+// Stelvon runs twice: as it starts on a new adapter, and with Wi-Fi Direct switched on
+// (its map, whose pictures carry popup menus, is shown then).
+const char kWiFiDirectOn[] = "[State]\nVersion=1\nWiFiDirectFlag=1\n";
+const SweepRun kRuns[] = {{"Stelvon", "Stelvon", 23, "", 0, 3},
+                          {"Stelvon", "Stelvon", 23, "", 1, 3},
+                          {"Stelvon", "Stelvon", 23, "", 2, 3},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 0, 3},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 1, 3},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 2, 3},
+                          {"Brimmar", "Brimmar", 9, "", 0, 1}};
+
+class InputSweep : public ::testing::TestWithParam<SweepRun> {};
+
 }  // namespace
 
-TEST(InputSweep, EveryControlOfBothProgramsTakesRealInput) {
+TEST_P(InputSweep, EveryControlTakesRealInput) {
   if (Inner()) GTEST_SKIP() << "inner run";
   for (const char* tool : {"xvfb-run", "openbox", "xprop", "xdotool"})
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); skipped";
+  const SweepRun& p = GetParam();
+  const std::string name = std::string(p.name) + " " + std::to_string(p.part + 1) + "/" + std::to_string(p.parts);
   const fs::path root = fs::temp_directory_path() / ("input-sweep-" + std::to_string(getpid()));
   fs::create_directories(root);
-  // Stelvon runs twice: as it starts on a new adapter, and with Wi-Fi Direct switched on
-  // (its map, whose pictures carry popup menus, is shown then).
-  const struct {
-    const char* name;
-    const char* program;
-    int forms;  // every form the program makes at its start
-    const char* state;  // the simulated adapter's stored state to start from
-  } programs[] = {{"Stelvon", "Stelvon", 23, ""},
-                  {"Stelvon-WiFiDirect", "Stelvon", 23, "[State]\nVersion=1\nWiFiDirectFlag=1\n"},
-                  {"Brimmar", "Brimmar", 9, ""}};
-  std::vector<pid_t> runs;
-  int display = 400 + getpid() % 300;
-  for (const auto& p : programs) {
-    const fs::path out = root / (std::string(p.name) + ".txt");
-    std::vector<std::string> env{"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program,
-                                 "VO_SWEEP_OUT=" + out.string()};
-    if (*p.state) {
-      const fs::path state = root / (std::string(p.name) + "-state");
-      fs::create_directories(state);
-      std::ofstream(state / "vowlapi.state") << p.state;
-      env.push_back("VO_SWEEP_STATE=" + state.string());
-    }
-    // A display of its own, away from the numbers that xvfb-run -a hands out from 99 on:
-    // another test's server on the same display would take the keyboard.
-    while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock")) display += 7;
-    runs.push_back(Start({"xvfb-run", "-n", std::to_string(display), "-s", "-screen 0 1280x1024x24", Self(),
-                          "--gtest_filter=InputSweepInner.Run"}, env));
-    ASSERT_GT(runs.back(), 0);
-    // The next display is chosen once this one is taken.
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(out.string() + ".started"); }, 60)) << p.name << " did not start";
-    display += 7;
+  const fs::path out = root / "sweep.txt";
+  std::vector<std::string> env{"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program,
+                               "VO_SWEEP_OUT=" + out.string(),
+                               "VO_SWEEP_PART=" + std::to_string(p.part) + "/" + std::to_string(p.parts)};
+  if (*p.state) {
+    const fs::path state = root / "state";
+    fs::create_directories(state);
+    std::ofstream(state / "vowlapi.state") << p.state;
+    env.push_back("VO_SWEEP_STATE=" + state.string());
   }
-  for (size_t i = 0; i < runs.size(); ++i)
-    EXPECT_EQ(Finish(runs[i], 540), 0) << programs[i].name << ": the inner run failed (its output is above)";
-  for (const auto& p : programs) {
-    SCOPED_TRACE(p.name);
-    const Report r = Read(root / (std::string(p.name) + ".txt"));
-    ASSERT_TRUE(r.complete) << "the sweep did not finish\n" << r.notes;
-    const size_t tried = r.notes.find("# tried:");
-    printf("%s: %d controls in %d forms; %s\n", p.name, r.controls, r.forms,
-           tried == std::string::npos ? "" : r.notes.substr(tried + 2, r.notes.find('\n', tried) - tried - 2).c_str());
-    EXPECT_GE(r.forms, p.forms) << r.notes;
-    EXPECT_GT(r.controls, r.forms) << r.notes;
-    EXPECT_TRUE(r.rows.empty()) << Table(p.name, r.rows) << r.notes;
-  }
+  // A display of its own, away from the numbers that xvfb-run -a hands out from 99 on
+  // (another test's server on the same display would take the keyboard); one taken
+  // meanwhile by a sweep running beside this one is passed over (-a).
+  const int display = 400 + getpid() % 300;
+  const pid_t run = Start({"xvfb-run", "-a", "-n", std::to_string(display), "-s", "-screen 0 1280x1024x24", Self(),
+                           "--gtest_filter=InputSweepInner.Run"}, env);
+  ASSERT_GT(run, 0);
+  EXPECT_EQ(Finish(run, 540), 0) << name << ": the inner run failed (its output is above)";
+  const Report r = Read(out);
+  ASSERT_TRUE(r.complete) << name << ": the sweep did not finish\n" << r.notes;
+  const size_t tried = r.notes.find("# tried:");
+  printf("%s: %d controls in %d forms; %s\n", name.c_str(), r.controls, r.forms,
+         tried == std::string::npos ? "" : r.notes.substr(tried + 2, r.notes.find('\n', tried) - tried - 2).c_str());
+  // This part's share of the forms made at the start: every parts-th from the part-th.
+  EXPECT_GE(r.forms, (p.forms - p.part + p.parts - 1) / p.parts) << r.notes;
+  EXPECT_GT(r.controls, r.forms) << r.notes;
+  EXPECT_TRUE(r.rows.empty()) << Table(name, r.rows) << r.notes;
   fs::remove_all(root);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, InputSweep, ::testing::ValuesIn(kRuns),
+                         [](const ::testing::TestParamInfo<SweepRun>& info) {
+                           return std::string(info.param.name) + "_" + std::to_string(info.param.part + 1) + "of" +
+                                  std::to_string(info.param.parts);
+                         });
 
 // Under xvfb-run: the window manager, then the program's sweep through snap.
 TEST(InputSweepInner, Run) {
   if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   const std::string out = getenv("VO_SWEEP_OUT"), program = getenv("VO_SWEEP_PROGRAM");
-  std::ofstream(out + ".started") << getenv("DISPLAY") << "\n";
   const pid_t wm = StartWindowManager({}, true);
   ASSERT_GT(wm, 0) << "openbox did not start";
   int code = -1;
@@ -199,6 +202,7 @@ TEST(InputSweepInner, Run) {
   setenv("QT_ACCESSIBILITY", "0", 1);
   std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --sweep " + out + " --timeout 480 --delay 2000 ";
   if (const char* state = getenv("VO_SWEEP_STATE")) cmd += std::string("--state ") + state + " ";
+  if (const char* part = getenv("VO_SWEEP_PART")) cmd += std::string("--part ") + part + " ";
   cmd += program;
   const std::string output = RunCommand(cmd, &code);
   EXPECT_EQ(code, 0) << output;
