@@ -82,10 +82,12 @@ inline bool Clickable(QWidget* w) {
 }
 
 // Clicks the widget's centre with the X server's pointer until done holds (at most 10 times).
+// The centre is taken again for each click: a window the window manager frames after it was
+// shown moves its controls by the frame.
 inline bool ClickUntil(QWidget* w, const std::function<bool()>& done) {
   if (!w) return false;
-  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
   for (int i = 0; i < 10 && !done(); ++i) {
+    const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
     Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
     SpinUntil(done, 1000);
   }

@@ -102,8 +102,15 @@ class WpsXvfbInner : public MainWindowXvfbTest {
       auto* box = static_cast<TFormMessageBox*>(f);
       told_.push_back(box->m_strMessage);
       QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
-      ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Clickable(ok); })) << "the message's OK cannot be clicked";
-      EXPECT_TRUE(VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) << "OK did nothing";
+      // A box the click cannot end is ended here: the test fails at once instead of waiting
+      // on a box nobody answers.
+      const bool clickable = SpinUntil([&] { return VoXvfb::Clickable(ok); });
+      EXPECT_TRUE(clickable) << "the message's OK cannot be clicked";
+      const bool ended = clickable && VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; });
+      EXPECT_TRUE(!clickable || ended) << "OK did nothing";
+      if (!ended) {
+        box->SetModalResult(mrCancel);
+      }
     });
   }
   std::vector<std::string> told_;
