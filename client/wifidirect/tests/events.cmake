@@ -22,12 +22,12 @@ endif()
 
 # Connecting from the map as a user does it, under a virtual X server: a peer's PIN typed
 # into the connect page; a client's address renewed; leaving a group and joining another
-# (skipped without xvfb-run, xwininfo and xdotool).
+# (skipped without xvfb-run, xwininfo and xdotool).  Six walks, each in a share of its own.
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_connect_xvfb_test
     SOURCES tests/connect_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
     LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
-    LABELS e2e SHARDS 3)
+    LABELS e2e SHARDS 6)
   target_include_directories(client_wifidirect_connect_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_connect_xvfb_test sim_VoWLAPI)
 endif()
