@@ -112,7 +112,9 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
   static void ClickOk(TFormMessageBox* box) {
     QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
     ASSERT_TRUE(VoXvfb::SpinUntil([&] { return VoXvfb::Clickable(ok); })) << "the message's OK cannot be clicked";
-    EXPECT_TRUE(VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) << "OK did nothing";
+    if (VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) return;
+    ADD_FAILURE() << "OK did nothing";
+    box->SetModalResult(mrOk);  // the test fails and goes on to its end instead of waiting on the box
   }
   // Every message box from now on is answered with a click on its OK button; its text is
   // kept in told_.
