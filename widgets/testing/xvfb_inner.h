@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -101,8 +102,9 @@ inline bool ChooseFromMenu(const std::function<void()>& open, const QString& cap
   QTimer pick;
   pick.setInterval(50);
   QObject::connect(&pick, &QTimer::timeout, [&] {
+    // Chosen once on the screen: the menu takes no input given before that.
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
+    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
     for (QAction* a : menu->actions()) {
       if (a->text().remove('&') != caption || !a->isEnabled()) continue;
       const QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());

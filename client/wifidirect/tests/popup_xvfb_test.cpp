@@ -1,11 +1,15 @@
-// End to end under a virtual X server with a window manager: right-clicks on the own device of
-// the Wi-Fi Direct map, each after a window that the program closed itself (a message box
-// answered by the program), open the device's menu, which runs nothing: the user closes it
-// with Escape each time.
+// End to end under a virtual X server with a window manager:
+//  - right-clicks on the own device of the Wi-Fi Direct map, each after a window that the
+//    program closed itself (a message box answered by the program), open the device's menu,
+//    which runs nothing: the user closes it with Escape each time;
+//  - a click given while the program is busy, after the right-click and before the menu is on
+//    the screen, lands where the menu's first item then shows: it chooses nothing, the menu
+//    stays open until the user closes it.
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 
@@ -45,7 +49,7 @@ TEST_F(WiFiDirectPopupXvfbInner, RightClicksOnTheMapRunNoMenuItemUntilOneIsChose
   close.setInterval(30);
   QObject::connect(&close, &QTimer::timeout, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->isVisible()) return;
+    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
     close.stop();
     ++opened;
     Shell("xdotool key Escape");
@@ -70,6 +74,47 @@ TEST_F(WiFiDirectPopupXvfbInner, RightClicksOnTheMapRunNoMenuItemUntilOneIsChose
   }
   EXPECT_GE(opened, rounds - 2) << "the menu seldom opened";
   VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+TEST(WiFiDirectPopupXvfb, AClickGivenBeforeTheMenuIsOnTheScreenChoosesNothing) {
+  VoXvfb::RunInner("WiFiDirectPopupXvfbInner", "AClickGivenBeforeTheMenuIsOnTheScreenChoosesNothing");
+}
+
+TEST_F(WiFiDirectPopupXvfbInner, AClickGivenBeforeTheMenuIsOnTheScreenChoosesNothing) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFrameAdvancedWiFiDirect* p = Page();
+  QWidget* own = VoQtWidget(p->ImgWiFiDirectOn);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
+  TMenuItem* items = p->MyPopupMenu->GetItems();
+  ASSERT_GT(items->GetCount(), 0);
+  int ran = 0;
+  for (int i = 0; i < items->GetCount(); ++i) {
+    items->GetItem(i)->SetEnabled(true);
+    items->GetItem(i)->OnClick = [&ran](TObject*) { ++ran; };
+  }
+  int opened = 0;
+  QTimer close;
+  close.setInterval(30);
+  QObject::connect(&close, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+    close.stop();
+    ++opened;
+    Shell("xdotool key Escape");
+  });
+  close.start();
+  // The program handles no event while xdotool runs: the right-click and the left click after
+  // it wait in the queue, as they do behind a busy program.  The menu opens with its corner at
+  // the pointer; the left click lands inside its first item.
+  const QPoint at = own->mapToGlobal(QPoint(own->width() / 2, own->height() / 2));
+  Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3 mousemove " +
+        std::to_string(at.x() + 30) + " " + std::to_string(at.y() + 10) + " click 1");
+  SpinUntil([&] { return ran > 0 || (opened > 0 && !QApplication::activePopupWidget()); }, 8000);
+  close.stop();
+  EXPECT_EQ(ran, 0) << "a click given before the menu was on the screen ran an item";
+  EXPECT_EQ(opened, 1) << "the menu did not stay open for the user";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

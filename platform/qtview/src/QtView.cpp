@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -678,12 +680,58 @@ void FillMenu(QMenu* q, TMenuItem* parent, std::map<QAction*, TMenuItem*>& map) 
 }
 }  // namespace
 
+namespace {
+// A menu is chosen from once it is on the screen.  Input the user gave before that (a click
+// or a key queued behind a busy program, after the right-click that opens the menu) lands
+// wherever the menu then shows, and chooses nothing: the menu takes mouse buttons and keys
+// only once its window is exposed, and a release only after a press it took.
+class MenuInputGate : public QObject {
+ public:
+  using QObject::QObject;
+  void Watch(QMenu* m) {
+    m->installEventFilter(this);
+    for (QMenu* sub : m->findChildren<QMenu*>()) sub->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* menu = qobject_cast<QMenu*>(o);
+    if (!menu) return false;
+    const bool shown = menu->windowHandle() && menu->windowHandle()->isExposed();
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (!shown) return true;
+        pressed_ = true;
+        return false;
+      case QEvent::MouseButtonRelease:
+        if (!shown || !pressed_) return true;
+        if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) pressed_ = false;
+        return false;
+      case QEvent::MouseMove:
+        // A move with a button held arms the release as a press would.
+        return static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && (!shown || !pressed_);
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+        return !shown;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool pressed_ = false;
+};
+}  // namespace
+
 TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   AwaitFontWarmup();
   QMenu q;
   std::map<QAction*, TMenuItem*> map;
   FillMenu(&q, menu->GetItems(), map);
   if (map.empty() && q.actions().isEmpty()) return nullptr;
+  MenuInputGate gate;
+  gate.Watch(&q);
   QAction* chosen = q.exec(QPoint(x, y));
   auto it = map.find(chosen);
   return it == map.end() ? nullptr : it->second;

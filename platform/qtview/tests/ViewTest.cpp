@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -784,7 +785,11 @@ TEST_F(QtViewTest, PopupMenuReturnsTheChosenItem) {
   bool exited = false;
   items[2]->OnClick = [&](TObject*) { exited = true; };
   QTimer::singleShot(0, [] {
-    SpinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+    // Keys reach a menu once it is on the screen.
+    SpinUntil([] {
+      auto* q = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return q && q->windowHandle() && q->windowHandle()->isExposed();
+    });
     QWidget* m = QApplication::activePopupWidget();
     ASSERT_NE(m, nullptr);
     QTest::keyClick(m, Qt::Key_Up);  // from the top, up wraps to the last entry
