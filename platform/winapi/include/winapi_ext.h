@@ -76,7 +76,9 @@ typedef struct VoUiHooks {
 void VoUi_SetHooks(const VoUiHooks* hooks);
 
 // Called (from any thread) whenever a message is posted to this process's queue or a timer
-// is set, so that an outside event loop (the Qt view) can wake and pump.
+// is set, so that an outside event loop (the Qt view) can wake and pump.  It is called under
+// the queue's wake lock: it must not post or set timers itself, and once a replacement (or
+// nullptr) is set, no call of the old handler is still running.
 typedef void (*VoWakeFn)(void* ctx);
 void VoQueue_SetWakeHandler(VoWakeFn fn, void* ctx);
 // Milliseconds until the next timer of this process is due (INFINITE when none).

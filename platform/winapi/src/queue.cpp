@@ -213,15 +213,11 @@ void AppendPublishedList(std::string& out) {
 }
 
 // ---- queue internals ----------------------------------------------------------------------
+// The handler is called under its lock, so that once VoQueue_SetWakeHandler returns no call
+// to the handler it replaced is still running (its owner may be gone then).
 void NotifyWake() {
-  VoWakeFn fn;
-  void* ctx;
-  {
-    std::lock_guard<std::mutex> lk(WH().m);
-    fn = WH().fn;
-    ctx = WH().ctx;
-  }
-  if (fn) fn(ctx);
+  std::lock_guard<std::mutex> lk(WH().m);
+  if (WH().fn) WH().fn(WH().ctx);
 }
 
 BOOL PostLocal(HWND hWnd, UINT msg, WPARAM w, LPARAM l) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "winapi_ext.h"
@@ -375,6 +377,38 @@ TEST_F(ClockTest, WakeHandlerAndTimeUntilNextTimer) {
   EXPECT_EQ(VoQueue_MsUntilNextTimer(), 200u);
   VoQueue_SetWakeHandler(nullptr, nullptr);
   KillTimer(hwnd, 1);
+}
+
+// Replacing the wake handler waits for a call of the old one that another thread is making:
+// the handler's owner may be freed as soon as the replacement returns.
+TEST_F(ClockTest, ReplacingTheWakeHandlerWaitsForItsRunningCall) {
+  static std::atomic<bool> entered, release, done;
+  entered = release = done = false;
+  VoQueue_SetWakeHandler(
+      [](void*) {
+        if (entered.exchange(true)) return;
+        while (!release) std::this_thread::yield();
+        done = true;
+      },
+      nullptr);
+  std::thread poster([this] { PostMessageA(hwnd, WM_USER, 0, 0); });
+  while (!entered) std::this_thread::yield();
+  std::atomic<bool> replaced{false};
+  bool doneWhenReplaced = false;
+  std::thread replacer([&] {
+    VoQueue_SetWakeHandler(nullptr, nullptr);
+    doneWhenReplaced = done;
+    replaced = true;
+  });
+  // The replacement has had time to return, had it not waited.
+  for (int i = 0; i < 50 && !replaced; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  release = true;
+  poster.join();
+  replacer.join();
+  EXPECT_TRUE(doneWhenReplaced) << "the handler was replaced while a call of it was still running";
+  MSG m;
+  while (PeekMessageA(&m, hwnd, 0, 0, PM_REMOVE)) {
+  }
 }
 
 TEST_F(ClockTest, TimeFunctionsFollowTheVirtualClock) {
