@@ -23,7 +23,38 @@ using VoXvfb::Shell;
 using VoXvfb::SpinUntil;
 using VoXvfb::Viewable;
 
-class WiFiDirectPopupXvfbInner : public WiFiDirectOnScreen {};
+// The page on the screen; every item of the own device's menu (all enabled) counts in ran_
+// instead of doing its work, and the menu, once on the screen, is closed with Escape while
+// closer_ runs (opened_ counts those menus).
+class WiFiDirectPopupXvfbInner : public WiFiDirectOnScreen {
+ protected:
+  void OwnDeviceOnScreen() {
+    Ready();
+    ASSERT_NO_FATAL_FAILURE(ShowPage());
+    own_ = VoQtWidget(Page()->ImgWiFiDirectOn);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(own_); })) << "the own device cannot be clicked";
+    TMenuItem* items = Page()->MyPopupMenu->GetItems();
+    ASSERT_GT(items->GetCount(), 0);
+    for (int i = 0; i < items->GetCount(); ++i) {
+      items->GetItem(i)->SetEnabled(true);
+      items->GetItem(i)->OnClick = [this](TObject*) { ++ran_; };
+    }
+    closer_.setInterval(30);
+    QObject::connect(&closer_, &QTimer::timeout, [this] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+      closer_.stop();
+      ++opened_;
+      Shell("xdotool key Escape");
+    });
+  }
+  QPoint OwnCentre() const { return own_->mapToGlobal(QPoint(own_->width() / 2, own_->height() / 2)); }
+
+  QWidget* own_ = nullptr;
+  int ran_ = 0;
+  int opened_ = 0;
+  QTimer closer_;
+};
 
 }  // namespace
 
@@ -33,46 +64,26 @@ TEST(WiFiDirectPopupXvfb, RightClicksOnTheMapRunNoMenuItemUntilOneIsChosen) {
 
 TEST_F(WiFiDirectPopupXvfbInner, RightClicksOnTheMapRunNoMenuItemUntilOneIsChosen) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-  Ready();
-  ASSERT_NO_FATAL_FAILURE(ShowPage());
-  TFrameAdvancedWiFiDirect* p = Page();
-  QWidget* own = VoQtWidget(p->ImgWiFiDirectOn);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
-  // Every item of the own device's menu counts instead of doing its work.
-  TMenuItem* items = p->MyPopupMenu->GetItems();
-  ASSERT_GT(items->GetCount(), 0);
-  int ran = 0;
-  for (int i = 0; i < items->GetCount(); ++i) items->GetItem(i)->OnClick = [&ran](TObject*) { ++ran; };
-  // The menu, once on the screen, is closed with Escape.
-  int opened = 0;
-  QTimer close;
-  close.setInterval(30);
-  QObject::connect(&close, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
-    close.stop();
-    ++opened;
-    Shell("xdotool key Escape");
-  });
+  ASSERT_NO_FATAL_FAILURE(OwnDeviceOnScreen());
   VclTest::OnModal("TFormMessageBox", [](TForm* f) {
     SpinUntil([&] { return Viewable(VoQtWidget(f)); }, 5000);
     f->SetModalResult(mrOk);
   });
-  const QPoint at = own->mapToGlobal(QPoint(own->width() / 2, own->height() / 2));
+  const QPoint at = OwnCentre();
   const int rounds = 12;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("right-click " + std::to_string(round + 1));
     ShowMessageBox("The scan has ended.", 0);
-    ASSERT_TRUE(SpinUntil([&] { return !QApplication::activeModalWidget() && Clickable(own); }));
-    const int before = opened;
-    close.start();
+    ASSERT_TRUE(SpinUntil([&] { return !QApplication::activeModalWidget() && Clickable(own_); }));
+    const int before = opened_;
+    closer_.start();
     Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
-    SpinUntil([&] { return opened > before && !QApplication::activePopupWidget(); }, 5000);
-    close.stop();
-    EXPECT_EQ(ran, 0) << "a menu item ran without being chosen";
-    if (ran) break;
+    SpinUntil([&] { return opened_ > before && !QApplication::activePopupWidget(); }, 5000);
+    closer_.stop();
+    EXPECT_EQ(ran_, 0) << "a menu item ran without being chosen";
+    if (ran_) break;
   }
-  EXPECT_GE(opened, rounds - 2) << "the menu seldom opened";
+  EXPECT_GE(opened_, rounds - 2) << "the menu seldom opened";
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
@@ -82,39 +93,18 @@ TEST(WiFiDirectPopupXvfb, AClickGivenBeforeTheMenuIsOnTheScreenChoosesNothing) {
 
 TEST_F(WiFiDirectPopupXvfbInner, AClickGivenBeforeTheMenuIsOnTheScreenChoosesNothing) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-  Ready();
-  ASSERT_NO_FATAL_FAILURE(ShowPage());
-  TFrameAdvancedWiFiDirect* p = Page();
-  QWidget* own = VoQtWidget(p->ImgWiFiDirectOn);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
-  TMenuItem* items = p->MyPopupMenu->GetItems();
-  ASSERT_GT(items->GetCount(), 0);
-  int ran = 0;
-  for (int i = 0; i < items->GetCount(); ++i) {
-    items->GetItem(i)->SetEnabled(true);
-    items->GetItem(i)->OnClick = [&ran](TObject*) { ++ran; };
-  }
-  int opened = 0;
-  QTimer close;
-  close.setInterval(30);
-  QObject::connect(&close, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
-    close.stop();
-    ++opened;
-    Shell("xdotool key Escape");
-  });
-  close.start();
+  ASSERT_NO_FATAL_FAILURE(OwnDeviceOnScreen());
+  closer_.start();
   // The program handles no event while xdotool runs: the right-click and the left click after
   // it wait in the queue, as they do behind a busy program.  The menu opens with its corner at
   // the pointer; the left click lands inside its first item.
-  const QPoint at = own->mapToGlobal(QPoint(own->width() / 2, own->height() / 2));
+  const QPoint at = OwnCentre();
   Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3 mousemove " +
         std::to_string(at.x() + 30) + " " + std::to_string(at.y() + 10) + " click 1");
-  SpinUntil([&] { return ran > 0 || (opened > 0 && !QApplication::activePopupWidget()); }, 8000);
-  close.stop();
-  EXPECT_EQ(ran, 0) << "a click given before the menu was on the screen ran an item";
-  EXPECT_EQ(opened, 1) << "the menu did not stay open for the user";
+  SpinUntil([&] { return ran_ > 0 || (opened_ > 0 && !QApplication::activePopupWidget()); }, 8000);
+  closer_.stop();
+  EXPECT_EQ(ran_, 0) << "a click given before the menu was on the screen ran an item";
+  EXPECT_EQ(opened_, 1) << "the menu did not stay open for the user";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
