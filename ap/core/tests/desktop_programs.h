@@ -106,6 +106,16 @@ inline Geometry Settled(unsigned long id, int ms = 15000) {
   return managed ? Resting(id, ms) : Geometry{};
 }
 
+// Clicks a point of a window once it has settled; the window of the program that opened, 0
+// when none did.
+unsigned long OpenByClick(pid_t pid, unsigned long in, int x, int y) {
+  const Geometry g = Settled(in);
+  if (!g.found) return 0;
+  const std::vector<unsigned long> before = ShownWindows(pid);
+  Click(g, x, y);
+  return NewWindow(pid, before);
+}
+
 // A fixture that installs one program (the test's parameter) in a private program directory
 // under a window manager of its own; the inner part of an outer run.
 class ProgramOnDesktop : public ::testing::TestWithParam<Kind> {

@@ -94,16 +94,6 @@ bool Minimise(unsigned long id) {
   return WaitUntil([&] { return WmState(id) == "Iconic"; }, 15000);
 }
 
-// Clicks a point of a window once it has settled; the window of the program that opened, 0
-// when none did.
-unsigned long OpenByClick(pid_t pid, unsigned long in, int x, int y) {
-  const Geometry g = Settled(in);
-  if (!g.found) return 0;
-  const std::vector<unsigned long> before = ShownWindows(pid);
-  Click(g, x, y);
-  return NewWindow(pid, before);
-}
-
 class Desktop : public ProgramOnDesktop {
  protected:
   Desktop() : ProgramOnDesktop("desktop-xvfb") {}
