@@ -64,13 +64,8 @@ bool SameGeometry(const Geometry& a, const Geometry& b) { return a.x == b.x && a
 // menus among them.
 std::vector<unsigned long> RootWindowsShown() {
   std::vector<unsigned long> ids;
-  std::stringstream s(Shell("xwininfo -root -children"));
-  for (std::string line; std::getline(s, line);) {
-    const size_t at = line.find("0x");
-    if (at == std::string::npos || line.find("child") != std::string::npos) continue;
-    const unsigned long id = strtoul(line.c_str() + at, nullptr, 16);
-    if (id && GeometryOf(id).found) ids.push_back(id);
-  }
+  std::stringstream s(Shell("xdotool search --maxdepth 1 --onlyvisible --name ''"));
+  for (unsigned long id; s >> id;) ids.push_back(id);
   return ids;
 }
 

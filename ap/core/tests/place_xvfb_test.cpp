@@ -6,11 +6,13 @@
 //  - The window manager moves the main window back to a place the program's own drag gave it
 //    before: the program hears of it (the window docked to it follows).
 //
-// The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
-// xdotool, xwininfo, xprop or openbox is missing.
+// Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
+// test of its own, so that CTest runs the cases in shares side by side); the outer tests are
+// skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "VoXvfb.h"
 #include "desktop_programs.h"
@@ -33,13 +35,29 @@ class Place : public ProgramOnDesktop {
   Place() : ProgramOnDesktop("place-xvfb") {}
 };
 
+// Every case runs under xvfb-run in a process of its own, so that CTest can run them in shares.
+const std::vector<InnerCase>& Cases() {
+  static const std::vector<InnerCase> cases = InnerCases(
+      {{"Place", {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt"}}});
+  return cases;
+}
+
+class PlaceXvfb : public ::testing::TestWithParam<InnerCase> {};
+
 }  // namespace
 
-TEST(PlaceXvfb, Run) {
+TEST_P(PlaceXvfb, Run) {
   if (Inner()) GTEST_SKIP() << "inner run";
   const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  EXPECT_EQ(RunInner("Programs/Place.*", "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+  EXPECT_EQ(RunInnerCase(GetParam()), 0) << "the inner run failed (its output is above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PlaceXvfb, ::testing::ValuesIn(Cases()), InnerCaseName);
+
+TEST(PlaceXvfbCases, EveryInnerTestHasItsRun) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(CaseMissing(Cases()), "") << "an inner test without its outer run never runs";
 }
 
 TEST_P(Place, ASlowCaptionDragEndsAtThePointer) {
