@@ -25,105 +25,74 @@
 //  - The main window's close by the window manager (Alt+F4) hides it and the windows beside
 //    it, and the program runs on; the tray icon's double click brings the main window back.
 //
-// The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
-// xdotool, xwininfo, xprop or openbox is missing, and the tests with a notification area are
-// left out when trayer is.
+// Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
+// test of its own, so that CTest runs the cases in shares side by side); the outer tests are
+// skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing, and those with a
+// notification area when trayer is.  Each step acts once and waits for the state it leads to
+// (desktop_programs.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "VoProgram.h"
 #include "VoXvfb.h"
+#include "desktop_programs.h"
 #include "windows.h"
 
 namespace {
 
 using namespace voxvfb;
 
-struct Kind {
-  const char* exe;
-  const char* ini;
-  const char* title;    // the main window's caption
-  int openX, openY;     // an image button of the main window that opens a window to its right
-  int closeX, closeY;   // that window's own close button
-  int belowX, belowY;   // an image button of the main window that opens a window below it
-  int addX, addY;       // in that window, a button that opens an editor that disables the others
-};
-const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37, 378, 22, 269, 35, 18, 30};
-const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37, 377, 15, 0, 0, 0, 0};
-
-std::vector<unsigned long> ShownWindows(pid_t pid) {
-  std::vector<unsigned long> ids;
-  std::stringstream s(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
-  for (unsigned long id; s >> id;) ids.push_back(id);
-  return ids;
-}
-
-// The program's top-level window with this caption (mapped or iconic), 0 when there is none.
-unsigned long WindowTitled(pid_t pid, const std::string& title) {
-  std::stringstream s(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + title + "$'"));
-  unsigned long id = 0;
-  for (unsigned long x; s >> x;)
-    if (Shell("xprop -id " + std::to_string(x) + " WM_STATE").find("window state:") != std::string::npos) id = x;
-  return id;
-}
-
-std::string WmState(unsigned long id) {
-  const std::string out = Shell("xprop -id " + std::to_string(id) + " WM_STATE");
-  const size_t at = out.find("window state: ");
-  return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
-}
-
 bool IsModal(unsigned long id) {
   return Shell("xprop -id " + std::to_string(id) + " _NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
 }
-
-unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
 
 void Key(const std::string& keys) { Shell("xdotool key --delay 150 " + keys); }
 
 bool SameGeometry(const Geometry& a, const Geometry& b) { return a.x == b.x && a.y == b.y; }
 
-class Desktop : public ::testing::TestWithParam<Kind> {
- protected:
-  void SetUp() override {
-    if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-    wm_ = StartWindowManager({}, true);
-    ASSERT_GT(wm_, 0) << "openbox did not start";
-    install_ = std::make_unique<Install>("desktop-xvfb", std::vector<std::string>{kind().exe}, kind().ini);
-    ASSERT_EQ(install_->Error(), "");
-  }
-  void TearDown() override {
-    install_.reset();
-    if (wm_ > 0) {
-      kill(wm_, SIGTERM);
-      waitpid(wm_, nullptr, 0);
-    }
-  }
-  const Kind& kind() const { return GetParam(); }
+// The mapped top-level windows of the display (children of the root), the window manager's
+// menus among them.
+std::vector<unsigned long> RootWindowsShown() {
+  std::vector<unsigned long> ids;
+  std::stringstream s(Shell("xdotool search --maxdepth 1 --onlyvisible --name ''"));
+  for (unsigned long id; s >> id;) ids.push_back(id);
+  return ids;
+}
 
-  std::unique_ptr<Program> Start() {
-    auto p = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, install_->env);
-    EXPECT_TRUE(p->Started());
-    return p;
-  }
-  // The main window once it is shown.
-  unsigned long MainWindow(Program& p) {
-    unsigned long id = 0;
-    WaitUntil([&] { return (id = WindowTitled(p.Pid(), kind().title)) != 0 && GeometryOf(id).found; }, 60000);
-    return id;
-  }
+// A click (count 2: a double click) with a button in the middle of a window.
+void ClickMiddle(const Geometry& g, int button, int count = 1) {
+  Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2) +
+        " click --repeat " + std::to_string(count) + " --delay 80 " + std::to_string(button));
+}
+
+// The window manager's close (Alt+F4) of a window, once it is the active window; whether the
+// window went.
+bool CloseByWindowManager(unsigned long id) {
+  Shell("xdotool windowactivate --sync " + std::to_string(id));
+  Key("alt+F4");
+  return WaitUntil([&] { return !GeometryOf(id).found; }, 15000);
+}
+
+// Minimises a window with the window manager; whether it became iconic.
+bool Minimise(unsigned long id) {
+  Shell("xdotool windowminimize " + std::to_string(id));
+  return WaitUntil([&] { return WmState(id) == "Iconic"; }, 15000);
+}
+
+class Desktop : public ProgramOnDesktop {
+ protected:
+  Desktop() : ProgramOnDesktop("desktop-xvfb") {}
+
   // Posts the tray icon's mouse message to the main window, from a process with the
   // program's own environment (it finds the window as the desktop's notification area would
   // address it).
@@ -132,32 +101,41 @@ class Desktop : public ::testing::TestWithParam<Kind> {
     env.push_back("VO_DESKTOP_POST=" + std::string(kind().title) + "|" + std::to_string(mouse));
     ASSERT_EQ(Spawn({Self(), "--gtest_filter=DesktopPost.*"}, env), 0);
   }
-
-  // Ends the program with its main window's close button (the desktop has no notification
-  // area): it exits with 0.
-  void End(Program& p, unsigned long main) {
-    for (int i = 0; i < 3 && p.Wait(100) == -1; ++i) {
-      Shell("xdotool windowactivate --sync " + std::to_string(main));
-      Click(GeometryOf(main), 380, 37);
-      if (p.Wait(20000) != -1) break;
-    }
-    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
-  }
-
-  pid_t wm_ = -1;
-  std::unique_ptr<Install> install_;
 };
+
+// Every case runs under xvfb-run in a process of its own, so that CTest can run them in shares.
+const std::vector<InnerCase>& Cases() {
+  static const std::vector<InnerCase> cases = InnerCases({
+      {"Desktop",
+       {"MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow", "MinimisedByTheWindowManagerItComesBackEachWay",
+        "WithoutANotificationAreaClosingTheMainWindowEndsTheProgram", "ClosedByTheWindowManagerAWindowDoesItsOwnClose",
+        "HiddenWithoutMinimisingItComesBackEachWay", "ASecondStartBringsUpTheStartUpAdapterChooser",
+        "TheXServerGoingAwayEndsTheProgramCleanly"}},
+      {"DesktopTray",
+       {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
+        "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack"}},
+  });
+  return cases;
+}
+
+class DesktopXvfb : public ::testing::TestWithParam<InnerCase> {};
 
 }  // namespace
 
-TEST(DesktopXvfb, Run) {
+TEST_P(DesktopXvfb, Run) {
   if (Inner() || getenv("VO_DESKTOP_POST")) GTEST_SKIP() << "inner run";
   const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  std::string filter = "Programs/Desktop.*";
-  if (MissingTool({"trayer"}).empty()) filter += ":Programs/DesktopTray.*";
-  else printf("trayer is not installed: the tests with a notification area are left out\n");
-  EXPECT_EQ(RunInner(filter, "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+  if (GetParam().suite == "DesktopTray" && !MissingTool({"trayer"}).empty())
+    GTEST_SKIP() << "trayer is not installed: the tests with a notification area are left out";
+  EXPECT_EQ(RunInnerCase(GetParam()), 0) << "the inner run failed (its output is above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, DesktopXvfb, ::testing::ValuesIn(Cases()), InnerCaseName);
+
+TEST(DesktopXvfbCases, EveryInnerTestHasItsRun) {
+  if (Inner() || getenv("VO_DESKTOP_POST")) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(CaseMissing(Cases()), "") << "an inner test without its outer run never runs";
 }
 
 // The tray icon's message (WM_USER + 100, icon 4 or 5, the mouse message) to the window of
@@ -181,48 +159,49 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
 
   // 1. Moved with xdotool (a move request to the window manager).
   Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(g0.x + 170) + " " + std::to_string(g0.y - 120));
-  Geometry g1;
-  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(g1 = GeometryOf(main), g0); }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(GeometryOf(main), g0); }, 15000)) << "the window did not move";
   // Its image button opens the window beside the place where the window now is.
-  const std::vector<unsigned long> before = ShownWindows(p->Pid());
-  unsigned long opened = 0;
-  for (int i = 0; i < 5 && !opened; ++i) {
-    Click(g1, kind().openX, kind().openY);
-    WaitUntil([&] {
-      for (unsigned long id : ShownWindows(p->Pid()))
-        if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
-      return opened != 0;
-    }, 5000);
-  }
+  const Geometry g1 = Settled(main);
+  ASSERT_TRUE(g1.found);
+  const unsigned long opened = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(opened, 0u) << "the image button of the moved window did nothing\n" << p->Output();
   Geometry s1;
   EXPECT_TRUE(WaitUntil([&] {
     s1 = GeometryOf(opened);
     return s1.x == g1.x + g1.width && s1.y == g1.y;
-  }, 10000)) << "opened at " << s1.x << ", " << s1.y << "; the main window is at " << g1.x << ", " << g1.y;
+  }, 15000)) << "opened at " << s1.x << ", " << s1.y << "; the main window is at " << g1.x << ", " << g1.y;
 
   // 2. Moved with the keyboard: the window manager's window menu (Alt+Space), its Move item,
   //    arrow keys and Return.  The docked window follows.
   Shell("xdotool windowactivate --sync " + std::to_string(main));
+  const std::vector<unsigned long> shown = RootWindowsShown();
   Key("alt+space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  unsigned long menu = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (unsigned long id : RootWindowsShown())
+      if (std::find(shown.begin(), shown.end(), id) == shown.end()) menu = id;
+    return menu != 0;
+  }, 15000)) << "the window manager's window menu did not open";
   Key("m");
+  ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the window menu stayed open";
   for (int i = 0; i < 6; ++i) Key("Left Down");
   Key("Return");
   Geometry g2;
-  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(g2 = GeometryOf(main), g1); }, 10000))
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(g2 = GeometryOf(main), g1); }, 15000))
       << "the keyboard move did not move the window";
   Geometry s2;
   EXPECT_TRUE(WaitUntil([&] {
     g2 = GeometryOf(main);
     s2 = GeometryOf(opened);
     return s2.x == g2.x + g2.width && s2.y == g2.y;
-  }, 10000)) << "the docked window is at " << s2.x << ", " << s2.y << "; the main window at " << g2.x << ", " << g2.y;
+  }, 15000)) << "the docked window is at " << s2.x << ", " << s2.y << "; the main window at " << g2.x << ", " << g2.y;
 
   // 3. The program's own drag (the pointer on the window's caption) after those moves: the
   //    window and the docked one end exactly where the pointer took them.
   //    The pointer moves in quick steps: the window system reports the window's moves later
   //    than the program makes them.
+  g2 = Settled(main);
+  ASSERT_TRUE(g2.found);
   std::string drag = "xdotool mousemove " + std::to_string(g2.x + 60) + " " + std::to_string(g2.y + 14) + " mousedown 1";
   for (int i = 0; i < 12; ++i) drag += " sleep 0.01 mousemove_relative -- 7 -4";
   Shell(drag + " sleep 0.2 mouseup 1");
@@ -231,19 +210,17 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
     g3 = GeometryOf(main);
     s2 = GeometryOf(opened);
     return g3.x == g2.x + 84 && g3.y == g2.y - 48 && s2.x == g3.x + g3.width && s2.y == g3.y;
-  }, 10000)) << "dragged from " << g2.x << ", " << g2.y << " by 84, -48: the window is at " << g3.x << ", " << g3.y
+  }, 15000)) << "dragged from " << g2.x << ", " << g2.y << " by 84, -48: the window is at " << g3.x << ", " << g3.y
              << ", the docked one at " << s2.x << ", " << s2.y;
 
   // 4. The docked window itself moved by the window manager: its own close button works.
   Shell("xdotool windowmove " + std::to_string(opened) + " 120 600");
-  Geometry s3;
-  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(s3 = GeometryOf(opened), s2); }, 10000));
-  for (int i = 0; i < 5 && GeometryOf(opened).found; ++i) {
-    Click(s3, kind().closeX, kind().closeY);
-    WaitUntil([&] { return !GeometryOf(opened).found; }, 5000);
-  }
-  EXPECT_FALSE(GeometryOf(opened).found) << "the close button of the moved window did nothing: it is at " << s3.x
-                                         << ", " << s3.y;
+  ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(GeometryOf(opened), s2); }, 15000));
+  const Geometry s3 = Settled(opened);
+  ASSERT_TRUE(s3.found);
+  Click(s3, kind().closeX, kind().closeY);
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000))
+      << "the close button of the moved window did nothing: it is at " << s3.x << ", " << s3.y << "\n" << p->Output();
   End(*p, main);
 }
 
@@ -263,37 +240,28 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
       {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
       {"tray menu open item",
        [&] {
-         // The keys go to the menu once it is on the screen (a window of the program's own
-         // that was not shown before).  On a loaded machine the menu has been seen not to
-         // come up at the first right-click now and then: the user clicks again.
-         bool opened = false;
-         for (int i = 0; i < 3 && !opened; ++i) {
-           const std::vector<unsigned long> before = ShownWindows(p->Pid());
-           TrayMouse(WM_RBUTTONUP);
-           opened = WaitUntil([&] {
-             for (unsigned long id : ShownWindows(p->Pid()))
-               if (std::find(before.begin(), before.end(), id) == before.end()) return true;
-             return false;
-           }, 10000);
-         }
-         ASSERT_TRUE(opened) << "the tray menu did not open";
-         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-         Key("Down Return");
+         // The menu is a window of the program's own that was not shown before (the program
+         // brings its window up before it shows the menu: the main window shows again too);
+         // its first item, the open item, is clicked once the menu rests on the screen.
+         std::vector<unsigned long> before = ShownWindows(p->Pid());
+         before.push_back(main);
+         TrayMouse(WM_RBUTTONUP);
+         const unsigned long menu = NewWindow(p->Pid(), before);
+         ASSERT_NE(menu, 0u) << "the tray menu did not open\n" << p->Output();
+         const Geometry m = Resting(menu);
+         ASSERT_TRUE(m.found) << "the tray menu did not stay";
+         Click(m, m.width / 2, 12);
+         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
        }},
   };
   // The window has come up (it is the active one) before the user minimises it.
-  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
-    bool iconic = false;
-    for (int i = 0; i < 3 && !iconic; ++i) {
-      Shell("xdotool windowminimize " + std::to_string(main));
-      iconic = WaitUntil([&] { return WmState(main) == "Iconic"; }, 5000);
-    }
-    ASSERT_TRUE(iconic) << WmState(main);
+    ASSERT_TRUE(Minimise(main)) << WmState(main);
     w.bringBack();
     EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main) << "\n" << p->Output();
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
   }
   End(*p, main);
 }
@@ -325,37 +293,6 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
   End(*again, main);
 }
 
-namespace {
-// The windows of the program shown now that were not shown before, once one appears.
-unsigned long NewWindow(pid_t pid, const std::vector<unsigned long>& before, int ms = 5000) {
-  unsigned long opened = 0;
-  WaitUntil([&] {
-    for (unsigned long id : ShownWindows(pid))
-      if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
-    return opened != 0;
-  }, ms);
-  return opened;
-}
-
-// Clicks a point of a window until a new window of the program shows; its id, 0 when none did.
-unsigned long OpenByClick(pid_t pid, unsigned long in, int x, int y) {
-  const std::vector<unsigned long> before = ShownWindows(pid);
-  for (int i = 0; i < 5; ++i) {
-    Click(GeometryOf(in), x, y);
-    if (unsigned long id = NewWindow(pid, before)) return id;
-  }
-  return 0;
-}
-
-void CloseByWindowManager(unsigned long id) {
-  for (int i = 0; i < 3 && GeometryOf(id).found; ++i) {
-    Shell("xdotool windowactivate --sync " + std::to_string(id));
-    Key("alt+F4");
-    WaitUntil([&] { return !GeometryOf(id).found; }, 5000);
-  }
-}
-}  // namespace
-
 // Alt+F4 on a window does what its own close image does: the window goes, and every other
 // window stays usable (its buttons still open their windows).
 TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
@@ -364,8 +301,7 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
   ASSERT_NE(main, 0u) << p->Output();
   const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(side, 0u) << p->Output();
-  CloseByWindowManager(side);
-  EXPECT_FALSE(GeometryOf(side).found) << "Alt+F4 did not close the window";
+  EXPECT_TRUE(CloseByWindowManager(side)) << "Alt+F4 did not close the window";
   if (kind().belowX) {
     // Stelvon's profile list, and its Add: the profile editor disables the other windows
     // while it is open.  Closed by the window manager, it enables them again.
@@ -373,10 +309,8 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
     ASSERT_NE(list, 0u) << p->Output();
     const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
     ASSERT_NE(editor, 0u) << p->Output();
-    CloseByWindowManager(editor);
-    EXPECT_FALSE(GeometryOf(editor).found) << "Alt+F4 did not close the profile editor";
-    CloseByWindowManager(list);
-    EXPECT_FALSE(GeometryOf(list).found) << "the profile list did not close: it stayed disabled";
+    EXPECT_TRUE(CloseByWindowManager(editor)) << "Alt+F4 did not close the profile editor";
+    EXPECT_TRUE(CloseByWindowManager(list)) << "the profile list did not close: it stayed disabled";
   }
   // The main window answers its buttons again.
   const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
@@ -390,7 +324,7 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
   ASSERT_NE(main, 0u) << p->Output();
-  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
   const struct {
     const char* how;
     std::function<void()> hide;
@@ -416,20 +350,16 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
   for (const auto& h : hides)
     for (const auto& w : ways) {
       SCOPED_TRACE(std::string(h.how) + ", " + w.way);
-      bool hidden = false;
-      for (int i = 0; i < 3 && !hidden; ++i) {
-        h.hide();
-        hidden = WaitUntil([&] { return !GeometryOf(main).found; }, 5000);
-      }
-      ASSERT_TRUE(hidden) << "the window manager did not hide the window";
+      h.hide();
+      ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(main).found; }, 15000))
+          << "the window manager did not hide the window";
       w.bringBack();
       EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).found; }, 20000)) << "it did not come back\n" << p->Output();
-      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
       EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(main)), Shell("xdotool get_desktop"));
     }
   End(*p, main);
 }
-
 // Started with two adapters present, the program asks which one to use before its main
 // window is made: a second start then brings that chooser up, even minimised, and says so.
 TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
@@ -463,12 +393,8 @@ TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
     return chooser != 0;
   }, 60000);
   ASSERT_NE(chooser, 0u) << "no adapter chooser\n" << p.Output();
-  bool iconic = false;
-  for (int i = 0; i < 3 && !iconic; ++i) {
-    Shell("xdotool windowminimize " + std::to_string(chooser));
-    iconic = WaitUntil([&] { return WmState(chooser) == "Iconic"; }, 5000);
-  }
-  ASSERT_TRUE(iconic) << WmState(chooser);
+  ASSERT_TRUE(Settled(chooser).found) << "the chooser is not managed by the window manager";
+  ASSERT_TRUE(Minimise(chooser)) << WmState(chooser);
   Program again(install_->prog / kind().exe, {}, env);
   EXPECT_EQ(again.Wait(60000), 0) << again.Output();
   EXPECT_NE(again.Output().find("asked to bring its window up"), std::string::npos) << again.Output();
@@ -551,12 +477,6 @@ unsigned long NewModal(pid_t pid, const std::vector<unsigned long>& before, int 
   return found;
 }
 
-// A click (count 2: a double click) with a button in the middle of a window.
-void ClickMiddle(unsigned long id, int button, int count = 1) {
-  const Geometry g = GeometryOf(id);
-  Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2) +
-        " click --repeat " + std::to_string(count) + " --delay 80 " + std::to_string(button));
-}
 }  // namespace
 
 // Desktop with a notification area: trayer docks the programs' icons.
@@ -588,7 +508,7 @@ class DesktopTray : public Desktop {
   }
 
   // The program's icon docked in the tray (a window of the program's inside trayer's), once
-  // it is there; 0 when it never docks.
+  // it is there and rests at its place; 0 when it never docks.
   unsigned long TrayIcon(Program& p) {
     unsigned long icon = 0;
     WaitUntil([&] {
@@ -602,34 +522,48 @@ class DesktopTray : public Desktop {
       }
       return icon != 0;
     }, 60000);
-    return icon;
+    return icon && Resting(icon).found ? icon : 0;
   }
 
   // Opens a modal window with real clicks (Stelvon: the site survey's Connect on the hidden
   // network, which asks for its name; Brimmar: the access control's Add with an address too
   // short, which says so in a message box); its id, 0 when none opened.
   unsigned long OpenDialog(Program& p, unsigned long main) {
+    const size_t told = p.Output().size();
     const unsigned long side = OpenByClick(p.Pid(), main, kind().openX, kind().openY);
+    EXPECT_NE(side, 0u) << "the image button opened nothing";
     if (!side) return 0;
-    for (int i = 0; i < 8; ++i) {
-      const std::vector<unsigned long> before = ShownWindows(p.Pid());
-      if (std::string(kind().exe) == kStelvon.exe) {
-        // The first row, selected, is the hidden network once the survey has listed it.
-        Click(GeometryOf(side), 355, 336);
-      } else {
-        // The access policy "allow all" from its drop-down list, then an address and Add.
-        Click(GeometryOf(side), 220, 54);
-        if (NewWindow(p.Pid(), before, 5000)) {
-          Key("Down Return");
-          WaitUntil([&] { return ShownWindows(p.Pid()).size() == before.size(); }, 5000);
-        }
-        Click(GeometryOf(side), 220, 86);
-        Shell("xdotool type 12");
-        Click(GeometryOf(side), 357, 127);
-      }
-      if (unsigned long dialog = NewModal(p.Pid(), before, 5000)) return dialog;
+    // The window takes the keys typed below.
+    Shell("xdotool windowactivate --sync " + std::to_string(side));
+    const Geometry g = Settled(side);
+    EXPECT_TRUE(g.found) << "the window beside the main window does not settle";
+    if (!g.found) return 0;
+    std::vector<unsigned long> before = ShownWindows(p.Pid());
+    if (std::string(kind().exe) == kStelvon.exe) {
+      // The first row, selected, is the hidden network once the survey has listed the
+      // networks (its trace counts them).
+      const bool listed = WaitUntil([&] {
+        const std::string out = p.Output().substr(told);
+        for (size_t at = out.find("NumberOfItems = "); at != std::string::npos; at = out.find("NumberOfItems = ", at + 1))
+          if (atoi(out.c_str() + at + 16) > 0) return true;
+        return false;
+      }, 20000);
+      EXPECT_TRUE(listed) << "the survey listed no network\n" << p.Output();
+      if (!listed) return 0;
+      Click(g, 355, 336);
+    } else {
+      // The access policy "allow all" from its drop-down list, then an address and Add.
+      Click(g, 220, 54);
+      const unsigned long list = NewWindow(p.Pid(), before);
+      EXPECT_NE(list, 0u) << "the drop-down list did not open";
+      if (!list) return 0;
+      Key("Down Return");
+      EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(list).found; }, 15000)) << "the drop-down list stayed open";
+      Click(g, 220, 86);
+      Shell("xdotool type 12");
+      Click(g, 357, 127);
     }
-    return 0;
+    return NewModal(p.Pid(), before, 15000);
   }
 
   // Ends the program as the desktop's session does (its close only hides it here).
@@ -655,43 +589,37 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
     const char* way;
     std::function<void()> bringBack;
   } ways[] = {
-      {"tray icon double click", [&] { ClickMiddle(icon, 1, 2); }},
+      {"tray icon double click", [&] { ClickMiddle(GeometryOf(icon), 1, 2); }},
       {"tray menu open item",
        [&] {
          // The menu is a window of the program's own that was not shown before (the program
          // brings its window up before it shows the menu: the dialog shows again too).
-         unsigned long menu = 0;
-         for (int i = 0; i < 3 && !menu; ++i) {
-           std::vector<unsigned long> before = ShownWindows(p->Pid());
-           before.push_back(dialog);
-           ClickMiddle(icon, 3);
-           menu = NewWindow(p->Pid(), before, 5000);
-         }
-         ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open";
-         // Its first item, the open item, clicked (keys could reach the dialog once the
-         // menu has gone).
-         Click(GeometryOf(menu), GeometryOf(menu).width / 2, 12);
-         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 5000)) << "the menu stayed open";
+         std::vector<unsigned long> before = ShownWindows(p->Pid());
+         before.push_back(dialog);
+         ClickMiddle(GeometryOf(icon), 3);
+         const unsigned long menu = NewWindow(p->Pid(), before);
+         ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open\n" << p->Output();
+         // Its first item, the open item, clicked once the menu rests (keys could reach the
+         // dialog once the menu has gone).
+         const Geometry m = Resting(menu);
+         ASSERT_TRUE(m.found) << "the tray menu did not stay";
+         Click(m, m.width / 2, 12);
+         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
        }},
   };
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
-    bool iconic = false;
-    for (int i = 0; i < 3 && !iconic; ++i) {
-      Shell("xdotool windowminimize " + std::to_string(dialog));
-      iconic = WaitUntil([&] { return WmState(dialog) == "Iconic"; }, 5000);
-    }
-    ASSERT_TRUE(iconic) << WmState(dialog);
+    ASSERT_TRUE(Settled(dialog).found) << "the dialog is not on the screen";
+    ASSERT_TRUE(Minimise(dialog)) << WmState(dialog);
     w.bringBack();
-    const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 15000);
+    const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 20000);
     EXPECT_TRUE(back) << WmState(dialog) << "\n" << p->Output();
     if (!back) continue;
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; }, 10000)) << "active: " << ActiveWindow();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == dialog; }, 15000)) << "active: " << ActiveWindow();
     EXPECT_TRUE(Above(dialog, main)) << "the dialog is behind the main window";
   }
   // The dialog closes (as its Cancel), and the main window answers again.
-  CloseByWindowManager(dialog);
-  EXPECT_FALSE(GeometryOf(dialog).found) << "Alt+F4 did not close the dialog";
+  EXPECT_TRUE(CloseByWindowManager(dialog)) << "Alt+F4 did not close the dialog";
   EndBySignal(*p);
 }
 
@@ -705,24 +633,15 @@ TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsIt
   ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
   const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(side, 0u) << p->Output();
-  CloseByWindowManager(main);
-  EXPECT_FALSE(GeometryOf(main).found) << "Alt+F4 left the main window on the screen";
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(side).found; }, 5000)) << "the window beside it stayed";
+  EXPECT_TRUE(CloseByWindowManager(main)) << "Alt+F4 left the main window on the screen";
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(side).found; }, 15000)) << "the window beside it stayed";
   EXPECT_EQ(p->Wait(0), -1) << "the program ended\n" << p->Output();
-  for (int i = 0; i < 3 && !GeometryOf(main).found; ++i) {
-    ClickMiddle(icon, 1, 2);
-    WaitUntil([&] { return GeometryOf(main).found; }, 10000);
-  }
-  EXPECT_TRUE(GeometryOf(main).found) << "the tray icon's double click did not bring the window back\n" << p->Output();
-  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 10000)) << "active: " << ActiveWindow();
+  ClickMiddle(GeometryOf(icon), 1, 2);
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).found; }, 20000))
+      << "the tray icon's double click did not bring the window back\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
   EndBySignal(*p);
 }
-
-namespace {
-std::string ProgramName(const ::testing::TestParamInfo<Kind>& i) {
-  return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
-}
-}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar), ProgramName);
 INSTANTIATE_TEST_SUITE_P(Programs, DesktopTray, ::testing::Values(kStelvon, kBrimmar), ProgramName);

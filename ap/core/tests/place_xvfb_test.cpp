@@ -6,48 +6,20 @@
 //  - The window manager moves the main window back to a place the program's own drag gave it
 //    before: the program hears of it (the window docked to it follows).
 //
-// The test runs itself again under xvfb-run (the "inner" part); it is skipped when xvfb-run,
-// xdotool, xwininfo, xprop or openbox is missing.
+// Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
+// test of its own, so that CTest runs the cases in shares side by side); the outer tests are
+// skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "VoProgram.h"
 #include "VoXvfb.h"
+#include "desktop_programs.h"
 
 namespace {
 
 using namespace voxvfb;
-
-struct Kind {
-  const char* exe;
-  const char* ini;
-  const char* title;   // the main window's caption
-  int openX, openY;    // an image button of the main window that opens a window to its right
-};
-const Kind kStelvon{"Stelvon.exe", "Stelvon.ini", "Wireless Client Utility", 219, 37};
-const Kind kBrimmar{"Brimmar.exe", "Brimmar.ini", "Corvane SoftAP Utility", 271, 37};
-
-std::vector<unsigned long> ShownWindows(pid_t pid) {
-  std::vector<unsigned long> ids;
-  std::stringstream s(Shell("xdotool search --onlyvisible --pid " + std::to_string(pid)));
-  for (unsigned long id; s >> id;) ids.push_back(id);
-  return ids;
-}
-
-unsigned long WindowTitled(pid_t pid, const std::string& title) {
-  std::stringstream s(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + title + "$'"));
-  unsigned long id = 0;
-  for (unsigned long x; s >> x;)
-    if (Shell("xprop -id " + std::to_string(x) + " WM_STATE").find("window state:") != std::string::npos) id = x;
-  return id;
-}
 
 // Drags the window's caption from (x, y) of the window in `steps` steps of dx, dy, `pause`
 // seconds apart, and lets go after a rest.
@@ -58,56 +30,34 @@ void Drag(const Geometry& g, int x, int y, int steps, int dx, int dy, const char
   Shell(drag + " sleep 0.3 mouseup 1");
 }
 
-class Place : public ::testing::TestWithParam<Kind> {
+class Place : public ProgramOnDesktop {
  protected:
-  void SetUp() override {
-    if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-    wm_ = StartWindowManager({}, true);
-    ASSERT_GT(wm_, 0) << "openbox did not start";
-    install_ = std::make_unique<Install>("place-xvfb", std::vector<std::string>{kind().exe}, kind().ini);
-    ASSERT_EQ(install_->Error(), "");
-  }
-  void TearDown() override {
-    install_.reset();
-    if (wm_ > 0) {
-      kill(wm_, SIGTERM);
-      waitpid(wm_, nullptr, 0);
-    }
-  }
-  const Kind& kind() const { return GetParam(); }
-
-  std::unique_ptr<Program> Start() {
-    auto p = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, install_->env);
-    EXPECT_TRUE(p->Started());
-    return p;
-  }
-  unsigned long MainWindow(Program& p) {
-    unsigned long id = 0;
-    WaitUntil([&] { return (id = WindowTitled(p.Pid(), kind().title)) != 0 && GeometryOf(id).found; }, 60000);
-    return id;
-  }
-  // Ends the program with its main window's close button (the desktop has no notification
-  // area): it exits with 0.
-  void End(Program& p, unsigned long main) {
-    for (int i = 0; i < 3 && p.Wait(100) == -1; ++i) {
-      Shell("xdotool windowactivate --sync " + std::to_string(main));
-      Click(GeometryOf(main), 380, 37);
-      if (p.Wait(20000) != -1) break;
-    }
-    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
-  }
-
-  pid_t wm_ = -1;
-  std::unique_ptr<Install> install_;
+  Place() : ProgramOnDesktop("place-xvfb") {}
 };
+
+// Every case runs under xvfb-run in a process of its own, so that CTest can run them in shares.
+const std::vector<InnerCase>& Cases() {
+  static const std::vector<InnerCase> cases = InnerCases(
+      {{"Place", {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt"}}});
+  return cases;
+}
+
+class PlaceXvfb : public ::testing::TestWithParam<InnerCase> {};
 
 }  // namespace
 
-TEST(PlaceXvfb, Run) {
+TEST_P(PlaceXvfb, Run) {
   if (Inner()) GTEST_SKIP() << "inner run";
   const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  EXPECT_EQ(RunInner("Programs/Place.*", "1280x1024x24"), 0) << "the inner run failed (its output is above)";
+  EXPECT_EQ(RunInnerCase(GetParam()), 0) << "the inner run failed (its output is above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PlaceXvfb, ::testing::ValuesIn(Cases()), InnerCaseName);
+
+TEST(PlaceXvfbCases, EveryInnerTestHasItsRun) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(CaseMissing(Cases()), "") << "an inner test without its outer run never runs";
 }
 
 TEST_P(Place, ASlowCaptionDragEndsAtThePointer) {
@@ -137,16 +87,7 @@ TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
   ASSERT_NE(main, 0u) << p->Output();
   const Geometry g0 = GeometryOf(main);
   // A window docked to the right of the main window, opened by its image button.
-  const std::vector<unsigned long> before = ShownWindows(p->Pid());
-  unsigned long docked = 0;
-  for (int i = 0; i < 5 && !docked; ++i) {
-    Click(g0, kind().openX, kind().openY);
-    WaitUntil([&] {
-      for (unsigned long id : ShownWindows(p->Pid()))
-        if (std::find(before.begin(), before.end(), id) == before.end()) docked = id;
-      return docked != 0;
-    }, 5000);
-  }
+  const unsigned long docked = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(docked, 0u) << "the image button opened nothing\n" << p->Output();
   auto dockedBeside = [&](const Geometry& m) {
     const Geometry d = GeometryOf(docked);
@@ -179,7 +120,4 @@ TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
   End(*p, main);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Place, ::testing::Values(kStelvon, kBrimmar),
-                         [](const ::testing::TestParamInfo<Kind>& i) {
-                           return std::string(i.param.exe).substr(0, std::string(i.param.exe).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, Place, ::testing::Values(kStelvon, kBrimmar), ProgramName);
