@@ -444,7 +444,6 @@ namespace {
 // then.  So once the application object has gone, the process's end waits (at most
 // kQtThreadsLeaveMs) until the threads Qt started have left, before Qt's own end runs.
 constexpr int kQtThreadsLeaveMs = 2000;
-bool g_appEnded = false;  // the application object has gone
 
 // Qt names each thread it starts: after its thread object's class (its own classes begin with
 // "Q": QXcbEventQueue, QDBusConnection...) or, for its pool, "Thread (pooled)".  The program's
@@ -488,7 +487,9 @@ bool QtThreadRunning() {
 // handler (so it runs after those) and after Qt's libraries were loaded (so it runs before
 // their end).
 void AwaitQtThreadsLeaving() {
-  if (!g_appEnded) return;  // still running: Qt's threads run on with it
+  // A process that ends while the application object is there (an exit from inside the
+  // loop) leaves Qt's threads running: they hold their records to the end.
+  if (QCoreApplication::instance()) return;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQtThreadsLeaveMs);
   while (QtThreadRunning()) {
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -502,9 +503,13 @@ void AwaitQtThreadsLeaving() {
 }
 }  // namespace
 
+void VoQtAwaitQtThreadsAtExit() {
+  static const bool registered = std::atexit(AwaitQtThreadsLeaving) == 0;
+  (void)registered;
+}
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
-  static const bool awaitQtThreads = std::atexit(AwaitQtThreadsLeaving) == 0;
-  (void)awaitQtThreads;
+  VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
   voqt::StartFontWarmup();
   // Without a display the windows live on Qt's offscreen platform.
@@ -584,7 +589,6 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
     voqt::AwaitSessionBus();
     g_inLoop = false;
   }
-  g_appEnded = true;
   voqt::EndFontWarmup();
   RemoveQuitHandlers();
   if (const char* failed = getenv("VO_QT_SNAP_FAILED"); failed && *failed == '1' && result == 0) result = 2;
