@@ -206,6 +206,7 @@ inline int Main(int argc, char** argv) {
   Self() = n > 0 ? std::string(buf, static_cast<size_t>(n)) : argv[0];
   if (!Inner()) return RUN_ALL_TESTS();
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  VoQtAwaitQtThreadsAtExit();
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   VoQtInstallView();

@@ -32,6 +32,11 @@ class TForm;
 // on standard output and ends the program.
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain);
 
+// For tests and tools that make their own QApplication: called before it is made, the
+// process's end waits (briefly, once the application object has gone) until the threads Qt
+// started have left, so that none keeps Qt's record of it for good.  VoQtMain does it.
+void VoQtAwaitQtThreadsAtExit();
+
 // For tests and tools that make their own QApplication.  Installing again after the class
 // library dropped the view (a reset between tests) makes the view the model's view again;
 // when dropped, the view has let go of every window it showed.

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
@@ -428,7 +430,86 @@ void AtExitInLoop() {
 }
 }  // namespace
 
+namespace {
+// ---------------------------------------------------------------------------------------
+// Qt's threads leave before Qt's own end
+// ---------------------------------------------------------------------------------------
+// Qt keeps a record for every thread it runs (152 bytes), and a thread releases its record as
+// its very last step, in the C library's thread-exit work, under a thread key of Qt's.  Qt's
+// own threads (the display connection's reader and the pool's, which end with the application
+// object; the session bus's, which ends in the process's exit handlers) are told to end and
+// waited for, but that wait returns once the thread's work is done, before its last step.
+// When the process ends, Qt deletes that thread key, and a thread that was still on its way
+// out then never releases its record: on a loaded machine the leak checker found it now and
+// then.  So once the application object has gone, the process's end waits (at most
+// kQtThreadsLeaveMs) until the threads Qt started have left, before Qt's own end runs.
+constexpr int kQtThreadsLeaveMs = 2000;
+
+// Qt names each thread it starts: after its thread object's class (its own classes begin with
+// "Q": QXcbEventQueue, QDBusConnection...) or, for its pool, "Thread (pooled)".  The program's
+// own threads keep the program's name (which may begin with "Q" too), the libraries' threads
+// names of their own.
+bool QtThreadName(const std::string& name, const std::string& program) {
+  return name != program && ((!name.empty() && name[0] == 'Q') || name == "Thread (pooled)");
+}
+
+std::string TaskName(const char* tid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/self/task/%s/comm", tid);
+  std::string name;
+  if (FILE* f = fopen(path, "re")) {
+    char buf[64];
+    if (fgets(buf, sizeof buf, f)) name = buf;
+    fclose(f);
+  }
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+bool QtThreadRunning() {
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return false;
+  const std::string self = std::to_string(getpid());
+  const std::string program = TaskName(self.c_str());
+  bool found = false;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.' || self == e->d_name) continue;
+    if (QtThreadName(TaskName(e->d_name), program)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// An exit handler, registered before Qt makes anything of its own that ends in an exit
+// handler (so it runs after those) and after Qt's libraries were loaded (so it runs before
+// their end).
+void AwaitQtThreadsLeaving() {
+  // A process that ends while the application object is there (an exit from inside the
+  // loop) leaves Qt's threads running: they hold their records to the end.
+  if (QCoreApplication::instance()) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQtThreadsLeaveMs);
+  while (QtThreadRunning()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      static const char line[] = "[qtview] a thread of Qt's did not leave when the program ended\n";
+      ssize_t r = write(2, line, sizeof line - 1);
+      (void)r;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+}  // namespace
+
+void VoQtAwaitQtThreadsAtExit() {
+  static const bool registered = std::atexit(AwaitQtThreadsLeaving) == 0;
+  (void)registered;
+}
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
+  VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
   voqt::StartFontWarmup();
   // Without a display the windows live on Qt's offscreen platform.
