@@ -75,12 +75,29 @@ void ClickMiddle(const Geometry& g, int button, int count = 1) {
         " click --repeat " + std::to_string(count) + " --delay 80 " + std::to_string(button));
 }
 
+// A key the window manager binds (its close, its show desktop) is sent once and the step waits
+// for its effect.  An overloaded window manager now and then takes no action on such a key (seen
+// with openbox on a machine running many tests at once): when the key had no effect and the
+// program heard nothing of it, it is sent once more, and standard error says so.  A key the
+// program heard and did not act on fails the step.
+bool WindowManagerKey(const std::string& keys, const std::function<bool()>& done,
+                      const std::function<bool()>& heard = nullptr) {
+  Key(keys);
+  if (WaitUntil(done, 10000)) return true;
+  if (heard && heard()) return false;
+  fprintf(stderr, "the window manager took no action on %s: sent again\n", keys.c_str());
+  Key(keys);
+  return WaitUntil(done, 10000);
+}
+
 // The window manager's close (Alt+F4) of a window, once it is the active window; whether the
-// window went.
-bool CloseByWindowManager(unsigned long id) {
+// window went.  The program says when the desktop closes one of its windows.
+bool CloseByWindowManager(unsigned long id, Program& p) {
   Shell("xdotool windowactivate --sync " + std::to_string(id));
-  Key("alt+F4");
-  return WaitUntil([&] { return !GeometryOf(id).found; }, 15000);
+  const size_t before = p.Output().size();
+  return WindowManagerKey(
+      "alt+F4", [&] { return !GeometryOf(id).found; },
+      [&] { return p.Output().find("the desktop closes", before) != std::string::npos; });
 }
 
 // Minimises a window with the window manager; whether it became iconic.
@@ -280,8 +297,7 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
     if (w.closeButton) {
       Click(GeometryOf(main), 380, 37);
     } else {
-      Shell("xdotool windowactivate --sync " + std::to_string(main));
-      Key("alt+F4");
+      EXPECT_TRUE(CloseByWindowManager(main, *p)) << p->Output();
     }
     EXPECT_EQ(p->Wait(30000), 0) << p->Output();
   }
@@ -301,7 +317,7 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
   ASSERT_NE(main, 0u) << p->Output();
   const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(side, 0u) << p->Output();
-  EXPECT_TRUE(CloseByWindowManager(side)) << "Alt+F4 did not close the window";
+  EXPECT_TRUE(CloseByWindowManager(side, *p)) << "Alt+F4 did not close the window";
   if (kind().belowX) {
     // Stelvon's profile list, and its Add: the profile editor disables the other windows
     // while it is open.  Closed by the window manager, it enables them again.
@@ -309,8 +325,8 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
     ASSERT_NE(list, 0u) << p->Output();
     const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
     ASSERT_NE(editor, 0u) << p->Output();
-    EXPECT_TRUE(CloseByWindowManager(editor)) << "Alt+F4 did not close the profile editor";
-    EXPECT_TRUE(CloseByWindowManager(list)) << "the profile list did not close: it stayed disabled";
+    EXPECT_TRUE(CloseByWindowManager(editor, *p)) << "Alt+F4 did not close the profile editor";
+    EXPECT_TRUE(CloseByWindowManager(list, *p)) << "the profile list did not close: it stayed disabled";
   }
   // The main window answers its buttons again.
   const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
@@ -332,7 +348,7 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
       {"show desktop (Super+D)",
        [&] {
          Shell("xdotool windowactivate --sync " + std::to_string(main));
-         Key("super+d");
+         WindowManagerKey("super+d", [&] { return !GeometryOf(main).found; });
        }},
       {"left on another desktop", [&] { Shell("xdotool set_desktop_for_window " + std::to_string(main) + " 1"); }},
   };
@@ -407,34 +423,59 @@ TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
 
 // The X server ends under the running program (a logout): the program ends with 0, without
 // an abort.  The program runs on an X server of its own here, which the test stops.
-TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args{"Xvfb", "-displayfd", "9", "-nolisten", "tcp", "-screen", "0", "1024x768x24"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t server = -1;
-  ASSERT_EQ(posix_spawnp(&server, "Xvfb", &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  std::string number;
-  for (int waited = 0; waited < 30000 && number.find('\n') == std::string::npos; waited += 100) {
-    pollfd pf{fds[0], POLLIN, 0};
-    char buf[32];
-    if (poll(&pf, 1, 100) > 0) {
-      const ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
+namespace {
+// An X server of the test's own, on a display number away from the ones other tests pick (the
+// lowest free, or 99 up): two servers started and stopped at once on the same number can
+// remove each other's socket.  The number tried first comes from the process's id; a number
+// in use is passed over.  Its process id and display (":N"), or -1 when none started.
+pid_t OwnXServer(std::string& display) {
+  for (int tries = 0; tries < 20; ++tries) {
+    const int n = 400 + (getpid() + tries * 37) % 500;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args{"Xvfb", ":" + std::to_string(n), "-displayfd", "9", "-nolisten", "tcp",
+                                  "-screen", "0", "1024x768x24"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t server = -1;
+    const bool spawned = posix_spawnp(&server, "Xvfb", &fa, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string number;
+    // The server writes its number once it takes clients; it ends at once when the number is
+    // in use (the pipe closes).
+    for (int waited = 0; spawned && waited < 30000 && number.find('\n') == std::string::npos; waited += 100) {
+      pollfd pf{fds[0], POLLIN, 0};
+      char buf[32];
+      if (poll(&pf, 1, 100) > 0) {
+        const ssize_t got = read(fds[0], buf, sizeof buf);
+        if (got <= 0) break;
+        number.append(buf, static_cast<size_t>(got));
+      }
+    }
+    close(fds[0]);
+    if (number.find('\n') != std::string::npos) {
+      display = ":" + number.substr(0, number.find('\n'));
+      return server;
+    }
+    if (spawned) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
     }
   }
-  close(fds[0]);
-  ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-  const std::string display = ":" + number.substr(0, number.find('\n'));
+  return -1;
+}
+}  // namespace
+
+TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
+  std::string display;
+  const pid_t server = OwnXServer(display);
+  ASSERT_NE(server, -1) << "Xvfb did not start";
   std::vector<std::string> env;
   for (const std::string& e : install_->env)
     if (e.rfind("DISPLAY=", 0) != 0) env.push_back(e);
@@ -619,7 +660,7 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
     EXPECT_TRUE(Above(dialog, main)) << "the dialog is behind the main window";
   }
   // The dialog closes (as its Cancel), and the main window answers again.
-  EXPECT_TRUE(CloseByWindowManager(dialog)) << "Alt+F4 did not close the dialog";
+  EXPECT_TRUE(CloseByWindowManager(dialog, *p)) << "Alt+F4 did not close the dialog";
   EndBySignal(*p);
 }
 
@@ -633,7 +674,7 @@ TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsIt
   ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
   const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   ASSERT_NE(side, 0u) << p->Output();
-  EXPECT_TRUE(CloseByWindowManager(main)) << "Alt+F4 left the main window on the screen";
+  EXPECT_TRUE(CloseByWindowManager(main, *p)) << "Alt+F4 left the main window on the screen";
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(side).found; }, 15000)) << "the window beside it stayed";
   EXPECT_EQ(p->Wait(0), -1) << "the program ended\n" << p->Output();
   ClickMiddle(GeometryOf(icon), 1, 2);

@@ -733,6 +733,9 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   MenuInputGate gate;
   gate.Watch(&q);
   QAction* chosen = q.exec(QPoint(x, y));
+  if (!chosen)
+    LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
+          QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
   auto it = map.find(chosen);
   return it == map.end() ? nullptr : it->second;
 }

@@ -1730,7 +1730,11 @@ void FormWindow::closeEvent(QCloseEvent* e) {
   // The title bar's close button is the model's decision.
   e->ignore();
   Guard([this] {
-    if (TForm* f = form()) VclInput::CloseButton(f);
+    TForm* f = form();
+    if (!f) return;
+    LogAt(3, "the desktop closes the window of %s%s\n", f->ClassName().c_str(),
+          f->GetEnabled() ? "" : " (disabled: it takes no close)");
+    VclInput::CloseButton(f);
   });
 }
 
