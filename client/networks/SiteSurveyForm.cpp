@@ -492,7 +492,12 @@ void TFormSiteSurvey::ButtonShowHide() {
 
   const int radio = VOWLAPI.VOWL_ReadRadioStatus();
   const CUISTR& t = MainTexts();
-  if (radio != 0 && m_bRescan == 0) {
+  const int usable = radio != 0 && m_bRescan == 0 ? 1 : 0;
+  if (usable != m_nButtonsTraced) {
+    m_nButtonsTraced = usable;
+    DebugPrint(3, "[Stelvon] site survey: Rescan, Connect and Add to Profile %s\n", usable ? "enabled" : "disabled");
+  }
+  if (usable) {
     SetButtonEnabled(BtnSiteSurveyRescan, true);
     SetButtonEnabled(BtnSiteSurveyConnect, true);
     SetButtonEnabled(BtnSiteSurveyAdd2Prof, true);

@@ -101,6 +101,7 @@ class TFormSiteSurvey : public TFormBase {
   int32_t m_bFillingList = 0;
   int32_t m_bConnectAfterScan = 0;
   int32_t m_nLastWapiConnecting = 0;
+  int32_t m_nButtonsTraced = -1;  // the buttons' state last traced (-1: none yet)
   uint32_t m_nSecurityType = 0;
   uint32_t m_nInfrastructureMode = 1;
   // Ticks a connected network has been missing from the list (0..6).

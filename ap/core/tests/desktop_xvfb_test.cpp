@@ -591,6 +591,14 @@ class DesktopTray : public Desktop {
       }, 20000);
       EXPECT_TRUE(listed) << "the survey listed no network\n" << p.Output();
       if (!listed) return 0;
+      // Connect takes clicks once the scan has ended (the survey says when its buttons change).
+      const bool usable = WaitUntil([&] {
+        const std::string out = p.Output().substr(told);
+        const size_t at = out.rfind("site survey: Rescan, Connect and Add to Profile ");
+        return at != std::string::npos && out.compare(at + 48, 7, "enabled") == 0;
+      }, 20000);
+      EXPECT_TRUE(usable) << "the survey's Connect stayed disabled\n" << p.Output();
+      if (!usable) return 0;
       Click(g, 355, 336);
     } else {
       // The access policy "allow all" from its drop-down list, then an address and Add.
