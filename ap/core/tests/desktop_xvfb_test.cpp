@@ -473,8 +473,20 @@ pid_t OwnXServer(std::string& display) {
 }  // namespace
 
 TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
+  // The server is used once a client of the test's own reaches it: one that announced itself
+  // and then took no client was seen now and then on a loaded machine (the program could not
+  // connect); such a server is stopped and another started, said on standard error.
   std::string display;
-  const pid_t server = OwnXServer(display);
+  pid_t server = -1;
+  for (int tries = 0; tries < 3 && server == -1; ++tries) {
+    server = OwnXServer(display);
+    if (server == -1) break;
+    if (Shell("DISPLAY=" + display + " xdotool getdisplaygeometry 2>&1").rfind("1024 768", 0) == 0) break;
+    fprintf(stderr, "the X server on %s takes no client: another is started\n", display.c_str());
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    server = -1;
+  }
   ASSERT_NE(server, -1) << "Xvfb did not start";
   std::vector<std::string> env;
   for (const std::string& e : install_->env)
@@ -483,8 +495,9 @@ TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
   Program p(install_->prog / kind().exe, {}, env);
   ASSERT_TRUE(p.Started());
   EXPECT_TRUE(WaitUntil([&] {
-    return !Shell("DISPLAY=" + display + " xdotool search --onlyvisible --pid " + std::to_string(p.Pid())).empty();
-  }, 60000)) << p.Output();
+    return p.Wait(0) != -1 ||
+           !Shell("DISPLAY=" + display + " xdotool search --onlyvisible --pid " + std::to_string(p.Pid())).empty();
+  }, 60000) && p.Wait(0) == -1) << p.Output();
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
