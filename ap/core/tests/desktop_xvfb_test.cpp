@@ -437,8 +437,11 @@ pid_t OwnXServer(std::string& display) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    // -noreset: by default the server resets whenever its last client leaves, and a client
+    // connecting during that reset is refused (the test's own polls come and go while the
+    // program starts).
     std::vector<std::string> args{"Xvfb", ":" + std::to_string(n), "-displayfd", "9", "-nolisten", "tcp",
-                                  "-screen", "0", "1024x768x24"};
+                                  "-noreset", "-screen", "0", "1024x768x24"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -473,9 +476,8 @@ pid_t OwnXServer(std::string& display) {
 }  // namespace
 
 TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
-  // The server is used once a client of the test's own reaches it: one that announced itself
-  // and then took no client was seen now and then on a loaded machine (the program could not
-  // connect); such a server is stopped and another started, said on standard error.
+  // The server is used once a client of the test's own reaches it; one that takes no client
+  // is stopped and another started, said on standard error.
   std::string display;
   pid_t server = -1;
   for (int tries = 0; tries < 3 && server == -1; ++tries) {
