@@ -555,6 +555,22 @@ class Sweep {
     if (!PopupOpened(m, before)) Row(c, "popup", "Shift+F10 opened no popup menu");
   }
 
+  // Gives a control, whose click handler counts into `clicks`, one input and waits for its
+  // click.  True when no click came because the program disabled the control meanwhile on
+  // its own (the site survey does while it scans) and has enabled it again: the input may be
+  // given once more.
+  bool GiveAndWait(TControl* c, int& clicks, const std::function<void()>& give) {
+    clicks = 0;
+    bool disabled = !EnabledChain(c);
+    give();
+    Spin([&] {
+      disabled = disabled || !EnabledChain(c);
+      return clicks > 0;
+    }, 3000);
+    Settle(30);  // the release, and anything that would follow it
+    return clicks == 0 && disabled && Spin([&] { return EnabledChain(c); }, 10000);
+  }
+
   // A click at the middle of a picture or label that has a click handler (an image button)
   // clicks it once.  Its handler is replaced by a counter meanwhile: the sweep sets nothing
   // in motion.
@@ -563,9 +579,8 @@ class Sweep {
     int clicks = 0;
     TNotifyEvent onClick = c->OnClick.get();
     c->OnClick = [&clicks](TObject*) { ++clicks; };
-    Xdo("click 1");
-    Spin([&] { return clicks > 0; }, 3000);
-    Settle(30);
+    const auto click = [] { Xdo("click 1"); };
+    if (GiveAndWait(c, clicks, click)) GiveAndWait(c, clicks, click);
     if (clicks != 1) Row(c, "click", "a click at its middle clicked it " + std::to_string(clicks) + " times");
     c->OnClick = onClick;
   }
@@ -577,16 +592,17 @@ class Sweep {
     const TModalResult result = b->GetModalResult();
     b->OnClick = [&clicks](TObject*) { ++clicks; };
     b->SetModalResult(mrNone);
-    Activate();
-    w->setFocus(Qt::OtherFocusReason);
-    if (!Spin([&] { return HasFocus(w); }, 3000)) {
+    const auto focus = [&] {
+      Activate();
+      w->setFocus(Qt::OtherFocusReason);
+      return Spin([&] { return HasFocus(w); }, 3000);
+    };
+    if (!focus()) {
       Row(b, "keys", "it does not take the keyboard");
     } else {
       for (const char* key : {"Return", "space"}) {
-        clicks = 0;
-        Xdo(std::string("key ") + key);
-        Spin([&] { return clicks > 0; }, 3000);
-        Settle(30);  // the release, and anything that would follow it
+        const auto press = [key] { Xdo(std::string("key ") + key); };
+        if (GiveAndWait(b, clicks, press) && focus()) GiveAndWait(b, clicks, press);
         if (clicks != 1)
           Row(b, "keys", std::string(key) + " clicked it " + std::to_string(clicks) + " times");
         if (!HasFocus(w)) break;

@@ -134,12 +134,14 @@ struct SweepRun {
 // Stelvon runs twice: as it starts on a new adapter, and with Wi-Fi Direct switched on
 // (its map, whose pictures carry popup menus, is shown then).
 const char kWiFiDirectOn[] = "[State]\nVersion=1\nWiFiDirectFlag=1\n";
-const SweepRun kRuns[] = {{"Stelvon", "Stelvon", 23, "", 0, 3},
-                          {"Stelvon", "Stelvon", 23, "", 1, 3},
-                          {"Stelvon", "Stelvon", 23, "", 2, 3},
-                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 0, 3},
-                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 1, 3},
-                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 2, 3},
+const SweepRun kRuns[] = {{"Stelvon", "Stelvon", 23, "", 0, 4},
+                          {"Stelvon", "Stelvon", 23, "", 1, 4},
+                          {"Stelvon", "Stelvon", 23, "", 2, 4},
+                          {"Stelvon", "Stelvon", 23, "", 3, 4},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 0, 4},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 1, 4},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 2, 4},
+                          {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 3, 4},
                           {"Brimmar", "Brimmar", 9, "", 0, 1}};
 
 class InputSweep : public ::testing::TestWithParam<SweepRun> {};
