@@ -98,16 +98,21 @@ using namespace faultfs;
     return value;        \
   } while (0)
 
+// Declares `mode`: the mode an open call carries after its flags (only a call that may
+// create a file has one).  A macro, as va_start must stand in the variadic function itself.
+#define OPEN_MODE(flags, mode)                            \
+  mode_t mode = 0;                                        \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                  \
+    va_list ap;                                           \
+    va_start(ap, flags);                                  \
+    mode = static_cast<mode_t>(va_arg(ap, int));          \
+    va_end(ap);                                           \
+  }
+
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
+  OPEN_MODE(flags, mode);
   const bool in = InFolder(path);
   if (Fails(in)) FAIL_WITH(-1);
   static auto real = Real<int (*)(const char*, int, ...)>("open");
@@ -117,24 +122,12 @@ int open(const char* path, int flags, ...) {
 }
 
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
+  OPEN_MODE(flags, mode);
   return open(path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
+  OPEN_MODE(flags, mode);
   const bool in = InFolder(path);
   if (Fails(in)) FAIL_WITH(-1);
   static auto real = Real<int (*)(int, const char*, int, ...)>("openat");

@@ -95,6 +95,12 @@ inline bool ClickUntil(QWidget* w, const std::function<bool()>& done) {
   return done();
 }
 
+// The open popup menu once it is on the screen (it takes no input given before that), or null.
+inline QMenu* MenuOnScreen() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu && menu->windowHandle() && menu->windowHandle()->isExposed() ? menu : nullptr;
+}
+
 // Opens a popup menu with open() (a right click, the menu key) until one shows, clicks its
 // enabled entry of this caption with the X server's pointer, and waits until done holds
 // (at most 5 tries).
@@ -102,9 +108,8 @@ inline bool ChooseFromMenu(const std::function<void()>& open, const QString& cap
   QTimer pick;
   pick.setInterval(50);
   QObject::connect(&pick, &QTimer::timeout, [&] {
-    // Chosen once on the screen: the menu takes no input given before that.
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+    QMenu* menu = MenuOnScreen();
+    if (!menu) return;
     for (QAction* a : menu->actions()) {
       if (a->text().remove('&') != caption || !a->isEnabled()) continue;
       const QPoint at = menu->mapToGlobal(menu->actionGeometry(a).center());

@@ -6,10 +6,8 @@
 //    the screen, lands where the menu's first item then shows: it chooses nothing, the menu
 //    stays open until the user closes it.
 #include <QApplication>
-#include <QMenu>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <string>
 
@@ -41,8 +39,7 @@ class WiFiDirectPopupXvfbInner : public WiFiDirectOnScreen {
     }
     closer_.setInterval(30);
     QObject::connect(&closer_, &QTimer::timeout, [this] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu || !menu->windowHandle() || !menu->windowHandle()->isExposed()) return;
+      if (!VoXvfb::MenuOnScreen()) return;
       closer_.stop();
       ++opened_;
       Shell("xdotool key Escape");

@@ -466,11 +466,11 @@ std::string TaskName(const char* tid) {
   return name;
 }
 
-bool QtThreadRunning() {
+// `program`: the name of the process's own main thread, which a thread started without a
+// name of its own carries.
+bool QtThreadRunning(const std::string& self, const std::string& program) {
   DIR* d = opendir("/proc/self/task");
   if (!d) return false;
-  const std::string self = std::to_string(getpid());
-  const std::string program = TaskName(self.c_str());
   bool found = false;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.' || self == e->d_name) continue;
@@ -491,7 +491,9 @@ void AwaitQtThreadsLeaving() {
   // loop) leaves Qt's threads running: they hold their records to the end.
   if (QCoreApplication::instance()) return;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQtThreadsLeaveMs);
-  while (QtThreadRunning()) {
+  const std::string self = std::to_string(getpid());
+  const std::string program = TaskName(self.c_str());
+  while (QtThreadRunning(self, program)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       static const char line[] = "[qtview] a thread of Qt's did not leave when the program ended\n";
       ssize_t r = write(2, line, sizeof line - 1);
