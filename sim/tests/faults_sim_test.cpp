@@ -35,12 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using simtest::HomeProfile;
+using simtest::ReadText;
+
 
 void Write(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -57,14 +54,14 @@ std::vector<std::string> SetAside(const std::string& path) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(p.parent_path(), ec)) {
     const std::string name = e.path().filename().string(), base = p.filename().string() + ".bad";
-    if (name == base || name.rfind(base + ".", 0) == 0) out.push_back(Read(e.path().string()));
+    if (name == base || name.rfind(base + ".", 0) == 0) out.push_back(ReadText(e.path().string()));
   }
   return out;
 }
 
 // The line is in the file or kept beside it.
 bool LineKept(const std::string& path, const std::string& line) {
-  if (Has(Read(path), line)) return true;
+  if (Has(ReadText(path), line)) return true;
   for (const auto& t : SetAside(path))
     if (Has(t, line)) return true;
   return false;
@@ -80,19 +77,6 @@ std::vector<std::string> SetAsideWhole(const std::string& path) {
 
 bool Passing(int e) { return e == EIO || e == EMFILE || e == ENOMEM; }
 
-WLANPROFILE Profile(const std::string& name) {
-  WLANPROFILE p;
-  memset(&p, 0, sizeof p);
-  snprintf(p.strProfileName, sizeof p.strProfileName, "%s", name.c_str());
-  p.SSID.SsidLength = 11;
-  memcpy(p.SSID.Ssid, "CorvaneHome", 11);
-  p.enumNetworkType = Ndis802_11Infrastructure;
-  p.enumAuthenMode = Ndis802_11AuthModeWPA2PSK;
-  p.enumEncryStatus = Ndis802_11Encryption3Enabled;
-  p.nPskKeyLen = 12;
-  memcpy(p.chPskKey, "corvane-home", 12);
-  return p;
-}
 
 // The bytes of a hexadecimal text; empty when it is not one.
 std::vector<unsigned char> Unhex(const std::string& hex) {
@@ -271,11 +255,11 @@ TEST_F(SimFaults, AdapterStateThroughTheClientLibrary) {
   ASSERT_EQ(mkdir(prep.c_str(), 0700), 0);
   Restart(prep);
   for (const char* n : {"Home", "Old"}) {
-    WLANPROFILE p = Profile(n);
+    WLANPROFILE p = HomeProfile(n);
     ASSERT_EQ(VOWL_WriteProfile(n, &p), VOWL_ERROR_SUCCESS);
   }
   const std::string damaged = "Profile=DAMAGED0001";
-  const std::string old = Read(prep + "/vowlapi.state") + damaged + "\n";
+  const std::string old = ReadText(prep + "/vowlapi.state") + damaged + "\n";
   ASSERT_EQ(ProfilesOf(old), (std::set<std::string>{"Home", "Old"}));
 
   Case c;
@@ -288,7 +272,7 @@ TEST_F(SimFaults, AdapterStateThroughTheClientLibrary) {
     VOWL_Initial("Corvane", nullptr);
     int n = 0;
     VOWL_ReadProfileList(nullptr, &n);
-    WLANPROFILE p = Profile("Work");
+    WLANPROFILE p = HomeProfile("Work");
     r.ok["add"] = VOWL_WriteProfile("Work", &p) == VOWL_ERROR_SUCCESS;
     r.ok["delete"] = VOWL_DeleteProfile("Old", FALSE) == VOWL_ERROR_SUCCESS;
   };
@@ -297,7 +281,7 @@ TEST_F(SimFaults, AdapterStateThroughTheClientLibrary) {
     VOWL_ReadProfileList(nullptr, &n);
   };
   c.check = [&](const Trial& r) {
-    const std::string path = r.dir + "/vowlapi.state", now = Read(path);
+    const std::string path = r.dir + "/vowlapi.state", now = ReadText(path);
     const auto names = ProfilesOf(now);
     EXPECT_TRUE(names.count("Home")) << "the user's profile is gone:\n" << now;
     if (r.ok.at("add")) {
@@ -351,7 +335,7 @@ TEST_F(SimFaults, AdapterStateThroughTheAccessPointLibrary) {
   memset(&extra, 0, sizeof extra);
   ASSERT_EQ(writeConfig(cfg, extra), 1);
   ASSERT_EQ(writePolicy(1), 1);
-  const std::string old = Read(prep + "/vowlapi.state");
+  const std::string old = ReadText(prep + "/vowlapi.state");
   ASSERT_EQ(ApConfigOf(old).SsidLength, 7u);
   ASSERT_EQ(ValueOf(old, "APPolicy"), "1");
 
@@ -383,7 +367,7 @@ TEST_F(SimFaults, AdapterStateThroughTheAccessPointLibrary) {
     readPolicy(policy);
   };
   c.check = [&](const Trial& r) {
-    const std::string path = r.dir + "/vowlapi.state", now = Read(path);
+    const std::string path = r.dir + "/vowlapi.state", now = ReadText(path);
     if (r.answer.count("ssid")) {
       EXPECT_EQ(r.answer.at("ssid"), "MyOwnAP") << "answered with defaults";
     }
@@ -443,7 +427,7 @@ TEST_F(SimFaults, CertificateStore) {
   Restart(prep);
   ASSERT_EQ(installAs(user1), VOCERT_OK);
   const std::string damaged = "Entry=DAMAGED0002";
-  const std::string old = Read(prep + "/wapicerts.state") + damaged + "\n";
+  const std::string old = ReadText(prep + "/wapicerts.state") + damaged + "\n";
   std::string one;
   for (const auto& s : entries(nullptr)) one = s;
   ASSERT_TRUE(Has(one, "Station One"));
@@ -470,13 +454,13 @@ TEST_F(SimFaults, CertificateStore) {
     }
     std::set<ULONG> keys;
     const auto now = entries(&keys);
-    EXPECT_TRUE(now.count(one)) << "the installed certificate is gone:\n" << Read(path);
+    EXPECT_TRUE(now.count(one)) << "the installed certificate is gone:\n" << ReadText(path);
     bool two = false;
     for (const auto& s : now) two = two || Has(s, "Station Two");
     if (r.ok.at("install")) {
       EXPECT_TRUE(two) << "an answered install is lost";
     }
-    EXPECT_TRUE(LineKept(path, damaged)) << "the damaged line is lost:\n" << Read(path);
+    EXPECT_TRUE(LineKept(path, damaged)) << "the damaged line is lost:\n" << ReadText(path);
   };
   Sweep(c);
 }
@@ -497,7 +481,7 @@ TEST_F(SimFaults, SharingFile) {
   };
   c.nextUse = [] { VOWL_IsEnableICS(); };
   c.check = [&](const Trial& r) {
-    const std::string path = r.dir + "/ConnectionSharing", now = Read(path);
+    const std::string path = r.dir + "/ConnectionSharing", now = ReadText(path);
     const std::string first = now.substr(0, 2);
     EXPECT_TRUE(first == "1\n" || first == "0\n") << now;
     if (r.ok.at("off")) {
@@ -525,7 +509,7 @@ TEST_F(SimFaults, RegistryStore) {
   Restart(prep);
   ASSERT_EQ(setValue("A", 1), ERROR_SUCCESS);
   const std::string damaged = "V\tDAMAGED0004";
-  const std::string old = Read(prep + "/winreg") + damaged + "\n";
+  const std::string old = ReadText(prep + "/winreg") + damaged + "\n";
   ASSERT_TRUE(Has(old, "\tA\t"));
 
   Case c;
@@ -545,7 +529,7 @@ TEST_F(SimFaults, RegistryStore) {
       RegCloseKey(k);
   };
   c.check = [&](const Trial& r) {
-    const std::string path = r.dir + "/winreg", now = Read(path);
+    const std::string path = r.dir + "/winreg", now = ReadText(path);
     EXPECT_TRUE(Has(now, "\tA\t")) << "the stored value is gone:\n" << now;
     if (r.ok.at("service")) {
       EXPECT_TRUE(Has(now, "S\tFaultService\t")) << "an answered change is lost:\n" << now;
@@ -568,7 +552,7 @@ TEST_F(SimFaults, DriverFile) {
   std::string name;
   for (const auto& e : fs::directory_iterator(prep + "/system32/drivers")) name = e.path().filename().string();
   ASSERT_FALSE(name.empty());
-  const std::string rel = "system32/drivers/" + name, old = Read(prep + "/" + rel);
+  const std::string rel = "system32/drivers/" + name, old = ReadText(prep + "/" + rel);
   ASSERT_FALSE(old.empty());
 
   Case c;
@@ -583,7 +567,7 @@ TEST_F(SimFaults, DriverFile) {
     const std::string path = r.dir + "/" + rel;
     EXPECT_TRUE(SetAside(path).empty()) << "an intact file was set aside";
     EXPECT_FALSE(Has(r.Told(), "damaged")) << "an intact file was called damaged";
-    EXPECT_EQ(Read(path), old) << "the driver file changed";
+    EXPECT_EQ(ReadText(path), old) << "the driver file changed";
   };
   Sweep(c);
 }
@@ -593,16 +577,16 @@ TEST_F(SimFaults, ProfileFiles) {
   const std::string prep = root_ + "/prep";
   ASSERT_EQ(mkdir(prep.c_str(), 0700), 0);
   Restart(prep);
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
-  const std::string state = Read(prep + "/vowlapi.state");
+  const std::string state = ReadText(prep + "/vowlapi.state");
   ASSERT_EQ(VOWL_ExportProfile("Home", (prep + "/home.prof").c_str()), VOWL_ERROR_SUCCESS);
-  const std::string exported = Read(prep + "/home.prof");
+  const std::string exported = ReadText(prep + "/home.prof");
   ASSERT_EQ(VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
-  p = Profile("Carried");
+  p = HomeProfile("Carried");
   ASSERT_EQ(VOWL_WriteProfile("Carried", &p), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_ExportProfile("Carried", (prep + "/in.prof").c_str()), VOWL_ERROR_SUCCESS);
-  const std::string incoming = Read(prep + "/in.prof");
+  const std::string incoming = ReadText(prep + "/in.prof");
 
   Case c;
   c.name = "profile files";
@@ -619,13 +603,13 @@ TEST_F(SimFaults, ProfileFiles) {
     VOWL_ReadProfileList(nullptr, &n);
   };
   c.check = [&](const Trial& r) {
-    const std::string out = Read(r.dir + "/home.prof");
+    const std::string out = ReadText(r.dir + "/home.prof");
     EXPECT_TRUE(out.empty() || out == exported) << "a profile file written in part";
     if (r.ok.at("export")) {
       EXPECT_EQ(out, exported) << "an answered export is not there";
     }
-    EXPECT_EQ(Read(r.dir + "/in.prof"), incoming) << "the imported file changed";
-    const std::string now = Read(r.dir + "/vowlapi.state");
+    EXPECT_EQ(ReadText(r.dir + "/in.prof"), incoming) << "the imported file changed";
+    const std::string now = ReadText(r.dir + "/vowlapi.state");
     EXPECT_TRUE(ProfilesOf(now).count("Home")) << "the stored profile is gone:\n" << now;
     if (r.ok.at("import")) {
       EXPECT_TRUE(ProfilesOf(now).count("Carried")) << "an answered import is lost";
@@ -649,7 +633,7 @@ TEST_F(SimFaults, IniFiles) {
   };
   c.nextUse = [] {};
   c.check = [&](const Trial& r) {
-    const std::string now = Read(r.dir + "/Stelvon.ini");
+    const std::string now = ReadText(r.dir + "/Stelvon.ini");
     const std::string added = "; settings\n[Settings]\nDebugMode=0\na line without a value\nSkin=Blue\n[Other]\nX=1\n";
     EXPECT_TRUE(now == old || now == added) << now;
     if (r.ok.at("write")) {

@@ -30,20 +30,7 @@ class SimProfiles : public ::testing::Test {
   }
   void TearDown() override { SIM_WaitIdle(5000); }
 
-  static WLANPROFILE Profile(const char* name, LONG id = 1) {
-    WLANPROFILE p;
-    memset(&p, 0, sizeof p);
-    snprintf(p.strProfileName, sizeof p.strProfileName, "%s", name);
-    p.SSID.SsidLength = 11;
-    memcpy(p.SSID.Ssid, "CorvaneHome", 11);
-    p.enumNetworkType = Ndis802_11Infrastructure;
-    p.enumAuthenMode = Ndis802_11AuthModeWPA2PSK;
-    p.enumEncryStatus = Ndis802_11Encryption3Enabled;
-    p.nPskKeyLen = 12;
-    memcpy(p.chPskKey, "corvane-home", 12);
-    p.nProfileID = id;
-    return p;
-  }
+  static WLANPROFILE Profile(const char* name, LONG id = 1) { return simtest::HomeProfile(name, id); }
   void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -96,6 +98,36 @@ inline WLANPROFILE InfrastructureProfile(const char* ssid, ULONG auth = Ndis802_
   p.enumAuthenMode = auth;
   p.enumEncryStatus = enc;
   return p;
+}
+// The WPA2-PSK profile of the network "CorvaneHome", under the name given.
+inline WLANPROFILE HomeProfile(const std::string& name, LONG id = 0) {
+  WLANPROFILE p;
+  memset(&p, 0, sizeof p);
+  snprintf(p.strProfileName, sizeof p.strProfileName, "%s", name.c_str());
+  p.SSID.SsidLength = 11;
+  memcpy(p.SSID.Ssid, "CorvaneHome", 11);
+  p.enumNetworkType = Ndis802_11Infrastructure;
+  p.enumAuthenMode = Ndis802_11AuthModeWPA2PSK;
+  p.enumEncryStatus = Ndis802_11Encryption3Enabled;
+  p.nPskKeyLen = 12;
+  memcpy(p.chPskKey, "corvane-home", 12);
+  p.nProfileID = id;
+  return p;
+}
+// The names of the selected adapter's profiles, in the library's order.
+inline std::vector<std::string> ProfileNames() {
+  int n = 0;
+  VOWL_ReadProfileList(nullptr, &n);
+  std::vector<WLANPROFILE> list(static_cast<size_t>(n > 1 ? n : 1));
+  VOWL_ReadProfileList(list.data(), &n);
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.emplace_back(list[static_cast<size_t>(i)].strProfileName);
+  return names;
+}
+// A file's whole text ("" when it cannot be read).
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 // Lets ms of simulated time pass and the work it makes due run.
 inline void Settle(ULONG ms = 0) {

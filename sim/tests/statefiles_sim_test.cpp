@@ -39,12 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> out;
@@ -53,30 +47,11 @@ std::set<std::string> Names(const std::string& dir) {
   return out;
 }
 
-WLANPROFILE Profile(const std::string& name) {
-  WLANPROFILE p;
-  memset(&p, 0, sizeof p);
-  snprintf(p.strProfileName, sizeof p.strProfileName, "%s", name.c_str());
-  p.SSID.SsidLength = 11;
-  memcpy(p.SSID.Ssid, "CorvaneHome", 11);
-  p.enumNetworkType = Ndis802_11Infrastructure;
-  p.enumAuthenMode = Ndis802_11AuthModeWPA2PSK;
-  p.enumEncryStatus = Ndis802_11Encryption3Enabled;
-  p.nPskKeyLen = 12;
-  memcpy(p.chPskKey, "corvane-home", 12);
-  return p;
-}
 
-std::vector<std::string> ProfileNames() {
-  int n = 0;
-  VOWL_ReadProfileList(nullptr, &n);
-  std::vector<WLANPROFILE> list(static_cast<size_t>(std::max(n, 1)));
-  VOWL_ReadProfileList(list.data(), &n);
-  std::vector<std::string> names;
-  for (int i = 0; i < n; ++i) names.emplace_back(list[static_cast<size_t>(i)].strProfileName);
-  return names;
-}
 
+using simtest::HomeProfile;
+using simtest::ProfileNames;
+using simtest::ReadText;
 using simtest::ShownBoxes;
 
 std::string Joined(const std::vector<std::string>& texts) {
@@ -123,7 +98,7 @@ class SimStateFiles : public ::testing::Test {
     return path;
   }
   static void ExpectUntouched(const std::string& path, const std::string& text) {
-    EXPECT_EQ(Read(path), text) << path;
+    EXPECT_EQ(ReadText(path), text) << path;
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << path;
@@ -171,7 +146,7 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
     VoTrace_BindLevel(&kNone);
     VoDebug_SetSink([](const char* line, void*) { written += line; }, nullptr);
     Start();
-    WLANPROFILE p = Profile("Home");
+    WLANPROFILE p = HomeProfile("Home");
     VOWL_WriteProfile("Home", &p);
     SIM_SetConnectionSharing(TRUE);
     VoDebug_SetSink(nullptr, nullptr);
@@ -190,7 +165,7 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
     ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
     setenv("VOSIM_STATE_DIR", dir.c_str(), 1);
     Start();
-    WLANPROFILE p = Profile("Home");
+    WLANPROFILE p = HomeProfile("Home");
     VOWL_WriteProfile("Home", &p);
     EXPECT_TRUE(Names(dir).empty());
   }
@@ -198,7 +173,7 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
   VoFile_SetOwnerForTests(-1);
   setenv("VOSIM_STATE_DIR", good.c_str(), 1);
   Start();
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   EXPECT_TRUE(Names(good).count("vowlapi.state"));
 }
@@ -206,10 +181,10 @@ TEST_F(SimStateFiles, AStateDirectoryThatIsNotTheUsersOwnIsRefusedAndNothingIsWr
 // A state folder that stops being usable while the program runs: the box says what becomes
 // of the changes, and they are written with the next change once the folder can be written.
 TEST_F(SimStateFiles, ChangesMadeWhileTheFolderCannotBeUsedAreWrittenOnceItCan) {
-  WLANPROFILE p = Profile("Before");
+  WLANPROFILE p = HomeProfile("Before");
   ASSERT_EQ(VOWL_WriteProfile("Before", &p), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(chmod(state_.c_str(), 0770), 0);
-  p = Profile("Meanwhile");
+  p = HomeProfile("Meanwhile");
   EXPECT_EQ(VOWL_WriteProfile("Meanwhile", &p), VOWL_ERROR_SUCCESS) << "kept while the program runs";
   const std::string boxes = Joined(ShownBoxes());
   EXPECT_NE(boxes.find("cannot keep its settings"), std::string::npos) << boxes;
@@ -217,7 +192,7 @@ TEST_F(SimStateFiles, ChangesMadeWhileTheFolderCannotBeUsedAreWrittenOnceItCan) 
   EXPECT_EQ(boxes.find("lost when the program ends"), std::string::npos) << boxes;
 
   ASSERT_EQ(chmod(state_.c_str(), 0700), 0);
-  p = Profile("After");
+  p = HomeProfile("After");
   ASSERT_EQ(VOWL_WriteProfile("After", &p), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(SIM_ReloadState(), 1);
   const std::vector<std::string> names = ProfileNames();
@@ -331,7 +306,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
       setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
       Start();
       for (const char* name : {"Home", "Work"}) {
-        WLANPROFILE p = Profile(name);
+        WLANPROFILE p = HomeProfile(name);
         ASSERT_EQ(VOWL_WriteProfile(name, &p), VOWL_ERROR_SUCCESS);
       }
       ASSERT_EQ(install(certStore.get(), path256(user1).c_str(), path256(as).c_str()), VOCERT_OK);
@@ -355,7 +330,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
       ShownBoxes();
 
       const std::string path = store.path();
-      const std::string text = Read(path);
+      const std::string text = ReadText(path);
       switch (kind) {
         case kLink:
           ASSERT_EQ(unlink(path.c_str()), 0);
@@ -417,18 +392,18 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
         case kDamaged:
         case kDamagedBadIsLink:
           if (driver) {
-            EXPECT_EQ(Read(kept), "not a driver");
+            EXPECT_EQ(ReadText(kept), "not a driver");
             EXPECT_NE(told.find("kept as " + kept), std::string::npos) << told;
           } else {
-            EXPECT_NE(Read(kept).find(store.damagedLines), std::string::npos) << Read(kept);
-            EXPECT_EQ(Read(path).find(store.damagedLines), std::string::npos) << "taken out of the file";
+            EXPECT_NE(ReadText(kept).find(store.damagedLines), std::string::npos) << ReadText(kept);
+            EXPECT_EQ(ReadText(path).find(store.damagedLines), std::string::npos) << "taken out of the file";
             EXPECT_NE(told.find(store.entry), std::string::npos) << told;
             EXPECT_NE(told.find("kept in " + kept), std::string::npos) << told;
           }
           break;
         case kDamagedNoBadFree:
           // Nowhere to keep it: the damaged line stays in its file, and the user hears so.
-          EXPECT_NE(Read(path).find(store.damagedLines), std::string::npos) << Read(path);
+          EXPECT_NE(ReadText(path).find(store.damagedLines), std::string::npos) << ReadText(path);
           EXPECT_NE(told.find(store.entry), std::string::npos) << told;
           EXPECT_NE(told.find("so they stay in it"), std::string::npos) << told;
           break;
@@ -439,7 +414,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
       }
 
       // Every store is written again: still nothing outside the state folder changes.
-      WLANPROFILE later = Profile("Later");
+      WLANPROFILE later = HomeProfile("Later");
       EXPECT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
       EXPECT_TRUE(SIM_SetConnectionSharing(FALSE));
       ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -452,7 +427,7 @@ TEST_F(SimStateFiles, EveryStoredNameFollowsOneRule) {
       EXPECT_EQ(getCerts(certStore.get()), 1);
       // A damaged line that could not be kept is written back with its store, never lost.
       if (kind == kDamagedNoBadFree) {
-        EXPECT_NE(Read(path).find(store.damagedLines), std::string::npos) << Read(path);
+        EXPECT_NE(ReadText(path).find(store.damagedLines), std::string::npos) << ReadText(path);
         for (int n = 1; n < 20; ++n) unlink(badName(path, n).c_str());
       }
       ExpectUntouched(victim, "my notes\n");
@@ -513,11 +488,11 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
   const std::vector<Store> stores = {
       {"state", "vowlapi.state",
        [] {
-         WLANPROFILE p = Profile("Home");
+         WLANPROFILE p = HomeProfile("Home");
          ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
        },
        [] {
-         WLANPROFILE p = Profile("Later");
+         WLANPROFILE p = HomeProfile("Later");
          EXPECT_NE(VOWL_WriteProfile("Later", &p), VOWL_ERROR_SUCCESS);  // refused, as every store does
        },
        [] {
@@ -555,7 +530,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
     store.fill();
     ASSERT_EQ(store.entries(), store.before);
     ShownBoxes();
-    const std::string path = state_ + "/" + store.file, text = Read(path);
+    const std::string path = state_ + "/" + store.file, text = ReadText(path);
     ASSERT_FALSE(text.empty());
 
     // The program starts again, reads its stores and makes a change, while the file fails.
@@ -568,7 +543,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadNowIsLeftAsItIsUntilItIsRead) {
     const std::string told = Joined(ShownBoxes());
     EXPECT_NE(told.find("cannot be read now (" + std::string(strerror(EIO)) + ")"), std::string::npos) << told;
     EXPECT_NE(told.find(path + " is left as it is"), std::string::npos) << told;
-    EXPECT_EQ(Read(path), text) << "stored over while unread";
+    EXPECT_EQ(ReadText(path), text) << "stored over while unread";
     EXPECT_EQ(Names(state_).count(std::string(store.file) + ".bad"), 0u) << "set aside";
 
     // It reads again: every entry is back, and what the process kept is stored.
@@ -599,9 +574,9 @@ TEST_F(SimStateFiles, ALineWithANulByteIsADamagedLine) {
   EXPECT_EQ(c.word, 5u) << "the line before it holds the value";
   const std::string told = Joined(ShownBoxes());
   EXPECT_NE(told.find("the setting CCX2 (line"), std::string::npos) << told;
-  EXPECT_NE(Read(path + ".bad").find(std::string("CCX2=99\0garbage\n", 16)), std::string::npos);
-  EXPECT_EQ(Read(path).find('\0'), std::string::npos) << Read(path);
-  EXPECT_NE(Read(path).find("CCX2=5\n"), std::string::npos) << Read(path);
+  EXPECT_NE(ReadText(path + ".bad").find(std::string("CCX2=99\0garbage\n", 16)), std::string::npos);
+  EXPECT_EQ(ReadText(path).find('\0'), std::string::npos) << ReadText(path);
+  EXPECT_NE(ReadText(path).find("CCX2=5\n"), std::string::npos) << ReadText(path);
 }
 
 // The driver file is read, set aside and written under the state folder's lock: while
@@ -630,18 +605,18 @@ TEST_F(SimStateFiles, TheDriverFileIsMendedUnderTheFoldersLock) {
   const std::string blocked = ":" + std::to_string(dirStat.st_ino) + " ";
   bool waits = false;
   for (int i = 0; i < 1000 && !waits && !done; ++i) {
-    const std::string locks = Read("/proc/locks");
+    const std::string locks = ReadText("/proc/locks");
     std::istringstream lines(locks);
     for (std::string l; std::getline(lines, l);)
       waits = waits || (l.find("-> FLOCK") != std::string::npos && l.find(blocked) != std::string::npos);
     if (!waits) usleep(10000);
   }
   EXPECT_TRUE(waits) << "the program did not wait for the folder's lock";
-  EXPECT_EQ(Read(driver), "not a driver") << "mended without the folder's lock";
+  EXPECT_EQ(ReadText(driver), "not a driver") << "mended without the folder's lock";
   flock(fd, LOCK_UN);
   close(fd);
   start.join();
-  EXPECT_EQ(Read(driver + ".bad"), "not a driver");
+  EXPECT_EQ(ReadText(driver + ".bad"), "not a driver");
   DWORD handle = 0;
   EXPECT_GT(GetFileVersionInfoSizeA(driver.c_str(), &handle), 0u);
 }
@@ -662,7 +637,7 @@ TEST_F(SimStateFiles, LinksPlantedAtTemporaryAndLogNamesAreNotFollowed) {
     victims.push_back(Victim(p.victim, std::string("mine: ") + p.victim + "\n"));
     ASSERT_EQ(symlink(victims.back().c_str(), (state_ + "/" + p.name).c_str()), 0);
   }
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   ASSERT_TRUE(SIM_SetConnectionSharing(TRUE));
   const std::string line = "handed over\n";
@@ -683,7 +658,7 @@ TEST_F(SimStateFiles, LinksPlantedAtTemporaryAndLogNamesAreNotFollowed) {
 }
 
 TEST_F(SimStateFiles, ExportIntoASharedFolderWritesOnlyItsTarget) {
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string shared = root_ + "/shared";
   ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
@@ -694,7 +669,7 @@ TEST_F(SimStateFiles, ExportIntoASharedFolderWritesOnlyItsTarget) {
 
   ASSERT_EQ(VOWL_ExportProfile("Home", target.c_str()), VOWL_ERROR_SUCCESS);
   ExpectUntouched(notes, "my notes\n");
-  EXPECT_NE(Read(target).find("Profile="), std::string::npos);
+  EXPECT_NE(ReadText(target).find("Profile="), std::string::npos);
   struct stat st;
   ASSERT_EQ(lstat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the key";
@@ -715,10 +690,10 @@ TEST_F(SimStateFiles, DISABLED_Writer) {
   ASSERT_TRUE(tag && count);
   for (int i = 0; i < atoi(count); ++i) {
     const std::string name = std::string(tag) + "-" + std::to_string(i);
-    WLANPROFILE p = Profile(name);
+    WLANPROFILE p = HomeProfile(name);
     ASSERT_EQ(VOWL_WriteProfile(name.c_str(), &p), VOWL_ERROR_SUCCESS) << name;
     if (i == atoi(count) / 2) {  // one name both writers add, each with its own key
-      WLANPROFILE both = Profile("Both");
+      WLANPROFILE both = HomeProfile("Both");
       memcpy(both.chPskKey, tag, 1);
       ASSERT_EQ(VOWL_WriteProfile("Both", &both), VOWL_ERROR_SUCCESS);
     }
@@ -726,7 +701,7 @@ TEST_F(SimStateFiles, DISABLED_Writer) {
 }
 
 TEST_F(SimStateFiles, TwoWriterProcessesLoseNothing) {
-  WLANPROFILE p = Profile("Before");
+  WLANPROFILE p = HomeProfile("Before");
   ASSERT_EQ(VOWL_WriteProfile("Before", &p), VOWL_ERROR_SUCCESS);
   const int kEach = 40;
   std::vector<pid_t> pids;
@@ -796,7 +771,7 @@ TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
   auto foreign = [](const std::string& file) {
     return geteuid() == 0 ? chown(file.c_str(), 65534, 65534) : chmod(file.c_str(), 0400);
   };
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string path = state_ + "/vowlapi.state";
   std::ofstream(path, std::ios::app) << "Profile=ZZ\n";
@@ -804,9 +779,9 @@ TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
   ASSERT_EQ(foreign(BadName(path, 1)), 0);
   ShownBoxes();
   SIM_ReloadState();
-  EXPECT_EQ(Read(BadName(path, 1)), "someone else's\n");
-  EXPECT_NE(Read(BadName(path, 2)).find("Profile=ZZ\n"), std::string::npos) << "not kept past the foreign file";
-  EXPECT_EQ(Read(path).find("Profile=ZZ"), std::string::npos);
+  EXPECT_EQ(ReadText(BadName(path, 1)), "someone else's\n");
+  EXPECT_NE(ReadText(BadName(path, 2)).find("Profile=ZZ\n"), std::string::npos) << "not kept past the foreign file";
+  EXPECT_EQ(ReadText(path).find("Profile=ZZ"), std::string::npos);
   ShownBoxes();
 
   // No name takes the next one: told once, however the file changes around it.
@@ -818,15 +793,15 @@ TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
   EXPECT_NE(told.find("so they stay in it"), std::string::npos) << told;
   for (int round = 0; round < 2; ++round) {
     // Another program stores a profile before it: the line moves down.
-    std::string text = Read(path);
-    const WLANPROFILE other = Profile("Other" + std::to_string(round));
+    std::string text = ReadText(path);
+    const WLANPROFILE other = HomeProfile("Other" + std::to_string(round));
     text.insert(text.find("\nProfile=") + 1, "Profile=" + HexOf(&other, sizeof other) + "\n");
     std::ofstream(path, std::ios::trunc) << text;
     const auto names = ProfileNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Other" + std::to_string(round)), names.end());
     told = Joined(ShownBoxes());
     EXPECT_EQ(told.find("so they stay in it"), std::string::npos) << "told again:\n" << told;
-    EXPECT_NE(Read(path).find("Profile=YY\n"), std::string::npos) << "the damaged line is lost";
+    EXPECT_NE(ReadText(path).find("Profile=YY\n"), std::string::npos) << "the damaged line is lost";
   }
 }
 
@@ -834,7 +809,7 @@ TEST_F(SimStateFiles, DamagedLinesFindAFreeNameAndAreToldOnce) {
 // stored keeps both.
 TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
   const std::string path = state_ + "/vowlapi.state";
-  WLANPROFILE a = Profile("Twin"), b = Profile("Twin");
+  WLANPROFILE a = HomeProfile("Twin"), b = HomeProfile("Twin");
   b.nPskKeyLen = 5;
   memcpy(b.chPskKey, "other", 5);
   std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&a, sizeof a) << "\nProfile=" << HexOf(&b, sizeof b)
@@ -845,9 +820,9 @@ TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
   };
   ASSERT_EQ(count(ProfileNames(), "Twin"), 2);
   // Another program adds one; this one adds one: both merge into the file.
-  const WLANPROFILE theirs = Profile("Theirs");
+  const WLANPROFILE theirs = HomeProfile("Theirs");
   std::ofstream(path, std::ios::app) << "Profile=" << HexOf(&theirs, sizeof theirs) << "\n";
-  WLANPROFILE mine = Profile("Mine");
+  WLANPROFILE mine = HomeProfile("Mine");
   ASSERT_EQ(VOWL_WriteProfile("Mine", &mine), VOWL_ERROR_SUCCESS);
   SIM_ReloadState();
   const auto names = ProfileNames();
@@ -858,7 +833,7 @@ TEST_F(SimStateFiles, ProfilesOfOneNameInTheFileSurviveAMerge) {
 
 // While the state file cannot be read, the debug channel says so once, not at every call.
 TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
-  WLANPROFILE p = Profile("Home");
+  WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   static std::vector<std::string> lines;
   lines.clear();
@@ -869,7 +844,7 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
   SIM_ReloadState();
   for (int i = 0; i < 5; ++i) {
     ProfileNames();
-    WLANPROFILE later = Profile("Later");
+    WLANPROFILE later = HomeProfile("Later");
     EXPECT_NE(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
   }
   VoStore_FailReadsForTests(nullptr, 0);

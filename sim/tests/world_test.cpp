@@ -497,16 +497,12 @@ TEST_F(SimWorld, ScenarioProfilesConnectToTheirNetworks) {
   }
 }
 
+using simtest::ProfileNames;
+using simtest::ReadText;
 using simtest::ShownBoxes;
 
 // Read whole, in one piece: the state files here come near 16 MiB, which a character-wise
 // read takes seconds over in the sanitizer build.
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 void WriteText(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << text;
@@ -523,15 +519,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> ProfileNames() {
-  int n = 0;
-  VOWL_ReadProfileList(nullptr, &n);
-  std::vector<WLANPROFILE> list((size_t)std::max(n, 1));
-  VOWL_ReadProfileList(list.data(), &n);
-  std::vector<std::string> names;
-  for (int i = 0; i < n; ++i) names.emplace_back(list[(size_t)i].strProfileName);
-  return names;
-}
 
 // One damaged line of any key family costs that line alone: every other entry is read, the
 // line is kept beside the file and taken out of it, and the user is told which entry was set
