@@ -108,8 +108,10 @@ TEST_F(ModeSwitchProcessTest, HandOverToTheAccessPointUtility) {
 
 TEST_F(ModeSwitchProcessTest, HandOverIsRecordedWhileTheAccessPointUtilityIsMissing) {
   RunSwitcherFromEndingCaller(std::string("OFFON Stelvon Brimmar ") + kTail);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "state" / "RaZiza.log"); }));
-  EXPECT_NE(Read(dir_ / "state" / "RaZiza.log").find("OFFON Stelvon -> Brimmar (not installed)"), std::string::npos);
+  // The log's line is written after the file is made: waited for itself.
+  EXPECT_TRUE(WaitFor([&] {
+    return Read(dir_ / "state" / "RaZiza.log").find("OFFON Stelvon -> Brimmar (not installed)") != std::string::npos;
+  })) << Read(dir_ / "state" / "RaZiza.log");
   EXPECT_TRUE(WaitFor([&] { return StoredMode() == OP_MODE_AP; }));
 }
 
