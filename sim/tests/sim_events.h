@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -127,7 +126,13 @@ inline std::vector<std::string> ProfileNames() {
 // A file's whole text ("" when it cannot be read).
 inline std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);  // 0 for a file of /proc
+  if (!ec) text.reserve(static_cast<size_t>(size));
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) text.append(block, static_cast<size_t>(in.gcount()));
+  return text;
 }
 // Lets ms of simulated time pass and the work it makes due run.
 inline void Settle(ULONG ms = 0) {

@@ -738,13 +738,15 @@ TEST_F(SimWorld, AStoreAtTheSizeLimitRefusesTheWriteThatWouldPassIt) {
   // Profiles written into the file until two more fit under the limit and a third does not.
   std::string text = ReadText(path);
   const size_t lineSize = std::string("Profile=\n").size() + 2 * sizeof(WLANPROFILE);
-  char hex[3];
+  static const char kDigits[] = "0123456789ABCDEF";
+  text.reserve(vosim::kMaxWorldFile);
   for (int i = 0; text.size() + lineSize <= vosim::kMaxWorldFile - 2 * lineSize; ++i) {
     WLANPROFILE q = Profile(("Filler" + std::to_string(i)).c_str(), "CorvaneHome", 0, 1);
     text += "Profile=";
     for (size_t k = 0; k < sizeof q; ++k) {
-      snprintf(hex, sizeof hex, "%02X", reinterpret_cast<const uint8_t*>(&q)[k]);
-      text += hex;
+      const uint8_t b = reinterpret_cast<const uint8_t*>(&q)[k];
+      text += kDigits[b >> 4];
+      text += kDigits[b & 15];
     }
     text += "\n";
   }
