@@ -23,8 +23,8 @@
 // With --sweep (on the X server of DISPLAY, which needs a window manager and xdotool) no
 // pictures are taken: after DELAY ms the program tries every control of every form with real
 // mouse and keyboard input and writes what falls short to FILE (see the view's QtSweep.cpp).
-// With --part I/N only every N-th form is tried, from the I-th (counted from 0) in the order
-// the program made them: N sweeps of the parts together try every form once.
+// With --part I/N only the I-th (counted from 0) of N shares of the forms is tried, the forms
+// shared out by their number of controls: N sweeps of the parts together try every form once.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

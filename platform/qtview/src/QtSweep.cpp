@@ -168,12 +168,17 @@ class Sweep {
     watch.start(100);
     std::vector<TForm*> forms;
     for (TForm* f : Application->Forms()) forms.push_back(f);
+    ShareOut(forms);
+    fprintf(out_, "# made at start: %zu forms\n", forms.size());
     for (size_t i = 0; i < forms.size(); ++i) {
       TForm* f = forms[i];
       if (!Mine(i) || !Alive(f) || Application->GetTerminated()) continue;
       const int before = controls_;
+      QElapsedTimer took;
+      took.start();
       SweepForm(f);
-      fprintf(out_, "# %s: %d controls\n", f->ClassName().c_str(), controls_ - before);
+      fprintf(out_, "# %s: %d controls, %lld ms\n", f->ClassName().c_str(), controls_ - before,
+              static_cast<long long>(took.elapsed()));
       fflush(out_);
     }
     if (!Application->GetTerminated()) CloseEachByDesktop(forms);
@@ -188,17 +193,50 @@ class Sweep {
   }
 
  private:
-  // Whether the form made i-th is in this sweep's part (VO_QT_SWEEP_PART "I/N": every N-th
-  // from the I-th; all without it).
-  static bool Mine(size_t i) {
+  // This sweep's part (VO_QT_SWEEP_PART "I/N": the I-th of N; the whole without it).
+  static std::pair<unsigned, unsigned> Part() {
     static const std::pair<unsigned, unsigned> part = [] {
       const char* p = getenv("VO_QT_SWEEP_PART");
       unsigned index = 0, count = 1;
       if (p && sscanf(p, "%u/%u", &index, &count) == 2 && count > 0 && index < count) return std::make_pair(index, count);
       return std::make_pair(0u, 1u);
     }();
-    return i % part.second == part.first;
+    return part;
   }
+
+  static size_t ControlsIn(TWinControl* w) {
+    size_t n = 0;
+    for (TControl* c : w->ChildControls()) {
+      if (c->AsForm()) continue;
+      ++n;
+      if (auto* wc = dynamic_cast<TWinControl*>(c)) n += ControlsIn(wc);
+    }
+    return n;
+  }
+
+  // Shares the forms made at the start among the parts by the time their sweep takes, the
+  // longest first, each to the part that has the least so far: every part takes about as
+  // long.  A form takes about as long as ten controls to be shown, moved and closed, and a
+  // control some 60 ms.  Each part's process makes the same forms, and so the same shares.
+  void ShareOut(const std::vector<TForm*>& forms) {
+    std::vector<size_t> weight(forms.size()), order(forms.size());
+    for (size_t i = 0; i < forms.size(); ++i) {
+      weight[i] = ControlsIn(forms[i]) + 10;
+      order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
+    std::vector<size_t> load(Part().second, 0);
+    partOf_.assign(forms.size(), 0);
+    for (size_t i : order) {
+      const auto least = static_cast<unsigned>(std::min_element(load.begin(), load.end()) - load.begin());
+      partOf_[i] = least;
+      load[least] += weight[i];
+    }
+  }
+
+  // Whether the form made i-th at the start is in this sweep's part; a form made later
+  // belongs to the first.
+  bool Mine(size_t i) const { return (i < partOf_.size() ? partOf_[i] : 0u) == Part().first; }
 
   static bool Alive(TForm* f) {
     for (TForm* g : Application->Forms())
@@ -675,9 +713,8 @@ class Sweep {
     main.push_back(Application->GetMainForm());
     std::vector<TForm*> forms;
     for (TForm* f : Application->Forms()) {
-      // A form made while the sweep ran belongs to the first part.
       const size_t i = static_cast<size_t>(std::find(made.begin(), made.end(), f) - made.begin());
-      if (Mine(i == made.size() ? 0 : i) && std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
+      if (Mine(i) && std::find(main.begin(), main.end(), f) == main.end()) forms.push_back(f);
     }
     for (TForm* f : forms) {
       if (!Alive(f) || Application->GetTerminated()) continue;
@@ -716,6 +753,7 @@ class Sweep {
   std::vector<std::array<std::string, 4>> rows_;
   std::vector<std::string> strays_;
   std::set<TControl*> done_;
+  std::vector<unsigned> partOf_;  // each form made at the start: the part that sweeps it
   int controls_ = 0, forms_ = 0;
   int tried_[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // hit, type, popup, keys, click, moved, return, wm close
   bool closing_ = false;
