@@ -204,14 +204,13 @@ class Sweep {
     return part;
   }
 
-  static size_t ControlsIn(TWinControl* w) {
-    size_t n = 0;
+  // Every control within w, depth first (a form placed within it is not its control).
+  static void EachControlIn(TWinControl* w, const std::function<void(TControl*)>& fn) {
     for (TControl* c : w->ChildControls()) {
       if (c->AsForm()) continue;
-      ++n;
-      if (auto* wc = dynamic_cast<TWinControl*>(c)) n += ControlsIn(wc);
+      fn(c);
+      if (auto* wc = dynamic_cast<TWinControl*>(c)) EachControlIn(wc, fn);
     }
-    return n;
   }
 
   // Shares the forms made at the start among the parts by the time their sweep takes, the
@@ -221,7 +220,8 @@ class Sweep {
   void ShareOut(const std::vector<TForm*>& forms) {
     std::vector<size_t> weight(forms.size()), order(forms.size());
     for (size_t i = 0; i < forms.size(); ++i) {
-      weight[i] = ControlsIn(forms[i]) + 10;
+      weight[i] = 10;
+      EachControlIn(forms[i], [&](TControl*) { ++weight[i]; });
       order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
@@ -440,15 +440,8 @@ class Sweep {
 
   void SweepScope(TForm* f, TWinControl* root) {
     std::vector<TControl*> all;
-    std::function<void(TWinControl*)> walk = [&](TWinControl* w) {
-      for (TControl* c : w->ChildControls()) {
-        if (c->AsForm()) continue;
-        all.push_back(c);
-        if (auto* wc = dynamic_cast<TWinControl*>(c)) walk(wc);
-      }
-    };
     if (!root->AsForm()) all.push_back(root);
-    walk(root);
+    EachControlIn(root, [&](TControl* c) { all.push_back(c); });
     for (TControl* c : all) {
       if (!Alive(f) || !f->GetVisible()) return;
       if (done_.count(c) || !c->Showing() || !EnabledChain(c)) continue;
