@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +46,39 @@ inline std::vector<std::string> XvfbRunArgs(const std::string& screen) {
   return {"xvfb-run", "-a", "-n", std::to_string(1000 + getpid() % 2000), "-s", "-screen 0 " + screen};
 }
 
+// The system's openbox configuration with one change: openbox keeps its key bindings when the
+// keyboard map changes.  The first synthetic key on a display moves the server's keyboard onto
+// the test-input device and every client hears that the map changed; openbox would then drop and
+// take again all its bindings, and a key arriving meanwhile (the F4 of an Alt+F4 sent at once)
+// would pass it by.  The map stays the same, so nothing is lost by keeping the bindings.  The
+// file's path (removed when the process ends), empty when the system has no configuration.
+inline std::string WindowManagerConfig() {
+  struct File {
+    std::filesystem::path dir;
+    std::string path;
+    File() {
+      std::ifstream in("/etc/xdg/openbox/rc.xml");
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string rc = text.str();
+      const std::string keyboard = "<keyboard>";
+      const size_t at = rc.find(keyboard);
+      char tmpl[] = "/tmp/vo-openbox-XXXXXX";
+      if (!in || at == std::string::npos || !mkdtemp(tmpl)) return;
+      dir = tmpl;
+      rc.insert(at + keyboard.size(), "\n  <rebindOnMappingNotify>no</rebindOnMappingNotify>");
+      std::ofstream out(dir / "rc.xml");
+      if (out << rc && out.flush()) path = (dir / "rc.xml").string();
+    }
+    ~File() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const File file;
+  return file.path;
+}
+
 // Starts openbox on the display DISPLAY names, with this environment (empty: the process's
 // own), its output dropped when quiet, and waits until it names itself on the root window.  On
 // a loaded machine a first start can fail to open the display: a second one is tried.  Its
@@ -60,7 +95,9 @@ inline pid_t StartWindowManager(const std::vector<std::string>& env = {}, bool q
   for (std::string& v : e) envp.push_back(v.data());
   envp.push_back(nullptr);
   char prog[] = "openbox";
-  char* argv[] = {prog, nullptr};
+  char option[] = "--config-file";
+  std::string config = WindowManagerConfig();
+  char* argv[] = {prog, config.empty() ? nullptr : option, config.data(), nullptr};
   for (int attempt = 0; attempt < 2; ++attempt) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);

@@ -76,10 +76,10 @@ void ClickMiddle(const Geometry& g, int button, int count = 1) {
 }
 
 // A key the window manager binds (its close, its show desktop) is sent once and the step waits
-// for its effect.  An overloaded window manager now and then takes no action on such a key (seen
-// with openbox on a machine running many tests at once): when the key had no effect and the
-// program heard nothing of it, it is sent once more, and standard error says so.  A key the
-// program heard and did not act on fails the step.
+// for its effect.  A window manager that is rebinding its keys lets such a key pass (openbox did
+// so when the first synthetic key changed the keyboard map under it, which StartWindowManager
+// now prevents): when the key had no effect and the program heard nothing of it, it is sent once
+// more, and standard error says so.  A key the program heard and did not act on fails the step.
 bool WindowManagerKey(const std::string& keys, const std::function<bool()>& done,
                       const std::function<bool()>& heard = nullptr) {
   Key(keys);
