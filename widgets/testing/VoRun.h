@@ -39,6 +39,13 @@ inline std::string RunCommand(const std::string& cmd, int* code) {
   return out;
 }
 
+// A file's whole text ("" when it cannot be read).
+inline std::string FileText(const std::filesystem::path& p) {
+  std::stringstream s;
+  s << std::ifstream(p).rdbuf();
+  return s.str();
+}
+
 // xvfb-run and its arguments for a virtual screen: -a looks upwards for a free display from a
 // number of this process's own instead of 99, so that tests started at the same moment (CTest
 // runs them side by side) do not race for one display.
@@ -57,14 +64,11 @@ inline std::string WindowManagerConfig() {
     std::filesystem::path dir;
     std::string path;
     File() {
-      std::ifstream in("/etc/xdg/openbox/rc.xml");
-      std::stringstream text;
-      text << in.rdbuf();
-      std::string rc = text.str();
+      std::string rc = FileText("/etc/xdg/openbox/rc.xml");
       const std::string keyboard = "<keyboard>";
       const size_t at = rc.find(keyboard);
       char tmpl[] = "/tmp/vo-openbox-XXXXXX";
-      if (!in || at == std::string::npos || !mkdtemp(tmpl)) return;
+      if (at == std::string::npos || !mkdtemp(tmpl)) return;
       dir = tmpl;
       rc.insert(at + keyboard.size(), "\n  <rebindOnMappingNotify>no</rebindOnMappingNotify>");
       std::ofstream out(dir / "rc.xml");

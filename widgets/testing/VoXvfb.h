@@ -50,12 +50,6 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-inline std::string FileText(const fs::path& p) {
-  std::stringstream s;
-  s << std::ifstream(p).rdbuf();
-  return s.str();
-}
-
 // Polls until done (true) or the time is up (done's last answer).
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 30000) {
   for (int waited = 0; waited < ms; waited += 100) {
