@@ -324,6 +324,14 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   fs::create_symlink(dir_ + "/missing.txt", share_ + "/missing-out.txt");
   ServerRun refused, serving;
   bool asUser = false;
+  // A server run as nobody records its service in a state folder of nobody's own (it may not
+  // use root's, and a start it cannot record is no start).
+  const std::string nobodysState = dir_ + "/state-of-nobody";
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(nobodysState.c_str(), 0700), 0);
+    ASSERT_EQ(chown(nobodysState.c_str(), UnprivilegedThread::kNobody, UnprivilegedThread::kNobody), 0);
+    setenv("VOSIM_STATE_DIR", nobodysState.c_str(), 1);
+  }
   {
     UnprivilegedThread user;
     asUser = user.ok();
@@ -332,6 +340,7 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
       serving = StartServer(share_);
     }
   }
+  setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
   if (!asUser) GTEST_SKIP() << "run as root, and root could not act as the user nobody";
   int status = 0;
   ASSERT_GT(refused.pid, 0);
