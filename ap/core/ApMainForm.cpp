@@ -120,16 +120,18 @@ void ApBuildAccessList(const char* policyText, const char* listText, size_t list
   if (n == 0) acl.Policy = 0;
 }
 
-void ApReadStoredAccessList(AP_ACCESS_CONTROL_LIST& acl) {
+bool ApReadStoredAccessList(AP_ACCESS_CONTROL_LIST& acl) {
+  memset(&acl, 0, sizeof(acl));
   char text[AP_ACCESS_TEXT_BYTES];
   memset(text, 0, sizeof(text));
-  VOAPAPI.VOAP_ReadAccessPolicy(text);
+  if (!VOAPAPI.VOAP_ReadAccessPolicy(text)) return false;
   text[sizeof(text) - 1] = 0;
   const std::string policy = text;
   memset(text, 0, sizeof(text));
   const long p = strtol(policy.c_str(), nullptr, 10);
-  if (p != 0) VOAPAPI.VOAP_ReadAccessList(text);
+  if (p != 0 && !VOAPAPI.VOAP_ReadAccessList(text)) return false;
   ApBuildAccessList(policy.c_str(), text, sizeof(text), acl);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -465,35 +467,62 @@ void TFormMain::TimerQueryAPStatusForMainInfo(TObject*) {
 void TFormMain::SetOidFromReg() {
   DebugPrint(3, "[ApCfg] --> TFormMain::SetOidFromReg\n");
   if (!m_pApConfig || !m_pApExtra) return;
-  // 1., 2.
-  memset(m_pApConfig, 0, sizeof(*m_pApConfig));
-  VOAPAPI.VOAP_ReadConfigData(m_pApConfig);
+  // 1. A record the library could not read is all zero: applied, it would restart the access
+  // point without a name and open to everyone, and policy 0 would let in every station the
+  // stored list keeps out.  Neither is applied then: the running access point keeps what it
+  // runs, and it is not (re)started without its list; TimerGeneral tries again.
+  AP_CONFIG_DATA stored;
+  memset(&stored, 0, sizeof(stored));
+  const bool configRead = VOAPAPI.VOAP_ReadConfigData(&stored) != 0;
+  AP_ACCESS_CONTROL_LIST acl;
+  const bool listRead = ApReadStoredAccessList(acl);
+  if (!configRead || !listRead) {
+    if (!m_bStoredPending)
+      DebugPrint(1, "[ApCfg] the stored %s cannot be read: the access point is not started or changed until it reads\n",
+                 !configRead && !listRead ? "configuration and access list" : !configRead ? "configuration" : "access list");
+    m_bStoredPending = true;
+    // A list that reads only ever keeps stations out: it is applied at once.
+    if (listRead) VOAPAPI.VOAP_Set80211ACL(&acl);
+    DebugPrint(3, "[ApCfg] <-- TFormMain::SetOidFromReg\n");
+    return;
+  }
+  const bool wasPending = m_bStoredPending;
+  m_bStoredPending = false;
+  // 2.
+  *m_pApConfig = stored;
   VOAPAPI.VOAP_SetConfigData(m_pApConfig, m_pApExtra);
   // 3.
-  AP_ACCESS_CONTROL_LIST acl;
-  ApReadStoredAccessList(acl);
   VOAPAPI.VOAP_Set80211ACL(&acl);
   // 4. The length comes from the library: never more than the field holds.
   const ULONG length = m_pApConfig->SsidLength < sizeof(m_pApConfig->Ssid) ? m_pApConfig->SsidLength
                                                                            : sizeof(m_pApConfig->Ssid);
   m_strSSID.assign(m_pApConfig->Ssid, length);
   SetVistaWindowsProfile(m_strSSID);
+  if (wasPending) {
+    DebugPrint(1, "[ApCfg] the stored configuration and access list have been read and applied\n");
+    // The panel follows the access point that now comes up.
+    m_nStatusRetry = 0;
+    Timer_QueryAPStatusForMainInfo->SetEnabled(true);
+  }
   DebugPrint(3, "[ApCfg] <-- TFormMain::SetOidFromReg\n");
 }
 
 void TFormMain::SetVistaWindowsProfile(std::string ssid) {
   if (VOAPAPI.VOAP_GetWinOS() < 10 || ssid.empty()) return;
-  m_bProfilePending = 1;
   AP_CONFIG_DATA local;
   memset(&local, 0, sizeof(local));
   if (ssid == "getUpdatedSSID") {
-    VOAPAPI.VOAP_ReadConfigData(&local);
+    if (!VOAPAPI.VOAP_ReadConfigData(&local)) {
+      DebugPrint(1, "[ApCfg] SetVistaWindowsProfile: the stored configuration cannot be read\n");
+      return;
+    }
     if (local.SsidLength > sizeof(local.Ssid)) local.SsidLength = sizeof(local.Ssid);
   } else {
     const size_t n = ssid.size() < sizeof(local.Ssid) ? ssid.size() : sizeof(local.Ssid);
     local.SsidLength = static_cast<ULONG>(n);
     memcpy(local.Ssid, ssid.data(), n);
   }
+  m_bProfilePending = 1;
   VOAPAPI.VOAP_SetVistaWindowsProfile(local.Ssid, local.SsidLength);
 }
 
@@ -503,7 +532,11 @@ void TFormMain::OnConnectComplete(TMessage&) {
   if (m_bProfilePending == 1) {
     AP_CONFIG_DATA local;
     memset(&local, 0, sizeof(local));
-    VOAPAPI.VOAP_ReadConfigData(&local);
+    if (!VOAPAPI.VOAP_ReadConfigData(&local)) {
+      // Never an empty key for the profile: the next connect message hands over the stored one.
+      DebugPrint(1, "[ApCfg] OnConnectComplete: the stored configuration cannot be read\n");
+      return;
+    }
     if (local.SsidLength > sizeof(local.Ssid)) local.SsidLength = sizeof(local.Ssid);
     VOAPAPI.VOAP_SetAuthSecuKey(reinterpret_cast<const BYTE*>(&local) + AP_CONFIG_SECURITY_OFFSET, local.Ssid,
                                 local.SsidLength);

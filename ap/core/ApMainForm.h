@@ -33,8 +33,10 @@ int ApTrayStateForQuality(uint32_t quality);
 // counts as 0, the list ends at the first slot that is not 12 hexadecimal digits, at most
 // 16 entries; a policy whose list is empty becomes 0.
 void ApBuildAccessList(const char* policyText, const char* listText, size_t listBytes, AP_ACCESS_CONTROL_LIST& acl);
-// Reads the stored policy and list from the library into acl (zero-filled first).
-void ApReadStoredAccessList(AP_ACCESS_CONTROL_LIST& acl);
+// Reads the stored policy and list from the library into acl (zero-filled first).  False when
+// the library could not read the policy, or the list of a policy that uses one: acl is then
+// not what is stored and is not to be applied.
+bool ApReadStoredAccessList(AP_ACCESS_CONTROL_LIST& acl);
 
 // Waits for the DHCP threads started so far (each makes one library call).
 void ApJoinDhcpServerThreads();
@@ -52,6 +54,9 @@ class TFormMain : public TFormBase {
   // Returns the number of adapters found.
   int DetectAdapter();
   void InitCard();
+  // Applies the stored configuration and access list to the driver.  While either cannot be
+  // read the configuration is not applied (the running access point keeps what it runs) and
+  // m_bStoredPending is set: TimerGeneral applies both once they read.
   void SetOidFromReg();
   void SetVistaWindowsProfile(std::string ssid);
   void OnConnectComplete(TMessage& Message);
@@ -147,6 +152,9 @@ class TFormMain : public TFormBase {
   std::string m_strSSID, m_strChannel, m_strMode;
   std::string m_strIP, m_strMask;
   int32_t m_bChoosingAdapter = 0;
+  // The stored configuration or access list could not be read when they were to be
+  // applied: the configuration has not reached the driver yet.
+  bool m_bStoredPending = false;
   AP_WLAN_STATUS* m_pApStatus = nullptr;
   AP_CONFIG_EXTRA* m_pApExtra = nullptr;
   AP_CONFIG_DATA* m_pApConfig = nullptr;

@@ -56,9 +56,15 @@ void TFormMain::ShowNetConfig() {
 void TFormMain::ShowMainFormInfo() {
   DebugPrint(3, "[ApCfg] --> TFormMain::ShowMainFormInfo\n");
   if (!m_pApConfig) return;
-  // 1.
-  memset(m_pApConfig, 0, sizeof(*m_pApConfig));
-  VOAPAPI.VOAP_ReadConfigData(m_pApConfig);
+  // 1. A configuration that cannot be read now is not shown as an empty one: the shared
+  // record and the panel's configuration keep what was last read.
+  AP_CONFIG_DATA stored;
+  memset(&stored, 0, sizeof(stored));
+  const bool read = VOAPAPI.VOAP_ReadConfigData(&stored) != 0;
+  if (read)
+    *m_pApConfig = stored;
+  else
+    DebugPrint(1, "[ApCfg] ShowMainFormInfo: the stored configuration cannot be read; the panel keeps it as it was\n");
   // 2.
   if (m_bRadioOn) {
     SetShown(ImgRadioOn, m_bRadioOnVisible);
@@ -66,6 +72,10 @@ void TFormMain::ShowMainFormInfo() {
   } else {
     SetShown(ImgRadioOn, false);
     SetShown(ImgRadioOff, m_bRadioOffVisible);
+  }
+  if (!read) {
+    ShowNetConfig();
+    return;
   }
   // 3.
   if (m_pApConfig->enumEncryStatus == 1) {
@@ -162,14 +172,19 @@ void TFormMain::TimerRadioState(TObject*) {
 
 void TFormMain::TimerGeneral(TObject*) {
   if (VOAPAPI.bDeviceRemoved) return;
-  // 1.
-  ULONG running = 0, stored = 0;
-  VOAPAPI.VOAP_QueryAuthMode(&running);
-  VOAPAPI.VOAP_ReadAuthMode(&stored);
-  if (running != stored) {
-    DebugPrint(2, "[ApCfg] TimerGeneral: authentication %u running, %u stored\n", static_cast<unsigned>(running),
-               static_cast<unsigned>(stored));
+  // 1. A stored record that could not be read when it was to be applied is applied once it
+  // reads; until then the running access point is left as it is.
+  if (m_bStoredPending) {
     SetOidFromReg();
+  } else {
+    ULONG running = 0, stored = 0;
+    VOAPAPI.VOAP_QueryAuthMode(&running);
+    VOAPAPI.VOAP_ReadAuthMode(&stored);
+    if (running != stored) {
+      DebugPrint(2, "[ApCfg] TimerGeneral: authentication %u running, %u stored\n", static_cast<unsigned>(running),
+                 static_cast<unsigned>(stored));
+      SetOidFromReg();
+    }
   }
   // 2.
   int state = AP_TRAY_LOST;

@@ -27,6 +27,9 @@ namespace {
 // The library reads NUL-terminated text from buffers of these sizes.
 constexpr size_t kNameBuffer = 64, kFolderBuffer = 256;
 
+const char* const kMediaServerNotStarted =
+    "The media server did not start, so the folder is not shared. The system log tells why.";
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -230,10 +233,18 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   char folderBuf[kFolderBuffer] = {};
   memcpy(folderBuf, m_strFolderPath.data(), m_strFolderPath.size());
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerFriendlyName = %d\n", VOWLAPI.VOWL_SetMediaServerFriendlyName(nameBuf));
-  DebugPrint(3, "[Stelvon] VOWL_StartAndSetMediaFolder = %d\n", VOWLAPI.VOWL_StartAndSetMediaFolder(folderBuf));
-  DebugPrint(3, "[Stelvon] VOWL_StartMediaServer = %d\n", VOWLAPI.VOWL_StartMediaServer());
+  const int folder = VOWLAPI.VOWL_StartAndSetMediaFolder(folderBuf);
+  DebugPrint(3, "[Stelvon] VOWL_StartAndSetMediaFolder = %d\n", folder);
+  const int started = VOWLAPI.VOWL_StartMediaServer();
+  DebugPrint(3, "[Stelvon] VOWL_StartMediaServer = %d\n", started);
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(1) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(TRUE));
   TimerCheckStatus->SetEnabled(true);
+  // A server that did not start (its service state could not be recorded, it could not
+  // serve) is told: the status line alone would look as if Start had not been pressed.
+  if (folder != VOWL_ERROR_SUCCESS || started != VOWL_ERROR_SUCCESS) {
+    DebugPrint(1, "[Stelvon] the media server did not start (%d, %d)\n", folder, started);
+    ShowMessageBox(kMediaServerNotStarted, 0, mbiWarning);
+  }
 }
 
 void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {

@@ -50,13 +50,14 @@ MediaRequest ParseMediaRequest(const std::string& head) {
     return r;
   }
   // No segment may climb: "..", also when it was escaped, is refused before the file system
-  // is asked.
+  // is asked.  Every other name is a file's name as the share holds it: only '/' separates
+  // (a backslash, a percent sign, "..." or "a..b" are characters of a name).
   size_t i = 1;
   while (i <= path.size()) {
     size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
     const std::string seg = path.substr(i, j - i);
-    if (seg == ".." || seg.find('\\') != std::string::npos) {
+    if (seg == "..") {
       r.status = 403;
       return r;
     }

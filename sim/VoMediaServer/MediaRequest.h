@@ -11,6 +11,6 @@ struct MediaRequest {
 };
 
 // The request line of head: GET or HEAD (else 405) of a path that starts with '/', whose
-// escapes are valid and decode to no NUL (else 400), and none of whose segments is ".." or
-// holds a backslash (else 403).
+// escapes are valid and decode to no NUL (else 400), and none of whose segments is ".."
+// (else 403).
 MediaRequest ParseMediaRequest(const std::string& head);

@@ -7,7 +7,7 @@
 // files inside the folder and listings of the folder's own directories; nothing outside it,
 // also not through links.  While it runs, its service NAME is "running" in the service store;
 // when it ends (SIGTERM, SIGINT, or the program that started it ends) the service is
-// "stopped" again.  Its state is the file "VoMediaServer.state" of the simulation's state
+// "stopped" again.  A start the service store cannot record is refused: it does not serve.  Its state is the file "VoMediaServer.state" of the simulation's state
 // directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
 // Connections are served side by side by the HTTP library's threads, up to 4096 at a time
@@ -352,6 +352,21 @@ unsigned ConnectionLimit() {
   return std::max(kThreads, static_cast<unsigned>(fit));
 }
 
+std::string ErrnoText() { return errno ? strerror(errno) : "the store refused it"; }
+
+// The service's state in the service store; false when the store cannot be written now.
+bool MarkService(const std::string& service, DWORD state) {
+  errno = 0;
+  return VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE) != FALSE;
+}
+
+// The service marked stopped; a store that cannot be written is told (it shows the service
+// running until the driver library marks it stopped after the server has ended).
+void StopService(const std::string& service) {
+  if (!MarkService(service, SERVICE_STOPPED))
+    Say("the service " + service + " cannot be marked stopped in the service store (" + ErrnoText() + ")", -1);
+}
+
 void Ready(int fd, const std::string& text) {
   if (fd < 0) return;
   const ssize_t ignored = write(fd, text.data(), text.size());
@@ -415,6 +430,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a file that may not grow (no room) fails its write, told above
   const pid_t parent = getppid();
 
   // Every connection is served at once, none waits for another: the library's threads poll
@@ -422,6 +438,17 @@ int main(int argc, char** argv) {
   // `limit` are open at a time; a client beyond them waits in the listening queue until one
   // is closed.  Every client comes from 127.0.0.1, so a limit per address would be this one.
   const unsigned limit = ConnectionLimit();
+  // The service store is where everyone reads whether the server runs: a start it cannot
+  // record is no start (the sharing window would show the service stopped while it serves).
+  if (!MarkService(service, SERVICE_RUNNING)) {
+    const std::string why = ErrnoText();
+    Say("the service " + service + " cannot be marked running in the service store (" + why +
+            "), so nothing is shared",
+        -1);
+    Ready(readyFd, "error the service state cannot be stored: " + why + "\n");
+    close(ls);
+    return 1;
+  }
   MHD_Daemon* d = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Serve, &s, MHD_OPTION_LISTEN_SOCKET,
       ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, limit,
@@ -429,12 +456,12 @@ int main(int argc, char** argv) {
       MHD_OPTION_END);
   if (!d) {
     Say("the server could not be started", 1);
+    StopService(service);
     Ready(readyFd, "error cannot serve\n");
     close(ls);
     return 1;
   }
 
-  VoService_Set(service.c_str(), SERVICE_RUNNING, SERVICE_NO_CHANGE);
   WriteState("running", port, s.name, s.root);
   Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port) + ", up to " +
       std::to_string(limit) + " connections at a time");
@@ -446,7 +473,7 @@ int main(int argc, char** argv) {
     nanosleep(&ts, nullptr);
   }
   MHD_stop_daemon(d);  // closes the listening socket too
-  VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
+  StopService(service);
   WriteState("stopped", 0, s.name, s.root);
   Say("stopped");
   return 0;

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.status != 0 && r.status != 400 && r.status != 403 && r.status != 405) abort();
   if (r.status != 0) return 0;
   const std::string& p = r.path;
-  if ((!p.empty() && p[0] == '/') || p.find('\0') != std::string::npos || p.find('\\') != std::string::npos) abort();
+  // Only '/' separates names: a backslash is a character of a name, as on the share's disk.
+  if ((!p.empty() && p[0] == '/') || p.find('\0') != std::string::npos) abort();
   size_t i = 0;
   while (i <= p.size()) {
     size_t j = p.find('/', i);

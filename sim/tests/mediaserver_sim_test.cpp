@@ -201,6 +201,58 @@ TEST_F(SimMediaServer, ListingLinksFollowTheFoldersPlaceInTheShare) {
   }
 }
 
+// Every name a folder can hold (only '/' and NUL cannot stand in one) is served by the link
+// its listing gives, in the share and in a folder below it; a path that climbs out of the
+// share stays refused however it is written, also beside names that look like climbing.
+TEST_F(SimMediaServer, EveryNameIsServedByItsLinkAndClimbingStaysRefused) {
+  const std::vector<std::string> names = {
+      "back\\slash.txt", "100%.txt",  "50%25.txt",       " spaced  out .txt", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x98\x83.txt",
+      "not utf8 \xFF\xFE",  "a..b",      "end..",           "x\\..\\y.txt",      "x%2F..%2Fy.txt",
+      "q?x#y&z=1;+.txt", "<b>\"it's\" & co", "tab\there", "line\nbreak"};
+  const std::string folder = share_ + "/dir..x";
+  fs::create_directories(folder);
+  for (const std::string& n : names) {
+    std::ofstream(share_ + "/" + n, std::ios::binary) << "top " << n;
+    std::ofstream(folder + "/" + n, std::ios::binary) << "below " << n;
+  }
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+  // What each listing links, fetched by that link.
+  std::map<std::string, std::string> served;
+  for (const std::string& listing : {std::string("/"), std::string("/dir..x/")}) {
+    const std::string answer = LocalHttpGet(port, listing);
+    ASSERT_EQ(answer.rfind("HTTP/1.0 200", 0), 0u) << listing << ": " << answer;
+    for (size_t at = answer.find("href=\""); at != std::string::npos; at = answer.find("href=\"", at)) {
+      at += 6;
+      const std::string link = answer.substr(at, answer.find('"', at) - at);
+      if (link == "/escape.txt") continue;  // the link out of the share, refused below
+      const std::string got = LocalHttpGet(port, link);
+      if (got.rfind("HTTP/1.0 200", 0) != 0) {
+        ADD_FAILURE() << link << ": " << got.substr(0, got.find('\r'));
+        continue;
+      }
+      if (got.find("text/html") == std::string::npos) served[LocalHttpBody(got)] = link;
+    }
+  }
+  for (const std::string& n : names) {
+    EXPECT_EQ(served.count("top " + n), 1u) << n;
+    EXPECT_EQ(served.count("below " + n), 1u) << n;
+  }
+  // Climbing out stays refused (403 before the file system is asked, or 404 for a name that is
+  // not there), and tells nothing of what lies outside.
+  for (const char* climb :
+       {"/..", "/../secret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt", "/..%2Fsecret.txt",
+        "/dir..x/../../secret.txt", "/dir..x/%2e%2e%2f%2e%2e%2fsecret.txt", "/a..b/../../secret.txt",
+        "/..\\secret.txt", "/%5C..%5Csecret.txt", "/dir..x/..%5C..%5Csecret.txt", "/escape.txt"}) {
+    const std::string a = LocalHttpGet(port, climb);
+    EXPECT_EQ(a.find("keep out"), std::string::npos) << climb;
+    EXPECT_TRUE(a.rfind("HTTP/1.0 403", 0) == 0 || a.rfind("HTTP/1.0 404", 0) == 0) << climb << ": " << a;
+  }
+}
+
 TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
   const std::string big(4 << 20, 'x');
   std::ofstream(share_ + "/big.bin", std::ios::binary) << big;
@@ -324,6 +376,14 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   fs::create_symlink(dir_ + "/missing.txt", share_ + "/missing-out.txt");
   ServerRun refused, serving;
   bool asUser = false;
+  // A server run as nobody records its service in a state folder of nobody's own (it may not
+  // use root's, and a start it cannot record is no start).
+  const std::string nobodysState = dir_ + "/state-of-nobody";
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(nobodysState.c_str(), 0700), 0);
+    ASSERT_EQ(chown(nobodysState.c_str(), UnprivilegedThread::kNobody, UnprivilegedThread::kNobody), 0);
+    setenv("VOSIM_STATE_DIR", nobodysState.c_str(), 1);
+  }
   {
     UnprivilegedThread user;
     asUser = user.ok();
@@ -332,6 +392,7 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
       serving = StartServer(share_);
     }
   }
+  setenv("VOSIM_STATE_DIR", state_.c_str(), 1);
   if (!asUser) GTEST_SKIP() << "run as root, and root could not act as the user nobody";
   int status = 0;
   ASSERT_GT(refused.pid, 0);

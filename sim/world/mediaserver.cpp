@@ -56,20 +56,30 @@ bool ChildGone(World& w) {
   return false;
 }
 
+// The service of a server that has ended marked stopped: one killed could not mark it itself,
+// nor one whose store write failed (a store that already says so is not written again).
+void MarkStopped(World& w) {
+  const std::string service = MediaServiceName();
+  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE))
+    w.SetError("media server: the service " + service + " cannot be marked stopped in the service store");
+}
+
 // Ends the child: SIGTERM, up to 3 s for it to leave, then SIGKILL.
 void EndChild(World& w) {
   if (ChildGone(w)) return;
   kill(w.media.pid, SIGTERM);
   for (int waited = 0; waited < 3000; waited += 10) {
-    if (ChildGone(w)) return;
+    if (ChildGone(w)) {
+      MarkStopped(w);
+      return;
+    }
     NapMs(10);
   }
   kill(w.media.pid, SIGKILL);
   waitpid(w.media.pid, nullptr, 0);
   w.media.pid = -1;
   w.media.port = 0;
-  // A killed server could not mark its service itself.
-  VoService_Set(MediaServiceName().c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
+  MarkStopped(w);
 }
 
 // The text of a buffer of `size` bytes up to its NUL; false when it has none.

@@ -201,6 +201,83 @@ TEST_F(ApMainFormAp, StoredConfigurationSurvivesARestart) {
   EXPECT_EQ(Count(CallLog(), "VOAP_SetVistaWindowsProfile()"), 1u);
 }
 
+// Stored records for a start: a secured configuration named "Stored" and a reject list that
+// keeps the first of two stations out.
+const char* const kTwoStations =
+    "[Station0]\nMAC=00:1E:58:A1:00:01\nAID=1\n[Station1]\nMAC=00:26:B0:C2:00:02\nAID=2\n";
+void StoreSecuredConfigAndRejectList() {
+  AP_CONFIG_DATA c;
+  memset(&c, 0, sizeof(c));
+  ASSERT_EQ(ApMainForm::Sim<PFN_VOAP_GetAPDefault>("VOAP_GetAPDefault")(&c), 1);
+  memset(c.Ssid, 0, sizeof(c.Ssid));
+  memcpy(c.Ssid, "Stored", 6);
+  c.SsidLength = 6;
+  c.enumAuthenMode = 7;
+  c.enumEncryStatus = 6;
+  memcpy(c.PSKKey, "secret-phrase", 13);
+  c.PSKKeyLength = 13;
+  AP_CONFIG_EXTRA e;
+  memset(&e, 0, sizeof(e));
+  ApMainForm::Sim<PFN_VOAP_WriteandSetConfigData>("VOAP_WriteandSetConfigData")(c, e);
+  const char list[] = "001E58A10001\0";
+  ASSERT_EQ(ApMainForm::Sim<PFN_VOAP_WriteAccessPolicy>("VOAP_WriteAccessPolicy")(2), 1);
+  ASSERT_EQ(ApMainForm::Sim<PFN_VOAP_WriteAccessList>("VOAP_WriteAccessList")(list, sizeof(list)), 1);
+}
+
+// The stations associated now, as "AID" numbers.
+std::vector<int> Associated() {
+  MAC_TABLE_HT t;
+  memset(&t, 0, sizeof(t));
+  ApMainForm::Sim<PFN_VOAP_QueryMacTable>("VOAP_QueryMacTable")(&t);
+  std::vector<int> aids;
+  for (ULONG i = 0; i < t.Num && i < MAC_TABLE_MAX_ENTRIES; ++i) aids.push_back(t.Entry[i].Aid);
+  return aids;
+}
+
+// A stored record that cannot be read is not applied: the access point never runs on the
+// all-zero record (no name, open to everyone) nor without its stored reject list.  Once both
+// read, the next check applies them; a running access point keeps what it runs while they
+// cannot be read (a resume applies the stored records again).  Each record's reads fail for
+// seconds, not once.
+TEST_F(ApMainFormAp, StoredRecordsThatCannotBeReadAreAppliedOnlyOnceTheyRead) {
+  bool first = true;
+  for (const char* failing : {"VOAP_ReadConfigData", "VOAP_ReadAccessPolicy", "VOAP_ReadAccessList"}) {
+    SCOPED_TRACE(failing);
+    if (!first) {
+      TearDown();
+      SetUp();
+    }
+    first = false;
+    LoadScenario(1, true, "", kTwoStations);
+    StoreSecuredConfigAndRejectList();
+    Sim<decltype(&SIM_FailExport)>("SIM_FailExport")(failing, 0);
+    ClearCallLog();
+    CreateWindows();
+    Run(6000);
+    EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 0u) << "nothing applied while a record cannot be read";
+    EXPECT_EQ(CallLog().find("ssid= "), std::string::npos);
+    EXPECT_TRUE(Associated().empty()) << "no access point runs";
+    EXPECT_EQ(Text(FormMain->lblSSID), "");
+
+    Sim<decltype(&SIM_ClearFailures)>("SIM_ClearFailures")();
+    Run(3000);
+    const std::string log = CallLog();
+    EXPECT_EQ(Count(log, "VOAP_SetConfigData()"), 1u) << "applied at the next check";
+    EXPECT_NE(log.find("ssid=Stored mode=9 freq=2437000 auth=7 encry=6"), std::string::npos) << log;
+    EXPECT_EQ(Associated(), std::vector<int>{2}) << "the listed station is kept out";
+    EXPECT_EQ(Text(FormMain->lblSSID), "Stored");
+    EXPECT_TRUE(FormMain->ImgSecurityEnable->GetVisible());
+
+    Sim<decltype(&SIM_FailExport)>("SIM_FailExport")(failing, 0);
+    ClearCallLog();
+    SendMessageA(FormMain->GetHandle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    Run(3000);
+    EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 0u);
+    EXPECT_EQ(Associated(), std::vector<int>{2}) << "the running access point keeps its list";
+    EXPECT_EQ(Text(FormMain->lblSSID), "Stored");
+  }
+}
+
 // A network name of the full 32 characters stays within the window: the label keeps its
 // place and width inside the window's edge and holds the whole name in its hint (gone with
 // the name); the window keeps the width of its shape.  (On the screen, with the docking:

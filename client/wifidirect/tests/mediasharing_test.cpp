@@ -3,6 +3,7 @@
 // the folders and names that are refused.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -131,6 +132,71 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   Tick(1000);
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
   EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+}
+
+// While it lives, no file of this process or of those it starts may grow (its size limit is 0),
+// as on a full disk: every write of the service store fails.
+struct NoRoomToWrite {
+  rlimit old{};
+  void (*oldSignal)(int) = nullptr;
+  NoRoomToWrite() {
+    oldSignal = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoomToWrite() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+  }
+};
+
+// The media servers this process has started that still run.
+int RunningServers() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string pid, comm, state, ppid;
+    if (!(in >> pid >> comm >> state >> ppid)) continue;
+    n += comm == "(VoMediaServer.e)" && ppid == std::to_string(getpid()) && state != "Z";
+  }
+  return n;
+}
+
+// A start the service store cannot record is no start: the server does not serve, the user is
+// told, and the window shows the service stopped.  Once the store takes writes again, Start
+// shares the folder.
+TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesNothing) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  std::ofstream(home_ / "Music" / "song.txt") << "la la la";
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  Form()->editServerName->SetText("Den");
+  Tick(1000);
+  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  AnswerRefusal();
+  {
+    NoRoomToWrite full;
+    Form()->BtnMediaSharingStartClick(nullptr);
+  }
+  EXPECT_EQ(shownMessage_, "The media server did not start, so the folder is not shared. The system log tells why.");
+  EXPECT_TRUE(warned_);
+  EXPECT_EQ(RunningServers(), 0) << "nothing serves";
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+
+  shownMessage_.clear();
+  Form()->BtnMediaSharingStartClick(nullptr);
+  EXPECT_EQ(shownMessage_, "");
+  EXPECT_EQ(RunningServers(), 1);
+  const int port = atoi(ServerState()["Port"].c_str());
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la");
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  EXPECT_TRUE(Form()->BtnMediaSharingCancel->GetEnabled());
 }
 
 TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayingWhy) {
