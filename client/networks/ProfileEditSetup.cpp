@@ -474,8 +474,8 @@ void TFormProfileEdit::NewProfilePageDefaults(bool cacheUserInfo) {
   c->rBtnUseSmartCard->SetChecked(false);
   // Server certificate.
   TFrameProfileEditServerCert* s = FrameProfileEditServerCert;
-  s->ClearSelectedCert();
   s->chBoxEnableServerCert->SetChecked(false);
+  s->SelectStoredCert();  // none: the editor's CA was reset
   s->chBoxIntermidiateCert->SetChecked(false);
   s->rBtnDomainName->SetChecked(false);
   s->rBtnServerName->SetChecked(true);
@@ -579,12 +579,12 @@ void TFormProfileEdit::LoadProfileIntoPages() {
   c->SelectStoredCert();
   // Server certificate.
   TFrameProfileEditServerCert* s = FrameProfileEditServerCert;
+  s->SelectStoredCert();
   s->chBoxEnableServerCert->SetChecked(m_bServerCert != 0);
   s->chBoxIntermidiateCert->SetChecked(m_bIntermediateCert != 0);
   (m_nServerNameRule == VO_SERVERNAME_DOMAIN_SUFFIX ? s->rBtnDomainName : s->rBtnServerName)->SetChecked(true);
   s->editServerName->SetText(m_strServerName);
   s->chBoxEnableServerCertClick(s->chBoxEnableServerCert);
-  s->SelectStoredCert();
   // EAP-FAST.
   TFrameProfileEditEAPFast* f = FrameProfileEditEAPFast;
   m_strPACSel = m_strPACFilePath;
