@@ -476,6 +476,7 @@ void TFormProfileEdit::NewProfilePageDefaults(bool cacheUserInfo) {
   TFrameProfileEditServerCert* s = FrameProfileEditServerCert;
   s->chBoxEnableServerCert->SetChecked(false);
   s->SelectStoredCert();  // none: the editor's CA was reset
+  s->FillServerCertList();  // the disabled list shows "any", not the last profile's choice
   s->chBoxIntermidiateCert->SetChecked(false);
   s->rBtnDomainName->SetChecked(false);
   s->rBtnServerName->SetChecked(true);
@@ -585,6 +586,8 @@ void TFormProfileEdit::LoadProfileIntoPages() {
   (m_nServerNameRule == VO_SERVERNAME_DOMAIN_SUFFIX ? s->rBtnDomainName : s->rBtnServerName)->SetChecked(true);
   s->editServerName->SetText(m_strServerName);
   s->chBoxEnableServerCertClick(s->chBoxEnableServerCert);
+  // Unchecked, the list is disabled but still shows this profile's authority.
+  if (!s->chBoxEnableServerCert->GetChecked()) s->FillServerCertList();
   // EAP-FAST.
   TFrameProfileEditEAPFast* f = FrameProfileEditEAPFast;
   m_strPACSel = m_strPACFilePath;

@@ -410,6 +410,7 @@ TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
     std::string shown;  // the row current on entry
     ULONG storedLength;
     std::array<uint8_t, 20> kept;  // the authority stored after Next
+    bool checked = true;           // the server check is on
   } cases[] = {
       {"untouched", ca, nullptr, "Corvane Test CA", 20, ca},
       {"any chosen", ca,
@@ -419,6 +420,8 @@ TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
        },
        "Corvane Test CA", 0, {}},
       {"not in the store", gone, nullptr, TFrameProfileEditServerCert::kMissingCaText, 20, gone},
+      // The list is disabled but shows this profile's authority, kept for a later check.
+      {"check off", ca, nullptr, "Corvane Test CA", 20, ca, false},
       {"another chosen for one not in the store", gone,
        [](TFrameProfileEditServerCert* s) {
          s->cBoxServerCert->SetItemIndex(2);
@@ -428,7 +431,8 @@ TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const WLANPROFILE p = TlsProfile("Corp", c.stored);
+    WLANPROFILE p = TlsProfile("Corp", c.stored);
+    p.bServerCert = c.checked ? 1 : 0;
     Store(p);
     FormProfile->RefreshProfileList();
     FormProfile->lvProfileList->SetItemIndex(0);
@@ -438,6 +442,7 @@ TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
     for (int step = 0; step < 12 && E()->GetVisible(); ++step) {
       if (E()->pCurFrame == server) {
         EXPECT_EQ(server->cBoxServerCert->GetText(), c.shown);
+        EXPECT_EQ(server->cBoxServerCert->GetEnabled(), c.checked);
         if (c.onPage) c.onPage(server);
       }
       E()->BtnProfileNextClick(nullptr);
@@ -446,7 +451,7 @@ TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
     WLANPROFILE back{};
     char name[128] = "Corp";
     ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&back, name), VOWL_ERROR_SUCCESS);
-    EXPECT_EQ(back.bServerCert, 1u);
+    EXPECT_EQ(back.bServerCert, c.checked ? 1u : 0u);
     ASSERT_EQ(back.CA_cert.BlobLength, c.storedLength);
     if (c.storedLength) { EXPECT_TRUE(std::equal(c.kept.begin(), c.kept.end(), back.CA_cert.BlobData)); }
     ASSERT_EQ(back.user_cert.BlobLength, 20u);
