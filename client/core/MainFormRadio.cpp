@@ -96,6 +96,16 @@ void TFormMain::ActionTurnOnOffRadio(BOOL bRadioOn) {
       TimerRescan->SetInterval(8000);
       TimerRescan->SetEnabled(true);
     }
+    // The radio off hid the extended-AP button; in the access-point client mode the hosted
+    // network comes back with both radio switches on, and so does its button.
+    if (os >= 12 && VOWLAPI.VOWL_QueryOPMode() == OP_MODE_APCLIENT) {
+      BOOL hardware = 0, software = 0;
+      VOWLAPI.VOWL_QueryHWAndSWRadioState(&hardware, &software);
+      if (hardware == 1 && software == 1) {
+        m_bHideAPButton = 0;
+        ShoworHideSTAButton();
+      }
+    }
   } else {
     if (VOWLAPI.pRepositBssidList) memset(VOWLAPI.pRepositBssidList, 0, sizeof(uint32_t));
     if (os >= 12) {

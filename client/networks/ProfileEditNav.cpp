@@ -390,15 +390,10 @@ bool TFormProfileEdit::ValidateKeys() {
       Say(T().STR_MSGWAPIPSKKEYINVALID);
       return false;
     }
-    if (m_nPskKeyType != 1) {
-      if (n % 2) {
-        Say(T().STR_MSGHEXWAPIPSKKEYINVALID);
-        return false;
-      }
-      if (!IsHex(m_strPskKey)) {
-        Say(T().STR_MSGWAPIPSKKEYINVALID);
-        return false;
-      }
+    // A hexadecimal key: an even number of digits, each 0-9 or A-F; its message says both.
+    if (m_nPskKeyType != 1 && (n % 2 || !IsHex(m_strPskKey))) {
+      Say(T().STR_MSGHEXWAPIPSKKEYINVALID);
+      return false;
     }
     return true;
   }

@@ -474,8 +474,9 @@ void TFormProfileEdit::NewProfilePageDefaults(bool cacheUserInfo) {
   c->rBtnUseSmartCard->SetChecked(false);
   // Server certificate.
   TFrameProfileEditServerCert* s = FrameProfileEditServerCert;
-  s->ClearSelectedCert();
   s->chBoxEnableServerCert->SetChecked(false);
+  s->SelectStoredCert();  // none: the editor's CA was reset
+  s->FillServerCertList();  // the disabled list shows "any", not the last profile's choice
   s->chBoxIntermidiateCert->SetChecked(false);
   s->rBtnDomainName->SetChecked(false);
   s->rBtnServerName->SetChecked(true);
@@ -579,12 +580,14 @@ void TFormProfileEdit::LoadProfileIntoPages() {
   c->SelectStoredCert();
   // Server certificate.
   TFrameProfileEditServerCert* s = FrameProfileEditServerCert;
+  s->SelectStoredCert();
   s->chBoxEnableServerCert->SetChecked(m_bServerCert != 0);
   s->chBoxIntermidiateCert->SetChecked(m_bIntermediateCert != 0);
   (m_nServerNameRule == VO_SERVERNAME_DOMAIN_SUFFIX ? s->rBtnDomainName : s->rBtnServerName)->SetChecked(true);
   s->editServerName->SetText(m_strServerName);
   s->chBoxEnableServerCertClick(s->chBoxEnableServerCert);
-  s->SelectStoredCert();
+  // Unchecked, the list is disabled but still shows this profile's authority.
+  if (!s->chBoxEnableServerCert->GetChecked()) s->FillServerCertList();
   // EAP-FAST.
   TFrameProfileEditEAPFast* f = FrameProfileEditEAPFast;
   m_strPACSel = m_strPACFilePath;

@@ -404,23 +404,53 @@ void TFrameProfileEditServerCert::FillServerCertList() {
   EnumCertStore("ROOT", m_certList);
   cBoxServerCert->Clear();
   ComboAddItem(cBoxServerCert, "- Any Trusted CA -", 0);
+  // The kept authority stays a choice of its own when the store no longer lists it: the
+  // page never shows "any" for a profile that names one.
+  const auto listed = std::find_if(m_certList.begin(), m_certList.end(),
+                                   [this](const _CERT_LIST_EX& c) { return SameBlob(c, m_chosenCa); });
+  m_bMissingCaRow = m_chosenCa.BlobLength > 0 && listed == m_certList.end();
+  if (m_bMissingCaRow) {
+    m_missingCa = m_chosenCa;
+    ComboAddItem(cBoxServerCert, kMissingCaText, 1);
+  }
   for (size_t i = 0; i < m_certList.size(); ++i)
     ComboAddItem(cBoxServerCert, CertText(m_certList[i].chIssuedTo), static_cast<int32_t>(4 + i));
-  cBoxServerCert->SetItemIndex(0);
-  cBoxServerCertChange(cBoxServerCert);
+  ShowChosenCa();
+}
+
+void TFrameProfileEditServerCert::ShowChosenCa() {
+  ClearSelectedCert();
+  const int first = m_bMissingCaRow ? 2 : 1;
+  if (m_chosenCa.BlobLength > 0)
+    for (size_t i = 0; i < m_certList.size(); ++i)
+      if (SameBlob(m_certList[i], m_chosenCa)) {
+        cBoxServerCert->SetItemIndex(first + static_cast<int>(i));
+        m_selectedCert = m_certList[i];
+        return;
+      }
+  cBoxServerCert->SetItemIndex(m_bMissingCaRow && m_chosenCa.BlobLength > 0 ? 1 : 0);
 }
 
 void TFrameProfileEditServerCert::cBoxServerCertChange(TObject*) {
   ClearSelectedCert();
   const int row = cBoxServerCert->GetItemIndex();
-  // "- Any Trusted CA -" names no certificate.
-  if (row <= 0) return;
+  // "- Any Trusted CA -" names no certificate: the blob's bytes stay, its length goes.
+  if (row <= 0) {
+    m_chosenCa.BlobLength = 0;
+    return;
+  }
+  if (m_bMissingCaRow && row == 1) {
+    m_chosenCa = m_missingCa;
+    return;
+  }
   const std::string text = cBoxServerCert->GetItems()->Get(row);
   for (const _CERT_LIST_EX& c : m_certList)
     if (CertText(c.chIssuedTo) == text) {
       m_selectedCert = c;
+      StoreCertBlob(c, m_chosenCa, "server");
       return;
     }
+  m_chosenCa.BlobLength = 0;
 }
 
 void TFrameProfileEditServerCert::StoreServerCertSettings() {
@@ -429,19 +459,15 @@ void TFrameProfileEditServerCert::StoreServerCertSettings() {
   e->m_bIntermediateCert = chBoxIntermidiateCert->GetChecked() ? 1 : 0;
   e->m_nServerNameRule = rBtnDomainName->GetChecked() ? VO_SERVERNAME_DOMAIN_SUFFIX : VO_SERVERNAME_EXACT;
   e->m_strServerName = editServerName->GetText();
-  StoreCertBlob(m_selectedCert, e->m_caCert, "server");
+  e->m_caCert.BlobLength = m_chosenCa.BlobLength;
+  if (m_chosenCa.BlobLength > 0) memcpy(e->m_caCert.BlobData, m_chosenCa.BlobData, m_chosenCa.BlobLength);
 }
 
 void TFrameProfileEditServerCert::ClearSelectedCert() { memset(&m_selectedCert, 0, sizeof(m_selectedCert)); }
 
 void TFrameProfileEditServerCert::SelectStoredCert() {
-  for (const _CERT_LIST_EX& c : m_certList)
-    if (SameBlob(c, Editor()->m_caCert)) {
-      const int row = cBoxServerCert->GetItems()->IndexOf(CertText(c.chIssuedTo));
-      if (row >= 0) cBoxServerCert->SetItemIndex(row);
-      m_selectedCert = c;
-      return;
-    }
+  m_chosenCa = Editor()->m_caCert;
+  m_chosenCa.BlobLength = std::min<ULONG>(m_chosenCa.BlobLength, sizeof m_chosenCa.BlobData);
 }
 
 // ---------------------------------------------------------------------------------------

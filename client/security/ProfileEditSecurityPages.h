@@ -74,13 +74,16 @@ class TFrameProfileEditServerCert : public TFrameProfileEditPage {
   bool OnLeavePage() override { return true; }
   void chBoxEnableServerCertClick(TObject* Sender);
   void cBoxServerCertChange(TObject* Sender);
-  // Lists the store "ROOT" after "- Any Trusted CA -" and makes that first row current.
+  // Lists the store "ROOT" after "- Any Trusted CA -" and shows the kept authority as the
+  // current row (a row of its own when the store no longer lists it; none: the first row).
   void FillServerCertList();
-  // Copies the controls into the editor.
+  // The row of the kept authority made current, its listed entry the selected one.
+  void ShowChosenCa();
+  // Copies the controls and the kept authority into the editor.
   void StoreServerCertSettings();
-  // Forgets the chosen certificate.
+  // Forgets the selected list entry (the kept authority stays).
   void ClearSelectedCert();
-  // Selects the list entry whose blob equals the editor's m_caCert (none: the first row).
+  // The editor's m_caCert becomes the kept authority, shown by the next fill of the list.
   void SelectStoredCert();
 
   TCheckBox* chBoxEnableServerCert;
@@ -91,9 +94,18 @@ class TFrameProfileEditServerCert : public TFrameProfileEditPage {
   TRadioButton* rBtnServerName;
   TRadioButton* rBtnDomainName;
 
-  // The certificates listed from the store "ROOT" and the chosen one.
+  // The row shown for a kept authority that the store does not list.
+  static constexpr const char* kMissingCaText = "- Stored CA (not in the certificate store) -";
+
+  // The certificates listed from the store "ROOT" and the selected one.
   std::vector<_CERT_LIST_EX> m_certList;
   _CERT_LIST_EX m_selectedCert{};
+  // The authority the page keeps: the profile's own until the user chooses another.  A copy
+  // of the blob, since a listed entry's blob lives only until the list is filled again.
+  KX_BLOB_KEY m_chosenCa{};
+  // Whether the list holds the row of an unlisted kept authority (row 1), and its blob.
+  bool m_bMissingCaRow = false;
+  KX_BLOB_KEY m_missingCa{};
 };
 
 class TFrameProfileEditClientCert : public TFrameProfileEditPage {

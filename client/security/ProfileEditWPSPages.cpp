@@ -274,7 +274,9 @@ void TFrameProfileEditWPSPin::OnEnterPage() {
     e->m_nPinCode = m_nDefaultPin;
     editPinCode->SetEnabled(false);
     editPinCode->SetReadOnly(true);
+    // Both renewals: a registrar session before this one left them disabled.
     BtnRenew->SetEnabled(true);
+    BtnRenew4->SetEnabled(true);
     BtnSetWPSProfile->SetEnabled(false);
     rBtnConfigAP->SetVisible(false);
     rBtnConfigAP->SetEnabled(false);
@@ -284,6 +286,7 @@ void TFrameProfileEditWPSPin::OnEnterPage() {
     editPinCode->SetEnabled(true);
     editPinCode->SetReadOnly(false);
     BtnRenew->SetEnabled(false);
+    BtnRenew4->SetEnabled(false);
     BtnSetWPSProfile->SetEnabled(e->m_bConfigSTA != 1);
     rBtnConfigAP->SetEnabled(true);
     rBtnConfigSTA->SetEnabled(m_bHasWpsProfile == 1);

@@ -170,18 +170,19 @@ void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
     if (dropped) text += T().STR_WPS_STATUS_GET_PROFILE_DISCARD;
   }
   if (e.m_profileWps.ProfileCnt > 0 && e.m_profileWps.Profile[0].EncrType == 2) {
-    text += T().STR_WPS_WEP_NOT_ACCEPT;
+    text += ". " + T().STR_WPS_WEP_NOT_ACCEPT;
     SetStatusText(e, text);
     ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
     // Nothing is stored: the run ends and the link goes back to the active profile, away
-    // from the network the refused credential joined.
-    if (WpsFlagSet()) WpsDisconnect(e);
+    // from the network the refused credential joined (the run holds the link even when its
+    // flag could not be stored).
+    WpsDisconnect(e);
     e.SysBtnCloseClick(&e);
     return;
   }
   SetStatusText(e, text);
   WpsStoreRecords(e);
-  WpsSaveProfiles(e);
+  WpsSaveProfiles(e, true);
 }
 
 // The next-try rule of failure codes: an auto-select PIN run tries the next access point.
@@ -525,18 +526,17 @@ void WpsDisconnect(TFormProfileEdit& e) {
   DebugPrint(3, "[Stelvon] <-- TFormProfileEdit::OnWpsDisconnect\n");
 }
 
-void WpsSaveProfiles(TFormProfileEdit& e) {
-  WPS_MODE mode;
-  WPS_PROFILE profile;
-  memset(&mode, 0, sizeof mode);
-  memset(&profile, 0, sizeof profile);
-  VOWLAPI.VOWL_ReadWPSProfile(&mode, &profile);
+void WpsSaveProfiles(TFormProfileEdit& e, bool runHoldsLink) {
+  // The credentials are the editor's own (the WPS records hold a copy of them): a record the
+  // store refused is not read back in their place, with another run's credentials or none.
+  WPS_PROFILE profile = e.m_profileWps;
   profile.ProfileCnt = std::min<ULONG>(profile.ProfileCnt, WPS_MAX_CREDENTIALS);
   if (profile.ProfileCnt == 0 || e.m_nConfigMode == 2) {
     // Nothing to store (every credential was dropped, or an external registrar configured a
     // station): the run ends here too, and an enrollee's link goes back to the active
     // profile.
-    if (WpsFlagSet()) WpsDisconnect(e);
+    const bool ownsLink = (runHoldsLink && e.m_nConfigMode != 2) || WpsFlagSet();
+    if (ownsLink) WpsDisconnect(e);
     if (FormProfile) FormProfile->EnableOtherForms();
     e.Hide();
     return;
@@ -553,7 +553,7 @@ void WpsSaveProfiles(TFormProfileEdit& e) {
     e.m_nSecNetworkType = 1;
     e.m_strSSID.assign(reinterpret_cast<const char*>(c.SSID.Ssid), std::min<ULONG>(c.SSID.SsidLength, 32));
     char ch[16];
-    snprintf(ch, sizeof ch, "%i", static_cast<int>(mode.Channel));
+    snprintf(ch, sizeof ch, "%i", static_cast<int>(static_cast<UCHAR>(e.m_nWpsApChannel)));
     e.m_strChannel = ch;
     e.m_nAuthMode = WpsAuthToEditor(c.AuthType, WpsMapColumn::Save, e.m_nAuthMode);
     e.m_nEncryption = WpsEncrToEditor(c.EncrType, WpsMapColumn::Save, e.m_nEncryption);
@@ -578,14 +578,24 @@ void WpsSaveProfiles(TFormProfileEdit& e) {
       DebugPrint(1, "[Stelvon] WPS credential %u: profile %s was not stored\n", static_cast<unsigned>(i),
                  e.m_strProfileName.c_str());
   }
-  VOWLAPI.VOWL_WriteWPSFlag(FALSE);
-  if (!lastStored.empty()) {
-    char name[128] = {};
-    snprintf(name, sizeof name, "%s", lastStored.c_str());
-    VOWLAPI.VOWL_CopyProfileToCurrentSetting(name);
+  if (lastStored.empty()) {
+    // The store refused every credential (full, or not readable now; the user was told):
+    // the run ends as every other ending, and the link goes back to the active profile
+    // instead of staying on a network no stored profile names.
+    if (runHoldsLink || WpsFlagSet()) WpsDisconnect(e);
+    if (FormProfile) {
+      FormProfile->RefreshProfileList();
+      FormProfile->EnableOtherForms();
+    }
+    e.Hide();
+    return;
   }
+  VOWLAPI.VOWL_WriteWPSFlag(FALSE);
+  char name[128] = {};
+  snprintf(name, sizeof name, "%s", lastStored.c_str());
+  VOWLAPI.VOWL_CopyProfileToCurrentSetting(name);
   if (FormProfile) {
-    if (!lastStored.empty()) FormProfile->SetOidFromReg(FALSE);
+    FormProfile->SetOidFromReg(FALSE);
     FormProfile->RefreshProfileList();
     FormProfile->EnableOtherForms();
   }

@@ -50,5 +50,7 @@ void WpsNoLinkCheck(TFormProfileEdit& e);
 void WpsHardwareButtonPoll(TFormProfileEdit& e);
 void WpsHwPbcConnect(TFormProfileEdit& e);
 // Stores each credential of the last run as a profile, makes the last one current and
-// closes the editor.
-void WpsSaveProfiles(TFormProfileEdit& e);
+// closes the editor.  runHoldsLink: an enrollee's run delivered them and holds the link
+// (whatever its stored flag says); when nothing is stored the run is ended and the link goes
+// back to the active profile.
+void WpsSaveProfiles(TFormProfileEdit& e, bool runHoldsLink = false);

@@ -315,3 +315,17 @@ TEST(LangUsa, KeepsTheBuiltInDefaultsMeanings) {
     // The blank that ends a WPS status prefix survives the reader's trimming through quotes.
     EXPECT_EQ(v.at("STR_WPS_STATUS_PIN"), "PIN - ");
 }
+
+// The key page offers the format list for WAPI keys only; its rows and the WAPI key messages
+// state the one rule the page checks: a passphrase of 8 to 64 characters, or an even number
+// of 8 to 64 hexadecimal digits.
+TEST(LangUsa, WapiKeyTextsStateOneRule) {
+    const auto& v = usa().values;
+    for (const char* key : {"STR_PSK_HEXA", "STR_PSK_ASCII", "STR_MSGWAPIPSKKEYINVALID", "STR_MSGHEXWAPIPSKKEYINVALID"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NE(v.at(key).find("8 to 64"), std::string::npos);
+        EXPECT_EQ(v.at(key).find("63"), std::string::npos);
+    }
+    for (const char* key : {"STR_PSK_HEXA", "STR_MSGHEXWAPIPSKKEYINVALID"})
+        EXPECT_NE(v.at(key).find("even"), std::string::npos) << key;
+}

@@ -422,6 +422,56 @@ TEST_F(TimersTest, RadioClicks) {
   EXPECT_TRUE(DebugSaw("not shown: radio switch failed"));
 }
 
+// The radio off hides the extended-AP button; in the access-point client mode it comes back
+// when both radio switches are on again (the hosted network comes back with them).
+TEST_F(TimersTest, ExtendedApButtonReturnsWithTheRadioInAccessPointClientMode) {
+  struct Case {
+    const char* name;
+    ULONG mode;
+    bool hardware;  // the hardware switch goes off and on, else the software picture is clicked
+    bool shown;
+  };
+  const Case cases[] = {
+      {"AP client, software switch", OP_MODE_APCLIENT, false, true},
+      {"AP client, hardware switch", OP_MODE_APCLIENT, true, true},
+      {"station, software switch", OP_MODE_STATION, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Start(12);
+    SetOpMode(c.mode);
+    FormMain->m_bHideAPButton = c.mode == OP_MODE_APCLIENT ? 0 : 1;
+    FormMain->ShoworHideSTAButton();
+    ASSERT_EQ(FormMain->BtnExtendedAP->GetVisible(), c.mode == OP_MODE_APCLIENT);
+    if (c.hardware) {
+      SetHardwareRadio(FALSE);
+      FormMain->TimerRadioStatusTimer(nullptr);
+    } else {
+      FormMain->ImgRadioOnClick(nullptr);
+    }
+    EXPECT_FALSE(FormMain->BtnExtendedAP->GetVisible());
+    if (c.hardware) {
+      SetHardwareRadio(TRUE);
+      FormMain->TimerRadioStatusTimer(nullptr);
+    } else {
+      FormMain->ImgRadioOffClick(nullptr);
+    }
+    EXPECT_EQ(FormMain->BtnExtendedAP->GetVisible(), c.shown);
+    EXPECT_EQ(FormMain->m_bHideAPButton, c.shown ? 0 : 1);
+  }
+  // The hardware switch back while the software radio is off: the radio stays off, and so
+  // does the button.
+  SetOpMode(OP_MODE_APCLIENT);
+  FormMain->ImgRadioOnClick(nullptr);
+  SetHardwareRadio(FALSE);
+  FormMain->TimerRadioStatusTimer(nullptr);
+  SetHardwareRadio(TRUE);
+  FormMain->TimerRadioStatusTimer(nullptr);
+  EXPECT_FALSE(FormMain->BtnExtendedAP->GetVisible());
+}
+
 TEST_F(TimersTest, RadioOnOldSystemStartsReconnectAndRescan) {
   Start(8);
   FormMain->TimerReconnect->SetEnabled(false);

@@ -6,13 +6,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "MessageBoxForm.h"
+#include "ProfileForm.h"
 #include "ProfileEditSecurityPages.h"
 #include "RecordMaps.h"
-#include "profileedit_fixture.h"
+#include "dot1x_fixture.h"
 #include "testcerts.h"
 #include "winapi_ext.h"
 #include <openssl/sha.h>
@@ -21,60 +23,6 @@
 #include <iterator>
 
 namespace {
-
-using vosim::testcerts::Factory;
-
-class Dot1xTest : public ProfileEditTest {
- protected:
-  void SetUp() override {
-    ProfileEditTest::SetUp();
-    char tmpl[] = "/tmp/vo-dot1x-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    certs_ = std::make_unique<Factory>(dir_ + "/certs");
-    ca_ = certs_->SelfSigned("ca.der", "Corvane Test CA", {.pem = false});
-    client_ = certs_->Issued("client.der", "Station Alice", "ca.der", {.pem = false});
-  }
-  void Start(int os, int adapterType = 4, const std::string& extra = "") {
-    ProfileEditTest::Start(os, adapterType, extra);
-    Application->CreateForm(FormMessageBox);
-    // Message boxes are answered with OK and remembered.
-    VclTest::OnModal("TFormMessageBox", [this](TForm* f) {
-      auto* m = static_cast<TFormMessageBox*>(f);
-      messages_.push_back(m->m_strMessage);
-      m->SetModalResult(mrOk);
-    });
-  }
-  void TearDown() override {
-    ProfileEditTest::TearDown();
-    FormMessageBox = nullptr;
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  void StartWithCerts(int os, bool userCerts = true) {
-    Start(os, 4, "[Certificates]\nSystemRoots=0\nRoot=" + ca_ + "\n" + (userCerts ? "User=" + client_ + "\n" : ""));
-  }
-  TFrameProfileEdit8021X* X() const { return E()->FrameProfileEdit8021X; }
-  void ChooseMethod(int method) {
-    SelectValue(X()->cBoxEAPMethod, method);
-    X()->cBoxEAPMethodChange(X()->cBoxEAPMethod);
-  }
-  void ChooseInner(int code) {
-    SelectValue(X()->cBoxTunnelAuthen, code);
-    X()->cBoxTunnelAuthenChange(X()->cBoxTunnelAuthen);
-  }
-  // The SHA-1 of a DER file: its thumbprint.
-  static std::array<uint8_t, 20> Thumbprint(const std::string& derPath) {
-    std::ifstream f(derPath, std::ios::binary);
-    const std::string der((std::istreambuf_iterator<char>(f)), {});
-    std::array<uint8_t, 20> out{};
-    SHA1(reinterpret_cast<const unsigned char*>(der.data()), der.size(), out.data());
-    return out;
-  }
-
-  std::string dir_, ca_, client_;
-  std::unique_ptr<Factory> certs_;
-  std::vector<std::string> messages_;
-};
 
 TEST_F(Dot1xTest, MethodAndPasswordModeListsFollowGenerationEncryptionAndMethod) {
   struct Case {
@@ -185,9 +133,9 @@ TEST_F(Dot1xTest, CertificatePagesListTheStoresAndStoreThumbprints) {
   const auto ca = Thumbprint(ca_);
   ASSERT_EQ(E()->m_caCert.BlobLength, 20u);
   EXPECT_TRUE(std::equal(ca.begin(), ca.end(), E()->m_caCert.BlobData));
-  // Re-entering lists again and makes "any" current again.
+  // Re-entering lists again and keeps the choice.
   server->OnEnterPage();
-  EXPECT_EQ(server->cBoxServerCert->GetItemIndex(), 0);
+  EXPECT_EQ(server->cBoxServerCert->GetText(), "Corvane Test CA");
 
   TFrameProfileEditClientCert* client = E()->FrameProfileEditClientCert;
   client->rBtnUseClientCert->SetChecked(true);
@@ -440,6 +388,85 @@ TEST_F(Dot1xTest, PersistentConnectionRuleFollowsAuthenticationAndTheCertificate
   sso->chBoxEnablePersistentConnection->SetChecked(false);
   EXPECT_FALSE(sso->chBoxEnableSSO->GetChecked());
   EXPECT_EQ(sso->lblWarnMsg->GetText(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A TLS profile that names its server's authority, opened with Edit and finished with Next
+// on every page, keeps that authority unless the user chose another on the page, also when
+// the store no longer lists it.
+TEST_F(Dot1xTest, EditedProfileKeepsItsServerAuthority) {
+  StartWithCerts(12);
+  FormResource->UI_Str.STR_PROF = "PROF";
+  const auto ca = Thumbprint(ca_), mine = Thumbprint(client_);
+  std::array<uint8_t, 20> gone{};
+  gone.fill(0x5A);  // an authority the store does not hold
+  struct Case {
+    const char* name;
+    std::array<uint8_t, 20> stored;
+    std::function<void(TFrameProfileEditServerCert*)> onPage;
+    std::string shown;  // the row current on entry
+    ULONG storedLength;
+    std::array<uint8_t, 20> kept;  // the authority stored after Next
+    bool checked = true;           // the server check is on
+  } cases[] = {
+      {"untouched", ca, nullptr, "Corvane Test CA", 20, ca},
+      {"any chosen", ca,
+       [](TFrameProfileEditServerCert* s) {
+         s->cBoxServerCert->SetItemIndex(0);
+         s->cBoxServerCertChange(s->cBoxServerCert);
+       },
+       "Corvane Test CA", 0, {}},
+      {"not in the store", gone, nullptr, TFrameProfileEditServerCert::kMissingCaText, 20, gone},
+      // The list is disabled but shows this profile's authority, kept for a later check.
+      {"check off", ca, nullptr, "Corvane Test CA", 20, ca, false},
+      {"another chosen for one not in the store", gone,
+       [](TFrameProfileEditServerCert* s) {
+         s->cBoxServerCert->SetItemIndex(2);
+         s->cBoxServerCertChange(s->cBoxServerCert);
+       },
+       TFrameProfileEditServerCert::kMissingCaText, 20, ca},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WLANPROFILE p = TlsProfile("Corp", c.stored);
+    p.bServerCert = c.checked ? 1 : 0;
+    Store(p);
+    FormProfile->RefreshProfileList();
+    FormProfile->lvProfileList->SetItemIndex(0);
+    FormProfile->BtnProfileEditClick(nullptr);
+    ASSERT_TRUE(E()->GetVisible());
+    TFrameProfileEditServerCert* server = E()->FrameProfileEditServerCert;
+    for (int step = 0; step < 12 && E()->GetVisible(); ++step) {
+      if (E()->pCurFrame == server) {
+        EXPECT_EQ(server->cBoxServerCert->GetText(), c.shown);
+        EXPECT_EQ(server->cBoxServerCert->GetEnabled(), c.checked);
+        if (c.onPage) c.onPage(server);
+      }
+      E()->BtnProfileNextClick(nullptr);
+    }
+    ASSERT_FALSE(E()->GetVisible()) << (messages_.empty() ? "" : messages_.back());
+    WLANPROFILE back{};
+    char name[128] = "Corp";
+    ASSERT_EQ(VOWLAPI.VOWL_ReadProfileData(&back, name), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(back.bServerCert, c.checked ? 1u : 0u);
+    ASSERT_EQ(back.CA_cert.BlobLength, c.storedLength);
+    if (c.storedLength) { EXPECT_TRUE(std::equal(c.kept.begin(), c.kept.end(), back.CA_cert.BlobData)); }
+    ASSERT_EQ(back.user_cert.BlobLength, 20u);
+    EXPECT_TRUE(std::equal(mine.begin(), mine.end(), back.user_cert.BlobData));
+    ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Corp", FALSE), VOWL_ERROR_SUCCESS);
+  }
+  // A new profile after them starts from "any".
+  E()->NewProfile("P", "1");
+  TFrameProfileEditServerCert* server = E()->FrameProfileEditServerCert;
+  server->chBoxEnableServerCert->SetChecked(true);
+  server->OnEnterPage();
+  EXPECT_EQ(server->cBoxServerCert->GetItemIndex(), 0);
+  EXPECT_EQ(Rows(server->cBoxServerCert), (std::vector<std::string>{"- Any Trusted CA -", "Corvane Test CA"}));
+  server->StoreServerCertSettings();
+  EXPECT_EQ(E()->m_caCert.BlobLength, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "VoCommonVcl.h"
 #include "WpsEngine.h"
 #include "profiles_fixture.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -207,6 +210,27 @@ TEST_F(WpsPagesTest, TypedPinsAreCheckedOnNextByLengthAndChecksum) {
   }
 }
 
+// A registrar session leaves both renewals off; the next session as enrollee offers both.
+TEST_F(WpsPagesTest, EnrolleeOffersBothRenewalsAfterARegistrarSession) {
+  StartWps();
+  ToRegistrarPin();
+  TFrameProfileEditWPSPin* pin = E()->FrameProfileEditWPSPin;
+  EXPECT_FALSE(pin->BtnRenew->GetEnabled());
+  EXPECT_FALSE(pin->BtnRenew4->GetEnabled());
+  E()->SysBtnCloseClick(nullptr);
+  OpenWps();
+  E()->FrameProfileEditWPS->rBtnPIN->SetChecked(true);
+  Next();
+  ASSERT_EQ(E()->pCurFrame, pin);
+  ASSERT_EQ(E()->m_nConfigMode, 0);
+  ASSERT_GE(E()->m_nWPSVersion, 0x20);
+  EXPECT_TRUE(pin->BtnRenew->GetEnabled());
+  EXPECT_TRUE(pin->BtnRenew4->GetVisible());
+  EXPECT_TRUE(pin->BtnRenew4->GetEnabled());
+  pin->BtnRenew4->Click();
+  EXPECT_EQ(pin->editPinCode->GetText().size(), 4u);
+}
+
 TEST_F(WpsPagesTest, RegistrarRunConfiguresTheAccessPointWithAGeneratedNetworkThatTheClientJoins) {
   StartWps();
   ToRegistrarPin();
@@ -311,15 +335,63 @@ TEST_F(WpsPagesTest, TwoReceivedCredentialsBecomeTwoProfilesAndTheSecondIsCurren
   EXPECT_EQ(ActiveName(), "PROF2");
 }
 
+// A credential the store refuses (its file cannot be read now, as a passing disk failure
+// makes it): the user is told, nothing is stored, and the run ends with the link back on the
+// active profile, as every other ending.
+TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
+  StartWps("WpsButton=1\n");
+  Store(MakeProfile("Open"));  // the network CorvaneOpen
+  FormProfile->RefreshProfileList();
+  FormProfile->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+  FormProfile->BtnProfileActivateClick(nullptr);
+  ASSERT_TRUE(RunUntil([this] { return LinkSsid() == "CorvaneOpen"; }, 15000));
+  // The library's own box says the file cannot be read now.
+  std::vector<std::string> told;
+  VclTest::OnMessageBox([&](const String& text, const String&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
+  VoStore_FailReadsForTests(state.c_str(), EIO);
+  ASSERT_EQ(Export<int (*)(void)>("SIM_ReloadState")(), 0);
+  OpenWps();
+  Next();
+  E()->FrameProfileEditWPSConnect->BtnPBCClick(nullptr);
+  const bool ended = RunToTheEnd();
+  const std::vector<WLANPROFILE> stored = Stored();
+  BOOL flag = TRUE;
+  VOWLAPI.VOWL_ReadWPSFlag(&flag);
+  const bool back = RunUntil([this] { return LinkSsid() == "CorvaneOpen"; }, 15000);
+  VoStore_FailReadsForTests(nullptr, 0);
+  ASSERT_TRUE(ended) << Status();
+  EXPECT_FALSE(messages_.empty() && told.empty()) << "the refusal is told";
+  EXPECT_EQ(stored.size(), 1u);
+  EXPECT_EQ(ActiveName(), "Open");
+  EXPECT_EQ(flag, FALSE);
+  EXPECT_TRUE(back) << "linked to \"" << LinkSsid() << "\"";
+  EXPECT_EQ(Stored().size(), 1u) << "nothing stored once the file reads again";
+}
+
 TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
   StartWps("[Network2]\nSSID=OldCellar\nBSSID=00:1C:F0:10:00:07\nChannel=6\nSignal=-50\nSecurity=WEP\nKey=abcde\n"
            "WPS=1\nWpsPinPolicy=any\nWpsCredential=OldCellar,1,2,1,abcde\n");
   struct Case {
     int securityAll;
     const char* message;
+    const char* status;  // the status line while the message is shown
   };
+  CUISTR& t = FormResource->UI_Str;
+  t.STR_WPS_STATUS_PIN = "PIN - ";
+  t.STR_WPS_STATUS_GET_PROFILE = "Credentials received";
+  std::vector<std::string> statuses;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    statuses.push_back(Status());
+    f->SetModalResult(mrOk);
+  });
   // Without the setting WPS 2.0 drops the credential; with it the WEP check refuses it.
-  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT"}, Case{1, "STR_WPS_WEP_NOT_ACCEPT"}}) {
+  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT", nullptr},
+                        Case{1, "STR_WPS_WEP_NOT_ACCEPT", "PIN - Credentials received. STR_WPS_WEP_NOT_ACCEPT"}}) {
     VOWLAPI.bWPS2SecurityAll = k.securityAll;
     const size_t profiles = Stored().size();
     OpenWps();
@@ -335,6 +407,7 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
     E()->FrameProfileEditWPSConnect->BtnPINClick(nullptr);
     ASSERT_TRUE(RunToTheEnd()) << Status();
     EXPECT_EQ(Outcome(before), k.message);
+    if (k.status) { EXPECT_EQ(statuses.back(), k.status); }
     EXPECT_EQ(Stored().size(), profiles);
   }
   VOWLAPI.bWPS2SecurityAll = 0;
