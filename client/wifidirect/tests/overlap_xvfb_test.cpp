@@ -59,6 +59,7 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
       ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
       requested_.push_back(WifiDirectName(Page()->m_RequestDeviceEntry.chDeviceName,
                                           Page()->m_RequestDeviceEntry.ulStringLen));
+      proposedSsid_ = w->m_strGoSsid;
       Advance(2000);
       FinishWizard(w);
     });
@@ -89,6 +90,7 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
   }
 
   std::vector<std::string> requested_;
+  std::string proposedSsid_;  // the SSID the last connect page proposed
 };
 
 // A push-button peer and a PIN peer whose requests come 300 ms apart, 25 s after Wi-Fi Direct
@@ -360,6 +362,17 @@ TEST_F(WiFiDirectOverlapXvfbInner, AConnectionRequestWaitsForThePinPageBeforeIt)
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Pusher"); }, 15000, 1000)) << "Pusher did not join";
   EXPECT_TRUE(InMyGroup("PinGuy"));
+  // "My Device" shows the SSID of the group this device runs, not the one Pusher's page
+  // proposed while the group was forming.
+  NDIS_802_11_SSID running{};
+  Export<int (*)(NDIS_802_11_SSID*)>("VOWL_ReadWiFiDirectGOssid")(&running);
+  const std::string group(reinterpret_cast<const char*>(running.Ssid), running.SsidLength);
+  ASSERT_FALSE(group.empty());
+  EXPECT_NE(proposedSsid_, group) << "the page proposed the group's own SSID: nothing to tell apart";
+  EXPECT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return Viewable(VoQtWidget(Page()->lblSSID)) && Page()->lblSSID->GetText() == group;
+  }, 5000)) << "My Device shows " << Page()->lblSSID->GetText() << ", the group runs " << group;
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_TRUE(told_.empty()) << told_.front();
 }

@@ -5,7 +5,9 @@
 //   click on the tab shows nothing; back on, the page shows Wi-Fi Direct off (the driver
 //   switched it off with the radio), and a double-click on its icon offers to switch it on;
 // - the tray's "Switch to Wi-Fi Direct Mode", then "Switch to Station Mode": Wi-Fi Direct is
-//   off in the driver after each, and the page shows it off.
+//   off in the driver after each, and the page shows it off;
+// - the adapter handed back by the access-point utility in its own mode: the client switches
+//   it to station at start-up and offers Wi-Fi Direct (the tab shows its page, a scan works).
 //
 // Time is the virtual clock's; the radio switch is the simulated adapter's hardware switch.
 #include <QWidget>
@@ -128,6 +130,21 @@ TEST_F(WiFiDirectStateXvfbInner, AfterTheTraysModeSwitchesThePageShowsWiFiDirect
     EXPECT_TRUE(SpinUntil([&] { return ShownOff(); })) << "the page shows Wi-Fi Direct on while the driver has it off";
   }
   ASSERT_NO_FATAL_FAILURE(DoubleClickOffersToSwitchOn());
+}
+
+TEST(WiFiDirectStateXvfb, HandedBackInAccessPointModeTheAdapterStillOffersWiFiDirect) {
+  VoXvfb::RunInner("WiFiDirectStateXvfbInner", "HandedBackInAccessPointModeTheAdapterStillOffersWiFiDirect");
+}
+
+TEST_F(WiFiDirectStateXvfbInner, HandedBackInAccessPointModeTheAdapterStillOffersWiFiDirect) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // The access-point utility hands the adapter back in its own mode; the client starts, and
+  // its card initialisation switches the adapter to station.
+  ASSERT_NE(Export<int (*)(ULONG)>("VOWL_SetAndWriteOPMode")(OP_MODE_AP), 0);
+  // The Wi-Fi Direct tab is there: a click on it shows the page, and a scan from the own
+  // device's menu finds the phone.
+  ASSERT_NO_FATAL_FAILURE(ScanFromPage("[Peer0]\nName=Phone\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\n", {"Phone"}));
+  EXPECT_EQ(Export<int (*)()>("VOWL_QueryOPMode")(), OP_MODE_STATION);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
