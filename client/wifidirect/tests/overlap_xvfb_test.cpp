@@ -28,11 +28,6 @@ using VoXvfb::Viewable;
 
 class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
  protected:
-  // Runs the virtual clock in steps until cond holds (at most virtualMs of it).
-  bool AdvanceUntil(const std::function<bool()>& cond, DWORD virtualMs = 20000, DWORD step = 250) {
-    for (DWORD t = 0; t < virtualMs && !cond(); t += step) Advance(step);
-    return cond();
-  }
   // The message box's window, shown and its OK button clickable.
   static bool OnScreen(TFormMessageBox* box) {
     return Viewable(VoQtWidget(box)) && Clickable(VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK));

@@ -27,10 +27,6 @@ using VoXvfb::Viewable;
 
 class WiFiDirectStateXvfbInner : public WiFiDirectOnScreen {
  protected:
-  bool AdvanceUntil(const std::function<bool()>& cond, DWORD virtualMs = 10000, DWORD step = 500) {
-    for (DWORD t = 0; t < virtualMs && !cond(); t += step) Advance(step);
-    return cond();
-  }
   // The page on the screen showing Wi-Fi Direct off: the off icon and its hint, no on icon.
   bool ShownOff() {
     TFrameAdvancedWiFiDirect* p = Page();
