@@ -182,6 +182,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       } else {
         DebugPrint(3, "[Stelvon] disconnect event while Wi-Fi Direct is not stored on\n");
       }
+      FollowDriverState();  // the driver may have switched Wi-Fi Direct off with the group
       break;
     }
     case EV_POPUP_SETTING_WINDOWS:
