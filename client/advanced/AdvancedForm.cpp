@@ -227,7 +227,16 @@ void TFormAdvanced::CheckWiFiDirectTab(bool bShowing) {
   const bool enabled = hw != 0 && sw != 0 && (opMode == OP_MODE_STATION || opMode == OP_MODE_STA_WIFI_DIRECT);
   if (!enabled && bShowing)
     DebugPrint(3, "[Stelvon] TFormAdvanced::FormShow: Wi-Fi Direct tab disabled (radio %d, mode %d)\n", radio, opMode);
+  EnableWiFiDirectTab(enabled);
+  // The page shows Wi-Fi Direct as the driver has it now (the radio or the mode may have
+  // switched it off).
+  FrameAdvancedWiFiDirect->FollowDriverState();
+}
+
+void TFormAdvanced::EnableWiFiDirectTab(bool enabled) {
   if (TabBtnWiFiDirect->GetEnabled() != enabled) TabBtnWiFiDirect->SetEnabled(enabled);
+  if (FrameAdvancedWiFiDirect->GetEnabled() != enabled) FrameAdvancedWiFiDirect->SetEnabled(enabled);
+  if (!enabled && pCurFrame == FrameAdvancedWiFiDirect) SelectTab(TabBtnWireless, FrameAdvancedWireless);
 }
 
 void TFormAdvanced::TimerShoworHideWiFiDirectLabelTimer(TObject*) { CheckWiFiDirectTab(false); }

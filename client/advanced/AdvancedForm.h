@@ -60,6 +60,9 @@ class TFormAdvanced : public TFormBase {
   // MSG_WIFIDIRECT_EVENET (1039): the Wi-Fi Direct page reads the driver's status, then the
   // event is acknowledged to the driver with SET_P2P_EVENT_READY.
   void OnWiFiDirectEvent(TMessage& Message);
+  // Enables or disables the Wi-Fi Direct tab and its page with it: a disabled page takes no
+  // input, and the window leaves it for the wireless page.
+  void EnableWiFiDirectTab(bool enabled);
   // Places (bAdd 1) or removes (bAdd 0) one tab; 0 when the strip is full.
   int ArrangeTabButton(int bAdd, TVoImage* tab, int32_t key);
 

@@ -231,8 +231,13 @@ void TFormMain::InitCard() {
   } else {
     DebugPrint(1, "[Stelvon] TFormMain::InitCard <--- CreateWiFiDirectStatusEvent() return %d\n", channel);
   }
-  // 13. The Wi-Fi Direct tab.
+  // 13. The Wi-Fi Direct tab, by the mode the adapter runs in now: a mode that steps 6 and 7
+  // switched to station offers Wi-Fi Direct.
   os = VOWLAPI.VOWL_GetWinOS();
+  if (running != OP_MODE_STATION) {
+    running = VOWLAPI.VOWL_QueryOPMode();
+    DebugPrint(3, "[Stelvon] VOWL_QueryOPMode() after the switch = %d\n", running);
+  }
   if (channel != 1 || (running != OP_MODE_STATION && running != OP_MODE_STA_WIFI_DIRECT) || os == 15 || os == 16) {
     DebugPrint(1,
                "[Stelvon] TFormMain::InitCard: dwResult = %d; ulDrvOpmode = %d ; VOWLAPI.VOWL_GetWinOS() =%d--->  "

@@ -271,7 +271,7 @@ void TFormMain::OnTurnOnRadio(TMessage&) {
                m_nOpModeBeforeRadioChange, os);
   } else {
     DebugPrint(1, "[Stelvon] TFormMain::OnTurnOnRadio: FormAdvanced->TabBtnWiFiDirect->Enabled = TRUE\n");
-    if (FormAdvanced) FormAdvanced->TabBtnWiFiDirect->SetEnabled(true);
+    if (FormAdvanced) FormAdvanced->EnableWiFiDirectTab(true);
     TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
     if (os < 10) {
       DebugPrint(1,
@@ -308,7 +308,7 @@ void TFormMain::OnTurnOffRadio(TMessage&) {
   if (read == 1 && flag && !VOWLAPI.bWiFiDirectSigmaTest && FormAdvanced) {
     if (TFrameAdvancedWiFiDirect* page = FormAdvanced->FrameAdvancedWiFiDirect) {
       DebugPrint(1, "[Stelvon] OnTurnOffRadio:: FormAdvanced->TabBtnWiFiDirect->Enabled = FALSE;\n");
-      FormAdvanced->TabBtnWiFiDirect->SetEnabled(false);
+      FormAdvanced->EnableWiFiDirectTab(false);
       FormAdvanced->ShowOnlyPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
       DebugPrint(1,
                  "[Stelvon] OnTurnOffRadio::-->FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, FALSE, FALSE, FALSE) in "

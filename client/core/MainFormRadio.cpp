@@ -22,7 +22,7 @@ void TFormMain::ImgRadioOffClick(TObject*) {
       m_nOpModeBeforeRadioChange == OP_MODE_STATION || m_nOpModeBeforeRadioChange == OP_MODE_STA_WIFI_DIRECT;
   if (stationLike && os != 15 && os != 16) {
     if (FormAdvanced) {
-      FormAdvanced->TabBtnWiFiDirect->SetEnabled(true);
+      FormAdvanced->EnableWiFiDirectTab(true);
       if (TFrameAdvancedWiFiDirect* page = FormAdvanced->FrameAdvancedWiFiDirect) {
         if (os < 10)
           page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
@@ -45,7 +45,7 @@ void TFormMain::ImgRadioOnClick(TObject*) {
   if (VOWLAPI.VOWL_ReadWifiDirectFlag(&flag) == 1 && flag && VOWLAPI.bWiFiDirectSigmaTest == 0) {
     TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
     if (page) {
-      FormAdvanced->TabBtnWiFiDirect->SetEnabled(false);
+      FormAdvanced->EnableWiFiDirectTab(false);
       FormAdvanced->ShowOnlyPage(FormAdvanced->pCurFrame, FormAdvanced->FrameAdvancedWireless);
       if (VOWLAPI.VOWL_GetWinOS() < 10)
         page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);

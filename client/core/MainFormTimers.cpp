@@ -20,16 +20,10 @@
 
 namespace {
 
-constexpr int32_t kWizardActionEnable = 1;  // ACTION_ENABLE of the Wi-Fi Direct wizard
-
 bool AllZero(const UCHAR* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i]) return false;
   return true;
-}
-
-void SetVisibleIfDiffers(TControl* c, bool visible) {
-  if (c && c->GetVisible() != visible) c->SetVisible(visible);
 }
 
 void CloseIfShown(TForm* f) {
@@ -69,28 +63,9 @@ void TFormMain::TimerCheckCardTimer(TObject*) {
     m_bDeviceExist = VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo);
     DebugPrint(3, "[Stelvon] VOWL_IsDeviceExist() 2nd return %d\n", m_bDeviceExist);
     ShoworHideSTAButton();
-    if (page) {
-      BOOL flag = 0;
-      VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
-      if (flag) {
-        SetVisibleIfDiffers(page->ImgWiFiDirectOff, false);
-        SetVisibleIfDiffers(page->ImgWiFiDirectOn, true);
-        SetVisibleIfDiffers(page->lblHintToEnable, false);
-      } else {
-        SetVisibleIfDiffers(page->ImgWiFiDirectOff, true);
-        SetVisibleIfDiffers(page->ImgWiFiDirectOn, false);
-        SetVisibleIfDiffers(page->lblHintToEnable, true);
-        page->StartWiFiDirectProgress(0, 0);
-        DebugPrint(3, "[Stelvon] TimerCheckCardTimer ---> InitializeVariablesAndStatus\n");
-        page->InitializeVariablesAndStatus(0);
-        if (FormWiFiDirectSetting && FormWiFiDirectSetting->m_enumActionTpye != kWizardActionEnable)
-          CloseIfShown(FormWiFiDirectSetting);
-        if (page->m_bClosing == 0) {
-          CloseIfShown(FormWiFiDirectProfile);
-          CloseIfShown(FormWiFiDirectMediaSharing);
-        }
-      }
-    }
+    // The page shows Wi-Fi Direct as the driver has it: the stored flag says what the user
+    // asked for, which a radio or mode switch may have undone.
+    if (page) page->FollowDriverState();
   } else {
     DebugPrint(3, "[Stelvon] ProcDetectDeviceRemoval() - VOWL_IsDeviceExist() return FALSE\n");
     DebugPrint(3, "[Stelvon] Clear m_pProfData: the last profile content\n");

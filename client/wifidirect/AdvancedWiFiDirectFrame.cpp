@@ -113,7 +113,10 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   m_bMediaServerInstalled = 0;
 }
 
-void TFrameAdvancedWiFiDirect::OnEnterPage() { if (grpBoxDeivceInfo->CanFocus()) grpBoxDeivceInfo->SetFocus(); }
+void TFrameAdvancedWiFiDirect::OnEnterPage() {
+  FollowDriverState();  // the page shows what the driver has, each time it is shown
+  if (grpBoxDeivceInfo->CanFocus()) grpBoxDeivceInfo->SetFocus();
+}
 
 bool TFrameAdvancedWiFiDirect::OnLeavePage() { return true; }
 
@@ -188,7 +191,9 @@ void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) 
   m_strConnectMac.clear();
   m_bPopWiFiDirectSettingWindows = 0;
   m_nPopWiFiDirectSettingWindows = 0;
-  m_bPopDisplayPin = 0;
+  m_RequestsInLine.clear();
+  m_PinAsker = _DEVICE_ENTRY{};
+  memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);
   m_nWheelEvent = m_nWheelEventSubGroup = 3;
   m_bOK = 0;
   m_nMouseDownX = m_nMouseDownY = 0;
@@ -264,17 +269,7 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     }
   }
   if (bWiFiDirect || (setting.WiFiDirectControl & 1)) {
-    // The own address; in the concurrent mode the Wi-Fi Direct interface's differs in its
-    // lowest bit.
-    BYTE mac[6] = {};
-    VOWLAPI.VOWL_QueryMacAddrs(mac);
-    if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) mac[5] ^= 1;
-    m_strMyMacAddress = FormatMacDashes(mac);
-    // The own name, cut to the 32-byte field at a character boundary.
-    char name[65] = {};
-    VOWLAPI.VOWL_ReadWiFiDirectDeviceName(name);
-    m_strMyDeviceName = CutAtCharBoundary(std::string(name, strnlen(name, 64)), WIFIDIRECT_NAME_BYTES);
-    PutWifiDirectName(MyDeviceData.chDeviceName, &MyDeviceData.ulStringLen, m_strMyDeviceName);
+    ReadOwnDevice();
     m_bOK = 0;
     if (m_strMyDeviceName.empty() || bPopDeviceName) {
       m_bEnableWiFiDirect = 0;
@@ -299,23 +294,7 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
       DebugPrint(3, "[Stelvon] VOWL_WriteWifiDirectFlag(1) = %d\n", f);
       const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
       if (r != VOWL_ERROR_SUCCESS) DebugPrint(1, "[Stelvon] VOWL_ReadWifiDirectControl failed (%d)\n", r);
-      m_nDefaultIntentIndex = (int32_t)((setting.WiFiDirectControl >> 4) & 0xF);
-      MyDeviceData.ConfigMethod = (uint16_t)((setting.WiFiDirectControl >> 12) & 0x7);
-      m_strVenderSSID = WifiDirectName(reinterpret_cast<const char*>(setting.VenderSSID.Ssid),
-                                       setting.VenderSSID.SsidLength);
-      VOWLAPI.bWiFiDirectSigmaTest = VOWLAPI.bWiFiDirectSigmaTestSetting;
-      // The media server counts as installed when its program is there and its service
-      // can be asked.
-      m_bMediaServerInstalled = 0;
-      if (FILE* f = fopen((VoExeDir() + "VoMediaServer.exe").c_str(), "rb")) {
-        fclose(f);
-        const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
-        m_bMediaServerInstalled = (s == -35 || s == -36 || s == -37) ? 0 : 1;
-      }
-      if (ImgWiFiDirectOff->GetVisible()) ImgWiFiDirectOff->SetVisible(false);
-      if (!ImgWiFiDirectOn->GetVisible()) ImgWiFiDirectOn->SetVisible(true);
-      if (lblHintToEnable->GetVisible()) lblHintToEnable->SetVisible(false);
-      ShowMyInfo();
+      ShowWiFiDirectOn(setting);
       return;
     }
   } else {
@@ -331,6 +310,44 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     if (bWriteWiFiDirectFlag) VOWLAPI.VOWL_WriteWifiDirectFlag(0);
   }
   // The common off tail (also after a wizard that was not finished).
+  ShowWiFiDirectOff();
+}
+
+void TFrameAdvancedWiFiDirect::ReadOwnDevice() {
+  // The own address; in the concurrent mode the Wi-Fi Direct interface's differs in its
+  // lowest bit.
+  BYTE mac[6] = {};
+  VOWLAPI.VOWL_QueryMacAddrs(mac);
+  if (VOWLAPI.VOWL_QueryOPMode() == OP_MODE_STA_WIFI_DIRECT) mac[5] ^= 1;
+  m_strMyMacAddress = FormatMacDashes(mac);
+  // The own name, cut to the 32-byte field at a character boundary.
+  char name[65] = {};
+  VOWLAPI.VOWL_ReadWiFiDirectDeviceName(name);
+  m_strMyDeviceName = CutAtCharBoundary(std::string(name, strnlen(name, 64)), WIFIDIRECT_NAME_BYTES);
+  PutWifiDirectName(MyDeviceData.chDeviceName, &MyDeviceData.ulStringLen, m_strMyDeviceName);
+}
+
+void TFrameAdvancedWiFiDirect::ShowWiFiDirectOn(const WIFIDIRECT_SETTING& setting) {
+  m_nDefaultIntentIndex = (int32_t)((setting.WiFiDirectControl >> 4) & 0xF);
+  MyDeviceData.ConfigMethod = (uint16_t)((setting.WiFiDirectControl >> 12) & 0x7);
+  m_strVenderSSID = WifiDirectName(reinterpret_cast<const char*>(setting.VenderSSID.Ssid),
+                                   setting.VenderSSID.SsidLength);
+  VOWLAPI.bWiFiDirectSigmaTest = VOWLAPI.bWiFiDirectSigmaTestSetting;
+  // The media server counts as installed when its program is there and its service
+  // can be asked.
+  m_bMediaServerInstalled = 0;
+  if (FILE* f = fopen((VoExeDir() + "VoMediaServer.exe").c_str(), "rb")) {
+    fclose(f);
+    const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
+    m_bMediaServerInstalled = (s == -35 || s == -36 || s == -37) ? 0 : 1;
+  }
+  if (ImgWiFiDirectOff->GetVisible()) ImgWiFiDirectOff->SetVisible(false);
+  if (!ImgWiFiDirectOn->GetVisible()) ImgWiFiDirectOn->SetVisible(true);
+  if (lblHintToEnable->GetVisible()) lblHintToEnable->SetVisible(false);
+  ShowMyInfo();
+}
+
+void TFrameAdvancedWiFiDirect::ShowWiFiDirectOff() {
   ImgWiFiDirectOff->SetVisible(true);
   ImgWiFiDirectOn->SetVisible(false);
   lblHintToEnable->SetVisible(true);
@@ -342,6 +359,34 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
   if (!m_bFormsDestroyed && !m_bClosing) {
     if (FormWiFiDirectProfile) FormWiFiDirectProfile->Close();
     if (FormWiFiDirectMediaSharing) FormWiFiDirectMediaSharing->Close();
+  }
+}
+
+void TFrameAdvancedWiFiDirect::FollowDriverState() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  // Being switched on through the device-name page: the page's own run decides.
+  if (wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE) return;
+  WIFIDIRECT_SETTING setting;
+  memset(&setting, 0, sizeof setting);
+  const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
+  if (r != VOWL_ERROR_SUCCESS) {
+    DebugPrint(4, "[Stelvon] FollowDriverState: VOWL_ReadWifiDirectControl = %d, the page stays as it is\n", r);
+    return;
+  }
+  const bool on = (setting.WiFiDirectControl & 1) != 0;
+  const bool shownOn = m_bEnableWiFiDirect != 0;
+  const bool looksOn = ImgWiFiDirectOn->GetVisible() && !ImgWiFiDirectOff->GetVisible() && !lblHintToEnable->GetVisible();
+  const bool looksOff = !ImgWiFiDirectOn->GetVisible() && ImgWiFiDirectOff->GetVisible() && lblHintToEnable->GetVisible();
+  if (on == shownOn && (on ? looksOn : looksOff)) return;
+  DebugPrint(3, "[Stelvon] FollowDriverState: Wi-Fi Direct is %s in the driver\n", on ? "on" : "off");
+  if (on) {
+    ReadOwnDevice();
+    m_bEnableWiFiDirect = 1;
+    ShowWiFiDirectOn(setting);
+  } else {
+    m_bEnableWiFiDirect = 0;
+    TimerCheckICS->SetEnabled(false);
+    ShowWiFiDirectOff();
   }
 }
 
@@ -387,8 +432,8 @@ void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulD
     FormProgressMsg->m_strSuffix = "";
   }
   if (TimerPopMsg->GetEnabled()) {
-    // A PIN page held back for the wizard's close still opens.
-    if (!m_bPopDisplayPin) TimerPopMsg->SetEnabled(false);
+    // Pages of requests still in line open all the same.
+    if (m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(false);
     m_nPopWiFiDirectSettingWindows = 0;
   }
   m_strProgressMsg.clear();
@@ -403,6 +448,14 @@ void TFrameAdvancedWiFiDirect::ShowMyInfo() {
   lblMACAddress->SetText(m_strMyMacAddress);
   m_strDeviceNum = ReplaceNoCase(t.STR_WIFIDIRECT_DEVICENUM, "%d", std::to_string(m_nVecTopologySize));
   lblDeviceNum->SetText(m_strDeviceNum);
+  if (MyDeviceData.nRule == 1) {
+    // An owner shows the SSID of the group it runs, as the driver runs it: an SSID proposed
+    // before the group formed is no group's.
+    NDIS_802_11_SSID running;
+    memset(&running, 0, sizeof running);
+    if (VOWLAPI.VOWL_ReadWiFiDirectGOssid(&running) == VOWL_ERROR_SUCCESS)
+      m_strMySSID = WifiDirectName(reinterpret_cast<const char*>(running.Ssid), running.SsidLength);
+  }
   lblSSID->SetText(m_strMySSID);
   if (MyDeviceData.nRule == 1) {
     lblSSID->SetVisible(true);
@@ -477,20 +530,22 @@ void TFrameAdvancedWiFiDirect::TimerDisableScanTimer(TObject*) {
 bool TFrameAdvancedWiFiDirect::RunSettingWizard(int32_t action) {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return false;
+  // An open window keeps its own action: it decides what its buttons do.
+  if (wizard->GetVisible()) {
+    DebugPrint(1, "[Stelvon] the Wi-Fi Direct settings window is already open (action %d)\n", action);
+    return false;
+  }
   wizard->m_enumActionTpye = action;
   if (FormMain) {
     wizard->SetTop(FormMain->GetTop() + FormMain->GetHeight());
     wizard->SetLeft(FormMain->GetLeft());
-  }
-  if (wizard->GetVisible()) {
-    DebugPrint(1, "[Stelvon] the Wi-Fi Direct settings window is already open (action %d)\n", action);
-    return false;
   }
   wizard->ShowModal();
   return true;
 }
 
 void TFrameAdvancedWiFiDirect::OnScan(TObject*) {
+  if (!PageUsable("scan")) return;
   auto cmd = WifiDirectCommand(CONFIG_MODE_SCAN);
   cmd.MyDeviceName.ulStringLen = std::min<uint32_t>(MyDeviceData.ulStringLen, WIFIDIRECT_NAME_BYTES);
   memcpy(cmd.MyDeviceName.chString, MyDeviceData.chDeviceName, sizeof cmd.MyDeviceName.chString);
@@ -501,6 +556,7 @@ void TFrameAdvancedWiFiDirect::OnScan(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnAutonomousGO(TObject* Sender) {
+  if (!PageUsable("autonomous group owner")) return;
   if (m_bEnableAutonomousGO) {
     OnDisconnect(Sender);
     return;
@@ -521,6 +577,7 @@ void TFrameAdvancedWiFiDirect::OnDisconnect(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnProvision(TObject*) {
+  if (!PageUsable("provision")) return;
   auto cmd = WifiDirectCommand(CONFIG_MODE_PROVISION);
   cmd.nNumOfDeviceName = 1;
   memcpy(cmd.DeviceNameList[0], m_SeleteDeviceEntry.chDeviceName,
@@ -532,6 +589,7 @@ void TFrameAdvancedWiFiDirect::OnProvision(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
+  if (!PageUsable("connect")) return;
   const _DEVICE_ENTRY& peer = m_SeleteDeviceEntry;
   const int mode = VOWLAPI.VOWL_QueryOPMode();
   const bool ownerRefused =
@@ -561,6 +619,7 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnMediaSharing(TObject*) {
+  if (!PageUsable("media sharing")) return;
   TFormWiFiDirectMediaSharing* f = FormWiFiDirectMediaSharing;
   if (!f) return;
   if (f->GetVisible()) {
@@ -575,6 +634,7 @@ void TFrameAdvancedWiFiDirect::OnMediaSharing(TObject*) {
 }
 
 void TFrameAdvancedWiFiDirect::OnManageProfile(TObject*) {
+  if (!PageUsable("profiles")) return;
   TFormWiFiDirectProfile* f = FormWiFiDirectProfile;
   if (!f || f->GetVisible()) return;
   if (FormMain) {
@@ -587,9 +647,19 @@ void TFrameAdvancedWiFiDirect::OnManageProfile(TObject*) {
 // ---------------------------------------------------------------------------------------
 // The own icons
 // ---------------------------------------------------------------------------------------
-void TFrameAdvancedWiFiDirect::ImgWiFiDirectOffDblClick(TObject*) { EnableOrDisableWiFiDirect(TRUE, TRUE, TRUE, TRUE); }
+bool TFrameAdvancedWiFiDirect::PageUsable(const char* what) const {
+  if (GetEnabled()) return true;
+  DebugPrint(3, "[Stelvon] the Wi-Fi Direct page is disabled: %s not done\n", what);
+  return false;
+}
+
+void TFrameAdvancedWiFiDirect::ImgWiFiDirectOffDblClick(TObject*) {
+  if (!PageUsable("switch on")) return;
+  EnableOrDisableWiFiDirect(TRUE, TRUE, TRUE, TRUE);
+}
 
 void TFrameAdvancedWiFiDirect::ImgWiFiDirectOnDblClick(TObject*) {
+  if (!PageUsable("switch off")) return;
   if (ShowMessageBox(MainTexts().STR_WIFIDIRECT_OFF_MSG, 1) == 1) EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // Switches Wi-Fi Direct on or off (see the callers for the flags).
   void EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
                                  BOOL bWriteWiFiDirectFlag);
+  // Shows Wi-Fi Direct on or off as the driver has it (the Enable bit of its control word),
+  // read whenever it can have changed: a control word that cannot be read changes nothing.
+  void FollowDriverState();
+  // The own address and name as the driver has them.
+  void ReadOwnDevice();
+  // The on look (icons, own information, the driver's defaults of the control word).
+  void ShowWiFiDirectOn(const WIFIDIRECT_SETTING& setting);
+  // The off look and the reset that goes with it (progress stopped, state reset, media
+  // server stopped, the Wi-Fi Direct windows closed).
+  void ShowWiFiDirectOff();
+  // False (and logged) while the page's tab is disabled: the page then takes no action.
+  bool PageUsable(const char* what) const;
   // Starts (bStart) the progress box with the page's message, timed when ulDuration > 0, or
   // stops it.
   void StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration);
@@ -109,11 +122,20 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void PopMsgAndInitSetting();            // an incoming connection request
   void TimerPopMsgTimer(TObject* Sender);
   void OnDisplayPIN();
-  // Opens the PIN page for the request of m_WiFiDirectStatus's asker (m_strPinAsker set).
+  // Opens the PIN page for m_PinAsker.
   void ShowDisplayPinPage();
-  // WPS has run: a PIN shown for a request is used up, and its page closes.
+  // WPS has run with the device of the last negotiation: when that device asked for the PIN
+  // shown, the PIN is used up and its page closes; another device's page stays.
   void EndPinRequest();
   void OnPopupConnectSetting();
+  // A request's page is on the screen (the connect page of a request or a PIN page).
+  bool RequestPageShown() const;
+  // Puts a request in line for its page and opens the page now when nothing is before it;
+  // the user's own settings window gives way to it.  A device already in line, or whose page
+  // is open, is not put in again.
+  void QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
+  // Opens the page of the first request in line when no settings window is open.
+  void OpenNextRequestPage();
   // The message for an error event's code (its parameters read from m_WiFiDirectStatus).
   std::string WiFiDirectWarningText(uint32_t code) const;
   void ShowWiFiDirectWarning(uint32_t code);
@@ -177,9 +199,17 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // The device whose connection request (event 11) the connect page answers: kept apart
   // from the device the user selects on the map, which a click may change meanwhile.
   _DEVICE_ENTRY m_RequestDeviceEntry{};
-  // A PIN request (event 13) that came while the settings wizard was open: its page opens
-  // once the wizard has closed (TimerPopMsg).
-  BOOL m_bPopDisplayPin = 0;
+  // Requests (connection, event 11, or PIN, event 13) whose pages wait, in the order they
+  // came: one page is on the screen at a time, and TimerPopMsg opens the next once the
+  // settings window has closed.
+  struct TRequestInLine {
+    _DEVICE_ENTRY device;
+    bool pin;
+  };
+  std::deque<TRequestInLine> m_RequestsInLine;
+  // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
+  _DEVICE_ENTRY m_PinAsker{};
+  BYTE m_NegotiatedPeerMac[6]{};
   std::string m_strConnectMac;
   BOOL m_bPopWiFiDirectSettingWindows = 0;
   int32_t m_nPopWiFiDirectSettingWindows = 0;

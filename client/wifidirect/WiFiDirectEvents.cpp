@@ -182,6 +182,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       } else {
         DebugPrint(3, "[Stelvon] disconnect event while Wi-Fi Direct is not stored on\n");
       }
+      FollowDriverState();  // the driver may have switched Wi-Fi Direct off with the group
       break;
     }
     case EV_POPUP_SETTING_WINDOWS:
@@ -242,6 +243,7 @@ void TFrameAdvancedWiFiDirect::TriggerWPS() {
   mode.WpsSSID.SsidLength = std::min<uint32_t>(Read32(st, WFD_GONEGO_SSID), 32);
   memcpy(mode.WpsSSID.Ssid, Bytes(st) + WFD_GONEGO_SSID + 4, mode.WpsSSID.SsidLength);
   memcpy(mode.Bssid, Bytes(st) + WFD_GONEGO_PEERMAC, 6);
+  memcpy(m_NegotiatedPeerMac, mode.Bssid, 6);  // the device whose WPS run follows
   ULONG channel = 0;
   VOWLAPI.VOWL_QueryWPSAPChannel(&channel);
   mode.Channel = static_cast<UCHAR>(channel & 0xFF);
@@ -313,18 +315,29 @@ void TFrameAdvancedWiFiDirect::GenerateSeudoWiFiDirectProfile() {
 // ---------------------------------------------------------------------------------------
 // Connection requests and PIN display
 // ---------------------------------------------------------------------------------------
-void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
-  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
-  // The requester has a place of its own: the device selected on the map may change before
-  // the connect page opens (a click on the map while the wizard closes).
+namespace {
+
+// The device a request (event 11 or 13) names: its name, address and WPS methods.
+_DEVICE_ENTRY RequestAsker(const WIFIDIRECT_STATUS& st) {
   _DEVICE_ENTRY asker{};
   asker.ulStringLen = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
   memcpy(asker.chDeviceName, Bytes(st) + WFD_CONNREQ_NAME, asker.ulStringLen);
   memcpy(asker.MacAddr, Bytes(st) + WFD_CONNREQ_MAC, 6);
   asker.ConfigMethod = Read16(st, WFD_CONNREQ_CONFIGMETHOD);
-  m_RequestDeviceEntry = asker;
-  m_bPopWiFiDirectSettingWindows = 1;
-  const std::string mac = FormatMacDashes(m_RequestDeviceEntry.MacAddr);
+  return asker;
+}
+
+bool SameDevice(const _DEVICE_ENTRY& a, const _DEVICE_ENTRY& b) { return memcmp(a.MacAddr, b.MacAddr, 6) == 0; }
+
+std::string NameOf(const _DEVICE_ENTRY& d) { return WifiDirectName(d.chDeviceName, d.ulStringLen); }
+
+}  // namespace
+
+void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
+  // The requester has a place of its own: the device selected on the map may change before
+  // the connect page opens (a click on the map while the wizard closes).
+  const _DEVICE_ENTRY asker = RequestAsker(m_WiFiDirectStatus);
+  const std::string mac = FormatMacDashes(asker.MacAddr);
   if (m_nPopWiFiDirectSettingWindows != 0 && m_strConnectMac == mac) {
     DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: request from %s again\n", mac.c_str());
     DebugPrint(3, "[Stelvon] PopMsgAndInitSetting: %d seconds left\n", m_nPopWiFiDirectSettingWindows);
@@ -334,7 +347,7 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   m_strConnectMac = mac;
 
   const CUISTR& t = MainTexts();
-  const std::string name = WifiDirectName(m_RequestDeviceEntry.chDeviceName, m_RequestDeviceEntry.ulStringLen);
+  const std::string name = NameOf(asker);
   // "%sn" is the text's line break; the name goes in last and is never scanned again.
   const std::string text = ReplaceNoCase(ReplaceNoCase(t.STR_TRAY_WIFIDIRECT_CONNECT_REQ, "%sn", "\n"), "%s", name);
   NOTIFYICONDATAA balloon;
@@ -348,92 +361,127 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   DebugPrint(3, "[Stelvon] PopUpMsgTrayIcon = %d, last error %u\n", shown, (unsigned)GetLastError());
   m_nPopWiFiDirectSettingWindows = static_cast<int32_t>(balloon.uTimeout / 1000);
   TimerPopMsg->SetEnabled(true);
+  QueueRequestPage(asker, false);
+}
+
+bool TFrameAdvancedWiFiDirect::RequestPageShown() const {
+  const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  return wizard && wizard->GetVisible() &&
+         (wizard->m_enumActionTpye == ACTION_GET_CONNECT_REQUEST || wizard->m_enumActionTpye == ACTION_DISPLAY_PIN);
+}
+
+void TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin) {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-  if (wizard && wizard->GetVisible()) {
-    wizard->Close();  // the connect page follows at the next tick
+  if (!wizard) return;
+  const std::string name = NameOf(asker);
+  for (const TRequestInLine& r : m_RequestsInLine)
+    if (SameDevice(r.device, asker) && r.pin == pin) {
+      DebugPrint(3, "[Stelvon] the request of %s is already in line\n", name.c_str());
+      return;
+    }
+  if (RequestPageShown()) {
+    const bool shownPin = wizard->m_enumActionTpye == ACTION_DISPLAY_PIN;
+    const _DEVICE_ENTRY& shownFor = shownPin ? m_PinAsker : m_RequestDeviceEntry;
+    if (SameDevice(shownFor, asker) && shownPin == pin) {
+      // The device asks again while its page is open: the PIN shown stays the one to type.
+      DebugPrint(3, "[Stelvon] %s asks again; its page is open\n", name.c_str());
+      if (pin) wizard->FrameWiFiDirectSettingWPS->AnnounceDisplayPin(wizard->FrameWiFiDirectSettingWPS->m_ulPin);
+      return;
+    }
+  }
+  m_RequestsInLine.push_back(TRequestInLine{asker, pin});
+  m_bPopWiFiDirectSettingWindows = 1;
+  bool closed = false;
+  if (wizard->GetVisible() && !RequestPageShown()) {
+    // The user's own page gives way; a modal run ends only after this event's handling, so
+    // the request's page follows at the next tick.
+    DebugPrint(3, "[Stelvon] the settings window closes for the request of %s\n", name.c_str());
+    wizard->Close();
+    closed = true;
+  }
+  if (!closed && !wizard->GetVisible() && m_RequestsInLine.size() == 1) {
+    OpenNextRequestPage();
   } else {
-    m_bPopWiFiDirectSettingWindows = 0;
+    DebugPrint(3, "[Stelvon] the page for %s waits (%zu in line)\n", name.c_str(), m_RequestsInLine.size());
+    TimerPopMsg->SetEnabled(true);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::OpenNextRequestPage() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard || m_RequestsInLine.empty() || wizard->GetVisible()) return;
+  const TRequestInLine next = m_RequestsInLine.front();
+  m_RequestsInLine.pop_front();
+  m_bPopWiFiDirectSettingWindows = m_RequestsInLine.empty() ? 0 : 1;
+  if (!m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(true);
+  if (next.pin) {
+    m_PinAsker = next.device;
+    ShowDisplayPinPage();
+  } else {
+    m_RequestDeviceEntry = next.device;
     OnPopupConnectSetting();
   }
 }
 
 void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
-  if (--m_nPopWiFiDirectSettingWindows <= 0) {
+  if (m_nPopWiFiDirectSettingWindows > 0) --m_nPopWiFiDirectSettingWindows;
+  if (m_nPopWiFiDirectSettingWindows <= 0 && m_RequestsInLine.empty()) {
     m_nPopWiFiDirectSettingWindows = 0;
     TimerPopMsg->SetEnabled(false);
   }
-  if (m_bPopDisplayPin) {
-    // A PIN request held back while the wizard closes.
-    TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-    if (wizard && wizard->GetVisible()) {
-      TimerPopMsg->SetEnabled(true);  // not closed yet: the next tick
-      return;
-    }
-    m_bPopDisplayPin = 0;
-    ShowDisplayPinPage();
+  if (m_RequestsInLine.empty()) {
+    DebugPrint(4, "[Stelvon] TimerPopMsgTimer: %d\n", m_nPopWiFiDirectSettingWindows);
     return;
   }
-  if (m_bPopWiFiDirectSettingWindows) {
-    m_bPopWiFiDirectSettingWindows = 0;
-    OnPopupConnectSetting();
-  } else {
-    DebugPrint(4, "[Stelvon] TimerPopMsgTimer: %d\n", m_nPopWiFiDirectSettingWindows);
-  }
+  // The next page waits while a settings window is open (it opens once that one closes).
+  OpenNextRequestPage();
 }
 
 void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
-  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-  if (!wizard) return;
   // The request may name the asking device as a connection request does (its name and
   // length); a request that names none leaves the page without a name.
-  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
-  const uint32_t len = std::min<uint32_t>(Read32(st, WFD_CONNREQ_NAMELEN), WIFIDIRECT_NAME_BYTES);
-  wizard->m_strPinAsker = std::string(reinterpret_cast<const char*>(Bytes(st) + WFD_CONNREQ_NAME), len);
-  if (wizard->GetVisible()) {
-    // The open wizard is closed; a modal run ends only after this event's handling, so the
-    // PIN page is held back until it has, as a connection request's page is.
-    wizard->Close();
-    if (wizard->GetVisible()) {
-      DebugPrint(3, "[Stelvon] OnDisplayPIN: the PIN page opens once the settings window has closed\n");
-      m_bPopDisplayPin = 1;
-      TimerPopMsg->SetEnabled(true);
-      return;
-    }
-  }
-  m_bPopDisplayPin = 0;
-  ShowDisplayPinPage();
+  QueueRequestPage(RequestAsker(m_WiFiDirectStatus), true);
 }
 
 void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return;
+  if (wizard->GetVisible()) {
+    DebugPrint(1, "[Stelvon] OnDisplayPIN: the Wi-Fi Direct settings window is still open\n");
+    return;
+  }
+  wizard->m_strPinAsker = NameOf(m_PinAsker);
   wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
   PlaceWizard(wizard);
-  if (!wizard->GetVisible())
-    wizard->Show();
-  else
-    DebugPrint(1, "[Stelvon] OnDisplayPIN: the Wi-Fi Direct settings window is still open\n");
+  wizard->Show();
 }
 
 void TFrameAdvancedWiFiDirect::EndPinRequest() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard || !wizard->GetVisible() || wizard->m_enumActionTpye != ACTION_DISPLAY_PIN) return;
+  if (memcmp(m_NegotiatedPeerMac, m_PinAsker.MacAddr, 6) != 0) {
+    DebugPrint(3, "[Stelvon] WPS done with another device: the PIN page of %s stays\n", wizard->m_strPinAsker.c_str());
+    return;
+  }
   // The PIN did its work: the device that asked for it has made its connection.
   DebugPrint(3, "[Stelvon] the PIN request of %s has ended\n", wizard->m_strPinAsker.c_str());
   wizard->Close();
 }
 
 void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
-  DebugPrint(3, "[Stelvon] OnPopupConnectSetting: %s\n",
-             WifiDirectName(m_RequestDeviceEntry.chDeviceName, m_RequestDeviceEntry.ulStringLen).c_str());
+  DebugPrint(3, "[Stelvon] OnPopupConnectSetting: %s\n", NameOf(m_RequestDeviceEntry).c_str());
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return;
-  wizard->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;
-  PlaceWizard(wizard);
   if (wizard->GetVisible()) {
+    // The open window keeps its own action; the request waits for it to close.
     DebugPrint(1, "[Stelvon] OnPopupConnectSetting: the Wi-Fi Direct settings window is already open\n");
+    m_RequestsInLine.push_front(TRequestInLine{m_RequestDeviceEntry, false});
+    m_bPopWiFiDirectSettingWindows = 1;
+    TimerPopMsg->SetEnabled(true);
     return;
   }
+  wizard->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;
+  PlaceWizard(wizard);
   wizard->ShowModal();
   if (m_bOK) {
     m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
@@ -586,6 +634,10 @@ void TFrameAdvancedWiFiDirect::GetAndSetMyIP() {
 // ---------------------------------------------------------------------------------------
 // The own device's buttons
 // ---------------------------------------------------------------------------------------
-void TFrameAdvancedWiFiDirect::BtnWPSConnectClick(TObject*) { RunSettingWizard(ACTION_WPS); }
+void TFrameAdvancedWiFiDirect::BtnWPSConnectClick(TObject*) {
+  if (PageUsable("WPS")) RunSettingWizard(ACTION_WPS);
+}
 
-void TFrameAdvancedWiFiDirect::BtnSetGOKeyClick(TObject*) { RunSettingWizard(ACTION_SET_GO_KEY); }
+void TFrameAdvancedWiFiDirect::BtnSetGOKeyClick(TObject*) {
+  if (PageUsable("group key")) RunSettingWizard(ACTION_SET_GO_KEY);
+}

@@ -505,7 +505,8 @@ void TFormWiFiDirectSetting::SetWifiDirectWpseConfig() {
     page->m_bOK = 0;
     return;
   }
-  page->m_strMySSID = WifiDirectName(reinterpret_cast<const char*>(rec.SSID.Ssid), rec.SSID.SsidLength);
+  // The page shows the SSID of the group once one runs (ShowMyInfo reads it), not the one
+  // proposed here.
   if (m_enumActionTpye == ACTION_CONNECT || m_enumActionTpye == ACTION_AUTONOMOUSGO ||
       m_enumActionTpye == ACTION_GET_CONNECT_REQUEST)
     page->m_nSetIntentIndex = (int32_t)rec.GoIntentIdx;

@@ -52,11 +52,12 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   uint32_t m_ulPin = 0;
   uint32_t m_WpsCapability = 0;
 
- private:
-  void Check(TRadioButton* button);
   // Hands pin to the driver as the PIN shown to the device that asked for one; true when it
   // took it (it is then the wizard's registrar PIN).  A refusal is told.
   bool AnnounceDisplayPin(uint32_t pin);
+
+ private:
+  void Check(TRadioButton* button);
   // Whether the skin lets the requester's label show (its visibility flag).
   bool pinRequestInSkin_ = true;
 };

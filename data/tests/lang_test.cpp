@@ -301,6 +301,10 @@ TEST(LangUsa, FormattedTextsCarryExactlyTheConversionsTheProgramFillsIn) {
     EXPECT_NE(req.find("%sn"), std::string::npos);
     ASSERT_LT(req.find("%s") + 2, req.size());
     EXPECT_NE(req[req.find("%s") + 2], 'n');
+    // The request's page opens by itself: the balloon says to answer there, naming the window
+    // by its caption, and sends the user to open nothing.
+    EXPECT_NE(req.find(usa().values.at("STR_WIFIDIRECT_SETTINGS")), std::string::npos) << req;
+    EXPECT_EQ(req.find("Open "), std::string::npos) << req;
 }
 
 TEST(LangUsa, KeepsTheBuiltInDefaultsMeanings) {

@@ -145,15 +145,46 @@ void P2pInvite(World& w, int peer, uint32_t method, const char* pin8) {
   });
 }
 
+// Work at a time after Wi-Fi Direct was switched on, dropped when it is switched off (or on
+// again) in between; unlike P2pLater, a group formed or left meanwhile does not drop it.
+static void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
+  const uint64_t session = w.p2p.session;
+  w.Schedule(ms, [session, fn]() {
+    World& w2 = World::Get();
+    std::lock_guard<std::recursive_mutex> g(w2.mu);
+    if (w2.p2p.session != session || !w2.stored.p2pEnabled) return;
+    fn(w2);
+  });
+}
+
+// A peer's request for a connection.  While this device is in a group (or negotiating one)
+// the peer's request is turned away and the peer asks again a little later, until the device
+// is free; a peer that is in the device's group by then asks no more.
+static void AskWhenFree(World& w, int i) {
+  if (w.p2p.role != 0 || P2pNegotiating(w)) {
+    if (P2pInOwnGroup(w, i)) return;
+    InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
+    return;
+  }
+  QueueRequest(w, i);
+}
+
 void P2pPinShown(World& w, const char* pin8) {
   const int peer = w.p2p.pinAsker;
   const uint64_t turn = ++w.p2p.pinsShown;
   std::string pin(pin8, 8);
-  P2pLater(w, kTypePinMs, [peer, turn, pin](World& w2) {
-    // A newer PIN shown meanwhile, or the device busy with a group: this one is not typed.
-    if (w2.p2p.pinsShown != turn || w2.p2p.pinAsker != peer || w2.p2p.role != 0) return;
+  InSession(w, kTypePinMs, [peer, turn, pin](World& w2) {
+    // A newer PIN shown meanwhile: this one is not typed.
+    if (w2.p2p.pinsShown != turn || w2.p2p.pinAsker != peer) return;
     w2.p2p.pinAsker = -1;
     w2.Log(Fmt("(Wi-Fi Direct: %s typed the PIN shown)", w2.scenario.peers[peer].name.c_str()));
+    if (w2.p2p.role != 0 || P2pNegotiating(w2)) {
+      // The device is busy with another group: the attempt is turned away, and the peer
+      // asks again once the device is free.
+      w2.Log(Fmt("(Wi-Fi Direct: %s was turned away)", w2.scenario.peers[peer].name.c_str()));
+      AskWhenFree(w2, peer);
+      return;
+    }
     P2pNegotiate(w2, peer, WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC, pin.data(), std::string(), kDefaultIntent, 0);
   });
 }
@@ -175,30 +206,6 @@ void P2pGroupUp(World& w) {
     P2pQueue(w, P2pEvent(w.link == LinkState::Connected ? 17 : 16));
   }
   P2pQueue(w, P2pEvent(22));
-}
-
-// Work at a time after Wi-Fi Direct was switched on, dropped when it is switched off (or on
-// again) in between; unlike P2pLater, a group formed or left meanwhile does not drop it.
-void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
-  const uint64_t session = w.p2p.session;
-  w.Schedule(ms, [session, fn]() {
-    World& w2 = World::Get();
-    std::lock_guard<std::recursive_mutex> g(w2.mu);
-    if (w2.p2p.session != session || !w2.stored.p2pEnabled) return;
-    fn(w2);
-  });
-}
-
-// A peer's request for a connection.  While this device is in a group (or negotiating one)
-// the peer's request is turned away and the peer asks again a little later, until the device
-// is free; a peer that is in the device's group by then asks no more.
-static void AskWhenFree(World& w, int i) {
-  if (w.p2p.role != 0 || P2pNegotiating(w)) {
-    if (P2pInOwnGroup(w, i)) return;
-    InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
-    return;
-  }
-  QueueRequest(w, i);
 }
 
 void P2pScheduleRequests(World& w) {

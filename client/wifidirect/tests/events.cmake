@@ -38,7 +38,7 @@ if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_overlap_xvfb_test
     SOURCES tests/overlap_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
     LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
-    LABELS e2e SHARDS 2)
+    LABELS e2e SHARDS 7)
   target_include_directories(client_wifidirect_overlap_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_overlap_xvfb_test sim_VoWLAPI)
 endif()
@@ -52,4 +52,16 @@ if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
     LABELS e2e)
   target_include_directories(client_wifidirect_popup_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_popup_xvfb_test sim_VoWLAPI)
+endif()
+
+# The page's on/off state after the radio switch and the tray's mode switches, its tab
+# greyed out with the radio off, and Wi-Fi Direct offered after the adapter's hand-back, under a virtual X server (skipped without xvfb-run, xwininfo
+# and xdotool).
+if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
+  vo_add_test(client_wifidirect_state_xvfb_test
+    SOURCES tests/state_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
+    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    LABELS e2e SHARDS 3)
+  target_include_directories(client_wifidirect_state_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  add_dependencies(client_wifidirect_state_xvfb_test sim_VoWLAPI)
 endif()

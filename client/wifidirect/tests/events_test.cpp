@@ -225,9 +225,167 @@ TEST_F(WiFiDirectEvents, APinRequestDuringTheWizardOpensItsPageAfterwards) {
   Advance(1000);
   EXPECT_TRUE(Wizard()->GetVisible());
   EXPECT_EQ(Wizard()->m_enumActionTpye, ACTION_DISPLAY_PIN);
-  EXPECT_FALSE(Page()->m_bPopDisplayPin);
+  EXPECT_TRUE(Page()->m_RequestsInLine.empty());
   Wizard()->SysBtnCloseClick(nullptr);
   VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// Requests that come close together each reach the user once, about the right device, in the
+// order they came: a request waits while another request's page is open, and WPS done ends only
+// the PIN page of the device that WPS ran with.
+TEST_F(WiFiDirectEvents, OverlappingRequestsEachReachTheUserOnceInTheirOrder) {
+  Ready();
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) { f->SetModalResult(mrOk); });
+  auto pin = [](const std::string& name, uint8_t last) {
+    WIFIDIRECT_STATUS st = Request(name, last);
+    st.WifiDirectStatus = 13;
+    return st;
+  };
+  auto negotiated = [](uint8_t last) {  // the group-owner negotiation with that device
+    WIFIDIRECT_STATUS st = Event(3);
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    memcpy(reinterpret_cast<uint8_t*>(&st) + WFD_GONEGO_PEERMAC, mac, 6);
+    return st;
+  };
+  TFormWiFiDirectSetting* w = Wizard();
+  std::vector<std::string> pages;  // each page the user saw: action and device
+  auto pinPage = [&] {
+    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN ? w->m_strPinAsker : std::string();
+  };
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    if (shown->m_enumActionTpye == ACTION_CONNECT) {  // the user's own
+      Deliver(Request("Pusher", 1));
+      return;
+    }
+    ASSERT_EQ(shown->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    pages.push_back("connect " + WifiDirectName(Page()->m_RequestDeviceEntry.chDeviceName,
+                                                 Page()->m_RequestDeviceEntry.ulStringLen));
+    shown->BtnWiFiDirectCancelClick(nullptr);
+  });
+
+  // 1. The user's own wizard is open: the push-button request closes it, the PIN request comes
+  //    300 ms later; the connect page opens first, the PIN page after it.
+  Page()->RunSettingWizard(ACTION_CONNECT);
+  Advance(300);
+  Deliver(pin("PinGuy", 2));
+  Advance(1000);
+  Advance(1000);
+  EXPECT_EQ(pages, std::vector<std::string>{"connect Pusher"});
+  EXPECT_EQ(pinPage(), "PinGuy");
+  // 2. Another device's WPS run ends: the PIN page stays; PinGuy's own run ends it.
+  Deliver(negotiated(1));
+  Deliver(Event(5));
+  EXPECT_EQ(pinPage(), "PinGuy") << "the PIN page closed for another device's connection";
+  Deliver(negotiated(2));
+  Deliver(Event(5));
+  EXPECT_FALSE(w->GetVisible());
+
+  // 3. The PIN page first: a connection request waits for it (its page neither replaces nor
+  //    takes over the PIN page), and opens once the PIN has done its work.
+  Advance(20000);  // past the countdowns
+  pages.clear();
+  Deliver(pin("Pad", 3));
+  EXPECT_EQ(pinPage(), "Pad");
+  Deliver(Request("Tablet", 4));
+  Deliver(pin("Pad", 3));  // Pad asks again: still one page
+  Advance(2000);
+  EXPECT_EQ(pinPage(), "Pad");
+  EXPECT_TRUE(pages.empty());
+  Deliver(negotiated(3));
+  Deliver(Event(5));
+  Advance(1000);
+  EXPECT_EQ(pages, std::vector<std::string>{"connect Tablet"});
+  EXPECT_FALSE(w->GetVisible());
+  EXPECT_TRUE(Page()->m_RequestsInLine.empty());
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// The page shows Wi-Fi Direct as the driver has it, though the stored flag still says on: a
+// switch-off behind the page (the radio, a mode switch) shows at the next check, and so does a
+// switch-on.  A control word that cannot be read changes nothing, for as long as it cannot.
+TEST_F(WiFiDirectEvents, ThePageShowsTheDriversOnOffState) {
+  Ready();
+  TFrameAdvancedWiFiDirect* p = Page();
+  auto shownOn = [&] {
+    return p->m_bEnableWiFiDirect && p->ImgWiFiDirectOn->GetVisible() && !p->ImgWiFiDirectOff->GetVisible() &&
+           !p->lblHintToEnable->GetVisible();
+  };
+  auto shownOff = [&] {
+    return !p->m_bEnableWiFiDirect && !p->ImgWiFiDirectOn->GetVisible() && p->ImgWiFiDirectOff->GetVisible() &&
+           p->lblHintToEnable->GetVisible();
+  };
+  ASSERT_TRUE(shownOn());
+  ASSERT_EQ(Export<int (*)()>("VOWL_DisableWifiDirect")(), VOWL_ERROR_SUCCESS);
+  BOOL flag = 0;
+  Export<int (*)(BOOL*)>("VOWL_ReadWifiDirectFlag")(&flag);
+  ASSERT_EQ(flag, 1);
+  sim.FailExport("VOWL_ReadWifiDirectControl", 0);
+  Advance(4000);
+  EXPECT_TRUE(shownOn()) << "an unread control word changed the page";
+  Export<void (*)()>("SIM_ClearFailures")();
+  Advance(2000);
+  EXPECT_TRUE(shownOff());
+  // A double-click now offers to switch on, not off.
+  int runs = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ++runs;
+    EXPECT_EQ(w->m_enumActionTpye, ACTION_ENABLE);
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  p->ImgWiFiDirectOffDblClick(nullptr);
+  EXPECT_EQ(runs, 1);
+  // Switched on behind the page: shown on, with the own device.
+  WIFIDIRECT_WPSE_PROFILE on{};
+  on.ConfigMode = CONFIG_MODE_ENABLE;
+  ASSERT_EQ(Export<int (*)(const WIFIDIRECT_WPSE_PROFILE*)>("VOWL_SetWifiDirectWpseConfig")(&on), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  EXPECT_TRUE(shownOn());
+  EXPECT_EQ(p->m_strMyDeviceName, "Desk");
+}
+
+// With the radio off the Wi-Fi Direct tab is disabled, and its page takes no action: the
+// window leaves it, and a double-click on its off icon switches nothing on.
+TEST_F(WiFiDirectEvents, APageWhoseTabIsDisabledTakesNoAction) {
+  Ready();
+  TFrameAdvancedWiFiDirect* p = Page();
+  p->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+  FormAdvanced->Show();
+  FormAdvanced->TabBtnWiFiDirectClick(nullptr);
+  ASSERT_EQ(FormAdvanced->pCurFrame, p);
+  FormMain->ImgRadioOnClick(nullptr);  // the radio goes off
+  Advance(2000);
+  ASSERT_FALSE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+  EXPECT_NE(FormAdvanced->pCurFrame, p);
+  EXPECT_FALSE(p->GetEnabled());
+  int runs = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ++runs;
+    w->BtnWiFiDirectNextClick(nullptr);
+  });
+  ClearLog();
+  p->ImgWiFiDirectOffDblClick(nullptr);
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(CallsOf("VOWL_SetWifiDirectWpseConfig").empty());
+  EXPECT_FALSE(p->m_bEnableWiFiDirect);
+  // The radio back on: the tab and its page answer again.
+  FormMain->ImgRadioOffClick(nullptr);
+  Advance(2000);
+  EXPECT_TRUE(FormAdvanced->TabBtnWiFiDirect->GetEnabled());
+  EXPECT_TRUE(p->GetEnabled());
+  FormAdvanced->Hide();
+}
+
+// The adapter handed back in another mode is switched to station by the card initialisation,
+// and Wi-Fi Direct is offered for the mode it runs in afterwards.
+TEST_F(WiFiDirectEvents, WiFiDirectIsOfferedAfterTheCardInitialisationSwitchedToStation) {
+  Ready();
+  ASSERT_NE(Export<int (*)(ULONG)>("VOWL_SetAndWriteOPMode")(OP_MODE_AP), 0);
+  ASSERT_EQ(Export<int (*)()>("VOWL_QueryOPMode")(), OP_MODE_AP);
+  FormAdvanced->m_bHideWiFiDirectButton = 1;
+  FormMain->InitCard();
+  Settle();
+  EXPECT_EQ(Export<int (*)()>("VOWL_QueryOPMode")(), OP_MODE_STATION);
+  EXPECT_EQ(FormAdvanced->m_bHideWiFiDirectButton, 0);
 }
 
 // The progress box runs modally from the page's timer, which stops for the run; a new

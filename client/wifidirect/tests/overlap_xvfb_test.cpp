@@ -21,27 +21,81 @@
 
 namespace {
 
+using VoXvfb::ChooseFromMenu;
 using VoXvfb::Clickable;
 using VoXvfb::SpinUntil;
 using VoXvfb::Viewable;
 
 class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
  protected:
-  // Runs the virtual clock in steps until cond holds (at most virtualMs of it).
-  bool AdvanceUntil(const std::function<bool()>& cond, DWORD virtualMs = 20000, DWORD step = 250) {
-    for (DWORD t = 0; t < virtualMs && !cond(); t += step) Advance(step);
-    return cond();
-  }
   // The message box's window, shown and its OK button clickable.
   static bool OnScreen(TFormMessageBox* box) {
     return Viewable(VoQtWidget(box)) && Clickable(VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK));
   }
+  // The PIN page on the screen, naming the device that asked for it.
+  bool PinPageFor(const std::string& name) {
+    TFormWiFiDirectSetting* w = Wizard();
+    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN &&
+           w->FrameWiFiDirectSettingWPS->lblPinRequest->GetText() ==
+               name + " asks to connect: type this PIN on that device." &&
+           Viewable(VoQtWidget(w));
+  }
+  bool InMyGroup(const std::string& name) { return OnMap(name) && OnMap(name)->bConnectToMe; }
+  // Each connect page of a request is answered with clicks on its Next button, after the
+  // user has read it for a while; requested_ names the devices, in order.
+  // Any other run of the wizard is the user's own, answered by own.
+  void AcceptRequests(std::function<void(TFormWiFiDirectSetting*)> own = nullptr) {
+    AnswerWizard([this, own](TFormWiFiDirectSetting* w) {
+      if (w->m_enumActionTpye != ACTION_GET_CONNECT_REQUEST) {
+        ASSERT_TRUE(own) << "a wizard run of action " << w->m_enumActionTpye;
+        own(w);
+        return;
+      }
+      ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+      requested_.push_back(WifiDirectName(Page()->m_RequestDeviceEntry.chDeviceName,
+                                          Page()->m_RequestDeviceEntry.ulStringLen));
+      proposedSsid_ = w->m_strGoSsid;
+      Advance(2000);
+      FinishWizard(w);
+    });
+  }
+  // Pusher's group has formed with PinGuy's PIN page still on the screen: the user leaves the
+  // group from the own device's menu, PinGuy asks again, its user types the PIN shown, and
+  // the group forms with PinGuy, which ends its page.
+  void PinGuyJoinsOnceTheGroupIsLeft() {
+    ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Pusher"); }, 8000, 1000)) << "no group with Pusher";
+    EXPECT_TRUE(PinPageFor("PinGuy")) << "Pusher's connection ended PinGuy's PIN page";
+    const auto leaves = [&] {
+      size_t n = 0;
+      for (const auto& c : CallsOf("VOWL_SetWifiDirectWpseConfig")) n += c.find("ConfigMode=6") != std::string::npos;
+      return n;
+    };
+    const size_t before = leaves();
+    ASSERT_TRUE(ChooseFromMenu(VoQtWidget(Page()->ImgWiFiDirectOn), "Disconnect", [&] { return leaves() > before; }))
+        << "no Disconnect in the own device's menu";
+    ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("PinGuy"); }, 25000, 1000)) << "PinGuy did not join";
+    EXPECT_FALSE(InMyGroup("Pusher"));
+    EXPECT_TRUE(SpinUntil([&] { return !Viewable(VoQtWidget(Wizard())); })) << "the PIN page is still on the screen";
+  }
+
   // Double-clicks the device on the map until its wizard has run (runs counts the runs).
   void ConnectTo(const std::string& name, int& runs) {
     const int before = runs;
     ASSERT_TRUE(DoubleClickUntil(Device(name), [&] { return runs > before; })) << "no wizard for " << name;
   }
+
+  std::vector<std::string> requested_;
+  std::string proposedSsid_;  // the SSID the last connect page proposed
 };
+
+// A push-button peer and a PIN peer whose requests come 300 ms apart, 25 s after Wi-Fi Direct
+// was switched on (the PIN peer first when pinFirst).
+std::string PusherAndPinGuy(bool pinFirst) {
+  return std::string("[Peer0]\nName=Pusher\nMAC=02:11:22:33:44:21\nIntent=3\nConfigMethods=0x0080\nRequestMs=") +
+         (pinFirst ? "25300" : "25000") +
+         "\n[Peer1]\nName=PinGuy\nMAC=02:11:22:33:44:22\nIntent=3\nRequestPin=1\nRequestMs=" +
+         (pinFirst ? "25000" : "25300") + "\n";
+}
 
 const char kRefuser[] = "[Peer0]\nName=Refuser\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\nRejects=1\n";
 
@@ -219,6 +273,102 @@ TEST_F(WiFiDirectOverlapXvfbInner, APinRequestDuringTheWizardOpensItsPageOnceThe
   EXPECT_EQ(p->MyDeviceData.nRule, 1);
   EXPECT_TRUE(SpinUntil([&] { return !Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
   EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectOverlapXvfb, APinRequestThatWaitsForAConnectPageKeepsItsPageThroughTheOthersGroup) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "APinRequestThatWaitsForAConnectPageKeepsItsPageThroughTheOthersGroup");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, APinRequestThatWaitsForAConnectPageKeepsItsPageThroughTheOthersGroup) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready(PusherAndPinGuy(false));
+  CUISTR& t = Texts();
+  t.STR_WIFIDIRECT_SCAN = "Scan";
+  t.STR_WIFIDIRECT_DISCONNECT = "Disconnect";
+  t.STR_WIFIDIRECT_AUTOGO = "Autonomous GO";
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  AcceptRequests();
+  ClickOkOnMessages();
+  // Pusher's page opens first; PinGuy's request waits for it (the driver holds it back until
+  // the page is answered), then its PIN page opens.
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return !requested_.empty(); }, 3000)) << "no connect page for Pusher";
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("PinGuy"); }, 3000)) << "no PIN page for PinGuy";
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
+  ASSERT_NO_FATAL_FAILURE(PinGuyJoinsOnceTheGroupIsLeft());
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectOverlapXvfb, TwoRequestsDuringTheUsersWizardEachOpenTheirPageInTurn) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "TwoRequestsDuringTheUsersWizardEachOpenTheirPageInTurn");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, TwoRequestsDuringTheUsersWizardEachOpenTheirPageInTurn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(ScanFromPage(
+      (PusherAndPinGuy(false) + "[Peer2]\nName=Camera\nMAC=02:11:22:33:44:03\nIntent=3\nConfigMethods=0x0080\n").c_str(),
+      {"Camera"}));
+  TFormWiFiDirectSetting* w = Wizard();
+  int runs = 0;
+  // The user's own wizard for the camera is on the screen when Pusher asks (and PinGuy 300 ms
+  // later): Pusher's request closes it.
+  AcceptRequests([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown->m_enumActionTpye, ACTION_CONNECT);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
+    ++runs;
+    Advance(22000);  // the user looks at the page until Pusher asks, 25 s after the switch
+    EXPECT_TRUE(AdvanceUntil([&] { return w->GetModalResult() != mrNone; }, 3000)) << "the request did not close the wizard";
+  });
+  ClickOkOnMessages();
+  ASSERT_NO_FATAL_FAILURE(ConnectTo("Camera", runs));
+  // Pusher's connect page, then PinGuy's PIN page: each once, about its own device.
+  ASSERT_TRUE(AdvanceUntil([&] { return !requested_.empty(); }, 5000)) << "no connect page for Pusher";
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("PinGuy"); }, 3000)) << "no PIN page for PinGuy";
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
+  ASSERT_NO_FATAL_FAILURE(PinGuyJoinsOnceTheGroupIsLeft());
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
+  EXPECT_FALSE(InMyGroup("Camera"));
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectOverlapXvfb, AConnectionRequestWaitsForThePinPageBeforeIt) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "AConnectionRequestWaitsForThePinPageBeforeIt");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, AConnectionRequestWaitsForThePinPageBeforeIt) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready(PusherAndPinGuy(true));
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  AcceptRequests();
+  ClickOkOnMessages();
+  // PinGuy's PIN page first; Pusher's request 300 ms later waits and leaves it on the screen.
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("PinGuy"); }, 3000)) << "no PIN page for PinGuy";
+  Advance(1500);
+  EXPECT_TRUE(PinPageFor("PinGuy")) << "Pusher's request took the PIN page away";
+  EXPECT_TRUE(requested_.empty());
+  // PinGuy's user types the PIN shown: the group forms with PinGuy and its page goes; then
+  // Pusher's page opens, and Pusher joins the group.
+  ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("PinGuy"); }, 15000, 1000)) << "PinGuy did not join";
+  ASSERT_TRUE(AdvanceUntil([&] { return !requested_.empty(); }, 5000)) << "no connect page for Pusher";
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
+  ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Pusher"); }, 15000, 1000)) << "Pusher did not join";
+  EXPECT_TRUE(InMyGroup("PinGuy"));
+  // "My Device" shows the SSID of the group this device runs, not the one Pusher's page
+  // proposed while the group was forming.
+  NDIS_802_11_SSID running{};
+  Export<int (*)(NDIS_802_11_SSID*)>("VOWL_ReadWiFiDirectGOssid")(&running);
+  const std::string group(reinterpret_cast<const char*>(running.Ssid), running.SsidLength);
+  ASSERT_FALSE(group.empty());
+  EXPECT_NE(proposedSsid_, group) << "the page proposed the group's own SSID: nothing to tell apart";
+  EXPECT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return Viewable(VoQtWidget(Page()->lblSSID)) && Page()->lblSSID->GetText() == group;
+  }, 5000)) << "My Device shows " << Page()->lblSSID->GetText() << ", the group runs " << group;
+  EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_TRUE(told_.empty()) << told_.front();
 }
 

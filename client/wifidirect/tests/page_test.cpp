@@ -229,6 +229,27 @@ TEST_F(WiFiDirectPage, AutonomousGroupOwnerStartsThroughTheWizardAndStops) {
   Export<int (*)(NDIS_802_11_SSID*)>("VOWL_ReadWiFiDirectGOssid")(&ssid);
   EXPECT_EQ(std::string((char*)ssid.Ssid, ssid.SsidLength), Page()->m_strMySSID);
   EXPECT_EQ(Page()->m_strMySSID.substr(0, 7), "DIRECT-");
+  // The phone, taken into the running group through a connect page that proposed an SSID of
+  // its own: the page goes on showing the group's.
+  const std::string running = Page()->m_strMySSID;
+  ASSERT_EQ(Page()->lblSSID->GetText(), running);
+  Page()->OnScan(nullptr);
+  Tick(1500);
+  WIFIDIRECT_WPSE_PROFILE& next = Wizard()->m_data_WIFIDIRECT_WPSE_Profile;
+  memset(&next, 0, sizeof next);
+  Wizard()->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;
+  next.nNumOfDeviceName = next.nNumOfMacAddr = 1;
+  memcpy(next.DeviceNameList[0], "Phone", 5);
+  const uint8_t phone[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x01};
+  memcpy(next.MacAddrList[0], phone, 6);
+  next.WpsMethod = WIFI_DIRECT_WPSE_PBC_MODE;
+  next.SSID.SsidLength = 17;
+  memcpy(next.SSID.Ssid, "DIRECT-zz-Another", 17);
+  Wizard()->SetWifiDirectWpseConfig();
+  EXPECT_EQ(Page()->m_bOK, 1);
+  EXPECT_EQ(Page()->lblSSID->GetText(), running);
+  Tick(5000);  // the phone joins; the Scan item rests its five seconds
+  EXPECT_EQ(Page()->lblSSID->GetText(), running);
 
   ClearLog();
   Page()->OnAutonomousGO(nullptr);  // now it stops the group

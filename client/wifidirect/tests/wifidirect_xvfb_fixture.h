@@ -28,6 +28,12 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
     wm_.Stop();
   }
 
+  // Runs the virtual clock in steps until cond holds (at most virtualMs of it).
+  bool AdvanceUntil(const std::function<bool()>& cond, DWORD virtualMs = 20000, DWORD step = 250) {
+    for (DWORD t = 0; t < virtualMs && !cond(); t += step) Advance(step);
+    return cond();
+  }
+
   // The advanced window on its Wi-Fi Direct page, chosen by a click on its tab.
   void ShowPage() {
     FormMain->Show();
