@@ -4,8 +4,11 @@
 //
 //   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// Output: "map_ms=123.4 rss_kb=34567 wakeups_per_s=0.95 cpu_pct=0.0123 rss_end_kb=34570" (the
-// last three only with --idle; rss_end_kb is the resident memory at the end of the stretch).
+// Output: "map_ms=123.4 rss_kb=34567 code_kb=560 wakeups_per_s=0.95 cpu_pct=0.0123
+// rss_end_kb=34570" (the last three only with --idle; rss_end_kb is the resident memory at the
+// end of the stretch).  code_kb is the part of rss_kb that is the program file's own code: the
+// kernel maps the pages around each page of code that runs, so code run at start that lies
+// outside the program's start-up block shows here as much more than that block.
 // Wake-ups are the voluntary context switches of all the program's threads: each is one
 // return to sleep after being woken.
 //
@@ -86,6 +89,30 @@ int Usage_(const char* self) {
   return 2;
 }
 
+
+// The resident kilobytes of the executable mappings of the program's own file.
+long OwnCodeKb(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  char exe[4096];
+  const ssize_t n = readlink((proc + "/exe").c_str(), exe, sizeof(exe) - 1);
+  if (n <= 0) return 0;
+  exe[n] = 0;
+  std::ifstream in(proc + "/smaps");
+  std::string line;
+  bool own = false;
+  long kb = 0;
+  while (std::getline(in, line)) {
+    char perms[8] = "";
+    unsigned long from = 0, to = 0;
+    int at = 0;
+    if (sscanf(line.c_str(), "%lx-%lx %7s %*s %*s %*s %n", &from, &to, perms, &at) >= 3 && at > 0) {
+      own = strchr(perms, 'x') && line.compare(static_cast<size_t>(at), std::string::npos, exe) == 0;
+    } else if (own && line.compare(0, 4, "Rss:") == 0) {
+      kb += atol(line.c_str() + 4);
+    }
+  }
+  return kb;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,7 +208,7 @@ int main(int argc, char** argv) {
   } else {
     SleepMs(settleMs);
     long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
-    printf("map_ms=%.2f rss_kb=%ld", mapped - start, rss);
+    printf("map_ms=%.2f rss_kb=%ld code_kb=%ld", mapped - start, rss, OwnCodeKb(pid));
     if (idleS > 0) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);
