@@ -5,7 +5,7 @@
 # core, side by side with the other tests.
 #
 # Without clang or its fuzzer runtime the tests are still listed and report themselves
-# skipped with the reason.
+# skipped with the reason, which tells the two apart.
 #
 #   vo_fuzz_objects(GROUP SOURCES file... [FLAGS flag...] [DEPENDS file...])
 #     compiles sources once into objects of GROUP (objects several targets share).
@@ -16,12 +16,50 @@
 #     SEED_PATTERN), with the extra libFuzzer ARGS.
 
 set(VO_FUZZ_DIR "${CMAKE_BINARY_DIR}/fuzz")
+set(VO_FUZZ_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(VO_FUZZ_CXX "")
 set(VO_FUZZ_MISSING "")
 
-find_program(VO_FUZZ_CLANG NAMES clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14 clang++-13)
-if(NOT VO_FUZZ_CLANG)
-  set(VO_FUZZ_MISSING "clang++ not found")
+# Whether this clang++ runs and is clang: a name on PATH may be a link left behind (ccache's
+# masquerading clang++ once clang was removed, a cached path from an earlier configure).
+function(vo_fuzz_clang_runs path out)
+  set(${out} FALSE PARENT_SCOPE)
+  if(NOT path OR NOT EXISTS "${path}")
+    return()
+  endif()
+  execute_process(COMMAND "${path}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE version ERROR_QUIET)
+  if(rc EQUAL 0 AND version MATCHES "clang version")
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# VO_FUZZ_CLANG (a cache entry: -DVO_FUZZ_CLANG=path chooses one) is the first of the names
+# that runs as clang.
+vo_fuzz_clang_runs("${VO_FUZZ_CLANG}" clang_runs)
+if(NOT clang_runs)
+  set(seen "")
+  foreach(name clang++ clang++-19 clang++-18 clang++-17 clang++-16 clang++-15 clang++-14 clang++-13)
+    unset(candidate)
+    find_program(candidate NAMES ${name} NO_CACHE)
+    if(NOT candidate)
+      continue()
+    endif()
+    vo_fuzz_clang_runs("${candidate}" clang_runs)
+    if(clang_runs)
+      set(VO_FUZZ_CLANG "${candidate}" CACHE FILEPATH "clang++ for the fuzz targets" FORCE)
+      break()
+    endif()
+    list(APPEND seen "${candidate}")
+  endforeach()
+endif()
+if(NOT clang_runs)
+  set(VO_FUZZ_CLANG "VO_FUZZ_CLANG-NOTFOUND" CACHE FILEPATH "clang++ for the fuzz targets" FORCE)
+  if(seen)
+    list(JOIN seen ", " seen)
+    set(VO_FUZZ_MISSING "clang is not installed (${seen} does not run as clang)")
+  else()
+    set(VO_FUZZ_MISSING "clang is not installed (no clang++ on PATH)")
+  endif()
 else()
   # The fuzzer runtime is a package of its own on some systems: a target must link.
   set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/vo_fuzz_probe")
@@ -40,20 +78,26 @@ else()
   if(VO_FUZZ_PROBED STREQUAL "${VO_FUZZ_CLANG}")
     set(VO_FUZZ_CXX "${VO_FUZZ_CLANG}")
   else()
-    set(VO_FUZZ_MISSING "clang's fuzzer runtime is missing")
+    set(VO_FUZZ_MISSING "clang's fuzzer runtime is missing (${VO_FUZZ_CLANG} cannot link -fsanitize=fuzzer)")
   endif()
 endif()
 if(VO_FUZZ_MISSING)
   message(STATUS "fuzz targets: ${VO_FUZZ_MISSING}; their tests report themselves skipped")
 endif()
 
-# What every fuzz object compiles with: the sanitizers and the warnings of the test build (as
-# errors where the build treats them so: every file a fuzz target compiles is the project's).
+# What every fuzz object compiles with: the sanitizers and the warnings of the test build, as
+# errors exactly where the build treats them so (every file a fuzz target compiles is the
+# project's).  `cmake --compile-no-warning-as-error` leaves CMAKE_COMPILE_WARNING_AS_ERROR on
+# and only makes CMake ignore it: each fuzz compile looks at the compile command CMake wrote
+# for a probe source of the ordinary build (cmake/fuzz_cc.sh).
 set(VO_FUZZ_FLAGS -std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-if(CMAKE_COMPILE_WARNING_AS_ERROR)
-  list(APPEND VO_FUZZ_FLAGS -Werror)
+if(VO_FUZZ_CXX AND NOT TARGET vo_warning_probe)
+  add_library(vo_warning_probe OBJECT EXCLUDE_FROM_ALL "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")
+  set_target_properties(vo_warning_probe PROPERTIES EXPORT_COMPILE_COMMANDS ON)
 endif()
+set(VO_FUZZ_CC sh "${VO_FUZZ_CMAKE_DIR}/fuzz_cc.sh" "${CMAKE_BINARY_DIR}/compile_commands.json"
+    "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")
 
 if(VO_FUZZ_CXX AND NOT TARGET vo_fuzz_targets)
   add_custom_target(vo_fuzz_targets ALL)
@@ -71,7 +115,7 @@ function(vo_fuzz_objects group)
     file(RELATIVE_PATH shown "${CMAKE_SOURCE_DIR}" "${src}")
     add_custom_command(
       OUTPUT "${obj}"
-      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} "${VO_FUZZ_CXX}" ${VO_FUZZ_FLAGS} -fsanitize=fuzzer-no-link ${F_FLAGS}
+      COMMAND ${VO_FUZZ_CC} ${CMAKE_CXX_COMPILER_LAUNCHER} "${VO_FUZZ_CXX}" ${VO_FUZZ_FLAGS} -fsanitize=fuzzer-no-link ${F_FLAGS}
               -MD -MF "${obj}.d" -c "${src}" -o "${obj}"
       DEPENDS "${src}" ${F_DEPENDS}
       DEPFILE "${obj}.d"

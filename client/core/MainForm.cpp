@@ -274,7 +274,7 @@ void TFormMain::FormCreate(TObject* Sender) {
   const std::string dir = VoExeDir();
   std::string path = dir + "VoWLAPI.dll";
   if (!VOWLAPI.LoadDll(dir.empty() ? nullptr : path.c_str())) {
-    DebugPrint(1, "[Stelvon] Load dll fail: %s", path.c_str());
+    DebugPrint(1, "[Stelvon] Load dll fail: %s\n", path.c_str());
     MessageBoxA(nullptr, path.c_str(), "Load dll fail", MB_OK);
     Application->Terminate();
     DebugPrint(3, "[Stelvon] <-- TFormMain::FormCreate()\n");
@@ -426,7 +426,7 @@ void TFormMain::FormDestroy(TObject* Sender) {
       BOOL bWiFiDirect = FALSE;
       VOWLAPI.VOWL_ReadWifiDirectFlag(&bWiFiDirect);
       if (bWiFiDirect && VOWLAPI.VOWL_DetectUserAdmin()) {
-        DebugPrint(3, "[Stelvon] TFormMain::FormDestroy : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()");
+        DebugPrint(3, "[Stelvon] TFormMain::FormDestroy : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()\n");
         VOWLAPI.VOWL_DisableDhcpServer();
       }
     }

@@ -168,7 +168,7 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
   switch (type) {
     case actionTypeProfile: {
       if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
-      DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile");
+      DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile\n");
       VOWLAPI.VOWL_StopAuth();
       auto* P = reinterpret_cast<WLANPROFILE*>(record);
       if (!P) return;

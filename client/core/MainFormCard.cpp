@@ -223,7 +223,7 @@ void TFormMain::InitCard() {
     }
   }
   // 12. The Wi-Fi Direct status channel.
-  DebugPrint(3, "[Stelvon] TFormMain::InitCard() ---> CreateWiFiDirectStatusEvent");
+  DebugPrint(3, "[Stelvon] TFormMain::InitCard() ---> CreateWiFiDirectStatusEvent\n");
   int channel = static_cast<int>(CreateEventAndStartThread(0));
   if (channel == 1) {
     channel = VOWLAPI.VOWL_InitWifiDirect(m_hWiFiDirectStatusEvent);
@@ -252,7 +252,7 @@ void TFormMain::InitCard() {
     BOOL selectable5 = 0, selectable24 = 0;
     VOWLAPI.VOWL_QueryCountryRegion(&region, &selectable5, &selectable24);
     const int region24 = static_cast<int>(region & 0x7F);
-    DebugPrint(1, "[Stelvon] TFormMain::InitCard <-- enumWirelessMode = %d; nCountryRegion_11BG = %d)",
+    DebugPrint(1, "[Stelvon] TFormMain::InitCard <-- enumWirelessMode = %d; nCountryRegion_11BG = %d)\n",
                static_cast<int>(wirelessMode), region24);
     TFrameAdvancedWiFiDirect* page = FormAdvanced ? FormAdvanced->FrameAdvancedWiFiDirect : nullptr;
     if (wirelessMode == 2 || wirelessMode == 8 || region24 == 4) {
@@ -263,7 +263,7 @@ void TFormMain::InitCard() {
         if (page) page->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
       }
     } else {
-      DebugPrint(3, "[Stelvon] TFormMain::InitCard");
+      DebugPrint(3, "[Stelvon] TFormMain::InitCard\n");
       if (os < 10 || !radioOn) {
         DebugPrint(1,
                    "[Stelvon] TFormMain::InitCard --> FrameAdvanceWiFiDirect->EnableWiFiDirect(FALSE, FALSE, FALSE, "

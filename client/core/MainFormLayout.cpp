@@ -51,7 +51,7 @@ void ChangeStartType(SC_HANDLE service, DWORD startType) {
                            nullptr, nullptr, nullptr, nullptr))
     DebugPrint(3, "[Stelvon] ChangeServiceConfig SUCCESS\n");
   else
-    DebugPrint(3, "[Stelvon] ChangeServiceConfig");
+    DebugPrint(3, "[Stelvon] ChangeServiceConfig\n");
 }
 
 }  // namespace

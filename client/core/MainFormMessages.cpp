@@ -317,7 +317,7 @@ void TFormMain::OnTurnOffRadio(TMessage&) {
       BOOL again = 0;
       VOWLAPI.VOWL_ReadWifiDirectFlag(&again);
       if (again && VOWLAPI.VOWL_DetectUserAdmin()) {
-        DebugPrint(3, "[Stelvon] TFormMain::OnTurnOffRadio : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()");
+        DebugPrint(3, "[Stelvon] TFormMain::OnTurnOffRadio : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()\n");
         VOWLAPI.VOWL_DisableDhcpServer();
       }
     } else {
@@ -355,7 +355,7 @@ void TFormMain::OnConnectSelection(TMessage&) {
 }
 
 void TFormMain::OnConnectComplete(TMessage&) {
-  DebugPrint(3, "[Stelvon] >>MSG_CONNECT_COMPLETE<<");
+  DebugPrint(3, "[Stelvon] >>MSG_CONNECT_COMPLETE<<\n");
   BOOL flag = 0;
   int read = VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
   if ((read == 1 && flag) || VOWLAPI.bWiFiDirectSigmaTest) {

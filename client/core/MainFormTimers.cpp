@@ -81,7 +81,7 @@ void TFormMain::TimerCheckCardTimer(TObject*) {
       BOOL flag = 0;
       VOWLAPI.VOWL_ReadWifiDirectFlag(&flag);
       if ((flag || VOWLAPI.bWiFiDirectSigmaTest == 1) && VOWLAPI.VOWL_DetectUserAdmin()) {
-        DebugPrint(3, "[Stelvon] TFormMain::TimerCheckCardTimer : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()");
+        DebugPrint(3, "[Stelvon] TFormMain::TimerCheckCardTimer : bWiFiDirect = TRUE --> VOWL_DisableDhcpServer()\n");
         if (VOWLAPI.VOWL_DisableDhcpServer) {
           DebugPrint(3, "[Stelvon] call VOWL_DisableDhcpServer()\n");
           VOWLAPI.VOWL_DisableDhcpServer();
@@ -206,7 +206,7 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
   } else if (os < 10) {
     DebugPrint(3, "[Stelvon] TimerResumeConnectTimer:: Do Nothing <--- bWiFiDirect = %d ;VOWLAPI.bWiFiDirectSigmaTest = %d \n",
                flag, VOWLAPI.bWiFiDirectSigmaTest);
-    DebugPrint(3, "[Stelvon] TimerResumeConnectTimer ---> Connect ");
+    DebugPrint(3, "[Stelvon] TimerResumeConnectTimer ---> Connect \n");
     bool attempted = false;
     if (m_pProfData && VOWLAPI.VOWL_ReadRadioStatus()) {
       m_pProfData->bSetAdvance = 0;

@@ -36,7 +36,7 @@
 
 namespace {
 
-// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
+// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 failures, 3
 // traces; a level below 0 for what the user must act on, always written.
 void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[RaZiza] " + line + "\n").c_str()); }
 

@@ -24,7 +24,7 @@ WapiCerts& Store() {
   return store;
 }
 
-// A line at a trace level of the program's DebugMode (see VoTraceA): 1 errors, 2 warnings.
+// A line at a trace level of the program's DebugMode (see VoTraceA): 1 failures, 2 unusual states.
 void Debug(const std::string& line, int level = 2) { VoTraceA(level, ("[VoCertMgr] " + line + "\n").c_str()); }
 
 // The store as the state directory holds it now.

@@ -52,7 +52,7 @@ constexpr rlim_t kSpareFiles = 64;  // open files beside the connections (the li
 volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 errors, 3
+// A line at a trace level of the starting program's DebugMode (see VoTraceA): 1 failures, 3
 // traces; a level below 0 for what the user must act on, always written.
 void Say(const std::string& line, int level = 3) { VoTraceA(level, ("[VoMediaServer] " + line + "\n").c_str()); }
 

@@ -368,7 +368,7 @@ inline std::string ShownName(const std::string& s) { return VoShownName(s); }
 void SweepStateTemporaries(const std::string& dir);
 
 // A line on the debug channel, marked as the simulator's, at a trace level of the program's
-// DebugMode (1 errors, 2 warnings, 3 traces): written only when that level is in force
+// DebugMode (1 failures, 2 unusual states, 3 traces): written only when that level is in force
 // (VoTraceA).
 void Debug(const std::string& line, int level = 3);
 

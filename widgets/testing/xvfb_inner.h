@@ -82,17 +82,86 @@ inline bool Clickable(QWidget* w) {
   return QApplication::widgetAt(at) == w;
 }
 
-// Clicks the widget's centre with the X server's pointer until done holds (at most 10 times).
-// The centre is taken again for each click: a window the window manager frames after it was
-// shown moves its controls by the frame.
-inline bool ClickUntil(QWidget* w, const std::function<bool()>& done) {
-  if (!w) return false;
-  for (int i = 0; i < 10 && !done(); ++i) {
-    const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-    Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
-    SpinUntil(done, 1000);
+// Whether a window manager runs on the display (it names itself on the root window).
+inline bool WindowManagerRuns() {
+  return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
+// Whether a press at the widget's centre reaches it (or a part of it) now and the next one
+// lands where this one does: its window is managed by the window manager when one runs
+// (framed: it has its WM_STATE), and the window's place as the X server has it is the
+// program's own and stays so over 100 ms.
+inline bool AtRest(QWidget* w) {
+  // The press may reach a part of the widget (a list's viewport, an editable combo box's edit).
+  auto reaches = [w] {
+    if (!w || !w->isVisible() || !w->isEnabled() || w->width() <= 0 || w->height() <= 0) return false;
+    QWidget* under = QApplication::widgetAt(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
+    return under == w || w->isAncestorOf(under);
+  };
+  if (!reaches()) return false;
+  QWidget* top = w->window();
+  const std::string id = std::to_string(static_cast<unsigned long>(top->winId()));
+  const Qt::WindowType type = top->windowType();
+  const bool managed = type != Qt::Popup && type != Qt::ToolTip && !(top->windowFlags() & Qt::X11BypassWindowManagerHint);
+  if (managed && WindowManagerRuns() && Shell("xprop -id " + id + " WM_STATE").find("window state: Normal") == std::string::npos)
+    return false;
+  auto place = [&] {
+    const voxvfb::Geometry g = voxvfb::GeometryOf(std::stoul(id));
+    return g.found ? QPoint(g.x, g.y) : QPoint(-1, -1);
+  };
+  const QPoint first = place();
+  if (first != top->geometry().topLeft()) return false;
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return place() == first && top->geometry().topLeft() == first && reaches();
+}
+
+// Counts the presses of a mouse button that reach any of the program's windows while it lives.
+class PressesSeen : public QObject {
+ public:
+  PressesSeen() { QCoreApplication::instance()->installEventFilter(this); }
+  ~PressesSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+  std::string last;  // the class of the widget the last press reached
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) && o->isWidgetType()) {
+      ++count;
+      last = o->metaObject()->className();
+    }
+    return false;
   }
-  return done();
+};
+
+// Clicks the widget's centre once with the X server's pointer (clicks 2: a double click), when
+// it is at rest (AtRest, waited for up to 10 s), and waits up to ms for done.  The click is
+// sent again only when no press of it reached the program (the X server took it elsewhere):
+// standard error says so.  A click the program took without done following fails, and
+// standard error says so.  When done holds already, no click is given.
+inline bool ClickOnce(QWidget* w, const std::function<bool()>& done, int clicks = 1, int ms = 10000) {
+  if (!w) return false;
+  if (done()) return true;  // nothing to bring about (a box that has the focus already)
+  if (!SpinUntil([&] { return AtRest(w); })) {
+    fprintf(stderr, "ClickOnce: the %s is not at rest on the screen to be clicked\n", w->metaObject()->className());
+    return false;
+  }
+  PressesSeen presses;
+  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  const std::string where = std::to_string(at.x()) + " " + std::to_string(at.y());
+  for (int sent = 1; sent <= 2; ++sent) {
+    Shell("xdotool mousemove " + where + " click --repeat " + std::to_string(clicks) + " --delay 60 1");
+    if (SpinUntil(done, ms)) return true;
+    if (presses.count > 0) {
+      fprintf(stderr, "ClickOnce: the click at %s reached the program's %s and had no effect in %d ms\n",
+              where.c_str(), presses.last.c_str(), ms);
+      return false;
+    }
+    fprintf(stderr, "ClickOnce: the click at %s did not reach the program%s\n", where.c_str(),
+            sent == 1 ? ": sent again" : " either time");
+  }
+  return false;
 }
 
 // The open popup menu once it is on the screen (it takes no input given before that), or null.

@@ -28,7 +28,7 @@
 namespace {
 
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::Shell;
 using VoXvfb::SpinUntil;
 using VoXvfb::Viewable;
@@ -67,7 +67,7 @@ class ApXvfbInner : public ApMainForm {
   }
   // Opens a window with a click on the main window's button.
   void Open(TControl* button, TForm* form) {
-    ASSERT_TRUE(ClickUntil(VoQtWidget(button), [&] { return Viewable(VoQtWidget(form)); }))
+    ASSERT_TRUE(ClickOnce(VoQtWidget(button), [&] { return Viewable(VoQtWidget(form)); }))
         << form->GetName() << " did not open";
   }
   static AP_CONFIG_DATA Stored() {
@@ -83,7 +83,7 @@ class ApXvfbInner : public ApMainForm {
     const std::string before = box->GetText();
     QApplication::clipboard()->setText(QString::fromUtf8(text));
     if (!SpinUntil([&] { return QApplication::clipboard()->text() == QString::fromUtf8(text); })) return "(no clipboard)";
-    if (!ClickUntil(w, [&] { return w->hasFocus(); })) return "(no focus)";
+    if (!ClickOnce(w, [&] { return w->hasFocus(); })) return "(no focus)";
     Shell("xdotool key --delay 100 ctrl+a ctrl+v End BackSpace");
     SpinUntil([&] { return box->GetText() != before; });
     return box->GetText();
@@ -122,7 +122,7 @@ TEST_F(ApXvfbInner, APasteThatIsNotANumberLeavesTheNumberBoxAsItWas) {
   }
   // Apply stores what the boxes show, without a message.
   ClearCallLog();
-  ASSERT_TRUE(ClickUntil(VoQtWidget(page->BtnApply), [&] { return Count(CallLog(), "VOAP_WriteandSetConfigData") > 0; }));
+  ASSERT_TRUE(ClickOnce(VoQtWidget(page->BtnApply), [&] { return Count(CallLog(), "VOAP_WriteandSetConfigData") > 0; }));
   EXPECT_EQ(Stored().BeaconPeriod, 100u);
   EXPECT_EQ(Stored().IdleTime, 300u);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -131,7 +131,7 @@ TEST_F(ApXvfbInner, APasteThatIsNotANumberLeavesTheNumberBoxAsItWas) {
   Type("0");
   ASSERT_TRUE(SpinUntil([&] { return page->editBeaconInterval->GetText() == "250"; }));
   ClearCallLog();
-  ASSERT_TRUE(ClickUntil(VoQtWidget(page->BtnApply), [&] { return Count(CallLog(), "VOAP_WriteandSetConfigData") > 0; }));
+  ASSERT_TRUE(ClickOnce(VoQtWidget(page->BtnApply), [&] { return Count(CallLog(), "VOAP_WriteandSetConfigData") > 0; }));
   EXPECT_EQ(Stored().BeaconPeriod, 250u);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -191,7 +191,7 @@ TEST_F(ApXvfbInner, HomeAndEndGoToTheFirstAndLastRowOfTheLists) {
   // A character typed into the access list goes to the entry that starts with it.
   const QString third = qobject_cast<QListWidget*>(VoQtWidget(acl))->item(2)->text();
   ASSERT_TRUE(third.startsWith(QStringLiteral("A"))) << third.toStdString();
-  ASSERT_TRUE(ClickUntil(VoQtWidget(acl), [&] { return VoQtWidget(acl)->hasFocus(); }));
+  ASSERT_TRUE(ClickOnce(VoQtWidget(acl), [&] { return VoQtWidget(acl)->hasFocus(); }));
   Shell("xdotool key Home");
   ASSERT_TRUE(SpinUntil([&] { return acl->GetItemIndex() == 0; })) << acl->GetItemIndex();
   Type("a");
@@ -222,14 +222,14 @@ TEST_F(ApXvfbInner, ALongNetworkNameKeepsTheMainWindowsWidthAndDocking) {
   Open(FormMain->BtnConfigAP, FormConfigAP);
   TEdit* ssid = FormConfigAP->FrameConfigAPWireless->editSSID;
   const std::string name(32, 'W');  // the widest letter: the whole name cannot fit
-  ASSERT_TRUE(ClickUntil(VoQtWidget(ssid), [&] { return VoQtWidget(ssid)->hasFocus(); }));
+  ASSERT_TRUE(ClickOnce(VoQtWidget(ssid), [&] { return VoQtWidget(ssid)->hasFocus(); }));
   Shell("xdotool key ctrl+a BackSpace");
   Type(name.c_str());
   ASSERT_TRUE(SpinUntil([&] { return ssid->GetText() == name; })) << ssid->GetText();
   QWidget* next = VoQtWidget(FormConfigAP->BtnConfigAPNext);
   for (TFrameBase* page : std::initializer_list<TFrameBase*>{FormConfigAP->FrameConfigAPCountryRegion,
                                                              FormConfigAP->FrameConfigAPSecurity, FormConfigAP->FrameConfigAPPSK})
-    ASSERT_TRUE(ClickUntil(next, [&] { return FormConfigAP->pCurFrame == page; })) << page->GetName();
+    ASSERT_TRUE(ClickOnce(next, [&] { return FormConfigAP->pCurFrame == page; })) << page->GetName();
 
   // A paste of "abc500" into the rekey interval is refused: the box and the wizard keep 3600.
   TEdit* rekey = FormConfigAP->FrameConfigAPPSK->editGroupKeyInterval;
@@ -240,7 +240,7 @@ TEST_F(ApXvfbInner, ALongNetworkNameKeepsTheMainWindowsWidthAndDocking) {
   EXPECT_EQ(FormConfigAP->m_nRekeyInterval, 3600);
 
   // Finishing stores the name; the main window shows it and keeps its width.
-  ASSERT_TRUE(ClickUntil(next, [&] { return !FormConfigAP->GetVisible(); }));
+  ASSERT_TRUE(ClickOnce(next, [&] { return !FormConfigAP->GetVisible(); }));
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   const AP_CONFIG_DATA stored = Stored();
   EXPECT_EQ(std::string(stored.Ssid, stored.SsidLength), name);

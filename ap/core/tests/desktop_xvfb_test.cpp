@@ -293,7 +293,9 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
     auto p = Start();
     const unsigned long main = MainWindow(*p);
     ASSERT_NE(main, 0u) << p->Output();
-    EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+    // The message names the window as its title bar does.
+    EXPECT_TRUE(p->WaitFor(std::string("no notification area on this desktop: ") + kind().title + " keeps its window"))
+        << p->Output();
     if (w.closeButton) {
       Click(GeometryOf(main), 380, 37);
     } else {

@@ -86,19 +86,11 @@ TEST_F(ApMainForm, AboutShowsTheAdaptersValuesBelowTheMainWindow) {
   EXPECT_FALSE(FormMain->GetVisible());
 }
 
-// The window manager's close of each window does the window's own closing work: each
-// skinned window names its close image for it, and the station list stops polling.
-TEST_F(ApMainForm, TheDesktopsCloseRunsEachWindowsOwnClose) {
+// The desktop's close of the station list does the list's own closing work: it stops polling.
+// (Every window's close by the window manager is tried with real input by the input sweep.)
+TEST_F(ApMainForm, TheDesktopsCloseOfTheStationListStopsItsPolling) {
   LoadScenario(1);
   CreateWindows();
-  int named = 0;
-  for (TForm* f : Application->Forms()) {
-    TComponent* own = f->FindComponent("SysBtnClose");
-    if (!own) continue;
-    ++named;
-    EXPECT_EQ(f->CloseControl, own) << f->ClassName();
-  }
-  EXPECT_GE(named, 5);
   FormMain->Show();
   FormMain->BtnAssociateListClick(nullptr);
   ASSERT_TRUE(FormAssociateList->GetVisible());

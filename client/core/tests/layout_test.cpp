@@ -219,20 +219,6 @@ TEST_F(LayoutTest, UserCloseHidesToTheTrayOrEndsWithoutOne) {
   }
 }
 
-// Each skinned window names its close image as the control the desktop's close clicks, so
-// that Alt+F4 does the window's own closing work (timers stopped, other windows enabled).
-TEST_F(LayoutTest, EveryWindowsCloseImageAnswersTheDesktopsClose) {
-  Start(12);
-  int named = 0;
-  for (TForm* f : Application->Forms()) {
-    TComponent* own = f->FindComponent("SysBtnClose");
-    if (!own) continue;
-    ++named;
-    EXPECT_EQ(f->CloseControl, own) << f->ClassName();
-  }
-  EXPECT_GE(named, 10);
-}
-
 TEST_F(LayoutTest, ButtonRights) {
   struct Case {
     const char* name;

@@ -77,22 +77,18 @@ class MainWindowXvfbTest : public MainWindowTest {
   static void ClickAt(const QPoint& at) {
     VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
   }
-  // Waits until the control can be clicked, then clicks it until done holds.
+  // Clicks the control once it is at rest on the screen and waits for done (VoXvfb::ClickOnce).
   static bool Press(TControl* control, const std::function<bool()>& done) {
-    QWidget* w = VoQtWidget(control);
-    return VoXvfb::SpinUntil([&] { return VoXvfb::Clickable(w); }) && VoXvfb::ClickUntil(w, done);
+    return VoXvfb::ClickOnce(VoQtWidget(control), done);
   }
   // Opens the drop-down list with a click and clicks its item.
   static bool ChooseItem(TComboBox* box, int index) {
     auto* combo = qobject_cast<QComboBox*>(VoQtWidget(box));
     if (!combo || index < 0) return false;
-    for (int i = 0; i < 5 && box->GetItemIndex() != index; ++i) {
-      if (!Press(box, [&] { return combo->view()->isVisible(); })) continue;
-      QAbstractItemView* list = combo->view();
-      ClickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(index, 0)).center()));
-      VoXvfb::SpinUntil([&] { return box->GetItemIndex() == index && !list->isVisible(); }, 2000);
-    }
-    return box->GetItemIndex() == index;
+    if (!Press(box, [&] { return combo->view()->isVisible(); })) return false;
+    QAbstractItemView* list = combo->view();
+    ClickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(index, 0)).center()));
+    return VoXvfb::SpinUntil([&] { return box->GetItemIndex() == index && !list->isVisible(); });
   }
 
   VoXvfb::WindowManager wm_;

@@ -72,12 +72,12 @@ TEST_F(ProfileEditXvfbInner, Run) {
   TComboBox* ssid = E()->FrameProfileEditWireless->cboxSSID;
   QWidget* ssidBox = VoQtWidget(ssid);
   ASSERT_NE(ssidBox, nullptr);
-  EXPECT_TRUE(VoXvfb::ClickUntil(ssidBox, [&] { return ssidBox->hasFocus(); }));
+  EXPECT_TRUE(VoXvfb::ClickOnce(ssidBox, [&] { return ssidBox->hasFocus(); }));
   VoXvfb::Shell("xdotool type --delay 20 CorvaneHome");
   EXPECT_TRUE(SpinUntil([&] { return ssid->GetText() == "CorvaneHome"; })) << "the model reads \"" << ssid->GetText() << "\"";
   QWidget* cancel = VoQtWidget(E()->BtnProfileCancel);
   ASSERT_NE(cancel, nullptr);
-  EXPECT_TRUE(VoXvfb::ClickUntil(cancel, [&] { return !E()->GetVisible(); }));
+  EXPECT_TRUE(VoXvfb::ClickOnce(cancel, [&] { return !E()->GetVisible(); }));
   EXPECT_TRUE(SpinUntil([] { return !WindowShown("Edit Profile"); }));
   EXPECT_TRUE(CallsOf("VOWL_WriteProfile").empty());
   int count = -1;

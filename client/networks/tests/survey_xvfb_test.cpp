@@ -21,7 +21,7 @@ namespace {
 
 using VoXvfb::ChooseFromMenu;
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::SpinUntil;
 
 class SurveyXvfbInner : public MainWindowTest {
@@ -102,7 +102,7 @@ TEST_F(SurveyXvfbInner, TheSortMenuOrdersTheListAndTheChosenNetworkStaysSelected
   QWidget* open = VoQtWidget(FormMain->BtnSiteSurvey);
   ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(open); }))
       << "the main window's site-survey button cannot be clicked";
-  ASSERT_TRUE(ClickUntil(open, [&] { return VoXvfb::Viewable(VoQtWidget(FormSiteSurvey)); }))
+  ASSERT_TRUE(ClickOnce(open, [&] { return VoXvfb::Viewable(VoQtWidget(FormSiteSurvey)); }))
       << "the site survey did not open";
   // The survey scans on its own; the list shows the four networks by name.
   const std::vector<std::string> byName = {"AdHocPeer", "Backyard", "corvane lab", "CorvaneOpen"};
@@ -158,7 +158,7 @@ TEST_F(SurveyXvfbInner, TheSortMenuOrdersTheListAndTheChosenNetworkStaysSelected
     // stay.
     ClearLog();
     ASSERT_TRUE(SpinUntil([&] { return Clickable(rescan); })) << "the Rescan button cannot be clicked";
-    ASSERT_TRUE(ClickUntil(rescan, [&] { return !CallsOf("VOWL_SiteSurveyScan").empty(); })) << "no rescan";
+    ASSERT_TRUE(ClickOnce(rescan, [&] { return !CallsOf("VOWL_SiteSurveyScan").empty(); })) << "no rescan";
     ASSERT_TRUE(SpinUntil(
         [&] {
           Tick();

@@ -22,7 +22,7 @@
 namespace {
 
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::Shell;
 using VoXvfb::SpinUntil;
 
@@ -112,13 +112,13 @@ TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed
   QWidget* advanced = VoQtWidget(FormMain->BtnAdvanced);
   ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(advanced); }))
       << "the main window's Advanced button cannot be clicked";
-  ASSERT_TRUE(ClickUntil(advanced, [&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)); }))
+  ASSERT_TRUE(ClickOnce(advanced, [&] { return VoXvfb::Viewable(VoQtWidget(FormAdvanced)); }))
       << "the advanced window did not open";
   QWidget* tab = VoQtWidget(FormAdvanced->TabBtnCertCenter);
   ASSERT_TRUE(SpinUntil([&] { return Clickable(tab); })) << "the certificate tab cannot be clicked";
   QWidget* page = VoQtWidget(Page());
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+  ASSERT_TRUE(ClickOnce(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
 
   // The buttons of the install box are on top, where the user clicks them.
   QWidget* userBrowse = VoQtWidget(Page()->BtnSTACertBrowse);
@@ -134,7 +134,7 @@ TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed
     auto* line = qobject_cast<QLineEdit*>(VoQtWidget(box));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isReadOnly());
-    ASSERT_TRUE(ClickUntil(line, [&] { return line->hasFocus(); })) << "the box takes no focus";
+    ASSERT_TRUE(ClickOnce(line, [&] { return line->hasFocus(); })) << "the box takes no focus";
     KeyCounter keys;
     line->installEventFilter(&keys);
     Shell("xdotool type --delay 15 '/tmp/typed.cer'");
@@ -155,7 +155,7 @@ TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed
   ASSERT_TRUE(SpinUntil([&] { return Clickable(install); })) << "Install cannot be clicked after the dialogs";
 
   TListView* list = Page()->lvCertManagementList;
-  ASSERT_TRUE(ClickUntil(install, [&] { return list->GetItems()->GetCount() > 0 || !messages_.empty(); }))
+  ASSERT_TRUE(ClickOnce(install, [&] { return list->GetItems()->GetCount() > 0 || !messages_.empty(); }))
       << "Install did nothing";
   EXPECT_TRUE(messages_.empty()) << messages_.front();
   ASSERT_EQ(list->GetItems()->GetCount(), 1);

@@ -106,7 +106,7 @@ class WpsXvfbInner : public MainWindowXvfbTest {
       // on a box nobody answers.
       const bool clickable = SpinUntil([&] { return VoXvfb::Clickable(ok); });
       EXPECT_TRUE(clickable) << "the message's OK cannot be clicked";
-      const bool ended = clickable && VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; });
+      const bool ended = clickable && VoXvfb::ClickOnce(ok, [&] { return box->GetModalResult() != mrNone; });
       EXPECT_TRUE(!clickable || ended) << "OK did nothing";
       if (!ended) {
         box->SetModalResult(mrCancel);

@@ -29,7 +29,7 @@ namespace {
 
 using VoXvfb::ChooseFromMenu;
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::SpinUntil;
 
 const char kPeers[] =
@@ -89,13 +89,13 @@ TEST_F(WiFiDirectConnectXvfbInner, APinShownByThePeerIsTypedAndTheGroupForms) {
     ++pinRuns;
     QWidget* edit = VoQtWidget(wps->editPinCode);
     ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-    ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+    ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
     VoXvfb::Shell("xdotool type --delay 40 11112222");
     ASSERT_TRUE(SpinUntil([&] { return wps->editPinCode->GetText() == "11112222"; }))
         << "typed: " << wps->editPinCode->GetText();
     FinishWizard(w);
   });
-  ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == 1; })) << "no wizard for the phone";
+  ASSERT_TRUE(DoubleClick(Device("Phone"), [&] { return connectRuns == 1; })) << "no wizard for the phone";
   EXPECT_EQ(Page()->m_bOK, 0);  // nothing to wait for yet: the PIN request comes first
   // The phone asks for its PIN: the connect page opens and the typed PIN is applied.
   Advance(500);
@@ -133,7 +133,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientRenewsItsAddressLeavesTheGroupAndConne
   TFrameAdvancedWiFiDirect* p = Page();
 
   // The TV insists on owning the group: this device joins as its client.
-  ASSERT_TRUE(DoubleClickUntil(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
+  ASSERT_TRUE(DoubleClick(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
   FormGroup();
   ASSERT_EQ(p->MyDeviceData.nRule, 2);
   ASSERT_NE(OnMap("Tv"), nullptr);
@@ -163,7 +163,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientRenewsItsAddressLeavesTheGroupAndConne
 
   // Another peer at once: the camera's wizard opens (no question about an own group) and
   // this device owns the new group.
-  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return runs == 2; })) << "no wizard for the camera";
+  ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return runs == 2; })) << "no wizard for the camera";
   FormGroup();
   EXPECT_EQ(p->MyDeviceData.nRule, 1);
   EXPECT_EQ(p->m_nNumOfMyGroup, 2);
@@ -190,7 +190,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AMistypedPinIsToldAndTheNextConnectionAndAnAu
       ++pinRuns;
       QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
       ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-      ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+      ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
       VoXvfb::Shell("xdotool type --delay 40 " + pin);
       ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == pin; }));
     } else if (w->m_enumActionTpye == ACTION_AUTONOMOUSGO) {
@@ -207,7 +207,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AMistypedPinIsToldAndTheNextConnectionAndAnAu
   const auto connectToThePhone = [&](const std::string& typed) {
     pin = typed;
     const int runs = connectRuns;
-    ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == runs + 1; }))
+    ASSERT_TRUE(DoubleClick(Device("Phone"), [&] { return connectRuns == runs + 1; }))
         << "no wizard for the phone";
     Advance(500);
     ASSERT_TRUE(SpinUntil([&] { return pinRuns == runs + 1; })) << "the PIN was never asked for";
@@ -265,7 +265,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) 
   });
   TFrameAdvancedWiFiDirect* p = Page();
   // The TV insists on owning the group: this device joins as its client.
-  ASSERT_TRUE(DoubleClickUntil(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
+  ASSERT_TRUE(DoubleClick(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
   FormGroup();
   ASSERT_EQ(p->MyDeviceData.nRule, 2);
   ASSERT_EQ(p->m_nNumOfMyGroup, 2);
@@ -277,7 +277,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) 
 
   // The camera is invited after the question (no wizard), and joins the TV's group.
   ClickOkOnMessages();
-  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return told_.size() == 1; })) << "no question for the camera";
+  ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return told_.size() == 1; })) << "no question for the camera";
   EXPECT_EQ(told_[0], "Invite Camera?");
   EXPECT_EQ(runs, 1);
   Advance(1000);
@@ -311,7 +311,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AGroupOwnerTakesInAFreePeerThatTheNextScanDoe
       ++pinRuns;
       QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
       ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-      ASSERT_TRUE(ClickUntil(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
+      ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
       VoXvfb::Shell("xdotool type --delay 40 11112222");
       ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == "11112222"; }));
     } else if (w->m_enumActionTpye == ACTION_AUTONOMOUSGO) {
@@ -346,7 +346,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AGroupOwnerTakesInAFreePeerThatTheNextScanDoe
   // The camera, double-clicked on the map after a scan: the wizard runs and the camera joins
   // the group.
   ASSERT_NO_FATAL_FAILURE(ScanAgain());
-  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return connectRuns == 1; })) << "no wizard for the camera";
+  ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return connectRuns == 1; })) << "no wizard for the camera";
   EXPECT_EQ(p->m_bOK, 1);  // waiting for the camera, not told a refusal
   ASSERT_NO_FATAL_FAILURE(joins("Camera", 2));
   EXPECT_EQ(p->lblSSID->GetText(), ssid);  // still the group's own SSID
@@ -364,14 +364,14 @@ TEST_F(WiFiDirectConnectXvfbInner, AGroupOwnerTakesInAFreePeerThatTheNextScanDoe
     Advance(100);
     return p->m_nNumOfMyGroup == 1 && Device("Camera") != nullptr;
   })) << "the page still shows the old group";
-  ASSERT_TRUE(DoubleClickUntil(Device("Camera"), [&] { return connectRuns == 2; })) << "no wizard for the camera";
+  ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return connectRuns == 2; })) << "no wizard for the camera";
   FormGroup();
   ASSERT_EQ(p->MyDeviceData.nRule, 1);
   ASSERT_EQ(p->m_nNumOfMyGroup, 2);
   // ... takes the phone in with the PIN the phone shows: the wizard applies without it, the
   // phone asks for it, and the connect page takes it typed.
   ASSERT_NO_FATAL_FAILURE(ScanAgain());
-  ASSERT_TRUE(DoubleClickUntil(Device("Phone"), [&] { return connectRuns == 3; })) << "no wizard for the phone";
+  ASSERT_TRUE(DoubleClick(Device("Phone"), [&] { return connectRuns == 3; })) << "no wizard for the phone";
   Advance(500);
   ASSERT_TRUE(SpinUntil([&] { return pinRuns == 1; })) << "the PIN was never asked for";
   ASSERT_NO_FATAL_FAILURE(joins("Phone", 3));
@@ -407,9 +407,9 @@ TEST_F(WiFiDirectConnectXvfbInner, JoiningAPeersGroupShowsItsMembers) {
   // The printer runs its group: this device joins it as a client, beside the scanner.
   // A click turns the printer, a group's owner, into the middle of the map; there it is
   // double-clicked.
-  ASSERT_TRUE(ClickUntil(Device("Printer"), [&] { return p->ImgDevice[2]->GetHint() == "Printer"; }))
+  ASSERT_TRUE(ClickOnce(Device("Printer"), [&] { return p->ImgDevice[2]->GetHint() == "Printer"; }))
       << "the printer did not turn into the middle";
-  ASSERT_TRUE(DoubleClickUntil(Device("Printer"), [&] { return runs == 1; })) << "no wizard for the printer";
+  ASSERT_TRUE(DoubleClick(Device("Printer"), [&] { return runs == 1; })) << "no wizard for the printer";
   FormGroup();
   ASSERT_EQ(p->MyDeviceData.nRule, 2);
   ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == 3; })) << "the group holds " << p->m_nNumOfMyGroup;

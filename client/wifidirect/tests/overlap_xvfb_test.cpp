@@ -81,7 +81,7 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
   // Double-clicks the device on the map until its wizard has run (runs counts the runs).
   void ConnectTo(const std::string& name, int& runs) {
     const int before = runs;
-    ASSERT_TRUE(DoubleClickUntil(Device(name), [&] { return runs > before; })) << "no wizard for " << name;
+    ASSERT_TRUE(DoubleClick(Device(name), [&] { return runs > before; })) << "no wizard for " << name;
   }
 
   std::vector<std::string> requested_;

@@ -20,7 +20,7 @@
 namespace {
 
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::SpinUntil;
 
 class WiFiDirectXvfbInner : public WiFiDirectOnScreen {};
@@ -60,10 +60,10 @@ TEST_F(WiFiDirectXvfbInner, APeersRequestIsAcceptedInTheWizardWindowAndEndsAsThe
     ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "the wizard's Next button cannot be clicked";
     if (const char* keep = getenv("VO_WDREQUEST_SHOT")) VoQtGrabForm(w).save(keep);
     // Next leads to the last page; Next there finishes and closes the wizard.
-    ASSERT_TRUE(ClickUntil(next, [&] { return w->pCurFrame == w->FrameWiFiDirectSettingSaveProfile; }))
+    ASSERT_TRUE(ClickOnce(next, [&] { return w->pCurFrame == w->FrameWiFiDirectSettingSaveProfile; }))
         << "Next did not lead to the last page";
     ASSERT_TRUE(SpinUntil([&] { return Clickable(next); })) << "Next cannot be clicked on the last page";
-    finished = ClickUntil(next, [&] { return w->GetModalResult() != mrNone; });
+    finished = ClickOnce(next, [&] { return w->GetModalResult() != mrNone; });
   });
   // Switched on again, the tablet asks 3 seconds later.
   Page()->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
@@ -129,7 +129,7 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(asker->pos(), QPoint(48, 104));
   EXPECT_FALSE(asker->geometry().intersects(pin->geometry()));
-  EXPECT_TRUE(ClickUntil(pin, [&] { return pin->hasFocus(); })) << "a click on the PIN does not reach its box";
+  EXPECT_TRUE(ClickOnce(pin, [&] { return pin->hasFocus(); })) << "a click on the PIN does not reach its box";
   // The pad's user types the PIN shown; the pad negotiates, WPS runs with the PIN and the
   // group forms with this device as its owner (intent 7 above the pad's 3).
   Advance(5000);

@@ -44,7 +44,7 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
         << "the Wi-Fi Direct tab cannot be clicked";
     QWidget* page = VoQtWidget(Page());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(VoXvfb::ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+    ASSERT_TRUE(VoXvfb::ClickOnce(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
   }
 
   // The page on the screen, chosen by a click on its tab, and the peers found by a scan
@@ -81,17 +81,8 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
     return nullptr;
   }
 
-  // Double-clicks the widget's centre with the X server's pointer until done holds.
-  static bool DoubleClickUntil(QWidget* w, const std::function<bool()>& done) {
-    if (!w) return false;
-    const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
-    for (int i = 0; i < 5 && !done(); ++i) {
-      VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-                    " click --repeat 2 --delay 60 1");
-      VoXvfb::SpinUntil(done, 3000);
-    }
-    return done();
-  }
+  // Double-clicks the widget's centre once with the X server's pointer and waits for done.
+  static bool DoubleClick(QWidget* w, const std::function<bool()>& done) { return VoXvfb::ClickOnce(w, done, 2); }
 
   // The wizard's Next button, clicked until the wizard closes (through its last page).
   static void FinishWizard(TFormWiFiDirectSetting* w) {
@@ -100,7 +91,7 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
         << "the wizard's Next button cannot be clicked";
     for (int i = 0; i < 4 && w->GetModalResult() == mrNone; ++i) {
       TFrameBase* before = w->pCurFrame;
-      ASSERT_TRUE(VoXvfb::ClickUntil(next, [&] { return w->pCurFrame != before || w->GetModalResult() != mrNone; }))
+      ASSERT_TRUE(VoXvfb::ClickOnce(next, [&] { return w->pCurFrame != before || w->GetModalResult() != mrNone; }))
           << "Next did nothing";
       if (w->GetModalResult() == mrNone) { ASSERT_TRUE(VoXvfb::SpinUntil([&] { return VoXvfb::Clickable(next); })); }
     }
@@ -118,7 +109,7 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
   static void ClickOk(TFormMessageBox* box) {
     QWidget* ok = VoQtWidget(box->m_bOkCancel ? box->BtnOK1 : box->BtnOK);
     ASSERT_TRUE(VoXvfb::SpinUntil([&] { return VoXvfb::Clickable(ok); })) << "the message's OK cannot be clicked";
-    if (VoXvfb::ClickUntil(ok, [&] { return box->GetModalResult() != mrNone; })) return;
+    if (VoXvfb::ClickOnce(ok, [&] { return box->GetModalResult() != mrNone; })) return;
     ADD_FAILURE() << "OK did nothing";
     box->SetModalResult(mrOk);  // the test fails and goes on to its end instead of waiting on the box
   }

@@ -774,7 +774,13 @@ void StartInputSweep(const std::string& path) {
     out = fopen(path.c_str(), "a");
     if (out) fprintf(out, "(program)\t(program)\tsweep\ta modal window stayed open\n");
   }
-  if (out && !waiting) {
+  if (out && !waiting && !WindowManagerAnswers()) {
+    // Without one, nothing moves or closes the windows: every check of the window manager's
+    // part would be a row of its own, and none would say why.
+    fprintf(out, "(program)\t(program)\tsweep\tno window manager answers on this display\n");
+    Warn("sweep: no window manager answers on this display; the sweep needs one (openbox, for one)\n");
+    setenv("VO_QT_SNAP_FAILED", "1", 1);
+  } else if (out && !waiting) {
     Sweep s(out);
     s.Run();
   }

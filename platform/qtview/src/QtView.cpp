@@ -560,6 +560,16 @@ void AskWindowManagerToBringUp(QWidget* w) {
   xcb_flush(c);
 }
 
+// The window the property of this window names (type WINDOW), XCB_WINDOW_NONE when none.
+xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t prop) {
+  if (prop == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, on, prop, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t w = XCB_WINDOW_NONE;
+  if (r && xcb_get_property_value_length(r) >= 4) w = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+  free(r);
+  return w;
+}
+
 void BringUp(QWidget* w) {
   if (!w || !w->isVisible()) return;
   if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
@@ -569,6 +579,18 @@ void BringUp(QWidget* w) {
   w->activateWindow();
 }
 }  // namespace
+
+bool WindowManagerAnswers() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || xcb_connection_has_error(c)) return false;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (!it.rem) return false;
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_window_t wm = WindowProperty(c, it.data->root, check);
+  // A window manager that ended leaves the root's property naming a window that is gone.
+  return wm != XCB_WINDOW_NONE && WindowProperty(c, wm, check) == wm;
+}
 
 // Bringing a window up brings it up whatever hid it (BringUp).  While a modal window is open
 // it comes up too, in front: the user brought the program up, and the program waits on it.
@@ -787,7 +809,14 @@ void View::TrayAreaChanged() {
     static bool told = false;
     if (!told) {
       told = true;
-      const String name = Application ? Application->GetTitle() : String();
+      // The window is named as its title bar and the task list name it: the application's
+      // title can differ from the main window's caption.
+      String name;
+      if (const std::vector<TForm*> main = VoQtFindForms("@main"); !main.empty()) {
+        const QWidget* w = WidgetOf(main.front());
+        name = w && !w->windowTitle().isEmpty() ? String(w->windowTitle().toStdString()) : main.front()->GetText();
+      }
+      if (name.empty() && Application) name = Application->GetTitle();
       Warn("no notification area on this desktop: %s keeps its window on the screen instead of an icon there, and "
            "closing that window quits the program\n",
            name.empty() ? "the program" : name.c_str());

@@ -250,6 +250,10 @@ void AssumeTray(bool v);
 // Whether windows are real (not Qt's offscreen platform, which has no stacking or shapes).
 bool OnScreen();
 
+// Whether a window manager runs on the X server: the window the root window names as the
+// window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
+bool WindowManagerAnswers();
+
 // ---------------------------------------------------------------------------------------
 // The view
 // ---------------------------------------------------------------------------------------

@@ -99,7 +99,7 @@ typedef void (*VoDebugSink)(const char* line, void* ctx);
 void VoDebug_SetSink(VoDebugSink sink, void* ctx);
 
 // The program's trace level, one for the whole process: the DebugMode of the program's
-// settings (0 none, 1 errors, 2 warnings, 3 traces, 4 record dumps, 5 clicks).  The program
+// settings (0 none, 1 failures, 2 unusual states, 3 traces, 4 dumps, 5 clicks).  The program
 // binds its own 32-bit value once (it may change it at any time; null unbinds); the view and
 // the simulated libraries write their lines through VoTraceA, which keeps a line only when
 // its level is at or below the level in force.  Without a bound value the level is

@@ -1,8 +1,11 @@
 // The virtual clock, timers, the message queue and waits between threads.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -379,30 +382,42 @@ TEST_F(ClockTest, WakeHandlerAndTimeUntilNextTimer) {
   KillTimer(hwnd, 1);
 }
 
+// Whether the thread of this id is blocked in a futex wait (a mutex that is held): the kernel
+// names the system call a thread is blocked in.
+bool BlockedOnFutex(pid_t tid) {
+  FILE* f = fopen(("/proc/self/task/" + std::to_string(tid) + "/syscall").c_str(), "r");
+  if (!f) return false;
+  long nr = -1;
+  const bool blocked = fscanf(f, "%ld", &nr) == 1 && nr == SYS_futex;
+  fclose(f);
+  return blocked;
+}
+
 // Replacing the wake handler waits for a call of the old one that another thread is making:
-// the handler's owner may be freed as soon as the replacement returns.
+// the handler's owner may be freed as soon as the replacement returns.  The running call
+// holds until the replacement has either returned (the fault) or is blocked waiting for it.
 TEST_F(ClockTest, ReplacingTheWakeHandlerWaitsForItsRunningCall) {
-  static std::atomic<bool> entered, release, done;
-  entered = release = done = false;
+  static std::atomic<bool> entered, calling, replaced, done;
+  static std::atomic<pid_t> replacerTid;
+  entered = calling = replaced = done = false;
+  replacerTid = 0;
   VoQueue_SetWakeHandler(
       [](void*) {
         if (entered.exchange(true)) return;
-        while (!release) std::this_thread::yield();
+        while (!calling || (!replaced && !BlockedOnFutex(replacerTid))) std::this_thread::yield();
         done = true;
       },
       nullptr);
   std::thread poster([this] { PostMessageA(hwnd, WM_USER, 0, 0); });
   while (!entered) std::this_thread::yield();
-  std::atomic<bool> replaced{false};
   bool doneWhenReplaced = false;
   std::thread replacer([&] {
+    replacerTid = static_cast<pid_t>(syscall(SYS_gettid));
+    calling = true;
     VoQueue_SetWakeHandler(nullptr, nullptr);
     doneWhenReplaced = done;
     replaced = true;
   });
-  // The replacement has had time to return, had it not waited.
-  for (int i = 0; i < 50 && !replaced; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  release = true;
   poster.join();
   replacer.join();
   EXPECT_TRUE(doneWhenReplaced) << "the handler was replaced while a call of it was still running";

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -213,4 +214,37 @@ TEST(InputSweepInner, Run) {
     kill(wm, SIGTERM);
     Finish(wm, 10);
   }
+}
+
+// Without a window manager nothing moves or closes the windows: the sweep says that no window
+// manager answers and fails, instead of a row for every window.
+TEST(InputSweepAlone, WithoutAWindowManagerItSaysSoAndFails) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  for (const char* tool : {"xvfb-run", "xdotool"})
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); skipped";
+  const fs::path root = fs::temp_directory_path() / ("input-sweep-alone-" + std::to_string(getpid()));
+  fs::create_directories(root);
+  const fs::path out = root / "sweep.txt";
+  const pid_t run = Start({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", Self(),
+                           "--gtest_filter=InputSweepInner.WithoutAWindowManager"},
+                          {"VO_SWEEP_INNER=1", "VO_SWEEP_OUT=" + out.string()});
+  ASSERT_GT(run, 0);
+  EXPECT_EQ(Finish(run, 120), 0) << "the inner run failed (its output is above)";
+  std::ifstream in(out);
+  const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(report.find("no window manager answers"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Alt+F4"), std::string::npos) << report;
+  fs::remove_all(root);
+}
+
+TEST(InputSweepInner, WithoutAWindowManager) {
+  if (!Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  setenv("QT_ACCESSIBILITY", "0", 1);
+  int code = -1;
+  const std::string output = RunCommand(
+      std::string(getenv("VO_BIN_DIR")) + "/snap --sweep " + getenv("VO_SWEEP_OUT") + " --timeout 100 Brimmar",
+      &code);
+  EXPECT_NE(code, 0) << output;
+  EXPECT_NE(output.find("no window manager answers"), std::string::npos) << output;
 }
