@@ -22,7 +22,7 @@
 namespace {
 
 using VoXvfb::Clickable;
-using VoXvfb::ClickUntil;
+using VoXvfb::ClickOnce;
 using VoXvfb::SpinUntil;
 
 // The stored record an exported profile file holds (its "Profile=" line in hexadecimal).
@@ -79,11 +79,11 @@ TEST_F(Dot1xXvfbInner, EditedTlsProfileKeepsItsServerAuthority) {
   QWidget* profiles = VoQtWidget(FormMain->BtnProfile);
   ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(profiles); }))
       << "the main window's Profile button cannot be clicked";
-  ASSERT_TRUE(ClickUntil(profiles, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); }))
+  ASSERT_TRUE(ClickOnce(profiles, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); }))
       << "the profile window did not open";
   QWidget* edit = VoQtWidget(FormProfile->BtnProfileEdit);
   ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "Edit cannot be clicked";
-  ASSERT_TRUE(ClickUntil(edit, [&] { return VoXvfb::Viewable(VoQtWidget(E())); })) << "the editor did not open";
+  ASSERT_TRUE(ClickOnce(edit, [&] { return VoXvfb::Viewable(VoQtWidget(E())); })) << "the editor did not open";
 
   // The user drags the editor elsewhere first (the window manager moves it).
   const QPoint was = VoQtWidget(E())->window()->pos();
@@ -103,7 +103,7 @@ TEST_F(Dot1xXvfbInner, EditedTlsProfileKeepsItsServerAuthority) {
       EXPECT_TRUE(SpinUntil([&] { return caList->isVisible() && caList->currentText() == "Corvane Test CA"; }))
           << "the list shows \"" << caList->currentText().toStdString() << "\"";
     }
-    ASSERT_TRUE(ClickUntil(next, [&] { return E()->pCurFrame != shown || !E()->GetVisible() || !messages_.empty(); }))
+    ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame != shown || !E()->GetVisible() || !messages_.empty(); }))
         << "Next did not leave " << shown->GetName();
     ASSERT_TRUE(messages_.empty()) << messages_.front();
   }

@@ -44,7 +44,7 @@ class WiFiDirectStateXvfbInner : public WiFiDirectOnScreen {
       w->BtnWiFiDirectCancelClick(nullptr);
     });
     ClickOkOnMessages();
-    EXPECT_TRUE(DoubleClickUntil(VoQtWidget(Page()->ImgWiFiDirectOff), [&] { return runs > 0 || !told_.empty(); }))
+    EXPECT_TRUE(DoubleClick(VoQtWidget(Page()->ImgWiFiDirectOff), [&] { return runs > 0 || !told_.empty(); }))
         << "the double-click did nothing";
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(told_.empty()) << told_.front();
@@ -84,7 +84,7 @@ TEST_F(WiFiDirectStateXvfbInner, TheRadioSwitchGreysThePageOutAndItShowsWiFiDire
   SetHardwareRadio(TRUE);
   ASSERT_TRUE(AdvanceUntil([&] { return FormAdvanced->TabBtnWiFiDirect->GetEnabled(); })) << "the tab stays disabled";
   ASSERT_TRUE(SpinUntil([&] { return Clickable(tab); })) << "the tab cannot be clicked";
-  ASSERT_TRUE(VoXvfb::ClickUntil(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
+  ASSERT_TRUE(VoXvfb::ClickOnce(tab, [&] { return page->isVisible(); })) << "the tab did not show the page";
   Advance(4000);
   BOOL control = 0;
   WIFIDIRECT_SETTING setting{};
