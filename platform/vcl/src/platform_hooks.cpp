@@ -329,10 +329,14 @@ void DialogKey(TWinControl* c, char key) {
     TForm* f = GetParentForm(c);
     if (!f && dynamic_cast<TForm*>(c)) f = static_cast<TForm*>(c);
     if (f) target = FindDialogButton(f, key == 27);
-    // Escape ends any modal window as Cancel, also one without a Cancel button: without a
-    // window manager's close button it would otherwise trap the user.
-    if (!target && key == 27 && f && f->IsModal() && f->GetModalResult() == mrNone) {
-      f->SetModalResult(mrCancel);
+    // Escape is the Cancel of any window that holds the others (modal, or opened beside its
+    // opener with the others disabled), also of one without a Cancel button: without a window
+    // manager's close button it would otherwise trap the user.  A window with a close control
+    // of its own is closed by it, so that its closing work runs the one way; a modal one
+    // without ends as cancelled.
+    if (!target && key == 27 && f && f->HoldsOthers() && !(f->IsModal() && f->GetModalResult() != mrNone)) {
+      if (f->IsModal() && !f->CloseControl) f->SetModalResult(mrCancel);
+      else CloseButton(f);
       return;
     }
   }
