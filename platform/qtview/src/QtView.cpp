@@ -788,6 +788,9 @@ void View::TrayAreaChanged() {
   int was = trayArea_;
   trayArea_ = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
   if (trayArea_ == was) return;
+  // The program hears of it after this view has taken the change (its windows waiting
+  // behind an icon that went are shown).
+  QTimer::singleShot(0, trayCtx_, [] { Guard([] { VclNotificationAreaChanged(); }); });
   if (trayArea_ == 0) {
     // Said once in a start, in the user's words: the desktop's panel may come and go.
     static bool told = false;

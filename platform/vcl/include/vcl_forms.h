@@ -309,6 +309,9 @@ class TApplication : public TComponent {
   VCL_EVENT(TNotifyEvent, OnDeactivate);
   VCL_EVENT(TExceptionEvent, OnException);
   VCL_EVENT(TMessageEvent, OnMessage);
+  // The desktop's notification area appeared or went away (VclNotificationArea tells which
+  // now): a program whose windows wait behind its tray icon keeps them reachable.
+  VCL_EVENT(TNotifyEvent, OnNotificationAreaChange);
 
   // Internal: the loop runs until done() (used by Run and ShowModal).
   void RunLoop(const std::function<bool()>& done, TForm* modalForm);

@@ -259,6 +259,9 @@ bool VclNotificationArea() {
   IVclView* v = VclView();
   return !v || v->NotificationArea();
 }
+void VclNotificationAreaChanged() {
+  if (Application && Application->OnNotificationAreaChange) Application->OnNotificationAreaChange(Application);
+}
 
 // ---------------------------------------------------------------------------------------
 namespace VclInput {
@@ -346,15 +349,7 @@ void DialogKey(TWinControl* c, char key) {
 
 bool ContextMenu(TControl* c, int x, int y) {
   if (!c || !c->GetEnabled()) return false;
-  for (TControl* at = c; at; at = at->GetParent()) {
-    TPopupMenu* m = at->GetPopupMenu();
-    if (!m) continue;
-    if (!m->AutoPopup) return false;
-    m->PopupComponent = at;
-    m->Popup(x, y);
-    return true;
-  }
-  return false;
+  return c->ContextPopup(x, y);
 }
 void KeyPress(TWinControl* c, char key) {
   if (!c || !c->GetEnabled()) return;
