@@ -107,6 +107,21 @@ bool CloseByWindowManager(unsigned long id, Program& p) {
       [&] { return p.Output().find("the desktop closes", before) != std::string::npos; });
 }
 
+// Stelvon's profile editor, opened with clicks (the profile list's Add), holds the windows it
+// disabled: to the desktop it is their dialog (modal state).  Returns its id (0: none opened),
+// and the profile list's in *listOut.
+unsigned long OpenProfileEditor(Program& p, unsigned long main, const Kind& k, unsigned long* listOut = nullptr) {
+  const unsigned long list = OpenByClick(p.Pid(), main, k.belowX, k.belowY);
+  if (listOut) *listOut = list;
+  EXPECT_NE(list, 0u) << p.Output();
+  const unsigned long editor = list ? OpenByClick(p.Pid(), list, k.addX, k.addY) : 0;
+  EXPECT_NE(editor, 0u) << p.Output();
+  if (!editor) return 0;
+  EXPECT_TRUE(Settled(editor).found) << "the editor is not managed by the window manager";
+  EXPECT_TRUE(IsModal(editor)) << "the editor does not carry the dialog's modal state";
+  return editor;
+}
+
 // Minimises a window with the window manager; whether it became iconic.
 bool Minimise(unsigned long id) {
   Shell("xdotool windowminimize " + std::to_string(id));
@@ -331,10 +346,9 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
   if (kind().belowX) {
     // Stelvon's profile list, and its Add: the profile editor disables the other windows
     // while it is open.  Closed by the window manager, it enables them again.
-    const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
-    ASSERT_NE(list, 0u) << p->Output();
-    const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
-    ASSERT_NE(editor, 0u) << p->Output();
+    unsigned long list = 0;
+    const unsigned long editor = OpenProfileEditor(*p, main, kind(), &list);
+    ASSERT_NE(editor, 0u);
     EXPECT_TRUE(CloseByWindowManager(editor, *p)) << "Alt+F4 did not close the profile editor";
     EXPECT_TRUE(CloseByWindowManager(list, *p)) << "the profile list did not close: it stayed disabled";
   }
@@ -544,19 +558,6 @@ unsigned long NewModal(pid_t pid, const std::vector<unsigned long>& before, int 
 }
 
 }  // namespace
-
-// Stelvon's profile editor, opened with clicks (the profile list's Add), holds the windows it
-// disabled: to the desktop it is their dialog (modal state).  Returns its id (0: none opened).
-static unsigned long OpenProfileEditor(Program& p, unsigned long main, const Kind& k) {
-  const unsigned long list = OpenByClick(p.Pid(), main, k.belowX, k.belowY);
-  EXPECT_NE(list, 0u) << p.Output();
-  const unsigned long editor = list ? OpenByClick(p.Pid(), list, k.addX, k.addY) : 0;
-  EXPECT_NE(editor, 0u) << p.Output();
-  if (!editor) return 0;
-  EXPECT_TRUE(Settled(editor).found) << "the editor is not managed by the window manager";
-  EXPECT_TRUE(IsModal(editor)) << "the editor does not carry the dialog's modal state";
-  return editor;
-}
 
 // Hidden ("show desktop", or left alone on another desktop), the editor comes back in front of
 // the main window, onto the current desktop, by a second start and by the tray; so does a box

@@ -128,6 +128,13 @@ TEST_F(ApMainFormAp, DriverNotReadyIsAwaitedForTheConfiguredTicks) {
   EXPECT_EQ(FormMain->m_nInitRetry, 0);
 }
 
+// A desktop without a notification area while it lives.
+struct NoNotificationArea : IVclView {
+  NoNotificationArea() { VclSetView(this); }
+  ~NoNotificationArea() override { VclSetView(nullptr); }
+  bool NotificationArea() override { return false; }
+};
+
 TEST_F(ApMainFormAp, AdapterRemovalHidesEverythingAndItsReturnRestartsTheAccessPoint) {
   LoadScenario(1, true, "ApRemoveAdapterMs=3000\nApReturnAdapterMs=8000\n");
   CreateWindows();
@@ -164,13 +171,7 @@ TEST_F(ApMainFormAp, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
   VclInput::MouseUp(FormMain->ImgBackground, mbRight, TShiftState(), 20, 30);
   EXPECT_TRUE(VclTest::Popups().empty()) << "with a notification area the window has no menu";
 
-  struct NoTrayView : IVclView {
-    bool NotificationArea() override { return false; }
-  } noTray;
-  struct ViewBack {
-    ~ViewBack() { VclSetView(nullptr); }
-  } back;
-  VclSetView(&noTray);
+  NoNotificationArea noTray;
   VclNotificationAreaChanged();
   Application->ProcessMessages();
   EXPECT_TRUE(FormMain->GetVisible()) << "the icon went: the window came back";
@@ -392,13 +393,7 @@ TEST_F(ApMainFormAp, UserCloseHidesToTheTrayOrEndsWithoutOne) {
   EXPECT_FALSE(Application->GetTerminated());
   EXPECT_EQ(VclTrayIcons().size(), 1u);
 
-  struct NoTrayView : IVclView {
-    bool NotificationArea() override { return false; }
-  } noTray;
-  struct ViewBack {
-    ~ViewBack() { VclSetView(nullptr); }
-  } back;
-  VclSetView(&noTray);
+  NoNotificationArea noTray;
   FormMain->Show();
   VclInput::CloseButton(FormMain);
   EXPECT_TRUE(Application->GetTerminated());
