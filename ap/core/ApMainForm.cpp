@@ -17,6 +17,7 @@
 #include "ApResourceForm.h"
 #include "VoCommon.h"
 #include "VoCommonVcl.h"
+#include "VoTrayReach.h"
 #include "winapi_ext.h"
 
 TFormMain* FormMain = nullptr;
@@ -148,6 +149,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   SetClientHeight(162);
   SetPosition(poDesktopCenter);
   lblTitle->SetLeft(23);
+  // Without a notification area the tray's menu opens from this window, and the window
+  // comes back as a second start brings it when the area goes while it waits behind it.
+  VoReachTrayWithoutNotificationArea(
+      this, [this](int x, int y) { PopUpTrayMenu(POINT{x, y}); },
+      [this] { PostMessageA(GetHandle(), MSG_AP_SHOW_MAIN, 0, 0); });
 
   SysBtnClose = MakeButton(this, "SysBtnClose", 373, 30, 16, [this](TObject* s) { CloseByUser(s); });
   CloseControl = SysBtnClose;  // the desktop's close runs the window's own
@@ -218,6 +224,7 @@ TFormMain::~TFormMain() {
   // The icon goes again (it is already gone after an exit from the tray).
   RemoveTrayIcon();
   ApJoinDhcpServerThreads();
+  if (Application) Application->OnNotificationAreaChange = nullptr;
   if (FormMain == this) FormMain = nullptr;
 }
 

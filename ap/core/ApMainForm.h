@@ -84,6 +84,8 @@ class TFormMain : public TFormBase {
   // One notification-area call on m_nid; a refused call is logged.
   BOOL TrayCall(DWORD message, const char* name);
   void OnNotifyIcon(TMessage& Message);
+  // Opens the tray menu at a screen point (the icon's, or the main window's own request).
+  void PopUpTrayMenu(POINT At);
   void OnAppRestore(TObject* Sender);
 
   // Messages, satellites, hand-over and exit

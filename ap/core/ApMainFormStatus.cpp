@@ -148,6 +148,12 @@ void TFormMain::TimerCheckCard(TObject*) {
       InitCard();
       VOAPAPI.bDeviceRemoved = 0;
       ShowMainFormInfo();
+      // Hidden by the removal, the window waited behind its tray icon; without a notification
+      // area it would be out of reach, so it comes back as a hidden start would show it.
+      if (!VclNotificationArea() && !GetVisible()) {
+        DebugPrint(3, "[ApCfg] TimerCheckCard: no notification area: the main window is shown again\n");
+        OnTrayLaunch(this);
+      }
     }
     return;
   }
@@ -279,14 +285,18 @@ void TFormMain::OnNotifyIcon(TMessage& Message) {
     case WM_RBUTTONUP: {
       POINT pt{};
       GetCursorPos(&pt);
-      SetForegroundWindow(GetHandle());
-      TrayPopMenu->Popup(pt.x, pt.y);
-      PostMessageA(GetHandle(), WM_NULL, 0, 0);
+      PopUpTrayMenu(pt);
       break;
     }
     default:
       break;
   }
+}
+
+void TFormMain::PopUpTrayMenu(POINT at) {
+  SetForegroundWindow(GetHandle());
+  TrayPopMenu->Popup(at.x, at.y);
+  PostMessageA(GetHandle(), WM_NULL, 0, 0);
 }
 
 // The chooser of the start-up (or of an adapter change) is modal: the program waits on it, and

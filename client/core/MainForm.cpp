@@ -11,6 +11,7 @@
 #include "NadirelForm.h"
 #include "ResourceForm.h"
 #include "SkinLoader.h"
+#include "VoTrayReach.h"
 
 TFormMain* FormMain = nullptr;
 WLANPROFILE* G_pStartupProfile = nullptr;
@@ -223,6 +224,16 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   }
   // 2.
   Application->OnMinimize = [this](TObject* s) { OnAppMinimize(s); };
+  // Without a notification area the tray's menu opens from this window, and the window
+  // comes back as a second start brings it when the area goes while it waits behind it.
+  VoReachTrayWithoutNotificationArea(
+      this,
+      [this](int x, int y) {
+        const POINT at{x, y};
+        ShowTrayMenu(&at);
+        PostMessageA(GetHandle(), WM_NULL, 0, 0);
+      },
+      [this] { PostMessageA(GetHandle(), WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK); });
   // 3., 4.
   const CUISTR& t = MainTexts();
   for (TLabel* l : {lblSSID, lblIPAddress, lblIPMask, lblChannel, lblTxRate, lblSSIDText, lblTxRateText,
@@ -261,6 +272,7 @@ TFormMain::~TFormMain() {
   if (FormAdvanced && FormAdvanced->FrameAdvancedWiFiDirect) FormAdvanced->FrameAdvancedWiFiDirect->m_bClosing = 1;
   // The application's minimise handler calls this window: it goes with the window.
   if (Application) Application->OnMinimize = nullptr;
+  if (Application) Application->OnNotificationAreaChange = nullptr;
   if (FormMain == this) FormMain = nullptr;
 }
 

@@ -190,7 +190,8 @@ class TFormMain : public TFormBase {
   HICON TrayIconHandle(int nState);
   const char* TrayTipText(int nState);
   BOOL RemoveTrayIcon();
-  void ShowTrayMenu();
+  // Opens the menu at the pointer, or at the point given (the main window's own menu request).
+  void ShowTrayMenu(const POINT* At = nullptr);
   void OnTrayLaunch(TObject* Sender);
   // While the adapter chooser waits on the user it is the window that comes up (true then).
   bool BringUpAdapterChooser();

@@ -148,7 +148,7 @@ void TFormMain::DeleteSwitchItem(const std::string& caption) {
   }
 }
 
-void TFormMain::ShowTrayMenu() {
+void TFormMain::ShowTrayMenu(const POINT* at) {
   // 1. The sibling programs beside this one.
   //    A program path that cannot be read finds neither.
   const std::string dir = VoExeDir();
@@ -236,7 +236,8 @@ void TFormMain::ShowTrayMenu() {
   }
   // 5.
   POINT pt{};
-  GetCursorPos(&pt);
+  if (at) pt = *at;
+  else GetCursorPos(&pt);
   SetForegroundWindow(GetHandle());
   TrayPopMenu->Popup(pt.x, pt.y);
 }

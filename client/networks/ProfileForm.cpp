@@ -492,14 +492,17 @@ std::vector<TForm*> EditorBlockedForms() {
 }
 }  // namespace
 
+// The editor holds the windows it disabled: to the desktop it is their modal window.
 void TFormProfile::DisableOtherForms() {
   for (TForm* f : EditorBlockedForms())
     if (f && f->GetEnabled()) f->SetEnabled(false);
+  if (FormProfileEdit) FormProfileEdit->SetHoldsOthers(true);
 }
 
 void TFormProfile::EnableOtherForms() {
   for (TForm* f : EditorBlockedForms())
     if (f && !f->GetEnabled()) f->SetEnabled(true);
+  if (FormProfileEdit) FormProfileEdit->SetHoldsOthers(false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -515,8 +518,8 @@ void TFormProfile::BtnProfileAddClick(TObject*) {
   m_bStartWPS = 0;
   FormProfileEdit->SetTop(GetTop());
   FormProfileEdit->SetLeft(GetLeft());
+  DisableOtherForms();  // first: the editor maps once, as the dialog of the windows it holds
   FormProfileEdit->Show();
-  DisableOtherForms();
 }
 
 void TFormProfile::BtnProfileEditClick(TObject*) {
@@ -548,8 +551,8 @@ void TFormProfile::BtnProfileEditClick(TObject*) {
   e->m_bAddProfile = 0;
   e->SetTop(GetTop());
   e->SetLeft(GetLeft());
+  DisableOtherForms();  // first: the editor maps once, as the dialog of the windows it holds
   e->Show();
-  DisableOtherForms();
 }
 
 void TFormProfile::BtnProfileWPSClick(TObject*) {
@@ -569,8 +572,8 @@ void TFormProfile::BtnProfileWPSClick(TObject*) {
     e->FrameProfileEditWPS->chBoxExternalRegistrar->SetChecked(false);
   e->SetTop(GetTop());
   e->SetLeft(GetLeft());
+  DisableOtherForms();  // first: the editor maps once, as the dialog of the windows it holds
   e->Show();
-  DisableOtherForms();
 }
 
 _PROFILE_LIST_EX* TFormProfile::SelectedItem(int& index) {

@@ -16,6 +16,11 @@
 //  - Each window closed by the window manager (Alt+F4) does its own close: the rest stay
 //    usable (Stelvon's profile editor leaves the windows it disabled enabled again).
 //  - The X server going away under a running program ends it cleanly: exit code 0.
+//  - Stelvon's profile editor, which disables the other windows, is their dialog to the
+//    desktop: it comes back with the main window in front ("show desktop", another desktop),
+//    keeps the keyboard when the main window is clicked, and Escape cancels it.
+//  - Without a notification area the tray's menu opens from the main window (right-click, the
+//    menu key).
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -24,6 +29,8 @@
 //    dialog is open.
 //  - The main window's close by the window manager (Alt+F4) hides it and the windows beside
 //    it, and the program runs on; the tray icon's double click brings the main window back.
+//  - The notification area going (trayer ended) while the main window is hidden behind its
+//    icon brings the window back.
 //
 // Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
 // test of its own, so that CTest runs the cases in shares side by side); the outer tests are
@@ -100,6 +107,21 @@ bool CloseByWindowManager(unsigned long id, Program& p) {
       [&] { return p.Output().find("the desktop closes", before) != std::string::npos; });
 }
 
+// Stelvon's profile editor, opened with clicks (the profile list's Add), holds the windows it
+// disabled: to the desktop it is their dialog (modal state).  Returns its id (0: none opened),
+// and the profile list's in *listOut.
+unsigned long OpenProfileEditor(Program& p, unsigned long main, const Kind& k, unsigned long* listOut = nullptr) {
+  const unsigned long list = OpenByClick(p.Pid(), main, k.belowX, k.belowY);
+  if (listOut) *listOut = list;
+  EXPECT_NE(list, 0u) << p.Output();
+  const unsigned long editor = list ? OpenByClick(p.Pid(), list, k.addX, k.addY) : 0;
+  EXPECT_NE(editor, 0u) << p.Output();
+  if (!editor) return 0;
+  EXPECT_TRUE(Settled(editor).found) << "the editor is not managed by the window manager";
+  EXPECT_TRUE(IsModal(editor)) << "the editor does not carry the dialog's modal state";
+  return editor;
+}
+
 // Minimises a window with the window manager; whether it became iconic.
 bool Minimise(unsigned long id) {
   Shell("xdotool windowminimize " + std::to_string(id));
@@ -127,10 +149,13 @@ const std::vector<InnerCase>& Cases() {
        {"MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow", "MinimisedByTheWindowManagerItComesBackEachWay",
         "WithoutANotificationAreaClosingTheMainWindowEndsTheProgram", "ClosedByTheWindowManagerAWindowDoesItsOwnClose",
         "HiddenWithoutMinimisingItComesBackEachWay", "ASecondStartBringsUpTheStartUpAdapterChooser",
-        "TheXServerGoingAwayEndsTheProgramCleanly"}},
+        "TheXServerGoingAwayEndsTheProgramCleanly", "TheProfileEditorComesBackInFrontOfTheWindowsItHolds",
+        "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
+        "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
-        "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack"}},
+        "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
+        "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt"}},
   });
   return cases;
 }
@@ -323,10 +348,9 @@ TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
   if (kind().belowX) {
     // Stelvon's profile list, and its Add: the profile editor disables the other windows
     // while it is open.  Closed by the window manager, it enables them again.
-    const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
-    ASSERT_NE(list, 0u) << p->Output();
-    const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
-    ASSERT_NE(editor, 0u) << p->Output();
+    unsigned long list = 0;
+    const unsigned long editor = OpenProfileEditor(*p, main, kind(), &list);
+    ASSERT_NE(editor, 0u);
     EXPECT_TRUE(CloseByWindowManager(editor, *p)) << "Alt+F4 did not close the profile editor";
     EXPECT_TRUE(CloseByWindowManager(list, *p)) << "the profile list did not close: it stayed disabled";
   }
@@ -537,6 +561,128 @@ unsigned long NewModal(pid_t pid, const std::vector<unsigned long>& before, int 
 
 }  // namespace
 
+// Hidden ("show desktop", or left alone on another desktop), the editor comes back in front of
+// the main window, onto the current desktop, by a second start and by the tray; so does a box
+// opened from it, which once answered leaves the editor shown and in front.
+TEST_P(Desktop, TheProfileEditorComesBackInFrontOfTheWindowsItHolds) {
+  if (!kind().belowX) GTEST_SKIP() << "Brimmar has no window that disables the others";
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long editor = OpenProfileEditor(*p, main, kind());
+  ASSERT_NE(editor, 0u);
+  const std::string editorId = std::to_string(editor);
+  auto showDesktop = [&](unsigned long active) {
+    Shell("xdotool windowactivate --sync " + std::to_string(active));
+    WindowManagerKey("super+d", [&] { return !GeometryOf(active).found && !GeometryOf(main).found; });
+  };
+  const struct {
+    const char* how;
+    std::function<void()> hide;
+    const char* way;
+    std::function<void()> bringBack;
+  } cases[] = {
+      {"show desktop (Super+D)", [&] { showDesktop(editor); }, "second start",
+       [&] {
+         Program second(install_->prog / kind().exe, {}, install_->env);
+         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+       }},
+      {"the editor left on another desktop", [&] { Shell("xdotool set_desktop_for_window " + editorId + " 1"); },
+       "tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + ", " + c.way);
+    c.hide();
+    ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(editor).found; }, 15000)) << "the editor was not hidden";
+    c.bringBack();
+    EXPECT_TRUE(WaitUntil([&] { return GeometryOf(editor).found && GeometryOf(main).found; }, 20000))
+        << "the editor did not come back with the main window\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
+    EXPECT_TRUE(Above(editor, main)) << "the editor is behind the main window";
+    EXPECT_EQ(Shell("xdotool get_desktop_for_window " + editorId), Shell("xdotool get_desktop"));
+  }
+
+  // A box opened from the editor (Next without a network name).
+  const std::vector<unsigned long> before = ShownWindows(p->Pid());
+  Click(Settled(editor), 72, 32);
+  const unsigned long box = NewModal(p->Pid(), before, 15000);
+  ASSERT_NE(box, 0u) << "Next without a network name said nothing\n" << p->Output();
+  ASSERT_TRUE(Settled(box).found);
+  showDesktop(box);
+  ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(box).found && !GeometryOf(editor).found; }, 15000));
+  TrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(box).found && GeometryOf(editor).found; }, 20000))
+      << "the box and the editor did not come back\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == box; }, 15000)) << "active: " << ActiveWindow();
+  Key("Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(box).found; }, 15000)) << "the box was not answered";
+  EXPECT_TRUE(GeometryOf(editor).found) << "the answered box left the editor hidden";
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// A click on the main window, which the editor holds, hands the keyboard back to the editor;
+// Escape is the editor's Cancel, and the main window answers again.
+TEST_P(Desktop, TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt) {
+  if (!kind().belowX) GTEST_SKIP() << "Brimmar has no window that disables the others";
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long editor = OpenProfileEditor(*p, main, kind());
+  ASSERT_NE(editor, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
+  Click(Settled(main), 60, 14);
+  EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != editor; }, 3000))
+      << "the held main window took the keyboard: active " << ActiveWindow();
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(editor).found; }, 15000)) << "Escape left the editor open";
+  const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
+  End(*p, main);
+}
+
+// Without a notification area the tray's menu opens from the main window: by a right-click on
+// it and by the keyboard's menu key.  Its exit item ends the program.
+TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  const struct {
+    const char* way;
+    std::function<void()> open;
+  } ways[] = {
+      {"right-click",
+       [&] { Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3"); }},
+      {"menu key",
+       [&] {
+         Shell("xdotool windowactivate --sync " + std::to_string(main));
+         Key("Menu");
+       }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    const std::vector<unsigned long> before = ShownWindows(p->Pid());
+    w.open();
+    const unsigned long opened = NewWindow(p->Pid(), before);
+    ASSERT_NE(opened, 0u) << "no menu opened\n" << p->Output();
+    ASSERT_TRUE(Resting(opened).found) << "the menu did not stay";
+    Key("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
+  }
+  // The last item, the exit, chosen with the keyboard.
+  const std::vector<unsigned long> before = ShownWindows(p->Pid());
+  ways[0].open();
+  const unsigned long opened = NewWindow(p->Pid(), before);
+  ASSERT_NE(opened, 0u) << "no menu opened\n" << p->Output();
+  ASSERT_TRUE(Resting(opened).found);
+  Key("Up Return");
+  EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
+}
+
 // Desktop with a notification area: trayer docks the programs' icons.
 class DesktopTray : public Desktop {
  protected:
@@ -707,6 +853,23 @@ TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsIt
       << "the tray icon's double click did not bring the window back\n" << p->Output();
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
   EndBySignal(*p);
+}
+
+// The notification area goes (its holder ends) while the main window waits hidden behind its
+// icon: the window comes back, since nothing else could bring it; its close then ends the
+// program.
+TEST_P(DesktopTray, TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  ASSERT_NE(TrayIcon(*p), 0u) << "the icon did not dock in the tray\n" << p->Output();
+  EXPECT_TRUE(CloseByWindowManager(main, *p)) << "Alt+F4 left the main window on the screen";
+  kill(tray_, SIGTERM);
+  waitpid(tray_, nullptr, 0);
+  tray_ = -1;
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).found; }, 20000))
+      << "the window stayed hidden with no icon to come back by\n" << p->Output();
+  End(*p, main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar), ProgramName);

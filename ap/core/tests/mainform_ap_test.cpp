@@ -128,6 +128,13 @@ TEST_F(ApMainFormAp, DriverNotReadyIsAwaitedForTheConfiguredTicks) {
   EXPECT_EQ(FormMain->m_nInitRetry, 0);
 }
 
+// A desktop without a notification area while it lives.
+struct NoNotificationArea : IVclView {
+  NoNotificationArea() { VclSetView(this); }
+  ~NoNotificationArea() override { VclSetView(nullptr); }
+  bool NotificationArea() override { return false; }
+};
+
 TEST_F(ApMainFormAp, AdapterRemovalHidesEverythingAndItsReturnRestartsTheAccessPoint) {
   LoadScenario(1, true, "ApRemoveAdapterMs=3000\nApReturnAdapterMs=8000\n");
   CreateWindows();
@@ -151,6 +158,33 @@ TEST_F(ApMainFormAp, AdapterRemovalHidesEverythingAndItsReturnRestartsTheAccessP
   EXPECT_EQ(Count(CallLog(), "VOAP_SetConfigData()"), 1u) << "the card is initialised again";
   EXPECT_FALSE(FormMain->GetVisible()) << "the window stays hidden";
   EXPECT_NE(FormMain->m_nTrayState, AP_TRAY_NOEXIST);
+}
+
+// Where the desktop has no notification area the tray's ways in are the main window's: its
+// right-click opens the tray menu, a window hidden behind the icon comes back when the area
+// goes, and the window hidden by an adapter removal comes back with the adapter.
+TEST_F(ApMainFormAp, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
+  LoadScenario(1, true, "ApRemoveAdapterMs=3000\nApReturnAdapterMs=8000\n");
+  CreateWindows();
+  FormMain->Show();
+  FormMain->SysBtnCloseClick(nullptr);
+  VclInput::MouseUp(FormMain->ImgBackground, mbRight, TShiftState(), 20, 30);
+  EXPECT_TRUE(VclTest::Popups().empty()) << "with a notification area the window has no menu";
+
+  NoNotificationArea noTray;
+  VclNotificationAreaChanged();
+  Application->ProcessMessages();
+  EXPECT_TRUE(FormMain->GetVisible()) << "the icon went: the window came back";
+  VclInput::MouseUp(FormMain->ImgBackground, mbRight, TShiftState(), 20, 30);
+  ASSERT_EQ(VclTest::Popups().size(), 1u);
+  EXPECT_EQ(VclTest::Popups().back().Menu, FormMain->TrayPopMenu);
+
+  Run(4000);
+  ASSERT_EQ(VOAPAPI.bDeviceRemoved, 1u);
+  EXPECT_FALSE(FormMain->GetVisible());
+  Run(5000);
+  EXPECT_EQ(VOAPAPI.bDeviceRemoved, 0u);
+  EXPECT_TRUE(FormMain->GetVisible()) << "with the adapter back the window is reachable again";
 }
 
 TEST_F(ApMainFormAp, RadioMessagesSwitchThePanel) {
@@ -436,13 +470,7 @@ TEST_F(ApMainFormAp, UserCloseHidesToTheTrayOrEndsWithoutOne) {
   EXPECT_FALSE(Application->GetTerminated());
   EXPECT_EQ(VclTrayIcons().size(), 1u);
 
-  struct NoTrayView : IVclView {
-    bool NotificationArea() override { return false; }
-  } noTray;
-  struct ViewBack {
-    ~ViewBack() { VclSetView(nullptr); }
-  } back;
-  VclSetView(&noTray);
+  NoNotificationArea noTray;
   FormMain->Show();
   VclInput::CloseButton(FormMain);
   EXPECT_TRUE(Application->GetTerminated());

@@ -219,6 +219,38 @@ TEST_F(LayoutTest, UserCloseHidesToTheTrayOrEndsWithoutOne) {
   }
 }
 
+// Where the desktop has no notification area the tray's ways in are the main window's: its
+// right-click and its menu key open the tray menu (built as the icon's opens it), and a window
+// hidden behind the icon comes back when the area goes.  With a notification area the window
+// has no menu, and a hidden window stays behind its icon.
+TEST_F(LayoutTest, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
+  Start(12);
+  FormMain->Show();
+  VclInput::MouseUp(FormMain->ImgBackground, mbRight, TShiftState(), 20, 30);
+  EXPECT_FALSE(VclInput::ContextMenu(FormMain->ImgBackground, 40, 50));
+  EXPECT_TRUE(VclTest::Popups().empty()) << "with a notification area the window has no menu";
+  FormMain->SysBtnCloseClick(FormMain);
+  VclNotificationAreaChanged();
+  Pump();
+  EXPECT_FALSE(FormMain->GetVisible()) << "it waits behind its icon";
+
+  NoTrayView noTray;
+  struct ViewBack {
+    ~ViewBack() { VclSetView(nullptr); }
+  } back;
+  VclSetView(&noTray);
+  VclNotificationAreaChanged();
+  Pump();
+  EXPECT_TRUE(FormMain->GetVisible()) << "the icon went: the window came back";
+  VclInput::MouseUp(FormMain->ImgBackground, mbRight, TShiftState(), 20, 30);
+  ASSERT_EQ(VclTest::Popups().size(), 1u);
+  EXPECT_EQ(VclTest::Popups().back().Menu, FormMain->TrayPopMenu);
+  EXPECT_EQ(VclTest::Popups().back().X, FormMain->ImgBackground->ClientToScreen(TPoint(20, 30)).X);
+  EXPECT_TRUE(VclInput::ContextMenu(FormMain->ImgBackground, 40, 50));
+  ASSERT_EQ(VclTest::Popups().size(), 2u);
+  EXPECT_EQ(VclTest::Popups().back().Y, 50);
+}
+
 TEST_F(LayoutTest, ButtonRights) {
   struct Case {
     const char* name;

@@ -109,19 +109,30 @@ TEST_F(ProfileEditTest, NewProfileShowsTheDefaultNameAndCancelStoresNothing) {
   EXPECT_EQ(count, 0);
 }
 
-// The window manager's close (Alt+F4) ends the editing as the editor's close image does: the
-// windows it disabled are usable again.
-TEST_F(ProfileEditTest, TheDesktopsCloseEndsTheEditingAndEnablesTheOtherWindows) {
+// The window manager's close (Alt+F4) and Escape end the editing as the editor's close image
+// does: the windows it disabled are usable again.  While they are disabled the editor holds
+// them (to the desktop it is their modal window).
+TEST_F(ProfileEditTest, TheDesktopsCloseAndEscapeEndTheEditingAndEnableTheOtherWindows) {
   Start();
-  E()->m_bAddProfile = 1;
-  E()->NewProfile("PROF7", "7");
-  FormProfile->DisableOtherForms();
-  E()->Show();
-  ASSERT_FALSE(FormMain->GetEnabled());
-  VclInput::CloseButton(E());
-  EXPECT_FALSE(E()->GetVisible());
-  EXPECT_TRUE(FormMain->GetEnabled());
-  EXPECT_TRUE(FormProfile->GetEnabled());
+  const struct {
+    const char* way;
+    std::function<void()> end;
+  } ways[] = {{"the desktop's close", [&] { VclInput::CloseButton(E()); }},
+              {"Escape in the name field", [&] { VclInput::KeyPress(E()->FrameProfileEditWireless->editProfileName, 27); }}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    E()->m_bAddProfile = 1;
+    E()->NewProfile("PROF7", "7");
+    FormProfile->DisableOtherForms();
+    E()->Show();
+    ASSERT_FALSE(FormMain->GetEnabled());
+    EXPECT_TRUE(E()->HoldsOthers());
+    w.end();
+    EXPECT_FALSE(E()->GetVisible());
+    EXPECT_TRUE(FormMain->GetEnabled());
+    EXPECT_TRUE(FormProfile->GetEnabled());
+    EXPECT_FALSE(E()->HoldsOthers());
+  }
 }
 
 TEST_F(ProfileEditTest, ScanBufferFollowsTheSystemGeneration) {

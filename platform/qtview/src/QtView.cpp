@@ -592,17 +592,23 @@ bool WindowManagerAnswers() {
   return wm != XCB_WINDOW_NONE && WindowProperty(c, wm, check) == wm;
 }
 
-// Bringing a window up brings it up whatever hid it (BringUp).  While a modal window is open
-// it comes up too, in front: the user brought the program up, and the program waits on it.
+// Bringing a window up brings it up whatever hid it (BringUp).  While modal windows are open
+// they come up too, in front, the one the program waits on last (a box opened from a window
+// that holds the others comes up with that window, which stays up once the box is answered):
+// the user brought the program up, and the program waits on them.
 void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
   BringUp(w);
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != w) {
-    Log("the modal window %s comes up with %s\n", qPrintable(modal->windowTitle()), f->ClassName().c_str());
-    BringUp(modal);
-  }
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top || top == w) return;
+  for (QWidget* m : QApplication::topLevelWidgets())
+    if (m != w && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
+      Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), f->ClassName().c_str());
+      BringUp(m);
+    }
+  Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), f->ClassName().c_str());
+  BringUp(top);
 }
 
 // The message box form as a real dialog.  Its buttons press the form's own buttons, so the
@@ -804,6 +810,9 @@ void View::TrayAreaChanged() {
   int was = trayArea_;
   trayArea_ = QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
   if (trayArea_ == was) return;
+  // The program hears of it after this view has taken the change (its windows waiting
+  // behind an icon that went are shown).
+  QTimer::singleShot(0, trayCtx_, [] { Guard([] { VclNotificationAreaChanged(); }); });
   if (trayArea_ == 0) {
     // Said once in a start, in the user's words: the desktop's panel may come and go.
     static bool told = false;

@@ -1688,7 +1688,16 @@ void FormWindow::syncSpecific(TViewChange what) {
   }
   if (all || what == TViewChange::Region) applyRegion();
   if (what == TViewChange::Style) {
-    applyFlags(f->IsModal());
+    if (!f->HoldsOthers() && windowModality() != Qt::NonModal && isVisible()) {
+      // A shown window that stops holding the others is about to go (its closing work
+      // enables them first): remapping it now as a plain window would only flash it.  The
+      // flags follow once that work has run, where it still shows.
+      QTimer::singleShot(0, this, [this] {
+        if (TForm* f2 = form(); f2 && isVisible()) applyFlags(f2->HoldsOthers());
+      });
+    } else {
+      applyFlags(f->HoldsOthers());
+    }
     if (isVisible()) {
       placing_ = true;
       switch (f->GetWindowState()) {

@@ -92,6 +92,9 @@ using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, i
 using TMouseWheelEvent =
     TEvent<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
 using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+// A context menu asked for over a control (right-button release, the keyboard's menu key):
+// ScreenPos is where a menu would open; a handler that sets Handled opens its own.
+using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint ScreenPos, bool& Handled)>;
 using TKeyEvent = TEvent<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 using TLVSelectItemEvent = TEvent<void(TObject* Sender, TListItem* Item, bool Selected)>;
 using TLVColumnClickEvent = TEvent<void(TObject* Sender, TListColumn* Column)>;
@@ -335,6 +338,10 @@ class TControl : public TComponent {
   virtual void SetAutoSize(bool v);
   TPopupMenu* GetPopupMenu() const { return popup_; }
   void SetPopupMenu(TPopupMenu* v);
+  // A context menu asked for over this control, to open at screen X, Y: OnContextPopup of the
+  // control, then its popup menu (when AutoPopup), and without either the same one level up,
+  // as the platform passes the request on to the parent window.  Whether a menu was handled.
+  bool ContextPopup(int ScreenX, int ScreenY);
 
   VCL_PROPERTY(int, Left, GetLeft, SetLeft);
   VCL_PROPERTY(int, Top, GetTop, SetTop);
@@ -369,6 +376,7 @@ class TControl : public TComponent {
   VCL_EVENT(TNotifyEvent, OnMouseLeave);
   VCL_EVENT(TMouseWheelEvent, OnMouseWheel);
   VCL_EVENT(TNotifyEvent, OnResize);
+  VCL_EVENT(TContextPopupEvent, OnContextPopup);
 
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }

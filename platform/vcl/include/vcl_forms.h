@@ -75,6 +75,15 @@ class TForm : public TWinControl {
   // Frees the form once the current message has been handled.
   void Release();
   bool IsModal() const { return modal_; }
+  // A window opened beside its opener (Show, no modal loop) that keeps the program's other
+  // windows disabled while it is open holds them as a modal window does: to the view and the
+  // desktop it is then the program's modal window (the dialog's hints, brought up in front
+  // with whichever window is brought up, given the keyboard back when a window it holds is
+  // clicked), and Escape closes it as its own close control does.  Set by whatever disables
+  // the others for it, cleared when they are enabled again.
+  void SetHoldsOthers(bool Holds);
+  // Whether the form holds the program's other windows: modal, or marked by SetHoldsOthers.
+  bool HoldsOthers() const { return modal_ || holdsOthers_; }
   void BringToFront() override;
   bool CloseQuery();
 
@@ -167,6 +176,7 @@ class TForm : public TWinControl {
   bool created_ = false;
   bool destroyFired_ = false;
   bool modal_ = false;
+  bool holdsOthers_ = false;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TFormStyle formStyle_ = fsNormal;
@@ -299,6 +309,9 @@ class TApplication : public TComponent {
   VCL_EVENT(TNotifyEvent, OnDeactivate);
   VCL_EVENT(TExceptionEvent, OnException);
   VCL_EVENT(TMessageEvent, OnMessage);
+  // The desktop's notification area appeared or went away (VclNotificationArea tells which
+  // now): a program whose windows wait behind its tray icon keeps them reachable.
+  VCL_EVENT(TNotifyEvent, OnNotificationAreaChange);
 
   // Internal: the loop runs until done() (used by Run and ShowModal).
   void RunLoop(const std::function<bool()>& done, TForm* modalForm);

@@ -80,6 +80,9 @@ std::vector<TTrayIconState> VclTrayIcons();
 // Whether the user can reach the tray icons: the desktop has a notification area (true
 // without a view).  A program whose window only hides to its icon ends instead where false.
 bool VclNotificationArea();
+// The view tells that the desktop's notification area appeared or went away: the
+// application's OnNotificationAreaChange runs.
+void VclNotificationAreaChanged();
 
 // User input from the view (or tests).  Coordinates are relative to the control.
 namespace VclInput {

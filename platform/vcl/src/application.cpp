@@ -212,6 +212,7 @@ void TApplication::ResetForTests() {
   OnDeactivate = nullptr;
   OnException = nullptr;
   OnMessage = nullptr;
+  OnNotificationAreaChange = nullptr;
   // Drop a pending quit.
   MSG m;
   while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

@@ -340,6 +340,22 @@ void TControl::SetPopupMenu(TPopupMenu* m) {
   popup_ = m;
   if (m) FreeNotification(m);
 }
+bool TControl::ContextPopup(int x, int y) {
+  for (TControl* at = this; at; at = at->parent_) {
+    if (at->OnContextPopup) {
+      bool handled = false;
+      at->OnContextPopup(at, TPoint(x, y), handled);
+      if (handled) return true;
+    }
+    if (TPopupMenu* m = at->popup_) {
+      if (!m->AutoPopup) return false;
+      m->PopupComponent = at;
+      m->Popup(x, y);
+      return true;
+    }
+  }
+  return false;
+}
 void TControl::Notification(TComponent* c, TOperation op) {
   TComponent::Notification(c, op);
   if (op == opRemove && c == popup_) popup_ = nullptr;
@@ -429,15 +445,8 @@ void TControl::DispatchBuiltIn(TMessage& m) {
     }
     case WM_RBUTTONUP: {
       MouseUp(mbRight, s, x, y);
-      // The popup menu of this control or, without one, of the nearest parent with one (as
-      // the platform passes the context menu request on to the parent window).
-      TControl* owner = this;
-      while (owner && !owner->popup_) owner = owner->parent_;
-      if (owner && owner->popup_->AutoPopup) {
-        TPoint p = ClientToScreen(TPoint(x, y));
-        owner->popup_->PopupComponent = owner;
-        owner->popup_->Popup(p.X, p.Y);
-      }
+      const TPoint p = ClientToScreen(TPoint(x, y));
+      ContextPopup(p.X, p.Y);
       return;
     }
     case WM_MBUTTONUP:

@@ -262,7 +262,7 @@ void TForm::SetVisible(bool v) {
     if (handle_) VoWindow_SetVisible(handle_, TRUE);
     vcl_internal::ActiveFormRef() = this;
     vcl_internal::MeasurePendingSizes(this);
-    if (IVclView* view = VclView()) view->FormShown(this, modal_);
+    if (IVclView* view = VclView()) view->FormShown(this, HoldsOthers());
     Changed(TViewChange::Visible);
   } else {
     if (OnHide) OnHide(this);
@@ -273,6 +273,11 @@ void TForm::SetVisible(bool v) {
     if (IVclView* view = VclView()) view->FormHidden(this);
     Changed(TViewChange::Visible);
   }
+}
+void TForm::SetHoldsOthers(bool v) {
+  if (v == holdsOthers_) return;
+  holdsOthers_ = v;
+  if (visible_) Changed(TViewChange::Style);
 }
 void TForm::Show() {
   SetVisible(true);

@@ -259,6 +259,9 @@ bool VclNotificationArea() {
   IVclView* v = VclView();
   return !v || v->NotificationArea();
 }
+void VclNotificationAreaChanged() {
+  if (Application && Application->OnNotificationAreaChange) Application->OnNotificationAreaChange(Application);
+}
 
 // ---------------------------------------------------------------------------------------
 namespace VclInput {
@@ -329,10 +332,14 @@ void DialogKey(TWinControl* c, char key) {
     TForm* f = GetParentForm(c);
     if (!f && dynamic_cast<TForm*>(c)) f = static_cast<TForm*>(c);
     if (f) target = FindDialogButton(f, key == 27);
-    // Escape ends any modal window as Cancel, also one without a Cancel button: without a
-    // window manager's close button it would otherwise trap the user.
-    if (!target && key == 27 && f && f->IsModal() && f->GetModalResult() == mrNone) {
-      f->SetModalResult(mrCancel);
+    // Escape is the Cancel of any window that holds the others (modal, or opened beside its
+    // opener with the others disabled), also of one without a Cancel button: without a window
+    // manager's close button it would otherwise trap the user.  A window with a close control
+    // of its own is closed by it, so that its closing work runs the one way; a modal one
+    // without ends as cancelled.
+    if (!target && key == 27 && f && f->HoldsOthers() && !(f->IsModal() && f->GetModalResult() != mrNone)) {
+      if (f->IsModal() && !f->CloseControl) f->SetModalResult(mrCancel);
+      else CloseButton(f);
       return;
     }
   }
@@ -342,15 +349,7 @@ void DialogKey(TWinControl* c, char key) {
 
 bool ContextMenu(TControl* c, int x, int y) {
   if (!c || !c->GetEnabled()) return false;
-  for (TControl* at = c; at; at = at->GetParent()) {
-    TPopupMenu* m = at->GetPopupMenu();
-    if (!m) continue;
-    if (!m->AutoPopup) return false;
-    m->PopupComponent = at;
-    m->Popup(x, y);
-    return true;
-  }
-  return false;
+  return c->ContextPopup(x, y);
 }
 void KeyPress(TWinControl* c, char key) {
   if (!c || !c->GetEnabled()) return;

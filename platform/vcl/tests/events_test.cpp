@@ -258,6 +258,27 @@ TEST_F(EventRules, PopupMenuOpensForTheControlOrItsNearestParent) {
   EXPECT_FALSE(VclInput::ContextMenu(F->Radio3, 1, 1));
   VclInput::MouseUp(F->Radio3, mbRight, TShiftState(), 1, 1);
   EXPECT_EQ(VclTest::Popups().size(), 3u);
+
+  // A handler of the request on the way up comes before the menus above it: one that takes it
+  // opens its own (at the screen point); one that leaves it lets the menus open as before.
+  groupMenu->AutoPopup = true;
+  bool take = true;
+  std::vector<TPoint> asked;
+  F->OnContextPopup = [&](TObject*, TPoint at, bool& handled) {
+    asked.push_back(at);
+    handled = take;
+  };
+  EXPECT_TRUE(VclInput::ContextMenu(F->Edit, 7, 8)) << "the form's handler took the menu key";
+  VclInput::MouseUp(F->Edit, mbRight, TShiftState(), 2, 3);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].X, 7);
+  EXPECT_EQ(asked[1].X, F->Edit->ClientToScreen(TPoint(2, 3)).X);
+  EXPECT_EQ(VclTest::Popups().size(), 3u) << "no menu of the model's opened";
+  VclInput::MouseUp(F->Radio3, mbRight, TShiftState(), 1, 1);
+  EXPECT_EQ(opened(), groupMenu) << "the group's menu is nearer than the form's handler";
+  take = false;
+  EXPECT_FALSE(VclInput::ContextMenu(F->Edit, 1, 1)) << "a handler that leaves the request opens nothing";
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(EventRules, ListViewSelectionFromCodeFiresClearingDoesNot) {

@@ -341,6 +341,63 @@ TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {
   EXPECT_EQ(empty->ShowModal(), mrCancel);
 }
 
+// A window opened beside its opener that holds the others (they are disabled while it is
+// open) is their modal window to the view, from its showing or from when it starts to hold
+// them, until it lets them go; Escape closes it with its own close control (its closing work
+// enables the others), and does nothing to a window that holds nothing.
+TEST_F(Forms, AWindowThatHoldsTheOthersIsTheirModalWindow) {
+  struct View : IVclView {
+    std::vector<std::pair<TForm*, bool>> shown;
+    int styles = 0;
+    void FormShown(TForm* f, bool modal) override { shown.emplace_back(f, modal); }
+    void ControlChanged(TControl* c, TViewChange what) override {
+      if (what == TViewChange::Style && dynamic_cast<TForm*>(c)) ++styles;
+    }
+  } view;
+  struct ViewBack {
+    ~ViewBack() { VclSetView(nullptr); }
+  } back;
+  VclSetView(&view);
+  TFormMain* owner = nullptr;
+  TFormEmpty* editor = nullptr;
+  Application->CreateForm(owner);
+  Application->CreateForm(editor);
+  auto* close = new TButton(editor);
+  close->Parent = editor;
+  close->OnClick = [&](TObject*) {
+    owner->Enabled = true;
+    editor->SetHoldsOthers(false);
+    editor->Close();
+  };
+  editor->CloseControl = close;
+  auto* edit = new TEdit(editor);
+  edit->Parent = editor;
+
+  owner->Show();
+  owner->Enabled = false;
+  editor->SetHoldsOthers(true);
+  editor->Show();
+  ASSERT_FALSE(view.shown.empty());
+  EXPECT_EQ(view.shown.back(), std::make_pair(static_cast<TForm*>(editor), true));
+  EXPECT_TRUE(editor->HoldsOthers());
+  EXPECT_FALSE(editor->IsModal()) << "no loop of its own";
+  VclInput::KeyPress(edit, 27);
+  EXPECT_FALSE(editor->GetVisible()) << "Escape is its Cancel";
+  EXPECT_TRUE(owner->Enabled);
+  EXPECT_FALSE(editor->HoldsOthers());
+
+  // Marked once shown: the view hears of it at once.
+  editor->Show();
+  EXPECT_EQ(view.shown.back(), std::make_pair(static_cast<TForm*>(editor), false));
+  const int styles = view.styles;
+  editor->SetHoldsOthers(true);
+  EXPECT_EQ(view.styles, styles + 1);
+  editor->SetHoldsOthers(false);
+  EXPECT_EQ(view.styles, styles + 2);
+  VclInput::KeyPress(edit, 27);
+  EXPECT_TRUE(editor->GetVisible()) << "Escape on a window that holds nothing";
+}
+
 // Places and sizes from outside (a skin file) are cut to the window limits: an auto-sized
 // form never does arithmetic beyond them.
 TEST_F(Forms, PlacesAndSizesStayWithinTheWindowLimits) {
