@@ -231,11 +231,6 @@ class FormWindow : public QWidget, public ControlWidget {
   // pointer, and the pointer's control then hears a mouse move (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
-  // The places the model asked for since the window system last confirmed the model's place,
-  // oldest first (at most kAskedPlaces): a reported place among them is the window system
-  // catching up with the program's moves, any other is the desktop's.
-  std::vector<QPoint> asked_;
-  static constexpr size_t kAskedPlaces = 256;
   bool pointerQueued_ = false;
   void pointerFollows();
 };

@@ -1645,10 +1645,6 @@ void FormWindow::applyGeometry() {
   if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
   const QPoint to(f->GetLeft(), f->GetTop());
-  if (asked_.empty() || asked_.back() != to) {
-    if (asked_.size() >= kAskedPlaces) asked_.erase(asked_.begin());
-    asked_.push_back(to);
-  }
   move(to);
   placing_ = false;
   // The window moved under a resting pointer (by the program, or the desktop's move taken by
@@ -1753,20 +1749,6 @@ void FormWindow::reportPlace() {
   // taken against where the window really is.
   const QPoint p = pos();
   const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
-  if (!differs) {
-    asked_.clear();
-  } else if (f->PlacePending() && std::find(asked_.begin(), asked_.end(), p) == asked_.end()) {
-    // While the program's own move waits for its answer, a place the program never asked for
-    // is the desktop's (the window manager moved the window just after the program did): the
-    // model takes it at once, so that the pointer's positions on the window (taken against
-    // the model's place on a borderless window) are right from the next click on.
-    asked_.clear();
-    LogAt(4, "window of %s moved by the desktop to %d, %d while its own move was pending\n", f->ClassName().c_str(),
-          p.x(), p.y());
-    Guard([&] {
-      if (TForm* f2 = form()) VclInput::MoveForm(f2, p.x(), p.y());
-    });
-  }
   DWORD again = 0;
   Guard([&] {
     if (TForm* f2 = form()) again = f2->WindowPlaced(p.x(), p.y());
