@@ -8,6 +8,7 @@
 #include "ApMainForm.h"
 #include "ApNeighbourForms.h"
 #include "ApResourceForm.h"
+#include "SkinWindow.h"
 #include "VoCommon.h"
 
 namespace {
@@ -183,13 +184,8 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
 }
 
 void TFormMain::MoveDockedWindows(int Dx, int Dy, bool AlongX, bool AlongY) {
-  for (TForm* f : {static_cast<TForm*>(FormConfigAP), static_cast<TForm*>(FormAdvanced),
-                   static_cast<TForm*>(FormAccessControl), static_cast<TForm*>(FormAssociateList),
-                   static_cast<TForm*>(FormAbout)}) {
-    if (!f || !IsDockedTo(f, m_nDragTop, m_nDragLeft, GetHeight(), GetWidth())) continue;
-    if (AlongX) f->SetLeft(f->GetLeft() + Dx);
-    if (AlongY) f->SetTop(f->GetTop() + Dy);
-  }
+  VoMoveDocked({FormConfigAP, FormAdvanced, FormAccessControl, FormAssociateList, FormAbout}, m_nDragTop, m_nDragLeft,
+               GetHeight(), GetWidth(), Dx, Dy, AlongX, AlongY);
 }
 
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
@@ -203,9 +199,5 @@ void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
 }
 
 BOOL TFormMain::IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width) {
-  if (!Child) return FALSE;
-  const int t = Child->GetTop(), l = Child->GetLeft(), h = Child->GetHeight(), w = Child->GetWidth();
-  if ((t == Top + Height || t == Top - h) && Left - w <= l && l <= Left + Width) return TRUE;
-  if ((l == Left + Width || l == Left - w) && Top - h <= t && t <= Top + Height) return TRUE;
-  return FALSE;
+  return VoIsDocked(Child, Top, Left, Height, Width) ? TRUE : FALSE;
 }

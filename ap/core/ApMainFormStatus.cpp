@@ -162,7 +162,9 @@ void TFormMain::TimerCheckCard(TObject*) {
   VOAPAPI.bDeviceRemoved = 1;
   SysBtnCloseClick(this);
   // An open message box of this program goes too: found among this process's own windows,
-  // never by a title that another program's window may carry.
+  // never by a title that another program's window may carry.  What waited for it told of
+  // the adapter that went.
+  ApBoxes().Clear();
   for (int i = 0; i < Screen->GetFormCount(); ++i) {
     TForm* f = Screen->GetForm(i);
     if (f && f->ClassName() == std::string("TMessageForm") && f->IsModal()) PostMessageA(f->GetHandle(), WM_CLOSE, 0, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainFormInternal.h"
+#include "MessageBoxForm.h"
 #include "PageControls.h"
 #include "ResourceForm.h"
 #include "VoCommon.h"
@@ -195,5 +196,7 @@ void TFormAbout::ImgCorvaneClick(TObject*) {
   } else {
     DebugPrint(1, "[Stelvon] TFormAbout: '%s' is not an http or https address; not opened\n", site.c_str());
   }
-  if (!opened) MessageBoxA(nullptr, kWebSiteFailure, nullptr, MB_OKCANCEL);
+  // Told in the program's one box (its answer changes nothing): while another box is open,
+  // it waits for it.
+  if (!opened) ShowMessageBox(kWebSiteFailure, 0, mbiWarning);
 }

@@ -16,6 +16,7 @@
 #include "ProfileForm.h"
 #include "ResourceForm.h"
 #include "SiteSurveyForm.h"
+#include "SkinWindow.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "WiFiDirectProfileForm.h"
 #include "WiFiDirectSettingForm.h"
@@ -224,14 +225,9 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
 }
 
 void TFormMain::MoveDockedSatellites(int Dx, int Dy, bool AlongX, bool AlongY) {
-  TForm* satellites[] = {FormLinkInfo, FormProfile,           FormSiteSurvey,        FormAbout,
-                         FormAdvanced, FormExtendedAP,        FormWiFiDirectSetting, FormWiFiDirectProfile,
-                         FormWiFiDirectMediaSharing};
-  for (TForm* f : satellites) {
-    if (!f || !IsDockedToMainForm(this, f, m_nMainTop, m_nMainLeft, GetHeight(), GetWidth())) continue;
-    if (AlongX) f->SetLeft(f->GetLeft() + Dx);
-    if (AlongY) f->SetTop(f->GetTop() + Dy);
-  }
+  VoMoveDocked({FormLinkInfo, FormProfile, FormSiteSurvey, FormAbout, FormAdvanced, FormExtendedAP,
+                FormWiFiDirectSetting, FormWiFiDirectProfile, FormWiFiDirectMediaSharing},
+               m_nMainTop, m_nMainLeft, GetHeight(), GetWidth(), Dx, Dy, AlongX, AlongY);
 }
 
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
@@ -246,13 +242,7 @@ void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
 
 bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {
   (void)MainForm;
-  if (!Form) return false;
-  const int L = Form->GetLeft(), T = Form->GetTop(), W = Form->GetWidth(), H = Form->GetHeight();
-  if (T == Top) return L == Left + Width || L == Left - W;
-  if (L == Left) return T == Top + Height || T == Top - H;
-  if (T == Top + Height || T == Top - H) return Left - W <= L && L <= Left + Width;
-  if (L == Left + Width || L == Left - W) return Top - H <= T && T <= Top + Height;
-  return false;
+  return VoIsDocked(Form, Top, Left, Height, Width);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -100,6 +100,8 @@ void TFormMain::TimerCheckCardTimer(TObject*) {
       FormProgressMsg->m_strMessage = "";
     }
     CloseIfShown(FormProfileEdit);
+    // The box on screen goes, and what waited for it told of the adapter that went.
+    ClientBoxes().Clear();
     CloseIfShown(FormMessageBox);
     // The outside configuration tools and the help viewer, by their fixed titles.
     for (const char* title : {"VOCONFIGENG", "VOCONFIGCHN", "HTML Help"})

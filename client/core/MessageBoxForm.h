@@ -44,9 +44,10 @@ TBoxQueue& ClientBoxes();
 
 // Shows text in the message box, with OK and Cancel when bOkCancel is non-zero, else with
 // OK only, beside the picture icon names.  Returns 1 (OK) or 2 (Cancel or closed through the
-// system menu).  While another box is on screen (or a modal window is on its way out) a text
-// with OK only waits and is shown once the box is free, and 0 is returned; a question is not
-// asked then and gives 0, as it does when the box does not exist.
+// system menu).  While another box is on screen, a box-free section is open (or a modal
+// window is on its way out) a text with OK only waits and is shown once the box is free, and
+// 0 is returned; a question is not asked then and gives 0, as it does when the box does not
+// exist.
 int ShowMessageBox(const String& text, int bOkCancel = 0, TMessageBoxIcon icon = mbiInformation);
 
 // Work that others wait on while it runs (the action queue's run, the handling of one

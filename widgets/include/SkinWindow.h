@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "vcl.h"
 
@@ -23,5 +24,14 @@ void VoDragMove(TForm* form, TForm* target, TShiftState shift, int x, int y, int
 // Docks form to target's edges when within d pixels; true when it moved.  Nothing happens
 // when either is null or they are the same window.
 bool VoSnapToForm(TForm* form, TForm* target, int d);
+// The one docking routine of both main windows.  Whether form is docked to a main window at
+// left, top of the size width x height: one of its edges lies on one of the main window's
+// edges and the two touch along it (hidden windows count as well).
+bool VoIsDocked(const TForm* form, int top, int left, int height, int width);
+// The windows among forms that are docked to the main window's remembered place (left, top,
+// its size height x width) move by dx along X when alongX and by dy along Y when alongY (the
+// program's drag and the desktop's moves of its main window carry them).
+void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int height, int width, int dx, int dy,
+                  bool alongX, bool alongY);
 // The form of the given class name among the application's forms, or null.
 TForm* VoFindFormOfClass(const char* className);

@@ -123,6 +123,23 @@ void VoDragMove(TForm* form, TForm* target, TShiftState shift, int x, int y, int
   g_prevY = y;
 }
 
+bool VoIsDocked(const TForm* form, int top, int left, int height, int width) {
+  if (!form) return false;
+  const int t = form->GetTop(), l = form->GetLeft(), h = form->GetHeight(), w = form->GetWidth();
+  if ((t == top + height || t == top - h) && left - w <= l && l <= left + width) return true;
+  if ((l == left + width || l == left - w) && top - h <= t && t <= top + height) return true;
+  return false;
+}
+
+void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int height, int width, int dx, int dy,
+                  bool alongX, bool alongY) {
+  for (TForm* f : forms) {
+    if (!VoIsDocked(f, top, left, height, width)) continue;
+    if (alongX) f->SetLeft(f->GetLeft() + dx);
+    if (alongY) f->SetTop(f->GetTop() + dy);
+  }
+}
+
 TForm* VoFindFormOfClass(const char* className) {
   if (!Application || !className) return nullptr;
   for (TForm* f : Application->Forms())

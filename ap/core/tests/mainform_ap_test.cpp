@@ -1,5 +1,6 @@
 // Brimmar's main window running the access point: start-up, status, tray states, adapter
 // removal and return, radio messages, the hand-over to the client and dragging.
+#include "ApCommon.h"
 #include "ap_mainform_fixture.h"
 
 namespace {
@@ -185,6 +186,29 @@ TEST_F(ApMainFormAp, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
   Run(5000);
   EXPECT_EQ(VOAPAPI.bDeviceRemoved, 0u);
   EXPECT_TRUE(FormMain->GetVisible()) << "with the adapter back the window is reachable again";
+}
+
+// The adapter goes while a message box is open and another text waits for it: the open box
+// closes and what waited, told of the adapter that went, is never shown.
+TEST_F(ApMainFormAp, AdapterRemovalDropsTheBoxesThatWait) {
+  LoadScenario(1, true, "ApRemoveAdapterMs=3000\n");
+  CreateWindows();
+  std::vector<std::string> shown;
+  VclTest::OnModal("TMessageForm", [&](TForm* f) {
+    shown.push_back(static_cast<TMessageForm*>(f)->Text());
+    if (shown.size() > 1) {
+      f->SetModalResult(mrOk);
+      return;
+    }
+    ShowSystemMessageBox("waits for the open box", nullptr, "Brimmar", MB_OK);
+    Run(4000);
+  });
+  ShowSystemMessageBox("open when the adapter goes", nullptr, "Brimmar", MB_OK);
+  Run(1000);
+  EXPECT_EQ(VOAPAPI.bDeviceRemoved, 1u);
+  EXPECT_EQ(shown, std::vector<std::string>{"open when the adapter goes"});
+  EXPECT_EQ(ApBoxes().WaitingCount(), 0u);
+  VclTest::OnModal("TMessageForm", nullptr);
 }
 
 TEST_F(ApMainFormAp, RadioMessagesSwitchThePanel) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "MessageBoxForm.h"
 #include "VoCommon.h"
 #include "timers_window_fixture.h"
 
@@ -75,12 +76,18 @@ TEST_F(AboutTest, VersionRowsOfAProgramWithALongPath) {
   EXPECT_FALSE(FormAbout->lblSDKDate->GetText().empty());
 }
 
+// The failure is told in the program's one box, through its queue: while another box is open
+// it waits for it (no second box over the first).
 TEST_F(AboutTest, WebLinkOpensOnlyWebAddresses) {
   Start(12);
+  Application->CreateForm(FormMessageBox);
+  struct Forget {
+    ~Forget() { FormMessageBox = nullptr; }  // the fixture's end destroys the window
+  } forget;
   std::vector<std::string> boxes;
-  VclTest::OnMessageBox([&](const String& text, const String&, UINT) {
-    boxes.push_back(text);
-    return IDOK;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
   });
   struct Case {
     const char* address;
@@ -99,6 +106,18 @@ TEST_F(AboutTest, WebLinkOpensOnlyWebAddresses) {
       EXPECT_EQ(boxes[0], "Can't open the Corvane website. Please check your internet.");
     }
   }
+  // A box already open: the failure follows it.
+  boxes.clear();
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    if (boxes.size() == 1) FormAbout->ImgCorvaneClick(nullptr);
+    EXPECT_EQ(boxes.size() == 1, ClientBoxes().WaitingCount() == 1) << "the failure does not wait";
+    f->SetModalResult(mrOk);
+  });
+  ShowMessageBox("open");
+  Application->ProcessMessages();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"open", "Can't open the Corvane website. Please check your internet."}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
   VOWLAPI.ReadIniSettings();
 }
 

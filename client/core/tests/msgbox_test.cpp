@@ -307,7 +307,8 @@ TEST_F(DialogTest, TooShortDurationNeverTicks) {
 
 // PostMessageBox: at once where nothing waits on the box; inside a box-free section the text
 // waits for the message loop after the last section closed, after a box already on screen,
-// in order, and a text waiting or on screen is told once.
+// in order, and a text waiting or on screen is told once.  ShowMessageBox holds to the
+// sections too: its text waits, and a question is not asked there.
 TEST_F(DialogTest, PostedBoxesWaitForTheSectionsAndTheOpenBox) {
   std::vector<std::string> shown;
   bool sectionOpen = false;
@@ -335,6 +336,8 @@ TEST_F(DialogTest, PostedBoxesWaitForTheSectionsAndTheOpenBox) {
       PostMessageBox("first");
       PostMessageBox("second");
       PostMessageBox("first");
+      EXPECT_EQ(ShowMessageBox("shown", 0, mbiWarning), 0);
+      EXPECT_EQ(ShowMessageBox("asked?", 1), 0);
       EXPECT_TRUE(InBoxFreeSection());
     }
     Application->ProcessMessages();  // the outer section is still open
@@ -344,7 +347,7 @@ TEST_F(DialogTest, PostedBoxesWaitForTheSectionsAndTheOpenBox) {
   EXPECT_FALSE(InBoxFreeSection());
   EXPECT_TRUE(shown.empty()) << "shown from the message loop, not inside the section's end";
   Application->ProcessMessages();
-  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"first", "second", "shown"}));
 
   // A text told while another box is open follows it; the one on screen is not repeated.
   shown.clear();

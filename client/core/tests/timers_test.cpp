@@ -98,6 +98,36 @@ TEST_F(TimersTest, CardRemovalAndReturn) {
   }
 }
 
+// The card goes while a box is open and another text waits for it: the open box closes and
+// what waited, told of the card that went, is never shown.
+TEST_F(TimersTest, TheCardsRemovalDropsTheBoxesThatWait) {
+  Start(12);
+  Application->CreateForm(FormMessageBox);
+  struct Forget {
+    ~Forget() { FormMessageBox = nullptr; }  // the fixture's end destroys the window
+  } forget;
+  std::vector<std::string> shown;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    shown.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    if (shown.size() > 1) {
+      f->SetModalResult(mrOk);
+      return;
+    }
+    PostMessageBox("waits for the open box");
+    SetAdapterPresent(0, FALSE);
+    FormMain->TimerCheckCardTimer(nullptr);
+    EXPECT_FALSE(f->GetVisible() && f->GetModalResult() == mrNone) << "the open box stays";
+  });
+  ShowMessageBox("open when the card goes");
+  Pump();
+  EXPECT_EQ(shown, std::vector<std::string>{"open when the card goes"});
+  EXPECT_EQ(ClientBoxes().WaitingCount(), 0u);
+  // What is told afterwards is shown.
+  ShowMessageBox("told later");
+  EXPECT_EQ(shown.back(), "told later");
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
 // The scenario's hardware switch, flipped by the library at its times, reaches the window
 // through the radio-status timer.
 TEST_F(TimersTest, TheScenarioFlipsTheHardwareRadioSwitch) {

@@ -147,20 +147,31 @@ TEST_F(WiFiDirectEvents, RefusalsDuringAnEventAreToldAfterTheHandlerReturned) {
 
 // An error event's warning reaches the user whatever box is on screen: one that comes while
 // a refusal box is open follows it, and one whose event closes the progress box opens once
-// the progress box's modal run has returned (not inside it, where it would go with it).
+// the progress box's modal run has returned (not inside it, where it would go with it).  With
+// nothing on screen it opens once the event's handling has returned: the driver holds its next
+// event until then.
 TEST_F(WiFiDirectEvents, AnErrorsWarningFollowsTheBoxOnScreen) {
   Ready();
   struct Box {
     std::string text;
     bool progressOpen;
+    bool inSection;
   };
   std::vector<Box> boxes;
+  bool eventFromBox = false;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
-    boxes.push_back({static_cast<TFormMessageBox*>(f)->m_strMessage, FormProgressMsg->GetVisible()});
+    boxes.push_back({static_cast<TFormMessageBox*>(f)->m_strMessage, FormProgressMsg->GetVisible(), InBoxFreeSection()});
     // The driver's next event comes while the refusal box is open.
-    if (boxes.size() == 1) Deliver(Error(7));
+    if (eventFromBox && boxes.size() == 1) Deliver(Error(7));
     f->SetModalResult(mrOk);
   });
+  Deliver(Error(7));
+  Settle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Rejected");
+  EXPECT_FALSE(boxes[0].inSection) << "the warning opened while the driver waited for the event's end";
+  boxes.clear();
+  eventFromBox = true;
   sim.FailExport("VOWL_SetWLANProfile", 0);
   WIFIDIRECT_STATUS adhoc = Event(7);
   Put32(adhoc, WFD_ADHOC_SSID, 4);

@@ -6,6 +6,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -712,7 +717,9 @@ namespace {
 // A menu is chosen from once it is on the screen.  Input the user gave before that (a click
 // or a key queued behind a busy program, after the right-click that opens the menu) lands
 // wherever the menu then shows, and chooses nothing: the menu takes mouse buttons and keys
-// only once its window is exposed, and a release only after a press it took.
+// only once its window is exposed, and a release only after a press or a drag it took.  A
+// drag (the button that opened the menu still held, the pointer moved onto an item) shows
+// the item under the pointer and its release chooses it, as a click does.
 class MenuInputGate : public QObject {
  public:
   using QObject::QObject;
@@ -737,8 +744,11 @@ class MenuInputGate : public QObject {
         if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) pressed_ = false;
         return false;
       case QEvent::MouseMove:
-        // A move with a button held arms the release as a press would.
-        return static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && (!shown || !pressed_);
+        // A move with a button held arms the release as a press would, once the menu shows.
+        if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) return false;
+        if (!shown) return true;
+        pressed_ = true;
+        return false;
       case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
         return !shown;
@@ -765,7 +775,9 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
   auto it = map.find(chosen);
-  return it == map.end() ? nullptr : it->second;
+  if (it == map.end()) return nullptr;
+  LogAt(3, "the popup menu's item \"%s\" is chosen\n", chosen->text().remove('&').toUtf8().constData());
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1114,13 +1126,73 @@ FileDialogStart PlanFileDialog(const String& filter, int filterIndex, const Stri
 }
 
 namespace {
+// The file dialogs' icons and type names come from what a file is (a folder, a file) and its
+// name only, never from its contents.  Qt's own guess reads the first bytes of a file whose
+// name says nothing, and such a read of a special file (one under /proc that blocks until the
+// kernel has something to say) held the dialog, and the program with it, for good.
+class NameOnlyIconProvider : public QFileIconProvider {
+ public:
+  NameOnlyIconProvider() {
+    setOptions(DontUseCustomDirectoryIcons);
+    file_ = QFileIconProvider::icon(File);
+    folder_ = QFileIconProvider::icon(Folder);
+  }
+  using QFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return folder_;
+    const QMimeType type = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    QIcon themed = QIcon::fromTheme(type.iconName());
+    if (themed.isNull()) themed = QIcon::fromTheme(type.genericIconName());
+    return themed.isNull() ? file_ : themed;
+  }
+  QString type(const QFileInfo& info) const override {
+    // Folders and links are named by what they are, which reads nothing.
+    if (!info.isFile()) return QFileIconProvider::type(info);
+    const QMimeType type = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return type.comment().isEmpty() ? type.name() : type.comment();
+  }
+
+ private:
+  QMimeDatabase mimes_;
+  QIcon file_, folder_;
+};
+
+// The icons of a dialog, made before the dialog and gone after it (its listing thread asks
+// them until the dialog has gone).
+struct DialogIcons {
+  NameOnlyIconProvider icons;
+};
+
+// A file dialog of the view's (never the desktop's own): it lists a folder only once its
+// icons are chosen by name.  A dialog lists a folder as it is made, with Qt's guess, so it is
+// made in an empty folder of its own and then shown the folder asked for.
+class ViewFileDialog : private DialogIcons, public QFileDialog {
+ public:
+  ViewFileDialog(const QString& caption, const QString& dir) : ViewFileDialog(caption, dir, QTemporaryDir()) {}
+
+ private:
+  ViewFileDialog(const QString& caption, const QString& dir, const QTemporaryDir& empty)
+      : QFileDialog(nullptr, caption, empty.isValid() ? empty.path() : QDir::rootPath()) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setIconProvider(&icons);
+    setDirectory(StartFolder(dir));
+  }
+  // The folder asked for, else the one of the file named, else the current one (as a dialog
+  // made there would start).
+  static QString StartFolder(const QString& dir) {
+    if (dir.isEmpty()) return QDir::currentPath();
+    const QFileInfo asked(QDir::current(), dir);
+    if (asked.isDir()) return asked.absoluteFilePath();
+    const QFileInfo parent(asked.absolutePath());
+    return parent.isDir() ? parent.absoluteFilePath() : QDir::currentPath();
+  }
+};
+
 // The file dialog with the platform's name box: a pattern typed there and confirmed filters
 // the listing (as the first name filter, selected) instead of naming a file.
-class PatternFileDialog : public QFileDialog {
+class PatternFileDialog : public ViewFileDialog {
  public:
-  PatternFileDialog(const QString& caption, const QString& dir) : QFileDialog(nullptr, caption, dir) {
-    setOption(QFileDialog::DontUseNativeDialog, true);
-  }
+  PatternFileDialog(const QString& caption, const QString& dir) : ViewFileDialog(caption, dir) {}
   void setFilters(const QStringList& filters, bool patternFirst) {
     own_ = filters;
     if (patternFirst) {
@@ -1185,10 +1257,11 @@ bool View::FileDialog(TOpenDialog* d) {
 
 bool View::FolderDialog(const String& caption, String& dir) {
   AwaitFontWarmup();
-  QString r = QFileDialog::getExistingDirectory(nullptr, ToQString(caption), ToQString(dir),
-                                                QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-  if (r.isEmpty()) return false;
-  dir = FromQString(r);
+  ViewFileDialog dlg(ToQString(caption), ToQString(dir));
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  dir = FromQString(dlg.selectedFiles().first());
   return true;
 }
 

@@ -177,6 +177,13 @@ struct MouseInput {
   static void Release(ControlWidget* cw, QWidget* w, QMouseEvent* e);
   static void Move(ControlWidget* cw, QWidget* w, QMouseEvent* e);
   static void DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  // The right button pressed on a control with a popup menu of the model's: the menu opens on
+  // the press, as menus do on this desktop (the model hears the button's release at once, and
+  // that opens it), so that the button held can be dragged onto an item and released there.
+  // The release that follows is the menu's; should it reach the control, it is dropped
+  // (RightReleaseTaken).
+  static void RightPressOpensMenu(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static bool RightReleaseTaken(QMouseEvent* e);
   static void Enter(ControlWidget* cw);
   static void Leave(ControlWidget* cw);
   // The wheel over the control: WM_MOUSEWHEEL with the delta and the pointer in the model's
@@ -231,11 +238,6 @@ class FormWindow : public QWidget, public ControlWidget {
   // pointer, and the pointer's control then hears a mouse move (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
-  // The places the model asked for since the window system last confirmed the model's place,
-  // oldest first (at most kAskedPlaces): a reported place among them is the window system
-  // catching up with the program's moves, any other is the desktop's.
-  std::vector<QPoint> asked_;
-  static constexpr size_t kAskedPlaces = 256;
   bool pointerQueued_ = false;
   void pointerFollows();
 };

@@ -10,10 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "../src/QtViewInternal.h"
@@ -126,6 +128,79 @@ TEST_F(FileDialogView, APatternAsNameListsWhatItMatches) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(fs::path(dlg.FileName.c_str()), dir / "notes.txt");
   EXPECT_EQ(dlg.FilterIndex, 1);
+}
+
+// The dialogs choose icons and type names by a file's name: listing a folder reads none of its
+// files (a read of a special file, as under /proc, can block the dialog for good).  The files
+// here have names that tell nothing, so a guess by contents would open each of them.
+TEST_F(FileDialogView, ListingAFolderReadsNoFile) {
+  const std::set<std::string> plain{"kmsg", "README", "data"};
+  for (const std::string& f : plain) std::ofstream(dir / f) << "%PDF-1.4\n";
+  fs::create_directory(dir / "sub");
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_OPEN | IN_ACCESS), 0);
+  std::set<std::string> opened;
+  auto drain = [&] {
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+      for (char* at = buf; at < buf + n;) {
+        const auto* ev = reinterpret_cast<const inotify_event*>(at);
+        if (ev->len > 0 && !(ev->mask & IN_ISDIR)) opened.insert(ev->name);
+        at += sizeof(inotify_event) + ev->len;
+      }
+  };
+  // What each dialog lists (among the fixture's files) once it has asked every entry's icon
+  // and type.
+  std::set<std::string> files = plain;
+  files.insert("sub");
+  const struct {
+    const char* what;
+    std::set<std::string> lists;
+    std::function<bool()> run;
+  } dialogs[] = {
+      {"save dialog", files,
+       [&] {
+         TSaveDialog d(nullptr);
+         d.InitialDir = dir.string();
+         return d.Execute();
+       }},
+      {"folder dialog", {"sub"},
+       [&] {
+         String folder = dir.string();
+         return VclView()->FolderDialog("Folder", folder);
+       }},
+  };
+  for (const auto& c : dialogs) {
+    SCOPED_TRACE(c.what);
+    opened.clear();
+    std::set<std::string> listed;
+    QTimer::singleShot(0, [&] {
+      QFileDialog* d = nullptr;
+      ASSERT_TRUE(SpinUntil([&] { return (d = OpenDialog()) != nullptr; }, kDialogMs));
+      auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+      ASSERT_NE(view, nullptr);
+      // Every entry listed with its type (the listing has asked each one's icon and type).
+      auto typed = [&] {
+        listed.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; view->model() && r < view->model()->rowCount(root); ++r) {
+          const QModelIndex i = view->model()->index(r, 0, root);
+          (void)i.data(Qt::DecorationRole);
+          if (!i.siblingAtColumn(2).data().toString().isEmpty()) listed.insert(i.data().toString().toStdString());
+        }
+        return std::includes(listed.begin(), listed.end(), c.lists.begin(), c.lists.end());
+      };
+      EXPECT_TRUE(SpinUntil(typed, kDialogMs)) << listed.size() << " listed";
+      SpinUntil([] { return false; }, 300);
+      drain();
+      d->reject();
+    });
+    EXPECT_FALSE(c.run());
+    drain();
+    EXPECT_TRUE(opened.empty()) << "read: " << *opened.begin();
+  }
+  close(watch);
 }
 
 }  // namespace

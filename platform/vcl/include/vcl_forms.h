@@ -51,17 +51,18 @@ class TForm : public TWinControl {
   // A move by the program of a shown window is a request to the window system: the form
   // marks it pending until the window system confirms the place (WindowPlaced).
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
-  // The window system confirms the window at Left, Top (the view reports every place it
-  // learns of).  A place that differs from the form's own is a move by the desktop and
-  // reaches the window procedure as WM_MOVE, as on the platform after every move; only
-  // while the program's own latest request is pending (one marker per window, for at most
-  // PlaceAnswerMs) are such places the window system catching up with the program's moves.
-  // Returns 0 when the report is settled, else the milliseconds after which the view reports
-  // the window's place again (that place may then be the desktop's).
+  // The window system confirms the window at Left, Top: the one way a window's place reaches
+  // the form (the view reports every place it learns of).  A place that differs from the
+  // form's own is a move by the desktop and reaches the window procedure as WM_MOVE, as on
+  // the platform after every move; only a place the program asked for while its latest
+  // request is pending (one marker per window, for at most PlaceAnswerMs) is the window
+  // system catching up with the program's moves.  Returns 0 when the report is settled, else
+  // the milliseconds after which the view reports the window's place again (that place may
+  // then be the desktop's).
   DWORD WindowPlaced(int Left, int Top);
   static constexpr DWORD PlaceAnswerMs = 2000;
   // Whether a move by the program still waits for the window system's answer.
-  bool PlacePending() const { return placeAsked_; }
+  bool PlacePending() const { return !placesAsked_.empty(); }
   void Show();
   void Hide();
   // Modeless: OnCloseQuery, OnClose (caHide by default) and then hide, minimise or free;
@@ -190,8 +191,11 @@ class TForm : public TWinControl {
   DWORD exStyle_ = 0;
   HRGN region_ = nullptr;
   std::function<HRGN()> pendingRegion_;
-  // The program's pending move request (the marker) and when it was made.
-  bool placeAsked_ = false;
+  // The program's pending move request (the marker): the places it asked for since the
+  // window system last confirmed the form's own (oldest first, at most kPlacesAsked; empty:
+  // nothing pending), and when the latest was asked.
+  std::vector<TPoint> placesAsked_;
+  static constexpr size_t kPlacesAsked = 256;
   DWORD placeAskedAt_ = 0;
   // The form takes a place the desktop gave it (WM_MOVE): no request.
   bool takingPlace_ = false;

@@ -117,8 +117,9 @@ void Type(TEdit* Edit, const String& Text);
 // system menu's close (WM_SYSCOMMAND SC_CLOSE) reaches the form.  A disabled form (another
 // window keeps it disabled while it is open) takes no close, as it takes no other input.
 void CloseButton(TForm* Form);
-// The desktop moved a form's window (the user with the window manager, its placement):
-// WM_MOVE with the new place goes through the form's window procedure, which takes it.
+// The desktop moved a form's window (the user with the window manager, its placement): the
+// window system reports the place (TForm::WindowPlaced, the one way a place reaches a form),
+// and a place the program did not ask for reaches the form's window procedure as WM_MOVE.
 void MoveForm(TForm* Form, int Left, int Top);
 // A tray icon received a mouse message (WM_LBUTTONDBLCLK, WM_RBUTTONUP ...): posts the
 // icon's callback message to its window.

@@ -229,24 +229,33 @@ void TForm::SetBounds(int l, int t, int w, int h) {
   const int oldLeft = left_, oldTop = top_;
   TWinControl::SetBounds(l, t, w, h);
   if (visible_ && !takingPlace_ && (left_ != oldLeft || top_ != oldTop)) {
-    placeAsked_ = true;
+    const TPoint to(left_, top_);
+    if (placesAsked_.empty() || placesAsked_.back().X != to.X || placesAsked_.back().Y != to.Y) {
+      if (placesAsked_.size() >= kPlacesAsked) placesAsked_.erase(placesAsked_.begin());
+      placesAsked_.push_back(to);
+    }
     placeAskedAt_ = GetTickCount();
   }
 }
 
 DWORD TForm::WindowPlaced(int l, int t) {
   if (l == left_ && t == top_) {
-    placeAsked_ = false;  // the window is where the form has it
+    placesAsked_.clear();  // the window is where the form has it
     return 0;
   }
-  if (placeAsked_) {
+  const bool asked = std::any_of(placesAsked_.begin(), placesAsked_.end(),
+                                 [&](const TPoint& p) { return p.X == l && p.Y == t; });
+  if (asked) {
     const DWORD age = GetTickCount() - placeAskedAt_;
     // The window system still catches up with the program's moves (a drag asks for many
     // places before the first is confirmed).
     if (age < PlaceAnswerMs) return PlaceAnswerMs - age;
     // The request went unanswered: the window system (or the desktop) decided otherwise.
   }
-  placeAsked_ = false;
+  // A place the program never asked for is the desktop's, at once (the window manager moved
+  // the window just after the program did): the pointer's positions on the window are taken
+  // against the right place from the next event on.
+  placesAsked_.clear();
   Perform(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(l)), static_cast<WORD>(static_cast<short>(t))));
   return 0;
 }
@@ -267,7 +276,7 @@ void TForm::SetVisible(bool v) {
   } else {
     if (OnHide) OnHide(this);
     visible_ = false;
-    placeAsked_ = false;
+    placesAsked_.clear();
     if (handle_) VoWindow_SetVisible(handle_, FALSE);
     if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
     if (IVclView* view = VclView()) view->FormHidden(this);

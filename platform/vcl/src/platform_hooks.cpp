@@ -378,8 +378,7 @@ void CloseButton(TForm* f) {
   f->Perform(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 void MoveForm(TForm* f, int l, int t) {
-  if (f)
-    f->Perform(WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(l)), static_cast<WORD>(static_cast<short>(t))));
+  if (f) f->WindowPlaced(l, t);
 }
 void TrayMouse(HWND w, UINT id, UINT mouseMsg) {
   for (auto& t : S().tray)

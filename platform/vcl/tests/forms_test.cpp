@@ -234,10 +234,11 @@ TEST_F(Forms, DesktopMovesAndMinimisesReachTheForm) {
   EXPECT_EQ(restores, 1);
 }
 
-// The view reports every place the window system confirms.  The program's own move is one
-// pending request (a marker), not a history of places: while it is pending, other places are
-// the window system catching up; once it is answered (or left unanswered too long), every
-// place that differs from the form's is the desktop's and reaches the program as WM_MOVE,
+// The view reports every place the window system confirms, through the form's one way in.
+// The program's own move is one pending request (a marker holding the places asked since the
+// last confirmed one): while it is pending, those places are the window system catching up;
+// any other place, and once the request is answered (or left unanswered too long) every place
+// that differs from the form's, is the desktop's and reaches the program as WM_MOVE at once,
 // also a place the program asked for earlier.
 TEST_F(Forms, ConfirmedPlacesThatDifferFromTheFormAreTheDesktopsMoves) {
   TFormMain* main = nullptr;
@@ -260,16 +261,26 @@ TEST_F(Forms, ConfirmedPlacesThatDifferFromTheFormAreTheDesktopsMoves) {
   EXPECT_EQ(main->Moves, 1);
   EXPECT_EQ(main->Left, 110);
   EXPECT_FALSE(main->PlacePending()) << "taking the desktop's place is no request";
-  // A request the window system answers with another place (the desktop kept the window
-  // elsewhere): once the answer is overdue, the place the view reports again is the desktop's.
+  // While a request is pending, a place the program never asked for is the desktop's at once
+  // (the window manager moved the window just after the program did).
   main->Top = 300;
-  const DWORD again = main->WindowPlaced(110, 290);
-  ASSERT_GT(again, 0u);
-  EXPECT_LE(again, TForm::PlaceAnswerMs);
-  VoClock_Advance(again);
+  EXPECT_TRUE(main->PlacePending());
   EXPECT_EQ(main->WindowPlaced(110, 290), 0u);
   EXPECT_EQ(main->Moves, 2);
   EXPECT_EQ(main->Top, 290);
+  EXPECT_FALSE(main->PlacePending());
+  // A request the window system leaves at a place asked for earlier (the desktop kept the
+  // window there): once the answer is overdue, the place the view reports again is the
+  // desktop's.
+  main->Top = 310;
+  main->Top = 320;
+  const DWORD again = main->WindowPlaced(110, 310);
+  ASSERT_GT(again, 0u);
+  EXPECT_LE(again, TForm::PlaceAnswerMs);
+  VoClock_Advance(again);
+  EXPECT_EQ(main->WindowPlaced(110, 310), 0u);
+  EXPECT_EQ(main->Moves, 3);
+  EXPECT_EQ(main->Top, 310);
   // Hidden, the form forgets its request.
   main->Left = 500;
   main->Hide();

@@ -34,9 +34,9 @@ class TBoxQueue {
   void Attach(TWinControl* window);
   TWinControl* Window() const { return window_; }
 
-  // Shows text at once when the box is free and returns the answer.  Otherwise a text with
-  // OK only waits and 0 is returned; a question (okCancel) is asked unless a box is on
-  // screen, where it is not asked and gives 0.
+  // Shows text at once when the box is free and no box-free section is open, and returns the
+  // answer.  Otherwise a text with OK only waits and 0 is returned; a question (okCancel) is
+  // asked unless a box is on screen or a section is open, where it is not asked and gives 0.
   int Show(const String& text, bool okCancel, int kind = 0, const String& caption = String());
   // Tells text with OK only where nothing waits on the box: at once when the box is free and
   // no box-free section is open, else it waits.
@@ -50,7 +50,8 @@ class TBoxQueue {
   // A box of this queue is on screen.
   bool OnScreen() const { return onScreen_.has_value(); }
   size_t WaitingCount() const { return waiting_.size(); }
-  // Forgets the texts that wait (the box goes).
+  // Forgets the texts that wait (the box goes, or what they tell has gone stale: the adapter
+  // went).
   void Clear();
 
   // Shows the texts that wait while the box is free (what the posted message runs).

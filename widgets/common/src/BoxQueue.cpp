@@ -65,6 +65,7 @@ void TBoxQueue::Attach(TWinControl* window) {
 bool TBoxQueue::Free() const { return !onScreen_ && !(busy_ && busy_()) && !ModalRunEnding(); }
 
 void TBoxQueue::Clear() {
+  if (!waiting_.empty()) DebugPrint(3, "%s %zu waiting message boxes dropped\n", program_, waiting_.size());
   waiting_.clear();
   posted_ = false;
   if (retry_) retry_->SetEnabled(false);
@@ -88,12 +89,13 @@ int TBoxQueue::Run(const Box& box, bool okCancel) {
 
 int TBoxQueue::Show(const String& text, bool okCancel, int kind, const String& caption) {
   const Box box{text, caption, kind};
-  if (Free()) return Run(box, okCancel);
+  if (sections_ == 0 && Free()) return Run(box, okCancel);
   // A question needs its answer now: it is asked over a modal window on its way out (as it
-  // always was), and only a box on screen keeps it from being asked.
-  if (okCancel && !onScreen_ && !(busy_ && busy_())) return Run(box, okCancel);
+  // always was); a box on screen and a box-free section keep it from being asked.
+  if (okCancel && sections_ == 0 && !onScreen_ && !(busy_ && busy_())) return Run(box, okCancel);
   if (okCancel) {
-    DebugPrint(1, "%s a question while another box is open is not asked: %s\n", program_, text.c_str());
+    DebugPrint(1, "%s a question while %s is not asked: %s\n", program_,
+               sections_ > 0 ? "work that others wait on runs" : "another box is open", text.c_str());
     return 0;
   }
   Post(text, kind, caption);
