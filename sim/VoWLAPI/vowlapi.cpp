@@ -80,6 +80,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
 
 int VOWL_DeInitial(void) {
   ENTER("");
+  w.StoreHeld();  // the program lets the library go: a held change gets its last try
   w.hWnd = nullptr;
   w.callback = nullptr;
   w.initialized = false;
