@@ -487,6 +487,9 @@ class World {
   // that cannot be used, or a write that failed, is reported to the user and the change lives
   // on in the process, stored by the next call that can.
   bool StoreChange() { return SaveState() || !(sizeRefused || unreadRefused); }
+  // The answer of an export whose change StoreChange refused: VOWL_ERROR_STORE_UNREAD when the
+  // file could not be read now, else the export's own answer for a refusal (its size).
+  int Refused(int otherwise) const { return unreadRefused ? VOWL_ERROR_STORE_UNREAD : otherwise; }
   void SetError(const std::string& e);
 
   // Call log and failures.  The log of export calls serves the tests: it is kept in a test
