@@ -836,6 +836,9 @@ typedef struct _PAC_LIST {
 #define VOWL_ERROR_NOT_STORED (-17)
 // Nothing was changed: the library's store has no room for what the change would add.
 #define VOWL_ERROR_STORE_FULL (-18)
+// Nothing was changed: the library's stored settings cannot be read now (a passing failure:
+// too many open files, no memory, an I/O error); it reads them again at the next call.
+#define VOWL_ERROR_STORE_UNREAD (-19)
 #define VOWL_ERROR_WIFIDIRECT_NO_IP (-31)
 #define VOWL_ERROR_WIFIDIRECT_SUBNETMASK_NOT_MATCH (-32)
 

@@ -203,6 +203,7 @@ void TFrameAdvancedCCX::BtnApplyClick(TObject*) {
   // A word the library did not store is not applied either: the user hears why.
   if (!WriteCCX2Control()) {
     ShowMessageBox(kSettingNotStored);
+    OnEnterPage();  // the page shows what is stored
     return;
   }
   ApplyCCX2Control();

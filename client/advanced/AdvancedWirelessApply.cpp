@@ -115,7 +115,14 @@ void TFrameAdvancedWireless::BtnApplyClick(TObject*) {
   m_nShortGI = rBtnGILong->GetChecked() ? 0 : 1;
   m_nSTBC = rBtnSTBCNone->GetChecked() ? 0 : 1;
 
-  SaveAdvanceConfig();
+  if (const int r = SaveAdvanceConfig(); r != 1) {
+    // Refused (the stored settings cannot be read now, or cannot be stored): nothing is pushed
+    // to the driver or reconnected, the user hears why, and the page shows what is stored.
+    DebugPrint(1, "[Stelvon] TFrameAdvancedWireless: VOWL_WriteAdvanceCfgData refused (%d)\n", r);
+    ShowMessageBox(r == VOWL_ERROR_STORE_UNREAD ? kSettingStoreUnread : kSettingNotStored);
+    OnEnterPage();
+    return;
+  }
   SetAdvanceOid();
 
   if (m_nWirelessMode == m_nSavedWirelessMode && m_n24GHzRegion == m_nSaved24GHzRegion &&
@@ -149,7 +156,7 @@ CCX2_CONTROL TFrameAdvancedWireless::PageCCXWord() {
   return ccx;
 }
 
-void TFrameAdvancedWireless::SaveAdvanceConfig() {
+int TFrameAdvancedWireless::SaveAdvanceConfig() {
   m_strMCS = cBoxMCS->GetText();
   m_nTxRate = SelectedNumber(cBoxTxRate);
   const ULONG phy = WirelessModeToPhyMode(m_strWirelessMode);
@@ -183,7 +190,7 @@ void TFrameAdvancedWireless::SaveAdvanceConfig() {
     cfg.TransmitSetting = ts;
   }
   cfg.EnableTcpWindowSize = m_bTcpWindowSize;
-  VOWLAPI.VOWL_WriteAdvanceCfgData(cfg);
+  return VOWLAPI.VOWL_WriteAdvanceCfgData(cfg);
 }
 
 void TFrameAdvancedWireless::SetAdvanceOid() {

@@ -57,7 +57,8 @@ class TFrameAdvancedWireless : public TFrameBase {
   void rBtnSTBCAutoClick(TObject* Sender);
   void BtnApplyClick(TObject* Sender);
   void TimerAdvancedScanTimer(TObject* Sender);
-  void SaveAdvanceConfig();
+  // The library's answer to VOWL_WriteAdvanceCfgData (1: stored).
+  int SaveAdvanceConfig();
   void SetAdvanceOid();
   void OnApplyNowForXP();
   // The reconnect of operating-system codes 10 and above (part of the apply).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ClientCommon.h"
 #include "ExtAPRecords.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
@@ -150,14 +151,20 @@ _EXTAP_CONFIG TFrameExtendedAPConfig::BuildExtAPConfig() const {
   return c;
 }
 
-void TFrameExtendedAPConfig::SaveExtAPConfig() {
+int TFrameExtendedAPConfig::SaveExtAPConfig() {
   const int r = VOWLAPI.VOWL_WriteExtAPConfig(BuildExtAPConfig());
   DebugPrint(3, "[Stelvon] VOWL_WriteExtAPConfig return %d\n", r);
+  return r;
 }
 
 void TFrameExtendedAPConfig::BtnApplyClick(TObject*) {
   if (!CheckExtAPInput()) return;
-  SaveExtAPConfig();
+  if (const int r = SaveExtAPConfig(); r == VOWL_ERROR_STORE_UNREAD) {
+    // Nothing was stored: nothing is set up either, and the page shows what is stored.
+    ShowMessageBox(kSettingStoreUnread);
+    LoadExtAPConfig();
+    return;
+  }
   const int r = VOWLAPI.VOWL_HostedNetworkSetup(BuildExtAPConfig());
   DebugPrint(3, "[Stelvon] VOWL_HostedNetworkSetup return %d\n", r);
 }

@@ -28,7 +28,7 @@ class TFrameExtendedAPConfig : public TFrameBase {
   void LoadExtAPConfig();
   // The input check, with its messages; true when the input may be applied.
   bool CheckExtAPInput();
-  void SaveExtAPConfig();
+  int SaveExtAPConfig();  // the library's answer (1: stored)
   // The record of the page's values (from zero).
   _EXTAP_CONFIG BuildExtAPConfig() const;
   // The address refresh of the window's timer.

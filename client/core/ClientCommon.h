@@ -18,6 +18,19 @@ inline constexpr const char* kProfileStoreFull =
 inline constexpr const char* kProfileNotActivated = "The profile could not be made the active one: ";
 inline constexpr const char* kReasonNoProfile = "the adapter no longer holds it.";
 inline constexpr const char* kReasonStoreFull = "the adapter's profile store is full.";
+// ... because the library cannot read its stored settings now (it tries again at the next
+// call): nothing was changed, and deleting a profile would not help.
+inline constexpr const char* kReasonStoreUnread =
+    "the adapter's stored settings cannot be read now; nothing was changed. Try again later.";
+inline constexpr const char* kProfileStoreUnread =
+    "The profile could not be stored: the adapter's stored settings cannot be read now; nothing was changed. "
+    "Try again later.";
+// The library refused to delete a stored profile: it stays (the reason follows).
+inline constexpr const char* kProfileNotDeleted = "The profile was not deleted: ";
+// The library refused the settings of a page: the page shows what is stored again.
+inline constexpr const char* kSettingStoreUnread =
+    "The adapter did not take the settings: its stored settings cannot be read now; nothing was changed. The page "
+    "shows the stored settings again.";
 inline constexpr const char* kReasonRefused = "the adapter refused it.";
 // The library refused a setting: it was not stored.
 inline constexpr const char* kSettingNotStored = "The adapter did not take the setting: it could not be stored.";

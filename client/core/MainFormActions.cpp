@@ -217,11 +217,15 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
       DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
-      if (VOWLAPI.VOWL_SetWLANProfile(P) == 0) {
+      if (const int r = VOWLAPI.VOWL_SetWLANProfile(P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
         // The library did not take the profile (it could not make it the active one): the
-        // user hears it rather than waiting for a connection that does not come.
-        DebugPrint(1, "[Stelvon] VOWL_SetWLANProfile(%.128s) refused\n", P->strProfileName);
-        tell(kCommandRefused);
+        // user hears it rather than waiting for a connection that does not come.  While the
+        // library cannot read its stored settings it says so itself, once, in its own box:
+        // a queued apply (the start's, a reconnect's) adds no second box that hides why, for
+        // this refusal or the next ones of the same action.
+        DebugPrint(1, "[Stelvon] VOWL_SetWLANProfile(%.128s) refused (%d)\n", P->strProfileName, r);
+        if (r == VOWL_ERROR_STORE_UNREAD) told = true;
+        else tell(kCommandRefused);
       }
       CCX2_CONTROL ccx;
       ccx.word = 0;

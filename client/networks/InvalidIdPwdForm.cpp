@@ -107,6 +107,10 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
     }
   }
   if (FormMain) FormMain->m_bReConnect = 1;
-  if (m_pProfile && VOWLAPI.VOWL_SetWLANProfile(m_pProfile) == 0) ShowMessageBox(kCommandRefused);
+  if (m_pProfile) {
+    const int r = VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
+    if (r == VOWL_ERROR_STORE_UNREAD) ShowMessageBox(std::string(kProfileNotActivated) + kReasonStoreUnread);
+    else if (r == 0) ShowMessageBox(kCommandRefused);
+  }
   SetModalResult(mrOk);
 }

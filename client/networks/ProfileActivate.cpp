@@ -68,9 +68,10 @@ int TFormProfile::ActiveProfile(int index) {
     // The library did not take the profile: queueing its old active profile would connect
     // to something the user did not choose.  The user is told why.
     DebugPrint(1, "[Stelvon] TFormProfile::ActiveProfile: VOWL_CopyProfileToCurrentSetting(%s) failed (%d)\n", name, r);
-    ShowMessageBox(std::string(kProfileNotActivated) + (r == VOWL_ERROR_NO_PROFILE   ? kReasonNoProfile
-                                                        : r == VOWL_ERROR_STORE_FULL ? kReasonStoreFull
-                                                                                     : kReasonRefused));
+    ShowMessageBox(std::string(kProfileNotActivated) + (r == VOWL_ERROR_NO_PROFILE     ? kReasonNoProfile
+                                                        : r == VOWL_ERROR_STORE_FULL   ? kReasonStoreFull
+                                                        : r == VOWL_ERROR_STORE_UNREAD ? kReasonStoreUnread
+                                                                                       : kReasonRefused));
   } else {
     SetOidFromReg(FALSE);
   }

@@ -618,7 +618,21 @@ void TFormProfile::BtnProfileDeleteClick(TObject*) {
   m_bConnectedWithoutProfile = (itemSsid == LinkSsid(st) && itemName != active) ? 1 : 0;
   char name[128] = {};
   lstrcpynA(name, itemName.c_str(), sizeof name);
-  VOWLAPI.VOWL_DeleteProfile(name, m_bConnectedWithoutProfile);
+  const int r = VOWLAPI.VOWL_DeleteProfile(name, m_bConnectedWithoutProfile);
+  if (r != VOWL_ERROR_SUCCESS) {
+    // Refused: the list shows what the library keeps (the profile stays listed, selected) and
+    // the user hears that it was not deleted, and why, whatever the library told before.
+    DebugPrint(1, "[Stelvon] TFormProfile: VOWL_DeleteProfile(%s) failed (%d)\n", name, r);
+    RefreshProfileList();
+    for (int i = 0; i < rows->GetCount(); ++i) {
+      const auto* row = static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData());
+      if (row && row->strName == itemName) rows->GetItem(i)->SetSelected(true);
+    }
+    ShowMessageBox(std::string(kProfileNotDeleted) + (r == VOWL_ERROR_STORE_UNREAD ? kReasonStoreUnread
+                                                      : r == VOWL_ERROR_NO_PROFILE ? kReasonNoProfile
+                                                                                   : kReasonRefused));
+    return;
+  }
 
   RefreshProfileList();
   if (rows->GetCount() > 0) {
@@ -670,6 +684,7 @@ void TFormProfile::BtnProfileImportClick(TObject*) {
     case VOWL_ERROR_PROFILE_MORE_THAN_ONE: text = t.STR_IM_EXPORT_PROFILE_MORE_THAN_ONE; break;
     case VOWL_ERROR_PROFILE_EXIST: text = t.STR_IM_EXPORT_PROFILE_EXIST; break;
     case VOWL_ERROR_STORE_FULL: text = kProfileStoreFull; break;
+    case VOWL_ERROR_STORE_UNREAD: text = kProfileStoreUnread; break;
     // The library took the profile from the file but did not store it (a file it cannot read
     // at all counts as one without a profile).
     default: text = kProfileNotStored; break;

@@ -51,7 +51,9 @@ bool TFormProfileEdit::SaveEditedProfile() {
   const int r = VOWLAPI.VOWL_WriteProfile(oldName, &p);
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfileEdit::SaveEditedProfile: VOWL_WriteProfile(%s) failed (%d)\n", oldName, r);
-    ShowMessageBox(r == VOWL_ERROR_STORE_FULL ? kProfileStoreFull : kProfileNotStored);
+    ShowMessageBox(r == VOWL_ERROR_STORE_FULL     ? kProfileStoreFull
+                   : r == VOWL_ERROR_STORE_UNREAD ? kProfileStoreUnread
+                                                  : kProfileNotStored);
     // The PAC list stays with the other entries for another try.
     return false;
   }

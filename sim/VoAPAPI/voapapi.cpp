@@ -24,6 +24,7 @@ int VOAP_Initial(const char* vendor, HWND hWnd) {
 
 int VOAP_DeInitial(void) {
   ENTER();
+  w.StoreHeld();  // the program lets the library go: a held change gets its last try
   w.hWnd = nullptr;
   w.initialized = false;
   vosim::ApStop(w);

@@ -80,6 +80,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
 
 int VOWL_DeInitial(void) {
   ENTER("");
+  w.StoreHeld();  // the program lets the library go: a held change gets its last try
   w.hWnd = nullptr;
   w.callback = nullptr;
   w.initialized = false;
@@ -311,7 +312,7 @@ int VOWL_WriteAdvanceCfgData(ADVANCE_CONFIG_DATA data) {
   w.stored.advance = data;
   // The record's CCX word is the driver's CCX control.
   w.stored.ccx2 = data.CCX2Control.word;
-  if (!w.StoreChange()) return 0;
+  if (!w.StoreChange()) return w.Refused(0);
   return 1;
 }
 
@@ -471,7 +472,7 @@ int VOWL_SetWLANProfile(const WLANPROFILE* profile) {
   if (stored) {
     // A profile that cannot be made the active one is not applied.
     w.stored.activeProfile = name;
-    if (!w.StoreChange()) return 0;
+    if (!w.StoreChange()) return w.Refused(0);
   }
   w.currentAuth = profile->enumAuthenMode;
   w.currentKeys = *profile;
@@ -592,7 +593,7 @@ int VOWL_WriteProfile(const char* name128, const WLANPROFILE* profile) {
   } else {
     w.stored.profiles.push_back(copy);
   }
-  if (!w.StoreChange()) return VOWL_ERROR_STORE_FULL;  // refused for its size: nothing changed
+  if (!w.StoreChange()) return w.Refused(VOWL_ERROR_STORE_FULL);  // nothing changed
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -608,7 +609,7 @@ int VOWL_DeleteProfile(const char* name128, BOOL bConnectedWithoutProfile) {
   v.erase(it);
   vosim::ForgetPacList(w.stored, name);
   if (w.stored.activeProfile == name) w.stored.activeProfile.clear();
-  if (!w.StoreChange()) return 0;
+  if (!w.StoreChange()) return w.Refused(0);
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -623,7 +624,7 @@ int VOWL_CopyProfileToCurrentSetting(const char* name128) {
   ENTER(Text(name128, 128));
   if (!name128 || !FindProfile(w, Text(name128, 128))) return VOWL_ERROR_NO_PROFILE;
   w.stored.activeProfile = Text(name128, 128);
-  if (!w.StoreChange()) return VOWL_ERROR_STORE_FULL;
+  if (!w.StoreChange()) return w.Refused(VOWL_ERROR_STORE_FULL);
   return VOWL_ERROR_SUCCESS;
 }
 

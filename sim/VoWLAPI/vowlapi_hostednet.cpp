@@ -46,7 +46,9 @@ int VOWL_WriteExtAPConfig(EXTAP_CONFIG config) {
   }
   memset(config.IPAddress, 0, sizeof config.IPAddress);
   w.stored.extAp = config;
-  return w.SaveState() ? 1 : 0;
+  // A write that failed is held and stored later, as every change is: answered as done.
+  if (!w.StoreChange()) return w.Refused(0);
+  return 1;
 }
 
 int VOWL_HostedNetworkSetup(EXTAP_CONFIG config) {

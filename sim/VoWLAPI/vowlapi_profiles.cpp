@@ -86,7 +86,7 @@ int VOWL_ImportProfile(const char* path) {
   // A profile that comes in is stored, not applied.
   p.bDisassociate = FALSE;
   w.stored.profiles.push_back(p);
-  if (!w.StoreChange()) return VOWL_ERROR_STORE_FULL;
+  if (!w.StoreChange()) return w.Refused(VOWL_ERROR_STORE_FULL);
   return VOWL_ERROR_SUCCESS;
 }
 

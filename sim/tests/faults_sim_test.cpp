@@ -4,8 +4,9 @@
 // EIO, EMFILE, ENOMEM, EACCES and ENOSPC.  After each run, with the calls working again:
 // the file holds its old content or the new one, never defaults or a part of the user's data
 // (unless a failure that does not pass set it aside whole, as the rule says, and the user was
-// told); no damaged line is lost; every call that answered success is stored, at the latest
-// by the next use; and nothing is told twice.
+// told); no damaged line is lost, and no empty set-aside file is left; every call that
+// answered success is stored, at the latest by the next use after the wait of a held change;
+// and nothing is told twice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,53 +195,65 @@ class SimFaults : public ::testing::Test {
     setenv("VOSIM_STATE_DIR", dir.c_str(), 1);
   }
 
-  // Runs the case for every call in turn with every errno; false at its first failing run.
+  // Runs the case for every call of every store in turn with every errno; stops at its first
+  // failing run.  The calls are counted per store and on this thread only, so the Nth call is
+  // the same call in every run.
   void Sweep(const Case& c) {
     SCOPED_TRACE(c.name);
-    long calls = 0;
-    for (int err : {0, EIO, EMFILE, ENOMEM, EACCES, ENOSPC}) {
-      for (long n = err ? 1 : 0; n <= (err ? calls : 0); ++n) {
-        Trial run;
-        run.dir = root_ + "/run" + std::to_string(++runs_);
-        run.err = err;
-        ASSERT_EQ(mkdir(run.dir.c_str(), 0700), 0);
-        Restart(run.dir);
-        for (const auto& [name, text] : c.seed) Write(run.dir + "/" + name, text);
-        if (c.before) c.before();
-        // Every box of the run is recorded, wherever a message loop shows it.
-        VoUiHooks hooks{};
-        hooks.messageBox = &simtest::RecordBox;
-        VoUi_SetHooks(&hooks);
-        faultfs::Arm(run.dir, n, err ? err : EIO);
-        c.script(run);
-        const long counted = faultfs::Disarm(&run.failed);
-        if (!err) calls = counted;
-        c.nextUse();
-        SIM_WaitIdle(5000);
-        run.boxes = simtest::ShownBoxes();
-        SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls) + " failing with " +
-                     (err ? strerror(err) : "nothing") + "; told: " + run.Told());
-        std::set<std::string> seen;
-        for (const auto& b : run.boxes) EXPECT_TRUE(seen.insert(b).second) << "told twice: " << b;
-        // A failure that does not pass sets the file aside whole, as a foreign file is: the
-        // store starts afresh, and the user's data is in the copy, told.
-        const auto whole = c.file.empty() ? std::vector<std::string>() : SetAsideWhole(run.dir + "/" + c.file);
-        if (!whole.empty()) {
-          EXPECT_FALSE(Passing(err)) << "set aside for a passing failure";
-          EXPECT_TRUE(Has(run.Told(), "kept as")) << "set aside untold";
-          for (const auto& t : whole) EXPECT_TRUE(c.whole(t)) << "set aside without the user's data:\n" << t;
-        } else {
-          c.check(run);
+    std::map<std::string, long> calls;
+    auto once = [&](const std::string& store, long n, int err) {
+      Trial run;
+      run.dir = root_ + "/run" + std::to_string(++runs_);
+      run.err = err;
+      ASSERT_EQ(mkdir(run.dir.c_str(), 0700), 0);
+      Restart(run.dir);
+      for (const auto& [name, text] : c.seed) Write(run.dir + "/" + name, text);
+      if (c.before) c.before();
+      // Every box of the run is recorded, wherever a message loop shows it.
+      VoUiHooks hooks{};
+      hooks.messageBox = &simtest::RecordBox;
+      VoUi_SetHooks(&hooks);
+      faultfs::Arm(run.dir, store, n, err ? err : EIO);
+      c.script(run);
+      if (!err) calls = faultfs::Counts();
+      faultfs::Disarm(&run.failed);
+      // A change held by a failed write is tried again once its wait is over (at most 64 s).
+      SIM_AdvanceTime(64000);
+      c.nextUse();
+      SIM_WaitIdle(5000);
+      run.boxes = simtest::ShownBoxes();
+      SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(err ? calls[store] : 0) + " of " + store +
+                   " failing with " + (err ? strerror(err) : "nothing") + "; told: " + run.Told());
+      std::set<std::string> seen;
+      for (const auto& b : run.boxes) EXPECT_TRUE(seen.insert(b).second) << "told twice: " << b;
+      // A failure that does not pass sets the file aside whole, as a foreign file is: the
+      // store starts afresh, and the user's data is in the copy, told.
+      const auto whole = c.file.empty() ? std::vector<std::string>() : SetAsideWhole(run.dir + "/" + c.file);
+      if (!whole.empty()) {
+        EXPECT_FALSE(Passing(err)) << "set aside for a passing failure";
+        EXPECT_TRUE(Has(run.Told(), "kept as")) << "set aside untold";
+        for (const auto& t : whole) EXPECT_TRUE(c.whole(t)) << "set aside without the user's data:\n" << t;
+      } else {
+        c.check(run);
+      }
+      // A keep of damaged lines that failed leaves no empty file beside the store.
+      for (const auto& t : SetAside(run.dir + "/" + (c.file.empty() ? "none" : c.file)))
+        EXPECT_FALSE(t.empty()) << "an empty set-aside file is left";
+      std::error_code ec;
+      if (!HasFailure()) fs::remove_all(run.dir, ec);
+    };
+    once("", 0, 0);
+    if (HasFailure()) return;
+    long all = 0;
+    for (const auto& [store, n] : calls) all += n;
+    ASSERT_GT(all, 3) << "the script makes no file calls";
+    total_ += all;
+    for (int err : {EIO, EMFILE, ENOMEM, EACCES, ENOSPC})
+      for (const auto& [store, count] : calls)
+        for (long n = 1; n <= count; ++n) {
+          once(store, n, err);
+          if (HasFailure()) return;
         }
-        if (HasFailure()) return;
-        std::error_code ec;
-        fs::remove_all(run.dir, ec);
-      }
-      if (!err) {
-        ASSERT_GT(calls, 3) << "the script makes no file calls";
-        total_ += calls;
-      }
-    }
   }
 
   std::string root_;
@@ -295,6 +308,78 @@ TEST_F(SimFaults, AdapterStateThroughTheClientLibrary) {
     EXPECT_TRUE(LineKept(path, damaged)) << "the damaged line is lost";
   };
   Sweep(c);
+}
+
+// A save that keeps failing (every write, or every rename, of the state file failing with
+// ENOSPC for the whole run): the change is answered as done and held; the reads meanwhile try
+// no save at all, the held change is tried again after a wait that grows (2 s, then 4 s), the
+// user is told once, and once the disk takes it again the change lands: after the wait, with
+// the next change, or when the program lets the library go.
+TEST_F(SimFaults, HeldSaveIsTriedOnAGrowingWaitNotAtEveryRead) {
+  const std::string state = root_ + "/held/vowlapi.state";
+  struct Row {
+    const char* name;
+    unsigned failing;
+    std::function<void()> release;  // once the disk takes it again
+  } rows[] = {
+      {"write, landing after the wait", faultfs::kWrite,
+       [] {
+         SIM_AdvanceTime(64000);
+         int n = 0;
+         VOWL_ReadProfileList(nullptr, &n);
+       }},
+      {"rename, landing with the next change", faultfs::kRename,
+       [] { EXPECT_EQ(VOWL_WriteWPSFlag(FALSE), VOWL_ERROR_SUCCESS); }},
+      {"write, landing at the end", faultfs::kWrite, [] { VOWL_DeInitial(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root_ + "/held");
+    ASSERT_EQ(mkdir((root_ + "/held").c_str(), 0700), 0);
+    Restart(root_ + "/held");
+    SIM_ReloadState();
+    ASSERT_EQ(VOWL_Initial("Corvane", nullptr), VOWL_ERROR_SUCCESS);
+    WLANPROFILE p = HomeProfile("Home");
+    ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+    simtest::ShownBoxes();
+    // Every box from here on is recorded, whenever the clock shows it.
+    VoUiHooks hooks{};
+    hooks.messageBox = &simtest::RecordBox;
+    VoUi_SetHooks(&hooks);
+
+    faultfs::Hold(root_ + "/held", "vowlapi.state", row.failing, ENOSPC);
+    p = HomeProfile("Work");
+    EXPECT_EQ(VOWL_WriteProfile("Work", &p), VOWL_ERROR_SUCCESS) << "held while the program runs";
+    // The saves tried: each ends at the first call that fails.
+    auto saves = [&] { return faultfs::Counts(row.failing)["vowlapi.state"]; };
+    const long first = saves();
+    EXPECT_EQ(first, 1) << "the change itself is tried once";
+    const long calls = faultfs::Counts()["vowlapi.state"];
+    int n = 0;
+    for (int i = 0; i < 200; ++i) VOWL_ReadProfileList(nullptr, &n);
+    EXPECT_EQ(saves(), first) << "reads try the held save again";
+    EXPECT_EQ(faultfs::Counts()["vowlapi.state"], calls) << "reads open the unchanged file";
+    // The wait: about 2 s, then 4 s.
+    SIM_AdvanceTime(2100);
+    VOWL_ReadProfileList(nullptr, &n);
+    EXPECT_EQ(saves(), first + 1) << "not tried again after the first wait";
+    SIM_AdvanceTime(2100);
+    VOWL_ReadProfileList(nullptr, &n);
+    EXPECT_EQ(saves(), first + 1) << "the wait does not grow";
+    SIM_AdvanceTime(2100);
+    VOWL_ReadProfileList(nullptr, &n);
+    EXPECT_EQ(saves(), first + 2) << "not tried again after the second wait";
+    EXPECT_FALSE(ProfilesOf(ReadText(state)).count("Work")) << "the failing disk took the change";
+    std::string told;
+    for (const auto& b : simtest::ShownBoxes()) told += b + "\n";
+    EXPECT_EQ(told.find("cannot keep its settings"), told.rfind("cannot keep its settings")) << told;
+    EXPECT_NE(told.find("cannot keep its settings"), std::string::npos) << told;
+
+    faultfs::Disarm();
+    row.release();
+    EXPECT_TRUE(ProfilesOf(ReadText(state)).count("Work")) << "an answered change is lost";
+    EXPECT_TRUE(ProfilesOf(ReadText(state)).count("Home"));
+  }
 }
 
 // The same state through the access-point library: Brimmar's apply (read the configuration,

@@ -318,7 +318,12 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
 void World::RefreshStored() {
   TakeInOtherChanges(basePath, false);
   // A change that a failed write left in the process (answered as done) is stored now, merged
-  // with the file as it is read.
+  // with the file as it is read, once its wait is over: a failure that lasts is not tried
+  // again at every call.
+  if (!stateUnread && !heldText.empty() && Now() >= heldRetryAt) SaveState();
+}
+
+void World::StoreHeld() {
   if (!stateUnread && !heldText.empty()) SaveState();
 }
 
@@ -330,6 +335,24 @@ bool World::ReadStateNow() {
 bool World::SaveState() {
   sizeRefused = false;
   unreadRefused = false;
+  // A state that could not be stored stays held: tried again after a wait that grows with
+  // every failed try.
+  auto hold = [&](const std::string& text) {
+    heldText = text;
+    heldRetryMs = heldRetryMs ? std::min(2 * heldRetryMs, kHeldRetryLastMs) : kHeldRetryFirstMs;
+    heldRetryAt = Now() + heldRetryMs;
+  };
+  // Stored (or nothing left to store): the next failure is a new one, told again.
+  auto stored_ = [&] {
+    heldText.clear();
+    heldRetryMs = heldRetryAt = 0;
+    if (stateFailureReported) {
+      stateFailureReported = false;
+      if (stateFailureMark) CloseHandle(stateFailureMark);
+      stateFailureMark = nullptr;
+    }
+    return true;
+  };
   // Never a file that the reader refuses: a state past the size it reads is not written, and
   // the change that made it so goes back (to the state last stored, with what other processes
   // stored meanwhile when they were merged in).
@@ -347,7 +370,7 @@ bool World::SaveState() {
   if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), heldText.empty() ? baseText : heldText);
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
-    heldText = text;
+    hold(text);
     SetError("the state directory is not used: " + why);
     ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
     return false;
@@ -357,17 +380,14 @@ bool World::SaveState() {
   if (path == savedPath && StateFileText(text) == savedText && lstat(path.c_str(), &st) == 0 &&
       (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
-    return true;
+    return stored_();
   // Read, merge and write under the lock: a change another process stored since this one
   // last read or wrote the file is kept, not overwritten.
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
     if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), baseText);
-    if (StateFileText(text) == savedText) {
-      heldText.clear();
-      return true;  // what the file holds already
-    }
+    if (StateFileText(text) == savedText) return stored_();  // what the file holds already
   }
   if (stateUnread || !stateKnown) {
     // The user's own file could not be read (told by ReadStored): it is not written over, and
@@ -384,13 +404,14 @@ bool World::SaveState() {
   std::string e;
   const std::string fileText = StateFileText(text);
   if (!WriteFileAtomic(path, fileText, e)) {
+    // The file is as it was (the write goes to a temporary and is renamed whole): what this
+    // process knows of it stands, so the calls meanwhile see at a glance that it is unchanged.
     SetError(e);
-    savedPath.clear();
-    heldText = text;  // stored by the next call (RefreshStored) or the next change
+    hold(text);  // stored by the next change, the next try (RefreshStored) or the end
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
   }
-  heldText.clear();
+  stored_();
   basePath = path;
   baseText = text;
   stateKnown = true;
@@ -447,13 +468,15 @@ void World::TellUser(const std::string& text) {
 void World::ReportStateFailure(const std::string& text) {
   // Once per process; on standard error at every level too, as the user must act on it.
   // What a refused save held is written by the next save that finds the folder usable.
+  // Told again only after a save succeeded meanwhile (the mark goes then).
   if (stateFailureReported) return;
   stateFailureReported = true;
   const std::string said = text +
                            " Changes made now are kept while the program runs and are written with the next"
-                           " change once the folder can be written; if the program ends before that,"
-                           " they are lost.";
-  if (SayOnce(said)) TellUser(said);
+                           " change once the folder can be written (they are also tried again now and then,"
+                           " and when the program ends); if the folder cannot be written by then, they are"
+                           " lost.";
+  if (SayOnce(said, &stateFailureMark)) TellUser(said);
 }
 
 void World::ForgetStateReport() {
@@ -598,7 +621,7 @@ int World::LoadState() {
   // A change that a failed write left in the process is stored first (merged with the file):
   // reading the file again must not drop it.  While it cannot be stored, the state this
   // process holds stands.
-  if (!heldText.empty() && !SaveState()) return 1;
+  if (!heldText.empty() && (Now() < heldRetryAt || !SaveState())) return 1;
   int result = ReadState();
   // The system's hosted network runs on as the state says.
   HostedAfterLoad(*this);

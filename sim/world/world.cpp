@@ -83,7 +83,14 @@ void* KeyCtx(uint64_t key) { return reinterpret_cast<void*>(static_cast<uintptr_
 // program's own objects, made before it loaded the library) destroy what a job might still
 // reach.  When the library is unloaded before, the unload has already ended the world.
 void StopWorldAtExit() {
-  if (World* w = g_world) w->Shutdown(10000);
+  if (World* w = g_world) {
+    {
+      // A change that a failed write held in the process gets its last try.
+      std::lock_guard<std::recursive_mutex> g(w->mu);
+      w->StoreHeld();
+    }
+    w->Shutdown(10000);
+  }
 }
 }  // namespace
 
@@ -149,14 +156,17 @@ void World::SetError(const std::string& e) {
   Debug(e, 1);
 }
 
-bool World::SayOnce(const std::string& line) {
+bool World::SayOnce(const std::string& line, HANDLE* markOut) {
   const std::string mark = "VoSim.Said." + std::to_string(std::hash<std::string>{}(line));
   HANDLE h = CreateEventA(nullptr, TRUE, FALSE, mark.c_str());
   if (h && GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(h);
     return false;
   }
-  if (h) saidMarks.push_back(h);
+  // A mark handed out is the caller's to close (when what it says is over); the others go
+  // with the world's reset.
+  if (h && markOut) *markOut = h;
+  else if (h) saidMarks.push_back(h);
   Debug(line, -1);
   return true;
 }
@@ -326,7 +336,10 @@ void World::ResetAll() {
   lastError.clear();
   for (HANDLE h : saidMarks) CloseHandle(h);
   saidMarks.clear();
+  if (stateFailureMark) CloseHandle(stateFailureMark);
+  stateFailureMark = nullptr;
   stateFailureReported = false;
+  heldRetryAt = heldRetryMs = 0;
   ForgetStateReport();
   setAsideSeen.clear();
   setAsideTold.clear();

@@ -432,12 +432,13 @@ class World {
   // simulated library of the process has a world of its own, the first to say it says it
   // (a named event of the process marks it said; the mark goes with the reset of the world
   // that set it).  True when this world said it.
-  bool SayOnce(const std::string& line);
+  bool SayOnce(const std::string& line, HANDLE* mark = nullptr);
   std::vector<HANDLE> saidMarks;
   // A state that cannot be stored is shown to the user once per process.
   void ReportStateFailure(const std::string& text);
   void ForgetStateReport();
   bool stateFailureReported = false;
+  HANDLE stateFailureMark = nullptr;  // the process's mark of the failure told, while it lasts
   // A text for the user in a message box, shown from the message loop (not inside the export
   // at work, which holds the world's lock); texts given meanwhile follow one another.
   void TellUser(const std::string& text);
@@ -466,6 +467,15 @@ class World {
   // The state a save refused (see StoreChange) goes back to: the state last stored, or held
   // when storing failed otherwise.
   std::string heldText;
+  // A held state (a write that failed, a folder that may not be used) is tried again at the
+  // next change, at the end (StoreHeld), and by the calls that read only once heldRetryAt
+  // (the world's clock) has come: the wait starts at kHeldRetryFirstMs and doubles after every
+  // failed try up to kHeldRetryLastMs, so a failure that lasts costs the reads nothing.
+  static constexpr uint64_t kHeldRetryFirstMs = 2000, kHeldRetryLastMs = 64000;
+  uint64_t heldRetryAt = 0, heldRetryMs = 0;
+  // The held state is stored now when the folder takes it (the library is let go, or the
+  // process ends).
+  void StoreHeld();
   // The last save was refused because the state would pass the size the reader takes
   // (kMaxWorldFile): nothing was written and the change went back.
   bool sizeRefused = false;
@@ -477,6 +487,9 @@ class World {
   // that cannot be used, or a write that failed, is reported to the user and the change lives
   // on in the process, stored by the next call that can.
   bool StoreChange() { return SaveState() || !(sizeRefused || unreadRefused); }
+  // The answer of an export whose change StoreChange refused: VOWL_ERROR_STORE_UNREAD when the
+  // file could not be read now, else the export's own answer for a refusal (its size).
+  int Refused(int otherwise) const { return unreadRefused ? VOWL_ERROR_STORE_UNREAD : otherwise; }
   void SetError(const std::string& e);
 
   // Call log and failures.  The log of export calls serves the tests: it is kept in a test

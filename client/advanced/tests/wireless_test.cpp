@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AdvancedWirelessTables.h"
+#include "ClientCommon.h"
 #include "advanced_fixture.h"
 
 namespace {
@@ -187,6 +188,32 @@ TEST_F(WirelessPageTest, ThresholdOutsideItsRangeStoresNothing) {
       EXPECT_EQ(memcmp(&before, &now, sizeof now), 0);
     }
   }
+}
+
+// An apply while the library cannot read its stored settings is refused: the user hears
+// why, nothing reaches the driver, and the page shows what is stored, not the choice.
+TEST_F(WirelessPageTest, RefusedApplyShowsWhatIsStored) {
+  StartWith();
+  Store(Stored());  // the state file is there to fail
+  Open();
+  TFrameAdvancedWireless* p = Page();
+  const ADVANCE_CONFIG_DATA before = Stored();
+  const int shown = p->cBoxBGProtection->GetItemIndex();
+  p->cBoxBGProtection->SetItemIndex((shown + 1) % 3);
+  p->cBoxBGProtectionChange(nullptr);
+  const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
+  VoStore_FailReadsForTests(state.c_str(), EMFILE);
+  Export<int (*)()>("SIM_ReloadState")();
+  ClearLog();
+  debug_.clear();
+  Apply();
+  EXPECT_TRUE(MessageShown(kSettingStoreUnread));
+  EXPECT_TRUE(CallsOf("VOWL_SetAdvanceSetting").empty()) << "pushed to the driver";
+  EXPECT_EQ(p->cBoxBGProtection->GetItemIndex(), shown) << "the page shows the refused choice";
+  VoStore_FailReadsForTests(nullptr, 0);
+  Export<int (*)()>("SIM_ReloadState")();
+  const ADVANCE_CONFIG_DATA now = Stored();
+  EXPECT_EQ(memcmp(&before, &now, sizeof now), 0);
 }
 
 TEST_F(WirelessPageTest, TheStoredRecordAndTheDriverSetting) {

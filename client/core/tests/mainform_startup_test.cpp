@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AdvancedForm.h"
+#include "ClientCommon.h"
 #include "NadirelForm.h"
 #include "mainform_fixture.h"
 
@@ -118,6 +119,33 @@ TEST_F(MainFormTest, OsCodeSelectsSessionRadioAndReconnectPaths) {
     EXPECT_EQ(FormMain->TimerReconnect->GetEnabled(), !c.profileApplied);
     if (!c.profileApplied) { EXPECT_EQ(FormMain->TimerReconnect->GetInterval(), 4000u); }
   }
+}
+
+// A start while every read of the stored settings fails for a passing reason: the queued
+// apply of the active profile is refused, and the library's own box (which says why) stays
+// the only one; the client adds no "refused" box the user asked nothing for.
+TEST_F(MainFormTest, UnreadStateAtStartAddsNoBoxOfItsOwn) {
+  sim.LoadScenarioText(Scenario(1, 12).c_str());
+  WLANPROFILE p = MakeProfile("Home");
+  ASSERT_EQ(Export<int (*)(const char*, const WLANPROFILE*)>("VOWL_WriteProfile")("Home", &p), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Export<int (*)(const char*)>("VOWL_CopyProfileToCurrentSetting")("Home"), VOWL_ERROR_SUCCESS);
+  const std::string state = dir_ + "/state/vowlapi.state";
+  std::vector<std::string> boxes;
+  VclTest::OnMessageBox([&](const String& text, const String&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  VoStore_FailReadsForTests(state.c_str(), EMFILE);
+  Export<int (*)()>("SIM_ReloadState")();
+  CreateWindows();
+  VoClock_Advance(5000);
+  Pump();
+  VoStore_FailReadsForTests(nullptr, 0);
+  ASSERT_FALSE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_TRUE(DebugSaw("refused (-19)"));
+  EXPECT_FALSE(DebugSaw(std::string("not shown: ") + kCommandRefused));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("cannot be read now (Too many open files)"), std::string::npos) << boxes[0];
 }
 
 TEST_F(MainFormTest, NonStationModeIsSwitchedBackOnBothSidesOfTwelve) {

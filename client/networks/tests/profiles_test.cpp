@@ -276,6 +276,51 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   EXPECT_EQ(read(), before);
 }
 
+// While the library cannot read its stored settings, every change of the profile window is
+// refused and said as that, each time, never as a full store: storing, importing,
+// activating, and deleting, which keeps the profile listed and selected.
+TEST_F(ProfilesTest, UnreadStoreIsToldAsItselfAndChangesNothing) {
+  StartProfiles();
+  Store(Open("Keep"));
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  const std::string file = dir_ + "/home.prof";
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
+  VoStore_FailReadsForTests(state.c_str(), EMFILE);
+  Export<int (*)()>("SIM_ReloadState")();
+  messages_.clear();
+
+  for (int round = 0; round < 2; ++round) {  // the second time too: each refusal is told
+    SCOPED_TRACE(round);
+    f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+    f->BtnProfileDeleteClick(nullptr);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Keep"});
+    EXPECT_TRUE(f->lvProfileList->GetItems()->GetItem(0)->GetSelected());
+    f->BtnProfileActivateClick(nullptr);
+    FormProfile->BtnProfileAddClick(nullptr);
+    FormProfileEdit->m_strSSID = "CorvaneOpen";
+    EXPECT_FALSE(FormProfileEdit->FinishProfile());
+    FormProfileEdit->EndEditing();
+    VclTest::OnFileDialog([&](TOpenDialog* d) {
+      d->FileName = file;
+      return true;
+    });
+    f->BtnProfileImportClick(nullptr);
+    EXPECT_EQ(messages_, (std::vector<std::string>{std::string(kProfileNotDeleted) + kReasonStoreUnread,
+                                                   std::string(kProfileNotActivated) + kReasonStoreUnread,
+                                                   kProfileStoreUnread, kProfileStoreUnread}));
+    messages_.clear();
+  }
+  VoStore_FailReadsForTests(nullptr, 0);
+  Export<int (*)()>("SIM_ReloadState")();
+  f->RefreshProfileList();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Keep"});
+  EXPECT_EQ(ActiveName(), "");
+}
+
 // Export writes the selected profile; importing it while it exists is refused with a
 // message, after a delete it comes back; damaged files and failed exports are reported.
 TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {

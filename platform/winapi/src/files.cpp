@@ -284,9 +284,25 @@ bool WriteFileAtomic(const std::string& pathIn, const std::string& data, int mod
   return ok;
 }
 
-int OpenForAppend(const std::string& path, int modeIfNew) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                static_cast<mode_t>(modeIfNew));
+int OpenForAppend(const std::string& path, int modeIfNew, bool* created) {
+  const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = -1;
+  if (created) {
+    // Whether the file is made here: made exclusively, else the one that is there.
+    *created = false;
+    for (int tries = 0; fd < 0 && tries < 3; ++tries) {
+      fd = open(path.c_str(), flags | O_CREAT | O_EXCL, static_cast<mode_t>(modeIfNew));
+      if (fd >= 0) {
+        *created = true;
+        break;
+      }
+      if (errno != EEXIST) return -1;
+      fd = open(path.c_str(), flags);
+      if (fd < 0 && errno != ENOENT) return -1;  // ENOENT: gone meanwhile, made anew
+    }
+  } else {
+    fd = open(path.c_str(), flags | O_CREAT, static_cast<mode_t>(modeIfNew));
+  }
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != OwnerUid()) {

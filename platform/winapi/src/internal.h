@@ -173,8 +173,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, int modeI
 constexpr int64_t kStaleTemporarySeconds = VOFILE_STALE_SECONDS;
 int SweepStaleTemporaries(const std::string& dir, const std::vector<std::string>& bases, int64_t minAgeSeconds);
 // Opens a file to append to: made with modeIfNew when missing; a link, anything but a
-// regular file, or a file of another user is refused (-1, errno set).
-int OpenForAppend(const std::string& path, int modeIfNew);
+// regular file, or a file of another user is refused (-1, errno set).  created (when given)
+// tells whether the file was made by this call.
+int OpenForAppend(const std::string& path, int modeIfNew, bool* created = nullptr);
 // The user whose folders and files the programs use (the real user, unless tests set one).
 uid_t OwnerUid();
 // The home folder: HOME when it is an absolute path, else the password database's; "" when

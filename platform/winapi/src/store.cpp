@@ -101,11 +101,30 @@ bool KeepLines(const std::string& path, const std::string& lines, std::string* k
   int e = 0;
   for (int n = 1; n < 20; ++n) {
     const std::string name = n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
-    const int fd = OpenForAppend(name, 0600);
+    bool created = false;
+    const int fd = OpenForAppend(name, 0600, &created);
     if (fd >= 0) {
+      struct stat before;
+      const bool sized = fstat(fd, &before) == 0;
       bool ok = WriteAll(fd, text);
       e = errno;
-      if (close(fd) != 0) ok = false;
+      if (!ok) {
+        // Nothing is left of a keep that failed (a full disk): a file made for it goes again,
+        // one that was there is cut back to what it held.  Under the folder's lock, so the
+        // name is still the file written to.
+        struct stat now, atName;
+        if (created) {
+          if (fstat(fd, &now) == 0 && lstat(name.c_str(), &atName) == 0 && atName.st_ino == now.st_ino &&
+              atName.st_dev == now.st_dev)
+            unlink(name.c_str());
+        } else if (sized && ftruncate(fd, before.st_size) != 0) {
+          VoTraceA(1, ("[winapi] " + name + " could not be cut back: " + strerror(errno) + "\n").c_str());
+        }
+      }
+      if (close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+      }
       if (ok) {
         *keptAs = name;
         return true;
