@@ -46,7 +46,11 @@ class WiFiDirectTest : public MainWindowTest {
 
   // The next run of the wizard is answered by fn (after its show).
   void AnswerWizard(std::function<void(TFormWiFiDirectSetting*)> fn) {
-    VclTest::OnModal("TFormWiFiDirectSetting", [fn](TForm* f) { fn(static_cast<TFormWiFiDirectSetting*>(f)); });
+    VclTest::OnModal("TFormWiFiDirectSetting", [fn](TForm* f) {
+      fn(static_cast<TFormWiFiDirectSetting*>(f));
+      // An answer that failed half-way leaves no wizard waiting for a user who never comes.
+      if (::testing::Test::HasFatalFailure() && f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+    });
   }
   // The next message box is answered with OK (true) or Cancel; its text is kept.
   void AnswerMessage(bool ok) {
