@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QWindow>
 #include <QTimer>
 #include <QWidget>
@@ -117,19 +118,31 @@ inline bool AtRest(QWidget* w) {
   return place() == first && top->geometry().topLeft() == first && reaches();
 }
 
-// Counts the presses of a mouse button that reach any of the program's windows while it lives.
+// Counts the presses of a mouse button that reach any of the program's windows while it lives,
+// and keeps what the buttons did there (for a message when a click had no effect).
 class PressesSeen : public QObject {
  public:
   PressesSeen() { QCoreApplication::instance()->installEventFilter(this); }
   ~PressesSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
   int count = 0;
-  std::string last;  // the class of the widget the last press reached
+  std::string last;   // the class of the widget the last press reached
+  std::string trace;  // every press and release: the widget, its name, where
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) && o->isWidgetType()) {
-      ++count;
-      last = o->metaObject()->className();
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::MouseButtonRelease) &&
+        o->isWidgetType()) {
+      if (t != QEvent::MouseButtonRelease) {
+        ++count;
+        last = o->metaObject()->className();
+      }
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint local = m->position().toPoint(), global = m->globalPosition().toPoint();
+      trace += std::string(t == QEvent::MouseButtonRelease ? "  release" : t == QEvent::MouseButtonPress ? "  press" : "  double") +
+               " on " + o->metaObject()->className() + " \"" + VoQtControlName(static_cast<QWidget*>(o)) + "\" at " +
+               std::to_string(local.x()) + "," + std::to_string(local.y()) + " (screen " + std::to_string(global.x()) +
+               "," + std::to_string(global.y()) + ")" + (static_cast<QWidget*>(o)->isEnabled() ? "" : " disabled") + "\n";
     }
     return false;
   }
@@ -154,8 +167,8 @@ inline bool ClickOnce(QWidget* w, const std::function<bool()>& done, int clicks 
     Shell("xdotool mousemove " + where + " click --repeat " + std::to_string(clicks) + " --delay 60 1");
     if (SpinUntil(done, ms)) return true;
     if (presses.count > 0) {
-      fprintf(stderr, "ClickOnce: the click at %s reached the program's %s and had no effect in %d ms\n",
-              where.c_str(), presses.last.c_str(), ms);
+      fprintf(stderr, "ClickOnce: the click at %s reached the program's %s and had no effect in %d ms\n%s  %s\n",
+              where.c_str(), presses.last.c_str(), ms, presses.trace.c_str(), VoQtDescribe(w).c_str());
       return false;
     }
     fprintf(stderr, "ClickOnce: the click at %s did not reach the program%s\n", where.c_str(),
@@ -235,6 +248,42 @@ class WindowManager {
   pid_t pid_ = -1;
 };
 
+// How long one inner run may take (VO_INNER_LIMIT_S, 300 s by default): well under CTest's
+// time-out, so that a run that hangs is told with its stacks instead of being killed unseen.
+inline int InnerLimitSeconds() {
+  const char* v = getenv("VO_INNER_LIMIT_S");
+  const int s = v ? atoi(v) : 0;
+  return s > 0 ? s : 300;
+}
+
+// Waits for the inner run (the leader of its own process group) to end.  When it has not
+// ended in InnerLimitSeconds, standard error gets the main thread's stack of the test process in
+// that group (by gdb, when installed) and the group is killed; false then.
+inline bool AwaitInner(pid_t pid, int* status) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < InnerLimitSeconds() * 1000LL) {
+    const pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0) return false;
+    usleep(100 * 1000);
+  }
+  fprintf(stderr, "the inner run has not ended after %d s: its main thread's stack follows\n", InnerLimitSeconds());
+  if (OnPath("gdb")) {
+    std::istringstream lines(Shell("ps -e -o pid= -o pgid= -o comm="));
+    const std::string self = Self().substr(Self().rfind('/') + 1).substr(0, 15);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream f(line);
+      std::string p, group, comm;
+      if (f >> p >> group && f >> comm && group == std::to_string(pid) && comm == self)
+        fputs(Shell("gdb -p " + p + " -batch -ex 'thread 1' -ex 'bt 60' 2>&1 | grep '^#' | cut -c1-240").c_str(), stderr);
+    }
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
+}
+
 // Runs the inner test <suite>.<test> in a process of its own under xvfb-run.
 inline void RunInner(const std::string& suite, const std::string& test) {
   if (Inner()) GTEST_SKIP() << "inner run";
@@ -260,13 +309,21 @@ inline void RunInner(const std::string& suite, const std::string& test) {
   fputs("leak:libQt6DBus.so\n", f);
   fclose(f);
   setenv("LSAN_OPTIONS", ("suppressions=" + supp).c_str(), 1);
+  // The inner run in a process group of its own, so that a run that never ends can be ended
+  // whole (the X server, the window manager and the test) after its stacks were printed.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
   pid_t pid;
-  const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, "xvfb-run", nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   unsetenv("VO_XVFB_INNER");
   ASSERT_EQ(rc, 0) << strerror(rc);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  const bool ended = AwaitInner(pid, &status);
   unlink(supp.c_str());
+  ASSERT_TRUE(ended) << "the inner run did not end in " << InnerLimitSeconds() << " s (its stack is above)";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the inner run failed (its output is above)";
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <string>
+
 #include "VoQtView.h"
 #include "windows.h"
 
@@ -17,5 +19,11 @@ QWidget* VoQtWidget(TControl* control);
 QImage VoQtGrabForm(TForm* form);
 // The notification-area icon shown for a window's icon id, or null.
 QSystemTrayIcon* VoQtTrayIcon(HWND wnd, UINT id);
+// Tests: where the widget's control and its form are, as the model and the window system have
+// them (which control a widget presents, its place on the screen by the model and by Qt, its
+// size and whether it is enabled), for a message when a click on it did not do what it should.
+std::string VoQtDescribe(QWidget* widget);
+// Tests: the name of the control the widget presents (or of its nearest presenting parent).
+std::string VoQtControlName(QWidget* widget);
 // Tests: treat the desktop as having a notification area even when it has none.
 void VoQtAssumeTray(bool assume);

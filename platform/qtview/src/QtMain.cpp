@@ -239,6 +239,42 @@ QSystemTrayIcon* VoQtTrayIcon(HWND wnd, UINT id) { return g_installed ? g_instal
 
 void VoQtAssumeTray(bool assume) { voqt::AssumeTray(assume); }
 
+namespace {
+TControl* PresentedControl(QWidget* w) {
+  voqt::ControlWidget* cw = nullptr;
+  for (QWidget* at = w; at && !cw; at = at->isWindow() ? nullptr : at->parentWidget()) cw = voqt::AsControlWidget(at);
+  return cw ? cw->control() : nullptr;
+}
+}  // namespace
+
+std::string VoQtControlName(QWidget* w) {
+  TControl* c = PresentedControl(w);
+  return c ? c->GetName() : std::string();
+}
+
+std::string VoQtDescribe(QWidget* w) {
+  if (!w) return "no widget";
+  TControl* c = PresentedControl(w);
+  if (!c) return std::string("a ") + w->metaObject()->className() + " that presents no control";
+  char buf[512];
+  const TPoint model = c->ClientToScreen(TPoint(0, 0));
+  const QPoint qt = w->mapToGlobal(QPoint(0, 0));
+  TForm* f = GetParentForm(c);
+  if (!f) f = c->AsForm();
+  QWidget* win = w->window();
+  snprintf(buf, sizeof buf,
+           "control %s (%s) at %d,%d by the model and %d,%d by Qt, %dx%d, %s; form %s at %d,%d by the model, "
+           "window at %d,%d by Qt, %s, %s",
+           c->GetName().c_str(), c->ClassName().c_str(), model.X, model.Y, qt.x(), qt.y(), c->GetWidth(),
+           c->GetHeight(), c->GetEnabled() ? "enabled" : "disabled", f ? f->ClassName().c_str() : "-",
+           f ? f->GetLeft() : 0, f ? f->GetTop() : 0, win->x(), win->y(),
+           win->isActiveWindow() ? "active" : "not active",
+           QApplication::activeModalWidget() ? (QApplication::activeModalWidget() == win ? "the modal window"
+                                                                                          : "another window is modal")
+                                             : "no modal window");
+  return buf;
+}
+
 QImage VoQtGrabForm(TForm* f) {
   View* v = Presenting();
   if (!v || !f) return QImage();
