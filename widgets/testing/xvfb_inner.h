@@ -248,12 +248,14 @@ class WindowManager {
   pid_t pid_ = -1;
 };
 
-// How long one inner run may take (VO_INNER_LIMIT_S, 300 s by default): well under CTest's
-// time-out, so that a run that hangs is told with its stacks instead of being killed unseen.
+// How long one inner run may take (VO_INNER_LIMIT_S, 120 s by default; the longest takes about
+// 25 s on two loaded cores): well under CTest's time-out, so that a run that hangs (a window
+// nobody answers, such as a box the simulated adapter opens when the disk is full) is told
+// with its stack instead of being killed unseen.
 inline int InnerLimitSeconds() {
   const char* v = getenv("VO_INNER_LIMIT_S");
   const int s = v ? atoi(v) : 0;
-  return s > 0 ? s : 300;
+  return s > 0 ? s : 120;
 }
 
 // Waits for the inner run (the leader of its own process group) to end.  When it has not
