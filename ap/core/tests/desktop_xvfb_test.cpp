@@ -155,7 +155,7 @@ const std::vector<InnerCase>& Cases() {
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
-        "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt"}},
+        "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt", "TheTrayMenuTakesPressDragAndRelease"}},
   });
   return cases;
 }
@@ -870,6 +870,50 @@ TEST_P(DesktopTray, TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt) {
   EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).found; }, 20000))
       << "the window stayed hidden with no icon to come back by\n" << p->Output();
   End(*p, main);
+}
+
+// The tray menu takes press, drag and release, as menus on this desktop do: the right button
+// pressed on the icon opens the menu, the pointer dragged with the button held onto the open
+// item and released there chooses it, and the minimised main window comes back.
+TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long icon = TrayIcon(*p);
+  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  ASSERT_TRUE(Minimise(main)) << WmState(main);
+  // The keyboard's focus leaves the program with its window; Qt hears it a little later and
+  // would then close a menu opened meanwhile, as it closes any when the program stops being
+  // the active one.  The user's press comes after that.
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string out = p->Output();
+    const std::string inactive = "the application is not active\n";
+    const size_t at = out.rfind("the application is ");
+    return at == std::string::npos || out.compare(at, inactive.size(), inactive) == 0;
+  }, 10000)) << "the program stays the active one with its window minimised";
+  std::vector<unsigned long> before = ShownWindows(p->Pid());
+  before.push_back(main);
+  const Geometry g = GeometryOf(icon);
+  Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2) +
+        " mousedown 3");
+  const unsigned long menu = NewWindow(p->Pid(), before);
+  const Geometry m = menu ? Resting(menu) : Geometry{};
+  const size_t told = p->Output().size();
+  if (m.found) {
+    // Onto the open item (the first) in two steps, the button held all along.
+    const int x = m.x + m.width / 2, y = m.y + 12;
+    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 30) + " sleep 0.2 mousemove " +
+          std::to_string(x) + " " + std::to_string(y) + " sleep 0.3");
+  }
+  Shell("xdotool mouseup 3");
+  ASSERT_NE(menu, 0u) << "the right button held on the icon opened no menu\n" << p->Output();
+  ASSERT_TRUE(m.found) << "the tray menu did not stay";
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
+      << "the release chose nothing\n" << p->Output().substr(told);
+  EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main);
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
+  EndBySignal(*p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Desktop, ::testing::Values(kStelvon, kBrimmar), ProgramName);

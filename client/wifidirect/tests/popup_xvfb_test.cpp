@@ -4,12 +4,17 @@
 //    which runs nothing: the user closes it with Escape each time;
 //  - a click given while the program is busy, after the right-click and before the menu is on
 //    the screen, lands where the menu's first item then shows: it chooses nothing, the menu
-//    stays open until the user closes it.
+//    stays open until the user closes it;
+//  - the right button held on the own device opens the menu, and dragged onto an item and
+//    released there it chooses that item.
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "MessageBoxForm.h"
 #include "wifidirect_xvfb_fixture.h"
@@ -102,6 +107,60 @@ TEST_F(WiFiDirectPopupXvfbInner, AClickGivenBeforeTheMenuIsOnTheScreenChoosesNot
   closer_.stop();
   EXPECT_EQ(ran_, 0) << "a click given before the menu was on the screen ran an item";
   EXPECT_EQ(opened_, 1) << "the menu did not stay open for the user";
+}
+
+TEST(WiFiDirectPopupXvfb, PressDragReleaseChoosesTheItemUnderThePointer) {
+  VoXvfb::RunInner("WiFiDirectPopupXvfbInner", "PressDragReleaseChoosesTheItemUnderThePointer");
+}
+
+// The right button pressed on the own device opens its menu at once, as menus on this desktop
+// do; held and dragged onto an item, it shows that item, and its release there chooses it.
+TEST_F(WiFiDirectPopupXvfbInner, PressDragReleaseChoosesTheItemUnderThePointer) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(OwnDeviceOnScreen());
+  TMenuItem* items = Page()->MyPopupMenu->GetItems();
+  std::vector<std::string> chosen;
+  for (int i = 0; i < items->GetCount(); ++i) {
+    TMenuItem* item = items->GetItem(i);
+    item->OnClick = [&chosen, item](TObject*) {
+      std::string caption = item->ShownCaption();
+      caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+      chosen.push_back(caption);
+    };
+  }
+  bool openWhileHeld = false;
+  std::string target, highlighted;
+  QTimer drag;
+  drag.setInterval(30);
+  QObject::connect(&drag, &QTimer::timeout, [&] {
+    QMenu* menu = VoXvfb::MenuOnScreen();
+    if (!menu) return;
+    drag.stop();
+    openWhileHeld = QGuiApplication::mouseButtons() & Qt::RightButton;
+    // The last item: away from where the menu opened.
+    QAction* last = nullptr;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && a->isEnabled()) last = a;
+    if (!last) return;
+    target = last->text().remove('&').toStdString();
+    const QPoint at = menu->mapToGlobal(menu->actionGeometry(last).center());
+    Shell("xdotool mousemove " + std::to_string(at.x() - 10) + " " + std::to_string(at.y()) + " sleep 0.1 mousemove " +
+          std::to_string(at.x()) + " " + std::to_string(at.y()));
+    SpinUntil([&] { return menu->activeAction() == last; }, 3000);
+    if (menu->activeAction()) highlighted = menu->activeAction()->text().remove('&').toStdString();
+    Shell("xdotool mouseup 3");
+  });
+  drag.start();
+  const QPoint at = OwnCentre();
+  Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " mousedown 3");
+  SpinUntil([&] { return !chosen.empty(); }, 8000);
+  drag.stop();
+  if (QApplication::activePopupWidget()) Shell("xdotool key Escape");
+  Shell("xdotool mouseup 3");
+  EXPECT_TRUE(openWhileHeld) << "the menu did not open on the press";
+  ASSERT_FALSE(target.empty()) << "the menu never showed";
+  EXPECT_EQ(highlighted, target) << "the item under the pointer is not shown as chosen";
+  EXPECT_EQ(chosen, std::vector<std::string>{target});
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -204,6 +204,13 @@ View::View() : loop_(new Loop) {
   if (qApp && !style) QApplication::setStyle(style = new PlatformStyle);
   g_view = this;
   trayCtx_ = new QObject;
+  // Qt closes every open popup menu when the application stops being the active one (the
+  // keyboard's focus left its windows): the trace says when that happens.
+  if (qApp)
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, trayCtx_, [](Qt::ApplicationState s) {
+      if (s == Qt::ApplicationActive || s == Qt::ApplicationInactive)
+        LogAt(3, "the application is %s\n", s == Qt::ApplicationActive ? "active" : "not active");
+    });
 }
 
 View::~View() {
@@ -717,7 +724,9 @@ namespace {
 // A menu is chosen from once it is on the screen.  Input the user gave before that (a click
 // or a key queued behind a busy program, after the right-click that opens the menu) lands
 // wherever the menu then shows, and chooses nothing: the menu takes mouse buttons and keys
-// only once its window is exposed, and a release only after a press it took.
+// only once its window is exposed, and a release only after a press or a drag it took.  A
+// drag (the button that opened the menu still held, the pointer moved onto an item) shows
+// the item under the pointer and its release chooses it, as a click does.
 class MenuInputGate : public QObject {
  public:
   using QObject::QObject;
@@ -742,8 +751,11 @@ class MenuInputGate : public QObject {
         if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) pressed_ = false;
         return false;
       case QEvent::MouseMove:
-        // A move with a button held arms the release as a press would.
-        return static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton && (!shown || !pressed_);
+        // A move with a button held arms the release as a press would, once the menu shows.
+        if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) return false;
+        if (!shown) return true;
+        pressed_ = true;
+        return false;
       case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
         return !shown;
@@ -770,7 +782,9 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
   auto it = map.find(chosen);
-  return it == map.end() ? nullptr : it->second;
+  if (it == map.end()) return nullptr;
+  LogAt(3, "the popup menu's item \"%s\" is chosen\n", chosen->text().remove('&').toUtf8().constData());
+  return it->second;
 }
 
 // ---------------------------------------------------------------------------------------

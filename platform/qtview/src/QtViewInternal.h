@@ -177,6 +177,13 @@ struct MouseInput {
   static void Release(ControlWidget* cw, QWidget* w, QMouseEvent* e);
   static void Move(ControlWidget* cw, QWidget* w, QMouseEvent* e);
   static void DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  // The right button pressed on a control with a popup menu of the model's: the menu opens on
+  // the press, as menus do on this desktop (the model hears the button's release at once, and
+  // that opens it), so that the button held can be dragged onto an item and released there.
+  // The release that follows is the menu's; should it reach the control, it is dropped
+  // (RightReleaseTaken).
+  static void RightPressOpensMenu(ControlWidget* cw, QWidget* w, QMouseEvent* e);
+  static bool RightReleaseTaken(QMouseEvent* e);
   static void Enter(ControlWidget* cw);
   static void Leave(ControlWidget* cw);
   // The wheel over the control: WM_MOUSEWHEEL with the delta and the pointer in the model's

@@ -99,6 +99,8 @@ namespace {
 QPointF g_pointer;
 bool g_pointerKnown = false;
 QPointer<QWidget> g_pressed;
+// The last right press opened a popup menu: its release is not heard again.
+bool g_rightTaken = false;
 }  // namespace
 
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
@@ -128,11 +130,29 @@ void MouseInput::Press(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
   Guard([&] {
     if (TControl* c = cw->control()) VclInput::MouseDown(c, b, s, p.X, p.Y);
   });
+  RightPressOpensMenu(cw, w, e);
+}
+
+void MouseInput::RightPressOpensMenu(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  g_rightTaken = false;
+  if (e->button() != Qt::RightButton || !cw->control() || !HasModelPopup(cw->control())) return;
+  g_rightTaken = true;
+  TPoint p = Local(cw, w, e->globalPosition(), e->position());
+  TShiftState s = ToShift(e->modifiers(), e->buttons() & ~Qt::RightButton);
+  Guard([&] {
+    if (TControl* c = cw->control()) VclInput::MouseUp(c, mbRight, s, p.X, p.Y);
+  });
+}
+
+bool MouseInput::RightReleaseTaken(QMouseEvent* e) {
+  if (e->button() != Qt::RightButton || !g_rightTaken) return false;
+  g_rightTaken = false;
+  return true;
 }
 
 void MouseInput::Release(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
   if (e->buttons() == Qt::NoButton) g_pressed = nullptr;
-  if (!cw->control()) return;
+  if (!cw->control() || RightReleaseTaken(e)) return;
   TPoint p = Local(cw, w, e->globalPosition(), e->position());
   TShiftState s = ToShift(e->modifiers(), e->buttons());
   TMouseButton b = ToButton(e->button());
@@ -333,6 +353,7 @@ class Presenter : public Base, public ControlWidget {
     Base::mousePressEvent(e);
     // Qt's own double-click handling presses again; the model has its double click.
     if (self && forwardsMouse() && !inDoubleClick_) MouseInput::Press(this, this, e);
+    else if (self && !inDoubleClick_) MouseInput::RightPressOpensMenu(this, this, e);
     e->accept();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -344,7 +365,7 @@ class Presenter : public Base, public ControlWidget {
     e->accept();
   }
   // Where the model has a popup menu, Qt's own menu (an edit's) stays shut: the model's
-  // opens on the right button's release or the menu key.
+  // opens on the right button's press or the menu key.
   void contextMenuEvent(QContextMenuEvent* e) override {
     if (control_ && HasModelPopup(control_)) {
       e->accept();
@@ -1117,6 +1138,7 @@ class ListBoxWidget : public Presenter<QListWidget> {
       if (control_) control_->MouseDown(b, s, p.X, p.Y);
     });
     if (self) sync(TViewChange::Selection);
+    if (self) MouseInput::RightPressOpensMenu(this, this, e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
@@ -1125,6 +1147,7 @@ class ListBoxWidget : public Presenter<QListWidget> {
     TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
     TMouseButton b = ToButton(e->button());
     TShiftState s = ToShift(e->modifiers(), e->buttons());
+    if (MouseInput::RightReleaseTaken(e)) return;
     Guard([&] {
       // The right button's release goes the platform's way (it opens the popup menu).
       if (!control_) return;
@@ -1244,6 +1267,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
       if (control_) control_->MouseDown(b, s, p.X, p.Y);
     });
     if (self) syncSelection();
+    if (self) MouseInput::RightPressOpensMenu(this, this, e);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     QPointer<QWidget> self(this);
@@ -1252,6 +1276,7 @@ class ListViewWidget : public Presenter<QTableWidget> {
     TPoint p = MouseInput::Local(this, this, e->globalPosition(), e->position());
     TMouseButton b = ToButton(e->button());
     TShiftState s = ToShift(e->modifiers(), e->buttons());
+    if (MouseInput::RightReleaseTaken(e)) return;
     Guard([&] {
       // The right button's release goes the platform's way (it opens the popup menu).
       if (!control_) return;
