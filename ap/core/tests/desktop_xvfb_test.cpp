@@ -631,6 +631,10 @@ TEST_P(Desktop, TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt) {
   ASSERT_NE(main, 0u) << p->Output();
   const unsigned long editor = OpenProfileEditor(*p, main, kind());
   ASSERT_NE(editor, 0u);
+  // To the window manager it is a modal dialog of the program's, as the framed modal windows.
+  const std::string hints = Shell("xprop -id " + std::to_string(editor) + " WM_TRANSIENT_FOR _NET_WM_STATE");
+  EXPECT_NE(hints.find("WM_TRANSIENT_FOR(WINDOW): window id # 0x"), std::string::npos) << hints;
+  EXPECT_NE(hints.find("_NET_WM_STATE_MODAL"), std::string::npos) << hints;
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
   Click(Settled(main), 60, 14);
   EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != editor; }, 3000))

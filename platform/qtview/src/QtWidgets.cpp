@@ -1625,7 +1625,11 @@ void FormWindow::applyFlags(bool modal) {
   const bool sizeable = IsSizeableForm(f);
   Qt::WindowFlags fl = Qt::Window;
   if (frameless) {
+    // A frameless window that holds the others is a dialog to the window manager all the
+    // same, with the hints of the framed modal windows: transient for the program's windows
+    // (its group), in the modal state.
     fl |= Qt::FramelessWindowHint;
+    if (modal) fl |= Qt::Dialog;
   } else {
     fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (style & WS_SYSMENU) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
