@@ -189,7 +189,6 @@ void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) 
   m_SeleteDeviceEntry = _DEVICE_ENTRY{};
   m_RequestDeviceEntry = _DEVICE_ENTRY{};
   m_strConnectMac.clear();
-  m_bPopWiFiDirectSettingWindows = 0;
   m_nPopWiFiDirectSettingWindows = 0;
   m_RequestsInLine.clear();
   m_PinAsker = _DEVICE_ENTRY{};

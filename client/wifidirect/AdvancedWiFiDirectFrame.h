@@ -201,7 +201,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   _DEVICE_ENTRY m_RequestDeviceEntry{};
   // Requests (connection, event 11, or PIN, event 13) whose pages wait, in the order they
   // came: one page is on the screen at a time, and TimerPopMsg opens the next once the
-  // settings window has closed.
+  // settings window has closed.  A page still to be shown is one in this line (no flag of its
+  // own beside it).
   struct TRequestInLine {
     _DEVICE_ENTRY device;
     bool pin;
@@ -211,7 +212,6 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};
   std::string m_strConnectMac;
-  BOOL m_bPopWiFiDirectSettingWindows = 0;
   int32_t m_nPopWiFiDirectSettingWindows = 0;
   std::string m_strDeviceNum;
   int32_t m_nWheelEvent = 3, m_nWheelEventSubGroup = 3;

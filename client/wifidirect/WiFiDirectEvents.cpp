@@ -390,7 +390,6 @@ void TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool
     }
   }
   m_RequestsInLine.push_back(TRequestInLine{asker, pin});
-  m_bPopWiFiDirectSettingWindows = 1;
   bool closed = false;
   if (wizard->GetVisible() && !RequestPageShown()) {
     // The user's own page gives way; a modal run ends only after this event's handling, so
@@ -412,7 +411,6 @@ void TFrameAdvancedWiFiDirect::OpenNextRequestPage() {
   if (!wizard || m_RequestsInLine.empty() || wizard->GetVisible()) return;
   const TRequestInLine next = m_RequestsInLine.front();
   m_RequestsInLine.pop_front();
-  m_bPopWiFiDirectSettingWindows = m_RequestsInLine.empty() ? 0 : 1;
   if (!m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(true);
   if (next.pin) {
     m_PinAsker = next.device;
@@ -476,7 +474,6 @@ void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
     // The open window keeps its own action; the request waits for it to close.
     DebugPrint(1, "[Stelvon] OnPopupConnectSetting: the Wi-Fi Direct settings window is already open\n");
     m_RequestsInLine.push_front(TRequestInLine{m_RequestDeviceEntry, false});
-    m_bPopWiFiDirectSettingWindows = 1;
     TimerPopMsg->SetEnabled(true);
     return;
   }
