@@ -374,6 +374,13 @@ TEST_F(SimFaults, HeldSaveIsTriedOnAGrowingWaitNotAtEveryRead) {
     for (const auto& b : simtest::ShownBoxes()) told += b + "\n";
     EXPECT_EQ(told.find("cannot keep its settings"), told.rfind("cannot keep its settings")) << told;
     EXPECT_NE(told.find("cannot keep its settings"), std::string::npos) << told;
+    // Taken back (the state is the file's again, nothing to store) and made anew: the failure
+    // still lasts, and the user who was told is not told again.
+    EXPECT_EQ(VOWL_DeleteProfile("Work", FALSE), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(VOWL_WriteProfile("Work", &p), VOWL_ERROR_SUCCESS);
+    told.clear();
+    for (const auto& b : simtest::ShownBoxes()) told += b + "\n";
+    EXPECT_EQ(told.find("cannot keep its settings"), std::string::npos) << "told again:\n" << told;
 
     faultfs::Disarm();
     row.release();

@@ -342,11 +342,13 @@ bool World::SaveState() {
     heldRetryMs = heldRetryMs ? std::min(2 * heldRetryMs, kHeldRetryLastMs) : kHeldRetryFirstMs;
     heldRetryAt = Now() + heldRetryMs;
   };
-  // Stored (or nothing left to store): the next failure is a new one, told again.
-  auto stored_ = [&] {
+  // Stored, or nothing left to store: nothing is held.  Only a write that went through shows
+  // the folder takes saves again, so that only then is the next failure a new one, told again
+  // (a change taken back while the disk stays full is not).
+  auto stored_ = [&](bool written) {
     heldText.clear();
     heldRetryMs = heldRetryAt = 0;
-    if (stateFailureReported) {
+    if (written && stateFailureReported) {
       stateFailureReported = false;
       if (stateFailureMark) CloseHandle(stateFailureMark);
       stateFailureMark = nullptr;
@@ -380,14 +382,14 @@ bool World::SaveState() {
   if (path == savedPath && StateFileText(text) == savedText && lstat(path.c_str(), &st) == 0 &&
       (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
-    return stored_();
+    return stored_(false);
   // Read, merge and write under the lock: a change another process stored since this one
   // last read or wrote the file is kept, not overwritten.
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
     if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), baseText);
-    if (StateFileText(text) == savedText) return stored_();  // what the file holds already
+    if (StateFileText(text) == savedText) return stored_(false);  // what the file holds already
   }
   if (stateUnread || !stateKnown) {
     // The user's own file could not be read (told by ReadStored): it is not written over, and
@@ -411,7 +413,7 @@ bool World::SaveState() {
     ReportStateFailure("The simulated adapter cannot keep its settings in " + dir + " (" + e + ").");
     return false;
   }
-  stored_();
+  stored_(true);
   basePath = path;
   baseText = text;
   stateKnown = true;
