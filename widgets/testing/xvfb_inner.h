@@ -148,14 +148,44 @@ class PressesSeen : public QObject {
   }
 };
 
+// When the program last saw a mouse button pressed, in any of its windows.  Qt takes a press
+// that comes within the double-click time of the one before as the second of a double click
+// unless it saw the pointer move away in between, and the X server's pointer jumps (xdotool)
+// without always telling the program: a click given that soon after another is a double click
+// to the program (an image button then fires no click), where a user's next click comes later.
+class PressClock : public QObject {
+ public:
+  static PressClock& Get() {
+    static PressClock* clock = new PressClock;  // lives with the application
+    return *clock;
+  }
+  // Waits until the double-click time (and a little more) has passed since the last press.
+  void WaitOut() {
+    const qint64 wait = QApplication::doubleClickInterval() + 100;
+    while (since_.isValid() && since_.elapsed() < wait) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) since_.start();
+    return false;
+  }
+
+ private:
+  PressClock() : QObject(QCoreApplication::instance()) { QCoreApplication::instance()->installEventFilter(this); }
+  QElapsedTimer since_;
+};
+
 // Clicks the widget's centre once with the X server's pointer (clicks 2: a double click), when
-// it is at rest (AtRest, waited for up to 10 s), and waits up to ms for done.  The click is
+// the double-click time since the last press is over (PressClock) and the widget is at rest
+// (AtRest, waited for up to 10 s), and waits up to ms for done.  The click is
 // sent again only when no press of it reached the program (the X server took it elsewhere):
 // standard error says so.  A click the program took without done following fails, and
 // standard error says so.  When done holds already, no click is given.
 inline bool ClickOnce(QWidget* w, const std::function<bool()>& done, int clicks = 1, int ms = 10000) {
   if (!w) return false;
   if (done()) return true;  // nothing to bring about (a box that has the focus already)
+  PressClock::Get().WaitOut();
   if (!SpinUntil([&] { return AtRest(w); })) {
     fprintf(stderr, "ClickOnce: the %s is not at rest on the screen to be clicked\n", w->metaObject()->className());
     return false;
@@ -343,6 +373,7 @@ inline int Main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   VoQtInstallView();
+  PressClock::Get();  // every press from the start
   const int result = RUN_ALL_TESTS();
   VoQtRemoveView();
   return result;
