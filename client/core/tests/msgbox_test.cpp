@@ -360,3 +360,30 @@ TEST_F(DialogTest, PostedBoxesWaitForTheSectionsAndTheOpenBox) {
   EXPECT_EQ(shown, (std::vector<std::string>{"on screen", "after"}));
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
+
+// A window opened inside a section (a modal run there is the user's, not the section's work)
+// shows its boxes at once over itself and asks its questions.
+TEST_F(DialogTest, AModalWindowInsideASectionShowsItsBoxesAndAsksItsQuestions) {
+  std::vector<std::string> shown;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* m = static_cast<TFormMessageBox*>(f);
+    shown.push_back(m->m_strMessage + (FormProgressMsg->GetVisible() ? " over the window" : ""));
+    VclInput::Click(m->m_bOkCancel ? m->BtnOK1 : m->BtnOK);
+  });
+  int answer = -1;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    EXPECT_FALSE(InBoxFreeSection());
+    ShowMessageBox("Invalid PIN");
+    answer = ShowMessageBox("Sure?", 1);
+    f->Close();
+  });
+  {
+    TBoxFreeSection section;
+    FormProgressMsg->ShowModal();
+    EXPECT_TRUE(InBoxFreeSection());
+  }
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Invalid PIN over the window", "Sure? over the window"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
+  VclTest::OnModal("TFormProgressMsg", nullptr);
+}

@@ -298,6 +298,11 @@ class TApplication : public TComponent {
   void SetMainFormOnTaskBar(bool v) { mainFormOnTaskBar_ = v; }
   bool IsMinimized() const { return minimized_; }
   const std::vector<TForm*>& Forms() const { return forms_; }
+  // Modal runs under way (ShowModal's nested loops): how many, and the form of the innermost
+  // (null: none).  Work that holds something back for its own run is measured against the
+  // run it started in: a modal run started inside it is the user's, not that work's.
+  int ModalLevel() const;
+  TForm* InnermostModalForm() const;
 
   VCL_PROPERTY(String, Title, GetTitle, SetTitle);
   VCL_PROPERTY_RO_MUTABLE(HWND, Handle, GetHandle);

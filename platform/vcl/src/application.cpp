@@ -51,6 +51,11 @@ void TApplication::FormDestroying(TForm* f) {
   if (mainForm_ == f) mainForm_ = nullptr;
 }
 void TApplication::DestroyForms() { DestroyComponents(); }
+int TApplication::ModalLevel() const { return static_cast<int>(vcl_internal::ModalRunsRef().size()); }
+TForm* TApplication::InnermostModalForm() const {
+  const auto& runs = vcl_internal::ModalRunsRef();
+  return runs.empty() ? nullptr : runs.back();
+}
 
 void TApplication::SetTitle(const String& v) {
   title_ = v;

@@ -333,11 +333,12 @@ int TForm::ShowModal() {
   AfterConstruction();
   modalResult_ = mrNone;
   modal_ = true;
-  ++vcl_internal::ModalDepthRef();
+  vcl_internal::ModalRunsRef().push_back(this);
   vcl_internal::LogModal(ClassName());
   auto finish = [this] {
     modal_ = false;
-    --vcl_internal::ModalDepthRef();
+    auto& runs = vcl_internal::ModalRunsRef();
+    if (auto at = std::find(runs.rbegin(), runs.rend(), this); at != runs.rend()) runs.erase(std::next(at).base());
     if (visible_) SetVisible(false);
   };
   try {
@@ -364,6 +365,9 @@ int TForm::ShowModal() {
             modalResult_ = mrNone;
             return false;
           }
+          // A modal window opened over this one (a loop inside this one's) ends first, and this
+          // run returns after it: the window closed meanwhile leaves the screen now.
+          if (Application->InnermostModalForm() != this && visible_) SetVisible(false);
           return true;
         },
         this);

@@ -14,7 +14,7 @@ struct State {
   TControl* hover = nullptr;
   TForm* active = nullptr;
   POINT cursor{0, 0};
-  int modalDepth = 0;
+  std::vector<TForm*> modalRuns;  // the forms whose modal runs are under way, innermost last
   DWORD modalLimit = 10 * 60 * 1000;
   std::map<String, VclTest::ModalResponder> modal;
   std::function<TMenuItem*(TPopupMenu*)> popup;
@@ -241,7 +241,7 @@ void vcl_internal::LogMessageBox(const String& text, const String& caption, UINT
   S().boxes.push_back({text, caption, type, result});
 }
 DWORD vcl_internal::ModalTimeLimit() { return S().modalLimit; }
-int& vcl_internal::ModalDepthRef() { return S().modalDepth; }
+std::vector<TForm*>& vcl_internal::ModalRunsRef() { return S().modalRuns; }
 TForm*& vcl_internal::ActiveFormRef() { return S().active; }
 POINT& vcl_internal::CursorRef() { return S().cursor; }
 void vcl_internal::ClearTray() { S().tray.clear(); }
@@ -419,7 +419,7 @@ const std::vector<MessageBoxRecord>& MessageBoxes() { return S().boxes; }
 const std::vector<String>& ModalLog() { return S().modalLog; }
 const std::vector<PopupRecord>& Popups() { return S().popups; }
 void SetModalTimeLimit(DWORD ms) { S().modalLimit = ms; }
-int ModalDepth() { return S().modalDepth; }
+int ModalDepth() { return static_cast<int>(S().modalRuns.size()); }
 void Reset() {
   VclSetView(nullptr);
   Application->ResetForTests();
@@ -431,7 +431,7 @@ void Reset() {
   S().hover = nullptr;
   S().active = nullptr;
   S().cursor = POINT{0, 0};
-  S().modalDepth = 0;
+  S().modalRuns.clear();
   S().modalLimit = 10 * 60 * 1000;
   vcl_internal::InstallHooks();
 }

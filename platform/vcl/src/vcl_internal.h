@@ -27,7 +27,8 @@ void LogModal(const String& cls);
 void LogPopup(TPopupMenu* m, int x, int y);
 void LogMessageBox(const String& text, const String& caption, UINT type, int result);
 DWORD ModalTimeLimit();
-int& ModalDepthRef();
+// The forms whose modal runs are under way, the innermost last.
+std::vector<TForm*>& ModalRunsRef();
 
 // The hidden window that receives timer and menu messages.
 HWND UtilWindow();

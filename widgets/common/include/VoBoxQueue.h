@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "vcl.h"
 
@@ -42,10 +43,12 @@ class TBoxQueue {
   // no box-free section is open, else it waits.
   void Post(const String& text, int kind = 0, const String& caption = String());
 
-  // Box-free sections: work that others wait on (nested, on the user-interface thread).
-  void EnterSection() { ++sections_; }
+  // Box-free sections: work that others wait on (nested, on the user-interface thread).  A
+  // section holds the boxes of its own modal level only: a modal window opened inside it runs
+  // a loop of its own, where the user answers, and its boxes show at once over it.
+  void EnterSection();
   void LeaveSection();
-  bool InSection() const { return sections_ > 0; }
+  bool InSection() const;
 
   // A box of this queue is on screen.
   bool OnScreen() const { return onScreen_.has_value(); }
@@ -67,6 +70,7 @@ class TBoxQueue {
   int Run(const Box& box, bool okCancel);
   void PostShowWaiting();
   void Retry();
+  static int ModalLevel();
 
   const char* program_;
   ShowFn show_;
@@ -75,7 +79,8 @@ class TBoxQueue {
   TTimer* retry_ = nullptr;
   std::deque<Box> waiting_;
   std::optional<Box> onScreen_;
-  int sections_ = 0;
+  // The modal level each open section was entered at, innermost last.
+  std::vector<int> sections_;
   bool posted_ = false;
 };
 

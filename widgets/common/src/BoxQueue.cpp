@@ -25,13 +25,17 @@ constexpr unsigned kRetryMs = 50;
 }  // namespace
 
 bool ModalRunEnding() {
-  if (!Screen) return false;
-  for (int i = 0; i < Screen->GetFormCount(); ++i) {
-    TForm* f = Screen->GetForm(i);
-    if (f && f->IsModal() && f->GetModalResult() != mrNone) return true;
-  }
-  return false;
+  // Only the innermost run holds a box opened now: an outer run told to close ends after the
+  // runs above it, and a box opened meanwhile goes with those.
+  const TForm* f = Application ? Application->InnermostModalForm() : nullptr;
+  return f && f->GetModalResult() != mrNone;
 }
+
+int TBoxQueue::ModalLevel() { return Application ? Application->ModalLevel() : 0; }
+
+bool TBoxQueue::InSection() const { return !sections_.empty() && sections_.back() >= ModalLevel(); }
+
+void TBoxQueue::EnterSection() { sections_.push_back(ModalLevel()); }
 
 TBoxQueue::TBoxQueue(const char* program, ShowFn show, BusyFn busy)
     : program_(program), show_(std::move(show)), busy_(std::move(busy)) {}
@@ -89,13 +93,13 @@ int TBoxQueue::Run(const Box& box, bool okCancel) {
 
 int TBoxQueue::Show(const String& text, bool okCancel, int kind, const String& caption) {
   const Box box{text, caption, kind};
-  if (sections_ == 0 && Free()) return Run(box, okCancel);
+  if (!InSection() && Free()) return Run(box, okCancel);
   // A question needs its answer now: it is asked over a modal window on its way out (as it
   // always was); a box on screen and a box-free section keep it from being asked.
-  if (okCancel && sections_ == 0 && !onScreen_ && !(busy_ && busy_())) return Run(box, okCancel);
+  if (okCancel && !InSection() && !onScreen_ && !(busy_ && busy_())) return Run(box, okCancel);
   if (okCancel) {
     DebugPrint(1, "%s a question while %s is not asked: %s\n", program_,
-               sections_ > 0 ? "work that others wait on runs" : "another box is open", text.c_str());
+               InSection() ? "work that others wait on runs" : "another box is open", text.c_str());
     return 0;
   }
   Post(text, kind, caption);
@@ -108,7 +112,7 @@ void TBoxQueue::Post(const String& text, int kind, const String& caption) {
   for (const Box& w : waiting_)
     if (w == box) return;
   waiting_.push_back(box);
-  if (sections_ == 0 && !posted_ && Free()) {
+  if (!InSection() && !posted_ && Free()) {
     ShowWaiting();
     return;
   }
@@ -117,14 +121,16 @@ void TBoxQueue::Post(const String& text, int kind, const String& caption) {
 }
 
 void TBoxQueue::LeaveSection() {
-  if (sections_ > 0 && --sections_ == 0) PostShowWaiting();
+  if (sections_.empty()) return;
+  sections_.pop_back();
+  if (!InSection()) PostShowWaiting();
 }
 
 void TBoxQueue::PostShowWaiting() {
   if (waiting_.empty()) return;
   if (!window_) {
     // Nothing to post to: the texts follow at once where the box is free.
-    if (sections_ == 0) ShowWaiting();
+    if (!InSection()) ShowWaiting();
     return;
   }
   if (posted_) return;
@@ -136,7 +142,7 @@ void TBoxQueue::Retry() {
 }
 
 void TBoxQueue::ShowWaiting() {
-  while (!waiting_.empty() && sections_ == 0) {
+  while (!waiting_.empty() && !InSection()) {
     if (!Free()) {
       // A box on screen posts again when it closes; a modal window on its way out is waited
       // for (its run returns at the loop's next turn).
