@@ -98,18 +98,11 @@ TEST_F(WindowKeysXvfbInner, TheOkCancelBoxStartsEachShowingOnItsDefaultButton) {
     QWidget* def = VoQtWidget(m->m_bOkCancel ? m->BtnOK1 : m->BtnOK);
     SpinUntil([&] { return Viewable(box); });
     EXPECT_EQ(box->focusWidget(), def) << "the showing does not start on the default button";
-    for (int i = 0; i < 3 && !SpinUntil([&] { return FocusIn(box); }, 3000); ++i)
-      Shell("xdotool windowactivate --sync " + std::to_string(box->winId()));
+    // The second showing follows the first in the same turn of the loop: the box is hidden
+    // and shown again before the window system's focus events are read.
+    EXPECT_TRUE(SpinUntil([&] { return FocusIn(box); }, 5000)) << "the box has not the keyboard";
     if (FocusIn(box)) {
       Key(keys);
-      SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
-    } else if (QWidget* focused = box->focusWidget()) {
-      // Seen in this test process under openbox, with and without the focus rule: a modal
-      // window shown again is not made Qt's active window (the window manager's activation
-      // does not reach it either), so keys cannot reach it; the user clicks the button that
-      // has the box's focus instead.
-      std::fprintf(stderr, "note: the box shown again has no keyboard focus; its focused button is clicked\n");
-      ClickAt(focused->mapToGlobal(QPoint(focused->width() / 2, focused->height() / 2)));
       SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
     }
     if (f->GetModalResult() == mrNone) f->SetModalResult(mrAbort);

@@ -497,7 +497,28 @@ void View::FormShown(TForm* f, bool modal) {
       break;
     }
   if (OnScreen()) fw->raise();
-  if (modal || f->GetActive()) fw->activateWindow();
+  if (modal || f->GetActive()) {
+    fw->activateWindow();
+    KeepActiveAfterShowing(fw);
+  }
+}
+
+// A window hidden and shown again before the window system's focus events were read (closed
+// and opened again for the next request in one turn of the loop) keeps the window system's
+// focus, and Qt's focus window stays on it, but the widgets' active window was cleared by the
+// hiding and nothing sets it again: the window then takes no click into a text field and shows
+// no caret.  Once the window system has answered the showing, the widgets' active window
+// follows the focus window.
+void View::KeepActiveAfterShowing(QWidget* fw) {
+  QPointer<QWidget> w(fw);
+  auto mend = [w] {
+    if (!w || !w->isVisible() || QApplication::activeWindow() == w) return;
+    if (QGuiApplication::focusWindow() != w->windowHandle()) return;
+    Log("%s: the focus window was not the active window; made active\n", qPrintable(w->objectName()));
+    QApplication::setActiveWindow(w);
+  };
+  QTimer::singleShot(0, fw, mend);
+  QTimer::singleShot(300, fw, mend);
 }
 
 void View::FormHidden(TForm* f) {

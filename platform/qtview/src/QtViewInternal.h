@@ -272,6 +272,8 @@ class View : public IVclView {
   void ControlChanged(TControl* Control, TViewChange What) override;
   bool Presents(TControl* Control) override { return WidgetOf(Control) != nullptr; }
   void FormShown(TForm* Form, bool Modal) override;
+  // After a showing, the widgets' active window follows the focus window (see QtView.cpp).
+  static void KeepActiveAfterShowing(QWidget* fw);
   void FormHidden(TForm* Form) override;
   void FormActivated(TForm* Form) override;
   bool HandlesPopups() override { return true; }
