@@ -396,6 +396,9 @@ void TFrameAdvancedWiFiDirect::TimerShowProgressBarTimer(TObject*) {
     return;
   }
   if (box->GetVisible()) return;  // a box already open: wait until it closes
+  // The settings window waits for the user's answer (a request's page, a PIN to read): the
+  // box does not cover it, and opens once it has gone.
+  if (FormWiFiDirectSetting && FormWiFiDirectSetting->GetVisible()) return;
   // The timer goes off before the modal run rather than after it: a start made while the box
   // runs (a new connection attempt) switches it on again and opens the box anew once this
   // run ends, where switching it off afterwards would lose that start.

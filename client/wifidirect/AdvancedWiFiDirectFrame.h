@@ -23,6 +23,9 @@
 // event handler).  Returns the library's result, VOWL_ERROR_SUCCESS for a command done.
 int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what);
 
+// Posted to the page: opens the page of the first request in line.
+constexpr UINT WM_VO_OPEN_REQUEST_PAGE = WM_USER + 310;
+
 class TFrameAdvancedWiFiDirect : public TFrameBase {
  public:
   using ThisClass = TFrameAdvancedWiFiDirect;
@@ -136,6 +139,9 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
   // Opens the page of the first request in line when no settings window is open.
   void OpenNextRequestPage();
+  // Has the message loop open the next request's page (WM_VO_OPEN_REQUEST_PAGE): a page that
+  // waits for the user never runs inside the handling of a driver event.
+  void PostOpenRequestPage();
   // The message for an error event's code (its parameters read from m_WiFiDirectStatus).
   std::string WiFiDirectWarningText(uint32_t code) const;
   void ShowWiFiDirectWarning(uint32_t code);
@@ -208,6 +214,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
     bool pin;
   };
   std::deque<TRequestInLine> m_RequestsInLine;
+  // WM_VO_OPEN_REQUEST_PAGE is on its way to the page.
+  BOOL m_bRequestPagePosted = 0;
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};

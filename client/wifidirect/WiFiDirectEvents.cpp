@@ -111,6 +111,10 @@ void TFrameAdvancedWiFiDirect::ConnectEventHandlers() {
   TimerCheckConnectStatus->OnTimer = [this](TObject* s) { TimerCheckConnectStatusTimer(s); };
   BtnWPSConnect->OnClick = [this](TObject* s) { BtnWPSConnectClick(s); };
   BtnSetGOKey->OnClick = [this](TObject* s) { BtnSetGOKeyClick(s); };
+  AddMessageHandler(WM_VO_OPEN_REQUEST_PAGE, [this](TMessage&) {
+    m_bRequestPagePosted = 0;
+    OpenNextRequestPage();
+  });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -145,6 +149,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       break;
     case EV_WPS_DONE: {
       EndPinRequest();
+      memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);  // that negotiation's WPS run is over
       ConnectWiFiDirectCredential();
       const uint8_t rule = Bytes(m_WiFiDirectStatus)[WFD_WPSDONE_MYRULE];
       m_ulMyRule = rule;
@@ -327,7 +332,17 @@ _DEVICE_ENTRY RequestAsker(const WIFIDIRECT_STATUS& st) {
   return asker;
 }
 
-bool SameDevice(const _DEVICE_ENTRY& a, const _DEVICE_ENTRY& b) { return memcmp(a.MacAddr, b.MacAddr, 6) == 0; }
+// An all-zero address: a request that names no device.
+bool KnownAddress(const BYTE* mac) {
+  static const BYTE none[6] = {};
+  return memcmp(mac, none, 6) != 0;
+}
+
+// Two requests come from one device only when both name it: two requests that name none
+// are two requests.
+bool SameAddress(const BYTE* a, const BYTE* b) { return KnownAddress(a) && KnownAddress(b) && memcmp(a, b, 6) == 0; }
+
+bool SameDevice(const _DEVICE_ENTRY& a, const _DEVICE_ENTRY& b) { return SameAddress(a.MacAddr, b.MacAddr); }
 
 std::string NameOf(const _DEVICE_ENTRY& d) { return WifiDirectName(d.chDeviceName, d.ulStringLen); }
 
@@ -399,9 +414,22 @@ void TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool
     closed = true;
   }
   if (!closed && !wizard->GetVisible() && m_RequestsInLine.size() == 1) {
-    OpenNextRequestPage();
+    // The page waits for the user: it opens from the message loop once this event has been
+    // handled, so the driver's next events (another peer's answer, WPS done) reach the
+    // program while it is open.
+    PostOpenRequestPage();
   } else {
     DebugPrint(3, "[Stelvon] the page for %s waits (%zu in line)\n", name.c_str(), m_RequestsInLine.size());
+    TimerPopMsg->SetEnabled(true);
+  }
+}
+
+void TFrameAdvancedWiFiDirect::PostOpenRequestPage() {
+  if (m_bRequestPagePosted) return;
+  if (PostMessageA(GetHandle(), WM_VO_OPEN_REQUEST_PAGE, 0, 0)) {
+    m_bRequestPagePosted = 1;
+  } else {
+    DebugPrint(1, "[Stelvon] the request page cannot be posted; it opens at the next tick\n");
     TimerPopMsg->SetEnabled(true);
   }
 }
@@ -457,7 +485,10 @@ void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
 void TFrameAdvancedWiFiDirect::EndPinRequest() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard || !wizard->GetVisible() || wizard->m_enumActionTpye != ACTION_DISPLAY_PIN) return;
-  if (memcmp(m_NegotiatedPeerMac, m_PinAsker.MacAddr, 6) != 0) {
+  // Devices are told apart only where both are known: a request that named no device (or WPS
+  // without a negotiation seen) is ended by the next WPS run.
+  if (KnownAddress(m_NegotiatedPeerMac) && KnownAddress(m_PinAsker.MacAddr) &&
+      !SameAddress(m_NegotiatedPeerMac, m_PinAsker.MacAddr)) {
     DebugPrint(3, "[Stelvon] WPS done with another device: the PIN page of %s stays\n", wizard->m_strPinAsker.c_str());
     return;
   }

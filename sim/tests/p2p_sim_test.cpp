@@ -929,6 +929,55 @@ TEST_F(SimP2pLink, APeersRequestWaitsUntilTheDeviceIsFree) {
   EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 5);
 }
 
+// A connection asked for while the group with another peer is still forming waits for it:
+// once this device owns the group that came up, the second peer is taken in; where the forming
+// fails instead, that peer asks again once the device is free.
+TEST_F(SimP2pLink, AConnectionAskedWhileAGroupFormsFollowsTheGroup) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=First\nMAC=02:11:22:33:44:01\nIntent=3\nConfigMethods=0x0080\n"
+                               "[Peer1]\nName=Second\nMAC=02:11:22:33:44:02\nIntent=3\nConfigMethods=0x0080\n"
+                               "[Peer2]\nName=Boss\nMAC=02:11:22:33:44:03\nIntent=15\n"
+                               "[Peer3]\nName=Third\nMAC=02:11:22:33:44:04\nIntent=3\nConfigMethods=0x0080\n"));
+  EXPECT_EQ(ScanNames(), "First Second Boss Third");
+  // Connects to one peer and, while the negotiation runs, to another (and, once it is told,
+  // to a third); the client's part of the group's forming is done.  Returns the last group
+  // list told.
+  auto formWhileAnotherWaits = [&](uint8_t first, uint8_t second, uint8_t third = 0) {
+    EXPECT_EQ(Connect(first, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+    Advance(500);
+    EXPECT_EQ(Connect(second, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+    Advance(1500);
+    std::vector<WIFIDIRECT_STATUS> recs;
+    EXPECT_EQ(Drain(&recs), std::vector<int>{3});
+    if (recs.size() != 1) return std::string();
+    if (third) {
+      EXPECT_EQ(Connect(third, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+    }
+    RunWpsAndUseCredential(recs[0]);
+    Advance(20000);
+    recs.clear();
+    Drain(&recs);
+    std::string group;
+    for (const auto& st : recs)
+      if (st.WifiDirectStatus == 6) group = Group(st);
+    return group;
+  };
+  EXPECT_EQ(formWhileAnotherWaits(1, 2, 4), "me:1 First:2 Second:2 Third:2");
+
+  // A negotiation this device loses (the boss owns the group): the waiting peer is not lost,
+  // it asks again once the device has left that group.
+  auto off = Command(CONFIG_MODE_DISCONNECT);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  Drain();
+  EXPECT_EQ(formWhileAnotherWaits(3, 1).rfind("me:2 Boss:1", 0), 0u);
+  ASSERT_EQ(VOWL_SetWifiDirectWpseConfig(&off), VOWL_ERROR_SUCCESS);
+  Drain();
+  Advance(6000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{11}) << "the waiting peer did not ask again";
+  EXPECT_EQ(B(recs[0])[WFD_CONNREQ_MAC + 5], 1);
+}
+
 TEST_F(SimP2pLink, ConnectionSharingIsTheSystemsAndSurvivesTheLibrary) {
   EXPECT_EQ(VOWL_IsEnableICS(), 0);
   ASSERT_TRUE(SIM_SetConnectionSharing(TRUE));

@@ -240,13 +240,21 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
   if (peer < 0) return 0;
   const bool owner = w.p2p.role == 1;
   P2pPlacePeers(w);
-  if (owner ? !w.p2p.linked || !P2pPeerFree(w, peer) : w.p2p.memberOf[peer] != -1) return 0;
   const uint32_t method = cmd.WpsMethod;
   if (method != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && method != WIFI_DIRECT_WPSE_PBC_MODE &&
       method != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && method != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
     return 0;
   char pin[8];
   memcpy(pin, cmd.PIN, 8);
+  // A group being formed with another peer: the connection waits for it (P2pGroupUp).  With
+  // the same peer the new connection takes the place of the one under way.
+  const int forming = P2pNegotiating(w) ? w.p2p.negotiationPeer : owner && !w.p2p.linked ? w.p2p.groupPeer : -1;
+  if (forming >= 0 && forming != peer && P2pPeerFree(w, peer)) {
+    w.Log(Fmt("(Wi-Fi Direct: the connection with %s waits for the group being formed)", w.scenario.peers[peer].name.c_str()));
+    w.p2p.answers.push_back({peer, method, std::string(pin, 8)});
+    return VOWL_ERROR_SUCCESS;
+  }
+  if (owner ? !w.p2p.linked || !P2pPeerFree(w, peer) : w.p2p.memberOf[peer] != -1) return 0;
   if (method == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && !PinGiven(pin)) {
     // The user chose to enter the PIN the peer shows but has not typed it yet: the peer
     // asks for a connection with its display method, which opens the client's connect
@@ -291,6 +299,7 @@ bool P2pNoGroup(World& w) {
   ++w.p2p.generation;
   w.p2p.role = 0;
   w.p2p.negotiation = 0;
+  P2pAnswersWithoutGroup(w);
   w.p2p.autonomous = false;
   w.p2p.groupPeer = -1;
   w.p2p.members.clear();
@@ -311,6 +320,7 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
   ++w.p2p.generation;
   P2pLinkReset(w);
   w.p2p.negotiation = w.p2p.generation;
+  w.p2p.negotiationPeer = peer;
   Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
     w2.p2p.negotiation = 0;
     const Peer& p = w2.scenario.peers[peer];

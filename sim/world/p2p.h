@@ -100,8 +100,12 @@ void P2pAskForPin(World& w, int peer);
 // An error event (21) with its code, parameter and configuration methods.
 void P2pQueueError(World& w, uint32_t code, uint32_t param, uint16_t configMethod);
 // The own group is up: its list, the DHCP server of an owner, whether the station link can
-// be shared (cross-connection), the address due and the success marker.
+// be shared (cross-connection), the address due and the success marker; the connections asked
+// for while it formed follow (P2pAnswer).
 void P2pGroupUp(World& w);
+// The group being formed ended without this device owning one: the peers whose connections
+// waited for it ask again once the device is free.
+void P2pAnswersWithoutGroup(World& w);
 // Wi-Fi Direct is switched on: the scenario's peers that ask for a connection or an ad hoc
 // link, and the driver's timed mode switches and certification-test marker, are scheduled.
 void P2pScheduleRequests(World& w);

@@ -206,10 +206,34 @@ void P2pGroupUp(World& w) {
     P2pQueue(w, P2pEvent(w.link == LinkState::Connected ? 17 : 16));
   }
   P2pQueue(w, P2pEvent(22));
+  // The connections asked for while the group formed: an owner takes them in (the enter-PIN
+  // method without a PIN first asks the peer for its PIN, as at once); a client cannot.
+  auto answers = std::move(w.p2p.answers);
+  w.p2p.answers.clear();
+  for (const auto& a : answers) {
+    if (w.p2p.role != 1) {
+      AskWhenFree(w, a.peer);
+    } else if (P2pPeerFree(w, a.peer)) {
+      if (a.method == WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC && a.pin.find_first_not_of('\0') == std::string::npos)
+        P2pAskForPin(w, a.peer);
+      else
+        P2pInvite(w, a.peer, a.method, a.pin.data());
+    }
+  }
+}
+
+void P2pAnswersWithoutGroup(World& w) {
+  auto answers = std::move(w.p2p.answers);
+  w.p2p.answers.clear();
+  for (const auto& a : answers) {
+    const int peer = a.peer;
+    InSession(w, kAskAgainMs, [peer](World& w2) { AskWhenFree(w2, peer); });
+  }
 }
 
 void P2pScheduleRequests(World& w) {
   ++w.p2p.session;
+  w.p2p.answers.clear();
   for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
     const Peer& p = w.scenario.peers[i];
     // A group formed or left before then does not drop the request.

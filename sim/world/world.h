@@ -682,6 +682,7 @@ class World {
     // nothing has changed since: a change that drops its pending result ends it too
     // (P2pNegotiating).
     uint64_t negotiation = 0;
+    int negotiationPeer = -1;  // the peer of that negotiation
     std::vector<int> found;    // peers the last scan discovered
     uint64_t generation = 0;   // bumped when the state changes under scheduled work
     uint64_t session = 0;      // bumped when Wi-Fi Direct is switched on or off
@@ -698,6 +699,15 @@ class World {
     // count of PINs shown to it (the peer's user types the latest).
     int pinAsker = -1;
     uint64_t pinsShown = 0;
+    // Connections asked for while this device was forming a group (negotiating, or owner of a
+    // group not up yet): carried out once the group is up where this device owns it; the peers
+    // that asked for them otherwise ask again once the device is free.
+    struct Answer {
+      int peer = -1;
+      uint32_t method = 0;
+      std::string pin;
+    };
+    std::vector<Answer> answers;
   } p2p;
   // Signals the client's Wi-Fi Direct status event (set by the library that has one).
   void (*p2pSignal)(World&) = nullptr;

@@ -89,7 +89,6 @@ TEST_F(WiFiDirectConnectXvfbInner, APinShownByThePeerIsTypedAndTheGroupForms) {
     ++pinRuns;
     QWidget* edit = VoQtWidget(wps->editPinCode);
     ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-    BringForward(edit);
     ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
     VoXvfb::Shell("xdotool type --delay 40 11112222");
     ASSERT_TRUE(SpinUntil([&] { return wps->editPinCode->GetText() == "11112222"; }))
@@ -191,7 +190,6 @@ TEST_F(WiFiDirectConnectXvfbInner, AMistypedPinIsToldAndTheNextConnectionAndAnAu
       ++pinRuns;
       QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
       ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-      BringForward(edit);
       ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
       VoXvfb::Shell("xdotool type --delay 40 " + pin);
       ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == pin; }));
@@ -313,7 +311,6 @@ TEST_F(WiFiDirectConnectXvfbInner, AGroupOwnerTakesInAFreePeerThatTheNextScanDoe
       ++pinRuns;
       QWidget* edit = VoQtWidget(w->FrameWiFiDirectSettingWPS->editPinCode);
       ASSERT_TRUE(SpinUntil([&] { return Clickable(edit); })) << "the PIN cannot be typed";
-      BringForward(edit);
       ASSERT_TRUE(ClickOnce(edit, [&] { return edit->hasFocus(); })) << "the PIN edit takes no focus";
       VoXvfb::Shell("xdotool type --delay 40 11112222");
       ASSERT_TRUE(SpinUntil([&] { return w->FrameWiFiDirectSettingWPS->editPinCode->GetText() == "11112222"; }));

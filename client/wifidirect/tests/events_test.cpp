@@ -311,6 +311,94 @@ TEST_F(WiFiDirectEvents, OverlappingRequestsEachReachTheUserOnceInTheirOrder) {
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
+// A request's page opens once the event that asked for it has been handled (the driver holds
+// its next event back until then), and waits for the user from the message loop: the driver's
+// next events are handled meanwhile, and the page's own boxes show over it at once.
+TEST_F(WiFiDirectEvents, ARequestsPageWaitsForTheUserWhileEventsAndItsBoxesGoOn) {
+  Ready();
+  Texts().STR_MSG_NOWPSTYPE = "No WPS method";
+  std::vector<std::string> boxes;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage + (Wizard()->GetVisible() ? " over the page" : ""));
+    f->SetModalResult(mrOk);
+  });
+  std::vector<std::string> pages;
+  size_t acksAtOpen = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    const _DEVICE_ENTRY& asker = Page()->m_RequestDeviceEntry;
+    pages.push_back(WifiDirectName(asker.chDeviceName, asker.ulStringLen));
+    if (pages.size() == 1) {
+      acksAtOpen = Acks();
+      // Another peer asks while this page waits: its event is handled now, its page waits.
+      WIFIDIRECT_STATUS second = Request("Second", 2);
+      Put16(second, WFD_CONNREQ_CONFIGMETHOD, 0);  // no method this side can use
+      Deliver(second);
+      // A mistyped PIN is told over the page, which stays.
+      w->FrameWiFiDirectSettingWPS->editPinCode->SetText("123");
+      w->BtnWiFiDirectNextClick(nullptr);
+      EXPECT_EQ(w->pCurFrame, w->FrameWiFiDirectSettingWPS);
+    }
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  WIFIDIRECT_STATUS first = Request("First", 1);
+  Put16(first, WFD_CONNREQ_CONFIGMETHOD, 0x0008);  // the peer shows a PIN to type here
+  const size_t before = Acks();
+  Deliver(first);
+  Advance(1000);
+  Advance(1000);
+  EXPECT_EQ(acksAtOpen, before + 1) << "the page opened inside the handling of its event";
+  EXPECT_EQ(pages, (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Invaild Pin Code over the page", "No WPS method over the page"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A PIN request that names no device (a bare event) is ended by the next WPS run, whichever
+// device it ran with, and two such requests are two pages, one after the other.
+TEST_F(WiFiDirectEvents, APinRequestThatNamesNoDeviceEndsAtTheNextWpsRun) {
+  Ready();
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) { f->SetModalResult(mrOk); });
+  TFormWiFiDirectSetting* w = Wizard();
+  auto pinPageShown = [&] { return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN; };
+  Deliver(Event(13));
+  ASSERT_TRUE(pinPageShown());
+  Deliver(Event(13));
+  EXPECT_EQ(Page()->m_RequestsInLine.size(), 1u) << "the second request was taken for the first";
+  WIFIDIRECT_STATUS negotiated = Event(3);
+  const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x07};
+  memcpy(reinterpret_cast<uint8_t*>(&negotiated) + WFD_GONEGO_PEERMAC, mac, 6);
+  Deliver(negotiated);
+  Deliver(Event(5));
+  EXPECT_FALSE(w->GetVisible()) << "the PIN page stayed after WPS had run";
+  Advance(1000);
+  ASSERT_TRUE(pinPageShown()) << "the second request's page did not open";
+  Deliver(Event(5));  // WPS done with no negotiation seen
+  EXPECT_FALSE(w->GetVisible());
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// The PIN page is not modal, so the own device's WPS and key buttons can be used while it is
+// open: the open page keeps its own action, and its buttons keep doing what they did.
+TEST_F(WiFiDirectEvents, ThePinPageKeepsItsActionWhenTheOwnDevicesButtonsAreUsed) {
+  Ready();
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) { f->SetModalResult(mrOk); });
+  AnswerWizard([](TFormWiFiDirectSetting*) { ADD_FAILURE() << "a second run of the open wizard"; });
+  WIFIDIRECT_STATUS pin = Request("Pad", 3);
+  pin.WifiDirectStatus = 13;
+  Deliver(pin);
+  TFormWiFiDirectSetting* w = Wizard();
+  ASSERT_TRUE(w->GetVisible());
+  for (TVoImage* button : {Page()->BtnWPSConnect, Page()->BtnSetGOKey}) {
+    button->OnClick(button);
+    EXPECT_EQ(w->m_enumActionTpye, ACTION_DISPLAY_PIN) << button->GetName();
+    EXPECT_TRUE(w->GetVisible());
+  }
+  ClearLog();
+  w->FrameWiFiDirectSettingWPS->BtnRenewClick(nullptr);  // still the PIN page's Renew: sent at once
+  EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 1u);
+  w->SysBtnCloseClick(nullptr);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
 // The page shows Wi-Fi Direct as the driver has it, though the stored flag still says on: a
 // switch-off behind the page (the radio, a mode switch) shows at the next check, and so does a
 // switch-on.  A control word that cannot be read changes nothing, for as long as it cannot.

@@ -74,21 +74,12 @@ class WiFiDirectOnScreen : public WiFiDirectEvents {
       if (img->GetVisible() && img->GetHint() == name) return VoQtWidget(img);
     return nullptr;
   }
+
   // The map's entry of the device of this name in the ring (nullptr when none).
   const _DEVICE_ENTRY* OnMap(const std::string& name) {
     for (const auto& e : Page()->m_vecTopology)
       if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name) return &e.Device;
     return nullptr;
-  }
-
-  // The wizard shown again for a peer's request right after it closed is sometimes left
-  // inactive by the window manager, and a click into it then does not activate it (cause not
-  // found): the window manager is asked to activate it first, as a user would bring it forward.
-  static void BringForward(QWidget* w) {
-    QWidget* top = w->window();
-    if (top->isActiveWindow()) return;
-    VoXvfb::Shell("xdotool windowactivate --sync " + std::to_string(static_cast<unsigned long>(top->winId())));
-    VoXvfb::SpinUntil([&] { return top->isActiveWindow(); }, 5000);
   }
 
   // Double-clicks the widget's centre once with the X server's pointer and waits for done.
