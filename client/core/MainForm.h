@@ -65,7 +65,14 @@ constexpr UINT MSG_CB_WPS_EAP = WM_APP + 203;           // wParam: WPS EAP statu
 struct VoQueuedAction {
   ACTION_ITEM item{};
   std::shared_ptr<std::vector<uint8_t>> record;  // null for a rescan or an unknown type
+  // Credential prompts the user has answered for this action (a profile action asks at most
+  // twice: the one-time password, then the single sign-on's); its execution goes on after them.
+  int promptsAnswered = 0;
 };
+
+// Posted to the main window: opens the credential prompt that the action at the head of the
+// queue waits for.
+constexpr UINT WM_VO_CREDENTIAL_PROMPT = WM_USER + 311;
 
 class TFormMain : public TFormBase {
  public:
@@ -97,8 +104,16 @@ class TFormMain : public TFormBase {
   int InsertRescanAction();
   void ActionExec();
   void CopyProfileData(WLANPROFILE* dest, const WLANPROFILE* src);
+  // 0: go on without prompting; 2: cancelled (the prompt is on screen already); otherwise the
+  // prompt has been asked for (PromptAsked): it opens from the message loop, and the head
+  // action waits for the answer (OnCredentialPrompt) before it goes on.
   int PromptPeapIdPwd();
   int PromptSsoIdPwd();
+  static constexpr int PromptAsked = -1;
+  // Shows the credential prompt asked for by the head action and goes on with the queue.
+  void OnCredentialPrompt(TMessage& Message);
+  // The head action waits for the user's answer to the credential prompt.
+  bool ActionWaitsForAnswer() const { return m_bActionWaitsForAnswer; }
   // The waiting actions (for inspection; only the queue operations change it).
   const std::deque<VoQueuedAction>& ActionQueue() const { return m_ActionQueue; }
 
@@ -296,7 +311,9 @@ class TFormMain : public TFormBase {
   TImage* MakeImage(const char* name, int left, int top, int width = 0, int height = 0);
   TVoImage* MakeButton(const char* name, int left, int top, std::function<void(TObject*)> click);
   TTimer* MakeTimer(const char* name, unsigned interval, std::function<void(TObject*)> tick);
-  void ExecuteAction(const VoQueuedAction& action, bool& stop);
+  // Executes one action.  stop: the run ends (a cancelled prompt: the action is dropped);
+  // wait: the action waits for the credential prompt's answer and stays at the head.
+  void ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait);
   // Removes a switch item of the tray menu by caption, never one of the three fixed items.
   void DeleteSwitchItem(const std::string& caption);
   bool trayIconAdded_ = false;
@@ -307,6 +324,9 @@ class TFormMain : public TFormBase {
   std::deque<VoQueuedAction> m_ActionQueue;
   // ActionExec is running: its head item is executing and stays out of merging.
   bool m_bActionsRunning = false;
+  // The head item waits for the credential prompt's answer: it stays out of merging too, and
+  // the queue runs again once the answer has come.
+  bool m_bActionWaitsForAnswer = false;
 };
 
 extern TFormMain* FormMain;

@@ -3,9 +3,11 @@
 // The queue keeps its own copy of every record it is given: a sender's record may end as
 // soon as InsertAction returns, whether or not the queue ran.
 //
-// One run at a time: while ActionExec runs (the credential prompt keeps a message loop
-// going inside it), InsertAction only merges, and the executing head item takes no part in
+// One run at a time: while ActionExec runs, or its head item waits for the user's answer to
+// the credential prompt, InsertAction only merges, and the head item takes no part in
 // merging, so it is neither run twice nor removed, and no waiting item is dropped for it.
+// The prompt never opens inside the run: the run asks for it and returns, the prompt opens
+// from the message loop, and its answer runs the queue again from the waiting head item.
 // The run is a box-free section: what the adapter refused is told once the run has
 // returned, at most one box for each action.
 #include <cstring>
@@ -77,7 +79,7 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
 
   // 3. Merge, newest first; the item that is executing now is not waiting any more.
   bool taken = false;
-  const size_t waitingFrom = m_bActionsRunning ? 1 : 0;
+  const size_t waitingFrom = m_bActionsRunning || m_bActionWaitsForAnswer ? 1 : 0;
   for (size_t i = m_ActionQueue.size(); i-- > waitingFrom;) {
     VoQueuedAction& queued = m_ActionQueue[i];
     if (queued.item.type == actionTypeRescan && item.type == actionTypeRescan) {
@@ -114,7 +116,7 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
       return 0;
     }
   }
-  if (FormPeapIdPwd && FormPeapIdPwd->GetVisible()) return 0;
+  if ((FormPeapIdPwd && FormPeapIdPwd->GetVisible()) || m_bActionWaitsForAnswer) return 0;
   ActionExec();
   DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
   return 1;
@@ -125,6 +127,10 @@ void TFormMain::ActionExec() {
     DebugPrint(3, "[Stelvon] ActionExec: the queue is running already\n");
     return;
   }
+  if (m_bActionWaitsForAnswer) {
+    DebugPrint(3, "[Stelvon] ActionExec: the queue waits for the credential prompt\n");
+    return;
+  }
   DebugPrint(3, "[Stelvon] --> ActionExec\n");
   TBoxFreeSection noBoxes;
   m_bActionsRunning = true;
@@ -133,26 +139,71 @@ void TFormMain::ActionExec() {
     bool& flag;
     ~Running() { flag = false; }
   } running{m_bActionsRunning};
-  bool stop = false;
-  while (!m_ActionQueue.empty() && !stop) {
+  bool stop = false, wait = false;
+  while (!m_ActionQueue.empty() && !stop && !wait) {
     // The head stays queued while it runs; a copy (sharing its record) is executed.
     VoQueuedAction head = m_ActionQueue.front();
     // The head: merging leaves it alone while it executes.  It leaves the queue when it
-    // has run, or has thrown (it is not run again by the next InsertAction).
+    // has run, or has thrown (it is not run again by the next InsertAction); one that waits
+    // for the prompt's answer stays, as it is.
     struct PopHead {
       std::deque<VoQueuedAction>& queue;
+      const bool& keep;
       ~PopHead() {
-        if (!queue.empty()) queue.pop_front();
+        if (!queue.empty() && !keep) queue.pop_front();
       }
-    } pop{m_ActionQueue};
-    ExecuteAction(head, stop);
+    } pop{m_ActionQueue, wait};
+    ExecuteAction(head, stop, wait);
+    if (wait) m_ActionQueue.front().promptsAnswered = head.promptsAnswered;
   }
   m_bActionsRunning = false;
+  if (wait) {
+    // The rest waits behind the head for the prompt's answer.
+    m_bActionWaitsForAnswer = true;
+    DebugPrint(3, "[Stelvon] <-- ActionExec (waits for the credential prompt)\n");
+    return;
+  }
   // A cancelled prompt ends the run: the rest waits for the next InsertAction.
   if (!stop) DebugPrint(3, "[Stelvon] <-- ActionExec\n");
 }
 
-void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
+void TFormMain::OnCredentialPrompt(TMessage&) {
+  if (!m_bActionWaitsForAnswer) return;
+  // However the prompt ends (an answer, or a fault), the head no longer waits: answered it
+  // goes on, cancelled or failed it leaves the queue and the rest waits for the next
+  // InsertAction.
+  bool answered = false;
+  struct Settle {
+    TFormMain& main;
+    const bool& answered;
+    ~Settle() {
+      if (answered) return;
+      main.m_bActionWaitsForAnswer = false;
+      if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
+    }
+  } settle{*this, answered};
+  if (!FormPeapIdPwd || FormPeapIdPwd->GetVisible()) {
+    DebugPrint(1, "[Stelvon] the credential prompt is open already; the action is dropped\n");
+    return;
+  }
+  const int result = FormPeapIdPwd->ShowModal();
+  if (result == mrCancel) {
+    DebugPrint(3, "[Stelvon] the credential prompt was cancelled\n");
+    return;
+  }
+  m_bReConnect = 1;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strIdentity.c_str());
+    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strPassword.c_str());
+  }
+  if (!m_ActionQueue.empty()) ++m_ActionQueue.front().promptsAnswered;
+  answered = true;
+  m_bActionWaitsForAnswer = false;
+  ActionExec();
+}
+
+void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
   const uint32_t type = action.item.type;
   uint8_t* record = action.record ? action.record->data() : nullptr;
   // At most one box for the action: its first refusal.
@@ -168,8 +219,10 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
   switch (type) {
     case actionTypeProfile: {
       if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
-      DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile\n");
-      VOWLAPI.VOWL_StopAuth();
+      if (action.promptsAnswered == 0) {
+        DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile\n");
+        VOWLAPI.VOWL_StopAuth();
+      }
       auto* P = reinterpret_cast<WLANPROFILE*>(record);
       if (!P) return;
       if (VOWLAPI.VOWL_GetWinOS() < 10) {
@@ -182,23 +235,33 @@ void TFormMain::ExecuteAction(const VoQueuedAction& action, bool& stop) {
             MainCopyText(P->chID, sizeof(P->chID), m_pProfData->chID);
             MainCopyText(P->chPassword, sizeof(P->chPassword), m_pProfData->chPassword);
           };
+          // Each prompt step asks once: a step already answered takes the credentials the
+          // answer left in m_pProfData.  A step that asked waits for the answer.
+          int step = 0;
+          auto prompted = [&](bool needed, int (TFormMain::*prompt)()) {
+            if (!needed) return true;
+            if (++step <= action.promptsAnswered) {
+              takeCredentials();
+              return true;
+            }
+            const int r = (this->*prompt)();
+            if (r == 2) {
+              stop = true;
+              return false;
+            }
+            if (r == PromptAsked) {
+              wait = true;
+              return false;
+            }
+            takeCredentials();
+            return true;
+          };
           const ULONG proto = P->enumAuthenProtocol;
-          if (P->nPasswordMode == 0 &&
-              ((proto == VOWL_EAP_PEAP && P->enumTunnel == 6) ||
-               (proto == VOWL_EAP_FAST && (P->enumTunnel == 6 || P->enumProvisioningTunnel == 6)))) {
-            if (PromptPeapIdPwd() == 2) {
-              stop = true;
-              return;
-            }
-            takeCredentials();
-          }
-          if (P->enumAuthenProtocol == VOWL_EAP_LEAP || P->enumAuthenProtocol == VOWL_EAP_FAST) {
-            if (PromptSsoIdPwd() == 2) {
-              stop = true;
-              return;
-            }
-            takeCredentials();
-          }
+          const bool oneTime = P->nPasswordMode == 0 &&
+                               ((proto == VOWL_EAP_PEAP && P->enumTunnel == 6) ||
+                                (proto == VOWL_EAP_FAST && (P->enumTunnel == 6 || P->enumProvisioningTunnel == 6)));
+          if (!prompted(oneTime, &TFormMain::PromptPeapIdPwd)) return;
+          if (!prompted(proto == VOWL_EAP_LEAP || proto == VOWL_EAP_FAST, &TFormMain::PromptSsoIdPwd)) return;
         }
         if (P->enumAuthenMode == VOWL_AUTH_WAPICERT) {
           std::lock_guard<std::mutex> lock(ProfileLock());
@@ -298,15 +361,13 @@ int TFormMain::PromptPeapIdPwd() {
   }
   FormPeapIdPwd->m_strPassword.clear();
   if (FormPeapIdPwd->m_pProfile) CopyProfileData(FormPeapIdPwd->m_pProfile, m_pProfData);
-  int result = FormPeapIdPwd->ShowModal();
-  if (result == mrCancel) return 2;
-  m_bReConnect = 1;
-  {
-    std::lock_guard<std::mutex> lock(ProfileLock());
-    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strIdentity.c_str());
-    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strPassword.c_str());
+  // The prompt waits for the user: it opens from the message loop (OnCredentialPrompt), never
+  // inside the queue's run.
+  if (!PostMessageA(GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
+    DebugPrint(1, "[Stelvon] PromptPeapIdPwd: the prompt cannot be posted; the action is dropped\n");
+    return 2;
   }
-  return result;
+  return PromptAsked;
 }
 
 int TFormMain::PromptSsoIdPwd() {

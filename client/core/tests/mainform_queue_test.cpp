@@ -4,6 +4,7 @@
 
 #include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
+#include "ResourceForm.h"
 #include "SiteSurveyForm.h"
 #include "mainform_fixture.h"
 
@@ -202,16 +203,37 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   strcpy(peap.chID, "alice");
   const std::string longPassword(200, 'p');
 
-  // OK: the identity is offered, the entered password is applied (cut to its field).
+  // OK: the identity is offered, the entered password is applied (cut to its field).  The
+  // prompt opens from the message loop, after the queue's run has returned: an empty password
+  // is told over it at once, and a rescan asked for meanwhile waits behind the profile.
+  Application->CreateForm(FormMessageBox);
+  FormResource->UI_Str.STR_INPUT_PASSWORD = "Enter the password";
+  std::vector<std::string> boxes;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    boxes.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage + (FormPeapIdPwd->GetVisible() ? " over the prompt" : ""));
+    f->SetModalResult(mrOk);
+  });
+  bool runOpen = true;
   VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    runOpen = InBoxFreeSection();
     auto* prompt = static_cast<TFormPeapIdPwd*>(f);
     EXPECT_EQ(prompt->editTunnelID->GetText(), "alice");
     EXPECT_EQ(prompt->editTunnelPassword->GetText(), "");
+    prompt->BtnOK->OnClick(prompt->BtnOK);
+    EXPECT_EQ(Insert("0"), 0);
+    EXPECT_EQ(Describe(FormMain->ActionQueue()), (std::vector<std::string>{"1:Peap", "0"}));
     prompt->editTunnelPassword->SetText(longPassword);
     prompt->BtnOK->OnClick(prompt->BtnOK);
   });
   ClearLog();
-  FormMain->InsertAction({actionTypeProfile, &peap});
+  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &peap}), 1);
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_TRUE(FormMain->ActionWaitsForAnswer());
+  Pump();
+  EXPECT_FALSE(runOpen) << "the prompt opened inside the queue's run";
+  EXPECT_EQ(boxes, std::vector<std::string>{"Enter the password over the prompt"});
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_EQ(CallsOf("VOWL_StopAuth").size(), 1u);
   ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
   EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 127 bytes>"), std::string::npos);
   EXPECT_EQ(std::string(FormMain->m_pProfData->chPassword), longPassword.substr(0, 127));
@@ -223,6 +245,7 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   });
   ClearLog();
   FormMain->InsertAction({actionTypeProfile, &peap});
+  Pump();
   EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
   EXPECT_TRUE(FormMain->ActionQueue().empty());
   EXPECT_EQ(FormMain->m_bReConnect, 0);
@@ -247,8 +270,10 @@ TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {
   peap.enumTunnel = 6;
   VclTest::OnModal("TFormPeapIdPwd", [](TForm*) { throw Exception("the prompt failed"); });
   ClearLog();
-  EXPECT_THROW(FormMain->InsertAction({actionTypeProfile, &peap}), Exception);
+  FormMain->InsertAction({actionTypeProfile, &peap});
+  EXPECT_THROW(Application->ProcessMessages(), Exception);
   VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_FALSE(FormMain->ActionWaitsForAnswer());
   EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
   EXPECT_TRUE(FormMain->ActionQueue().empty());
   EXPECT_FALSE(InBoxFreeSection());
