@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ClientCommon.h"
 #include "ExtAPRecords.h"
 #include "ExtendedAPForm.h"
 #include "ExtendedAPIdPwdForm.h"

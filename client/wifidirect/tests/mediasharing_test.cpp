@@ -212,10 +212,15 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   ASSERT_EQ(RunningServers(), 1);
   Tick(1000);
   ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
   AnswerRefusal();
   int boxes = 0;
   {
+    // The disk is full for the server too: it cannot mark its service stopped either.
     NoRoomToWrite full;
+    rlimit none{0, 0};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
     ClearLog();
     Form()->BtnMediaSharingCancelClick(nullptr);
     boxes += !shownMessage_.empty();
