@@ -138,7 +138,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   lvProfileList = new TListView(this);
   lvProfileList->SetName("lvProfileList");
   lvProfileList->SetParent(this);
-  lvProfileList->SetBounds(12, 55, 376, 115);
+  lvProfileList->SetBounds(12, 55, 376, 101);
   lvProfileList->SetViewStyle(vsReport);
   lvProfileList->SetReadOnly(true);
   lvProfileList->SetRowSelect(true);
@@ -164,7 +164,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   lblSSID = NewInfoLabel(this, grpProfileInfo, "lblSSID", 110, 42, 200);
   lblAuthentication = NewInfoLabel(this, grpProfileInfo, "lblAuthentication", 110, 66, 200);
   lblEncryption = NewInfoLabel(this, grpProfileInfo, "lblEncryption", 110, 90, 200);
-  lblStoreState = NewInfoLabel(this, this, "lblStoreState", 12, 296, 376);
+  lblStoreState = NewInfoLabel(this, this, "lblStoreState", 12, 159, 376);
   lblStoreState->SetText("");
   lblProfileNameText->SetText(t.STR_PROFILE_NAME);
   lblSSIDText->SetText(t.STR_SSID);
@@ -302,6 +302,16 @@ void TFormProfile::RefreshProfileList() {
     // next refresh reads again.
     DebugPrint(1, "[Stelvon] TFormProfile: the stored profiles cannot be read now\n");
     lblStoreState->SetText(m_pProfileList.empty() ? kProfilesUnread : kProfilesUnreadLastShown);
+    // The active name as the library holds it: a name none of the kept rows has is let go
+    // (an activation the library refused meanwhile), as a full refresh does.
+    char active[128] = {};
+    lstrcpynA(active, m_strProfile.c_str(), sizeof active);
+    VOWLAPI.VOWL_ReadActiveProfileName(active);
+    active[127] = 0;
+    m_strProfile = active;
+    if (std::none_of(m_pProfileList.begin(), m_pProfileList.end(),
+                     [&](const auto& item) { return EqualNoCase(item->strName, m_strProfile); }))
+      m_strProfile.clear();
     return;
   }
   lblStoreState->SetText("");

@@ -463,7 +463,7 @@ TEST_F(ProfilesTest, ARefusedDeleteOfTheActiveProfileKeepsTheLink) {
     f->BtnProfileDeleteClick(nullptr);
     EXPECT_EQ(messages_, std::vector<std::string>{"Delete active?"});
     EXPECT_EQ(ActiveName(), "");
-    EXPECT_EQ(f->m_bActiveProfile, 0);
+    EXPECT_EQ(f->m_strProfile, "");
     EXPECT_TRUE(Names().empty());
   }
 }
