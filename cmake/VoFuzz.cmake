@@ -98,6 +98,17 @@ if(VO_FUZZ_CXX AND NOT TARGET vo_warning_probe)
 endif()
 set(VO_FUZZ_CC sh "${VO_FUZZ_CMAKE_DIR}/fuzz_cc.sh" "${CMAKE_BINARY_DIR}/compile_commands.json"
     "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")
+# The mode lives in the compile commands, which the build tool does not see as an input of a
+# fuzz object: a stamp that holds it (rewritten only when it changes, at every build) is one,
+# so switching the mode compiles the fuzz objects again (cmake/fuzz_mode.sh).
+set(VO_FUZZ_MODE_STAMP "${VO_FUZZ_DIR}/warnings-mode")
+if(VO_FUZZ_CXX AND NOT TARGET vo_fuzz_mode)
+  add_custom_target(vo_fuzz_mode
+    COMMAND sh "${VO_FUZZ_CMAKE_DIR}/fuzz_mode.sh" "${CMAKE_BINARY_DIR}/compile_commands.json"
+            "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp" "${VO_FUZZ_MODE_STAMP}"
+    BYPRODUCTS "${VO_FUZZ_MODE_STAMP}"
+    VERBATIM)
+endif()
 
 if(VO_FUZZ_CXX AND NOT TARGET vo_fuzz_targets)
   add_custom_target(vo_fuzz_targets ALL)
@@ -117,7 +128,7 @@ function(vo_fuzz_objects group)
       OUTPUT "${obj}"
       COMMAND ${VO_FUZZ_CC} ${CMAKE_CXX_COMPILER_LAUNCHER} "${VO_FUZZ_CXX}" ${VO_FUZZ_FLAGS} -fsanitize=fuzzer-no-link ${F_FLAGS}
               -MD -MF "${obj}.d" -c "${src}" -o "${obj}"
-      DEPENDS "${src}" ${F_DEPENDS}
+      DEPENDS "${src}" "${VO_FUZZ_MODE_STAMP}" ${F_DEPENDS}
       DEPFILE "${obj}.d"
       COMMENT "Fuzz object ${group}/${stem}.o (${shown})"
       VERBATIM COMMAND_EXPAND_LISTS)

@@ -16,6 +16,12 @@ TFormExtendedAP* FormExtendedAP = nullptr;
 
 namespace {
 
+// The library refused the soft-AP settings for a reason of its own (it did not take them, or
+// could not store them).
+constexpr const char* kExtApSettingsRefused =
+    "The adapter did not take the soft-AP settings: it refused them or could not store them, so the soft access "
+    "point was not set up with them. The page shows the stored settings again.";
+
 TEdit* MakeEdit(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int maxLength) {
   auto* e = new TEdit(owner);
   e->SetName(name);
@@ -159,9 +165,11 @@ int TFrameExtendedAPConfig::SaveExtAPConfig() {
 
 void TFrameExtendedAPConfig::BtnApplyClick(TObject*) {
   if (!CheckExtAPInput()) return;
-  if (const int r = SaveExtAPConfig(); r == VOWL_ERROR_STORE_UNREAD) {
-    // Nothing was stored: nothing is set up either, and the page shows what is stored.
-    ShowMessageBox(kSettingStoreUnread);
+  if (const int r = SaveExtAPConfig(); r != VOWL_ERROR_SUCCESS) {
+    // Refused (the settings cannot be read now, or the library did not take or store them):
+    // nothing is set up with them, the user hears why, and the page shows what is stored.
+    DebugPrint(1, "[Stelvon] the soft-AP settings were refused (%d); the hosted network is not set up\n", r);
+    ShowMessageBox(r == VOWL_ERROR_STORE_UNREAD ? kSettingStoreUnread : kExtApSettingsRefused);
     LoadExtAPConfig();
     return;
   }

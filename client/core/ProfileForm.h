@@ -67,6 +67,8 @@ class TFormProfile : public TFormBase {
   TLabel* lblSSID;
   TLabel* lblAuthentication;
   TLabel* lblEncryption;
+  // Says when the stored profiles cannot be read now (empty otherwise).
+  TLabel* lblStoreState;
   TTimer* TimerProfile;
   TSaveDialog* SaveDialog;
   TOpenDialog* OpenDialog;
@@ -110,7 +112,8 @@ class TFormProfile : public TFormBase {
 
   // The stored profiles as the library lists them (read twice: count, then records; the
   // smaller of the room and the count returned is used; one retry when the list grew).
-  std::vector<WLANPROFILE> ReadStoredProfiles();
+  // *unread (when given) tells that the library cannot read its stored settings now.
+  std::vector<WLANPROFILE> ReadStoredProfiles(bool* unread = nullptr);
   // Sets the status of the item at index (others -1) and its row's picture.
   void MarkActiveItem(int index, int state);
 

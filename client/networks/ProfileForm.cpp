@@ -67,6 +67,10 @@ std::string TextAt(const std::vector<std::string>& table, ULONG index) {
   return index < table.size() ? table[index] : table.empty() ? std::string() : table[0];
 }
 
+// The library cannot read its stored profiles now.
+constexpr const char* kProfilesUnread = "The stored profiles cannot be read now.";
+constexpr const char* kProfilesUnreadLastShown = "The stored profiles cannot be read now: the list is as last read.";
+
 }  // namespace
 
 uint32_t ProfileNameNumber(const char* text) {
@@ -134,7 +138,7 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   lvProfileList = new TListView(this);
   lvProfileList->SetName("lvProfileList");
   lvProfileList->SetParent(this);
-  lvProfileList->SetBounds(12, 55, 376, 115);
+  lvProfileList->SetBounds(12, 55, 376, 101);
   lvProfileList->SetViewStyle(vsReport);
   lvProfileList->SetReadOnly(true);
   lvProfileList->SetRowSelect(true);
@@ -160,6 +164,8 @@ TFormProfile::TFormProfile(TComponent* AOwner) : TFormBase(AOwner) {
   lblSSID = NewInfoLabel(this, grpProfileInfo, "lblSSID", 110, 42, 200);
   lblAuthentication = NewInfoLabel(this, grpProfileInfo, "lblAuthentication", 110, 66, 200);
   lblEncryption = NewInfoLabel(this, grpProfileInfo, "lblEncryption", 110, 90, 200);
+  lblStoreState = NewInfoLabel(this, this, "lblStoreState", 12, 159, 376);
+  lblStoreState->SetText("");
   lblProfileNameText->SetText(t.STR_PROFILE_NAME);
   lblSSIDText->SetText(t.STR_SSID);
   lblAuthenticationText->SetText(t.STR_AUTHENTICATION);
@@ -244,15 +250,23 @@ void TFormProfile::SysBtnCloseClick(TObject*) {
 // ---------------------------------------------------------------------------------------
 // The list
 // ---------------------------------------------------------------------------------------
-std::vector<WLANPROFILE> TFormProfile::ReadStoredProfiles() {
+std::vector<WLANPROFILE> TFormProfile::ReadStoredProfiles(bool* unread) {
+  if (unread) *unread = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     int count = 0;
-    VOWLAPI.VOWL_ReadProfileList(nullptr, &count);
+    if (VOWLAPI.VOWL_ReadProfileList(nullptr, &count) == VOWL_ERROR_STORE_UNREAD) {
+      if (unread) *unread = true;
+      return {};
+    }
     if (count <= 0) return {};
     std::vector<WLANPROFILE> profiles(static_cast<size_t>(count));
     memset(profiles.data(), 0, profiles.size() * sizeof(WLANPROFILE));
     int returned = count;
     const int r = VOWLAPI.VOWL_ReadProfileList(profiles.data(), &returned);
+    if (r == VOWL_ERROR_STORE_UNREAD) {
+      if (unread) *unread = true;
+      return {};
+    }
     if (r == VOWL_ERROR_BUFFER_TOO_SMALL) {
       // A profile was added between the two calls: read again once.
       DebugPrint(3, "[Stelvon] TFormProfile: the profile list grew while it was read\n");
@@ -280,6 +294,27 @@ void TFormProfile::ClearDetails() {
 }
 
 void TFormProfile::RefreshProfileList() {
+  bool unread = false;
+  const std::vector<WLANPROFILE> profiles = ReadStoredProfiles(&unread);
+  if (unread) {
+    // The library cannot read its stored profiles now: nothing is listed that is not stored.
+    // The rows read last stay (they are what was stored then), and the window says so; the
+    // next refresh reads again.
+    DebugPrint(1, "[Stelvon] TFormProfile: the stored profiles cannot be read now\n");
+    lblStoreState->SetText(m_pProfileList.empty() ? kProfilesUnread : kProfilesUnreadLastShown);
+    // The active name as the library holds it: a name none of the kept rows has is let go
+    // (an activation the library refused meanwhile), as a full refresh does.
+    char active[128] = {};
+    lstrcpynA(active, m_strProfile.c_str(), sizeof active);
+    VOWLAPI.VOWL_ReadActiveProfileName(active);
+    active[127] = 0;
+    m_strProfile = active;
+    if (std::none_of(m_pProfileList.begin(), m_pProfileList.end(),
+                     [&](const auto& item) { return EqualNoCase(item->strName, m_strProfile); }))
+      m_strProfile.clear();
+    return;
+  }
+  lblStoreState->SetText("");
   std::vector<std::unique_ptr<_PROFILE_LIST_EX>> previous = std::move(m_pProfileList);
   m_pProfileList.clear();
   char name[128] = {};
@@ -288,7 +323,6 @@ void TFormProfile::RefreshProfileList() {
   name[127] = 0;
   m_strProfile = name;
 
-  const std::vector<WLANPROFILE> profiles = ReadStoredProfiles();
   int matched = -1;
   for (const WLANPROFILE& p : profiles) {
     auto item = std::make_unique<_PROFILE_LIST_EX>();
@@ -598,21 +632,10 @@ void TFormProfile::BtnProfileDeleteClick(TObject*) {
   char active[128];
   ReadActiveProfileName(active);
 
-  if (EqualNoCase(itemName, m_strProfile) && m_bActiveProfile) {
-    if (ShowMessageBox(MainTexts().STR_DELCURRENTPROF) != 1) return;
-    m_bActiveProfile = 0;
-    VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
-    m_strProfile.clear();
-    BOOL wps = FALSE, wifiDirect = FALSE;
-    VOWLAPI.VOWL_ReadWPSFlag(&wps);
-    VOWLAPI.VOWL_ReadWifiDirectFlag(&wifiDirect);
-    if (wps == 0 && wifiDirect == 0 && VOWLAPI.VOWL_GetWinOS() < 10) {
-      if (VOWLAPI.VOWL_WriteSSOProfileAndFunc) VOWLAPI.VOWL_WriteSSOProfileAndFunc(active, 1);
-      VOWLAPI.VOWL_WriteSSOReleaseSUP(0);
-      if (FormMain) FormMain->m_bReConnect = 1;
-      SetOidFromReg(FALSE);
-    }
-  }
+  // The active profile asks first.  The link and the active profile are let go only once the
+  // library has taken the delete: a refused delete leaves both as they were.
+  const bool deletingActive = EqualNoCase(itemName, m_strProfile) && m_bActiveProfile;
+  if (deletingActive && ShowMessageBox(MainTexts().STR_DELCURRENTPROF) != 1) return;
 
   const WLAN_STATUS st = QueryLink();
   m_bConnectedWithoutProfile = (itemSsid == LinkSsid(st) && itemName != active) ? 1 : 0;
@@ -632,6 +655,21 @@ void TFormProfile::BtnProfileDeleteClick(TObject*) {
                                                       : r == VOWL_ERROR_NO_PROFILE ? kReasonNoProfile
                                                                                    : kReasonRefused));
     return;
+  }
+
+  if (deletingActive) {
+    m_bActiveProfile = 0;
+    VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
+    m_strProfile.clear();
+    BOOL wps = FALSE, wifiDirect = FALSE;
+    VOWLAPI.VOWL_ReadWPSFlag(&wps);
+    VOWLAPI.VOWL_ReadWifiDirectFlag(&wifiDirect);
+    if (wps == 0 && wifiDirect == 0 && VOWLAPI.VOWL_GetWinOS() < 10) {
+      if (VOWLAPI.VOWL_WriteSSOProfileAndFunc) VOWLAPI.VOWL_WriteSSOProfileAndFunc(active, 1);
+      VOWLAPI.VOWL_WriteSSOReleaseSUP(0);
+      if (FormMain) FormMain->m_bReConnect = 1;
+      SetOidFromReg(FALSE);
+    }
   }
 
   RefreshProfileList();

@@ -27,6 +27,10 @@ namespace {
 // The library reads NUL-terminated text from buffers of these sizes.
 constexpr size_t kNameBuffer = 64, kFolderBuffer = 256;
 
+const char* const kMediaStopNotRecorded =
+    "The media server has stopped, but its stop could not be recorded (the disk may be full). It is recorded as "
+    "soon as the disk takes it.";
+
 const char* const kMediaServerNotStarted =
     "The media server did not start, so the folder is not shared. The system log tells why.";
 
@@ -206,6 +210,7 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   const CUISTR& t = MainTexts();
   // Every refusal is a warning.
   m_strFolderPath = editSharingFolder->GetText();
+  m_bStopUnrecorded = false;
   if (m_strFolderPath.empty()) {
     ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER, 0, mbiWarning);
     return;
@@ -248,25 +253,40 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
 }
 
 void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {
-  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", VOWLAPI.VOWL_StopMediaServer());
+  const int stopped = VOWLAPI.VOWL_StopMediaServer();
+  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", stopped);
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
+  if (stopped == VOWL_ERROR_NOT_STORED) {
+    // The server has ended, but the service store still says it runs until the library can
+    // record the stop: the window shows what the server does, and the user hears it once.
+    m_bStopUnrecorded = true;
+    ShowStatus(false);
+    ShowMessageBox(kMediaStopNotRecorded, 0, mbiWarning);
+  }
   TimerCheckStatus->SetEnabled(true);
+}
+
+void TFormWiFiDirectMediaSharing::ShowStatus(bool running) {
+  const CUISTR& t = MainTexts();
+  BtnMediaSharingCancel->SetEnabled(running);
+  lblServiceStatus->SetText(running ? t.STR_SERVICE_START : t.STR_SERVICE_STOP);
 }
 
 void TFormWiFiDirectMediaSharing::SysBtnCloseClick(TObject*) { Close(); }
 
+// The server can end at any time (by itself, or ended from outside), so the state is read
+// every second while the window is shown, not only after the window's own steps.
 void TFormWiFiDirectMediaSharing::TimerCheckStatusTimer(TObject*) {
-  const CUISTR& t = MainTexts();
   VOWLAPI.ReadMediaServerSettings();
   const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
   if (s == SERVICE_STOPPED || s == SERVICE_STOP_PENDING) {
-    BtnMediaSharingCancel->SetEnabled(false);
-    lblServiceStatus->SetText(t.STR_SERVICE_STOP);
+    m_bStopUnrecorded = false;  // recorded at last
+    ShowStatus(false);
   } else if (s == SERVICE_START_PENDING || s == SERVICE_RUNNING) {
-    BtnMediaSharingCancel->SetEnabled(true);
-    lblServiceStatus->SetText(t.STR_SERVICE_START);
+    // A stop the store has not recorded yet: the server has ended all the same.
+    ShowStatus(!m_bStopUnrecorded);
   } else {
     DebugPrint(3, "[Stelvon] media server state %d\n", static_cast<int>(s));
   }
-  TimerCheckStatus->SetEnabled(false);
+  TimerCheckStatus->SetEnabled(GetVisible());
 }

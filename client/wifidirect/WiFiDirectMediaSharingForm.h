@@ -40,6 +40,11 @@ class TFormWiFiDirectMediaSharing : public TFormBase {
   TTimer* TimerCheckStatus;
 
   std::string m_strFolderPath;
+  // The library stopped the server but could not record the stop in the service store yet.
+  bool m_bStopUnrecorded = false;
+
+ private:
+  void ShowStatus(bool running);
 };
 
 extern TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing;

@@ -549,6 +549,12 @@ int VOWL_StopAuth(void) {
 int VOWL_ReadProfileList(WLANPROFILE* array, int* pCount) {
   ENTER(Fmt("%p, %d", (void*)array, pCount ? *pCount : -1));
   if (!pCount) return 0;
+  // While the stored settings cannot be read, the profiles held are not what is stored (the
+  // first state, or what was last read): the list is not given, and the answer says why.
+  if (w.stateUnread) {
+    *pCount = 0;
+    return VOWL_ERROR_STORE_UNREAD;
+  }
   int n = (int)w.stored.profiles.size();
   if (!array) {
     *pCount = n;

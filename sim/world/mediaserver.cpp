@@ -57,29 +57,67 @@ bool ChildGone(World& w) {
 }
 
 // The service of a server that has ended marked stopped: one killed could not mark it itself,
-// nor one whose store write failed (a store that already says so is not written again).
-void MarkStopped(World& w) {
+// nor one whose store write failed (a store that already says so is not written again).  A
+// store that cannot be written now keeps the mark owed (stopUnrecorded); false then.
+bool MarkStopped(World& w) {
   const std::string service = MediaServiceName();
-  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE))
-    w.SetError("media server: the service " + service + " cannot be marked stopped in the service store");
+  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE)) {
+    if (!w.media.stopUnrecorded)
+      w.SetError("media server: the service " + service + " cannot be marked stopped in the service store");
+    w.media.stopUnrecorded = true;
+    return false;
+  }
+  w.media.stopUnrecorded = false;
+  w.media.recordRetryMs = 0;
+  return true;
 }
 
-// Ends the child: SIGTERM, up to 3 s for it to leave, then SIGKILL.
-void EndChild(World& w) {
-  if (ChildGone(w)) return;
+// A stop the store could not record is recorded now when it can be.
+void RecordOwedStop(World& w) {
+  if (w.media.stopUnrecorded && w.media.pid <= 0) MarkStopped(w);
+}
+
+// Ends the child: SIGTERM, up to 3 s for it to leave, then SIGKILL.  False when the store
+// could not record the stop (it is owed: stopUnrecorded).
+bool EndChild(World& w) {
+  if (ChildGone(w)) {
+    RecordOwedStop(w);
+    return !w.media.stopUnrecorded;
+  }
   kill(w.media.pid, SIGTERM);
   for (int waited = 0; waited < 3000; waited += 10) {
-    if (ChildGone(w)) {
-      MarkStopped(w);
-      return;
-    }
+    if (ChildGone(w)) return MarkStopped(w);
     NapMs(10);
   }
   kill(w.media.pid, SIGKILL);
   waitpid(w.media.pid, nullptr, 0);
   w.media.pid = -1;
   w.media.port = 0;
-  MarkStopped(w);
+  return MarkStopped(w);
+}
+
+// The watch of a running server, as a service manager watches its services: a server that
+// ends by itself or is ended from outside is marked stopped within a second; a mark the
+// store cannot take is tried again after a wait that grows from 2 s to about a minute.
+void Watch(World& w, uint32_t generation, uint32_t delayMs) {
+  World* world = &w;
+  w.Schedule(delayMs, [world, generation] {
+    std::lock_guard<std::recursive_mutex> g(world->mu);
+    World& w = *world;
+    if (w.media.watchGeneration != generation) return;  // a later start watches its own
+    if (w.media.pid > 0) {
+      if (!ChildGone(w)) {
+        Watch(w, generation, 1000);
+        return;
+      }
+      w.Log("(media server ended by itself)");
+      if (MarkStopped(w)) return;
+    } else if (!w.media.stopUnrecorded || MarkStopped(w)) {
+      return;
+    }
+    w.media.recordRetryMs = w.media.recordRetryMs ? std::min<uint64_t>(w.media.recordRetryMs * 2, 64000) : 2000;
+    Watch(w, generation, static_cast<uint32_t>(w.media.recordRetryMs));
+  });
 }
 
 // The text of a buffer of `size` bytes up to its NUL; false when it has none.
@@ -98,6 +136,43 @@ bool ServiceKnown(const std::string& name) {
   if (s) CloseServiceHandle(s);
   CloseServiceHandle(m);
   return s != nullptr;
+}
+
+// The service's current state in the service store; 0 when it cannot be asked.
+DWORD ServiceState(const std::string& name) {
+  SC_HANDLE m = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!m) return 0;
+  DWORD state = 0;
+  if (SC_HANDLE s = OpenServiceA(m, name.c_str(), SERVICE_QUERY_STATUS)) {
+    SERVICE_STATUS st{};
+    if (QueryServiceStatus(s, &st)) state = st.dwCurrentState;
+    CloseServiceHandle(s);
+  }
+  CloseServiceHandle(m);
+  return state;
+}
+
+// The server named by its state file ("Pid=") still runs (a process of that name that has not
+// ended).
+bool ServerProcessLives() {
+  std::string text;
+  if (FILE* f = fopen((StateDir() + "/VoMediaServer.state").c_str(), "re")) {
+    char buf[4096];
+    const size_t n = fread(buf, 1, sizeof buf, f);
+    text.assign(buf, n);
+    fclose(f);
+  }
+  const size_t at = text.find("Pid=");
+  const long pid = at == std::string::npos ? 0 : strtol(text.c_str() + at + 4, nullptr, 10);
+  if (pid <= 0) return false;
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "re");
+  if (!f) return false;
+  char buf[512];
+  const size_t n = fread(buf, 1, sizeof buf - 1, f);
+  fclose(f);
+  buf[n] = 0;
+  const char* close = strrchr(buf, ')');
+  return strstr(buf, "(VoMediaServer") && close && close[1] == ' ' && close[2] != 'Z' && close[2] != 'X';
 }
 
 int Spawn(World& w) {
@@ -159,6 +234,7 @@ int Spawn(World& w) {
   }
   w.media.port = atoi(answer.c_str() + 3);
   w.Log(Fmt("(media server %d serves on port %d)", (int)pid, w.media.port));
+  Watch(w, ++w.media.watchGeneration, 1000);
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -180,7 +256,14 @@ std::string MediaServerProgram() {
 void MediaServerInstall() {
   if (MediaServerProgram().empty()) return;
   const std::string name = MediaServiceName();
-  if (!ServiceKnown(name)) VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_DEMAND_START);
+  if (!ServiceKnown(name)) {
+    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_DEMAND_START);
+    return;
+  }
+  // The server runs as a child of a loaded library and ends with it: a store that still says
+  // running when no library of this user runs one (a stop it could not record) is set right.
+  if (ServiceState(name) == SERVICE_RUNNING && !ServerProcessLives())
+    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
 }
 
 int MediaSetFriendlyName(World& w, const char* name64) {
@@ -204,6 +287,7 @@ int MediaSetFolder(World& w, const char* folder256) {
 
 int MediaStart(World& w) {
   if (!ChildGone(w)) return VOWL_ERROR_SUCCESS;
+  RecordOwedStop(w);
   const std::string service = MediaServiceName();
   if (!ServiceKnown(service)) {
     w.SetError("media server: the service " + service + " is not installed");
@@ -216,9 +300,13 @@ int MediaStart(World& w) {
   return Spawn(w);
 }
 
+// The server ends; a stop the service store cannot record is answered as such
+// (VOWL_ERROR_NOT_STORED: carried out, not stored) and recorded as soon as the store takes it.
 int MediaStop(World& w) {
-  EndChild(w);
-  return VOWL_ERROR_SUCCESS;
+  if (EndChild(w)) return VOWL_ERROR_SUCCESS;
+  Watch(w, ++w.media.watchGeneration, 2000);
+  w.media.recordRetryMs = 2000;
+  return VOWL_ERROR_NOT_STORED;
 }
 
 int MediaSetStartupType(World&, bool automatic) {
@@ -236,8 +324,10 @@ int MediaSetStartupType(World&, bool automatic) {
 }
 
 void MediaServerReset(World& w) {
-  EndChild(w);
+  EndChild(w);  // an owed stop is recorded now when the store takes it
+  const uint32_t generation = w.media.watchGeneration;
   w.media = World::MediaRun{};
+  w.media.watchGeneration = generation + 1;  // a watch still queued ends
 }
 
 }  // namespace vosim

@@ -717,6 +717,12 @@ class World {
     int pid = -1;
     int port = 0;
     std::string friendlyName, folder;
+    // The server has ended but the service store could not record it (a full disk): the
+    // record is written by the next media call, the watch and the reset that can.
+    bool stopUnrecorded = false;
+    uint64_t recordRetryMs = 0;
+    // Each start's watch (a job every second while the server runs) knows its own.
+    uint32_t watchGeneration = 0;
   } media;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;

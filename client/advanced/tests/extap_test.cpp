@@ -3,9 +3,12 @@
 #include <cstring>
 #include <memory>
 
+#include "ClientCommon.h"
 #include "ExtAPRecords.h"
 #include "ExtendedAPForm.h"
 #include "ExtendedAPIdPwdForm.h"
+#include "MessageBoxForm.h"
+#include "vcl_test.h"
 #include "advanced_fixture.h"
 
 namespace {
@@ -166,6 +169,53 @@ TEST_F(ExtApTest, StoredOptionIsKeptAndAFailedReadChangesNothing) {
   FormExtendedAP->SysBtnCloseClick(nullptr);
   FormExtendedAP->Show();
   EXPECT_EQ(Config()->editSSID->GetText(), "typed");
+}
+
+// Apply stops at any refusal of the settings: nothing is set up with them, the user hears
+// why, and the page shows what is stored.
+TEST_F(ExtApTest, ApplyStopsAtARefusalAndSaysWhy) {
+  Begin();
+  Application->CreateForm(FormMessageBox);
+  std::vector<std::string> shown;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    shown.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  EXTAP_CONFIG c{};
+  ExtApSetSsid(c, "Stored");
+  ExtApSetKey(c, "password");
+  c.dwMaxClients = 3;
+  ASSERT_EQ(Export<int (*)(EXTAP_CONFIG)>("VOWL_WriteExtAPConfig")(c), 1);
+  FormExtendedAP->Show();
+  const struct {
+    int result;
+    std::string message;
+  } cases[] = {{0, "The adapter did not take the soft-AP settings: it refused them or could not store them, so the "
+                   "soft access point was not set up with them. The page shows the stored settings again."},
+               {VOWL_ERROR_STORE_UNREAD, kSettingStoreUnread},
+               {VOWL_ERROR_STORE_FULL, "The adapter did not take the soft-AP settings: it refused them or could not "
+                                       "store them, so the soft access point was not set up with them. The page "
+                                       "shows the stored settings again."}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.result);
+    sim.FailExport("VOWL_WriteExtAPConfig", k.result);
+    Type("4", "Typed", "password2");
+    ClearLog();
+    shown.clear();
+    Config()->BtnApplyClick(nullptr);
+    EXPECT_EQ(shown, std::vector<std::string>{k.message});
+    EXPECT_TRUE(CallsOf("VOWL_HostedNetworkSetup").empty());
+    EXPECT_EQ(Config()->editSSID->GetText(), "Stored");
+    EXPECT_EQ(Config()->editClientNumber->GetText(), "3");
+  }
+  Export<void (*)()>("SIM_ClearFailures")();
+  Type("4", "Typed", "password2");
+  shown.clear();
+  Config()->BtnApplyClick(nullptr);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(CallsOf("VOWL_HostedNetworkSetup").size(), 1u);
+  EXPECT_EQ(ExtApSsidText(Stored()), "Typed");
+  FormMessageBox = nullptr;
 }
 
 TEST_F(ExtApTest, CredentialsDialogProposesANameAndRefusesAShortKey) {

@@ -321,6 +321,32 @@ TEST_F(ProfilesTest, UnreadStoreIsToldAsItselfAndChangesNothing) {
   EXPECT_EQ(ActiveName(), "");
 }
 
+// While the library cannot read its stored settings, the list shows no profile that is not
+// stored: the library answers that it cannot read them, and the window keeps the rows it last
+// read and says so; once the file reads again the list is read again.
+TEST_F(ProfilesTest, AnUnreadStoreIsSaidAndTheListIsAsLastRead) {
+  StartProfiles();
+  Store(Open("Keep"));
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  ASSERT_EQ(Names(), std::vector<std::string>{"Keep"});
+  EXPECT_EQ(f->lblStoreState->GetText(), "");
+  const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
+  VoStore_FailReadsForTests(state.c_str(), EMFILE);
+  Export<int (*)()>("SIM_ReloadState")();
+  int n = -1;
+  EXPECT_EQ(VOWLAPI.VOWL_ReadProfileList(nullptr, &n), VOWL_ERROR_STORE_UNREAD);
+  EXPECT_EQ(n, 0);
+  f->RefreshProfileList();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Keep"});
+  EXPECT_EQ(f->lblStoreState->GetText(), "The stored profiles cannot be read now: the list is as last read.");
+  EXPECT_TRUE(f->lblStoreState->GetVisible());
+  VoStore_FailReadsForTests(nullptr, 0);
+  f->RefreshProfileList();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Keep"});
+  EXPECT_EQ(f->lblStoreState->GetText(), "");
+}
+
 // Export writes the selected profile; importing it while it exists is refused with a
 // message, after a delete it comes back; damaged files and failed exports are reported.
 TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
@@ -396,6 +422,50 @@ TEST_F(ProfilesTest, DeleteSelectsTheNextRowAndAsksForTheActiveProfile) {
   EXPECT_EQ(f->lblProfileName->GetText(), "");
   f->BtnProfileDeleteClick(nullptr);
   EXPECT_EQ(messages_.back(), "No item");
+}
+
+// A refused delete of the active profile leaves the link and the active profile as they
+// were: the connection is let go only once the library has taken the delete.
+TEST_F(ProfilesTest, ARefusedDeleteOfTheActiveProfileKeepsTheLink) {
+  {
+    // A system generation before 10, where the single sign-on is given up as well.
+    StartProfiles(9);
+    Store(Psk("Home", "CorvaneHome", "corvane-home"));
+    TFormProfile* f = FormProfile;
+    f->RefreshProfileList();
+    f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+    f->BtnProfileActivateClick(nullptr);
+    VoClock_Advance(5000);
+    Pump();
+    ASSERT_EQ(LinkSsid(), "CorvaneHome");
+    ASSERT_EQ(f->m_bActiveProfile, 1);
+    sim.FailExport("VOWL_DeleteProfile", 0);
+    ClearLog();
+    messages_.clear();
+    f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+    f->BtnProfileDeleteClick(nullptr);
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Delete active?", std::string(kProfileNotDeleted) + kReasonRefused}));
+    EXPECT_TRUE(CallsOf("VOWL_ResetToDefaultConnecctionSetting").empty());
+    EXPECT_TRUE(CallsOf("VOWL_WriteSSOReleaseSUP").empty());
+    EXPECT_TRUE(FormMain->ActionQueue().empty());
+    VoClock_Advance(5000);
+    Pump();
+    EXPECT_EQ(ActiveName(), "Home");
+    EXPECT_EQ(LinkSsid(), "CorvaneHome");
+    EXPECT_EQ(f->m_bActiveProfile, 1);
+    EXPECT_EQ(f->m_strProfile, "Home");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Home"});
+
+    // Taken, it lets the active profile go.
+    Export<void (*)()>("SIM_ClearFailures")();
+    messages_.clear();
+    f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+    f->BtnProfileDeleteClick(nullptr);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Delete active?"});
+    EXPECT_EQ(ActiveName(), "");
+    EXPECT_EQ(f->m_strProfile, "");
+    EXPECT_TRUE(Names().empty());
+  }
 }
 
 // Activation makes the profile the library's current one and queues it: the adapter

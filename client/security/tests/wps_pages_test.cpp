@@ -358,11 +358,12 @@ TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
   Next();
   E()->FrameProfileEditWPSConnect->BtnPBCClick(nullptr);
   const bool ended = RunToTheEnd();
-  const std::vector<WLANPROFILE> stored = Stored();
   BOOL flag = TRUE;
   VOWLAPI.VOWL_ReadWPSFlag(&flag);
   const bool back = RunUntil([this] { return LinkSsid() == "CorvaneOpen"; }, 15000);
   VoStore_FailReadsForTests(nullptr, 0);
+  // The list is given again once the file reads: nothing was stored meanwhile.
+  const std::vector<WLANPROFILE> stored = Stored();
   ASSERT_TRUE(ended) << Status();
   EXPECT_FALSE(messages_.empty() && told.empty()) << "the refusal is told";
   EXPECT_EQ(stored.size(), 1u);

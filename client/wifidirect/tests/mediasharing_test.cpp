@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -101,7 +102,7 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   Tick(1000);
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
   EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
-  EXPECT_FALSE(Form()->TimerCheckStatus->GetEnabled()) << "a one-shot check";
+  EXPECT_TRUE(Form()->TimerCheckStatus->GetEnabled()) << "the state is read again while the window is shown";
 
   std::ofstream(folder / "song.txt") << "la la la";
   std::ofstream(home_ / "secret.txt") << "keep out";
@@ -197,6 +198,71 @@ TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesN
   Tick(1000);
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Started");
   EXPECT_TRUE(Form()->BtnMediaSharingCancel->GetEnabled());
+}
+
+// A stop the service store cannot record: the server ends, the library answers that the stop
+// was not stored, the window shows the server stopped and tells the user once, and the stop is
+// recorded once the store takes writes again.
+TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecordedLater) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  Form()->editServerName->SetText("Den");
+  Form()->BtnMediaSharingStartClick(nullptr);
+  ASSERT_EQ(RunningServers(), 1);
+  Tick(1000);
+  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  AnswerRefusal();
+  int boxes = 0;
+  {
+    // The disk is full for the server too: it cannot mark its service stopped either.
+    NoRoomToWrite full;
+    rlimit none{0, 0};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    ClearLog();
+    Form()->BtnMediaSharingCancelClick(nullptr);
+    boxes += !shownMessage_.empty();
+    EXPECT_EQ(RunningServers(), 0) << "the server has ended";
+    EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
+    for (int i = 0; i < 4; ++i) {
+      shownMessage_.clear();
+      Tick(1000);
+      boxes += !shownMessage_.empty();
+      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+    }
+  }
+  EXPECT_EQ(boxes, 1) << "told once";
+  EXPECT_TRUE(warned_);
+  EXPECT_TRUE(Logged("VOWL_StopMediaServer()"));
+  // The disk takes writes again: the stop is recorded within the library's next try.
+  for (int i = 0; i < 70 && GetServiceStatus("VoMediaServer") != SERVICE_STOPPED; ++i) Tick(1000);
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+}
+
+// A server that ends while the window is open (here killed from outside) is shown stopped.
+TEST_F(WiFiDirectMediaSharing, AServerEndedFromOutsideIsShownStopped) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  Form()->editServerName->SetText("Den");
+  Form()->BtnMediaSharingStartClick(nullptr);
+  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  Tick(1000);
+  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  for (int i = 0; i < 100 && Form()->lblServiceStatus->GetText() != "Stopped"; ++i) {
+    usleep(20000);
+    Tick(1000);
+  }
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
 }
 
 TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayingWhy) {
