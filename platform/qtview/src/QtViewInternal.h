@@ -256,6 +256,10 @@ bool OnScreen();
 // window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
 bool WindowManagerAnswers();
 
+// The modal windows open now come up in front, the one the program waits on last (with the
+// keyboard); `except` is left alone, `with` names the cause in the log.
+void BringUpModalWindows(QWidget* except, const char* with);
+
 // ---------------------------------------------------------------------------------------
 // The view
 // ---------------------------------------------------------------------------------------
@@ -327,6 +331,10 @@ class View : public IVclView {
     bool shown = false;
   };
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
+  void WatchInputUnderModal();
+  bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
+  void HeldWindowActivated(QWindow* w);
+  void BringUpOpenWindows(QWidget* except);
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
   // started (the question is a round trip to the display server), and then followed through
