@@ -822,7 +822,8 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
       EXPECT_TRUE(WaitUntil(allShown, 20000)) << "not every window came back: main " << GeometryOf(main).found
                                               << ", right " << GeometryOf(right).found << ", below "
                                               << GeometryOf(below).found << "\n" << p->Output();
-      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000))
+          << "active: " << ActiveWindow() << "; main " << main << ", right " << right << ", below " << below;
       const std::string desktop = Shell("xdotool get_desktop");
       for (unsigned long id : all) EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(id)), desktop);
     }

@@ -587,11 +587,16 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
-void BringUp(QWidget* w) {
+// With `behind`, only the window manager is asked (it shows the window and brings it up):
+// Qt's own raise and activation of a window not mapped yet wait until it maps, and would then
+// take the keyboard from the window brought up after it.
+void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
-  if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  if (w->isMinimized())
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
   AskWindowManagerToBringUp(w);
+  if (behind) return;
   w->raise();
   w->activateWindow();
 }
@@ -614,14 +619,22 @@ bool WindowManagerAnswers() {
 // that holds the others comes up with that window, which stays up once the box is answered):
 // the user brought the program up, and the program waits on them.
 //
-// The main window brought up brings the program up (a second start, the tray): every other
-// window the user had open comes back too, behind it, whatever hid it.
+// The main window (the one of the tray icon) brought up brings the program up (a second
+// start, the tray): every other window the user had open comes back too, behind it, whatever
+// hid it.
 void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
-  if (Application && f == Application->GetMainForm()) BringUpOpenWindows(w);
+  if (OwnsTrayIcon(f)) BringUpOpenWindows(w);
   BringUp(w);
   BringUpModalWindows(w, f->ClassName().c_str());
+}
+
+// Whether the form's window is the one of a tray icon: the program's main window.
+bool OwnsTrayIcon(TForm* f) {
+  for (const TTrayIconState& s : VclTrayIcons())
+    if (s.Wnd && s.Wnd == f->GetHandle()) return true;
+  return false;
 }
 
 // Every shown window of the program but `except` and the modal ones comes up (BringUp): on
@@ -631,7 +644,7 @@ void View::BringUpOpenWindows(QWidget* except) {
     QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
     if (!w || w == except || !w->isVisible() || w->windowModality() != Qt::NonModal) continue;
     LogAt(3, "%s comes up with the program\n", f->ClassName().c_str());
-    BringUp(w);
+    BringUp(w, true);
   }
 }
 
@@ -985,7 +998,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     if (kind == XCB_BUTTON_PRESS) {
       const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
       p = {b->detail, b->event, b->time, b->root_x, b->root_y};
-      return true;
+      return Once(p);
     }
     if (kind != XCB_GE_GENERIC) return false;
     const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
@@ -1000,10 +1013,14 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       return v;
     };
     p = {u32(16), u32(24), u32(12), static_cast<int32_t>(u32(36)) >> 16, static_cast<int32_t>(u32(40)) >> 16};
-    // The same press reported for more than one device of the pointer counts once.
-    if (p.time == lastXiTime_ && p.detail == lastXiDetail_) return false;
-    lastXiTime_ = p.time;
-    lastXiDetail_ = p.detail;
+    return Once(p);
+  }
+  // The same press reported more than once (for more than one device of the pointer, in the
+  // core protocol and the input extension both) counts once.
+  bool Once(const Press& p) {
+    if (p.time == lastTime_ && p.detail == lastDetail_) return false;
+    lastTime_ = p.time;
+    lastDetail_ = p.detail;
     return true;
   }
   // The input extension's major opcode (0: none).
@@ -1025,7 +1042,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
   std::function<bool(QWidget*, QPoint, int)> held_;
   int inputOpcode_ = -1;
-  uint32_t lastXiTime_ = 0, lastXiDetail_ = 0;
+  uint32_t lastTime_ = 0, lastDetail_ = 0;
   bool hasLastLeft_ = false;
   uint32_t lastLeft_ = 0;
   QPoint lastAt_;
@@ -1072,9 +1089,9 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
   if (!f) return false;
-  if (button == 3 && !NotificationArea()) {
+  if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
     for (const TTrayIconState& s : VclTrayIcons())
-      if (s.Wnd && s.Wnd == f->GetHandle()) {
+      if (s.Wnd == f->GetHandle()) {
         LogAt(3, "a right click on %s, held by a modal window, is its tray icon's\n", f->ClassName().c_str());
         const HWND wnd = s.Wnd;
         const UINT id = s.ID;

@@ -256,6 +256,9 @@ bool OnScreen();
 // window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
 bool WindowManagerAnswers();
 
+// Whether the form's window is the one of a tray icon (the program's main window).
+bool OwnsTrayIcon(TForm* f);
+
 // The modal windows open now come up in front, the one the program waits on last (with the
 // keyboard); `except` is left alone, `with` names the cause in the log.
 void BringUpModalWindows(QWidget* except, const char* with);
