@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -1058,7 +1059,7 @@ QSystemTrayIcon* View::MakeTrayIcon(HWND wnd, UINT id) {
 }
 
 // While a modal window is open: the tray icons answer, and a window it holds hands the user
-// back to it (PressOnHeldWindow, HeldWindowActivated).  Set up once, on the screen.
+// back to it (PressOnHeldWindow).  Set up once, on the screen.
 void View::WatchInputUnderModal() {
   if (trayFilter_ || !OnScreen()) return;
   trayFilter_ = std::make_unique<TrayUnderModal>(
@@ -1076,7 +1077,6 @@ void View::WatchInputUnderModal() {
       },
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); });
   qApp->installNativeEventFilter(trayFilter_.get());
-  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, trayCtx_, [this](QWindow* w) { HeldWindowActivated(w); });
 }
 
 // A press on a window that a modal window holds.  The right button on the window that stands
@@ -1104,18 +1104,6 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
         at.x(), at.y());
   QTimer::singleShot(0, trayCtx_, [] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
   return false;
-}
-
-// The desktop gave the keyboard to a form's window that a modal window holds (the modal one
-// minimised, the user switched windows): it goes to the modal window, which comes up.
-void View::HeldWindowActivated(QWindow* win) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!win || !modal || QApplication::activePopupWidget()) return;
-  QWidget* w = QWidget::find(win->winId());
-  if (!w || w == modal || !w->isWindow() || !AsControlWidget(w)) return;
-  LogAt(3, "the keyboard went to %s, held by a modal window: it goes to the modal window\n",
-        qPrintable(w->windowTitle()));
-  QTimer::singleShot(0, trayCtx_, [] { BringUpModalWindows(nullptr, "the keyboard"); });
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {
@@ -1309,7 +1297,11 @@ class ViewFileDialog : private DialogIcons, public QFileDialog {
     folderNote_->setWordWrap(true);
     folderNote_->setVisible(false);
     grid->addWidget(folderNote_, grid->rowCount(), 0, 1, grid->columnCount());
+    // Every way to another folder (a click into it, its path typed, the history's buttons)
+    // changes the listing's root.
     QObject::connect(this, &QFileDialog::directoryEntered, this, [this] { TellFolderState(); });
+    if (auto* model = findChild<QFileSystemModel*>())
+      QObject::connect(model, &QFileSystemModel::rootPathChanged, this, [this] { TellFolderState(); });
   }
   QLabel* folderNote_ = nullptr;
 

@@ -336,7 +336,6 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
-  void HeldWindowActivated(QWindow* w);
   void BringUpOpenWindows(QWidget* except);
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
