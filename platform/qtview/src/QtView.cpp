@@ -1089,13 +1089,20 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
   if (!f) return false;
+  // A menu open takes the pointer; a right click already on its way opens one menu.
+  if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
     for (const TTrayIconState& s : VclTrayIcons())
       if (s.Wnd == f->GetHandle()) {
+        if (heldMenuPending_) return true;
         LogAt(3, "a right click on %s, held by a modal window, is its tray icon's\n", f->ClassName().c_str());
+        heldMenuPending_ = true;
         const HWND wnd = s.Wnd;
         const UINT id = s.ID;
-        QTimer::singleShot(0, trayCtx_, [wnd, id] { TrayActivated(wnd, id, QSystemTrayIcon::Context); });
+        QTimer::singleShot(0, trayCtx_, [this, wnd, id] {
+          heldMenuPending_ = false;
+          TrayActivated(wnd, id, QSystemTrayIcon::Context);
+        });
         return true;
       }
   }

@@ -336,6 +336,7 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
+  bool heldMenuPending_ = false;  // a held window's right click waits to open the tray's menu
   void BringUpOpenWindows(QWidget* except);
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
