@@ -84,7 +84,6 @@ constexpr int kLabelHeight = 30, kBarTop = 47, kBoxHeight = 80;
 }  // namespace
 
 void TFormProgressMsg::FitToText() {
-  const String text = lblMessageText->GetText();
   const int width = lblMessageText->GetWidth();
   lblMessageText->SetAutoSize(true);  // a wrapped label keeps its width and takes its text's height
   const int need = lblMessageText->GetHeight();
