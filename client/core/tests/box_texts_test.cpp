@@ -138,6 +138,24 @@ TEST_F(BoxTexts, TheProgressBoxShowsItsWholeText) {
     box->TimerProgress->OnTimer(box->TimerProgress);
   }
   box->Close();
+  // A message of several lines grows the box (the bar stays below it); a short one shows the
+  // box as laid out again.
+  const int width = box->GetClientWidth(), height = box->GetClientHeight();
+  box->m_strMessage = "Connecting to the group owner of the living room, please wait until it accepts the request...";
+  box->m_bTimed = 0;
+  box->Show();
+  EXPECT_EQ(Cut(box->lblMessageText, box->lblMessageText->GetText()), "");
+  EXPECT_GT(box->GetClientHeight(), height);
+  EXPECT_EQ(box->GetClientWidth(), width);
+  EXPECT_TRUE(Inside(box->lblMessageText, box));
+  EXPECT_TRUE(Inside(box->ImgProgressBar, box));
+  EXPECT_GE(box->ImgProgressBar->GetTop(), box->lblMessageText->GetTop() + box->lblMessageText->GetHeight());
+  box->Close();
+  box->m_strMessage = t.STR_WIFIDIRECT_CONNECT_WAIT;
+  box->Show();
+  EXPECT_EQ(box->GetClientHeight(), height);
+  EXPECT_EQ(box->lblMessageText->GetHeight(), 30);
+  box->Close();
 }
 
 }  // namespace
