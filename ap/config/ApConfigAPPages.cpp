@@ -501,6 +501,8 @@ void TFrameConfigAPPSK::OnEnterPage() {
 
 bool TFrameConfigAPPSK::OnLeavePage() {
   TFormConfigAP& wz = Wizard();
+  // The key goes to the driver's 64-byte field as bytes, and a pass phrase is 8 to 63 bytes
+  // there: lengths count bytes, as the message says.
   const std::string& key = wz.m_strPSKKey;
   if (key.size() < 8 || (key.size() == 64 && !IsHexString(key))) {
     Message(Texts().STR_MsgHexPSKKeyInvalid);

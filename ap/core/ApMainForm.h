@@ -147,6 +147,8 @@ class TFormMain : public TFormBase {
   int m_nDragTop = 0, m_nDragLeft = 0, m_nDragX = 0, m_nDragY = 0;
   int32_t m_bDeviceExist = 0;
   NOTIFYICONDATAA m_nid{};
+  // Whether the icon of m_nid is in the notification area (added and not removed since).
+  bool m_bTrayIconShown = false;
   int32_t m_bProfilePending = 0;
   int m_nInitRetry = 0;
   int m_nStatusRetry = 0;

@@ -260,7 +260,9 @@ BOOL TFormMain::AddTrayIcon(int nState) {
   m_nid.hIcon = IconHandle(nState);
   CopyTip(m_nid.szTip, TipText(nState));
   m_nTrayState = nState;
-  return TrayCall(NIM_ADD, "NIM_ADD");
+  const BOOL added = TrayCall(NIM_ADD, "NIM_ADD");
+  if (added) m_bTrayIconShown = true;
+  return added;
 }
 
 BOOL TFormMain::SetTrayIcon(int nState) {
@@ -270,9 +272,13 @@ BOOL TFormMain::SetTrayIcon(int nState) {
   return TrayCall(NIM_MODIFY, "NIM_MODIFY");
 }
 
+// The icon goes once: the exit removes it, and the destructor's removal then finds nothing to
+// remove (the shell would refuse the second removal of an icon it no longer has).
 BOOL TFormMain::RemoveTrayIcon() {
-  if (m_nid.cbSize == 0) return FALSE;  // never added
-  return TrayCall(NIM_DELETE, "NIM_DELETE");
+  if (!m_bTrayIconShown) return FALSE;  // never added, or removed already
+  const BOOL removed = TrayCall(NIM_DELETE, "NIM_DELETE");
+  if (removed) m_bTrayIconShown = false;
+  return removed;
 }
 
 void TFormMain::OnNotifyIcon(TMessage& Message) {

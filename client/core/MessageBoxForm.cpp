@@ -1,5 +1,7 @@
 #include "MessageBoxForm.h"
 
+#include <algorithm>
+
 #include "ResourceForm.h"
 #include "VoDebug.h"
 
@@ -115,10 +117,60 @@ void TFormMessageBox::FormShow(TObject*) {
     ImgMessageIcon->GetPicture()->Assign(picture->GetPicture());
   }
   lblMessageText->SetText(m_strMessage);
+  FitToText();
   PanelOK->SetVisible(false);
   PanelOkCancel->SetVisible(false);
   if (m_bOkCancel) PanelOkCancel->SetVisible(true);
   else PanelOK->SetVisible(true);
+}
+
+namespace {
+// The box as laid out for a short text: the label at 60, 24 (213 x 41, three lines), the
+// buttons' panel below it at 78, the client area 314 x 121.
+constexpr int kLabelLeft = 60, kLabelTop = 24, kLabelWidth = 213, kLabelHeight = 41;
+constexpr int kPanelTop = 78, kBoxWidth = 314, kBoxHeight = 121;
+// A text of more lines than this at the label's width is given a wider box.
+constexpr int kLinesBeforeWidening = 6;
+}  // namespace
+
+int TFormMessageBox::MeasuredTextHeight(int width) {
+  lblMessageText->SetWidth(width);
+  lblMessageText->SetAutoSize(true);  // a wrapped label keeps its width and takes its text's height
+  const int h = lblMessageText->GetHeight();
+  lblMessageText->SetAutoSize(false);
+  return h;
+}
+
+// The label takes the height its whole text needs, so that no line is cut: the box keeps its
+// width and grows downwards, and a long text gets more width first, each within a limit taken
+// from the screen's work area.  The buttons stay below the text, centred under it, and the
+// box stays centred on the desktop.
+void TFormMessageBox::FitToText() {
+  const TRect area = Screen->GetWorkAreaRect();
+  // Room for the frame and title bar besides the client area.
+  constexpr int kFrame = 40;
+  const int maxWidth = std::max(kLabelWidth, area.Width() * 2 / 3 - (kBoxWidth - kLabelWidth));
+  const int maxHeight = std::max(kLabelHeight, area.Height() - kFrame - (kBoxHeight - kLabelHeight));
+  const String text = lblMessageText->GetText();
+  lblMessageText->SetText("X");
+  const int line = std::max(1, MeasuredTextHeight(kLabelWidth));
+  lblMessageText->SetText(text);
+  int width = kLabelWidth;
+  int height = MeasuredTextHeight(width);
+  while (height > kLinesBeforeWidening * line && width < maxWidth) {
+    width = std::min(maxWidth, width + 80);
+    height = MeasuredTextHeight(width);
+  }
+  height = std::clamp(height, kLabelHeight, maxHeight);
+  const int grownX = width - kLabelWidth, grownY = height - kLabelHeight;
+  lblMessageText->SetBounds(kLabelLeft, kLabelTop, width, height);
+  PanelOK->SetBounds(kLabelLeft + grownX / 2, kPanelTop + grownY, PanelOK->GetWidth(), PanelOK->GetHeight());
+  PanelOkCancel->SetBounds(kLabelLeft + grownX / 2, kPanelTop + grownY, PanelOkCancel->GetWidth(),
+                           PanelOkCancel->GetHeight());
+  SetClientWidth(kBoxWidth + grownX);
+  SetClientHeight(kBoxHeight + grownY);
+  SetBounds(std::max(0, (Screen->GetWidth() - GetWidth()) / 2), std::max(0, (Screen->GetHeight() - GetHeight()) / 2),
+            GetWidth(), GetHeight());
 }
 
 void TFormMessageBox::BtnOKClick(TObject*) { SetModalResult(mrOk); }

@@ -34,6 +34,12 @@ class TFormMessageBox : public TForm {
   int32_t m_bOkCancel = 0;
   // The picture of the next showing.
   TMessageBoxIcon m_nIcon = mbiInformation;
+
+ private:
+  // Sizes the label, the panels and the box to the label's text (at each showing).
+  void FitToText();
+  // The height of the label's text wrapped within this width (the label takes the width).
+  int MeasuredTextHeight(int width);
 };
 
 extern TFormMessageBox* FormMessageBox;

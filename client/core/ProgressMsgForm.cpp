@@ -1,5 +1,7 @@
 #include "ProgressMsgForm.h"
 
+#include <algorithm>
+
 #include "ResourceForm.h"
 #include "VoDebug.h"
 
@@ -21,6 +23,7 @@ TFormProgressMsg::TFormProgressMsg(TComponent* AOwner) : TFormBase(AOwner) {
   lblMessageText->SetAutoSize(false);
   lblMessageText->SetBounds(96, 14, 177, 30);
   lblMessageText->SetTransparent(true);
+  lblMessageText->SetWordWrap(true);
 
   ImgSandGlass = new TImage(this);
   ImgSandGlass->SetName("ImgSandGlass");
@@ -71,6 +74,35 @@ void TFormProgressMsg::ShowLabel(bool withSuffix) {
   String text = m_strMessage + "\n" + m_strPercent;
   if (withSuffix && !m_strSuffix.empty()) text += "   " + m_strSuffix;
   lblMessageText->SetText(text);
+  FitToText();
+}
+
+namespace {
+// The layout: the label at 96, 14 (177 x 30: the message and the percentage), the bar at 96, 47,
+// the box 280 x 80 as its background picture.
+constexpr int kLabelHeight = 30, kBarTop = 47, kBoxHeight = 80;
+}  // namespace
+
+void TFormProgressMsg::FitToText() {
+  const int width = lblMessageText->GetWidth();
+  lblMessageText->SetAutoSize(true);  // a wrapped label keeps its width and takes its text's height
+  const int need = lblMessageText->GetHeight();
+  lblMessageText->SetAutoSize(false);
+  lblMessageText->SetWidth(width);
+  const int room = std::max(0, Screen->GetWorkAreaRect().Height() - kBoxHeight - 40);
+  const int grown = std::clamp(need - kLabelHeight, 0, room);
+  lblMessageText->SetHeight(kLabelHeight + grown);
+  if (grown == m_nGrown) return;
+  m_nGrown = grown;
+  ImgProgressBar->SetTop(kBarTop + grown);
+  // The background stretches over the grown box, which is then a plain rectangle; back at the
+  // layout's size it takes the picture's shape again.
+  ImgBackground->SetAutoSize(grown == 0);
+  ImgBackground->SetStretch(grown > 0);
+  ImgBackground->SetBounds(0, 0, GetClientWidth(), kBoxHeight + grown);
+  SetClientHeight(kBoxHeight + grown);
+  if (grown > 0) SetWindowRgn(GetHandle(), nullptr, TRUE);
+  else ShapeWindow(ReadColorKey());
 }
 
 void TFormProgressMsg::NextSandGlass() {
@@ -80,6 +112,7 @@ void TFormProgressMsg::NextSandGlass() {
 
 void TFormProgressMsg::FormShow(TObject*) {
   lblMessageText->SetText(m_strMessage);
+  FitToText();
   m_nSandGlassIndex = 0;
   m_nStep = 0;
   m_strPercent = Format("%d%%", 0);

@@ -38,6 +38,10 @@ class TFormProgressMsg : public TFormBase {
  private:
   void ShowLabel(bool withSuffix);
   void NextSandGlass();
+  // Gives the label the height its text needs (the bar and the box grow with it, within the
+  // screen's work area); the box keeps its skinned shape while the text fits its layout.
+  void FitToText();
+  int m_nGrown = 0;  // pixels the label, and the box, grew beyond the layout
 };
 
 extern TFormProgressMsg* FormProgressMsg;

@@ -19,5 +19,13 @@ if(TARGET vcl AND TARGET vo_widgets AND TARGET vo_client_resources)
         ${CMAKE_CURRENT_LIST_DIR}/tests/msgbox_test.cpp
         ${CMAKE_CURRENT_LIST_DIR}/tests/nadirel_test.cpp
       LIBS vo_client_forms_base)
+    # The boxes with every text they can show, laid out by the Qt view (offscreen).
+    if(TARGET vo_qtview)
+      vo_add_test(vo_client_box_texts_test
+        SOURCES
+          ${CMAKE_CURRENT_LIST_DIR}/tests/box_texts_test.cpp
+          ${CMAKE_SOURCE_DIR}/platform/qtview/tests/QtTestMain.cpp
+        LIBS vo_client_forms_base vo_qtview)
+    endif()
   endif()
 endif()

@@ -22,6 +22,7 @@
 #include "Setting80211nForm.h"
 #include "SiteSurveyForm.h"
 #include "VoDebug.h"
+#include "winapi_ext.h"
 
 TFormProfile* FormProfile = nullptr;
 
@@ -695,7 +696,9 @@ void TFormProfile::BtnProfileExportClick(TObject*) {
   if (rows->GetCount() == 0 || !sel->GetData()) return;
   const std::string itemName = static_cast<_PROFILE_LIST_EX*>(sel->GetData())->strName;
   SaveDialog->DefaultExt = "prof";
-  SaveDialog->Filter = "PROF|.prof";
+  // The pattern names the profile files (".prof" alone would match no name, and the dialog
+  // would hide the file it may overwrite).
+  SaveDialog->Filter = "PROF|*.prof";
   if (!SaveDialog->Execute()) return;
   char name[128] = {};
   lstrcpynA(name, itemName.c_str(), sizeof name);
@@ -707,12 +710,33 @@ void TFormProfile::BtnProfileExportClick(TObject*) {
   }
 }
 
+namespace {
+// Whether the file chosen for an import can be read; when not, what to tell the user, with
+// the cause ("The file \"a.prof\" cannot be read: Permission denied.").
+bool ProfileFileReadable(const std::string& path, std::string& told) {
+  constexpr size_t kMaxRead = 1u << 20;  // beyond any profile file; the library has its own limit
+  std::string text, why;
+  if (VoFile_ReadRegular(path.c_str(), kMaxRead, &text, &why)) return true;
+  const std::string name = path.substr(VoPath_AfterLastSeparator(path.c_str()));
+  told = "The file \"" + name + "\" cannot be read: " + why + ".";
+  return false;
+}
+}  // namespace
+
 void TFormProfile::BtnProfileImportClick(TObject*) {
   OpenDialog->DefaultExt = "prof";
-  OpenDialog->Filter = "PROF|.prof";
+  OpenDialog->Filter = "PROF|*.prof";
   OpenDialog->FileName = "*.prof";
   if (!OpenDialog->Execute()) return;
   const std::string path = OpenDialog->FileName;
+  // A file that cannot be read is told with its cause; the library would take it as a file
+  // without a profile.
+  std::string unread;
+  if (!ProfileFileReadable(path, unread)) {
+    DebugPrint(1, "[Stelvon] TFormProfile: import of %s failed: %s\n", path.c_str(), unread.c_str());
+    ShowMessageBox(unread, 0, mbiWarning);
+    return;
+  }
   const int r = VOWLAPI.VOWL_ImportProfile(path.c_str());
   const CUISTR& t = MainTexts();
   std::string text;

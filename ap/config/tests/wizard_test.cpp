@@ -10,6 +10,12 @@
 
 namespace {
 
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
 class ApWizard : public ApMainForm {
  protected:
   void Open(const std::string& world = "", const std::string& adapter = "") {
@@ -238,7 +244,15 @@ TEST_F(ApWizard, KeyChecks) {
       {"        ", "2", false},             {"        ", "3", true},
       {"        ", "67108863", true},       {"        ", "67108864", false},
       {"        ", "", false},
+      // The key counts bytes, as the driver's 64-byte field and its message do: 31 letters of
+      // two bytes each pass, 32 of them (64 bytes, not hexadecimal) do not, and four such
+      // letters are eight bytes.
+      {Repeat("\xC3\xA9", 31), "3600", true}, {Repeat("\xC3\xA9", 32), "3600", false},
+      {Repeat("\xC3\xA9", 4), "3600", true},  {Repeat("\xC3\xA9", 3) + "a", "3600", false},
   };
+  const std::string told = Shipped("STR_MsgHexPSKKeyInvalid");
+  EXPECT_NE(told.find("8 to 63 bytes"), std::string::npos) << "the shipped message says: " << told;
+  EXPECT_NE(told.find("64 hexadecimal digits"), std::string::npos) << "the shipped message says: " << told;
   for (const auto& c : cases) {
     wz->m_nRekeyInterval = 100;
     psk->editPSKKey->UserSetText(c.key);

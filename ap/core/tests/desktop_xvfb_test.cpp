@@ -151,7 +151,9 @@ const std::vector<InnerCase>& Cases() {
         "HiddenWithoutMinimisingItComesBackEachWay", "ASecondStartBringsUpTheStartUpAdapterChooser",
         "TheXServerGoingAwayEndsTheProgramCleanly", "TheProfileEditorComesBackInFrontOfTheWindowsItHolds",
         "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
-        "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu"}},
+        "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu",
+        "AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt", "BroughtBackEveryWindowTheUserHadOpenComesBack",
+        "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -685,6 +687,177 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
   ASSERT_TRUE(Resting(opened).found);
   Key("Up Return");
   EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
+}
+
+// A modal window of each program, opened with clicks: Stelvon's profile editor (the profile
+// list's Add), Brimmar's message box (the advanced window's Apply with a beacon interval of
+// 5).  Its id, 0 when none opened.
+unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k) {
+  if (k.belowX) return OpenProfileEditor(p, main, k);
+  const unsigned long advanced = OpenByClick(p.Pid(), main, 245, 37);
+  EXPECT_NE(advanced, 0u) << "the advanced window did not open\n" << p.Output();
+  if (!advanced) return 0;
+  const Geometry g = Settled(advanced);
+  EXPECT_TRUE(g.found);
+  if (!g.found) return 0;
+  Click(g, 272, 95);
+  Key("ctrl+a BackSpace 5");
+  const std::vector<unsigned long> before = ShownWindows(p.Pid());
+  Shell("sleep 0.6");  // past the double-click time of the click into the box
+  Click(g, 200, 189);
+  const unsigned long box = NewModal(p.Pid(), before, 15000);
+  EXPECT_NE(box, 0u) << "Apply with a beacon interval of 5 said nothing\n" << p.Output();
+  return box && Settled(box).found ? box : 0;
+}
+
+// The menu a right-click opened on a window (a window of the program's that was not shown
+// before, resting), 0 when none opened.
+unsigned long MenuOpenedBy(Program& p, const std::function<void()>& open, const std::vector<unsigned long>& also) {
+  std::vector<unsigned long> before = ShownWindows(p.Pid());
+  before.insert(before.end(), also.begin(), also.end());
+  open();
+  const unsigned long menu = NewWindow(p.Pid(), before);
+  return menu && Resting(menu).found ? menu : 0;
+}
+
+// A modal window that the window manager minimised: a click on the main window, which it
+// holds, brings it back de-iconified, in front and with the keyboard (Escape, Return answer it
+// then); without a notification area the main window's right-click opens the tray's menu all
+// the same, and its open item brings the modal window back too.
+TEST_P(Desktop, AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+  const unsigned long modal = OpenHoldingWindow(*p, main, kind());
+  ASSERT_NE(modal, 0u);
+  ASSERT_TRUE(Minimise(modal)) << WmState(modal);
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found) << "the main window did not stay on the screen";
+  Shell("sleep 0.6");
+  Click(g, 60, 14);
+  EXPECT_TRUE(WaitUntil([&] { return WmState(modal) == "Normal" && GeometryOf(modal).found; }, 15000))
+      << "a click on the held main window left the modal window " << WmState(modal) << "\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+  EXPECT_TRUE(Above(modal, main)) << "the modal window is behind the main window";
+
+  // Minimised again: the tray's menu opens from the main window and its open item answers.
+  ASSERT_TRUE(Minimise(modal)) << WmState(modal);
+  Shell("sleep 0.6");
+  const unsigned long menu = MenuOpenedBy(*p, [&] {
+    Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3");
+  }, {modal});
+  ASSERT_NE(menu, 0u) << "the main window's right-click opened no menu while a modal window is open\n" << p->Output();
+  const Geometry m = GeometryOf(menu);
+  Click(m, m.width / 2, 12);
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return WmState(modal) == "Normal" && GeometryOf(modal).found; }, 15000))
+      << "the menu's open item left the modal window " << WmState(modal) << "\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+
+  // The keyboard is the modal window's: its Cancel (Escape) or OK (Return) answers it.
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
+  const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Bringing the program back (a second start, the tray icon's double click) restores every
+// window the user had open, whatever hid it ("show desktop", the user on another desktop),
+// onto the current desktop, with the main window active.
+TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  // Two windows beside the main window: the one to its right and (Stelvon's profile list,
+  // Brimmar's advanced window) the one below it.
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const unsigned long below =
+      OpenByClick(p->Pid(), main, kind().belowX ? kind().belowX : 245, kind().belowY ? kind().belowY : 37);
+  ASSERT_NE(below, 0u) << p->Output();
+  const std::vector<unsigned long> all{main, right, below};
+  auto allShown = [&] {
+    for (unsigned long id : all)
+      if (!GeometryOf(id).found) return false;
+    return true;
+  };
+  auto noneShown = [&] {
+    for (unsigned long id : all)
+      if (GeometryOf(id).found) return false;
+    return true;
+  };
+  const struct {
+    const char* how;
+    std::function<void()> hide;
+  } hides[] = {
+      {"show desktop (Super+D)",
+       [&] {
+         Shell("xdotool windowactivate --sync " + std::to_string(main));
+         WindowManagerKey("super+d", noneShown);
+       }},
+      {"the user went to another desktop",
+       [&] { Shell(std::string("xdotool set_desktop ") + (Shell("xdotool get_desktop") == "0\n" ? "1" : "0")); }},
+  };
+  const struct {
+    const char* way;
+    std::function<void()> bringBack;
+  } ways[] = {
+      {"second start",
+       [&] {
+         Program second(install_->prog / kind().exe, {}, install_->env);
+         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+       }},
+      {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
+  };
+  for (const auto& h : hides)
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(h.how) + ", " + w.way);
+      h.hide();
+      ASSERT_TRUE(WaitUntil(noneShown, 15000)) << "the windows were not hidden";
+      w.bringBack();
+      EXPECT_TRUE(WaitUntil(allShown, 20000)) << "not every window came back: main " << GeometryOf(main).found
+                                              << ", right " << GeometryOf(right).found << ", below "
+                                              << GeometryOf(below).found << "\n" << p->Output();
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000))
+          << "active: " << ActiveWindow() << "; main " << main << ", right " << right << ", below " << below;
+      const std::string desktop = Shell("xdotool get_desktop");
+      for (unsigned long id : all) EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(id)), desktop);
+    }
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Without a notification area the main window's menu (the tray's) takes press, drag and
+// release as every menu does: the right button pressed on the main window opens it, the
+// pointer dragged with the button held onto the open item and released there chooses it.
+TEST_P(Desktop, WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  const unsigned long menu = MenuOpenedBy(*p, [&] {
+    Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " mousedown 3");
+  }, {});
+  const Geometry m = menu ? GeometryOf(menu) : Geometry{};
+  const size_t told = p->Output().size();
+  if (m.found) {
+    // Onto the open item (the first) in two steps, the button held all along.
+    const int x = m.x + m.width / 2, y = m.y + 12;
+    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 30) + " sleep 0.2 mousemove " +
+          std::to_string(x) + " " + std::to_string(y) + " sleep 0.3");
+  }
+  Shell("xdotool mouseup 3");
+  ASSERT_NE(menu, 0u) << "the right button held on the main window opened no menu\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
+      << "the release chose nothing\n" << p->Output().substr(told);
+  End(*p, main);
 }
 
 // Desktop with a notification area: trayer docks the programs' icons.

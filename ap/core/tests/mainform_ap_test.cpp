@@ -111,9 +111,30 @@ TEST_F(ApMainFormAp, TrayLogsAnUndefinedStateAndARefusedCall) {
   EXPECT_TRUE(saw("[ApCfg] Not defined Icon ID! Return icon handle as NULL"));
   EXPECT_TRUE(FormMain->RemoveTrayIcon());
   EXPECT_FALSE(saw("[ApCfg] Shell_NotifyIcon("));
+  // The icon goes once: a second removal (the destructor's after the exit's) asks nothing.
   EXPECT_FALSE(FormMain->RemoveTrayIcon()) << "already removed";
-  EXPECT_TRUE(saw("[ApCfg] Shell_NotifyIcon(NIM_DELETE) refused"));
+  EXPECT_FALSE(saw("[ApCfg] Shell_NotifyIcon("));
+  EXPECT_FALSE(FormMain->SetTrayIcon(AP_TRAY_LOST)) << "the icon is gone";
+  EXPECT_TRUE(saw("[ApCfg] Shell_NotifyIcon(NIM_MODIFY) refused"));
   VoDebug_SetSink(nullptr, nullptr);
+}
+
+// An ordinary exit (the tray menu's exit, then the window's end) removes the icon once and
+// says nothing at level 2 or below.
+TEST_F(ApMainFormAp, AnOrdinaryExitRemovesTheIconOnceAndTellsNoFailure) {
+  LoadScenario(1);
+  CreateWindows();
+  Run(1000);
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* line, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(line); },
+                  &lines);
+  FormMain->OnTrayExit(nullptr);
+  EXPECT_TRUE(VclTrayIcons().empty()) << "the icon stayed";
+  Application->ResetForTests();  // the windows end as the program's do: the destructor runs
+  EXPECT_EQ(FormMain, nullptr);
+  VoDebug_SetSink(nullptr, nullptr);
+  for (const std::string& l : lines)
+    EXPECT_EQ(l.find("refused"), std::string::npos) << "the exit told a failure: " << l;
 }
 
 TEST_F(ApMainFormAp, DriverNotReadyIsAwaitedForTheConfiguredTicks) {

@@ -358,7 +358,7 @@ TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
   std::string chosen;
   VclTest::OnFileDialog([&](TOpenDialog* d) {
     EXPECT_EQ(d->DefaultExt, "prof");
-    EXPECT_EQ(d->Filter, "PROF|.prof");
+    EXPECT_EQ(d->Filter, "PROF|*.prof");
     d->FileName = chosen;
     return !chosen.empty();
   });
@@ -379,16 +379,22 @@ TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
   std::ofstream(dir_ + "/bad.prof") << "[VoProfile]\nVersion=1\nProfile=00\n";
   chosen = dir_ + "/bad.prof";
   f->BtnProfileImportClick(nullptr);
+  // A file that cannot be read is told with its cause, not as one without a profile.
   chosen = dir_ + "/missing.prof";
+  f->BtnProfileImportClick(nullptr);
+  fs::create_directory(dir_ + "/folder.prof");
+  chosen = dir_ + "/folder.prof";
   f->BtnProfileImportClick(nullptr);
   chosen = dir_ + "/no/such/dir/x.prof";
   f->BtnProfileExportClick(nullptr);
-  EXPECT_EQ(messages_, (std::vector<std::string>{"Exists", "No profile", "No profile", "Another file"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"Exists", "No profile",
+                                                 "The file \"missing.prof\" cannot be read: No such file or directory.",
+                                                 "The file \"folder.prof\" cannot be read: a folder.", "Another file"}));
   EXPECT_TRUE(DebugSaw("import of"));
   chosen.clear();  // cancelled: nothing happens
   f->BtnProfileImportClick(nullptr);
   f->BtnProfileExportClick(nullptr);
-  EXPECT_EQ(messages_.size(), 4u);
+  EXPECT_EQ(messages_.size(), 5u);
 }
 
 // Deleting a middle row selects the row that moves up; the active profile asks first while

@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
+#include <QLabel>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QFontMetrics>
@@ -29,6 +31,9 @@
 #include <fontconfig/fontconfig.h>
 #include <xcb/xcb.h>
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -459,6 +464,7 @@ void View::FormShown(TForm* f, bool modal) {
     firstShown = true;
     QTimer::singleShot(250, qApp, [] { GiveBackFontFilePages(); });
   }
+  WatchInputUnderModal();
   if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
     ShowMessageForm(mf);
     return;
@@ -603,11 +609,16 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
-void BringUp(QWidget* w) {
+// With `behind`, only the window manager is asked (it shows the window and brings it up):
+// Qt's own raise and activation of a window not mapped yet wait until it maps, and would then
+// take the keyboard from the window brought up after it.
+void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
-  if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  if (w->isMinimized())
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
   AskWindowManagerToBringUp(w);
+  if (behind) return;
   w->raise();
   w->activateWindow();
 }
@@ -629,18 +640,48 @@ bool WindowManagerAnswers() {
 // they come up too, in front, the one the program waits on last (a box opened from a window
 // that holds the others comes up with that window, which stays up once the box is answered):
 // the user brought the program up, and the program waits on them.
+//
+// The main window (the one of the tray icon) brought up brings the program up (a second
+// start, the tray): every other window the user had open comes back too, behind it, whatever
+// hid it.
 void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
+  if (OwnsTrayIcon(f)) BringUpOpenWindows(w);
   BringUp(w);
+  BringUpModalWindows(w, f->ClassName().c_str());
+}
+
+// Whether the form's window is the one of a tray icon: the program's main window.
+bool OwnsTrayIcon(TForm* f) {
+  for (const TTrayIconState& s : VclTrayIcons())
+    if (s.Wnd && s.Wnd == f->GetHandle()) return true;
+  return false;
+}
+
+// Every shown window of the program but `except` and the modal ones comes up (BringUp): on
+// the current desktop, de-iconified, raised.
+void View::BringUpOpenWindows(QWidget* except) {
+  for (TForm* f : Application->Forms()) {
+    QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
+    if (!w || w == except || !w->isVisible() || w->windowModality() != Qt::NonModal) continue;
+    LogAt(3, "%s comes up with the program\n", f->ClassName().c_str());
+    BringUp(w, true);
+  }
+}
+
+// The modal windows open now come up, in front, the one the program waits on last; `with`
+// names what brought them (for the log).  Nothing when none is open or `except` is the one
+// the program waits on.
+void BringUpModalWindows(QWidget* except, const char* with) {
   QWidget* top = QApplication::activeModalWidget();
-  if (!top || top == w) return;
+  if (!top || top == except) return;
   for (QWidget* m : QApplication::topLevelWidgets())
-    if (m != w && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
-      Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), f->ClassName().c_str());
+    if (m != except && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
+      Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), with);
       BringUp(m);
     }
-  Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), f->ClassName().c_str());
+  Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
   BringUp(top);
 }
 
@@ -927,17 +968,22 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // from every window but the modal one while a modal window is open.  The notification icon
 // answers then all the same, as the platform's does: its presses are taken from the display
 // connection before Qt drops them and become the icon's messages.
+//
+// A press on a form's window that the modal window holds (Qt drops it) is handed to `held`
+// (the window, the place, the button); it takes the press when it returns true.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
-  explicit TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit) : hit_(std::move(hit)) {}
+  TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
+                 std::function<bool(QWidget*, QPoint, int)> held)
+      : hit_(std::move(hit)), held_(std::move(held)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
     Press b;
     if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
-    // Only a press on a window of Qt's own that shows no form: the icon's.
     QWidget* target = QWidget::find(static_cast<WId>(b.event));
-    if (!target || !target->isWindow() || AsControlWidget(target) || target == QApplication::activeModalWidget())
-      return false;
+    if (!target || !target->isWindow() || target == QApplication::activeModalWidget()) return false;
+    if (AsControlWidget(target)) return held_ && held_(target, QPoint(b.rootX, b.rootY), static_cast<int>(b.detail));
+    // Otherwise only a press on a window of Qt's own that shows no form: the icon's.
     QSystemTrayIcon::ActivationReason r;
     switch (b.detail) {
       case 1: r = QSystemTrayIcon::Trigger; break;
@@ -974,7 +1020,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     if (kind == XCB_BUTTON_PRESS) {
       const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
       p = {b->detail, b->event, b->time, b->root_x, b->root_y};
-      return true;
+      return Once(p);
     }
     if (kind != XCB_GE_GENERIC) return false;
     const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
@@ -989,10 +1035,14 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       return v;
     };
     p = {u32(16), u32(24), u32(12), static_cast<int32_t>(u32(36)) >> 16, static_cast<int32_t>(u32(40)) >> 16};
-    // The same press reported for more than one device of the pointer counts once.
-    if (p.time == lastXiTime_ && p.detail == lastXiDetail_) return false;
-    lastXiTime_ = p.time;
-    lastXiDetail_ = p.detail;
+    return Once(p);
+  }
+  // The same press reported more than once (for more than one device of the pointer, in the
+  // core protocol and the input extension both) counts once.
+  bool Once(const Press& p) {
+    if (p.time == lastTime_ && p.detail == lastDetail_) return false;
+    lastTime_ = p.time;
+    lastDetail_ = p.detail;
     return true;
   }
   // The input extension's major opcode (0: none).
@@ -1012,8 +1062,9 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   }
 
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
+  std::function<bool(QWidget*, QPoint, int)> held_;
   int inputOpcode_ = -1;
-  uint32_t lastXiTime_ = 0, lastXiDetail_ = 0;
+  uint32_t lastTime_ = 0, lastDetail_ = 0;
   bool hasLastLeft_ = false;
   uint32_t lastLeft_ = 0;
   QPoint lastAt_;
@@ -1024,22 +1075,63 @@ QSystemTrayIcon* View::MakeTrayIcon(HWND wnd, UINT id) {
   auto* icon = new QSystemTrayIcon;
   QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                    [wnd, id](QSystemTrayIcon::ActivationReason r) { TrayActivated(wnd, id, r); });
-  if (!trayFilter_ && OnScreen()) {
-    trayFilter_ = std::make_unique<TrayUnderModal>([this](QPoint at, QSystemTrayIcon::ActivationReason r) {
-      for (const Tray& t : trays_)
-        if (t.icon && t.icon->isVisible() && t.icon->geometry().contains(at)) {
-          LogAt(4, "tray icon %u answers while a modal window is open\n", t.id);
-          const HWND w = t.wnd;
-          const UINT i = t.id;
-          // After the event: the program may open a menu or change the icons.
-          QTimer::singleShot(0, trayCtx_, [w, i, r] { TrayActivated(w, i, r); });
-          return true;
-        }
-      return false;
-    });
-    qApp->installNativeEventFilter(trayFilter_.get());
-  }
+  WatchInputUnderModal();
   return icon;
+}
+
+// While a modal window is open: the tray icons answer, and a window it holds hands the user
+// back to it (PressOnHeldWindow).  Set up once, on the screen.
+void View::WatchInputUnderModal() {
+  if (trayFilter_ || !OnScreen()) return;
+  trayFilter_ = std::make_unique<TrayUnderModal>(
+      [this](QPoint at, QSystemTrayIcon::ActivationReason r) {
+        for (const Tray& t : trays_)
+          if (t.icon && t.icon->isVisible() && t.icon->geometry().contains(at)) {
+            LogAt(4, "tray icon %u answers while a modal window is open\n", t.id);
+            const HWND w = t.wnd;
+            const UINT i = t.id;
+            // After the event: the program may open a menu or change the icons.
+            QTimer::singleShot(0, trayCtx_, [w, i, r] { TrayActivated(w, i, r); });
+            return true;
+          }
+        return false;
+      },
+      [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); });
+  qApp->installNativeEventFilter(trayFilter_.get());
+}
+
+// A press on a window that a modal window holds.  The right button on the window that stands
+// in for the tray icon (it owns an icon, and the desktop has no notification area) is that
+// icon's right click: the tray's menu answers while a modal window is open, as the icon does.
+// Any other press brings the modal windows up, the one the program waits on in front with the
+// keyboard (restored first when minimised): the window the user clicked does not answer, the
+// one that holds it does.
+bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
+  auto* cw = AsControlWidget(w);
+  TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
+  if (!f) return false;
+  // A menu open takes the pointer; a right click already on its way opens one menu.
+  if (QApplication::activePopupWidget()) return false;
+  if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
+    for (const TTrayIconState& s : VclTrayIcons())
+      if (s.Wnd == f->GetHandle()) {
+        if (heldMenuPending_) return true;
+        LogAt(3, "a right click on %s, held by a modal window, is its tray icon's\n", f->ClassName().c_str());
+        heldMenuPending_ = true;
+        const HWND wnd = s.Wnd;
+        const UINT id = s.ID;
+        QTimer::singleShot(0, trayCtx_, [this, wnd, id] {
+          heldMenuPending_ = false;
+          TrayActivated(wnd, id, QSystemTrayIcon::Context);
+        });
+        return true;
+      }
+  }
+  if (button < 1 || button > 3) return false;
+  LogAt(3, "a click on %s at %d, %d, held by a modal window: the modal window comes up\n", f->ClassName().c_str(),
+        at.x(), at.y());
+  QTimer::singleShot(0, trayCtx_, [] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
+  return false;
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {
@@ -1177,6 +1269,9 @@ class NameOnlyIconProvider : public QFileIconProvider {
     // Folders and links are named by what they are, which reads nothing.
     if (!info.isFile()) return QFileIconProvider::type(info);
     const QMimeType type = mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    // A name the desktop's types do not know is named by its extension ("PROF file"), not
+    // as "unknown".
+    if (type.isDefault() && !info.suffix().isEmpty()) return QStringLiteral("%1 file").arg(info.suffix().toUpper());
     return type.comment().isEmpty() ? type.name() : type.comment();
   }
 
@@ -1203,8 +1298,41 @@ class ViewFileDialog : private DialogIcons, public QFileDialog {
       : QFileDialog(nullptr, caption, empty.isValid() ? empty.path() : QDir::rootPath()) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setIconProvider(&icons);
+    AddFolderNote();
     setDirectory(StartFolder(dir));
+    TellFolderState();
   }
+
+ protected:
+  // Says in the dialog when the folder shown cannot be read (it would list as empty).
+  void TellFolderState() {
+    if (!folderNote_) return;
+    const QString folder = directory().absolutePath();
+    QString why;
+    if (DIR* d = opendir(QFile::encodeName(folder).constData())) closedir(d);
+    else why = QString::fromLocal8Bit(strerror(errno));
+    folderNote_->setText(why.isEmpty() ? QString() : QStringLiteral("This folder cannot be read: %1.").arg(why));
+    folderNote_->setVisible(!why.isEmpty());
+    if (!why.isEmpty()) LogAt(3, "the file dialog shows a folder it cannot read: %s\n", qPrintable(folder));
+  }
+
+ private:
+  void AddFolderNote() {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) return;
+    folderNote_ = new QLabel(this);
+    folderNote_->setObjectName(QStringLiteral("folderNote"));
+    folderNote_->setWordWrap(true);
+    folderNote_->setVisible(false);
+    grid->addWidget(folderNote_, grid->rowCount(), 0, 1, grid->columnCount());
+    // Every way to another folder (a click into it, its path typed, the history's buttons)
+    // changes the listing's root.
+    QObject::connect(this, &QFileDialog::directoryEntered, this, [this] { TellFolderState(); });
+    if (auto* model = findChild<QFileSystemModel*>())
+      QObject::connect(model, &QFileSystemModel::rootPathChanged, this, [this] { TellFolderState(); });
+  }
+  QLabel* folderNote_ = nullptr;
+
   // The folder asked for, else the one of the file named, else the current one (as a dialog
   // made there would start).
   static QString StartFolder(const QString& dir) {
@@ -1242,6 +1370,7 @@ class PatternFileDialog : public ViewFileDialog {
     if (slash >= 0) {
       const QString dir = typed.left(slash + 1);
       setDirectory(QDir(directory()).absoluteFilePath(dir));
+      TellFolderState();
     }
     pattern_ = last;
     apply();

@@ -256,6 +256,13 @@ bool OnScreen();
 // window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
 bool WindowManagerAnswers();
 
+// Whether the form's window is the one of a tray icon (the program's main window).
+bool OwnsTrayIcon(TForm* f);
+
+// The modal windows open now come up in front, the one the program waits on last (with the
+// keyboard); `except` is left alone, `with` names the cause in the log.
+void BringUpModalWindows(QWidget* except, const char* with);
+
 // ---------------------------------------------------------------------------------------
 // The view
 // ---------------------------------------------------------------------------------------
@@ -329,6 +336,10 @@ class View : public IVclView {
     bool shown = false;
   };
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
+  void WatchInputUnderModal();
+  bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
+  bool heldMenuPending_ = false;  // a held window's right click waits to open the tray's menu
+  void BringUpOpenWindows(QWidget* except);
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
   // started (the question is a round trip to the display server), and then followed through

@@ -72,10 +72,14 @@ bool IsSizeableForm(TForm* f) {
 }
 
 namespace {
-// Whether the model opens a popup menu over this control (its own or a parent's).
+// Whether the model may open a popup menu over this control: its own or a parent's popup
+// menu, or a handler that opens one (OnContextPopup), asked in the order the model asks them
+// (TControl::ContextPopup).  Every such menu opens on the right button's press.
 bool HasModelPopup(TControl* c) {
-  for (; c; c = c->GetParent())
+  for (; c; c = c->GetParent()) {
+    if (c->OnContextPopup) return true;
     if (c->GetPopupMenu()) return c->GetPopupMenu()->AutoPopup;
+  }
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -42,13 +43,13 @@ TEST(FileDialogFilters, PlanFollowsThePlatformsRules) {
     const char* box;
   } cases[] = {
       // The profile import: a pattern as the initial name lists the .prof files.
-      {"PROF|.prof", 1, "*.prof", {"*.prof", "PROF (.prof)"}, 0, ""},
+      {"PROF|*.prof", 1, "*.prof", {"*.prof", "PROF (*.prof)"}, 0, ""},
       {"Certificates (*.cer)|*.cer;*.crt|All (*.*)|*.*", 2, "", {"Certificates (*.cer *.crt)", "All (*.*)"}, 1, ""},
       {"PAC|*.pac", 1, "server.pac", {"PAC (*.pac)"}, 0, "server.pac"},
       {"PAC|*.pac", 7, "", {"PAC (*.pac)"}, -1, ""},
       {"", 1, "a?.txt", {"a?.txt"}, 0, ""},
       // A folder before the pattern: only the last part filters.
-      {"PROF|.prof", 1, "/tmp/*.prof", {"*.prof", "PROF (.prof)"}, 0, ""},
+      {"PROF|*.prof", 1, "/tmp/*.prof", {"*.prof", "PROF (*.prof)"}, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " / " + c.name);
@@ -98,7 +99,7 @@ class FileDialogView : public ::testing::Test {
 // box and confirmed lists what it matches and opens nothing; a name then opens that file.
 TEST_F(FileDialogView, APatternAsNameListsWhatItMatches) {
   TOpenDialog dlg(nullptr);
-  dlg.Filter = "PROF|.prof";
+  dlg.Filter = "PROF|*.prof";
   dlg.FileName = "*.prof";
   dlg.InitialDir = dir.string();
   dlg.Options << ofFileMustExist;
@@ -128,6 +129,56 @@ TEST_F(FileDialogView, APatternAsNameListsWhatItMatches) {
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(fs::path(dlg.FileName.c_str()), dir / "notes.txt");
   EXPECT_EQ(dlg.FilterIndex, 1);
+}
+
+// The profile export's dialog lists the folder's profile files (the one it may overwrite among
+// them), each with a type name; a folder that cannot be read says so in the dialog.
+TEST_F(FileDialogView, TheExportListsTheProfilesByTypeAndAFolderItCannotReadIsTold) {
+  TSaveDialog save(nullptr);
+  save.Filter = "PROF|*.prof";
+  save.DefaultExt = "prof";
+  save.InitialDir = dir.string();
+  std::set<std::string> listed;
+  std::string type;
+  QTimer::singleShot(0, [&] {
+    QFileDialog* d = nullptr;
+    ASSERT_TRUE(SpinUntil([&] { return (d = OpenDialog()) != nullptr; }, kDialogMs));
+    const std::set<std::string> profs{"home.prof", "office.prof"};
+    SpinUntil([&] { return Listed(d) == profs; }, kDialogMs);
+    listed = Listed(d);
+    auto* view = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(view, nullptr);
+    SpinUntil([&] {
+      for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+        const QModelIndex i = view->model()->index(r, 0, view->rootIndex());
+        if (i.data().toString() == QStringLiteral("home.prof")) type = i.siblingAtColumn(2).data().toString().toStdString();
+      }
+      return !type.empty();
+    }, kDialogMs);
+    d->reject();
+  });
+  EXPECT_FALSE(save.Execute());
+  EXPECT_EQ(listed, (std::set<std::string>{"home.prof", "office.prof"}));
+  EXPECT_EQ(type, "PROF file");
+
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+  const fs::path locked = dir / "locked";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::none);
+  TOpenDialog open(nullptr);
+  open.Filter = "PROF|*.prof";
+  open.InitialDir = locked.string();
+  std::string note;
+  QTimer::singleShot(0, [&] {
+    QFileDialog* d = nullptr;
+    ASSERT_TRUE(SpinUntil([&] { return (d = OpenDialog()) != nullptr; }, kDialogMs));
+    auto* label = d->findChild<QLabel*>(QStringLiteral("folderNote"));
+    if (label && label->isVisible()) note = label->text().toStdString();
+    d->reject();
+  });
+  EXPECT_FALSE(open.Execute());
+  fs::permissions(locked, fs::perms::owner_all);
+  EXPECT_EQ(note, "This folder cannot be read: Permission denied.");
 }
 
 // The dialogs choose icons and type names by a file's name: listing a folder reads none of its
