@@ -370,14 +370,17 @@ void voqt::StartFontWarmup() {
     (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
+    bool qt = false;
     if (g_warmStep == WarmStep::Qt) {
       lock.unlock();
       WarmQtFonts();
       lock.lock();
+      qt = true;
     }
     g_warmStep = WarmStep::Done;
     lock.unlock();
     g_warmCv.notify_all();
+    if (qt) voqt::WarmSansFallbacks();
   });
 }
 

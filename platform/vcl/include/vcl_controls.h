@@ -281,8 +281,12 @@ class TControl : public TComponent {
   void SetTop(int v) {
     if (!sizePending_ || !MoveWithSizeOwed(false, v)) SetBounds(GetLeft(), v, GetWidth(), GetHeight());
   }
-  void SetWidth(int v) { SetBounds(GetLeft(), GetTop(), v, GetHeight()); }
-  void SetHeight(int v) { SetBounds(GetLeft(), GetTop(), GetWidth(), v); }
+  void SetWidth(int v) {
+    if (!sizePending_ || !ResizeWithSizeOwed(true, v)) SetBounds(GetLeft(), GetTop(), v, GetHeight());
+  }
+  void SetHeight(int v) {
+    if (!sizePending_ || !ResizeWithSizeOwed(false, v)) SetBounds(GetLeft(), GetTop(), GetWidth(), v);
+  }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   virtual int GetClientWidth() const { return GetWidth(); }
   virtual int GetClientHeight() const { return GetHeight(); }
@@ -431,6 +435,14 @@ class TControl : public TComponent {
   // Whether AdjustSize reads the bounds of the control's children (a class that overrides
   // AdjustSize so says); ParentFitsControls: the parent is auto-sized by such an AdjustSize.
   virtual bool FitsControls() const { return false; }
+  // Whether such a fit waits until the size is first read (a form not shown yet): its
+  // children's measurements may wait with it.
+  virtual bool FitWaits() const { return false; }
+  // A child's size may change once its waiting measurements are made: a fit that waits is
+  // owed then (see FitWaits).
+  virtual void ChildSizeOwed() {}
+  void OweParentFit();
+  // The parent is auto-sized by such an AdjustSize, and fits at once.
   bool ParentFitsControls() const;
   // A control whose automatic size waits to be measured (sizePending_) measures it now: the
   // result is what measuring at each change would have given.
@@ -443,10 +455,21 @@ class TControl : public TComponent {
   // Moves the control (Left when Horizontal, else Top) while its measurements wait, where
   // they come out the same after the move; false: they do not, measure first.
   virtual bool MoveWithSizeOwed(bool Horizontal, int Value) { return false; }
+  // Sets the width (Horizontal) or the height while the measurements wait, to be applied after
+  // them, as setting it would have been; false: measure first.
+  virtual bool ResizeWithSizeOwed(bool Horizontal, int Value) { return false; }
+  // Makes the waiting measurements; true when they changed the bounds.
+  bool SettleSizeChanged() {
+    if (!sizePending_) return false;
+    const int l = left_, t = top_, w = width_, h = height_;
+    MeasurePendingSize();
+    return l != left_ || t != top_ || w != width_ || h != height_;
+  }
   // Stores clamped bounds and tells the view; with Events, OnResize fires on a new size and
   // an auto-sized parent adjusts.  Notify tells the view even when nothing changed.
   void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
   friend class TWinControl;
+  friend class TForm;
   void FontChanged();
   // The control follows its parent's font: takes Font, as a change of its own font would,
   // except that a font it has already is not announced to the view again.
@@ -609,10 +632,13 @@ class TLabel : public TGraphicControl {
   void MeasurePendingSize() override;
   void DropPendingSize() override;
   bool MoveWithSizeOwed(bool Horizontal, int Value) override;
+  bool ResizeWithSizeOwed(bool Horizontal, int Value) override;
 
  private:
   friend struct TLabelSizeQueue;
-  // One measurement owed: the state it was asked in.
+  // One measurement owed: the state it was asked in; or (kind Width, Height) a new width or
+  // height set after the measurements before it.
+  enum class SizeStep : unsigned char { Measure, Width, Height };
   struct SizeRequest {
     String text;
     String fontName;
@@ -624,6 +650,8 @@ class TLabel : public TGraphicControl {
     TAlignment alignment;
     bool wordWrap;
     int wrapRoom;  // see WrapRoom
+    SizeStep step = SizeStep::Measure;
+    int size = 0;  // the width or height set
   };
   // The width a wrapped label without a width of its own wraps within: from its left edge to
   // its parent's right (0: no parent).

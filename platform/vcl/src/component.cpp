@@ -243,7 +243,12 @@ void TControl::SetParentFont(bool v) {
   parentFont_ = v;
   if (v && parent_) FollowFont(parent_->font_);
 }
-bool TControl::ParentFitsControls() const { return parent_ && parent_->autoSize_ && parent_->FitsControls(); }
+void TControl::OweParentFit() {
+  if (parent_) parent_->ChildSizeOwed();
+}
+bool TControl::ParentFitsControls() const {
+  return parent_ && parent_->autoSize_ && parent_->FitsControls() && !parent_->FitWaits();
+}
 void TControl::SetBounds(int l, int t, int w, int h) {
   bool dropped = false;
   if (sizePending_) {
