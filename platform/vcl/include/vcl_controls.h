@@ -441,14 +441,19 @@ class TControl : public TComponent {
   // A child's size may change once its waiting measurements are made: a fit that waits is
   // owed then (see FitWaits).
   virtual void ChildSizeOwed() {}
+  // A child's waiting measurements were made on their own (its size was read) and changed
+  // its bounds: the fit owed now reads them.
+  virtual void ChildSizeSettled() {}
   void OweParentFit();
-  // The parent is auto-sized by such an AdjustSize, and fits at once.
-  bool ParentFitsControls() const;
+  // The parent is auto-sized by such an AdjustSize, and fits at once (or, with Waiting, at
+  // once or later).
+  bool ParentFitsControls(bool Waiting = false) const;
   // A control whose automatic size waits to be measured (sizePending_) measures it now: the
   // result is what measuring at each change would have given.
   void SettleSize() const {
-    if (sizePending_) const_cast<TControl*>(this)->MeasurePendingSize();
+    if (sizePending_) const_cast<TControl*>(this)->SettleOwnSize();
   }
+  void SettleOwnSize();
   virtual void MeasurePendingSize() {}
   // The waiting measurements are not needed (all four bounds are being set): forgets them.
   virtual void DropPendingSize() {}
@@ -458,12 +463,13 @@ class TControl : public TComponent {
   // Sets the width (Horizontal) or the height while the measurements wait, to be applied after
   // them, as setting it would have been; false: measure first.
   virtual bool ResizeWithSizeOwed(bool Horizontal, int Value) { return false; }
-  // Makes the waiting measurements; true when they changed the bounds.
+  // Makes the waiting measurements; true when any of them changed the bounds (each would
+  // have made an auto-sized parent fit itself).
   bool SettleSizeChanged() {
     if (!sizePending_) return false;
-    const int l = left_, t = top_, w = width_, h = height_;
+    const unsigned before = boundsChanges_;
     MeasurePendingSize();
-    return l != left_ || t != top_ || w != width_ || h != height_;
+    return boundsChanges_ != before;
   }
   // Stores clamped bounds and tells the view; with Events, OnResize fires on a new size and
   // an auto-sized parent adjusts.  Notify tells the view even when nothing changed.
@@ -479,6 +485,7 @@ class TControl : public TComponent {
   void FontSettled();
   virtual void PassFontOn() {}
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  unsigned boundsChanges_ = 0;  // counts the changes of the four above (SettleSizeChanged)
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;

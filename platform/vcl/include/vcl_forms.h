@@ -173,6 +173,7 @@ class TForm : public TWinControl {
   // and not shown would measure waits until then.
   bool FitWaits() const override;
   void ChildSizeOwed() override;
+  void ChildSizeSettled() override;
   void MeasurePendingSize() override;
   void DropPendingSize() override;
   // The fit itself (AdjustSize makes it at once or owes it).

@@ -127,7 +127,9 @@ void TLabel::AdjustSize() {
             (!accel_ || text_.find('&') == String::npos ? r.text == text_ : r.text == DisplayText()))
           return;
       }
-      while (!sizeRequests_.empty() && sizeRequests_.back().step == SizeStep::Measure &&
+      // Not under a parent whose fit waits: each change of size would have made it fit.
+      const bool parentFits = ParentFitsControls(true);
+      while (!parentFits && !sizeRequests_.empty() && sizeRequests_.back().step == SizeStep::Measure &&
              sizeRequests_.back().alignment == taLeftJustify)
         sizeRequests_.pop_back();
     }

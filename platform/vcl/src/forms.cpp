@@ -189,6 +189,9 @@ void TForm::OweFit() {
 void TForm::ChildSizeOwed() {
   if (FitWaits()) OweFit();
 }
+void TForm::ChildSizeSettled() {
+  if (sizePending_) fitOwed_ = true;
+}
 void TForm::MeasurePendingSize() {
   if (!sizePending_) return;
   sizePending_ = false;
