@@ -47,8 +47,8 @@ COLORREF TFormBase::ReadColorKey() { return VoReadColorKey(); }
 
 void TFormBase::ShapeWindow(COLORREF key) { VoShapeWindow(this, ImgBackground, key); }
 
-void TFormBase::AdjustSize() {
-  TForm::AdjustSize();
+void TFormBase::FitControls() {
+  TForm::FitControls();
   if (!GetAutoSize() || !ImgBackground || !ImgBackground->GetVisible() || ImgBackground->GetPicture()->GetWidth() <= 0)
     return;
   const int w = ImgBackground->GetLeft() + ImgBackground->GetWidth();

@@ -31,7 +31,7 @@ class TFormBase : public TForm {
   bool SnapToMainForm(TForm* form, int distance);
   // The window fits its controls, but never grows beyond its background picture: a place
   // from a skin file outside the picture does not make the window larger.
-  void AdjustSize() override;
+  void FitControls() override;
 
   // The colour key of the skinned windows: Red | Green << 8 | Blue << 16 from the
   // application ini file, low 8 bits of each.

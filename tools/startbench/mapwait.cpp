@@ -4,9 +4,10 @@
 //
 //   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// Output: "map_ms=123.4 rss_kb=34567 code_kb=560 wakeups_per_s=0.95 cpu_pct=0.0123
-// rss_end_kb=34570" (the last three only with --idle; rss_end_kb is the resident memory at the
-// end of the stretch).  code_kb is the part of rss_kb that is the program file's own code: the
+// Output: "map_ms=123.4 rss_kb=34567 code_kb=560 faults=2750 cpu_ms=61.2 wakeups_per_s=0.95
+// cpu_pct=0.0123 rss_end_kb=34570" (the last three only with --idle; rss_end_kb is the resident
+// memory at the end of the stretch).  faults and cpu_ms are the program's minor page faults and
+// its threads' processor time up to the map, read as soon as the map event is.  code_kb is the part of rss_kb that is the program file's own code: the
 // kernel maps the pages around each page of code that runs, so code run at start that lies
 // outside the program's start-up block shows here as much more than that block.
 // Wake-ups are the voluntary context switches of all the program's threads: each is one
@@ -60,6 +61,20 @@ long StatusField(const std::string& file, const char* name) {
   while (std::getline(in, line))
     if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':') return atol(line.c_str() + n + 1);
   return 0;
+}
+
+// The minor page faults of every thread so far (field 10 of /proc/PID/stat).
+long MinorFaults(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  size_t p = stat.rfind(')');  // the command's name may hold spaces
+  if (p == std::string::npos) return 0;
+  long v = 0;
+  int field = 2;
+  for (size_t i = p + 1; i < stat.size() && field < 10; ++i)
+    if (stat[i] == ' ' && ++field == 10) v = atol(stat.c_str() + i + 1);
+  return v;
 }
 
 struct Usage {
@@ -200,6 +215,10 @@ int main(int argc, char** argv) {
     waitpid(pid, nullptr, 0);
     return 1;
   }
+  // What the program did up to the map, read at once: its page faults and its threads' time on
+  // a processor (both far less moved by a busy machine than the wall-clock time).
+  const long faultsAtMap = MinorFaults(pid);
+  const Usage atMap = ReadUsage(pid);
   const double start = *startAt;
   int rc = 0;
   if (mapped < 0) {
@@ -208,7 +227,8 @@ int main(int argc, char** argv) {
   } else {
     SleepMs(settleMs);
     long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
-    printf("map_ms=%.2f rss_kb=%ld code_kb=%ld", mapped - start, rss, OwnCodeKb(pid));
+    printf("map_ms=%.2f rss_kb=%ld code_kb=%ld faults=%ld cpu_ms=%.2f", mapped - start, rss, OwnCodeKb(pid),
+           faultsAtMap, atMap.cpuNs / 1e6);
     if (idleS > 0) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);

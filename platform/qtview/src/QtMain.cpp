@@ -348,10 +348,12 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
 namespace {
 // The warm-up reads the font configuration at once; once the application object exists it
 // goes on with Qt's own one-time font set-up, the font database (shared by all threads, and
-// safe to fill from any).  It stops there: the font engines and shapers that measure and draw
-// a text are each thread's own, so one made here would serve no other thread, and the first
-// text measured would wait for work that is not its own (about 3 ms).  The waiters go on
-// once its work is done (WarmStep::Done).
+// safe to fill from any).  The waiters go on once that is done (WarmStep::Done): the font
+// engines and shapers that measure and draw a text are each thread's own, so none waits for
+// one made here.  After that the warm-up makes its engine of the sans font most windows use,
+// for the one part Qt keeps for all threads, the family's list of fall-back faces: the
+// user-interface thread's first text, measured later (when the main window is made), finds
+// it there.
 std::thread g_fontWarmup;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
@@ -370,14 +372,17 @@ void voqt::StartFontWarmup() {
     (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
+    bool qt = false;
     if (g_warmStep == WarmStep::Qt) {
       lock.unlock();
       WarmQtFonts();
       lock.lock();
+      qt = true;
     }
     g_warmStep = WarmStep::Done;
     lock.unlock();
     g_warmCv.notify_all();
+    if (qt) voqt::WarmSansFallbacks();
   });
 }
 

@@ -99,6 +99,14 @@ bool MetricFaceInstalled() {
   return have;
 }
 
+void WarmSansFallbacks() {
+  // The font the skins' sans faces stand in for, at the size most windows use (ToQFont).
+  TFont f;
+  f.SetName("Tahoma");
+  f.SetHeight(-11);
+  (void)QFontMetrics(ToQFont(&f)).height();
+}
+
 QFont ToQFont(const TFont* f) {
   QFont q;
   String name = f->GetName();

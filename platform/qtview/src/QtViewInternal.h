@@ -32,6 +32,10 @@ namespace voqt {
 // first window built wait for its work (AwaitFontWarmup; without a warm-up it returns at
 // once); EndFontWarmup also waits for the thread to end, before the application object goes.
 void StartFontWarmup();
+// Makes this thread's font engine of the font most windows use, and so Qt's list of fall-back
+// faces of its family, which Qt keeps for all threads (the warm-up's last step, after the
+// waiters have gone on).
+void WarmSansFallbacks();
 void ContinueFontWarmup();
 void AwaitFontWarmup();
 void EndFontWarmup();

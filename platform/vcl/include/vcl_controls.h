@@ -281,8 +281,12 @@ class TControl : public TComponent {
   void SetTop(int v) {
     if (!sizePending_ || !MoveWithSizeOwed(false, v)) SetBounds(GetLeft(), v, GetWidth(), GetHeight());
   }
-  void SetWidth(int v) { SetBounds(GetLeft(), GetTop(), v, GetHeight()); }
-  void SetHeight(int v) { SetBounds(GetLeft(), GetTop(), GetWidth(), v); }
+  void SetWidth(int v) {
+    if (!sizePending_ || !ResizeWithSizeOwed(true, v)) SetBounds(GetLeft(), GetTop(), v, GetHeight());
+  }
+  void SetHeight(int v) {
+    if (!sizePending_ || !ResizeWithSizeOwed(false, v)) SetBounds(GetLeft(), GetTop(), GetWidth(), v);
+  }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   virtual int GetClientWidth() const { return GetWidth(); }
   virtual int GetClientHeight() const { return GetHeight(); }
@@ -431,22 +435,47 @@ class TControl : public TComponent {
   // Whether AdjustSize reads the bounds of the control's children (a class that overrides
   // AdjustSize so says); ParentFitsControls: the parent is auto-sized by such an AdjustSize.
   virtual bool FitsControls() const { return false; }
-  bool ParentFitsControls() const;
+  // Whether such a fit waits until the size is first read (a form not shown yet): its
+  // children's measurements may wait with it.
+  virtual bool FitWaits() const { return false; }
+  // A child's size may change once its waiting measurements are made: a fit that waits is
+  // owed then (see FitWaits).
+  virtual void ChildSizeOwed() {}
+  // A child's waiting measurements were made on their own (its size was read) and changed
+  // its bounds: the fit owed now reads them.
+  virtual void ChildSizeSettled() {}
+  void OweParentFit();
+  // The parent is auto-sized by such an AdjustSize, and fits at once (or, with Waiting, at
+  // once or later).
+  bool ParentFitsControls(bool Waiting = false) const;
   // A control whose automatic size waits to be measured (sizePending_) measures it now: the
   // result is what measuring at each change would have given.
   void SettleSize() const {
-    if (sizePending_) const_cast<TControl*>(this)->MeasurePendingSize();
+    if (sizePending_) const_cast<TControl*>(this)->SettleOwnSize();
   }
+  void SettleOwnSize();
   virtual void MeasurePendingSize() {}
   // The waiting measurements are not needed (all four bounds are being set): forgets them.
   virtual void DropPendingSize() {}
   // Moves the control (Left when Horizontal, else Top) while its measurements wait, where
   // they come out the same after the move; false: they do not, measure first.
   virtual bool MoveWithSizeOwed(bool Horizontal, int Value) { return false; }
+  // Sets the width (Horizontal) or the height while the measurements wait, to be applied after
+  // them, as setting it would have been; false: measure first.
+  virtual bool ResizeWithSizeOwed(bool Horizontal, int Value) { return false; }
+  // Makes the waiting measurements; true when any of them changed the bounds (each would
+  // have made an auto-sized parent fit itself).
+  bool SettleSizeChanged() {
+    if (!sizePending_) return false;
+    const unsigned before = boundsChanges_;
+    MeasurePendingSize();
+    return boundsChanges_ != before;
+  }
   // Stores clamped bounds and tells the view; with Events, OnResize fires on a new size and
   // an auto-sized parent adjusts.  Notify tells the view even when nothing changed.
   void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
   friend class TWinControl;
+  friend class TForm;
   void FontChanged();
   // The control follows its parent's font: takes Font, as a change of its own font would,
   // except that a font it has already is not announced to the view again.
@@ -456,6 +485,7 @@ class TControl : public TComponent {
   void FontSettled();
   virtual void PassFontOn() {}
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  unsigned boundsChanges_ = 0;  // counts the changes of the four above (SettleSizeChanged)
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;
@@ -609,10 +639,13 @@ class TLabel : public TGraphicControl {
   void MeasurePendingSize() override;
   void DropPendingSize() override;
   bool MoveWithSizeOwed(bool Horizontal, int Value) override;
+  bool ResizeWithSizeOwed(bool Horizontal, int Value) override;
 
  private:
   friend struct TLabelSizeQueue;
-  // One measurement owed: the state it was asked in.
+  // One measurement owed: the state it was asked in; or (kind Width, Height) a new width or
+  // height set after the measurements before it.
+  enum class SizeStep : unsigned char { Measure, Width, Height };
   struct SizeRequest {
     String text;
     String fontName;
@@ -624,6 +657,8 @@ class TLabel : public TGraphicControl {
     TAlignment alignment;
     bool wordWrap;
     int wrapRoom;  // see WrapRoom
+    SizeStep step = SizeStep::Measure;
+    int size = 0;  // the width or height set
   };
   // The width a wrapped label without a width of its own wraps within: from its left edge to
   // its parent's right (0: no parent).

@@ -168,6 +168,17 @@ class TForm : public TWinControl {
   void DestroyHandle() override;
   void AdjustSize() override;
   bool FitsControls() const override { return true; }
+  // A form that is not shown (and that neither the view presents nor OnResize watches) fits
+  // itself to its controls when its size is first read or it is shown: what a window created
+  // and not shown would measure waits until then.
+  bool FitWaits() const override;
+  void ChildSizeOwed() override;
+  void ChildSizeSettled() override;
+  void MeasurePendingSize() override;
+  void DropPendingSize() override;
+  // The fit itself (AdjustSize makes it at once or owes it).
+  virtual void FitControls();
+  void OweFit();
   virtual void DoClose(TCloseAction& Action);
   void ApplyPosition();
   void UpdateStyleFromBorder();
@@ -176,6 +187,7 @@ class TForm : public TWinControl {
   friend class TApplication;
   bool created_ = false;
   bool destroyFired_ = false;
+  bool fitOwed_ = false;  // AdjustSize was asked for while the fit waits
   bool modal_ = false;
   bool holdsOthers_ = false;
   TBorderStyle borderStyle_ = bsSizeable;

@@ -243,7 +243,17 @@ void TControl::SetParentFont(bool v) {
   parentFont_ = v;
   if (v && parent_) FollowFont(parent_->font_);
 }
-bool TControl::ParentFitsControls() const { return parent_ && parent_->autoSize_ && parent_->FitsControls(); }
+void TControl::SettleOwnSize() {
+  const unsigned before = boundsChanges_;
+  MeasurePendingSize();
+  if (boundsChanges_ != before && parent_) parent_->ChildSizeSettled();
+}
+void TControl::OweParentFit() {
+  if (parent_) parent_->ChildSizeOwed();
+}
+bool TControl::ParentFitsControls(bool waiting) const {
+  return parent_ && parent_->autoSize_ && parent_->FitsControls() && (waiting || !parent_->FitWaits());
+}
 void TControl::SetBounds(int l, int t, int w, int h) {
   bool dropped = false;
   if (sizePending_) {
@@ -270,6 +280,7 @@ void TControl::StoreBounds(int l, int t, int w, int h, bool events, bool notify)
     return;
   }
   bool resized = w != width_ || h != height_;
+  ++boundsChanges_;
   left_ = l;
   top_ = t;
   width_ = w;

@@ -52,7 +52,16 @@ struct TLabelSizeQueue {
   }
 };
 
+std::vector<TForm*>& vcl_internal::FormsOwingFit() {
+  static auto* v = new std::vector<TForm*>;
+  return *v;
+}
+
 void vcl_internal::MeasurePendingSizes(TForm* form) {
+  if (!form) {
+    const std::vector<TForm*> owing = FormsOwingFit();
+    for (TForm* f : owing) (void)f->GetWidth();
+  }
   std::vector<TLabel*> due;
   for (TLabel* l : TLabelSizeQueue::Labels())
     if (!form || GetParentForm(l) == form) due.push_back(l);
@@ -112,18 +121,23 @@ void TLabel::AdjustSize() {
       // one came after every other left-justified one, so the owed list stays as it is.
       if (!sizeRequests_.empty()) {
         const SizeRequest& r = sizeRequests_.back();
-        if (r.alignment == taLeftJustify && !r.wordWrap && r.fontHeight == f->GetHeight() &&
+        if (r.step == SizeStep::Measure && r.alignment == taLeftJustify && !r.wordWrap && r.fontHeight == f->GetHeight() &&
             r.fontColor == f->GetColor() && r.fontStyle == f->GetStyle() && r.fontCharset == f->GetCharset() &&
             r.fontPitch == f->GetPitch() && r.fontName == f->GetNameRef() &&
             (!accel_ || text_.find('&') == String::npos ? r.text == text_ : r.text == DisplayText()))
           return;
       }
-      while (!sizeRequests_.empty() && sizeRequests_.back().alignment == taLeftJustify) sizeRequests_.pop_back();
+      // Not under a parent whose fit waits: each change of size would have made it fit.
+      const bool parentFits = ParentFitsControls(true);
+      while (!parentFits && !sizeRequests_.empty() && sizeRequests_.back().step == SizeStep::Measure &&
+             sizeRequests_.back().alignment == taLeftJustify)
+        sizeRequests_.pop_back();
     }
     sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
                              f->GetCharset(), f->GetPitch(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0});
     sizePending_ = true;
     TLabelSizeQueue::Add(this);
+    OweParentFit();
     return;
   }
   SettleSize();
@@ -161,6 +175,11 @@ void TLabel::MeasurePendingSize() {
   std::vector<SizeRequest> due;
   due.swap(sizeRequests_);
   for (const SizeRequest& r : due) {
+    if (r.step != SizeStep::Measure) {
+      const bool w = r.step == SizeStep::Width;
+      StoreBounds(left_, top_, w ? r.size : width_, w ? height_ : r.size, false);
+      continue;
+    }
     TFont f;
     f.SetName(r.fontName);
     f.SetHeight(r.fontHeight);
@@ -179,6 +198,18 @@ bool TLabel::MoveWithSizeOwed(bool horizontal, int v) {
     for (const SizeRequest& r : sizeRequests_)
       if (r.alignment != taLeftJustify) return false;
   StoreBounds(horizontal ? v : left_, horizontal ? top_ : v, width_, height_, true);
+  return true;
+}
+bool TLabel::ResizeWithSizeOwed(bool horizontal, int v) {
+  // The new width or height, set after the owed measurements, comes out the same when it
+  // waits with them (they keep the top, and a width or height set keeps the left edge).
+  if (!MayWait()) return false;
+  SizeRequest r{};
+  r.alignment = taLeftJustify;
+  r.step = horizontal ? SizeStep::Width : SizeStep::Height;
+  r.size = v;
+  sizeRequests_.push_back(std::move(r));
+  OweParentFit();
   return true;
 }
 void TLabel::DropPendingSize() {

@@ -20,6 +20,10 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Icon(new TIcon) {
 }
 TForm::~TForm() {
   destroying_ = true;
+  if (sizePending_) {
+    auto& owing = vcl_internal::FormsOwingFit();
+    owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+  }
   if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
   Application->FormDestroying(this);
   delete Icon;
@@ -168,11 +172,62 @@ void TForm::SetWindowState(TWindowState v) {
 }
 bool TForm::GetActive() const { return vcl_internal::ActiveFormRef() == this; }
 void TForm::SetAutoSize(bool v) {
+  SettleSize();  // a fit owed is made as it was asked for
   autoSize_ = v;
   if (v) AdjustSize();
 }
+bool TForm::FitWaits() const {
+  if (!autoSize_ || visible_ || OnResize) return false;
+  IVclView* v = VclView();
+  return !(v && v->Presents(const_cast<TForm*>(this)));
+}
+void TForm::OweFit() {
+  if (sizePending_) return;
+  sizePending_ = true;
+  vcl_internal::FormsOwingFit().push_back(this);
+}
+void TForm::ChildSizeOwed() {
+  if (FitWaits()) OweFit();
+}
+void TForm::ChildSizeSettled() {
+  if (sizePending_) fitOwed_ = true;
+}
+void TForm::MeasurePendingSize() {
+  if (!sizePending_) return;
+  sizePending_ = false;
+  auto& owing = vcl_internal::FormsOwingFit();
+  owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+  bool fit = fitOwed_;
+  fitOwed_ = false;
+  // Each control's waiting measurements, then the fit that any change among them would have
+  // made (a fit reads only the controls' last bounds).
+  const std::vector<TControl*> controls = controls_;
+  for (TControl* c : controls)
+    if (c->SettleSizeChanged()) fit = true;
+  if (fit && autoSize_) FitControls();
+}
+void TForm::DropPendingSize() {
+  // All four bounds are being set: the fits owed would be replaced.  The controls' own
+  // measurements are made now, so that none of them makes a fit later that the new bounds
+  // came after.
+  if (!sizePending_) return;
+  sizePending_ = false;
+  auto& owing = vcl_internal::FormsOwingFit();
+  owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+  fitOwed_ = false;
+  const std::vector<TControl*> controls = controls_;
+  for (TControl* c : controls) c->SettleSize();
+}
 void TForm::AdjustSize() {
   if (!autoSize_) return;
+  if (FitWaits()) {
+    fitOwed_ = true;
+    OweFit();
+    return;
+  }
+  FitControls();
+}
+void TForm::FitControls() {
   long long w = 0, h = 0;
   for (TControl* c : controls_) {
     if (!c->GetVisible()) continue;
@@ -264,6 +319,7 @@ void TForm::SetVisible(bool v) {
   if (v == visible_) return;
   if (v) {
     AfterConstruction();
+    SettleSize();  // the fit that waited for the form to be shown
     ApplyPosition();
     visible_ = true;
     if (OnShow) OnShow(this);

@@ -1,6 +1,8 @@
 // Shared between the class library's own sources only.
 #pragma once
 
+#include <vector>
+
 #include "vcl_test.h"
 #include "winapi_ext.h"
 
@@ -14,6 +16,8 @@ void InstallHooks();
 void ForgetControl(TControl* c);
 // Measures the automatic sizes still owed by the labels of a form (null: of every label).
 void MeasurePendingSizes(TForm* form);
+// The forms whose fit to their controls waits (TForm::FitWaits).
+std::vector<TForm*>& FormsOwingFit();
 // Window handle → control registry.
 void RegisterHandle(HWND h, TWinControl* c);
 void UnregisterHandle(HWND h);

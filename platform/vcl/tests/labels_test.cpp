@@ -14,7 +14,7 @@ class TCountingView : public IVclView {
  public:
   std::set<const TComponent*> presentedOwners;
   int measures = 0;
-  bool Presents(TControl* c) override { return presentedOwners.count(c->GetOwner()) > 0; }
+  bool Presents(TControl* c) override { return presentedOwners.count(c->GetOwner()) + presentedOwners.count(c) > 0; }
   bool MeasureText(const TFont* f, const String& text, int& w, int& h) override {
     ++measures;
     const int em = std::abs(f->GetHeight());
@@ -67,6 +67,9 @@ struct TSide {
       case 'o': l->AutoSize = false; break;
       case 'O': l->AutoSize = true; break;
       case 'B': l->SetBounds(30, 20, 51, 15); break;
+      case 's': l->Width = 40; break;
+      case 'v': l->Height = 30; break;
+      case 'F': form->ClientHeight = 90; break;
       case 'x': l->Left = 7; break;
       case 'y': l->Top = 9; break;
       case 'P': l->ParentFont = true; break;
@@ -122,6 +125,13 @@ TEST_F(LabelSizes, ReadersSeeWhatMeasuringAtEachChangeGives) {
       {"Eptuh", false},             // OnResize from the start
       {"ftuhRb", true},             // on an auto-sized form: the form follows
       {"ptfuqh", true},             // onto the auto-sized form and off again
+      {"pRsturvr", false},          // width and height set while measurements are owed
+      {"pesRtCuhsr", false},        // a width set between alignments
+      {"fsthr", true},              // a width set on the auto-sized form's label
+      {"fRetsuvhr", true},          // right-justified, width and height set on the way
+      {"ftFur", true},              // the form sized by hand between measurements
+      {"ftFut", true},              // and changed back after it: each change fits the form
+      {"ftuF", true},               // sized by hand last
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
@@ -129,7 +139,7 @@ TEST_F(LabelSizes, ReadersSeeWhatMeasuringAtEachChangeGives) {
     VclSetView(&view);
     {
       TSide eager(c.formAutoSize), lazy(c.formAutoSize);
-      view.presentedOwners.insert(eager.form);
+      view.presentedOwners.insert(eager.form);  // its controls, and its fit, at once
       for (const char* s = c.steps; *s; ++s) {
         if (*s == 'r') {
           EXPECT_EQ(lazy.Seen(), eager.Seen()) << "at step " << (s - c.steps);
@@ -201,6 +211,41 @@ TEST_F(LabelSizes, ALabelOfAFormNotShownIsMeasuredWhenFirstNeeded) {
   (void)d;
   delete first;
   delete second;
+}
+
+TEST_F(LabelSizes, AnAutoSizedFormNotShownFitsItsLabelsWhenShown) {
+  TCountingView view;
+  VclSetView(&view);
+  auto* form = new TForm(nullptr);
+  form->AutoSize = true;
+  auto make = [&](int top, const char* text) {
+    auto* l = new TLabel(form);
+    l->Parent = form;
+    l->Left = 10;
+    l->Top = top;
+    l->Caption = text;
+    return l;
+  };
+  TLabel* caption = make(4, "Channel:");
+  TLabel* value = make(30, "");
+  value->Width = 200;  // as info labels are made: no text yet, a width of their own
+  TLabel* gone = make(60, "Rate");
+  gone->Visible = false;
+  EXPECT_EQ(view.measures, 0);
+  const int em = std::abs(form->Font->Height);
+  form->Show();
+  // Each step a label took on the form (its empty text, then its caption), as the form
+  // would have fitted itself to each.
+  EXPECT_EQ(view.measures, 5);
+  EXPECT_EQ(caption->BoundsRect, TRect(10, 4, 10 + 8 * (em / 2), 4 + em + 3));
+  EXPECT_EQ(value->BoundsRect, TRect(10, 30, 210, 30 + em + 3));
+  EXPECT_EQ(form->ClientWidth, 210);
+  EXPECT_EQ(form->ClientHeight, 30 + em + 3);
+  // Shown, it fits at each change.
+  value->Caption = "a much longer text than two hundred";
+  EXPECT_EQ(form->ClientWidth, 10 + 35 * (em / 2));
+  delete form;
+  VclSetView(nullptr);
 }
 
 TEST_F(LabelSizes, AWrappedLabelWithoutAWidthWrapsWithinItsParent) {
