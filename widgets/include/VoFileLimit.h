@@ -12,14 +12,14 @@
 #include <string>
 
 // Descriptors a program needs free at start.  Measured on a virtual display with a session
-// bus: both programs start with 15 free (at fewer the toolkit traps or hangs) and, through
-// all the end-to-end tests, held at most 22 open (the standard streams among them); twice
-// that leaves room for what a full desktop adds (its accessibility bus, input method and
-// theme) and for the files and pipes a moment's work opens.
+// bus: the client starts with 15 free (with 13 the toolkit traps, with 11 it hangs), and
+// through all the end-to-end tests each program held at most 22 open, the standard streams
+// among them.  Twice that leaves room for what a full desktop adds (its accessibility bus,
+// input method and theme) and for the files and pipes a moment's work opens.
 constexpr int kVoDescriptorsToRun = 44;
-// Descriptors the toolkit needs to show one message box on such a display (measured: 11,
-// with the accessibility bridge 13), with room to spare.  With fewer, only the line on
-// standard error says why the program does not start.
+// Descriptors the toolkit needs to show one message box on such a display (measured: with 9
+// free it traps or hangs, with 12 the box shows), with room to spare.  With fewer, only the
+// line on standard error says why the program does not start.
 constexpr int kVoDescriptorsForABox = 20;
 
 struct VoFileLimit {
