@@ -12,6 +12,7 @@
 #include "ResourceForm.h"
 #include "SkinLoader.h"
 #include "VoTrayReach.h"
+#include "winapi_ext.h"
 
 TFormMain* FormMain = nullptr;
 WLANPROFILE* G_pStartupProfile = nullptr;
@@ -287,8 +288,12 @@ void TFormMain::FormCreate(TObject* Sender) {
   const std::string dir = VoExeDir();
   std::string path = dir + "VoWLAPI.dll";
   if (!VOWLAPI.LoadDll(dir.empty() ? nullptr : path.c_str())) {
-    DebugPrint(1, "[Stelvon] Load dll fail: %s\n", path.c_str());
-    MessageBoxA(nullptr, path.c_str(), "Load dll fail", MB_OK);
+    // The box says why beside the path, in the system's words (a missing file, one that is
+    // no library, too many open files).
+    std::string why = dir.empty() ? "the program's own path cannot be read" : VoModule_LoadFailure();
+    const std::string text = why.empty() ? path : path + ": " + why;
+    DebugPrint(1, "[Stelvon] Load dll fail: %s\n", text.c_str());
+    MessageBoxA(nullptr, text.c_str(), "Load dll fail", MB_OK);
     Application->Terminate();
     DebugPrint(3, "[Stelvon] <-- TFormMain::FormCreate()\n");
     return;

@@ -1,6 +1,7 @@
 // Brimmar as whole processes, started from a program directory of its own (a copy of the
 // program beside links to the built libraries and data), tracing at level 4.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,31 @@ TEST_F(ApStartupProcess, MissingLibraryShowsTheFailureBoxAndEndsCleanly) {
   EXPECT_TRUE(fs::exists(out / "TMessageForm.png")) << ap->Output();
   EXPECT_NE(ap->Output().find("[ApCfg] TFormMain::FormCreate: Load dll fail"), std::string::npos) << ap->Output();
   EXPECT_NE(ap->Output().find("main window hidden"), std::string::npos) << ap->Output();
+}
+
+// The open-file limit, set with the shell's ulimit: a low soft limit is raised and Brimmar
+// runs; a hard limit too low to run ends it with a line that says why.
+TEST_F(ApStartupProcess, LowOpenFileLimit) {
+  Populate(true);
+  const auto startUnder = [&](const std::string& ulimit) {
+    auto p = std::make_unique<Program>(
+        "/bin/sh", std::vector<std::string>{"-c", ulimit + " && exec \"$0\" -s", (progDir / "Brimmar.exe").string()},
+        Env());
+    EXPECT_TRUE(p->Started());
+    return p;
+  };
+  {
+    auto p = startUnder("ulimit -Sn 12");
+    ASSERT_TRUE(p->WaitFor("[ApCfg] WinMain: main window", 60000)) << p->Output();
+    p->Signal(SIGTERM);
+    EXPECT_EQ(p->Wait(5000), 0) << p->Output();
+  }
+  auto p = startUnder("ulimit -n 12");
+  EXPECT_EQ(p->Wait(30000), 1) << p->Output();
+  EXPECT_NE(p->Output().find("Brimmar cannot start: its open-file limit (ulimit -n) is 12, which leaves "),
+            std::string::npos)
+      << p->Output();
+  EXPECT_EQ(p->Output().find("[ApCfg] --> TFormMain::FormCreate"), std::string::npos) << p->Output();
 }
 
 }  // namespace

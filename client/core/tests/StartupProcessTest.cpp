@@ -2,6 +2,7 @@
 // (a copy of the program beside links to the built libraries and data), with its own
 // runtime and state directories, tracing at level 3 on standard error.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -140,6 +141,49 @@ TEST_F(StartupProcessTest, QuitSignalsEndTheProgramAtAnyMoment) {
     p->Signal(c.sig);
     EXPECT_EQ(p->Wait(), 0) << p->Output();
     EXPECT_NE(p->Output().find("the program ends"), std::string::npos) << p->Output();
+  }
+}
+
+// The open-file limit, set with the shell's ulimit as a user does.  A low soft limit is raised
+// to the hard limit and the program runs and ends at once on a quit signal; a hard limit too
+// low to run ends the program with a line that says why (and, where the toolkit can still
+// show one, a box), never with a trap or a hang.
+TEST_F(StartupProcessTest, LowOpenFileLimit) {
+  const auto startUnder = [&](const std::string& ulimit, int slot, const std::vector<std::string>& extra = {}) {
+    auto p = std::make_unique<Program>("/bin/sh",
+                                       std::vector<std::string>{"-c", ulimit + " && exec \"$0\" -s",
+                                                                (progDir / "Stelvon.exe").string()},
+                                       Env(slot, extra));
+    EXPECT_TRUE(p->Started());
+    return p;
+  };
+  {
+    SCOPED_TRACE("soft limit 12");
+    auto p = startUnder("ulimit -Sn 12", 70);
+    ASSERT_TRUE(p->WaitFor("[Stelvon] WinMain: main window", 60000)) << p->Output();
+    p->Signal(SIGTERM);
+    EXPECT_EQ(p->Wait(5000), 0) << p->Output();
+    EXPECT_NE(p->Output().find("the program ends"), std::string::npos) << p->Output();
+  }
+  const fs::path snaps = root / "snap";
+  fs::create_directories(snaps);
+  const struct {
+    int limit;
+    bool box;
+  } cases[] = {{12, false}, {32, true}};
+  int slot = 71;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("hard limit " + std::to_string(c.limit));
+    // The snapshot of the box answers it, as a user's click would.
+    auto p = startUnder("ulimit -n " + std::to_string(c.limit), slot++,
+                        {"VO_QT_SNAP_FORMS=TMessageForm", "VO_QT_SNAP_DIR=" + snaps.string(), "VO_QT_SNAP_DELAY_MS=200"});
+    EXPECT_EQ(p->Wait(30000), 1) << p->Output();
+    const std::string said = "Stelvon cannot start: its open-file limit (ulimit -n) is " + std::to_string(c.limit) +
+                             ", which leaves ";
+    EXPECT_NE(p->Output().find(said), std::string::npos) << p->Output();
+    EXPECT_EQ(p->Output().find("Load dll"), std::string::npos) << p->Output();
+    EXPECT_EQ(fs::exists(snaps / "TMessageForm.png"), c.box) << p->Output();
+    fs::remove(snaps / "TMessageForm.png");
   }
 }
 

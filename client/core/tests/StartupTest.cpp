@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +38,7 @@ TEST(Startup, MissingDriverLibraryShowsTheFailureBoxAndCreatesNoFurtherWindow) {
   VclTest::OnMessageBox([&](const String& text, const String& caption, UINT type) {
     ++boxes;
     EXPECT_EQ(caption, "Load dll fail");
-    EXPECT_EQ(text, (dir / "VoWLAPI.dll").string());
+    EXPECT_EQ(text, (dir / "VoWLAPI.dll").string() + ": " + strerror(ENOENT));  // the path and why
     EXPECT_EQ(type & 0xF, static_cast<UINT>(MB_OK));
     return IDOK;
   });

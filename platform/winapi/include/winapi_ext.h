@@ -116,6 +116,15 @@ int32_t VoTrace_Level(void);
 void VoTraceA(int level, LPCSTR line);
 
 // ---------------------------------------------------------------------------------------
+// Modules
+// ---------------------------------------------------------------------------------------
+// Why the calling thread's last LoadLibraryA failed, in the system's words ("No such file or
+// directory", "cannot open shared object file: Too many open files", "invalid ELF header");
+// empty after a load that succeeded.  GetLastError tells the cause apart: ERROR_MOD_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_BAD_FORMAT.
+LPCSTR VoModule_LoadFailure(void);
+
+// ---------------------------------------------------------------------------------------
 // Environment switches for tests
 // ---------------------------------------------------------------------------------------
 // Three-letter country code that GetLocaleInfoA(LOCALE_SABBREVCTRYNAME) gives; null returns

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -156,6 +157,66 @@ bool IsFile(const std::string& p) {
   return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Why the calling thread's last LoadLibraryA failed, in the system's words.
+thread_local std::string t_loadFailure;
+
+// The error code of a failed load, with its reason: the file is missing or cannot be opened
+// (the code by its cause: not found, access denied, too many open files, out of memory), or
+// it is not a library the system can load (ERROR_BAD_FORMAT: not a shared object, built for
+// another machine, a symbol it needs is missing).
+DWORD FailLoad(DWORD code, std::string reason) {
+  t_loadFailure = std::move(reason);
+  SetLastError(code);
+  return code;
+}
+
+DWORD CodeOfErrno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR:
+      return ERROR_MOD_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_BAD_FORMAT;
+  }
+}
+
+// A file that is not there, or not a plain file.
+void FailMissing(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    const int e = errno;
+    FailLoad(e == EACCES || e == EPERM ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND, strerror(e));
+  } else {
+    FailLoad(ERROR_MOD_NOT_FOUND, S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file");
+  }
+}
+
+// The dynamic loader keeps errno as it was and says why in its message ("<path>: <why>"),
+// whose last words, after a failed system call, are that call's error text: the cause is
+// read from them.
+void FailDlopen(const std::string& path, const char* message) {
+  std::string why = message ? message : "";
+  if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+  DWORD code = ERROR_BAD_FORMAT;
+  for (int e : {EMFILE, ENFILE, EACCES, EPERM, ENOENT, ENOMEM}) {
+    const std::string text = std::string(": ") + strerror(e);
+    if (why.size() >= text.size() && why.compare(why.size() - text.size(), text.size(), text) == 0) {
+      code = CodeOfErrno(e);
+      break;
+    }
+  }
+  if (why.empty()) why = "the file is not a library that can be loaded";
+  FailLoad(code, why);
+}
+
 }  // namespace
 
 namespace vo {
@@ -195,9 +256,12 @@ VO_EXTERN_C void VoModule_SetPseudoExport(LPCSTR module, LPCSTR name, BOOL prese
   M().present[m + "!" + name] = present != FALSE;
 }
 
+VO_EXTERN_C LPCSTR VoModule_LoadFailure(void) { return t_loadFailure.c_str(); }
+
 VO_EXTERN_C HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
+  t_loadFailure.clear();
   if (!lpLibFileName || !*lpLibFileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    FailLoad(ERROR_INVALID_PARAMETER, "no file named");
     return nullptr;
   }
   std::string name = SlashPath(lpLibFileName);
@@ -216,7 +280,7 @@ VO_EXTERN_C HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
   std::string resolved = NativePath(path.c_str());
   if (!IsFile(resolved) && base.find('.') == std::string::npos) resolved = NativePath((path + ".dll").c_str());
   if (!IsFile(resolved)) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
+    FailMissing(resolved);
     return nullptr;
   }
   char real[PATH_MAX];
@@ -233,8 +297,9 @@ VO_EXTERN_C HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
   }
   void* dl = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
-    if (getenv("VO_WINAPI_TRACE")) fprintf(stderr, "[winapi] LoadLibraryA: %s\n", dlerror());
-    SetLastError(ERROR_BAD_FORMAT);
+    const char* message = dlerror();
+    if (getenv("VO_WINAPI_TRACE")) fprintf(stderr, "[winapi] LoadLibraryA: %s\n", message ? message : "");
+    FailDlopen(resolved, message);
     return nullptr;
   }
   auto mod = std::make_shared<ModuleObj>();

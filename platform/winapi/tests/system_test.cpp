@@ -679,6 +679,47 @@ class NoFreeDescriptors {
   std::vector<int> taken_;
 };
 
+// A load that fails says why, and the code tells the causes apart: a missing file, one that is
+// no library, and one that could not be opened for want of a descriptor.
+TEST_F(Modules, AFailedLoadSaysWhy) {
+  const std::string cache = BinDir() + "/../CMakeCache.txt";
+  const struct {
+    const char* what;
+    std::string name;
+    bool noDescriptors;
+    DWORD code;
+    std::string reasonEnd;
+  } cases[] = {
+      {"missing", "NoSuchLib.dll", false, ERROR_MOD_NOT_FOUND, strerror(ENOENT)},
+      {"a folder", BinDir() + "/..", false, ERROR_MOD_NOT_FOUND, strerror(EISDIR)},
+      {"no library", cache, false, ERROR_BAD_FORMAT, ""},
+      {"no descriptor free", "VoTestLib.dll", true, ERROR_TOO_MANY_OPEN_FILES, strerror(EMFILE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DWORD code = 0;
+    std::string why;
+    {
+      std::optional<NoFreeDescriptors> none;
+      if (c.noDescriptors) none.emplace();
+      EXPECT_EQ(LoadLibraryA(c.name.c_str()), nullptr);
+      code = GetLastError();
+      why = VoModule_LoadFailure();
+    }
+    EXPECT_EQ(code, c.code);
+    ASSERT_FALSE(why.empty());
+    EXPECT_EQ(why.find(c.name), std::string::npos) << why;  // the path is the caller's to name
+    if (!c.reasonEnd.empty()) {
+      EXPECT_EQ(why.substr(why.size() - std::min(why.size(), c.reasonEnd.size())), c.reasonEnd) << why;
+    }
+  }
+  // A load that succeeds leaves no reason behind.
+  HMODULE m = LoadLibraryA("VoTestLib.dll");
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(VoModule_LoadFailure(), "");
+  FreeLibrary(m);
+}
+
 // A stored file is read only when it is the user's own regular file within its size;
 // anything else at its name is set aside whole as it is, beside what was set aside before,
 // never read, followed or blocked on.  The user's own file that cannot be read for a passing
