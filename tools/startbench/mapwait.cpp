@@ -4,10 +4,11 @@
 //
 //   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
 //
-// Output: "map_ms=123.4 rss_kb=34567 code_kb=560 faults=2750 cpu_ms=61.2 wakeups_per_s=0.95
+// Output: "map_ms=123.4 rss_kb=34567 code_kb=560 faults=2750 cpu_ms=61.2 ui_ms=48.0 wakeups_per_s=0.95
 // cpu_pct=0.0123 rss_end_kb=34570" (the last three only with --idle; rss_end_kb is the resident
 // memory at the end of the stretch).  faults and cpu_ms are the program's minor page faults and
-// its threads' processor time up to the map, read as soon as the map event is.  code_kb is the part of rss_kb that is the program file's own code: the
+// its threads' processor time up to the map, read as soon as the map event is; ui_ms is the
+// main thread's share of that time (the thread that makes and shows the windows).  code_kb is the part of rss_kb that is the program file's own code: the
 // kernel maps the pages around each page of code that runs, so code run at start that lies
 // outside the program's start-up block shows here as much more than that block.
 // Wake-ups are the voluntary context switches of all the program's threads: each is one
@@ -80,6 +81,7 @@ long MinorFaults(pid_t pid) {
 struct Usage {
   long long switches = 0;  // voluntary context switches of every thread
   long long cpuNs = 0;     // time on a processor of every thread
+  long long mainNs = 0;    // of it, the main thread's (the user-interface thread)
 };
 
 Usage ReadUsage(pid_t pid) {
@@ -93,7 +95,10 @@ Usage ReadUsage(pid_t pid) {
     u.switches += StatusField(t + "/status", "voluntary_ctxt_switches");
     std::ifstream s(t + "/schedstat");
     long long ns = 0;
-    if (s >> ns) u.cpuNs += ns;
+    if (s >> ns) {
+      u.cpuNs += ns;
+      if (atol(e->d_name) == pid) u.mainNs = ns;
+    }
   }
   closedir(d);
   return u;
@@ -227,8 +232,8 @@ int main(int argc, char** argv) {
   } else {
     SleepMs(settleMs);
     long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
-    printf("map_ms=%.2f rss_kb=%ld code_kb=%ld faults=%ld cpu_ms=%.2f", mapped - start, rss, OwnCodeKb(pid),
-           faultsAtMap, atMap.cpuNs / 1e6);
+    printf("map_ms=%.2f rss_kb=%ld code_kb=%ld faults=%ld cpu_ms=%.2f ui_ms=%.2f", mapped - start, rss,
+           OwnCodeKb(pid), faultsAtMap, atMap.cpuNs / 1e6, atMap.mainNs / 1e6);
     if (idleS > 0) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);
