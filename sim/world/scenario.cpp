@@ -379,11 +379,29 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
     if (made) order.push_back(section);
     return it->second;
   };
+  // What a section is, by its name: told once for each run of its lines.
+  enum class Kind { World, Certificates, Adapter, Profile, Station, Peer, P2pProfile, Network, Unknown };
+  auto kindOf = [](const std::string& section) {
+    if (section == "world") return Kind::World;
+    if (section == "certificates") return Kind::Certificates;
+    static const std::pair<const char*, Kind> prefixes[] = {
+        {"adapter", Kind::Adapter}, {"profile", Kind::Profile}, {"station", Kind::Station},
+        {"peer", Kind::Peer}, {"wifidirectprofile", Kind::P2pProfile}, {"network", Kind::Network}};
+    for (const auto& [prefix, kind] : prefixes)
+      if (section.starts_with(prefix)) return kind;
+    return Kind::Unknown;
+  };
+  const std::string* section = nullptr;
+  Kind kind = Kind::Unknown;
   for (auto& l : lines) {
+    if (!section || l.section != *section) {
+      section = &l.section;
+      kind = kindOf(l.section);
+    }
     std::string e;
     long v;
     bool ok = true;
-    if (l.section == "world") {
+    if (kind == Kind::World) {
       if (l.key == "oscode") ok = ParseInt(l.value, v) && (s.osCode = (int)v, true);
       else if (l.key == "admin") ok = ParseBool(l.value, s.admin);
       else if (l.key == "standardusersetprofile") ok = ParseBool(l.value, s.stdProfile);
@@ -402,19 +420,19 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
       else if (SetClientWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok && e.empty()) e = "bad value for " + l.key;
-    } else if (l.section == "certificates") {
+    } else if (kind == Kind::Certificates) {
       ok = SetCertKey(s.certs, l.key, l.value, e);
-    } else if (l.section.starts_with("adapter")) {
+    } else if (kind == Kind::Adapter) {
       ok = SetAdapterKey(entry(adapters, adapterOrder, l.section), l.key, l.value, e);
-    } else if (l.section.starts_with("profile")) {
+    } else if (kind == Kind::Profile) {
       ok = SetProfileKey(entry(profiles, profileOrder, l.section), l.key, l.value, e);
-    } else if (l.section.starts_with("station")) {
+    } else if (kind == Kind::Station) {
       ok = SetStationKey(entry(stations, stationOrder, l.section), l.key, l.value, e);
-    } else if (l.section.starts_with("peer")) {
+    } else if (kind == Kind::Peer) {
       ok = SetPeerKey(entry(peers, peerOrder, l.section), l.key, l.value, e);
-    } else if (l.section.starts_with("wifidirectprofile")) {
+    } else if (kind == Kind::P2pProfile) {
       ok = SetP2pProfileKey(entry(p2pProfiles, p2pProfileOrder, l.section), l.key, l.value, e);
-    } else if (l.section.starts_with("network")) {
+    } else if (kind == Kind::Network) {
       ok = SetNetworkKey(entry(networks, networkOrder, l.section), l.key, l.value, e);
     } else {
       error = "line " + std::to_string(l.line) + ": unknown section [" + l.section + "]";

@@ -591,7 +591,8 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
     if (!good) {
     } else if (key == "version") good = ParseInt(std::string(value), v) && v == 1;
     else if (key == "radiosw") good = ParseBool(std::string(value), s.radioSw);
-    else if (key == "opmode") good = ParseInt(std::string(value), v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
+    else if (key == "opmode")
+      good = ParseInt(std::string(value), v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
     else if (key == "activeprofile") {
       std::vector<uint8_t> b;
       good = HexDecode(value, b) && b.size() < 128;
@@ -621,7 +622,7 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
         s.profiles.push_back(p);
       }
     } else {
-      // The other families' keys, with values of a few bytes each.
+      // The other families' keys (their readers take the value as a string of its own).
       const std::string val(value);
       if (key == "paclist") good = ParsePacStateValue(val, s);
       else if (ParseApStateKey(s, key, val, good)) {

@@ -39,7 +39,10 @@ bool ParseMac(const std::string& text, Mac& out) {
   // sscanf reads it below (which takes the usual form alike).
   if (const std::string_view u = TrimView(text); u.size() == 17) {
     auto digit = [](char c) {
-      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
     };
     Mac m;
     bool usual = true;

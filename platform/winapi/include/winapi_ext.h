@@ -400,7 +400,9 @@ inline void VoForEachLineView(std::string_view text, F&& f) {
 // The same with each line as a string of its own.
 template <class F>
 inline void VoForEachLine(const std::string& text, F&& f) {
-  VoForEachLineView(text, [&](std::string_view line, int n, size_t at, size_t next) { f(std::string(line), n, at, next); });
+  VoForEachLineView(text, [&](std::string_view line, int n, size_t at, size_t next) {
+    f(std::string(line), n, at, next);
+  });
 }
 
 // The text without the lines of the given numbers (as VoForEachLine counts them); every other
