@@ -21,14 +21,14 @@ std::string MfpArgs(const MFP_CONTROL& c) {
 }
 }  // namespace
 
-#define ENTER(args)                                   \
-  World& w = World::Get();                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.RefreshStored();                                  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
+#define ENTER(args)                                                   \
+  World& w = World::Get();                                            \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);                  \
+  w.RefreshStored();                                                  \
+  if (w.callLogOn) w.Log(std::string(__func__) + "(" + (args) + ")"); \
+  {                                                                   \
+    int forced_;                                                      \
+    if (w.Failing(__func__, forced_)) return forced_;                 \
   }
 
 extern "C" {

@@ -3,6 +3,8 @@
 // whose saves succeed: a held change must make the reads no dearer.  Each iteration is one
 // read (VOWL_ReadProfileList) on the real clock; in the held case no file of the process may
 // grow past 1 MB from the change on, so every save fails at its write, as on a full disk.
+// And what reading that state file takes (the library's start reads it): one load an
+// iteration.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -106,6 +108,17 @@ void Reads(benchmark::State& state, bool held) {
 void BM_ReadWhileSavesSucceed(benchmark::State& state) { Reads(state, false); }
 void BM_ReadWhileAChangeIsHeld(benchmark::State& state) { Reads(state, true); }
 
+void BM_LoadState(benchmark::State& state) {
+  Folder folder;
+  for (auto _ : state)
+    if (SIM_ReloadState() != 1) {
+      state.SkipWithError("the state was not read");
+      return;
+    }
+  VOWL_DeInitial();
+}
+
+BENCHMARK(BM_LoadState)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWhileSavesSucceed)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadWhileAChangeIsHeld)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 

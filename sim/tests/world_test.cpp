@@ -600,6 +600,52 @@ TEST_F(SimWorld, ADamagedLineCostsItselfAlone) {
   EXPECT_NE(boxes[0].find("the connection sharing setting"), std::string::npos) << boxes[0];
 }
 
+// A record of the right length with a character that is no digit is a damaged line like any
+// other: while no name beside the file can keep it, it stays in the file and the setting keeps
+// what the line before gave it; once one can, it is set aside and every other line (ended by
+// CR LF here) stays in the file byte for byte.
+TEST_F(SimWorld, ADamagedRecordLeavesItsSettingAsItWas) {
+  SelectAdapter();
+  ADVANCE_CONFIG_DATA set;
+  ASSERT_EQ(VOWL_ReadAdvanceCfgData(&set), 1);
+  set.BGProtection = 2;
+  set.TransRate = 0x1234;
+  ASSERT_EQ(VOWL_WriteAdvanceCfgData(set), 1);
+  const std::string path = dir_ + "/vowlapi.state";
+  std::string crlf, damaged;
+  for (const std::string& l : LinesOf(ReadText(path))) {
+    crlf += l + "\r\n";
+    if (l.rfind("Advance=", 0) == 0) {
+      damaged = l;
+      damaged[9] = 'G';  // the low digit of BGProtection's first byte
+    }
+  }
+  ASSERT_FALSE(damaged.empty());
+  const size_t after = crlf.find("\r\n", crlf.find("Advance=")) + 2;
+  const std::string withDamage = crlf.substr(0, after) + damaged + "\r\n" + crlf.substr(after);
+  WriteText(path, withDamage);
+  // Every name a damaged line may be kept at is taken.
+  std::vector<std::string> names = {path + ".bad"};
+  for (int n = 2; n < 20; ++n) names.push_back(path + ".bad." + std::to_string(n));
+  for (const std::string& name : names) ASSERT_EQ(symlink("elsewhere", name.c_str()), 0);
+  ShownBoxes();
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "set aside" : "nowhere to keep it");
+    if (kept)
+      for (const std::string& name : names) unlink(name.c_str());
+    EXPECT_EQ(SIM_ReloadState(), 0);
+    ADVANCE_CONFIG_DATA back;
+    memset(&back, 0xEE, sizeof back);
+    ASSERT_EQ(VOWL_ReadAdvanceCfgData(&back), 1);
+    EXPECT_EQ(memcmp(&back, &set, sizeof set), 0);
+    EXPECT_EQ(ReadText(path), kept ? crlf : withDamage);
+    EXPECT_EQ(ReadText(path + ".bad").find(damaged) != std::string::npos, kept);
+    const auto boxes = ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("the setting Advance"), std::string::npos) << boxes[0];
+  }
+}
+
 // The box names a damaged entry readably and briefly: by kind and line, by name only when the
 // name is text, shortened; past a few entries, how many more.  Undecodable bytes are never
 // shown, however long the line.

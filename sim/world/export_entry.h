@@ -9,14 +9,14 @@
 #include "world.h"
 
 // Lock the world, log the call and honour a scripted failure.
-#define VOSIM_ENTER_NO_PUMP(args)                     \
-  vosim::World& w = vosim::World::Get();              \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);  \
-  w.RefreshStored();                                  \
-  w.Log(std::string(__func__) + "(" + (args) + ")");  \
-  {                                                   \
-    int forced_;                                      \
-    if (w.Failing(__func__, forced_)) return forced_; \
+#define VOSIM_ENTER_NO_PUMP(args)                                     \
+  vosim::World& w = vosim::World::Get();                              \
+  std::lock_guard<std::recursive_mutex> lock_(w.mu);                  \
+  w.RefreshStored();                                                  \
+  if (w.callLogOn) w.Log(std::string(__func__) + "(" + (args) + ")"); \
+  {                                                                   \
+    int forced_;                                                      \
+    if (w.Failing(__func__, forced_)) return forced_;                 \
   }
 
 // The same, then the work that has become due.

@@ -1,6 +1,7 @@
 // The scenario: the ini text that describes the world (its adapters, networks, stored
 // profiles, stations, peers and timed events), read into a Scenario; and the lines and values
 // of the world's ini texts (the state file's too, state.cpp).
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +19,9 @@ namespace vosim {
 
 namespace {
 
-std::string_view TrimView(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
 
 std::string LowerView(std::string_view s) {
   std::string out(s);
@@ -31,14 +29,14 @@ std::string LowerView(std::string_view s) {
   return out;
 }
 
-}  // namespace
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
+std::string_view TrimView(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && IsBlank(s[a])) ++a;
+  while (b > a && IsBlank(s[b - 1])) --b;
+  return s.substr(a, b - a);
 }
+
+std::string Trim(const std::string& s) { return std::string(TrimView(s)); }
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = (char)tolower((unsigned char)c);
@@ -64,6 +62,7 @@ bool ParseBool(const std::string& s, bool& out) {
 }
 
 bool ParseIni(const std::string& text, std::vector<IniLine>& out, std::string& error) {
+  out.reserve(out.size() + std::count(text.begin(), text.end(), '\n') + 1);
   std::string section;
   int n = 0;
   // Lines end at '\n' (a '\r' before it is trimmed away); an empty rest after the last one
@@ -98,16 +97,18 @@ bool ParseSecurity(const std::string& v, Security& s) {
       {"wpapsk", Security::WPAPSK},   {"wpa2psk", Security::WPA2PSK}, {"wpa", Security::WPA},
       {"wpa2", Security::WPA2},       {"8021x", Security::Dot1X},     {"wapipsk", Security::WAPIPSK},
       {"wapicert", Security::WAPICert}, {"cckm", Security::CCKM}};
+  const std::string lower = Lower(v);
   for (auto& e : table)
-    if (Lower(v) == e.first) { s = e.second; return true; }
+    if (lower == e.first) { s = e.second; return true; }
   return false;
 }
 
 bool ParseCipher(const std::string& v, Cipher& c) {
   static const std::pair<const char*, Cipher> table[] = {{"none", Cipher::None}, {"wep", Cipher::WEP},
       {"tkip", Cipher::TKIP}, {"aes", Cipher::AES}, {"tkipaes", Cipher::TKIPAES}, {"sms4", Cipher::SMS4}};
+  const std::string lower = Lower(v);
   for (auto& e : table)
-    if (Lower(v) == e.first) { c = e.second; return true; }
+    if (lower == e.first) { c = e.second; return true; }
   return false;
 }
 
@@ -372,11 +373,35 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
   std::vector<std::string> adapterOrder, networkOrder, profileOrder, stationOrder, peerOrder;
   std::map<std::string, P2pProfileSpec> p2pProfiles;
   std::vector<std::string> p2pProfileOrder;
+  // The section's entry, made (and its name put in order) at its first line.
+  auto entry = [](auto& entries, std::vector<std::string>& order, const std::string& section) -> auto& {
+    auto [it, made] = entries.try_emplace(section);
+    if (made) order.push_back(section);
+    return it->second;
+  };
+  // What a section is, by its name: told once for each run of its lines.
+  enum class Kind { World, Certificates, Adapter, Profile, Station, Peer, P2pProfile, Network, Unknown };
+  auto kindOf = [](const std::string& section) {
+    if (section == "world") return Kind::World;
+    if (section == "certificates") return Kind::Certificates;
+    static const std::pair<const char*, Kind> prefixes[] = {
+        {"adapter", Kind::Adapter}, {"profile", Kind::Profile}, {"station", Kind::Station},
+        {"peer", Kind::Peer}, {"wifidirectprofile", Kind::P2pProfile}, {"network", Kind::Network}};
+    for (const auto& [prefix, kind] : prefixes)
+      if (section.starts_with(prefix)) return kind;
+    return Kind::Unknown;
+  };
+  const std::string* section = nullptr;
+  Kind kind = Kind::Unknown;
   for (auto& l : lines) {
+    if (!section || l.section != *section) {
+      section = &l.section;
+      kind = kindOf(l.section);
+    }
     std::string e;
     long v;
     bool ok = true;
-    if (l.section == "world") {
+    if (kind == Kind::World) {
       if (l.key == "oscode") ok = ParseInt(l.value, v) && (s.osCode = (int)v, true);
       else if (l.key == "admin") ok = ParseBool(l.value, s.admin);
       else if (l.key == "standardusersetprofile") ok = ParseBool(l.value, s.stdProfile);
@@ -395,26 +420,20 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
       else if (SetClientWorldKey(s, l.key, l.value, ok)) {}
       else { e = "unknown key '" + l.key + "'"; ok = false; }
       if (!ok && e.empty()) e = "bad value for " + l.key;
-    } else if (l.section == "certificates") {
+    } else if (kind == Kind::Certificates) {
       ok = SetCertKey(s.certs, l.key, l.value, e);
-    } else if (l.section.rfind("adapter", 0) == 0) {
-      if (!adapters.count(l.section)) adapterOrder.push_back(l.section);
-      ok = SetAdapterKey(adapters[l.section], l.key, l.value, e);
-    } else if (l.section.rfind("profile", 0) == 0) {
-      if (!profiles.count(l.section)) profileOrder.push_back(l.section);
-      ok = SetProfileKey(profiles[l.section], l.key, l.value, e);
-    } else if (l.section.rfind("station", 0) == 0) {
-      if (!stations.count(l.section)) stationOrder.push_back(l.section);
-      ok = SetStationKey(stations[l.section], l.key, l.value, e);
-    } else if (l.section.rfind("peer", 0) == 0) {
-      if (!peers.count(l.section)) peerOrder.push_back(l.section);
-      ok = SetPeerKey(peers[l.section], l.key, l.value, e);
-    } else if (l.section.rfind("wifidirectprofile", 0) == 0) {
-      if (!p2pProfiles.count(l.section)) p2pProfileOrder.push_back(l.section);
-      ok = SetP2pProfileKey(p2pProfiles[l.section], l.key, l.value, e);
-    } else if (l.section.rfind("network", 0) == 0) {
-      if (!networks.count(l.section)) networkOrder.push_back(l.section);
-      ok = SetNetworkKey(networks[l.section], l.key, l.value, e);
+    } else if (kind == Kind::Adapter) {
+      ok = SetAdapterKey(entry(adapters, adapterOrder, l.section), l.key, l.value, e);
+    } else if (kind == Kind::Profile) {
+      ok = SetProfileKey(entry(profiles, profileOrder, l.section), l.key, l.value, e);
+    } else if (kind == Kind::Station) {
+      ok = SetStationKey(entry(stations, stationOrder, l.section), l.key, l.value, e);
+    } else if (kind == Kind::Peer) {
+      ok = SetPeerKey(entry(peers, peerOrder, l.section), l.key, l.value, e);
+    } else if (kind == Kind::P2pProfile) {
+      ok = SetP2pProfileKey(entry(p2pProfiles, p2pProfileOrder, l.section), l.key, l.value, e);
+    } else if (kind == Kind::Network) {
+      ok = SetNetworkKey(entry(networks, networkOrder, l.section), l.key, l.value, e);
     } else {
       error = "line " + std::to_string(l.line) + ": unknown section [" + l.section + "]";
       return false;
@@ -422,7 +441,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
     if (ok) continue;
     // A key this world does not know (a misspelling, or a newer simulator's) is named and
     // left out; the rest of the scenario holds.
-    if (e.rfind("unknown ", 0) == 0 && e.find("key '") != std::string::npos) {
+    if (e.starts_with("unknown ") && e.find("key '") != std::string::npos) {
       if (unknownKeys) unknownKeys->push_back("line " + std::to_string(l.line) + ": " + e + " in [" + l.section + "]");
       continue;
     }
@@ -478,7 +497,7 @@ bool ParseScenario(const std::string& text, Scenario& out, std::string& error, s
     for (auto& q : s.profiles) found = found || s.activeProfile == q.strProfileName;
     if (!found) { error = "ActiveProfile '" + s.activeProfile + "' names no [Profile] section"; return false; }
   }
-  out = s;
+  out = std::move(s);
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "blockack.h"
 #include "hex.h"
@@ -225,10 +227,38 @@ int64_t MtimeNs(const struct stat& s) { return (int64_t)s.st_mtim.tv_sec * 10000
 
 }  // namespace
 
+const std::string& World::BaseText() {
+  if (baseState) {
+    baseText = StateText(*baseState);
+    baseState.reset();
+  }
+  return baseText;
+}
+
+void World::SetBase(std::string text) {
+  baseText = std::move(text);
+  baseState.reset();
+}
+
+void World::SetBase(const Stored& state) {
+  baseText.clear();
+  baseState = state;
+}
+
 std::string World::StateFileText(const std::string& text) const {
   std::string out = text;
   for (const std::string& l : unkeptState) out += l + "\n";
   return out;
+}
+
+bool World::SavedTextIs(const std::string& text) const {
+  if (savedText.size() != StateFileSize(text) || savedText.compare(0, text.size(), text) != 0) return false;
+  size_t at = text.size();
+  for (const std::string& l : unkeptState) {
+    if (savedText.compare(at, l.size(), l) != 0 || savedText[at + l.size()] != '\n') return false;
+    at += l.size() + 1;
+  }
+  return true;
 }
 
 size_t World::StateFileSize(const std::string& text) const {
@@ -299,16 +329,16 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     stored = disk;
     stateKnown = true;
     changed = true;
-    baseText = diskCanon;
-  } else if (diskCanon != baseText) {
+    SetBase(diskCanon);
+  } else if (diskCanon != BaseText()) {
     Stored merged;
     std::string e;
-    if (ParseState(MergeStateText(baseText, StateText(stored), diskCanon), merged, e)) {
+    if (ParseState(MergeStateText(BaseText(), StateText(stored), diskCanon), merged, e)) {
       KeepOneProfileEachName(merged, stored, disk);
       stored = merged;
       changed = true;
     }
-    baseText = diskCanon;
+    SetBase(diskCanon);
   }
   remember();
   savedText = std::move(diskText);
@@ -369,7 +399,7 @@ bool World::SaveState() {
     return false;
   };
   std::string text = StateText(stored);
-  if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), heldText.empty() ? baseText : heldText);
+  if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), heldText.empty() ? BaseText() : heldText);
   std::string dir, why;
   if (!UsableStateDir(dir, why)) {
     hold(text);
@@ -379,7 +409,7 @@ bool World::SaveState() {
   }
   const std::string path = dir + "/" + kStateFile;
   struct stat st;
-  if (path == savedPath && StateFileText(text) == savedText && lstat(path.c_str(), &st) == 0 &&
+  if (path == savedPath && SavedTextIs(text) && lstat(path.c_str(), &st) == 0 &&
       (uint64_t)st.st_dev == savedDev &&
       (uint64_t)st.st_ino == savedIno && (uint64_t)st.st_size == savedSize && MtimeNs(st) == savedMtimeNs)
     return stored_(false);
@@ -388,8 +418,8 @@ bool World::SaveState() {
   StateDirLock lock(dir);
   if (TakeInOtherChanges(path, true)) {
     text = StateText(stored);
-    if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), baseText);
-    if (StateFileText(text) == savedText) return stored_(false);  // what the file holds already
+    if (StateFileSize(text) > kMaxWorldFile) return refuse(StateFileSize(text), BaseText());
+    if (SavedTextIs(text)) return stored_(false);  // what the file holds already
   }
   if (stateUnread || !stateKnown) {
     // The user's own file could not be read (told by ReadStored): it is not written over, and
@@ -397,7 +427,7 @@ bool World::SaveState() {
     unreadRefused = true;
     Stored back;
     DamagedLines damaged;
-    ReadStateText(heldText.empty() ? baseText : heldText, back, damaged);
+    ReadStateText(heldText.empty() ? BaseText() : heldText, back, damaged);
     stored = std::move(back);
     lastError = path + " could not be read: nothing is stored over it until it has been read";
     return false;
@@ -415,7 +445,7 @@ bool World::SaveState() {
   }
   stored_(true);
   basePath = path;
-  baseText = text;
+  SetBase(text);
   stateKnown = true;
   if (lstat(path.c_str(), &st) == 0) {
     savedPath = path;
@@ -531,77 +561,86 @@ std::string StateEntry(const std::string& key, const std::string& lowerKey, cons
 int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
   Stored s;
   DefaultStored(s);
-  auto blob = [&](const std::string& v, void* dst, size_t n) {
-    std::vector<uint8_t> b;
-    if (!HexDecode(v, b) || b.size() != n) return false;
-    memcpy(dst, b.data(), n);
+  // A record decoded whole; a damaged line leaves the one it would set as it was.
+  auto record = [](std::string_view hex, auto& out) {
+    static_assert(std::is_trivially_copyable_v<std::remove_reference_t<decltype(out)>>);
+    auto r = out;
+    if (!HexDecodeTo(hex, &r, sizeof r)) return false;
+    out = r;
     return true;
   };
   int taken = 0;
   bool inState = true;  // lines before any section header belong to the one section
-  ForEachLine(text, [&](const std::string& raw, int n, size_t, size_t) {
-    const std::string l = Trim(raw);
+  // Each line is read where it stands in text; only what is kept is copied.
+  ForEachLineView(text, [&](std::string_view raw, int n, size_t, size_t) {
+    const std::string_view l = TrimView(raw);
     if (l.empty() || l[0] == ';' || l[0] == '#') return;
     if (l[0] == '[') {
       // Another section than [State] is no part of this file: its lines are set aside.
-      inState = l.back() == ']' && Lower(Trim(l.substr(1, l.size() - 2))) == "state";
-      if (!inState) damaged.push_back({n, raw, "line " + std::to_string(n)});
+      inState = l.back() == ']' && LowerView(TrimView(l.substr(1, l.size() - 2))) == "state";
+      if (!inState) damaged.push_back({n, std::string(raw), "line " + std::to_string(n)});
       return;
     }
     const size_t eq = l.find('=');
-    const std::string rawKey = eq == std::string::npos ? std::string() : Trim(l.substr(0, eq));
-    const std::string key = Lower(rawKey), value = eq == std::string::npos ? std::string() : Trim(l.substr(eq + 1));
+    const std::string_view rawKey = eq == std::string_view::npos ? std::string_view() : TrimView(l.substr(0, eq));
+    const std::string key = LowerView(rawKey);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : TrimView(l.substr(eq + 1));
     long v = 0;
     // A NUL byte is no part of any value: its line is damaged.
-    bool good = inState && eq != std::string::npos && !key.empty() && raw.find('\0') == std::string::npos;
+    bool good = inState && eq != std::string_view::npos && !key.empty() && raw.find('\0') == std::string_view::npos;
     if (!good) {
-    } else if (key == "version") good = ParseInt(value, v) && v == 1;
-    else if (key == "radiosw") good = ParseBool(value, s.radioSw);
-    else if (key == "opmode") good = ParseInt(value, v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
+    } else if (key == "version") good = ParseInt(std::string(value), v) && v == 1;
+    else if (key == "radiosw") good = ParseBool(std::string(value), s.radioSw);
+    else if (key == "opmode")
+      good = ParseInt(std::string(value), v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
     else if (key == "activeprofile") {
       std::vector<uint8_t> b;
       good = HexDecode(value, b) && b.size() < 128;
       if (good) s.activeProfile.assign(b.begin(), b.end());
-    } else if (key == "advance") good = blob(value, &s.advance, sizeof s.advance);
-    else if (key == "ccx2") good = ParseInt(value, v) && (s.ccx2 = (uint32_t)v, true);
-    else if (key == "wpsflag") good = ParseBool(value, s.wpsFlag);
-    else if (key == "wifidirectflag") good = ParseBool(value, s.wifiDirectFlag);
-    else if (key == "wpsmode") good = blob(value, &s.wpsMode, sizeof s.wpsMode);
-    else if (key == "wpsprofile") good = blob(value, &s.wpsProfile, sizeof s.wpsProfile);
-    else if (key == "extap") good = blob(value, &s.extAp, sizeof s.extAp);
-    else if (key == "wmm") good = blob(value, &s.wmm, sizeof s.wmm);
-    else if (key == "mfp") good = blob(value, &s.mfp, sizeof s.mfp);
-    else if (key == "psmode") good = ParseInt(value, v) && (s.psMode = (uint32_t)v, true);
+    } else if (key == "advance") good = record(value, s.advance);
+    else if (key == "ccx2") good = ParseInt(std::string(value), v) && (s.ccx2 = (uint32_t)v, true);
+    else if (key == "wpsflag") good = ParseBool(std::string(value), s.wpsFlag);
+    else if (key == "wifidirectflag") good = ParseBool(std::string(value), s.wifiDirectFlag);
+    else if (key == "wpsmode") good = record(value, s.wpsMode);
+    else if (key == "wpsprofile") good = record(value, s.wpsProfile);
+    else if (key == "extap") good = record(value, s.extAp);
+    else if (key == "wmm") good = record(value, s.wmm);
+    else if (key == "mfp") good = record(value, s.mfp);
+    else if (key == "psmode") good = ParseInt(std::string(value), v) && (s.psMode = (uint32_t)v, true);
     else if (key == "sso") {
-      SsoStore sso;
-      good = blob(value, &sso, sizeof sso);
+      SsoStore sso;  // kept only when whole
+      good = HexDecodeTo(value, &sso, sizeof sso);
       if (good) {
         sso.profile[sizeof sso.profile - 1] = 0;
         s.sso = sso;
       }
     } else if (key == "profile") {
-      WLANPROFILE p;
-      good = blob(value, &p, sizeof p);
+      WLANPROFILE p;  // kept only when whole
+      good = HexDecodeTo(value, &p, sizeof p);
       if (good) {
         p.strProfileName[sizeof p.strProfileName - 1] = 0;
         s.profiles.push_back(p);
       }
-    } else if (key == "paclist") good = ParsePacStateValue(value, s);
-    else if (ParseApStateKey(s, key, value, good)) {
-    } else if (ParseBaStateKey(s, key, value, good)) {
-    } else if (ParseHostedStateKey(s, key, value, good)) {
     } else {
-      bool known = false;
-      good = ParseP2pStateValue(key, value, s, known);
-      // Another library's key (or a newer one's): kept as it is, never a reason to set the
-      // shared state aside.
-      if (!known) {
-        good = true;
-        s.otherKeys.emplace_back(key, value);
+      // The other families' keys (their readers take the value as a string of its own).
+      const std::string val(value);
+      if (key == "paclist") good = ParsePacStateValue(val, s);
+      else if (ParseApStateKey(s, key, val, good)) {
+      } else if (ParseBaStateKey(s, key, val, good)) {
+      } else if (ParseHostedStateKey(s, key, val, good)) {
+      } else {
+        bool known = false;
+        good = ParseP2pStateValue(key, val, s, known);
+        // Another library's key (or a newer one's): kept as it is, never a reason to set the
+        // shared state aside.
+        if (!known) {
+          good = true;
+          s.otherKeys.emplace_back(key, val);
+        }
       }
     }
     if (good) ++taken;
-    else damaged.push_back({n, raw, StateEntry(rawKey, key, value, n)});
+    else damaged.push_back({n, std::string(raw), StateEntry(std::string(rawKey), key, std::string(value), n)});
   });
   out = std::move(s);
   return taken;
@@ -651,7 +690,7 @@ int World::ReadState() {
     SetError("the state directory is not used: " + why);
     ReportStateFailure("The simulated adapter cannot keep its settings: " + why + ".");
     FreshStored(stored, scenario);
-    baseText = StateText(stored);
+    SetBase(stored);
     return 2;
   }
   Stored s;
@@ -668,14 +707,14 @@ int World::ReadState() {
     if (!known) {
       stateKnown = false;
       FreshStored(stored, scenario);
-      baseText = StateText(stored);
+      SetBase(stored);
     }
     return 0;
   }
   stateKnown = true;
   if (r != VOSTORE_READ) {
     FreshStored(stored, scenario);
-    baseText = StateText(stored);
+    SetBase(stored);
     return r == VOSTORE_NONE ? 2 : 0;
   }
   DamagedLines damaged;
@@ -693,8 +732,8 @@ int World::ReadState() {
   for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
   // A file of which nothing at all could be read starts as the first time does.
   if (taken == 0) FreshStored(s, scenario);
-  stored = s;
-  baseText = StateText(stored);
+  SetBase(s);
+  stored = std::move(s);
   // The bytes read are what the file holds while it is the same file, unchanged since it was
   // looked at: a save of the same state then leaves it alone.
   struct stat after;

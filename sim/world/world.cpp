@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "blockack.h"
 #include "hostednet.h"
@@ -34,6 +35,27 @@ std::string Fmt(const char* f, ...) {
 std::string Hidden(size_t n) { return "<hidden, " + std::to_string(n) + " bytes>"; }
 
 bool ParseMac(const std::string& text, Mac& out) {
+  // The usual form, six pairs of digits joined by ':' or '-', read directly; any other as
+  // sscanf reads it below (which takes the usual form alike).
+  if (const std::string_view u = TrimView(text); u.size() == 17) {
+    auto digit = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
+    };
+    Mac m;
+    bool usual = true;
+    for (size_t i = 0; i < 6 && usual; ++i) {
+      const int hi = digit(u[3 * i]), lo = digit(u[3 * i + 1]);
+      usual = hi >= 0 && lo >= 0 && (i == 5 || u[3 * i + 2] == ':' || u[3 * i + 2] == '-');
+      m[i] = (uint8_t)(hi << 4 | lo);
+    }
+    if (usual) {
+      out = m;
+      return true;
+    }
+  }
   unsigned v[6];
   char tail;
   std::string t = Trim(text);
@@ -179,6 +201,7 @@ void World::Log(const std::string& line) {
 }
 
 bool World::Failing(const char* name, int& result) {
+  if (failures.empty()) return false;  // the usual case: no export's name to look up
   auto it = failures.find(name);
   if (it == failures.end()) return false;
   result = it->second;
@@ -345,7 +368,7 @@ void World::ResetAll() {
   setAsideTold.clear();
   heldText.clear();
   basePath.clear();
-  baseText.clear();
+  SetBase(std::string());
   stateUnread = false;
   stateKnown = true;  // the state set here is what a save stores, over whatever the file holds
   unreadRefused = false;

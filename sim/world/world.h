@@ -408,8 +408,16 @@ class World {
   // or time changed); true when the stored state changed.
   bool TakeInOtherChanges(const std::string& path, bool readAlways);
   std::string savedPath, savedText;
-  // The state (as the file writes it) this process last read or wrote, and the file's path.
-  std::string basePath, baseText;
+  // The state (as the file writes it) this process last read or wrote, and the file's path:
+  // the base of a save's merge with what other processes stored meanwhile.  A state read or
+  // made afresh is kept as it is and made text only when a merge or a refused change needs it
+  // (most runs never do).
+  std::string basePath;
+  const std::string& BaseText();
+  void SetBase(std::string text);
+  void SetBase(const Stored& state);
+  std::string baseText;             // made, while baseState holds nothing
+  std::optional<Stored> baseState;  // not yet made text
   // The state file could not be read for a passing reason (VOSTORE_FAILED): nothing is
   // stored over it until a later read (at the next call) succeeds.
   bool stateUnread = false;
@@ -425,6 +433,8 @@ class World {
   std::string StateFileText(const std::string& stateText) const;
   // Its size in bytes, without making it.
   size_t StateFileSize(const std::string& stateText) const;
+  // The file as this process last read or wrote it (savedText) is that text, without making it.
+  bool SavedTextIs(const std::string& stateText) const;
   uint64_t savedDev = 0, savedIno = 0, savedSize = 0;
   int64_t savedMtimeNs = 0;
   std::string lastError;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,10 +28,17 @@ template <class F>
 void ForEachLine(const std::string& text, F&& f) {
   VoForEachLine(text, std::forward<F>(f));
 }
+// The same with each line a view into text.
+template <class F>
+void ForEachLineView(std::string_view text, F&& f) {
+  VoForEachLineView(text, std::forward<F>(f));
+}
 
 // Without the blanks (spaces, tabs, line ends) around it.
 std::string Trim(const std::string& s);
+std::string_view TrimView(std::string_view s);
 std::string Lower(std::string s);
+std::string LowerView(std::string_view s);
 // A whole number as C writes it (0x... hexadecimal, 0... octal), blanks around it allowed.
 bool ParseInt(const std::string& s, long& out);
 // A number: true when it is not 0.

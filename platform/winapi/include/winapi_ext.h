@@ -322,6 +322,7 @@ VO_END_C
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reads an outside file whole (see VoFile_ReadAll).  On failure out is empty and why (when
@@ -373,15 +374,19 @@ class VoStoreLock {
 };
 
 // Calls f(line, number, begin, next) for each line of a stored text in order: the line
-// without its end, its number from 1, where it starts and where the next one does.  A line
-// ends at LF, CR or CRLF, as editors save them; the last one may have no end.
+// without its end (a view into text), its number from 1, where it starts and where the next
+// one does.  A line ends at LF, CR or CRLF, as editors save them; the last one may have no end.
 template <class F>
-inline void VoForEachLine(const std::string& text, F&& f) {
+inline void VoForEachLineView(std::string_view text, F&& f) {
+  // The next LF and the next CR at or after the line's start, each looked for again only
+  // once the lines have passed it.
+  size_t lf = text.find('\n'), cr = text.find('\r');
   int n = 0;
   for (size_t at = 0; at < text.size();) {
-    size_t end = text.find_first_of("\r\n", at);
-    size_t next;
-    if (end == std::string::npos) {
+    if (lf < at) lf = text.find('\n', at);
+    if (cr < at) cr = text.find('\r', at);
+    size_t end = std::min(lf, cr), next;
+    if (end == std::string_view::npos) {
       end = next = text.size();
     } else {
       next = end + 1;
@@ -392,13 +397,21 @@ inline void VoForEachLine(const std::string& text, F&& f) {
   }
 }
 
+// The same with each line as a string of its own.
+template <class F>
+inline void VoForEachLine(const std::string& text, F&& f) {
+  VoForEachLineView(text, [&](std::string_view line, int n, size_t at, size_t next) {
+    f(std::string(line), n, at, next);
+  });
+}
+
 // The text without the lines of the given numbers (as VoForEachLine counts them); every other
 // line keeps its bytes and its end.
 inline std::string VoWithoutLines(const std::string& text, std::vector<int> drop) {
   std::sort(drop.begin(), drop.end());
   std::string out;
   out.reserve(text.size());
-  VoForEachLine(text, [&](const std::string&, int n, size_t at, size_t next) {
+  VoForEachLineView(text, [&](std::string_view, int n, size_t at, size_t next) {
     if (!std::binary_search(drop.begin(), drop.end(), n)) out.append(text, at, next - at);
   });
   return out;
