@@ -346,19 +346,14 @@ std::vector<TForm*> VoQtFindForms(const std::string& names, std::vector<std::str
 }
 
 namespace {
-// The warm-up starts once the application object exists: it reads the font configuration, then
-// fills Qt's font database (shared by all threads, and safe to fill from any).  The waiters go
-// on once that is done (WarmStep::Done): the font engines and shapers that measure and draw a
-// text are each thread's own, so none waits for one made here.  After that the warm-up makes
-// its engine of the sans font most windows use, for the one part Qt keeps for all threads, the
-// family's list of fall-back faces: the user-interface thread's first text, measured later
-// (when the main window is shown), finds it there.
-//
-// It does not start with the process: while the application object is made, the user-
-// interface thread loads Qt's platform plug-in and its twenty-odd libraries, and a thread
-// reading the font configuration beside it (mapping files, growing its heap) made that 4 to 5
-// ms slower, about as long as the reading itself; the windows created after the application
-// object leave the warm-up time enough to be done before the first text.
+// The warm-up reads the font configuration at once; once the application object exists it
+// goes on with Qt's own one-time font set-up, the font database (shared by all threads, and
+// safe to fill from any).  The waiters go on once that is done (WarmStep::Done): the font
+// engines and shapers that measure and draw a text are each thread's own, so none waits for
+// one made here.  After that the warm-up makes its engine of the sans font most windows use,
+// for the one part Qt keeps for all threads, the family's list of fall-back faces: the
+// user-interface thread's first text, measured later (when the main window is made), finds
+// it there.
 std::thread g_fontWarmup;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
@@ -374,7 +369,7 @@ void voqt::StartFontWarmup() {
   // the work.
   g_fontWarmup = std::thread([] {
     FcInit();
-    (void)voqt::MetricFaceInstalled();
+    (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
     bool qt = false;
@@ -559,6 +554,7 @@ void VoQtAwaitQtThreadsAtExit() {
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
+  voqt::StartFontWarmup();
   // Without a display the windows live on Qt's offscreen platform.
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
@@ -580,7 +576,6 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
   int result = 1;
   {
     QApplication app(qargc, qargv.data());
-    voqt::StartFontWarmup();
     voqt::ContinueFontWarmup();
     voqt::ConnectSessionBusAhead();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -26,9 +26,9 @@ class QMessageBox;
 
 namespace voqt {
 
-// Once the application object exists, the font configuration is read on a thread of its own
-// and (ContinueFontWarmup) Qt's font database is filled there too: the largest single steps
-// before the first window.  The first text measured and the
+// The font configuration is read on a thread of its own while the program starts, and
+// once the application object exists (ContinueFontWarmup) Qt's font database is filled there
+// too: the largest single steps before the first window.  The first text measured and the
 // first window built wait for its work (AwaitFontWarmup; without a warm-up it returns at
 // once); EndFontWarmup also waits for the thread to end, before the application object goes.
 void StartFontWarmup();
