@@ -9,7 +9,7 @@
 // ---------------------------------------------------------------------------------------
 namespace {
 // SameText, inline: equal, or differing only in the case of ASCII letters.
-bool SameName(const String& a, const String& b) {
+bool SameName(std::string_view a, std::string_view b) {
   const size_t n = a.size();
   if (n != b.size()) return false;
   for (size_t i = 0; i < n; ++i) {
@@ -92,35 +92,52 @@ TComponent::~TComponent() {
   if (owner_) owner_->RemoveComponent(this);
   if (owned_) {
     delete owned_->names;
-    for (const TEventSlot& e : owned_->events) e.destroy(e.event);
+    for (TEventSlot* e = owned_->events; e;) {
+      TEventSlot* next = e->next;
+      e->destroy(e->event);
+      delete e;
+      e = next;
+    }
     delete owned_;
     owned_ = nullptr;
   }
 }
 const void* TComponent::FindEvent(const void* kind) const {
   if (!owned_) return nullptr;
-  for (const TEventSlot& e : owned_->events)
-    if (e.kind == kind) return e.event;
+  for (const TEventSlot* e = owned_->events; e; e = e->next)
+    if (e->kind == kind) return e->event;
   return nullptr;
 }
-void* TComponent::MakeEvent(const void* kind, void* (*make)(), void (*destroy)(void*) noexcept) {
+void* TComponent::MakeEvent(const void* kind, void (*construct)(void*), void (*destroy)(void*) noexcept) {
   if (const void* e = FindEvent(kind)) return const_cast<void*>(e);
   TOwned& o = Owned();
-  o.events.reserve(o.events.size() + 1);
-  void* e = make();
-  o.events.push_back(TEventSlot{kind, e, destroy});
-  return e;
+  TEventSlot** end = &o.events;
+  while (*end) end = &(*end)->next;
+  std::unique_ptr<TEventSlot> slot(new TEventSlot{kind, destroy, nullptr, {}});
+  construct(slot->event);
+  *end = slot.release();
+  return (*end)->event;
 }
 void TComponent::BeforeDestruction() { destroying_ = true; }
-void TComponent::SetName(const String& v) {
+void TComponent::SetName(std::string_view v) {
   if (v == name_) return;
-  if (owner_ && !v.empty()) {
-    TComponent* other = owner_->FindComponent(v);
-    if (other && other != this) throw EComponentError("A component named " + v + " already exists");
+  if (!owner_) {
+    name_ = String(v);
+    return;
   }
-  if (owner_) owner_->IndexName(this, false);
-  name_ = v;
-  if (owner_) owner_->IndexName(this, true);
+  // The name's hash is taken once, for the search and for the owner's index.
+  uint64_t key = 0;
+  bool hashed = false;
+  if (!v.empty()) {
+    TComponent* other = owner_->FindComponent(v, &key, &hashed);
+    if (other && other != this) throw EComponentError("A component named " + String(v) + " already exists");
+  }
+  owner_->IndexName(this, false);
+  name_ = String(v);
+  TOwned* o = owner_->owned_;
+  if (!o || !o->names || name_.empty()) return;
+  if (!hashed) key = vo::IHash(name_);
+  o->names->Add(key, this);
 }
 void TComponent::IndexName(TComponent* c, bool add) {
   if (!owned_ || !owned_->names || c->name_.empty()) return;
@@ -138,7 +155,12 @@ int TComponent::GetComponentIndex() const {
   auto it = std::find(v.begin(), v.end(), this);
   return it == v.end() ? -1 : (int)(it - v.begin());
 }
-TComponent* TComponent::FindComponent(const String& name) const {
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  uint64_t key = 0;
+  bool hashed = false;
+  return FindComponent(name, &key, &hashed);
+}
+TComponent* TComponent::FindComponent(std::string_view name, uint64_t* key, bool* hashed) const {
   if (name.empty() || !owned_) return nullptr;
   TOwned& o = *owned_;
   if (!o.names && o.components.size() >= kIndexFrom) {
@@ -151,9 +173,13 @@ TComponent* TComponent::FindComponent(const String& name) const {
       if (SameName(c->name_, name)) return c;
     return nullptr;
   }
+  if (!*hashed) {
+    *key = vo::IHash(name);
+    *hashed = true;
+  }
   TComponent* found = nullptr;
   int matches = 0;
-  o.names->ForKey(vo::IHash(name), [&](TComponent* c) {
+  o.names->ForKey(*key, [&](TComponent* c) {
     if (SameName(c->name_, name)) {
       found = c;
       ++matches;
@@ -169,7 +195,10 @@ TComponent* TComponent::FindComponent(const String& name) const {
 void TComponent::InsertComponent(TComponent* c) {
   if (!c || c->owner_ == this) return;
   if (c->owner_) c->owner_->RemoveComponent(c);
-  Owned().components.push_back(c);
+  auto& v = Owned().components;
+  // An owner mostly owns many (a form its controls): the list does not grow from one.
+  if (v.capacity() == 0) v.reserve(16);
+  v.push_back(c);
   c->owner_ = this;
   IndexName(c, true);
 }
@@ -615,6 +644,7 @@ char TWinControl::KeyPress(char key) {
   return key;
 }
 void TWinControl::InsertControl(TControl* c) {
+  if (controls_.capacity() == 0) controls_.reserve(8);
   controls_.push_back(c);
   c->parent_ = this;
 }

@@ -40,7 +40,16 @@ String Demangle(const char* name) {
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
-String TObject::ClassName() const { return Demangle(typeid(*this).name()); }
+String TObject::ClassName() const {
+  // Each class's name is worked out once (a form asks for its own at every window it makes).
+  static std::mutex m;
+  static auto* names = new std::unordered_map<const char*, String>;
+  const char* mangled = typeid(*this).name();
+  std::lock_guard<std::mutex> lock(m);
+  auto it = names->find(mangled);
+  if (it == names->end()) it = names->emplace(mangled, Demangle(mangled)).first;
+  return it->second;
+}
 String Exception::ClassName() const { return Demangle(typeid(*this).name()); }
 
 void TObject::Free() {
