@@ -165,9 +165,9 @@ class TComponent : public TPersistent {
   // The owned components by name, kept once FindComponent is asked of many of them.
   struct TNameIndex;
   // What a component has only once it owns others or others ask to hear of its end (most
-  // controls never do): made at the first need, freed with the component.
-  // An event's handler with its kind: one allocation each, in the order they were made; an
-  // event never moves while the component lives.
+  // controls never do): made at the first need, freed with the component.  An event's
+  // handler with its kind (TEventSlot) is one allocation, kept in the order made; an event
+  // never moves while the component lives.
   struct TEventSlot {
     const void* kind;
     void (*destroy)(void*) noexcept;
@@ -178,7 +178,6 @@ class TComponent : public TPersistent {
     std::vector<TComponent*> components;
     std::vector<TComponent*> freeNotifies;
     TNameIndex* names = nullptr;
-    TEventSlot* events = nullptr;
   };
   TOwned& Owned() {
     if (!owned_) owned_ = new TOwned;
@@ -191,6 +190,7 @@ class TComponent : public TPersistent {
   String name_;
   TComponent* owner_ = nullptr;
   TOwned* owned_ = nullptr;
+  TEventSlot* events_ = nullptr;  // the events given a handler (many controls have one)
   NativeInt tag_ = 0;
 };
 

@@ -92,26 +92,25 @@ TComponent::~TComponent() {
   if (owner_) owner_->RemoveComponent(this);
   if (owned_) {
     delete owned_->names;
-    for (TEventSlot* e = owned_->events; e;) {
-      TEventSlot* next = e->next;
-      e->destroy(e->event);
-      delete e;
-      e = next;
-    }
     delete owned_;
     owned_ = nullptr;
   }
+  for (TEventSlot* e = events_; e;) {
+    TEventSlot* next = e->next;
+    e->destroy(e->event);
+    delete e;
+    e = next;
+  }
+  events_ = nullptr;
 }
 const void* TComponent::FindEvent(const void* kind) const {
-  if (!owned_) return nullptr;
-  for (const TEventSlot* e = owned_->events; e; e = e->next)
+  for (const TEventSlot* e = events_; e; e = e->next)
     if (e->kind == kind) return e->event;
   return nullptr;
 }
 void* TComponent::MakeEvent(const void* kind, void (*construct)(void*), void (*destroy)(void*) noexcept) {
   if (const void* e = FindEvent(kind)) return const_cast<void*>(e);
-  TOwned& o = Owned();
-  TEventSlot** end = &o.events;
+  TEventSlot** end = &events_;
   while (*end) end = &(*end)->next;
   std::unique_ptr<TEventSlot> slot(new TEventSlot{kind, destroy, nullptr, {}});
   construct(slot->event);
