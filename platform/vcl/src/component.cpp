@@ -8,17 +8,39 @@
 
 // ---------------------------------------------------------------------------------------
 namespace {
-// SameText, inline: equal, or differing only in the case of ASCII letters.
-bool SameName(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (x == y) continue;
-    const unsigned char lx = x | 0x20;
-    if (lx != (y | 0x20) || lx < 'a' || lx > 'z') return false;
+// SameText, inline: equal, or differing only in the case of ASCII letters.  Eight bytes
+// at a time: two bytes are alike exactly when they are equal once ASCII capitals are made
+// small (vo::LowerWord looks at each byte alone).  As in vo::IHash, the last word may
+// overlap the one before, and a name under eight bytes is read as two overlapping halves
+// (under four: its first, middle and last byte, which are all of them).
+inline bool SameWord(uint64_t x, uint64_t y) { return x == y || vo::LowerWord(x) == vo::LowerWord(y); }
+inline uint64_t ShortWord(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | static_cast<uint64_t>(b) << 32;
   }
-  return true;
+  return static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+         static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+}
+bool SameChars(const char* p, const char* q, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, p + i, 8);
+      std::memcpy(&y, q + i, 8);
+      if (!SameWord(x, y)) return false;
+    }
+    uint64_t x, y;
+    std::memcpy(&x, p + n - 8, 8);
+    std::memcpy(&y, q + n - 8, 8);
+    return SameWord(x, y);
+  }
+  return n == 0 || SameWord(ShortWord(p, n), ShortWord(q, n));
+}
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameChars(a.data(), b.data(), a.size());
 }
 // An owner with fewer components is searched in order.
 constexpr size_t kIndexFrom = 16;
@@ -131,7 +153,7 @@ void TComponent::SetName(std::string_view v) {
     TComponent* other = owner_->FindComponent(v, &key, &hashed);
     if (other && other != this) throw EComponentError("A component named " + String(v) + " already exists");
   }
-  owner_->IndexName(this, false);
+  if (!name_.empty()) owner_->IndexName(this, false);
   name_ = String(v);
   TOwned* o = owner_->owned_;
   if (!o || !o->names || name_.empty()) return;

@@ -195,6 +195,17 @@ TEST_F(Components, NamesAreKeptApartThroughManyRenames) {
     EXPECT_EQ(owner->FindComponent("item{"), nullptr);
     EXPECT_EQ(owner->FindComponent("item["), kids[2]);
     EXPECT_THROW(kids[1]->Name = "Item@", EComponentError);
+    // Longer names, compared a word at a time: case anywhere, and only case, is ignored;
+    // bytes beyond ASCII are compared as they are.
+    kids[0]->Name = "lblConnectionStatus";
+    kids[1]->Name = "lblConnectionStatu@";
+    kids[2]->Name = "lbl\xC3\x89tat";
+    EXPECT_EQ(owner->FindComponent("LBLCONNECTIONSTATUS"), kids[0]);
+    EXPECT_EQ(owner->FindComponent("lblconnectionstatu`"), nullptr);
+    EXPECT_EQ(owner->FindComponent("lblConnectionStatu@"), kids[1]);
+    EXPECT_EQ(owner->FindComponent("LBL\xC3\x89TAT"), kids[2]);
+    EXPECT_EQ(owner->FindComponent("lbl\xC3\xA9tat"), nullptr);
+    EXPECT_EQ(owner->FindComponent("lblConnectionStatusX"), nullptr);
     for (int round = 0; round < 50; ++round)
       for (int i = 0; i < count; ++i) kids[(size_t)i]->Name = "c" + IntToStr(round) + "_" + IntToStr(i);
     for (int i = 0; i < count; ++i) {

@@ -34,10 +34,13 @@ namespace {
 std::string IniPathFor(const std::string& ext) {
   std::string path = VoExePath();
   if (path.empty()) return path;
-  size_t nameStart = VoPath_AfterLastSeparator(path.c_str());
+  // (VoPath_AfterLastSeparator, searched from the end: the name is at the end of the path.)
+  const size_t sep = path.find_last_of("\\/");
+  const size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
   size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && dot >= nameStart) path.erase(dot);
-  return path + ext;
+  path += ext;
+  return path;
 }
 
 std::string ReadRaw(const std::string& section, const std::string& key, const std::string& def,
