@@ -221,7 +221,7 @@ void TComponent::InsertComponent(TComponent* c) {
   if (v.capacity() == 0) v.reserve(16);
   v.push_back(c);
   c->owner_ = this;
-  IndexName(c, true);
+  if (!c->name_.empty()) IndexName(c, true);
 }
 void TComponent::RemoveComponent(TComponent* c) {
   if (owned_) {
