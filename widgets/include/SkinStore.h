@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "vcl.h"
 
@@ -21,7 +20,8 @@ class TVoSkinStore : public TForm {
   virtual void LoadSkin() = 0;
 
   // The store image of a component name, or null.
-  TImage* FindImage(std::string_view name) const;
+  TImage* FindImage(const std::string& name) const;
+  TImage* FindImage(const char* name) const;
   // The program directory without its trailing separator (the skin file and its pictures
   // are named from it).
   static std::string ProgramDir();

@@ -119,7 +119,8 @@ class TComponent : public TPersistent {
 
   String GetName() const { return name_; }
   void SetName(const String& v) { SetName(std::string_view(v)); }
-  void SetName(const char* v) { SetName(std::string_view(v)); }
+  // (A null name fails as making a String of it does.)
+  void SetName(const char* v) { v ? SetName(std::string_view(v)) : SetName(String(v)); }
   void SetName(std::string_view v);
   TComponent* GetOwner() const { return owner_; }
   int GetComponentCount() const { return owned_ ? (int)owned_->components.size() : 0; }
@@ -129,7 +130,9 @@ class TComponent : public TPersistent {
   void SetTag(NativeInt v) { tag_ = v; }
   // A component owned by this one with that name (case ignored), or null.
   TComponent* FindComponent(const String& Name) const { return FindComponent(std::string_view(Name)); }
-  TComponent* FindComponent(const char* Name) const { return FindComponent(std::string_view(Name)); }
+  TComponent* FindComponent(const char* Name) const {
+    return Name ? FindComponent(std::string_view(Name)) : FindComponent(String(Name));
+  }
   TComponent* FindComponent(std::string_view Name) const;
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);

@@ -69,7 +69,7 @@ struct TComponent::TNameIndex {
       if (s.c && s.c != Gone()) Add(s.key, s.c);
   }
   void Add(uint64_t key, TComponent* c) {
-    if ((used + 1) * 2 > slots.size()) Rebuild(live + 1);
+    if ((used + 1) * 2 > slots.size()) Rebuild(2 * (live + 1));  // grows fourfold: fewer rebuilds
     const size_t m = slots.size() - 1;
     for (size_t i = key & m;; i = (i + 1) & m)
       if (!slots[i].c) {

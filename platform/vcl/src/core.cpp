@@ -429,6 +429,9 @@ void TMemoryStream::SetSize(int64_t n) {
 TIniFile::TIniFile(const String& fileName) : FileName(fileName) {}
 
 String TIniFile::ReadString(const char* sect, const char* ident, const char* def) const {
+  // A null text fails as making a String of it does.
+  for (const char* s : {sect, ident, def})
+    if (!s) (void)String(s);
   char buf[2048];  // the answer is cut to this, as it always was
   DWORD n = GetPrivateProfileStringA(sect, ident, def, buf, (DWORD)sizeof buf, FileName.c_str());
   return String(buf, std::min<size_t>(n, sizeof buf));
