@@ -5,6 +5,7 @@
 #include "VoCommon.h"
 #include "VoWlLib.h"
 #include "vcl_core.h"
+#include "winapi_ext.h"
 
 const char* const VO_DEFAULT_COMPANY_WEBSITE = "https://corvane.example/";
 
@@ -34,6 +35,7 @@ void CopyCustom(char (&dest)[VO_CUSTOM_TEXT_SIZE], const std::string& value) {
 }  // namespace
 
 void VOWLLIB::ReadIniSettings() {
+  const VoProfileBatch batch;  // one look at the ini file for all its keys
   bShowCountryRegion = bShowPassword = bEAPFastEnhancement = bTxRate = bBgProtection = bHTSetting = 0;
   bActiveProfileIcon = bProhibitWEPonHT = bProhibitTKIPonHT = bSupportCCX = bSupportWMM = bSelect11nDialog = 0;
   bAssociateIE = bProbeIE = bExternalRegistrar = bWPS2SecurityAll = bTxBurst = bTCPWindowSize = 0;
@@ -97,6 +99,7 @@ void VOWLLIB::ReadWiFiDirectSettings() {
 }
 
 void VOWLLIB::ReadPersistentConnectSettings() {
+  const VoProfileBatch batch;  // one look at the ini file for all its keys
   const char* s = "PersistentConnect";
   bPersistentConnect = FlagNotZero(s, "PersistentConnect", "1");
   bSupportPersistentForXPX64 = FlagNotZero(s, "SupportPersistentForXPX64", "0");
@@ -120,6 +123,7 @@ void VOWLLIB::ReadMediaServerSettings() {
   strMediaServiceName = "VoMediaServer";
   strMediaFriendlyName.clear();
   if (dir.empty()) return;
+  const VoProfileBatch batch;
   TIniFile ini(dir + "VoMediaServer.ini");
   strMediaServiceName = ini.ReadString("Service", "ServiceName", "VoMediaServer");
   strMediaFriendlyName = ini.ReadString("Device", "FriendlyName", "");

@@ -21,6 +21,7 @@ class TVoSkinStore : public TForm {
 
   // The store image of a component name, or null.
   TImage* FindImage(const std::string& name) const;
+  TImage* FindImage(const char* name) const;
   // The program directory without its trailing separator (the skin file and its pictures
   // are named from it).
   static std::string ProgramDir();

@@ -54,7 +54,9 @@ void LoadBuiltinSkinPicture(TPicture* picture, const VoBuiltinPicture& builtin) 
   } else {
     throw EInvalidGraphic(std::string("Unknown picture kind ") + builtin.kind);
   }
-  std::vector<TGraphicSize> sizes;
+  // The list is only read during the load: one list's room serves every picture.
+  static thread_local std::vector<TGraphicSize> sizes;
+  sizes.clear();
   sizes.reserve(builtin.imageCount);
   for (unsigned long i = 0; i < builtin.imageCount; ++i)
     sizes.push_back(TGraphicSize{builtin.imageSizes[i].width, builtin.imageSizes[i].height});

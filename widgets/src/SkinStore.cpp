@@ -17,6 +17,7 @@ void TVoSkinStore::FormCreate(TObject*) {
 }
 
 TImage* TVoSkinStore::FindImage(const std::string& name) const { return dynamic_cast<TImage*>(FindComponent(name)); }
+TImage* TVoSkinStore::FindImage(const char* name) const { return dynamic_cast<TImage*>(FindComponent(name)); }
 
 std::string TVoSkinStore::ProgramDir() {
   std::string dir = VoExeDir();

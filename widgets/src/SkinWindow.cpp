@@ -8,8 +8,10 @@
 
 #include "Urect2rgn.h"
 #include "VoCommon.h"
+#include "winapi_ext.h"
 
 COLORREF VoReadColorKey() {
+  const VoProfileBatch batch;  // one look at the ini file for the three keys
   const int32_t red = ReadIniInteger("Transparency_Color_Key", "Red", 255, ".ini");
   const int32_t green = ReadIniInteger("Transparency_Color_Key", "Green", 0, ".ini");
   const int32_t blue = ReadIniInteger("Transparency_Color_Key", "Blue", 0, ".ini");

@@ -118,7 +118,10 @@ class TComponent : public TPersistent {
   ~TComponent() override;
 
   String GetName() const { return name_; }
-  void SetName(const String& v);
+  void SetName(const String& v) { SetName(std::string_view(v)); }
+  // (A null name fails as making a String of it does.)
+  void SetName(const char* v) { v ? SetName(std::string_view(v)) : SetName(String(v)); }
+  void SetName(std::string_view v);
   TComponent* GetOwner() const { return owner_; }
   int GetComponentCount() const { return owned_ ? (int)owned_->components.size() : 0; }
   TComponent* GetComponent(int Index) const;
@@ -126,7 +129,11 @@ class TComponent : public TPersistent {
   NativeInt GetTag() const { return tag_; }
   void SetTag(NativeInt v) { tag_ = v; }
   // A component owned by this one with that name (case ignored), or null.
-  TComponent* FindComponent(const String& Name) const;
+  TComponent* FindComponent(const String& Name) const { return FindComponent(std::string_view(Name)); }
+  TComponent* FindComponent(const char* Name) const {
+    return Name ? FindComponent(std::string_view(Name)) : FindComponent(String(Name));
+  }
+  TComponent* FindComponent(std::string_view Name) const;
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
   // Frees every owned component, last first.
@@ -142,8 +149,10 @@ class TComponent : public TPersistent {
   // The handlers of the component's events (TComponentEvent), by the event's kind: the
   // event's TEvent, or null when none was ever assigned (FindEvent); MakeEvent makes it.
   // They live as long as the component.
+  // MakeEvent builds the event in room of kEventRoom bytes, aligned for a pointer.
   const void* FindEvent(const void* Kind) const;
-  void* MakeEvent(const void* Kind, void* (*Make)(), void (*Destroy)(void*) noexcept);
+  static constexpr size_t kEventRoom = 2 * sizeof(void*);
+  void* MakeEvent(const void* Kind, void (*Construct)(void*), void (*Destroy)(void*) noexcept);
 
   VCL_PROPERTY(String, Name, GetName, SetName);
   VCL_PROPERTY_RO(TComponent*, Owner, GetOwner);
@@ -159,26 +168,32 @@ class TComponent : public TPersistent {
   // The owned components by name, kept once FindComponent is asked of many of them.
   struct TNameIndex;
   // What a component has only once it owns others or others ask to hear of its end (most
-  // controls never do): made at the first need, freed with the component.
+  // controls never do): made at the first need, freed with the component.  An event's
+  // handler with its kind (TEventSlot) is one allocation, kept in the order made; an event
+  // never moves while the component lives.
   struct TEventSlot {
     const void* kind;
-    void* event;
     void (*destroy)(void*) noexcept;
+    TEventSlot* next;
+    alignas(void*) unsigned char event[kEventRoom];
   };
   struct TOwned {
     std::vector<TComponent*> components;
     std::vector<TComponent*> freeNotifies;
     TNameIndex* names = nullptr;
-    std::vector<TEventSlot> events;
   };
   TOwned& Owned() {
     if (!owned_) owned_ = new TOwned;
     return *owned_;
   }
   void IndexName(TComponent* AComponent, bool Add);
+  // FindComponent; *Key is the name's hash (vo::IHash), taken here when the search needs it
+  // and *Hashed is still false.
+  TComponent* FindComponent(std::string_view Name, uint64_t* Key, bool* Hashed) const;
   String name_;
   TComponent* owner_ = nullptr;
   TOwned* owned_ = nullptr;
+  TEventSlot* events_ = nullptr;  // the events given a handler (many controls have one)
   NativeInt tag_ = 0;
 };
 
@@ -230,14 +245,15 @@ class TComponentEvent {
     const void* slot = c->FindEvent(Kind());
     if (!slot) {
       if (!e) return *this;  // clearing an event that never had a handler keeps nothing
-      slot = c->MakeEvent(Kind(), &Make, &Destroy);
+      slot = c->MakeEvent(Kind(), &Construct, &Destroy);
     }
     *static_cast<E*>(const_cast<void*>(slot)) = std::move(e);
     return *this;
   }
   static const void* Kind() { return &vcl_detail::KindOf<A>; }
-  static void* Make() { return new E; }
-  static void Destroy(void* e) noexcept { delete static_cast<E*>(e); }
+  static_assert(sizeof(E) <= TComponent::kEventRoom && alignof(E) <= alignof(void*));
+  static void Construct(void* e) { new (e) E; }
+  static void Destroy(void* e) noexcept { static_cast<E*>(e)->~E(); }
   static const E& Unassigned() {
     static const E none;
     return none;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl_property.h"
@@ -372,9 +373,15 @@ class TIniFile : public TObject {
  public:
   explicit TIniFile(const String& FileName);
   String FileName;
-  String ReadString(const String& Section, const String& Ident, const String& Default) const;
+  String ReadString(const String& Section, const String& Ident, const String& Default) const {
+    return ReadString(Section.c_str(), Ident.c_str(), Default.c_str());
+  }
+  String ReadString(const char* Section, const char* Ident, const char* Default) const;
   // Decimal, or hexadecimal with "0x" or "$"; anything else gives Default.
-  int ReadInteger(const String& Section, const String& Ident, int Default) const;
+  int ReadInteger(const String& Section, const String& Ident, int Default) const {
+    return ReadInteger(Section.c_str(), Ident.c_str(), Default);
+  }
+  int ReadInteger(const char* Section, const char* Ident, int Default) const;
   bool ReadBool(const String& Section, const String& Ident, bool Default) const;
   void WriteString(const String& Section, const String& Ident, const String& Value);
   void WriteInteger(const String& Section, const String& Ident, int Value);

@@ -245,6 +245,9 @@ void VclSetBuiltinPictureBlock(const void* Begin, const void* End);
 
 class TGraphic : public TPersistent {
  public:
+  // The kind of graphic: a JPEG picture or an icon (or a class made from one) says so;
+  // any other graphic is of the bitmap's kind.
+  virtual TGraphicKind Kind() const { return gkBitmap; }
   virtual int GetWidth() const = 0;
   virtual int GetHeight() const = 0;
   virtual void SetWidth(int v);
@@ -375,6 +378,7 @@ class TJPEGImage : public TGraphic {
  public:
   using ThisClass = TJPEGImage;
   TJPEGImage();
+  TGraphicKind Kind() const override { return gkJpeg; }
   void Assign(TPersistent* Source) override;  // a JPEG picture not yet decoded stays so
   int GetWidth() const override { return width_; }
   int GetHeight() const override { return height_; }
@@ -421,6 +425,7 @@ class TIcon : public TGraphic {
  public:
   using ThisClass = TIcon;
   TIcon();
+  TGraphicKind Kind() const override { return gkIcon; }
   ~TIcon() override;
   void Assign(TPersistent* Source) override;  // an icon, or a bitmap (one image)
   int GetWidth() const override;

@@ -8,17 +8,39 @@
 
 // ---------------------------------------------------------------------------------------
 namespace {
-// SameText, inline: equal, or differing only in the case of ASCII letters.
-bool SameName(const String& a, const String& b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
-    if (x == y) continue;
-    const unsigned char lx = x | 0x20;
-    if (lx != (y | 0x20) || lx < 'a' || lx > 'z') return false;
+// SameText, inline: equal, or differing only in the case of ASCII letters.  Eight bytes
+// at a time: two bytes are alike exactly when they are equal once ASCII capitals are made
+// small (vo::LowerWord looks at each byte alone).  As in vo::IHash, the last word may
+// overlap the one before, and a name under eight bytes is read as two overlapping halves
+// (under four: its first, middle and last byte, which are all of them).
+inline bool SameWord(uint64_t x, uint64_t y) { return x == y || vo::LowerWord(x) == vo::LowerWord(y); }
+inline uint64_t ShortWord(const char* p, size_t n) {
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return a | static_cast<uint64_t>(b) << 32;
   }
-  return true;
+  return static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+         static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+}
+bool SameChars(const char* p, const char* q, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, p + i, 8);
+      std::memcpy(&y, q + i, 8);
+      if (!SameWord(x, y)) return false;
+    }
+    uint64_t x, y;
+    std::memcpy(&x, p + n - 8, 8);
+    std::memcpy(&y, q + n - 8, 8);
+    return SameWord(x, y);
+  }
+  return n == 0 || SameWord(ShortWord(p, n), ShortWord(q, n));
+}
+inline bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameChars(a.data(), b.data(), a.size());
 }
 // An owner with fewer components is searched in order.
 constexpr size_t kIndexFrom = 16;
@@ -47,7 +69,7 @@ struct TComponent::TNameIndex {
       if (s.c && s.c != Gone()) Add(s.key, s.c);
   }
   void Add(uint64_t key, TComponent* c) {
-    if ((used + 1) * 2 > slots.size()) Rebuild(live + 1);
+    if ((used + 1) * 2 > slots.size()) Rebuild(2 * (live + 1));  // grows fourfold: fewer rebuilds
     const size_t m = slots.size() - 1;
     for (size_t i = key & m;; i = (i + 1) & m)
       if (!slots[i].c) {
@@ -92,35 +114,51 @@ TComponent::~TComponent() {
   if (owner_) owner_->RemoveComponent(this);
   if (owned_) {
     delete owned_->names;
-    for (const TEventSlot& e : owned_->events) e.destroy(e.event);
     delete owned_;
     owned_ = nullptr;
   }
+  for (TEventSlot* e = events_; e;) {
+    TEventSlot* next = e->next;
+    e->destroy(e->event);
+    delete e;
+    e = next;
+  }
+  events_ = nullptr;
 }
 const void* TComponent::FindEvent(const void* kind) const {
-  if (!owned_) return nullptr;
-  for (const TEventSlot& e : owned_->events)
-    if (e.kind == kind) return e.event;
+  for (const TEventSlot* e = events_; e; e = e->next)
+    if (e->kind == kind) return e->event;
   return nullptr;
 }
-void* TComponent::MakeEvent(const void* kind, void* (*make)(), void (*destroy)(void*) noexcept) {
+void* TComponent::MakeEvent(const void* kind, void (*construct)(void*), void (*destroy)(void*) noexcept) {
   if (const void* e = FindEvent(kind)) return const_cast<void*>(e);
-  TOwned& o = Owned();
-  o.events.reserve(o.events.size() + 1);
-  void* e = make();
-  o.events.push_back(TEventSlot{kind, e, destroy});
-  return e;
+  TEventSlot** end = &events_;
+  while (*end) end = &(*end)->next;
+  std::unique_ptr<TEventSlot> slot(new TEventSlot{kind, destroy, nullptr, {}});
+  construct(slot->event);
+  *end = slot.release();
+  return (*end)->event;
 }
 void TComponent::BeforeDestruction() { destroying_ = true; }
-void TComponent::SetName(const String& v) {
+void TComponent::SetName(std::string_view v) {
   if (v == name_) return;
-  if (owner_ && !v.empty()) {
-    TComponent* other = owner_->FindComponent(v);
-    if (other && other != this) throw EComponentError("A component named " + v + " already exists");
+  if (!owner_) {
+    name_ = String(v);
+    return;
   }
-  if (owner_) owner_->IndexName(this, false);
-  name_ = v;
-  if (owner_) owner_->IndexName(this, true);
+  // The name's hash is taken once, for the search and for the owner's index.
+  uint64_t key = 0;
+  bool hashed = false;
+  if (!v.empty()) {
+    TComponent* other = owner_->FindComponent(v, &key, &hashed);
+    if (other && other != this) throw EComponentError("A component named " + String(v) + " already exists");
+  }
+  if (!name_.empty()) owner_->IndexName(this, false);
+  name_ = String(v);
+  TOwned* o = owner_->owned_;
+  if (!o || !o->names || name_.empty()) return;
+  if (!hashed) key = vo::IHash(name_);
+  o->names->Add(key, this);
 }
 void TComponent::IndexName(TComponent* c, bool add) {
   if (!owned_ || !owned_->names || c->name_.empty()) return;
@@ -138,7 +176,12 @@ int TComponent::GetComponentIndex() const {
   auto it = std::find(v.begin(), v.end(), this);
   return it == v.end() ? -1 : (int)(it - v.begin());
 }
-TComponent* TComponent::FindComponent(const String& name) const {
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  uint64_t key = 0;
+  bool hashed = false;
+  return FindComponent(name, &key, &hashed);
+}
+TComponent* TComponent::FindComponent(std::string_view name, uint64_t* key, bool* hashed) const {
   if (name.empty() || !owned_) return nullptr;
   TOwned& o = *owned_;
   if (!o.names && o.components.size() >= kIndexFrom) {
@@ -151,9 +194,13 @@ TComponent* TComponent::FindComponent(const String& name) const {
       if (SameName(c->name_, name)) return c;
     return nullptr;
   }
+  if (!*hashed) {
+    *key = vo::IHash(name);
+    *hashed = true;
+  }
   TComponent* found = nullptr;
   int matches = 0;
-  o.names->ForKey(vo::IHash(name), [&](TComponent* c) {
+  o.names->ForKey(*key, [&](TComponent* c) {
     if (SameName(c->name_, name)) {
       found = c;
       ++matches;
@@ -169,9 +216,12 @@ TComponent* TComponent::FindComponent(const String& name) const {
 void TComponent::InsertComponent(TComponent* c) {
   if (!c || c->owner_ == this) return;
   if (c->owner_) c->owner_->RemoveComponent(c);
-  Owned().components.push_back(c);
+  auto& v = Owned().components;
+  // An owner mostly owns many (a form its controls): the list does not grow from one.
+  if (v.capacity() == 0) v.reserve(16);
+  v.push_back(c);
   c->owner_ = this;
-  IndexName(c, true);
+  if (!c->name_.empty()) IndexName(c, true);
 }
 void TComponent::RemoveComponent(TComponent* c) {
   if (owned_) {
@@ -615,6 +665,7 @@ char TWinControl::KeyPress(char key) {
   return key;
 }
 void TWinControl::InsertControl(TControl* c) {
+  if (controls_.capacity() == 0) controls_.reserve(8);
   controls_.push_back(c);
   c->parent_ = this;
 }

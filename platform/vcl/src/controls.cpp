@@ -116,6 +116,8 @@ void TLabel::AdjustSize() {
     // size: the owed measurements before it that kept the left edge too (left-justified)
     // change nothing it depends on.
     const TFont* f = GetFont();
+    // (Read before the list changes: reading the parent's width may settle sizes.)
+    const int wrapRoom = wordWrap_ ? WrapRoom() : 0;
     if (alignment_ == taLeftJustify && !wordWrap_) {
       // The same measurement owed last already (a font change that changed nothing): that
       // one came after every other left-justified one, so the owed list stays as it is.
@@ -129,12 +131,31 @@ void TLabel::AdjustSize() {
       }
       // Not under a parent whose fit waits: each change of size would have made it fit.
       const bool parentFits = ParentFitsControls(true);
-      while (!parentFits && !sizeRequests_.empty() && sizeRequests_.back().step == SizeStep::Measure &&
-             sizeRequests_.back().alignment == taLeftJustify)
-        sizeRequests_.pop_back();
+      size_t replaced = 0;
+      while (!parentFits && replaced < sizeRequests_.size() &&
+             sizeRequests_[sizeRequests_.size() - 1 - replaced].step == SizeStep::Measure &&
+             sizeRequests_[sizeRequests_.size() - 1 - replaced].alignment == taLeftJustify)
+        ++replaced;
+      // The last of those it replaces takes the new measurement (its texts keep their room).
+      if (replaced > 1) sizeRequests_.resize(sizeRequests_.size() - (replaced - 1));
+      if (replaced == 0) sizeRequests_.emplace_back();
+    } else {
+      sizeRequests_.emplace_back();
     }
-    sizeRequests_.push_back({DisplayText(), f->GetName(), f->GetHeight(), f->GetColor(), f->GetStyle(),
-                             f->GetCharset(), f->GetPitch(), alignment_, wordWrap_, wordWrap_ ? WrapRoom() : 0});
+    SizeRequest& r = sizeRequests_.back();
+    if (!accel_ || text_.find('&') == String::npos) r.text.assign(text_);
+    else r.text = DisplayText();
+    r.fontName.assign(f->GetNameRef());
+    r.fontHeight = f->GetHeight();
+    r.fontColor = f->GetColor();
+    r.fontStyle = f->GetStyle();
+    r.fontCharset = f->GetCharset();
+    r.fontPitch = f->GetPitch();
+    r.alignment = alignment_;
+    r.wordWrap = wordWrap_;
+    r.wrapRoom = wrapRoom;
+    r.step = SizeStep::Measure;
+    r.size = 0;
     sizePending_ = true;
     TLabelSizeQueue::Add(this);
     OweParentFit();

@@ -428,13 +428,15 @@ void TMemoryStream::SetSize(int64_t n) {
 // ---------------------------------------------------------------------------------------
 TIniFile::TIniFile(const String& fileName) : FileName(fileName) {}
 
-String TIniFile::ReadString(const String& sect, const String& ident, const String& def) const {
-  std::vector<char> buf(2048);
-  DWORD n = GetPrivateProfileStringA(sect.c_str(), ident.c_str(), def.c_str(), buf.data(), (DWORD)buf.size(),
-                                     FileName.c_str());
-  return String(buf.data(), std::min<size_t>(n, buf.size()));
+String TIniFile::ReadString(const char* sect, const char* ident, const char* def) const {
+  // A null text fails as making a String of it does.
+  for (const char* s : {sect, ident, def})
+    if (!s) (void)String(s);
+  char buf[2048];  // the answer is cut to this, as it always was
+  DWORD n = GetPrivateProfileStringA(sect, ident, def, buf, (DWORD)sizeof buf, FileName.c_str());
+  return String(buf, std::min<size_t>(n, sizeof buf));
 }
-int TIniFile::ReadInteger(const String& sect, const String& ident, int def) const {
+int TIniFile::ReadInteger(const char* sect, const char* ident, int def) const {
   String s = ReadString(sect, ident, "");
   if (s.empty()) return def;
   return StrToIntDef(s, def);

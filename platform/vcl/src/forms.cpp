@@ -41,8 +41,11 @@ void TForm::BeforeDestruction() {
 
 namespace {
 void LoadedTree(TComponent* c) {
-  std::vector<TComponent*> kids;
-  for (int i = 0; i < c->GetComponentCount(); ++i) kids.push_back(c->GetComponent(i));
+  const int n = c->GetComponentCount();
+  if (n == 0) return;
+  std::vector<TComponent*> kids;  // as they are now: Loaded may add or free components
+  kids.reserve((size_t)n);
+  for (int i = 0; i < n; ++i) kids.push_back(c->GetComponent(i));
   for (TComponent* k : kids) {
     LoadedTree(k);
     k->Loaded();

@@ -795,9 +795,11 @@ void TPicture::Take(std::unique_ptr<TGraphic> g) {
 }
 namespace {
 std::unique_ptr<TGraphic> NewLike(TGraphic* g) {
-  if (dynamic_cast<TJPEGImage*>(g)) return std::make_unique<TJPEGImage>();
-  if (dynamic_cast<TIcon*>(g)) return std::make_unique<TIcon>();
-  return std::make_unique<TBitmap>();
+  switch (g->Kind()) {
+    case gkJpeg: return std::make_unique<TJPEGImage>();
+    case gkIcon: return std::make_unique<TIcon>();
+    default: return std::make_unique<TBitmap>();
+  }
 }
 }  // namespace
 void TPicture::LoadFromFile(const String& f) {

@@ -8,8 +8,9 @@
 #include "vcl_internal.h"
 
 namespace {
+// The view: asked for at every change of every control, so a plain pointer of its own.
+IVclView* gView = nullptr;
 struct State {
-  IVclView* view = nullptr;
   std::vector<TTrayIconState> tray;
   TControl* hover = nullptr;
   TForm* active = nullptr;
@@ -63,7 +64,7 @@ BOOL HookNotifyIcon(DWORD msg, const NOTIFYICONDATAA* d) {
       if (!t.Info.empty()) ++t.BalloonCount;
     }
   };
-  IVclView* v = S().view;
+  IVclView* v = gView;
   switch (msg) {
     case NIM_ADD: {
       if (it != tray.end()) return FALSE;
@@ -247,13 +248,13 @@ POINT& vcl_internal::CursorRef() { return S().cursor; }
 void vcl_internal::ClearTray() { S().tray.clear(); }
 
 void VclSetView(IVclView* v) {
-  IVclView* old = S().view;
+  IVclView* old = gView;
   // Sizes still owed are measured by the view that was there when they were asked for.
   if (old != v) vcl_internal::MeasurePendingSizes(nullptr);
-  S().view = v;
+  gView = v;
   if (old && old != v) old->Detached();
 }
-IVclView* VclView() { return S().view; }
+IVclView* VclView() { return gView; }
 std::vector<TTrayIconState> VclTrayIcons() { return S().tray; }
 bool VclNotificationArea() {
   IVclView* v = VclView();

@@ -22,6 +22,17 @@
 
 namespace {
 String Demangle(const char* name) {
+  // A class at namespace scope, not a template, is its name's length and the name
+  // ("9TFormMain"): read directly.
+  if (name[0] >= '1' && name[0] <= '9') {
+    size_t len = 0, i = 0;
+    while (name[i] >= '0' && name[i] <= '9' && len < 4096) len = len * 10 + (size_t)(name[i++] - '0');
+    const char* id = name + i;
+    size_t n = 0;
+    auto word = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; };
+    while (word(id[n])) ++n;
+    if (n == len && !id[n] && !(id[0] >= '0' && id[0] <= '9')) return String(id, n);
+  }
   int status = 0;
   char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
   String r = (status == 0 && d) ? d : name;
@@ -40,7 +51,16 @@ String Demangle(const char* name) {
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
-String TObject::ClassName() const { return Demangle(typeid(*this).name()); }
+String TObject::ClassName() const {
+  // Each class's name is worked out once (a form asks for its own at every window it makes).
+  static std::mutex m;
+  static auto* names = new std::unordered_map<const char*, String>;
+  const char* mangled = typeid(*this).name();
+  std::lock_guard<std::mutex> lock(m);
+  auto it = names->find(mangled);
+  if (it == names->end()) it = names->emplace(mangled, Demangle(mangled)).first;
+  return it->second;
+}
 String Exception::ClassName() const { return Demangle(typeid(*this).name()); }
 
 void TObject::Free() {

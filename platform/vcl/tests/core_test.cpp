@@ -77,9 +77,15 @@ TEST(Core, IniFileReadsAndWrites) {
   std::string path = "/tmp/vcl_ini_" + std::to_string(getpid()) + ".ini";
   {
     std::ofstream f(path);
-    f << "[Settings]\nDebugMode=3\nHex=0x10\nBad=zz\n[Transparency_Color_Key]\nRed=255\n";
+    f << "[Settings]\nDebugMode=3\nHex=0x10\nBad=zz\nLong=" << std::string(3000, 'x')
+      << "\n[Transparency_Color_Key]\nRed=255\n";
   }
   TIniFile ini(path);
+  // Texts or Strings alike; a value is cut to 2047 bytes; a null text fails as a String of it.
+  EXPECT_EQ(ini.ReadString(String("Settings"), String("Long"), String("")), std::string(2047, 'x'));
+  EXPECT_EQ(ini.ReadString("Settings", "Long", ""), std::string(2047, 'x'));
+  const char* none = nullptr;
+  EXPECT_THROW(ini.ReadString(none, "Long", ""), std::logic_error);
   EXPECT_EQ(ini.ReadInteger("settings", "debugmode", 0), 3);
   EXPECT_EQ(ini.ReadInteger("Settings", "Hex", 0), 16);
   EXPECT_EQ(ini.ReadInteger("Settings", "Bad", 5), 5);
@@ -195,6 +201,21 @@ TEST_F(Components, NamesAreKeptApartThroughManyRenames) {
     EXPECT_EQ(owner->FindComponent("item{"), nullptr);
     EXPECT_EQ(owner->FindComponent("item["), kids[2]);
     EXPECT_THROW(kids[1]->Name = "Item@", EComponentError);
+    // Longer names, compared a word at a time: case anywhere, and only case, is ignored;
+    // bytes beyond ASCII are compared as they are.
+    kids[0]->Name = "lblConnectionStatus";
+    kids[1]->Name = "lblConnectionStatu@";
+    kids[2]->Name = "lbl\xC3\x89tat";
+    EXPECT_EQ(owner->FindComponent("LBLCONNECTIONSTATUS"), kids[0]);
+    EXPECT_EQ(owner->FindComponent("lblconnectionstatu`"), nullptr);
+    EXPECT_EQ(owner->FindComponent("lblConnectionStatu@"), kids[1]);
+    EXPECT_EQ(owner->FindComponent("LBL\xC3\x89TAT"), kids[2]);
+    EXPECT_EQ(owner->FindComponent("lbl\xC3\xA9tat"), nullptr);
+    EXPECT_EQ(owner->FindComponent("lblConnectionStatusX"), nullptr);
+    const char* none = nullptr;  // fails as a String made of it does, and changes nothing
+    EXPECT_THROW(kids[0]->SetName(none), std::logic_error);
+    EXPECT_THROW(owner->FindComponent(none), std::logic_error);
+    EXPECT_EQ(kids[0]->GetName(), "lblConnectionStatus");
     for (int round = 0; round < 50; ++round)
       for (int i = 0; i < count; ++i) kids[(size_t)i]->Name = "c" + IntToStr(round) + "_" + IntToStr(i);
     for (int i = 0; i < count; ++i) {

@@ -589,4 +589,23 @@ TEST(EventSlots, AssignCopyClearAndReplaceWhileRunning) {
   EXPECT_FALSE(other.OnDblClick);
   EXPECT_FALSE(button.OnClick);
   EXPECT_EQ(log, (std::vector<std::string>{"first", "second", tag, "first", "double", "first"}));
+
+  // A handler may give its own component further events while it runs: it finishes, and
+  // every event keeps the handler it was given.
+  TButton grow(nullptr);
+  std::string order;
+  grow.OnClick = [&](TObject*) {
+    grow.OnMouseEnter = [&](TObject*) { order += 'e'; };
+    grow.OnMouseLeave = [&](TObject*) { order += 'l'; };
+    grow.OnResize = [&](TObject*) { order += 'r'; };
+    grow.OnEnter = [&](TObject*) { order += 'n'; };
+    order += 'c';
+  };
+  grow.Click();
+  grow.OnEnter(&grow);
+  grow.OnResize(&grow);
+  grow.OnMouseLeave(&grow);
+  grow.OnMouseEnter(&grow);
+  grow.Click();
+  EXPECT_EQ(order, "cnrlec");
 }

@@ -8,9 +8,13 @@
 #include "winapi_ext.h"
 
 std::string VoExePath() {
-  std::vector<char> buf(4096);
+  char first[4096];  // room for nearly every path: the longer buffer only when it is not
+  DWORD n = GetModuleFileNameA(nullptr, first, static_cast<DWORD>(sizeof first));
+  if (n == 0) return std::string();
+  if (n < sizeof first - 1) return std::string(first, n);
+  std::vector<char> buf(sizeof first * 2);
   for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return std::string();
     if (n < buf.size() - 1) return std::string(buf.data(), n);
     if (buf.size() >= (1u << 20)) return std::string();  // never a cut path
@@ -30,16 +34,23 @@ namespace {
 std::string IniPathFor(const std::string& ext) {
   std::string path = VoExePath();
   if (path.empty()) return path;
-  size_t nameStart = VoPath_AfterLastSeparator(path.c_str());
+  // (VoPath_AfterLastSeparator, searched from the end: the name is at the end of the path.)
+  const size_t sep = path.find_last_of("\\/");
+  const size_t nameStart = sep == std::string::npos ? 0 : sep + 1;
   size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && dot >= nameStart) path.erase(dot);
-  return path + ext;
+  path += ext;
+  return path;
 }
 
 std::string ReadRaw(const std::string& section, const std::string& key, const std::string& def,
                     const std::string& file) {
   if (file.empty()) return def;  // no program path: every key takes its default
-  std::vector<char> buf(2048);
+  char first[2048];
+  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), first, static_cast<DWORD>(sizeof first),
+                                     file.c_str());
+  if (n < sizeof first - 1) return std::string(first, n);
+  std::vector<char> buf(sizeof first * 2);
   for (;;) {
     DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), buf.data(),
                                        static_cast<DWORD>(buf.size()), file.c_str());

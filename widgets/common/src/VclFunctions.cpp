@@ -1,4 +1,5 @@
 // Popup menus, combo boxes and skin layout texts.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -62,14 +63,39 @@ int ComboIndexOfData(TComboBox* combo, int32_t value) {
   return -1;
 }
 
+namespace {
+// One "%d" of sscanf: blanks skipped, a sign, at least one digit; a number beyond a long is
+// the long's limit, and the long is stored into the int as sscanf stores it.
+bool ScanInt(const char*& p, int* out) {
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return false;
+  const unsigned long long limit = static_cast<unsigned long long>(LONG_MAX) + (negative ? 1 : 0);
+  unsigned long long magnitude = 0;
+  bool over = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (over || magnitude > (limit - d) / 10) over = true;
+    else magnitude = magnitude * 10 + d;
+  }
+  if (over) magnitude = limit;
+  const long v = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
+  *out = static_cast<int>(v);
+  return true;
+}
+}  // namespace
+
 void ApplyVisPos(TControl* control, const std::string& layout) {
   if (!control) return;
   char text[32];
   size_t n = layout.size() < sizeof(text) - 1 ? layout.size() : sizeof(text) - 1;
   memcpy(text, layout.data(), n);
   text[n] = 0;
+  // "%d,%d,%d" as sscanf reads it (a separator must follow its number at once).
   int visible = 1, left = 0, top = 0;
-  if (sscanf(text, "%d,%d,%d", &visible, &left, &top) != 3) return;
+  const char* p = text;
+  if (!ScanInt(p, &visible) || *p++ != ',' || !ScanInt(p, &left) || *p++ != ',' || !ScanInt(p, &top)) return;
   control->SetVisible(visible != 0);
   if (left != 0 && top != 0) control->SetBounds(left, top, control->GetWidth(), control->GetHeight());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,20 @@ TEST(SkinLayout, ApplyVisPos) {
     EXPECT_EQ(control->GetLeft(), c.left) << c.text;
     EXPECT_EQ(control->GetTop(), c.top) << c.text;
     EXPECT_EQ(control->GetWidth(), 30) << c.text;
+  }
+  // The three numbers are read exactly as sscanf's "%d,%d,%d" reads them.
+  for (const char* text : {" 1, 2,\t3", "+1,-2,+3", "1 ,2,3", "1,2, x", "-,1,2", "1,,2", "0x1,2,3", "1,2,-0",
+                           "1,99999999999,3", "1,-99999999999999999999999,3", "1,4294967301,7", "\v1,\n2,\r3"}) {
+    int v = 1, l = 0, t = 0;
+    const bool read = std::sscanf(text, "%d,%d,%d", &v, &l, &t) == 3;
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* control = new TLabel(owner.get());
+    control->SetBounds(5, 6, 30, 40);
+    control->SetVisible(false);
+    ApplyVisPos(control, text);
+    EXPECT_EQ(control->GetVisible(), read && v != 0) << text;
+    EXPECT_EQ(control->GetLeft(), read && l != 0 && t != 0 ? std::clamp(l, -kMaxCoordinate, kMaxCoordinate) : 5) << text;
+    EXPECT_EQ(control->GetTop(), read && l != 0 && t != 0 ? std::clamp(t, -kMaxCoordinate, kMaxCoordinate) : 6) << text;
   }
   // Only 31 characters are read: the third number past them is not seen.
   auto owner = std::make_unique<TComponent>(nullptr);
