@@ -3,11 +3,11 @@
 #include <string>
 
 #include "VoWLAPI.h"
+#include "export_entry.h"
 #include "qos.h"
 #include "world.h"
 
 using vosim::Fmt;
-using vosim::World;
 
 namespace {
 std::string WmmArgs(const WMM_APSD_SETTING& s) {
@@ -21,15 +21,8 @@ std::string MfpArgs(const MFP_CONTROL& c) {
 }
 }  // namespace
 
-#define ENTER(args)                                                   \
-  World& w = World::Get();                                            \
-  std::lock_guard<std::recursive_mutex> lock_(w.mu);                  \
-  w.RefreshStored();                                                  \
-  if (w.callLogOn) w.Log(std::string(__func__) + "(" + (args) + ")"); \
-  {                                                                   \
-    int forced_;                                                      \
-    if (w.Failing(__func__, forced_)) return forced_;                 \
-  }
+// As every export opens, except that the work which has become due is left to the other calls.
+#define ENTER(args) VOSIM_ENTER_NO_PUMP(args)
 
 extern "C" {
 
