@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -528,6 +529,13 @@ TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
     return p.Wait(0) != -1 ||
            !Shell("DISPLAY=" + display + " xdotool search --onlyvisible --pid " + std::to_string(p.Pid())).empty();
   }, 60000) && p.Wait(0) == -1) << p.Output();
+  // A write that meets the gone server must fail, not end the program by SIGPIPE; whether one
+  // happens depends on timing, so the disposition is checked too.
+  std::ifstream status("/proc/" + std::to_string(p.Pid()) + "/status");
+  unsigned long long ignored = 0;
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigIgn:", 0) == 0) ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_NE(ignored & (1ULL << (SIGPIPE - 1)), 0u) << "SIGPIPE is not ignored";
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();

@@ -101,6 +101,13 @@ bool InstallQuitHandlers() {
   for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, &g_oldActions[s]);
   sa.sa_handler = OnQuitTimeout;
   sigaction(SIGALRM, &sa, &g_oldActions[SIGALRM]);
+  // A write to a connection whose far end has gone (the display's socket when the X server
+  // ends, the session bus's, a pipe) fails with EPIPE instead of ending the process: the
+  // display's loss is then seen where it is handled, and the program ends cleanly.  Programs
+  // it starts get the default back (see process.cpp).
+  sa.sa_handler = SIG_IGN;
+  sa.sa_flags = 0;
+  sigaction(SIGPIPE, &sa, nullptr);
   if (SnapOnSignal()) {
     sa.sa_handler = OnSnapSignal;
     sigaction(SIGUSR1, &sa, &g_oldActions[SIGUSR1]);
