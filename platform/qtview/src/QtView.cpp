@@ -1045,14 +1045,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     p = {u32(16), u32(24), u32(12), static_cast<int32_t>(u32(36)) >> 16, static_cast<int32_t>(u32(40)) >> 16};
     return Once(p);
   }
-  // The same press reported more than once (for more than one device of the pointer, in the
-  // core protocol and the input extension both) counts once.
-  bool Once(const Press& p) {
-    if (p.time == lastTime_ && p.detail == lastDetail_) return false;
-    lastTime_ = p.time;
-    lastDetail_ = p.detail;
-    return true;
-  }
+  bool Once(const Press& p) { return once_.Count(p.detail, p.time); }
   // The input extension's major opcode (0: none).
   uint8_t InputOpcode() {
     if (inputOpcode_ < 0) {
@@ -1072,7 +1065,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
   std::function<bool(QWidget*, QPoint, int)> held_;
   int inputOpcode_ = -1;
-  uint32_t lastTime_ = 0, lastDetail_ = 0;
+  PressOnce once_;
   bool hasLastLeft_ = false;
   uint32_t lastLeft_ = 0;
   QPoint lastAt_;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -110,6 +111,25 @@ void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // ---------------------------------------------------------------------------------------
 // Widgets
 // ---------------------------------------------------------------------------------------
+// The display reports one press of a button more than once: by the pointer's own device and
+// by the master pointer it drives, in the core protocol and the input extension both, stamped
+// up to a few milliseconds apart.  Count(button, time) is true for the first report of a press
+// and false for the others; a hand cannot press one button twice within kSameMs.
+class PressOnce {
+ public:
+  static constexpr int32_t kSameMs = 30;
+  bool Count(uint32_t button, uint32_t time) {
+    const int32_t apart = static_cast<int32_t>(time - lastTime_);
+    if (button == lastButton_ && apart <= kSameMs && apart >= -kSameMs) return false;
+    lastButton_ = button;
+    lastTime_ = time;
+    return true;
+  }
+
+ private:
+  uint32_t lastButton_ = 0, lastTime_ = 0;
+};
+
 class View;
 
 // The part every presenting widget shares: the control it shows.  The control pointer is

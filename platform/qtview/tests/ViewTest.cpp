@@ -902,3 +902,26 @@ TEST(SessionBus, ConnectedAheadOnlyWhereOneIsRunning) {
   unlink((std::string(plain) + "/bus").c_str());
   rmdir(plain);
 }
+
+// One press the display reports several times counts once; a new press counts, however close
+// a hand can make it.
+TEST(PressOnce, EachPressCountsOnceHoweverTheDisplayReportsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> reports;  // button, time
+    int counted;
+  } cases[] = {
+      {"the device's and its master's report, 1 ms apart", {{3, 18519808}, {3, 18519809}}, 1},
+      {"the core and the extension's report, the same time", {{1, 500}, {1, 500}}, 1},
+      {"the master's report stamped before the device's", {{1, 500}, {1, 498}}, 1},
+      {"a double click, 80 ms apart", {{1, 500}, {1, 500}, {1, 580}, {1, 581}}, 2},
+      {"another button at the same time", {{1, 500}, {3, 500}}, 2},
+      {"across the server clock's wrap", {{1, 0xFFFFFFFE}, {1, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    voqt::PressOnce once;
+    int counted = 0;
+    for (const auto& [button, time] : c.reports) counted += once.Count(button, time) ? 1 : 0;
+    EXPECT_EQ(counted, c.counted) << c.what;
+  }
+}
