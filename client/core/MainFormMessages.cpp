@@ -386,14 +386,20 @@ void TFormMain::OnReceiveTrayExitMsg(TMessage&) {
 void TFormMain::OnChangePassword(TMessage&) {
   m_bReConnect = 0;
   if (!FormPeapIdPwd) return;
+  if (FormPeapIdPwd->GetVisible()) {
+    // The prompt is open already (another request, or a one-time password): its answer
+    // answers this request too (its OK hands the typed password to the library, and the
+    // window that opened it keeps it).  Going on now would hand the library an empty new
+    // password and wipe the stored one.
+    DebugPrint(3, "[Stelvon] OnChangePassword: the prompt is open; the request waits for its answer\n");
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
     FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
   }
   FormPeapIdPwd->m_strPassword.clear();
-  if (!FormPeapIdPwd->GetVisible()) {
-    if (FormPeapIdPwd->ShowModal() == mrCancel) return;
-  }
+  if (FormPeapIdPwd->ShowModal() == mrCancel) return;
   m_bReConnect = 1;
   const std::string identity = FormPeapIdPwd->m_strIdentity;
   const std::string password = FormPeapIdPwd->m_strPassword;
