@@ -172,12 +172,13 @@ void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
   if (e.m_profileWps.ProfileCnt > 0 && e.m_profileWps.Profile[0].EncrType == 2) {
     text += ". " + T().STR_WPS_WEP_NOT_ACCEPT;
     SetStatusText(e, text);
-    ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
     // Nothing is stored: the run ends and the link goes back to the active profile, away
     // from the network the refused credential joined (the run holds the link even when its
-    // flag could not be stored).
+    // flag could not be stored).  The run ends before the user is told: the link and the
+    // run's flag are not held while the box waits for its OK.
     WpsDisconnect(e);
     e.SysBtnCloseClick(&e);
+    ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
     return;
   }
   SetStatusText(e, text);

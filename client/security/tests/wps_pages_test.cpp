@@ -379,20 +379,19 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
   struct Case {
     int securityAll;
     const char* message;
-    const char* status;  // the status line while the message is shown
+    bool endedFirst;  // the run has ended (its flag cleared, the editor closed) when it is told
   };
-  CUISTR& t = FormResource->UI_Str;
-  t.STR_WPS_STATUS_PIN = "PIN - ";
-  t.STR_WPS_STATUS_GET_PROFILE = "Credentials received";
-  std::vector<std::string> statuses;
+  // At each box: the run no longer held the link while the box waited for its OK.
+  std::vector<bool> ended;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
     messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
-    statuses.push_back(Status());
+    BOOL flag = TRUE;
+    VOWLAPI.VOWL_ReadWPSFlag(&flag);
+    ended.push_back(!flag && !E()->GetVisible());
     f->SetModalResult(mrOk);
   });
   // Without the setting WPS 2.0 drops the credential; with it the WEP check refuses it.
-  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT", nullptr},
-                        Case{1, "STR_WPS_WEP_NOT_ACCEPT", "PIN - Credentials received. STR_WPS_WEP_NOT_ACCEPT"}}) {
+  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT", false}, Case{1, "STR_WPS_WEP_NOT_ACCEPT", true}}) {
     VOWLAPI.bWPS2SecurityAll = k.securityAll;
     const size_t profiles = Stored().size();
     OpenWps();
@@ -408,7 +407,10 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
     E()->FrameProfileEditWPSConnect->BtnPINClick(nullptr);
     ASSERT_TRUE(RunToTheEnd()) << Status();
     EXPECT_EQ(Outcome(before), k.message);
-    if (k.status) { EXPECT_EQ(statuses.back(), k.status); }
+    if (k.endedFirst) {
+      ASSERT_FALSE(ended.empty());
+      EXPECT_TRUE(ended.back()) << "the box waited with the run holding the link";
+    }
     EXPECT_EQ(Stored().size(), profiles);
   }
   VOWLAPI.bWPS2SecurityAll = 0;
