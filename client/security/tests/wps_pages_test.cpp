@@ -379,9 +379,9 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
   struct Case {
     int securityAll;
     const char* message;
-    bool endedFirst;  // the run has ended (its flag cleared, the editor closed) when it is told
   };
-  // At each box: the run no longer held the link while the box waited for its OK.
+  // At each box: the run had ended (its flag cleared, the editor closed), so it held nothing
+  // while the box waited for its OK.
   std::vector<bool> ended;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
     messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
@@ -391,7 +391,7 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
     f->SetModalResult(mrOk);
   });
   // Without the setting WPS 2.0 drops the credential; with it the WEP check refuses it.
-  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT", false}, Case{1, "STR_WPS_WEP_NOT_ACCEPT", true}}) {
+  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT"}, Case{1, "STR_WPS_WEP_NOT_ACCEPT"}}) {
     VOWLAPI.bWPS2SecurityAll = k.securityAll;
     const size_t profiles = Stored().size();
     OpenWps();
@@ -407,10 +407,8 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
     E()->FrameProfileEditWPSConnect->BtnPINClick(nullptr);
     ASSERT_TRUE(RunToTheEnd()) << Status();
     EXPECT_EQ(Outcome(before), k.message);
-    if (k.endedFirst) {
-      ASSERT_FALSE(ended.empty());
-      EXPECT_TRUE(ended.back()) << "the box waited with the run holding the link";
-    }
+    ASSERT_FALSE(ended.empty());
+    EXPECT_TRUE(ended.back()) << "the box waited with the run holding the link";
     EXPECT_EQ(Stored().size(), profiles);
   }
   VOWLAPI.bWPS2SecurityAll = 0;
