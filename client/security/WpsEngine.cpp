@@ -187,8 +187,12 @@ void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
     return;
   }
   SetStatusText(e, text);
-  WpsStoreRecords(e);
-  WpsSaveProfiles(e, true);
+  {
+    // A credential the store refuses is told once the run has ended too.
+    TBoxFreeSection noBoxes;
+    WpsStoreRecords(e);
+    WpsSaveProfiles(e, true);
+  }
   tellDropped();
 }
 

@@ -351,6 +351,15 @@ TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
     told.push_back(text);
     return IDOK;
   });
+  // The client's box waits until the run has ended: its flag cleared, the editor closed.
+  std::vector<bool> runOver;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    BOOL wps = TRUE;
+    VOWLAPI.VOWL_ReadWPSFlag(&wps);
+    runOver.push_back(!wps && !E()->GetVisible());
+    f->SetModalResult(mrOk);
+  });
   const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
   VoStore_FailReadsForTests(state.c_str(), EIO);
   ASSERT_EQ(Export<int (*)(void)>("SIM_ReloadState")(), 0);
@@ -366,6 +375,7 @@ TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
   const std::vector<WLANPROFILE> stored = Stored();
   ASSERT_TRUE(ended) << Status();
   EXPECT_FALSE(messages_.empty() && told.empty()) << "the refusal is told";
+  for (bool over : runOver) EXPECT_TRUE(over) << "a box waited with the run holding the link";
   EXPECT_EQ(stored.size(), 1u);
   EXPECT_EQ(ActiveName(), "Open");
   EXPECT_EQ(flag, FALSE);
