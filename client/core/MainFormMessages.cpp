@@ -399,6 +399,20 @@ void TFormMain::OnChangePassword(TMessage&) {
     FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
   }
   FormPeapIdPwd->m_strPassword.clear();
+  // A connection's prompt that found this one open opens once it has been answered, however
+  // it ends.
+  struct ResumeDeferredPrompt {
+    TFormMain& main;
+    ~ResumeDeferredPrompt() {
+      if (!main.m_bCredentialPromptDeferred) return;
+      main.m_bCredentialPromptDeferred = false;
+      if (!PostMessageA(main.GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
+        DebugPrint(1, "[Stelvon] the connection's credential prompt cannot be posted; the action is dropped\n");
+        main.m_bActionWaitsForAnswer = false;
+        if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
+      }
+    }
+  } resume{*this};
   if (FormPeapIdPwd->ShowModal() == mrCancel) return;
   m_bReConnect = 1;
   const std::string identity = FormPeapIdPwd->m_strIdentity;
