@@ -327,6 +327,9 @@ class TFormMain : public TFormBase {
   // The head item waits for the credential prompt's answer: it stays out of merging too, and
   // the queue runs again once the answer has come.
   bool m_bActionWaitsForAnswer = false;
+  // The head item's prompt found the prompt open for a password change: it opens once that
+  // prompt has been answered (OnChangePassword posts it again).
+  bool m_bCredentialPromptDeferred = false;
 };
 
 extern TFormMain* FormMain;

@@ -182,8 +182,16 @@ void TFormMain::OnCredentialPrompt(TMessage&) {
       if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
     }
   } settle{*this, answered};
-  if (!FormPeapIdPwd || FormPeapIdPwd->GetVisible()) {
-    DebugPrint(1, "[Stelvon] the credential prompt is open already; the action is dropped\n");
+  if (!FormPeapIdPwd) {
+    DebugPrint(1, "[Stelvon] the credential prompt does not exist; the action is dropped\n");
+    return;
+  }
+  if (FormPeapIdPwd->GetVisible()) {
+    // The server asks for a new password meanwhile and its prompt is open: the action keeps
+    // waiting at the head, and its own prompt opens once that one has been answered.
+    DebugPrint(3, "[Stelvon] the credential prompt is open for a password change; the action waits for it\n");
+    m_bCredentialPromptDeferred = true;
+    answered = true;  // still waiting: nothing is settled
     return;
   }
   const int result = FormPeapIdPwd->ShowModal();

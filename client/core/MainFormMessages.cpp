@@ -386,14 +386,34 @@ void TFormMain::OnReceiveTrayExitMsg(TMessage&) {
 void TFormMain::OnChangePassword(TMessage&) {
   m_bReConnect = 0;
   if (!FormPeapIdPwd) return;
+  if (FormPeapIdPwd->GetVisible()) {
+    // The prompt is open already (another request, or a one-time password): its answer
+    // answers this request too (its OK hands the typed password to the library, and the
+    // window that opened it keeps it).  Going on now would hand the library an empty new
+    // password and wipe the stored one.
+    DebugPrint(3, "[Stelvon] OnChangePassword: the prompt is open; the request waits for its answer\n");
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
     FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
   }
   FormPeapIdPwd->m_strPassword.clear();
-  if (!FormPeapIdPwd->GetVisible()) {
-    if (FormPeapIdPwd->ShowModal() == mrCancel) return;
-  }
+  // A connection's prompt that found this one open opens once it has been answered, however
+  // it ends.
+  struct ResumeDeferredPrompt {
+    TFormMain& main;
+    ~ResumeDeferredPrompt() {
+      if (!main.m_bCredentialPromptDeferred) return;
+      main.m_bCredentialPromptDeferred = false;
+      if (!PostMessageA(main.GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
+        DebugPrint(1, "[Stelvon] the connection's credential prompt cannot be posted; the action is dropped\n");
+        main.m_bActionWaitsForAnswer = false;
+        if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
+      }
+    }
+  } resume{*this};
+  if (FormPeapIdPwd->ShowModal() == mrCancel) return;
   m_bReConnect = 1;
   const std::string identity = FormPeapIdPwd->m_strIdentity;
   const std::string password = FormPeapIdPwd->m_strPassword;

@@ -164,25 +164,36 @@ void CredentialsReceived(TFormProfileEdit& e, std::string& text) {
   e.m_profileWps.ProfileCnt = std::min<ULONG>(e.m_profileWps.ProfileCnt, WPS_MAX_CREDENTIALS);
   ULONG channel = 0;
   if (VOWLAPI.VOWL_QueryWPSAPChannel(&channel)) e.m_nWpsApChannel = static_cast<int32_t>(channel);
+  // What was refused is told once the run has ended (what remains stored, the link given
+  // back, the run's flag cleared): the run holds nothing while a box waits for its OK.
+  int dropped = 0;
   if (e.m_nWPSVersion > 0x10 && !VOWLAPI.bWPS2SecurityAll) {
-    const int dropped = WpsDropWps1Credentials(e.m_profileWps);
-    for (int i = 0; i < dropped; ++i) ShowMessageBox(T().STR_WPS2_SECURITY_NOT_ACCEPT);
+    dropped = WpsDropWps1Credentials(e.m_profileWps);
     if (dropped) text += T().STR_WPS_STATUS_GET_PROFILE_DISCARD;
   }
+  auto tellDropped = [dropped] {
+    for (int i = 0; i < dropped; ++i) ShowMessageBox(T().STR_WPS2_SECURITY_NOT_ACCEPT);
+  };
   if (e.m_profileWps.ProfileCnt > 0 && e.m_profileWps.Profile[0].EncrType == 2) {
     text += ". " + T().STR_WPS_WEP_NOT_ACCEPT;
     SetStatusText(e, text);
-    ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
     // Nothing is stored: the run ends and the link goes back to the active profile, away
     // from the network the refused credential joined (the run holds the link even when its
     // flag could not be stored).
     WpsDisconnect(e);
     e.SysBtnCloseClick(&e);
+    tellDropped();
+    ShowMessageBox(T().STR_WPS_WEP_NOT_ACCEPT);
     return;
   }
   SetStatusText(e, text);
-  WpsStoreRecords(e);
-  WpsSaveProfiles(e, true);
+  {
+    // A credential the store refuses is told once the run has ended too.
+    TBoxFreeSection noBoxes;
+    WpsStoreRecords(e);
+    WpsSaveProfiles(e, true);
+  }
+  tellDropped();
 }
 
 // The next-try rule of failure codes: an auto-select PIN run tries the next access point.

@@ -399,6 +399,14 @@ void TFrameAdvancedWiFiDirect::TimerShowProgressBarTimer(TObject*) {
   // The settings window waits for the user's answer (a request's page, a PIN to read): the
   // box does not cover it, and opens once it has gone.
   if (FormWiFiDirectSetting && FormWiFiDirectSetting->GetVisible()) return;
+  // Nor does it cover a modal window (a credential prompt, a box, the profile editor): opened
+  // inside that window's run it would hold the window's answer back until the box ended.  It
+  // opens once no modal window runs.
+  if (Application && Application->ModalLevel() > 0) {
+    DebugPrint(4, "[Stelvon] TimerProgressBarTimer: %s is open; the progress box waits\n",
+               Application->InnermostModalForm() ? Application->InnermostModalForm()->GetName().c_str() : "a window");
+    return;
+  }
   // The timer goes off before the modal run rather than after it: a start made while the box
   // runs (a new connection attempt) switches it on again and opens the box anew once this
   // run ends, where switching it off afterwards would lose that start.

@@ -104,6 +104,37 @@ TEST_F(EventsTest, PasswordChangeRequest) {
   EXPECT_EQ(Out(), std::string(128, 'x'));
 }
 
+// The server asks again while the prompt is open: the request is handled by the open prompt,
+// whose answer reaches the library; nothing is handed over before the user answers, and the
+// stored password stays until then (it was once answered at once with an empty password).
+TEST_F(EventsTest, APasswordChangeRequestWhileThePromptIsOpenTakesItsAnswer) {
+  CreateWindows();
+  WLANPROFILE p = MakeProfile("Corp");
+  strcpy(p.chID, "carol");
+  strcpy(p.chPassword, "old-pass");
+  SetProfile(p);
+  int prompts = 0;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    ++prompts;
+    Fire(RS_CBS_CHANGE_PASSWORD_REQUEST);  // the server asks again
+    EXPECT_EQ(Out(), "old-pass");
+    EXPECT_TRUE(CallsOf("VOWL_WriteIDnPasswd").empty()) << "answered before the user did";
+    EXPECT_STREQ(FormMain->m_pProfData->chPassword, "old-pass");
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_EQ(prompt->editTunnelID->GetText(), "carol");
+    prompt->editTunnelPassword->SetText("new-pass");
+    prompt->BtnOK->OnClick(prompt->BtnOK);
+  });
+  ClearLog();
+  Fire(RS_CBS_CHANGE_PASSWORD_REQUEST);
+  EXPECT_EQ(prompts, 1);
+  const auto answers = CallsOf("VOWL_WriteIDnPasswd");
+  EXPECT_FALSE(answers.empty());
+  for (const std::string& a : answers) EXPECT_NE(a.find("<hidden, 8 bytes>"), std::string::npos) << a;
+  EXPECT_STREQ(FormMain->m_pProfData->chPassword, "new-pass");
+  EXPECT_EQ(FormMain->m_bReConnect, 1);
+}
+
 // A server of the scenario asks for a new password while the client connects: the prompt
 // opens with the identity, the typed password reaches the library and the link comes up (the
 // library makes the change only with the account's current password, which the callback

@@ -260,6 +260,38 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
 }
 
+// The server asks for a new password just before the connection's prompt opens: the
+// connection's action is not dropped for the password-change prompt on screen, it keeps
+// waiting at the head and its own prompt opens once that one has been answered.
+TEST_F(QueueTest, AConnectionsPromptWaitsForAPasswordChangePromptOnScreen) {
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
+  peap.enumTunnel = 6;
+  strcpy(peap.chID, "alice");
+  std::vector<std::string> prompts;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    const bool first = prompts.empty();
+    prompts.push_back(first ? "password change" : "connection");
+    if (first) Pump();  // the connection's prompt comes while this one is open
+    EXPECT_TRUE(FormMain->ActionWaitsForAnswer());
+    prompt->editTunnelPassword->SetText(first ? "new-pass" : "one-time-pw");
+    prompt->BtnOK->OnClick(prompt->BtnOK);
+  });
+  PostMessageA(FormMain->GetHandle(), MSG_CHANGE_PASSWORD, 0, 0);  // already waiting
+  ClearLog();
+  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &peap}), 1);
+  Pump();
+  EXPECT_EQ(prompts, (std::vector<std::string>{"password change", "connection"}));
+  EXPECT_FALSE(FormMain->ActionWaitsForAnswer());
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 11 bytes>"), std::string::npos);
+  EXPECT_STREQ(FormMain->m_pProfData->chPassword, "one-time-pw");
+}
+
 // An action that throws (here its prompt) ends the run: it leaves the queue, no box-free
 // section stays open, and the next action runs at once.
 TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {

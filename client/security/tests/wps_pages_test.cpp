@@ -351,6 +351,15 @@ TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
     told.push_back(text);
     return IDOK;
   });
+  // The client's box waits until the run has ended: its flag cleared, the editor closed.
+  std::vector<bool> runOver;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    BOOL wps = TRUE;
+    VOWLAPI.VOWL_ReadWPSFlag(&wps);
+    runOver.push_back(!wps && !E()->GetVisible());
+    f->SetModalResult(mrOk);
+  });
   const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
   VoStore_FailReadsForTests(state.c_str(), EIO);
   ASSERT_EQ(Export<int (*)(void)>("SIM_ReloadState")(), 0);
@@ -366,6 +375,7 @@ TEST_F(WpsPagesTest, CredentialTheStoreRefusesEndsWithTheOldLink) {
   const std::vector<WLANPROFILE> stored = Stored();
   ASSERT_TRUE(ended) << Status();
   EXPECT_FALSE(messages_.empty() && told.empty()) << "the refusal is told";
+  for (bool over : runOver) EXPECT_TRUE(over) << "a box waited with the run holding the link";
   EXPECT_EQ(stored.size(), 1u);
   EXPECT_EQ(ActiveName(), "Open");
   EXPECT_EQ(flag, FALSE);
@@ -379,20 +389,19 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
   struct Case {
     int securityAll;
     const char* message;
-    const char* status;  // the status line while the message is shown
   };
-  CUISTR& t = FormResource->UI_Str;
-  t.STR_WPS_STATUS_PIN = "PIN - ";
-  t.STR_WPS_STATUS_GET_PROFILE = "Credentials received";
-  std::vector<std::string> statuses;
+  // At each box: the run had ended (its flag cleared, the editor closed), so it held nothing
+  // while the box waited for its OK.
+  std::vector<bool> ended;
   VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
     messages_.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
-    statuses.push_back(Status());
+    BOOL flag = TRUE;
+    VOWLAPI.VOWL_ReadWPSFlag(&flag);
+    ended.push_back(!flag && !E()->GetVisible());
     f->SetModalResult(mrOk);
   });
   // Without the setting WPS 2.0 drops the credential; with it the WEP check refuses it.
-  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT", nullptr},
-                        Case{1, "STR_WPS_WEP_NOT_ACCEPT", "PIN - Credentials received. STR_WPS_WEP_NOT_ACCEPT"}}) {
+  for (const Case& k : {Case{0, "STR_WPS2_SECURITY_NOT_ACCEPT"}, Case{1, "STR_WPS_WEP_NOT_ACCEPT"}}) {
     VOWLAPI.bWPS2SecurityAll = k.securityAll;
     const size_t profiles = Stored().size();
     OpenWps();
@@ -408,7 +417,8 @@ TEST_F(WpsPagesTest, WepCredentialsAreRefusedOnWps2AndNothingIsStored) {
     E()->FrameProfileEditWPSConnect->BtnPINClick(nullptr);
     ASSERT_TRUE(RunToTheEnd()) << Status();
     EXPECT_EQ(Outcome(before), k.message);
-    if (k.status) { EXPECT_EQ(statuses.back(), k.status); }
+    ASSERT_FALSE(ended.empty());
+    EXPECT_TRUE(ended.back()) << "the box waited with the run holding the link";
     EXPECT_EQ(Stored().size(), profiles);
   }
   VOWLAPI.bWPS2SecurityAll = 0;

@@ -515,6 +515,41 @@ TEST_F(WiFiDirectEvents, TheProgressBoxRunsModallyAndANewStartOpensItAgain) {
   VclTest::OnModal("TFormProgressMsg", nullptr);
 }
 
+// A connection's progress that starts while a modal window waits for the user (a credential
+// prompt, opened from the message loop while a request's page was answered) does not open
+// over it, where the prompt's answer would wait for the whole progress: it opens once the
+// prompt has been answered.
+TEST_F(WiFiDirectEvents, TheProgressBoxWaitsForAModalWindowsAnswer) {
+  Ready();
+  int runs = 0;
+  bool overThePrompt = false;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    ++runs;
+    overThePrompt = FormPeapIdPwd->GetVisible();
+    f->Close();
+  });
+  auto* user = new TTimer(Page());  // the user answers the prompt after 3 seconds
+  user->SetEnabled(false);
+  user->SetInterval(3000);
+  user->OnTimer = [&](TObject*) {
+    user->SetEnabled(false);
+    FormPeapIdPwd->SetModalResult(mrCancel);
+  };
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm*) {
+    Page()->m_strProgressMsg = "Connecting";
+    Page()->StartWiFiDirectProgress(TRUE, 50000);
+    user->SetEnabled(true);
+  });
+  FormPeapIdPwd->ShowModal();
+  EXPECT_EQ(runs, 0) << "the progress box opened inside the prompt's run";
+  EXPECT_TRUE(Page()->TimerShowProgressBar->GetEnabled());
+  Advance(1000);
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(overThePrompt);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormProgressMsg", nullptr);
+}
+
 TEST_F(WiFiDirectEvents, TheWpsResultIsQueuedWithItsOwnCopyOfThePayload) {
   Ready();
   WIFIDIRECT_STATUS done = Event(5);
