@@ -257,6 +257,8 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
                                                          BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag) {
   DebugPrint(3, "[Stelvon] --> TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(%d, %d, %d, %d)\n", bWiFiDirect,
              bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag);
+  const bool namePageFromLoop = m_bDeviceNamePageFromLoop != 0;
+  m_bDeviceNamePageFromLoop = 0;
   WIFIDIRECT_SETTING setting;
   memset(&setting, 0, sizeof setting);
   if (bReadWiFiDirectFlag) {
@@ -272,8 +274,21 @@ void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL 
     m_bOK = 0;
     if (m_strMyDeviceName.empty() || bPopDeviceName) {
       m_bEnableWiFiDirect = 0;
-      if (FormWiFiDirectSetting) FormWiFiDirectSetting->m_strDeviceName = m_strMyDeviceName;
-      RunSettingWizard(ACTION_ENABLE);
+      const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+      if (!bPopDeviceName && wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE) {
+        // The device-name page is open already: its answer decides.
+        DebugPrint(3, "[Stelvon] EnableOrDisableWiFiDirect: the device-name page is open; its answer decides\n");
+        return;
+      }
+      if (!bPopDeviceName && !namePageFromLoop) {
+        // Found while an event, a timer or the start is handled: the page opens from the
+        // message loop, and what found it goes on now; until it is answered Wi-Fi Direct
+        // counts as off, as while the page is open.
+        if (PostAskDeviceName()) return;
+      } else {
+        if (FormWiFiDirectSetting) FormWiFiDirectSetting->m_strDeviceName = m_strMyDeviceName;
+        RunSettingWizard(ACTION_ENABLE);
+      }
     } else {
       m_bOK = 1;
     }
@@ -361,10 +376,31 @@ void TFrameAdvancedWiFiDirect::ShowWiFiDirectOff() {
   }
 }
 
+bool TFrameAdvancedWiFiDirect::PostAskDeviceName() {
+  if (m_bDeviceNameAskPosted) return true;
+  if (!PostMessageA(GetHandle(), WM_VO_ASK_DEVICE_NAME, 0, 0)) {
+    DebugPrint(1, "[Stelvon] the device-name page cannot be posted; Wi-Fi Direct is shown off\n");
+    return false;
+  }
+  DebugPrint(3, "[Stelvon] Wi-Fi Direct is on in the driver without a device name: the device-name page opens\n");
+  m_bDeviceNameAskPosted = 1;
+  return true;
+}
+
+void TFrameAdvancedWiFiDirect::AskDeviceName() {
+  m_bDeviceNameAskPosted = 0;
+  if (m_bEnableWiFiDirect) return;  // switched on meanwhile, with a name
+  // The driver's state is read again: switched off meanwhile, the page is not asked for; named
+  // meanwhile, it switches on without it.
+  m_bDeviceNamePageFromLoop = 1;
+  EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);
+  m_bDeviceNamePageFromLoop = 0;
+}
+
 void TFrameAdvancedWiFiDirect::FollowDriverState() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   // Being switched on through the device-name page: the page's own run decides.
-  if (wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE) return;
+  if (m_bDeviceNameAskPosted || (wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE)) return;
   WIFIDIRECT_SETTING setting;
   memset(&setting, 0, sizeof setting);
   const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);

@@ -25,6 +25,8 @@ int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller
 
 // Posted to the page: opens the page of the first request in line.
 constexpr UINT WM_VO_OPEN_REQUEST_PAGE = WM_USER + 310;
+// Posted to the page: asks for the device name that Wi-Fi Direct, on in the driver, lacks.
+constexpr UINT WM_VO_ASK_DEVICE_NAME = WM_USER + 312;
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
  public:
@@ -38,12 +40,19 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void ArrangeResource();
   // Resets the page's state and own-device captions; with bRebuildMenus also both menus.
   void InitializeVariablesAndStatus(BOOL bRebuildMenus);
-  // Switches Wi-Fi Direct on or off (see the callers for the flags).
+  // Switches Wi-Fi Direct on or off (see the callers for the flags).  The device-name page
+  // waits for the user: where the driver has Wi-Fi Direct on without a name and the call is
+  // not the user's own switching on (an event, a timer, the start), the page opens from the
+  // message loop (WM_VO_ASK_DEVICE_NAME) and the call returns at once.
   void EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
                                  BOOL bWriteWiFiDirectFlag);
   // Shows Wi-Fi Direct on or off as the driver has it (the Enable bit of its control word),
   // read whenever it can have changed: a control word that cannot be read changes nothing.
   void FollowDriverState();
+  // Has the message loop ask for the device name (false: it cannot be posted).
+  bool PostAskDeviceName();
+  // WM_VO_ASK_DEVICE_NAME: switches on through the device-name page, as the driver has it now.
+  void AskDeviceName();
   // The own address and name as the driver has them.
   void ReadOwnDevice();
   // The on look (icons, own information, the driver's defaults of the control word).
@@ -216,6 +225,9 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   std::deque<TRequestInLine> m_RequestsInLine;
   // WM_VO_OPEN_REQUEST_PAGE is on its way to the page.
   BOOL m_bRequestPagePosted = 0;
+  // WM_VO_ASK_DEVICE_NAME is on its way to the page; the switch it runs may open the page.
+  BOOL m_bDeviceNameAskPosted = 0;
+  BOOL m_bDeviceNamePageFromLoop = 0;
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};

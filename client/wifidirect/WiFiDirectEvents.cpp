@@ -115,6 +115,7 @@ void TFrameAdvancedWiFiDirect::ConnectEventHandlers() {
     m_bRequestPagePosted = 0;
     OpenNextRequestPage();
   });
+  AddMessageHandler(WM_VO_ASK_DEVICE_NAME, [this](TMessage&) { AskDeviceName(); });
 }
 
 // ---------------------------------------------------------------------------------------

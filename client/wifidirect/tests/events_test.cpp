@@ -402,6 +402,43 @@ TEST_F(WiFiDirectEvents, ThePinPageKeepsItsActionWhenTheOwnDevicesButtonsAreUsed
 // The page shows Wi-Fi Direct as the driver has it, though the stored flag still says on: a
 // switch-off behind the page (the radio, a mode switch) shows at the next check, and so does a
 // switch-on.  A control word that cannot be read changes nothing, for as long as it cannot.
+// The driver has Wi-Fi Direct on but its device name cannot be read, found while an event is
+// handled (the radio coming on): the handler goes on at once, and the device-name page opens
+// from the message loop; its answer switches Wi-Fi Direct on with the name typed.  A second
+// finding while the page waits opens no second page.
+TEST_F(WiFiDirectEvents, TheDeviceNamePageOpensFromTheLoopNotInsideTheHandler) {
+  Ready();
+  TFrameAdvancedWiFiDirect* p = Page();
+  p->m_bEnableWiFiDirect = 0;
+  sim.FailExport("VOWL_ReadWiFiDirectDeviceName", 0);
+  bool inHandler = false;
+  int pages = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ++pages;
+    EXPECT_FALSE(inHandler) << "the page opened inside the handler";
+    EXPECT_EQ(w->m_enumActionTpye, ACTION_ENABLE);
+    p->EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);  // another event while it waits
+    w->FrameWiFiDirectSettingDeviceName->rGrpDeviceName->SetItemIndex(1);
+    w->FrameWiFiDirectSettingDeviceName->editDeviceName->SetText("Lab");
+    w->BtnWiFiDirectNextClick(nullptr);
+  });
+  inHandler = true;
+  p->EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);
+  p->EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);
+  inHandler = false;
+  EXPECT_EQ(pages, 0);
+  Pump();
+  EXPECT_EQ(pages, 1);
+  EXPECT_EQ(p->m_bEnableWiFiDirect, 1);
+  EXPECT_TRUE(p->ImgWiFiDirectOn->GetVisible());
+  Export<void (*)()>("SIM_ClearFailures")();
+  char name[64] = {};
+  ASSERT_EQ(Export<int (*)(char*)>("VOWL_ReadWiFiDirectDeviceName")(name), VOWL_ERROR_SUCCESS);
+  EXPECT_STREQ(name, "Lab");
+  Pump();
+  EXPECT_EQ(pages, 1);
+}
+
 TEST_F(WiFiDirectEvents, ThePageShowsTheDriversOnOffState) {
   Ready();
   TFrameAdvancedWiFiDirect* p = Page();
