@@ -47,7 +47,9 @@ void TFormMain::OnShowMainMessage(TMessage&) {
 
 void TFormMain::OnTrayLaunch(TObject*) {
   if (BringUpAdapterChooser()) return;
-  if (!VOAPAPI.hDll || !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) return;
+  // Without a notification area this is a second start or the area gone: the window comes
+  // up without an adapter too (it is the program's only window).
+  if (VclNotificationArea() && (!VOAPAPI.hDll || !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo))) return;
   Application->Restore();
   OnAppRestore(this);
 }
@@ -132,6 +134,11 @@ void TFormMain::SysBtnCloseClick(TObject*) {
   if (FormAccessControl) FormAccessControl->SysBtnCloseClick(this);
   if (FormAssociateList) FormAssociateList->SysBtnCloseClick(this);
   if (FormAbout) FormAbout->SysBtnCloseClick(this);
+  if (!VclNotificationArea()) {
+    // No icon to hide behind: the window stays, the program's one way in and out.
+    DebugPrint(3, "[ApCfg] no notification area: the main window stays on the screen\n");
+    return;
+  }
   Hide();
 }
 

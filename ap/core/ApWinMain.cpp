@@ -51,7 +51,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     // Started hidden ("-s") the window waits behind its tray icon; on a desktop without a
     // notification area there is no icon to bring it back, so it is shown.
     const bool hide = lstrcmpiA(cmd.c_str(), "-s") == 0 && VclNotificationArea();
-    const bool shown = !hide && FormMain && FormMain->m_bDeviceExist != 0 &&
+    // Without an adapter the window waits behind the icon too; without a notification area
+    // it stays on the screen, where the user can reach the tray's menu and quit.
+    const bool shown = !hide && FormMain && (FormMain->m_bDeviceExist != 0 || !VclNotificationArea()) &&
                        !Application->GetTerminated();
     if (FormMain) {
       if (shown) FormMain->Show();

@@ -152,6 +152,11 @@ void TFormMain::SysBtnCloseClick(TObject* Sender) {
   if (FormAdvanced) FormAdvanced->SysBtnCloseClick(Sender);
   if (FormAbout) FormAbout->SysBtnCloseClick(Sender);
   if (FormExtendedAP) FormExtendedAP->SysBtnCloseClick(Sender);
+  if (!VclNotificationArea()) {
+    // No icon to hide behind: the window stays, the program's one way in and out.
+    DebugPrint(3, "[Stelvon] no notification area: the main window stays on the screen\n");
+    return;
+  }
   Hide();
   ShowWindow(Application->GetHandle(), SW_HIDE);
   Application->SetShowMainForm(false);

@@ -457,7 +457,9 @@ void TFormMain::OnNotifyIcon(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
       DebugPrint(3, "%s WM_LBUTTONDBLCLK\n", GetName().c_str());
       if (BringUpAdapterChooser()) break;
-      if (VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo)) {
+      // Without a notification area this is a second start or the area gone: the window
+      // comes up without an adapter too (it is the program's only window).
+      if (VOWLAPI.VOWL_IsDeviceExist(&VOWLAPI.AdapterInfo) || !VclNotificationArea()) {
         Application->Restore();
         OnAppRestore(this);
       }

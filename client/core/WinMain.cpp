@@ -111,8 +111,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
       std::string cmd = lpCmdLine ? lpCmdLine : "";
       // Started hidden ("-s") the window waits behind its tray icon; on a desktop without a
       // notification area there is no icon to bring it back, so it is shown.
+      // Without an adapter the window waits behind the icon too; without a notification area
+      // it stays on the screen, where the user can reach the tray's menu and quit.
       const bool hide = lstrcmpiA(cmd.c_str(), "-s") == 0 && VclNotificationArea();
-      bool shown = !hide && FormMain && FormMain->m_bDeviceExist == 1;
+      bool shown = !hide && FormMain && (FormMain->m_bDeviceExist == 1 || !VclNotificationArea());
       if (shown) FormMain->Show();
       DebugPrint(3, "[Stelvon] WinMain: main window %s\n", shown ? "shown" : "hidden");
       ShowWindow(Application->GetHandle(), SW_HIDE);

@@ -154,7 +154,8 @@ const std::vector<InnerCase>& Cases() {
         "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
         "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu",
         "AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt", "BroughtBackEveryWindowTheUserHadOpenComesBack",
-        "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease"}},
+        "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease",
+        "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -770,6 +771,32 @@ TEST_P(Desktop, AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt) {
   EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Without an adapter the main window waits behind the tray icon; on a desktop without a
+// notification area it stays on the screen instead (the adapter checks' ticks leave it there):
+// its right click opens the tray's menu, and its close ends the program.
+TEST_P(Desktop, WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit) {
+  const fs::path scenario = install_->root / "no-adapter.ini";
+  std::ofstream(scenario) << "[Network0]\nSSID=Near\n";
+  std::vector<std::string> env = install_->env;
+  env.push_back("VOSIM_SCENARIO=" + scenario.string());
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  unsigned long main = 0;
+  WaitUntil([&] { return (main = WindowTitled(p.Pid(), kind().title)) != 0; }, 60000);
+  ASSERT_NE(main, 0u) << "the program shows no window\n" << p.Output();
+  ASSERT_TRUE(Settled(main).found) << p.Output();
+  Shell("sleep 3");
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found) << "the main window left the screen\n" << p.Output();
+  const unsigned long menu = MenuOpenedBy(p, [&] {
+    Shell("xdotool mousemove " + std::to_string(g.x + 150) + " " + std::to_string(g.y + 100) + " click 3");
+  }, {});
+  EXPECT_NE(menu, 0u) << "the main window's right-click opened no menu\n" << p.Output();
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return menu == 0 || !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  End(p, main);
 }
 
 // Bringing the program back (a second start, the tray icon's double click) restores every

@@ -184,7 +184,7 @@ TEST_F(ApMainFormAp, AdapterRemovalHidesEverythingAndItsReturnRestartsTheAccessP
 
 // Where the desktop has no notification area the tray's ways in are the main window's: its
 // right-click opens the tray menu, a window hidden behind the icon comes back when the area
-// goes, and the window hidden by an adapter removal comes back with the adapter.
+// goes, and an adapter removal does not hide it (there is no icon to wait behind).
 TEST_F(ApMainFormAp, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
   LoadScenario(1, true, "ApRemoveAdapterMs=3000\nApReturnAdapterMs=8000\n");
   CreateWindows();
@@ -203,10 +203,10 @@ TEST_F(ApMainFormAp, WithoutANotificationAreaTheMainWindowTakesTheTraysWaysIn) {
 
   Run(4000);
   ASSERT_EQ(VOAPAPI.bDeviceRemoved, 1u);
-  EXPECT_FALSE(FormMain->GetVisible());
+  EXPECT_TRUE(FormMain->GetVisible()) << "the adapter went: the window stays, the program's way out";
   Run(5000);
   EXPECT_EQ(VOAPAPI.bDeviceRemoved, 0u);
-  EXPECT_TRUE(FormMain->GetVisible()) << "with the adapter back the window is reachable again";
+  EXPECT_TRUE(FormMain->GetVisible());
 }
 
 // The adapter goes while a message box is open and another text waits for it: the open box
