@@ -330,6 +330,9 @@ class TFormMain : public TFormBase {
   // The head item's prompt found the prompt open for a password change: it opens once that
   // prompt has been answered (OnChangePassword posts it again).
   bool m_bCredentialPromptDeferred = false;
+  // The head item that waited for the prompt's answer leaves the queue (its prompt was
+  // cancelled or could not open); the rest waits for the next InsertAction.
+  void DropWaitingAction();
 };
 
 extern TFormMain* FormMain;

@@ -167,6 +167,11 @@ void TFormMain::ActionExec() {
   if (!stop) DebugPrint(3, "[Stelvon] <-- ActionExec\n");
 }
 
+void TFormMain::DropWaitingAction() {
+  m_bActionWaitsForAnswer = false;
+  if (!m_ActionQueue.empty()) m_ActionQueue.pop_front();
+}
+
 void TFormMain::OnCredentialPrompt(TMessage&) {
   if (!m_bActionWaitsForAnswer) return;
   // However the prompt ends (an answer, or a fault), the head no longer waits: answered it
@@ -177,9 +182,7 @@ void TFormMain::OnCredentialPrompt(TMessage&) {
     TFormMain& main;
     const bool& answered;
     ~Settle() {
-      if (answered) return;
-      main.m_bActionWaitsForAnswer = false;
-      if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
+      if (!answered) main.DropWaitingAction();
     }
   } settle{*this, answered};
   if (!FormPeapIdPwd) {

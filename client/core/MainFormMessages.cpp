@@ -408,8 +408,7 @@ void TFormMain::OnChangePassword(TMessage&) {
       main.m_bCredentialPromptDeferred = false;
       if (!PostMessageA(main.GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
         DebugPrint(1, "[Stelvon] the connection's credential prompt cannot be posted; the action is dropped\n");
-        main.m_bActionWaitsForAnswer = false;
-        if (!main.m_ActionQueue.empty()) main.m_ActionQueue.pop_front();
+        main.DropWaitingAction();
       }
     }
   } resume{*this};

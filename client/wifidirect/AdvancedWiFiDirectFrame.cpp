@@ -255,10 +255,13 @@ void TFrameAdvancedWiFiDirect::HideSubGroupDevices() {
 
 void TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag,
                                                          BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag) {
+  SwitchWiFiDirect(bWiFiDirect, bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag, false);
+}
+
+void TFrameAdvancedWiFiDirect::SwitchWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
+                                                BOOL bWriteWiFiDirectFlag, bool namePageFromLoop) {
   DebugPrint(3, "[Stelvon] --> TFrameAdvancedWiFiDirect::EnableOrDisableWiFiDirect(%d, %d, %d, %d)\n", bWiFiDirect,
              bReadWiFiDirectFlag, bPopDeviceName, bWriteWiFiDirectFlag);
-  const bool namePageFromLoop = m_bDeviceNamePageFromLoop != 0;
-  m_bDeviceNamePageFromLoop = 0;
   WIFIDIRECT_SETTING setting;
   memset(&setting, 0, sizeof setting);
   if (bReadWiFiDirectFlag) {
@@ -392,9 +395,7 @@ void TFrameAdvancedWiFiDirect::AskDeviceName() {
   if (m_bEnableWiFiDirect) return;  // switched on meanwhile, with a name
   // The driver's state is read again: switched off meanwhile, the page is not asked for; named
   // meanwhile, it switches on without it.
-  m_bDeviceNamePageFromLoop = 1;
-  EnableOrDisableWiFiDirect(FALSE, TRUE, FALSE, FALSE);
-  m_bDeviceNamePageFromLoop = 0;
+  SwitchWiFiDirect(FALSE, TRUE, FALSE, FALSE, true);
 }
 
 void TFrameAdvancedWiFiDirect::FollowDriverState() {

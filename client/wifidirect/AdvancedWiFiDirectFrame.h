@@ -46,6 +46,10 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // message loop (WM_VO_ASK_DEVICE_NAME) and the call returns at once.
   void EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
                                  BOOL bWriteWiFiDirectFlag);
+  // The same; namePageFromLoop: the call runs from the message loop (WM_VO_ASK_DEVICE_NAME),
+  // where the device-name page may open at once.
+  void SwitchWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag,
+                        bool namePageFromLoop);
   // Shows Wi-Fi Direct on or off as the driver has it (the Enable bit of its control word),
   // read whenever it can have changed: a control word that cannot be read changes nothing.
   void FollowDriverState();
@@ -225,9 +229,8 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   std::deque<TRequestInLine> m_RequestsInLine;
   // WM_VO_OPEN_REQUEST_PAGE is on its way to the page.
   BOOL m_bRequestPagePosted = 0;
-  // WM_VO_ASK_DEVICE_NAME is on its way to the page; the switch it runs may open the page.
+  // WM_VO_ASK_DEVICE_NAME is on its way to the page.
   BOOL m_bDeviceNameAskPosted = 0;
-  BOOL m_bDeviceNamePageFromLoop = 0;
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};
