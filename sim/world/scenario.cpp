@@ -23,11 +23,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-std::string LowerView(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = (char)tolower((unsigned char)c);
-  return out;
-}
+std::string LowerView(std::string_view s) { return Lower(std::string(s)); }
 
 std::string_view TrimView(std::string_view s) {
   size_t a = 0, b = s.size();

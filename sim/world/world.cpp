@@ -38,19 +38,10 @@ bool ParseMac(const std::string& text, Mac& out) {
   // The usual form, six pairs of digits joined by ':' or '-', read directly; any other as
   // sscanf reads it below (which takes the usual form alike).
   if (const std::string_view u = TrimView(text); u.size() == 17) {
-    auto digit = [](char c) {
-      return c >= '0' && c <= '9'   ? c - '0'
-             : c >= 'a' && c <= 'f' ? c - 'a' + 10
-             : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                    : -1;
-    };
     Mac m;
     bool usual = true;
-    for (size_t i = 0; i < 6 && usual; ++i) {
-      const int hi = digit(u[3 * i]), lo = digit(u[3 * i + 1]);
-      usual = hi >= 0 && lo >= 0 && (i == 5 || u[3 * i + 2] == ':' || u[3 * i + 2] == '-');
-      m[i] = (uint8_t)(hi << 4 | lo);
-    }
+    for (size_t i = 0; i < 6 && usual; ++i)
+      usual = HexDecodeTo(u.substr(3 * i, 2), &m[i], 1) && (i == 5 || u[3 * i + 2] == ':' || u[3 * i + 2] == '-');
     if (usual) {
       out = m;
       return true;

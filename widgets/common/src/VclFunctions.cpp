@@ -1,6 +1,6 @@
 // Popup menus, combo boxes and skin layout texts.
-#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "VoCommon.h"
@@ -64,23 +64,13 @@ int ComboIndexOfData(TComboBox* combo, int32_t value) {
 }
 
 namespace {
-// One "%d" of sscanf: blanks skipped, a sign, at least one digit; a number beyond a long is
-// the long's limit, and the long is stored into the int as sscanf stores it.
+// One "%d" of sscanf, as sscanf reads it (through strtol): blanks skipped, a sign, at least
+// one digit; a number beyond a long is the long's limit, stored into the int as sscanf does.
 bool ScanInt(const char*& p, int* out) {
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  const bool negative = *p == '-';
-  if (*p == '+' || *p == '-') ++p;
-  if (*p < '0' || *p > '9') return false;
-  const unsigned long long limit = static_cast<unsigned long long>(LONG_MAX) + (negative ? 1 : 0);
-  unsigned long long magnitude = 0;
-  bool over = false;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    const unsigned d = static_cast<unsigned>(*p - '0');
-    if (over || magnitude > (limit - d) / 10) over = true;
-    else magnitude = magnitude * 10 + d;
-  }
-  if (over) magnitude = limit;
-  const long v = negative ? static_cast<long>(0 - magnitude) : static_cast<long>(magnitude);
+  char* end = nullptr;
+  const long v = strtol(p, &end, 10);
+  if (end == p) return false;
+  p = end;
   *out = static_cast<int>(v);
   return true;
 }
