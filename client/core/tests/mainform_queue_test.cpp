@@ -48,6 +48,13 @@ class QueueTest : public MainFormTest {
     NDIS_802_11_SSID s = MakeSsid(what.substr(2).c_str());
     return FormMain->InsertAction({actionTypeSSID, &s});
   }
+  // A PEAP profile whose inner method asks for a one-time password at each connection.
+  static WLANPROFILE OneTimePasswordProfile() {
+    WLANPROFILE p = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+    p.enumAuthenProtocol = VOWL_EAP_PEAP;
+    p.enumTunnel = 6;
+    return p;
+  }
 };
 
 }  // namespace
@@ -197,9 +204,7 @@ TEST_F(QueueTest, RadioOffDropsProfileActions) {
 TEST_F(QueueTest, OneTimePasswordPrompt) {
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
-  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
-  peap.enumTunnel = 6;
+  WLANPROFILE peap = OneTimePasswordProfile();
   strcpy(peap.chID, "alice");
   const std::string longPassword(200, 'p');
 
@@ -266,9 +271,7 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
 TEST_F(QueueTest, AConnectionsPromptWaitsForAPasswordChangePromptOnScreen) {
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
-  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
-  peap.enumTunnel = 6;
+  WLANPROFILE peap = OneTimePasswordProfile();
   strcpy(peap.chID, "alice");
   std::vector<std::string> prompts;
   VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
@@ -297,9 +300,7 @@ TEST_F(QueueTest, AConnectionsPromptWaitsForAPasswordChangePromptOnScreen) {
 TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
-  WLANPROFILE peap = MakeProfile("Peap", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-  peap.enumAuthenProtocol = VOWL_EAP_PEAP;
-  peap.enumTunnel = 6;
+  WLANPROFILE peap = OneTimePasswordProfile();
   VclTest::OnModal("TFormPeapIdPwd", [](TForm*) { throw Exception("the prompt failed"); });
   ClearLog();
   FormMain->InsertAction({actionTypeProfile, &peap});
