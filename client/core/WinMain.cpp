@@ -135,8 +135,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
 
 #ifndef VO_NO_PROGRAM_MAIN
 int main(int argc, char** argv) {
-  // The language texts are read while the view starts: the skin and text store takes them.
-  CUISTR::ReadAhead();
-  return VoProgramMain(argc, argv, WinMain);
+  // The language texts are read while the view starts, on the thread that reads the fonts
+  // then: the skin and text store takes them.
+  return VoProgramMain(argc, argv, WinMain, CUISTR::ReadAheadJob());
 }
 #endif

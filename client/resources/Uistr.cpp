@@ -4,7 +4,6 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "VoCommon.h"
@@ -72,18 +71,17 @@ std::mutex gAheadMutex;
 std::future<std::unique_ptr<CUISTR>> gAhead;  // the read started ahead, until taken
 }  // namespace
 
-void CUISTR::ReadAhead() {
+std::function<void()> CUISTR::ReadAheadJob() {
   std::lock_guard<std::mutex> lk(gAheadMutex);
-  if (gAhead.valid()) return;
-  try {
-    gAhead = std::async(std::launch::async, [] {
-      auto texts = std::make_unique<CUISTR>();
-      texts->LoadLanguageStrings();
-      return texts;
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: the texts are read when the store is made.
-  }
+  if (gAhead.valid()) return {};
+  auto read = std::make_shared<std::packaged_task<std::unique_ptr<CUISTR>()>>([] {
+    auto texts = std::make_unique<CUISTR>();
+    texts->LoadLanguageStrings();
+    return texts;
+  });
+  gAhead = read->get_future();
+  // A job dropped without running leaves its promise broken: the taker reads in place.
+  return [read] { (*read)(); };
 }
 
 bool CUISTR::TakeReadAhead() {

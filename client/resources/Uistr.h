@@ -4,6 +4,7 @@
 // utility uses too.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "VoLang.h"
@@ -30,10 +31,11 @@ class CUISTR {
   // Fills every text from the language file; whatever goes wrong leaves the defaults.
   void LoadLanguageStrings();
 
-  // Starts filling a table as LoadLanguageStrings does on a thread of its own, so that the
-  // texts are ready by the time the program's first window needs them (the program starts it
-  // as it starts; at most one read runs ahead).
-  static void ReadAhead();
+  // The job that fills a table as LoadLanguageStrings does, run ahead on another thread so
+  // that the texts are ready by the time the program's first window needs them (the program
+  // hands it to the thread that reads the fonts as it starts).  At most one read runs ahead:
+  // empty while one is under way and not taken.
+  static std::function<void()> ReadAheadJob();
   // Takes the texts read ahead, waiting for the read to end; false, with the table
   // unchanged, when no read was started ahead or it could not finish.
   bool TakeReadAhead();

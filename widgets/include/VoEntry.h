@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "VoFileLimit.h"
 #include "vcl.h"
@@ -29,8 +31,10 @@ inline void VoShowCurrentException() {
 // the forms are destroyed after WinMain returns.
 // First the open-file limit is raised to what the system allows; a program that still has
 // too few descriptors free says so on standard error (and in a box where the toolkit can still
-// show one) and ends with 1.
-inline int VoProgramMain(int argc, char** argv, int(WINAPI* winMain)(HINSTANCE, HINSTANCE, LPSTR, int)) {
+// show one) and ends with 1.  `ahead` is work done off the program's thread before its first
+// window (VoQtMain).
+inline int VoProgramMain(int argc, char** argv, int(WINAPI* winMain)(HINSTANCE, HINSTANCE, LPSTR, int),
+                         std::function<void()> ahead = {}) {
   const VoFileLimit files = VoRaiseFileLimit(kVoDescriptorsToRun);
   std::string name = argc > 0 && argv[0] ? argv[0] : "";
   name.erase(0, name.rfind('/') + 1);
@@ -47,10 +51,13 @@ inline int VoProgramMain(int argc, char** argv, int(WINAPI* winMain)(HINSTANCE, 
     if (i > 1) cmd += ' ';
     cmd += argv[i];
   }
-  return VoQtMain(argc, argv, [&] {
-    int result = winMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
-    Application->DestroyForms();
-    return result;
-  });
+  return VoQtMain(
+      argc, argv,
+      [&] {
+        int result = winMain(nullptr, nullptr, cmd.data(), SW_SHOWNORMAL);
+        Application->DestroyForms();
+        return result;
+      },
+      std::move(ahead));
 }
 #endif

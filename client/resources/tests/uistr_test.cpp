@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "Uistr.h"
 #include "winapi_ext.h"
@@ -91,14 +93,16 @@ TEST_F(LangDir, CountryFileWinsAndHasNoPerKeyFallback) {
   EXPECT_EQ(t.STR_WIFIDIRECT_SCAN, "Scan");
 }
 
-// The texts read ahead on a thread of their own are those read in place, taken once; with no
-// read ahead the table is left as it is.
+// The texts read ahead on another thread are those read in place, taken once; with no read
+// ahead, or with a read-ahead job that never ran, the table is left as it is.
 TEST_F(LangDir, TextsReadAheadAreTheTextsReadInPlace) {
   Write("Lang_DEU.ini", "[Strings]\nSTR_OK=Gut\nSTR_CANCEL=\nSTR_WIFIDIRECT_SCAN=Suchen\n");
   CUISTR inPlace;
   inPlace.LoadLanguageStrings();
-  CUISTR::ReadAhead();
-  CUISTR::ReadAhead();  // one read at a time
+  std::function<void()> job = CUISTR::ReadAheadJob();
+  ASSERT_TRUE(job);
+  EXPECT_FALSE(CUISTR::ReadAheadJob());  // one read at a time
+  std::thread(job).join();
   CUISTR ahead;
   ASSERT_TRUE(ahead.TakeReadAhead());
   for (int i = 0; i < CUISTR::Count; ++i) EXPECT_EQ(ahead.Text(i), inPlace.Text(i)) << CUISTR::KeyName(i);
@@ -108,6 +112,12 @@ TEST_F(LangDir, TextsReadAheadAreTheTextsReadInPlace) {
   none.STR_OK = "kept";
   EXPECT_FALSE(none.TakeReadAhead());
   EXPECT_EQ(none.STR_OK, "kept");
+
+  (void)CUISTR::ReadAheadJob();  // dropped: the thread meant to run it was never had
+  EXPECT_FALSE(none.TakeReadAhead());
+  EXPECT_EQ(none.STR_OK, "kept");
+  EXPECT_TRUE(CUISTR::ReadAheadJob());  // the next read may start (and is dropped too)
+  EXPECT_FALSE(none.TakeReadAhead());
 }
 
 TEST_F(LangDir, MissingCountryFileFallsBackToUsaWhateverTheCurrentDirectory) {

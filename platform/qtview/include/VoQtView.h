@@ -30,7 +30,11 @@ class TForm;
 // 1500), writes it as "<dir>/<class name>.png" into VO_QT_SNAP_DIR (default the current
 // directory), prints one line "snap: <form> <file>" per picture (or "snap: <form> missing")
 // on standard output and ends the program.
-int VoQtMain(int argc, char** argv, const std::function<int()>& winMain);
+//
+// `ahead`, when given, is work the program wants done before its first window and off its
+// own thread (reading its texts): the thread that reads the font configuration while the
+// application object is made runs it first.
+int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::function<void()> ahead = {});
 
 // For tests and tools that make their own QApplication: called before it is made, the
 // process's end waits (briefly, once the application object has gone) until the threads Qt

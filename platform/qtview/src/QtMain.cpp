@@ -369,12 +369,13 @@ enum class WarmStep { Waiting, Qt, Stop, Done } g_warmStep = WarmStep::Waiting;
 void WarmQtFonts() { (void)QFontDatabase::families(); }
 }  // namespace
 
-void voqt::StartFontWarmup() {
+void voqt::StartFontWarmup(std::function<void()> first) {
   if (g_fontWarmup.joinable()) return;
   g_warmStep = WarmStep::Waiting;
   // The library keeps the first configuration made; a second reader meanwhile only repeats
   // the work.
-  g_fontWarmup = std::thread([] {
+  g_fontWarmup = std::thread([first = std::move(first)] {
+    if (first) first();
     FcInit();
     (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
@@ -558,10 +559,10 @@ void VoQtAwaitQtThreadsAtExit() {
   (void)registered;
 }
 
-int VoQtMain(int argc, char** argv, const std::function<int()>& winMain) {
+int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::function<void()> ahead) {
   VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
-  voqt::StartFontWarmup();
+  voqt::StartFontWarmup(std::move(ahead));
   // Without a display the windows live on Qt's offscreen platform.
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");

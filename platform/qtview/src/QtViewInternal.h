@@ -32,7 +32,8 @@ namespace voqt {
 // too: the largest single steps before the first window.  The first text measured and the
 // first window built wait for its work (AwaitFontWarmup; without a warm-up it returns at
 // once); EndFontWarmup also waits for the thread to end, before the application object goes.
-void StartFontWarmup();
+// `first`, when given, is run on that thread before the fonts (the program's own work ahead).
+void StartFontWarmup(std::function<void()> first = {});
 // Makes this thread's font engine of the font most windows use, and so Qt's list of fall-back
 // faces of its family, which Qt keeps for all threads (the warm-up's last step, after the
 // waiters have gone on).
