@@ -360,11 +360,12 @@ namespace {
 // one made here.  After that the warm-up makes its engine of the sans font most windows use,
 // for the one part Qt keeps for all threads, the family's list of fall-back faces: the
 // user-interface thread's first text, measured later (when the main window is made), finds
-// it there.
+// it there.  Last, when asked (ConnectSessionBusAhead), it connects to the session bus.
 std::thread g_fontWarmup;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
 enum class WarmStep { Waiting, Qt, Stop, Done } g_warmStep = WarmStep::Waiting;
+bool g_busOnWarmup = false;  // the session bus is connected there after the fonts
 
 void WarmQtFonts() { (void)QFontDatabase::families(); }
 }  // namespace
@@ -372,6 +373,7 @@ void WarmQtFonts() { (void)QFontDatabase::families(); }
 void voqt::StartFontWarmup(std::function<void()> first) {
   if (g_fontWarmup.joinable()) return;
   g_warmStep = WarmStep::Waiting;
+  g_busOnWarmup = false;
   // The library keeps the first configuration made; a second reader meanwhile only repeats
   // the work.
   g_fontWarmup = std::thread([first = std::move(first)] {
@@ -388,9 +390,11 @@ void voqt::StartFontWarmup(std::function<void()> first) {
       qt = true;
     }
     g_warmStep = WarmStep::Done;
+    const bool bus = g_busOnWarmup;
     lock.unlock();
     g_warmCv.notify_all();
     if (qt) voqt::WarmSansFallbacks();
+    if (qt && bus) (void)QDBusConnection::sessionBus();
   });
 }
 
@@ -434,6 +438,14 @@ bool voqt::SessionBusRunning(const char* busAddress, const char* runtimeDir) {
 void voqt::ConnectSessionBusAhead() {
   if (g_busAhead.joinable() || !SessionBusRunning(getenv("DBUS_SESSION_BUS_ADDRESS"), getenv("XDG_RUNTIME_DIR")))
     return;
+  {
+    // The font warm-up, not yet gone on with Qt's fonts, connects once it is done with them.
+    std::lock_guard<std::mutex> lock(g_warmMutex);
+    if (g_fontWarmup.joinable() && g_warmStep == WarmStep::Waiting) {
+      g_busOnWarmup = true;
+      return;
+    }
+  }
   try {
     g_busAhead = std::thread([] { (void)QDBusConnection::sessionBus(); });
   } catch (const std::system_error&) {
@@ -584,8 +596,8 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::fu
   int result = 1;
   {
     QApplication app(qargc, qargv.data());
+    voqt::ConnectSessionBusAhead();  // on the warm-up thread, after the fonts
     voqt::ContinueFontWarmup();
-    voqt::ConnectSessionBusAhead();
     QApplication::setQuitOnLastWindowClosed(false);
     VoQtInstallView();
     // Tests of whole programs on a display without a notification area: one is assumed.

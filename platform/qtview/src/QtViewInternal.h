@@ -44,10 +44,12 @@ void EndFontWarmup();
 
 // Qt connects to the session bus (for its accessibility support) the first time a control is
 // shown, which for a window with controls is before the window maps, and the showing waits
-// for the connection.  Once the application object exists the connection is made on a
-// thread of its own instead, when a bus is running (SessionBusRunning): with none, connecting
-// would start one, which is left to the moment Qt needs it.  AwaitSessionBus waits for that
-// thread (before the application object goes).
+// for the connection.  Once the application object exists the connection is made ahead
+// instead, when a bus is running (SessionBusRunning): with none, connecting would start one,
+// which is left to the moment Qt needs it.  Asked before ContinueFontWarmup, the font
+// warm-up thread connects once it is done with the fonts (EndFontWarmup waits for it);
+// without a warm-up still waiting, a thread of its own does, which AwaitSessionBus waits for
+// (both before the application object goes).
 bool SessionBusRunning(const char* busAddress, const char* runtimeDir);
 void ConnectSessionBusAhead();
 void AwaitSessionBus();
