@@ -399,9 +399,6 @@ TEST_F(WiFiDirectEvents, ThePinPageKeepsItsActionWhenTheOwnDevicesButtonsAreUsed
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
-// The page shows Wi-Fi Direct as the driver has it, though the stored flag still says on: a
-// switch-off behind the page (the radio, a mode switch) shows at the next check, and so does a
-// switch-on.  A control word that cannot be read changes nothing, for as long as it cannot.
 // The driver has Wi-Fi Direct on but its device name cannot be read, found while an event is
 // handled (the radio coming on): the handler goes on at once, and the device-name page opens
 // from the message loop; its answer switches Wi-Fi Direct on with the name typed.  A second
@@ -439,6 +436,9 @@ TEST_F(WiFiDirectEvents, TheDeviceNamePageOpensFromTheLoopNotInsideTheHandler) {
   EXPECT_EQ(pages, 1);
 }
 
+// The page shows Wi-Fi Direct as the driver has it, though the stored flag still says on: a
+// switch-off behind the page (the radio, a mode switch) shows at the next check, and so does a
+// switch-on.  A control word that cannot be read changes nothing, for as long as it cannot.
 TEST_F(WiFiDirectEvents, ThePageShowsTheDriversOnOffState) {
   Ready();
   TFrameAdvancedWiFiDirect* p = Page();
