@@ -27,20 +27,26 @@ HRGN RegionOfPixels(const TPixelImage& pixels, COLORREF key) {
 }
 
 // The outline of a background that decodes ahead, built on a thread of its own from the
-// decoded pixels as soon as they are there.  A region never taken is released.
+// decoded pixels as soon as they are there.  A region never taken is released.  Without a
+// thread to be had the constructor throws std::system_error.
 class OutlineAhead {
  public:
-  OutlineAhead(std::function<std::shared_ptr<const TPixelImage>()> pixels, COLORREF key)
-      : region_(std::async(std::launch::async, [pixels = std::move(pixels), key]() -> Outcome {
-          std::shared_ptr<const TPixelImage> image;
-          try {
-            image = pixels();
-          } catch (...) {
-            return {};  // decoding's fault: reported where the picture is first needed
-          }
-          // A fault of the region builder passes to the taker.
-          return {true, RegionOfPixels(*image, key)};
-        })) {}
+  OutlineAhead(std::function<std::shared_ptr<const TPixelImage>()> pixels, COLORREF key) {
+    auto task = std::make_unique<Task>([pixels = std::move(pixels), key]() -> Outcome {
+      std::shared_ptr<const TPixelImage> image;
+      try {
+        image = pixels();
+      } catch (...) {
+        return {};  // decoding's fault: reported where the picture is first needed
+      }
+      // A fault of the region builder passes to the taker.
+      return {true, RegionOfPixels(*image, key)};
+    });
+    region_ = task->get_future();
+    if (const int rc = VoThreads_Start(nullptr, TRUE, &Run, task.get()); rc != 0)
+      throw std::system_error(rc, std::generic_category(), "no thread for a window's outline");
+    task.release();  // the thread's from here on
+  }
   OutlineAhead(const OutlineAhead&) = delete;
   OutlineAhead& operator=(const OutlineAhead&) = delete;
   ~OutlineAhead() {
@@ -63,6 +69,13 @@ class OutlineAhead {
     bool decoded = false;
     HRGN region = nullptr;
   };
+  using Task = std::packaged_task<Outcome()>;
+  static void* Run(void* task) {
+    std::unique_ptr<Task> t(static_cast<Task*>(task));
+    (*t)();
+    return nullptr;
+  }
+
   std::future<Outcome> region_;
 };
 }  // namespace

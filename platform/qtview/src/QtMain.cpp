@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "QtViewInternal.h"
+#include "winapi_ext.h"
 #include "VoQtViewQt.h"
 
 using voqt::View;
@@ -362,6 +363,12 @@ namespace {
 // user-interface thread's first text, measured later (when the main window is made), finds
 // it there.  Last, when asked (ConnectSessionBusAhead), it connects to the session bus.
 std::thread g_fontWarmup;
+// While the warm-up waits for the application object it makes threads ahead
+// (VoThreads_MakeAhead) for what a program's start makes after that object: about four (the
+// window list's listener, the first window's outline, the clock's worker, a library's event
+// thread).  Those not taken end after the time given.
+constexpr int kThreadsAhead = 4;
+constexpr DWORD kThreadsAheadLifeMs = 5000;
 std::mutex g_warmMutex;
 std::condition_variable g_warmCv;
 enum class WarmStep { Waiting, Qt, Stop, Done } g_warmStep = WarmStep::Waiting;
@@ -381,6 +388,12 @@ void voqt::StartFontWarmup(std::function<void()> first) {
     FcInit();
     (void)voqt::MetricFaceInstalled();  // while the application object is made
     std::unique_lock<std::mutex> lock(g_warmMutex);
+    if (g_warmStep == WarmStep::Waiting) {
+      // Still time to spare: the threads the start will want are made here.
+      lock.unlock();
+      VoThreads_MakeAhead(kThreadsAhead, kThreadsAheadLifeMs);
+      lock.lock();
+    }
     g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
     bool qt = false;
     if (g_warmStep == WarmStep::Qt) {

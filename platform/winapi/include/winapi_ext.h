@@ -3,6 +3,8 @@
 // switches that tests use.  Plain C linkage so that every module can use them.
 #pragma once
 
+#include <pthread.h>
+
 #include "windows.h"
 
 VO_BEGIN_C
@@ -32,6 +34,24 @@ BOOL VoClock_Cancel(UINT_PTR id);
 // A library about to be unloaded calls it so that the worker has returned out of its code,
 // not merely finished the work.  FALSE when the worker is still inside after the time.
 BOOL VoClock_WaitOutOf(VoClockFn fn, DWORD timeoutMs);
+
+// ---------------------------------------------------------------------------------------
+// Threads made ahead.  On some machines making a thread costs the thread that makes it 0.1 to
+// 0.5 ms, more than many a step of a program's start.  A thread with time to spare while the
+// start runs (the view's font warm-up, waiting for the application object) makes a few
+// threads ahead; a thread the start needs later (the window list's listener, the clock's
+// worker, a CreateThread, a window's outline) takes one of them instead of making its own.
+// ---------------------------------------------------------------------------------------
+// Makes up to count threads that wait for work (at most VO_THREADS_AHEAD_MAX wait at once).
+// One that no VoThreads_Start has taken within lifetimeMs ends.
+#define VO_THREADS_AHEAD_MAX 8
+void VoThreads_MakeAhead(int count, DWORD lifetimeMs);
+// As pthread_create with default attributes, joinable or detached: runs fn(arg) on a thread
+// made ahead when one waits (it is then the caller's, as if the caller had made it), else on
+// a new thread.  Returns 0, or pthread_create's error number (nothing runs then).
+int VoThreads_Start(pthread_t* thread, BOOL detached, void* (*fn)(void*), void* arg);
+// Threads made ahead that wait now.
+int VoThreads_Waiting(void);
 
 // ---------------------------------------------------------------------------------------
 // Windows of this process.  The class library creates a window handle for every form and

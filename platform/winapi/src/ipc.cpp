@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
-#include <thread>
 
 namespace vo {
 namespace {
@@ -303,6 +302,20 @@ void NoteFileRefused(const std::string& text) {
   I().fileRefusal = text;
 }
 
+void* AcceptLoop(void* socket) {
+  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(socket));
+  for (;;) {
+    int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      usleep(10000);
+      continue;
+    }
+    Serve(c);
+  }
+  return nullptr;
+}
+
 void Listen() {
   std::string path = SockPath(getpid());
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -328,17 +341,10 @@ void Listen() {
     close(fd);
     return;
   }
-  std::thread([fd] {
-    for (;;) {
-      int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (c < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        usleep(10000);
-        continue;
-      }
-      Serve(c);
-    }
-  }).detach();
+  // The listener serves for as long as the process lives.  Without a thread the socket stays
+  // (its file says the process is there) and nothing answers it.
+  if (VoThreads_Start(nullptr, TRUE, &AcceptLoop, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) != 0)
+    VoTraceA(-1, "[winapi] no thread for the window socket: other programs cannot reach this program's windows\n");
 }
 
 void AtExit() {
