@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "QtViewInternal.h"
@@ -383,32 +384,41 @@ void voqt::StartFontWarmup(std::function<void()> first) {
   g_busOnWarmup = false;
   // The library keeps the first configuration made; a second reader meanwhile only repeats
   // the work.
-  g_fontWarmup = std::thread([first = std::move(first)] {
-    if (first) first();
-    FcInit();
-    (void)voqt::MetricFaceInstalled();  // while the application object is made
-    std::unique_lock<std::mutex> lock(g_warmMutex);
-    if (g_warmStep == WarmStep::Waiting) {
-      // Still time to spare: the threads the start will want are made here.
+  // Without a thread to be had the program goes on without the warm-up: the fonts are read
+  // when first needed, and the work handed in as first is dropped unrun (its owner then does
+  // it itself).
+  try {
+    g_fontWarmup = std::thread([first = std::move(first)] {
+      if (first) first();
+      FcInit();
+      (void)voqt::MetricFaceInstalled();  // while the application object is made
+      std::unique_lock<std::mutex> lock(g_warmMutex);
+      if (g_warmStep == WarmStep::Waiting) {
+        // Still time to spare: the threads the start will want are made here.
+        lock.unlock();
+        VoThreads_MakeAhead(kThreadsAhead, kThreadsAheadLifeMs);
+        lock.lock();
+      }
+      g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
+      bool qt = false;
+      if (g_warmStep == WarmStep::Qt) {
+        lock.unlock();
+        WarmQtFonts();
+        lock.lock();
+        qt = true;
+      }
+      g_warmStep = WarmStep::Done;
+      const bool bus = g_busOnWarmup;
       lock.unlock();
-      VoThreads_MakeAhead(kThreadsAhead, kThreadsAheadLifeMs);
-      lock.lock();
-    }
-    g_warmCv.wait(lock, [] { return g_warmStep != WarmStep::Waiting; });
-    bool qt = false;
-    if (g_warmStep == WarmStep::Qt) {
-      lock.unlock();
-      WarmQtFonts();
-      lock.lock();
-      qt = true;
-    }
-    g_warmStep = WarmStep::Done;
-    const bool bus = g_busOnWarmup;
-    lock.unlock();
-    g_warmCv.notify_all();
-    if (qt) voqt::WarmSansFallbacks();
-    if (qt && bus) (void)QDBusConnection::sessionBus();
-  });
+      g_warmCv.notify_all();
+      if (qt) voqt::WarmSansFallbacks();
+      if (qt && bus) (void)QDBusConnection::sessionBus();
+    });
+  } catch (const std::system_error&) {
+    static const char line[] = "[qtview] no thread for the font warm-up: the fonts are read when first needed\n";
+    ssize_t r = write(2, line, sizeof line - 1);
+    (void)r;
+  }
 }
 
 void voqt::ContinueFontWarmup() {
