@@ -43,7 +43,7 @@ class OutlineAhead {
       return {true, RegionOfPixels(*image, key)};
     });
     region_ = task->get_future();
-    if (const int rc = VoThreads_Start(nullptr, TRUE, &Run, task.get()); rc != 0)
+    if (const int rc = VoThreads_Start(nullptr, TRUE, 0, &Run, task.get()); rc != 0)
       throw std::system_error(rc, std::generic_category(), "no thread for a window's outline");
     task.release();  // the thread's from here on
   }

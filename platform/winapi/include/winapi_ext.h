@@ -46,10 +46,11 @@ BOOL VoClock_WaitOutOf(VoClockFn fn, DWORD timeoutMs);
 // One that no VoThreads_Start has taken within lifetimeMs ends.
 #define VO_THREADS_AHEAD_MAX 8
 void VoThreads_MakeAhead(int count, DWORD lifetimeMs);
-// As pthread_create with default attributes, joinable or detached: runs fn(arg) on a thread
-// made ahead when one waits (it is then the caller's, as if the caller had made it), else on
-// a new thread.  Returns 0, or pthread_create's error number (nothing runs then).
-int VoThreads_Start(pthread_t* thread, BOOL detached, void* (*fn)(void*), void* arg);
+// As pthread_create, joinable or detached, with a stack of at least stackBytes (0: the
+// default): runs fn(arg) on a thread made ahead when one waits and its default stack is
+// enough (the thread is then the caller's, as if the caller had made it), else on a new
+// thread.  Returns 0, or pthread_create's error number (nothing runs then).
+int VoThreads_Start(pthread_t* thread, BOOL detached, size_t stackBytes, void* (*fn)(void*), void* arg);
 // Threads made ahead that wait now.
 int VoThreads_Waiting(void);
 

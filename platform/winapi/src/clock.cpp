@@ -272,7 +272,7 @@ void StartWorkerLocked() {
   ClockState& c = C();
   if (c.workerStarted || c.workerStop) return;
   // Joined by the unload (StopClockWorker): no code of the library may run after it.
-  if (VoThreads_Start(&c.worker, FALSE, &WorkerMain, nullptr) == 0) c.workerStarted = true;
+  if (VoThreads_Start(&c.worker, FALSE, 0, &WorkerMain, nullptr) == 0) c.workerStarted = true;
 }
 
 }  // namespace
@@ -496,21 +496,7 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE fn, void (*plainFn)(void*), void* para
     st->counted = C().virt;
     if (st->counted) ++C().busy;
   }
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  size_t def = 0;
-  pthread_attr_getstacksize(&attr, &def);
-  pthread_t th;
-  int rc;
-  if (stack > def) {
-    pthread_attr_setstacksize(&attr, stack);
-    rc = pthread_create(&th, &attr, ThreadTrampoline, st);
-  } else {
-    rc = VoThreads_Start(&th, TRUE, ThreadTrampoline, st);  // one made ahead has the default stack
-  }
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
+  if (VoThreads_Start(nullptr, TRUE, stack, ThreadTrampoline, st) != 0) {
     {
       std::lock_guard<std::mutex> lk(C().m);
       if (st->counted) BusyDecLocked();

@@ -343,7 +343,7 @@ void Listen() {
   }
   // The listener serves for as long as the process lives.  Without a thread the socket stays
   // (its file says the process is there) and nothing answers it.
-  if (VoThreads_Start(nullptr, TRUE, &AcceptLoop, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) != 0)
+  if (VoThreads_Start(nullptr, TRUE, 0, &AcceptLoop, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) != 0)
     VoTraceA(-1, "[winapi] no thread for the window socket: other programs cannot reach this program's windows\n");
 }
 

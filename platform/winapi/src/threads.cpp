@@ -73,9 +73,14 @@ VO_EXTERN_C void VoThreads_MakeAhead(int count, DWORD lifetimeMs) {
   }
 }
 
-VO_EXTERN_C int VoThreads_Start(pthread_t* thread, BOOL detached, void* (*fn)(void*), void* arg) {
+VO_EXTERN_C int VoThreads_Start(pthread_t* thread, BOOL detached, size_t stackBytes, void* (*fn)(void*), void* arg) {
   AheadState& a = A();
-  {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  size_t defaultStack = 0;
+  pthread_attr_getstacksize(&attr, &defaultStack);
+  if (stackBytes <= defaultStack) {
+    // Threads made ahead have the default stack.
     std::lock_guard<std::mutex> lk(a.m);
     if (!a.waiting.empty()) {
       Waiting* w = a.waiting.front();
@@ -88,11 +93,12 @@ VO_EXTERN_C int VoThreads_Start(pthread_t* thread, BOOL detached, void* (*fn)(vo
       // w belongs to its thread from here on.
       if (thread) *thread = t;
       if (detached) pthread_detach(t);
+      pthread_attr_destroy(&attr);
       return 0;
     }
+  } else {
+    pthread_attr_setstacksize(&attr, stackBytes);
   }
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
   if (detached) pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_t t;
   const int rc = pthread_create(&t, &attr, fn, arg);

@@ -45,16 +45,23 @@ TEST(ThreadsAhead, StartTakesAThreadMadeAheadJoinableOrDetachedThenMakesItsOwn) 
 
   char base[2] = {};
   pthread_t t;
-  ASSERT_EQ(VoThreads_Start(&t, FALSE, &PlusOne, base), 0);
-  EXPECT_EQ(VoThreads_Waiting(), 1);
   void* result = nullptr;
+  // A stack larger than the default: a thread of its own, the ones made ahead keep waiting.
+  ASSERT_EQ(VoThreads_Start(&t, FALSE, 64u << 20, &PlusOne, base), 0);
+  EXPECT_EQ(VoThreads_Waiting(), 2);
+  ASSERT_EQ(pthread_join(t, &result), 0);
+  EXPECT_EQ(result, base + 1);
+
+  ASSERT_EQ(VoThreads_Start(&t, FALSE, 0, &PlusOne, base), 0);
+  EXPECT_EQ(VoThreads_Waiting(), 1);
+  result = nullptr;
   ASSERT_EQ(pthread_join(t, &result), 0);  // joinable, as the caller asked
   EXPECT_EQ(result, base + 1);
 
   // Detached ones, the second with none left waiting: a thread of its own.
   for (int expectWaiting : {0, 0}) {
     std::promise<std::thread::id> ran;
-    ASSERT_EQ(VoThreads_Start(nullptr, TRUE, &Signal, &ran), 0);
+    ASSERT_EQ(VoThreads_Start(nullptr, TRUE, 0, &Signal, &ran), 0);
     EXPECT_EQ(VoThreads_Waiting(), expectWaiting);
     auto f = ran.get_future();
     ASSERT_EQ(f.wait_for(std::chrono::seconds(5)), std::future_status::ready);
@@ -68,7 +75,7 @@ TEST(ThreadsAhead, ThreadsNotTakenEndInTimeAndAtMostEightWait) {
   VoThreads_MakeAhead(20, 60000);
   EXPECT_EQ(VoThreads_Waiting(), VO_THREADS_AHEAD_MAX);
   // Taken by detached work that ends at once: the threads go.
-  for (int i = 0; i < VO_THREADS_AHEAD_MAX; ++i) ASSERT_EQ(VoThreads_Start(nullptr, TRUE, &PlusOne, nullptr), 0);
+  for (int i = 0; i < VO_THREADS_AHEAD_MAX; ++i) ASSERT_EQ(VoThreads_Start(nullptr, TRUE, 0, &PlusOne, nullptr), 0);
   EXPECT_EQ(VoThreads_Waiting(), 0);
   EXPECT_TRUE(Eventually([&] { return TaskCount() == before; }));
 
@@ -77,7 +84,7 @@ TEST(ThreadsAhead, ThreadsNotTakenEndInTimeAndAtMostEightWait) {
   EXPECT_TRUE(Eventually([&] { return TaskCount() == before; }));  // ended, not left waiting
   pthread_t t;
   char base[2] = {};
-  ASSERT_EQ(VoThreads_Start(&t, FALSE, &PlusOne, base), 0);
+  ASSERT_EQ(VoThreads_Start(&t, FALSE, 0, &PlusOne, base), 0);
   void* result = nullptr;
   ASSERT_EQ(pthread_join(t, &result), 0);
   EXPECT_EQ(result, base + 1);
