@@ -71,17 +71,19 @@ TEST(ThreadsAhead, StartTakesAThreadMadeAheadJoinableOrDetachedThenMakesItsOwn) 
 
 TEST(ThreadsAhead, ThreadsNotTakenEndInTimeAndAtMostEightWait) {
   ASSERT_TRUE(Eventually([] { return VoThreads_Waiting() == 0; }));
+  // Threads of the test before may still be on their way out, so the count is at most this
+  // again once the threads made here have gone.
   const int before = TaskCount();
   VoThreads_MakeAhead(20, 60000);
   EXPECT_EQ(VoThreads_Waiting(), VO_THREADS_AHEAD_MAX);
   // Taken by detached work that ends at once: the threads go.
   for (int i = 0; i < VO_THREADS_AHEAD_MAX; ++i) ASSERT_EQ(VoThreads_Start(nullptr, TRUE, 0, &PlusOne, nullptr), 0);
   EXPECT_EQ(VoThreads_Waiting(), 0);
-  EXPECT_TRUE(Eventually([&] { return TaskCount() == before; }));
+  EXPECT_TRUE(Eventually([&] { return TaskCount() <= before; }));
 
   VoThreads_MakeAhead(3, 30);
   EXPECT_TRUE(Eventually([] { return VoThreads_Waiting() == 0; }));
-  EXPECT_TRUE(Eventually([&] { return TaskCount() == before; }));  // ended, not left waiting
+  EXPECT_TRUE(Eventually([&] { return TaskCount() <= before; }));  // ended, not left waiting
   pthread_t t;
   char base[2] = {};
   ASSERT_EQ(VoThreads_Start(&t, FALSE, 0, &PlusOne, base), 0);
