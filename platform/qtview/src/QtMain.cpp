@@ -597,13 +597,14 @@ void VoQtAwaitQtThreadsAtExit() {
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::function<void()> ahead) {
   VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
-  voqt::StartFontWarmup(std::move(ahead));
-  // Without a display the windows live on Qt's offscreen platform.
+  // Without a display the windows live on Qt's offscreen platform.  Set before the font
+  // warm-up starts: it reads the environment, and a change to it meanwhile is a race.
   const char* platform = getenv("QT_QPA_PLATFORM");
   const char* display = getenv("DISPLAY");
   const char* wayland = getenv("WAYLAND_DISPLAY");
   if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  voqt::StartFontWarmup(std::move(ahead));
 
   // Qt may take its own options out of the argument vector; the program keeps its own.
   static std::vector<std::string> args;

@@ -21,6 +21,10 @@ namespace vo {
 
 bool EnsureDir0700(const std::string& dir) {
   if (dir.empty()) return false;
+  // A folder that is there already has every folder above it: one look instead of a try
+  // at each level (the state folder is asked for at most calls into the library).
+  struct stat st;
+  if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   std::string cur;
   size_t i = 0;
   while (i <= dir.size()) {
@@ -31,7 +35,6 @@ bool EnsureDir0700(const std::string& dir) {
     if (!cur.empty() && mkdir(cur.c_str(), 0700) == 0) chmod(cur.c_str(), 0700);
     i = j + 1;
   }
-  struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

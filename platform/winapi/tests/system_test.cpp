@@ -475,6 +475,19 @@ TEST_F(Store, SystemDirectoryLivesInTheState) {
   struct stat st;
   ASSERT_EQ(stat(buf, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((dir + "/state").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // A folder that is there is used as it is; one taken away meanwhile is made again.
+  ASSERT_EQ(chmod(buf, 0750), 0);
+  EXPECT_EQ(GetSystemDirectoryA(buf, sizeof buf), n);
+  ASSERT_EQ(stat(buf, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  ASSERT_EQ(rmdir(buf), 0);
+  ASSERT_EQ(rmdir((dir + "/state").c_str()), 0);
+  EXPECT_EQ(GetSystemDirectoryA(buf, sizeof buf), n);
+  ASSERT_EQ(stat(buf, &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 // The registry store is neither read nor written in a state folder that is not the user's
