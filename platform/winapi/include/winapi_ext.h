@@ -264,6 +264,8 @@ BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize);
 DWORD VoState_Path(char* dir, size_t dirSize);
 // For tests: the user the folder checks take as the owner (-1: the real user).
 void VoFile_SetOwnerForTests(long uid);
+// For tests: the largest registry store read and written, in bytes (0: the real 64 MB).
+void VoRegistry_SetStoreLimitForTests(size_t bytes);
 // For tests: while err is not 0, reading the user's own regular file at path as a stored file
 // (see VoStore_Read) fails with err, as a passing failure of the disk or the system would.
 void VoStore_FailReadsForTests(LPCSTR path, int err);

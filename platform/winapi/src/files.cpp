@@ -381,12 +381,6 @@ bool PrivateDirUsable(const std::string& dir, bool create, std::string* why) {
   return true;
 }
 
-}  // namespace vo
-
-using namespace vo;
-
-namespace {
-
 DWORD ErrnoToError(int e, const std::string& path) {
   switch (e) {
     case ENOENT: {
@@ -408,12 +402,25 @@ DWORD ErrnoToError(int e, const std::string& path) {
       return 80;  // ERROR_FILE_EXISTS
     case ENOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return 206;  // ERROR_FILENAME_EXCED_RANGE
     default:
       return 31;  // ERROR_GEN_FAILURE
   }
 }
+
+}  // namespace vo
+
+using namespace vo;
+
+namespace {
+
 
 DWORD AttributesOf(const std::string& name, const struct stat& st) {
   DWORD a = 0;

@@ -167,6 +167,9 @@ void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
 enum : unsigned { kFollowLink = 1, kForceMode = 2 };
 bool WriteFileAtomic(const std::string& path, const std::string& data, int modeIfNew, bool durable = true,
                      unsigned flags = 0);
+// The system error code of a failed file call's errno; path (the file's) tells a missing
+// file from a missing folder.
+DWORD ErrnoToError(int e, const std::string& path);
 // Removes the temporaries of the atomic writer (".<base>.XXXXXX") of the given targets in dir
 // that are the user's own regular files, untouched for minAgeSeconds or more; links and
 // other users' files are left alone.  The number removed.

@@ -149,11 +149,13 @@ std::vector<std::string> Fields(const std::string& line) {
 
 std::string StorePath() { return StateDir() + "/winreg"; }
 
-// The store is kept only in a state folder of the user's own.
-bool StoreDirUsable() { return PrivateDirUsable(StateDirPath(), true, nullptr); }
+// The store is kept only in a state folder of the user's own (why not, when given).
+bool StoreDirUsable(std::string* why = nullptr) { return PrivateDirUsable(StateDirPath(), true, why); }
 
-// The largest store read.
+// The largest store read, and so written.
 constexpr size_t kStoreLimit = 64u << 20;
+size_t g_storeLimitForTests = 0;
+size_t StoreLimit() { return g_storeLimitForTests ? g_storeLimitForTests : kStoreLimit; }
 
 // A line of the store that could not be read, and what it held in words.
 struct Damaged {
@@ -227,7 +229,7 @@ std::string EntriesText(const std::vector<std::string>& entries) {
 void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) {
   StoreFolderLock lock(dir);
   std::string text, why, kept;
-  if (const int r = ReadStoredFile(path, kStoreLimit, &text, &why, &kept); r != VOSTORE_READ) {
+  if (const int r = ReadStoredFile(path, StoreLimit(), &text, &why, &kept); r != VOSTORE_READ) {
     // Not read again: the store stays as first read, its damaged lines kept in it (written
     // back by every save), and nothing is taken out that is not kept.  What was set aside
     // whole meanwhile is told; the next save writes the store anew.
@@ -288,7 +290,7 @@ Store LoadStore() {
   if (!StoreDirUsable()) return s;
   const std::string dir = StateDirPath(), path = StorePath();
   std::string why, kept;
-  const int r = ReadStoredFile(path, kStoreLimit, &s.text, &why, &kept);
+  const int r = ReadStoredFile(path, StoreLimit(), &s.text, &why, &kept);
   if (r == VOSTORE_SET_ASIDE) {
     TellUserAboutStore("The stored system settings could not be read (" + why +
                        "); they start from their defaults. What was there was kept as " + kept + ".");
@@ -304,7 +306,10 @@ Store LoadStore() {
   return s;
 }
 
-bool SaveStore(const Store& s) {
+// Stores s: ERROR_SUCCESS, or the error that refused it (nothing is then stored, and the
+// user is told why, once for each cause).  A store that would not be read back (over the
+// limit the reader keeps to) is refused, never written.
+DWORD SaveStore(const Store& s) {
   std::string t;
   for (auto& k : s.keys) t += "K\t" + Esc(k) + "\n";
   for (auto& v : s.values)
@@ -315,10 +320,25 @@ bool SaveStore(const Store& s) {
   // A store that would be written as the file already holds it is left alone (the programs
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
-  if (s.read && t == s.text) return true;
-  // Never over what could be neither read nor set aside.
-  if (s.unreadable || !StoreDirUsable()) return false;
-  return WriteFileAtomic(StorePath(), t, 0600, true, kForceMode);
+  if (s.read && t == s.text) return ERROR_SUCCESS;
+  // Never over what could be neither read nor set aside (told when it was read).
+  if (s.unreadable) return ERROR_ACCESS_DENIED;
+  std::string why;
+  if (!StoreDirUsable(&why)) {
+    TellUserAboutStore("The system settings are not stored: " + why + ".");
+    return ERROR_ACCESS_DENIED;
+  }
+  const std::string path = StorePath();
+  if (t.size() > StoreLimit()) {
+    TellUserAboutStore("A change to the stored system settings was not stored: " + path +
+                       " would grow over its limit of " + std::to_string(StoreLimit()) + " bytes.");
+    return ERROR_NOT_ENOUGH_QUOTA;
+  }
+  if (WriteFileAtomic(path, t, 0600, true, kForceMode)) return ERROR_SUCCESS;
+  const int e = errno;
+  TellUserAboutStore("The stored system settings could not be written to " + path + " (" + strerror(e) +
+                     "); the change was not stored.");
+  return ErrnoToError(e, path);
 }
 
 // Read-modify-write under the state folder's lock, shared by every process of the user.
@@ -455,7 +475,7 @@ std::shared_ptr<ScObj> ServiceAllowing(SC_HANDLE h, DWORD need) {
 
 // Changes the stored service of a handle under the store's lock and saves the store: change
 // answers 0, or the error that refuses the change (nothing is then stored).  A service that
-// is gone gives ERROR_SERVICE_DOES_NOT_EXIST, a store that cannot be saved ERROR_ACCESS_DENIED.
+// is gone gives ERROR_SERVICE_DOES_NOT_EXIST, a store that cannot be saved SaveStore's error.
 BOOL ChangeStoredService(const ScObj& o, const std::function<DWORD(Service&)>& change) {
   DWORD err = 0;
   BOOL ok = Modify([&](Store& s) -> BOOL {
@@ -464,11 +484,8 @@ BOOL ChangeStoredService(const ScObj& o, const std::function<DWORD(Service&)>& c
     else err = change(sv);
     if (err) return FALSE;
     PutService(s, sv);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    err = SaveStore(s);
+    return err == ERROR_SUCCESS;
   });
   if (!ok) SetLastError(err);
   return ok;
@@ -511,7 +528,7 @@ VO_EXTERN_C LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD
     if (disposition) *disposition = existed ? 2u : 1u;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
     if (existed) return ERROR_SUCCESS;
     s.keys.push_back(path);
-    return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return SaveStore(s);
   });
   if (rc == ERROR_SUCCESS) *out = NewKey(path, sam & ~static_cast<REGSAM>(0x0300));
   return rc;
@@ -563,7 +580,7 @@ VO_EXTERN_C LONG RegSetValueExA(HKEY hKey, LPCSTR name, DWORD, DWORD type, const
         break;
       }
     if (!done) s.values.push_back({path, n, type, bytes});
-    return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return SaveStore(s);
   });
 }
 
@@ -580,11 +597,13 @@ VO_EXTERN_C LONG RegDeleteValueA(HKEY hKey, LPCSTR name) {
         for (auto& k : s.keys) keep = keep || IEquals(k, path);
         if (!keep) s.keys.push_back(path);
         s.values.erase(it);
-        return SaveStore(s) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        return SaveStore(s);
       }
     return ERROR_FILE_NOT_FOUND;
   });
 }
+
+VO_EXTERN_C void VoRegistry_SetStoreLimitForTests(size_t bytes) { g_storeLimitForTests = bytes; }
 
 VO_EXTERN_C LONG RegCloseKey(HKEY hKey) {
   if (!RootName(hKey).empty()) return ERROR_SUCCESS;
@@ -704,11 +723,8 @@ VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st)
     }
     PutService(s, sv);
     FillStatus(sv, st);
-    if (!SaveStore(s)) {
-      err = ERROR_ACCESS_DENIED;
-      return FALSE;
-    }
-    return TRUE;
+    err = SaveStore(s);
+    return err == ERROR_SUCCESS;
   });
   if (!ok) SetLastError(err);
   return ok;
@@ -756,6 +772,10 @@ VO_EXTERN_C BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType)
     sv.state = currentState;
     if (startType != SERVICE_NO_CHANGE) sv.start = startType;
     PutService(s, sv);
-    return SaveStore(s) ? TRUE : FALSE;
+    if (const DWORD err = SaveStore(s)) {
+      SetLastError(err);
+      return FALSE;
+    }
+    return TRUE;
   });
 }

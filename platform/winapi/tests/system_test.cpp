@@ -490,6 +490,46 @@ TEST_F(Store, SystemDirectoryLivesInTheState) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A change that would grow the store over the size its reader keeps to is refused, and the
+// store stays as it was: a store written over it would be set aside whole at the next read.
+TEST_F(Store, AChangeThatWouldGrowTheStoreOverItsLimitIsRefused) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Corvane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(k, "keep", 0, REG_SZ, reinterpret_cast<const BYTE*>("yes"), 4), ERROR_SUCCESS);
+  const std::string file = dir + "/state/winreg";
+  std::string text;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &text));
+  // A value that leaves the store 16 bytes under its limit (made small here: the rule is the
+  // same at the real 64 MB).
+  const size_t limit = 4096;
+  VoRegistry_SetStoreLimitForTests(limit);
+  const std::string head = "V\tHKCU\\Software\\Corvane\tbig\t3\t";
+  const size_t room = limit - 16 - text.size() - head.size() - 1;
+  text += head + std::string(room - room % 2, 'a') + "\n";
+  ASSERT_TRUE(VoFile_WriteAtomic(file.c_str(), text.data(), text.size(), 0600, 0));
+
+  EXPECT_EQ(RegSetValueExA(k, "more", 0, REG_SZ, reinterpret_cast<const BYTE*>("0123456789abcdef"), 17),
+            static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
+  std::string after;
+  ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), limit, &after));
+  EXPECT_TRUE(after == text) << "the store is as it was";
+  char value[8] = {};
+  DWORD cb = sizeof value;
+  EXPECT_EQ(RegQueryValueExA(k, "keep", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &cb), ERROR_SUCCESS);
+  EXPECT_STREQ(value, "yes");
+  EXPECT_EQ(RegQueryValueExA(k, "more", nullptr, nullptr, nullptr, &cb), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+  for (const auto& e : std::filesystem::directory_iterator(dir + "/state"))
+    EXPECT_NE(e.path().filename().string().rfind(".winreg.", 0), 0u) << "no temporary left: " << e.path();
+
+  // With room made, the change is stored.
+  EXPECT_EQ(RegDeleteValueA(k, "big"), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(k, "more", 0, REG_SZ, reinterpret_cast<const BYTE*>("0123456789abcdef"), 17),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+  VoRegistry_SetStoreLimitForTests(0);
+}
+
 // The registry store is neither read nor written in a state folder that is not the user's
 // own; the home comes from the password database when HOME is unset, never from /tmp.
 TEST_F(Store, StoreOnlyInAStateFolderOfTheUsersOwn) {
