@@ -77,6 +77,7 @@ struct Store {
   std::vector<Service> services;
   bool read = false;  // text is what the file held when the store was loaded
   bool unreadable = false;  // what is there stays unread (see VOSTORE_FAILED): never saved over
+  std::string folderRefused;  // why the state folder was not used when the store was read
   std::string text;
   std::vector<std::string> unkept;  // damaged lines that could not be kept aside: written back
 };
@@ -287,9 +288,15 @@ void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) 
 // the store starts from its defaults; a damaged line costs itself alone.
 Store LoadStore() {
   Store s;
-  if (!StoreDirUsable()) return s;
-  const std::string dir = StateDirPath(), path = StorePath();
   std::string why, kept;
+  if (!StoreDirUsable(&why)) {
+    // Read as empty, and never saved: a folder that passes the check a moment later holds a
+    // store that was not read.
+    s.unreadable = true;
+    s.folderRefused = why;
+    return s;
+  }
+  const std::string dir = StateDirPath(), path = StorePath();
   const int r = ReadStoredFile(path, StoreLimit(), &s.text, &why, &kept);
   if (r == VOSTORE_SET_ASIDE) {
     TellUserAboutStore("The stored system settings could not be read (" + why +
@@ -321,10 +328,11 @@ DWORD SaveStore(const Store& s) {
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
   if (s.read && t == s.text) return ERROR_SUCCESS;
-  // Never over what could be neither read nor set aside (told when it was read).
-  if (s.unreadable) return ERROR_ACCESS_DENIED;
-  std::string why;
-  if (!StoreDirUsable(&why)) {
+  // Never in a folder not the user's own, nor over what could be neither read nor set aside
+  // (told when it was read).
+  std::string why = s.folderRefused;
+  if (why.empty() && s.unreadable) return ERROR_ACCESS_DENIED;
+  if (!why.empty() || !StoreDirUsable(&why)) {
     TellUserAboutStore("The system settings are not stored: " + why + ".");
     return ERROR_ACCESS_DENIED;
   }
