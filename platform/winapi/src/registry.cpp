@@ -77,7 +77,7 @@ struct Store {
   std::vector<Service> services;
   bool read = false;  // text is what the file held when the store was loaded
   bool unreadable = false;  // what is there stays unread (see VOSTORE_FAILED): never saved over
-  std::string folderRefused;  // why the state folder was not used when the store was read
+  int folderErrno = 0;  // why the state folder was not used when the store was read
   std::string text;
   std::vector<std::string> unkept;  // damaged lines that could not be kept aside: written back
 };
@@ -150,8 +150,8 @@ std::vector<std::string> Fields(const std::string& line) {
 
 std::string StorePath() { return StateDir() + "/winreg"; }
 
-// The store is kept only in a state folder of the user's own (why not, when given).
-bool StoreDirUsable(std::string* why = nullptr) { return PrivateDirUsable(StateDirPath(), true, why); }
+// The store is kept only in a state folder of the user's own.
+bool StoreDirUsable() { return PrivateDirUsable(StateDirPath(), true, nullptr); }
 
 // The largest store read, and so written.
 constexpr size_t kStoreLimit = 64u << 20;
@@ -288,14 +288,14 @@ void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) 
 // the store starts from its defaults; a damaged line costs itself alone.
 Store LoadStore() {
   Store s;
-  std::string why, kept;
-  if (!StoreDirUsable(&why)) {
+  if (!StoreDirUsable()) {
     // Read as empty, and never saved: a folder that passes the check a moment later holds a
     // store that was not read.
     s.unreadable = true;
-    s.folderRefused = why;
+    s.folderErrno = errno;
     return s;
   }
+  std::string why, kept;
   const std::string dir = StateDirPath(), path = StorePath();
   const int r = ReadStoredFile(path, StoreLimit(), &s.text, &why, &kept);
   if (r == VOSTORE_SET_ASIDE) {
@@ -313,8 +313,8 @@ Store LoadStore() {
   return s;
 }
 
-// Stores s: ERROR_SUCCESS, or the error that refused it (nothing is then stored, and the
-// user is told why, once for each cause).  A store that would not be read back (over the
+// Stores s: ERROR_SUCCESS, or the error that refused it, with errno naming its cause for the
+// caller to tell (nothing is then stored).  A store that would not be read back (over the
 // limit the reader keeps to) is refused, never written.
 DWORD SaveStore(const Store& s) {
   std::string t;
@@ -328,25 +328,22 @@ DWORD SaveStore(const Store& s) {
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
   if (s.read && t == s.text) return ERROR_SUCCESS;
-  // Never in a folder not the user's own, nor over what could be neither read nor set aside
-  // (told when it was read).
-  std::string why = s.folderRefused;
-  if (why.empty() && s.unreadable) return ERROR_ACCESS_DENIED;
-  if (!why.empty() || !StoreDirUsable(&why)) {
-    TellUserAboutStore("The system settings are not stored: " + why + ".");
+  // Never over what could be neither read nor set aside (told when it was read), nor in a
+  // folder that was not, or is not, the user's own.
+  if (s.unreadable || !StoreDirUsable()) {
+    if (s.folderErrno) errno = s.folderErrno;
     return ERROR_ACCESS_DENIED;
   }
   const std::string path = StorePath();
   if (t.size() > StoreLimit()) {
-    TellUserAboutStore("A change to the stored system settings was not stored: " + path +
-                       " would grow over its limit of " + std::to_string(StoreLimit()) + " bytes.");
+    errno = EFBIG;
     return ERROR_NOT_ENOUGH_QUOTA;
   }
   if (WriteFileAtomic(path, t, 0600, true, kForceMode)) return ERROR_SUCCESS;
   const int e = errno;
-  TellUserAboutStore("The stored system settings could not be written to " + path + " (" + strerror(e) +
-                     "); the change was not stored.");
-  return ErrnoToError(e, path);
+  const DWORD code = ErrnoToError(e, path);
+  errno = e;
+  return code;
 }
 
 // Read-modify-write under the state folder's lock, shared by every process of the user.
