@@ -35,6 +35,9 @@ using TWMTimer = TMessage;
 #define CM_MOUSELEAVE (CM_BASE + 20)
 #define CM_VISIBLECHANGED (CM_BASE + 22)
 #define CM_RELEASE (CM_BASE + 33)
+// Posted to the application's window: the loop runs a window's opening that waits
+// (TApplication::OpenWhenLoopFree).
+#define CM_OPENWHENFREE (CM_BASE + 80)
 // Control messages of the platform that controls here answer.
 #define CB_GETCOUNT 0x0146
 #define CB_GETCURSEL 0x0147

@@ -1,6 +1,8 @@
 // Forms, frames, the application, the screen, message boxes and file dialogs.
 #pragma once
 
+#include <deque>
+
 #include "vcl_controls.h"
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -316,6 +318,25 @@ class TApplication : public TComponent {
   int ModalLevel() const;
   TForm* InnermostModalForm() const;
 
+  // Windows that wait for the user (a prompt, a request's page) open from the message loop,
+  // never inside the work that asks for them (a driver event's handler, a queue's run): the
+  // asker records its request, calls OpenWhenLoopFree and returns.  The loop runs Open once
+  // it dispatches again and Ready (when given) says yes; an opening that is not ready waits
+  // and is tried again whenever a window hides or a modal run ends.  Openings run one a
+  // dispatch, in the order asked.  Key (an address the asker owns, say its request) names
+  // the opening: asking again while one with that key waits keeps the one that waits.
+  // Returns false when the loop cannot be told: nothing waits then, and the asker settles its
+  // request itself.
+  bool OpenWhenLoopFree(const void* Key, std::function<void()> Open, std::function<bool()> Ready = nullptr);
+  // An opening with this key waits.
+  bool OpeningWaits(const void* Key) const;
+  // Drops the opening with this key (its request ended before its window opened).
+  void CancelOpening(const void* Key);
+  // Internal: the loop runs the first opening that is ready.
+  void RunOpening();
+  // Internal: openings that wait may be ready now (a window hid, a modal run ended).
+  void OpeningsMayBeReady();
+
   VCL_PROPERTY(String, Title, GetTitle, SetTitle);
   VCL_PROPERTY_RO_MUTABLE(HWND, Handle, GetHandle);
   VCL_PROPERTY_RO(String, ExeName, GetExeName);
@@ -356,6 +377,14 @@ class TApplication : public TComponent {
   bool mainFormOnTaskBar_ = false;
   bool minimized_ = false;
   std::vector<TForm*> forms_;
+  struct Opening {
+    const void* key;
+    std::function<void()> open;
+    std::function<bool()> ready;
+  };
+  std::deque<Opening> openings_;
+  bool openingPosted_ = false;
+  bool PostOpening();
 };
 
 class TScreen : public TComponent {

@@ -6,6 +6,10 @@
 
 namespace {
 LRESULT AppProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == CM_OPENWHENFREE) {
+    Application->RunOpening();
+    return 0;
+  }
   if (msg == WM_SYSCOMMAND) {
     switch (w & 0xFFF0) {
       case SC_MINIMIZE: Application->Minimize(); return 0;
@@ -50,11 +54,49 @@ void TApplication::FormDestroying(TForm* f) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), f), forms_.end());
   if (mainForm_ == f) mainForm_ = nullptr;
 }
-void TApplication::DestroyForms() { DestroyComponents(); }
+void TApplication::DestroyForms() {
+  openings_.clear();  // their windows go
+  DestroyComponents();
+}
 int TApplication::ModalLevel() const { return static_cast<int>(vcl_internal::ModalRunsRef().size()); }
 TForm* TApplication::InnermostModalForm() const {
   const auto& runs = vcl_internal::ModalRunsRef();
   return runs.empty() ? nullptr : runs.back();
+}
+
+bool TApplication::PostOpening() {
+  if (openingPosted_) return true;
+  if (!PostMessageA(GetHandle(), CM_OPENWHENFREE, 0, 0)) return false;
+  openingPosted_ = true;
+  return true;
+}
+bool TApplication::OpenWhenLoopFree(const void* key, std::function<void()> open, std::function<bool()> ready) {
+  if (OpeningWaits(key)) return true;
+  openings_.push_back(Opening{key, std::move(open), std::move(ready)});
+  if (PostOpening()) return true;
+  openings_.pop_back();
+  return false;
+}
+bool TApplication::OpeningWaits(const void* key) const {
+  return std::any_of(openings_.begin(), openings_.end(), [key](const Opening& o) { return o.key == key; });
+}
+void TApplication::CancelOpening(const void* key) {
+  openings_.erase(std::remove_if(openings_.begin(), openings_.end(), [key](const Opening& o) { return o.key == key; }),
+                  openings_.end());
+}
+void TApplication::RunOpening() {
+  openingPosted_ = false;
+  auto at = std::find_if(openings_.begin(), openings_.end(), [](const Opening& o) { return !o.ready || o.ready(); });
+  if (at == openings_.end()) return;  // tried again when a window hides or a modal run ends
+  Opening opening = std::move(*at);
+  openings_.erase(at);
+  // The next one is tried at the next dispatch (inside this one's modal run, where its Ready
+  // may hold it back until this window is answered).
+  if (!openings_.empty()) PostOpening();
+  opening.open();
+}
+void TApplication::OpeningsMayBeReady() {
+  if (!openings_.empty()) PostOpening();
 }
 
 void TApplication::SetTitle(const String& v) {
@@ -209,6 +251,8 @@ void TApplication::ResetForTests() {
   showMainForm_ = true;
   mainFormOnTaskBar_ = false;
   minimized_ = false;
+  openings_.clear();
+  openingPosted_ = false;
   title_ = DefaultTitle();
   if (handle_) VoWindow_SetCaption(handle_, title_.c_str());
   OnMinimize = nullptr;

@@ -340,6 +340,7 @@ void TForm::SetVisible(bool v) {
     if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
     if (IVclView* view = VclView()) view->FormHidden(this);
     Changed(TViewChange::Visible);
+    Application->OpeningsMayBeReady();
   }
 }
 void TForm::SetHoldsOthers(bool v) {
@@ -435,6 +436,7 @@ int TForm::ShowModal() {
     throw;
   }
   finish();
+  Application->OpeningsMayBeReady();
   return modalResult_;
 }
 

@@ -119,6 +119,34 @@ TEST_F(Forms, TimersRunInsideModalLoopsAndCloseEndsWithCancel) {
   EXPECT_THROW(dlg->ShowModal(), EInvalidOperation);
 }
 
+// A window that waits for the user opens from the message loop, never inside the work that
+// asks for it; one that is not ready waits until the window in its way has gone.
+TEST_F(Forms, OpeningsRunFromTheLoopInOrderOnceReady) {
+  TFormDialog* dlg = nullptr;
+  Application->CreateForm(dlg);
+  dlg->CloseOnTick = true;
+  std::vector<std::string> ran;
+  int a = 0, b = 0, c = 0;
+  ASSERT_TRUE(Application->OpenWhenLoopFree(&a, [&] {
+    ran.push_back("a");
+    dlg->Timer->Enabled = true;
+    dlg->ShowModal();  // b is tried inside this run, and waits for it
+    ran.push_back("a answered");
+  }));
+  ASSERT_TRUE(Application->OpenWhenLoopFree(&b, [&] { ran.push_back("b"); }, [&] { return !dlg->Visible; }));
+  ASSERT_TRUE(Application->OpenWhenLoopFree(&b, [&] { ran.push_back("b again"); }));
+  ASSERT_TRUE(Application->OpenWhenLoopFree(&c, [&] { ran.push_back("c"); }));
+  Application->CancelOpening(&c);  // its request ended first
+  EXPECT_TRUE(ran.empty()) << "nothing opens inside the asker's own work";
+  EXPECT_TRUE(Application->OpeningWaits(&a));
+  EXPECT_FALSE(Application->OpeningWaits(&c));
+  Application->ProcessMessages();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "a answered", "b"}));
+  EXPECT_FALSE(Application->OpeningWaits(&b));
+  Application->ProcessMessages();
+  EXPECT_EQ(ran.size(), 3u) << "each opening runs once";
+}
+
 // The desktop's close of a window runs the window's own close: its close control, or for a
 // modal window its Cancel button; a window without either closes as the system menu closes it.
 TEST_F(Forms, TheDesktopsCloseRunsTheWindowsOwnClose) {
