@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <string>
 
-// A connection to 127.0.0.1:port; -1 when nothing listens.
-inline int LocalConnect(int port) {
+// A connection to 127.0.0.1:port, with a receive buffer of that many bytes when one is given
+// (a client that reads little at a time); -1 when nothing listens.
+inline int LocalConnect(int port, int receiveBuffer = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd >= 0 && receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));

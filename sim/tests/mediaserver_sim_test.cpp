@@ -302,14 +302,8 @@ TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
     held.push_back(c);
   }
   // A client that asks for the large file and never reads it.
-  const int deaf = socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 4096;
-  setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(deaf, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const int deaf = LocalConnect(port, 4096);
+  ASSERT_GE(deaf, 0);
   const std::string req = "GET /big.bin HTTP/1.0\r\n\r\n";
   ASSERT_EQ(send(deaf, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
   held.push_back(deaf);
@@ -458,16 +452,10 @@ TEST_F(SimMediaServer, APausedReaderGetsTheWholeFileWhileSilentConnectionsAreClo
   const int port = atoi(StateFile(state_)["Port"].c_str());
   ASSERT_GT(port, 0);
 
-  const int reader = socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 16384;
-  setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  const int reader = LocalConnect(port, 16384);
+  ASSERT_GE(reader, 0);
   timeval limit{30, 0};
   setsockopt(reader, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(reader, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   const std::string req = "GET /big.bin HTTP/1.1\r\nHost: localhost\r\n\r\n";
   ASSERT_EQ(send(reader, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
   std::string answer;
