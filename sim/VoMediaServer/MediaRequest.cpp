@@ -1,5 +1,8 @@
 #include "MediaRequest.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -25,7 +28,70 @@ bool UrlDecode(const std::string& in, std::string& out) {
   return true;
 }
 
+// The decimal number s[i..j); false for no digits or another character.  A number too large
+// for 64 bits is the largest one (past the end of any file).
+bool Number(const std::string& s, size_t i, size_t j, uint64_t& n) {
+  if (i >= j) return false;
+  n = 0;
+  for (; i < j; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    const uint64_t d = static_cast<uint64_t>(s[i] - '0');
+    n = n > (UINT64_MAX - d) / 10 ? UINT64_MAX : n * 10 + d;
+  }
+  return true;
+}
+
 }  // namespace
+
+ByteRange ParseByteRange(const char* header, uint64_t size) {
+  ByteRange whole;
+  if (!header) return whole;
+  const std::string h = header;
+  const size_t eq = h.find('=');
+  if (eq != 5 || strncasecmp(h.c_str(), "bytes", 5) != 0) return whole;
+  // The list's elements, blank space around them and empty ones left out: exactly one range.
+  std::string spec;
+  size_t i = eq + 1;
+  while (i <= h.size()) {
+    size_t j = h.find(',', i);
+    if (j == std::string::npos) j = h.size();
+    size_t a = i, b = j;
+    while (a < b && (h[a] == ' ' || h[a] == '\t')) ++a;
+    while (b > a && (h[b - 1] == ' ' || h[b - 1] == '\t')) --b;
+    if (b > a) {
+      if (!spec.empty()) return whole;  // several ranges: the whole file
+      spec = h.substr(a, b - a);
+    }
+    i = j + 1;
+  }
+  const size_t dash = spec.find('-');
+  if (dash == std::string::npos) return whole;
+  ByteRange r;
+  uint64_t first = 0, last = 0;
+  if (dash == 0) {  // the last N bytes
+    if (!Number(spec, 1, spec.size(), last)) return whole;
+    if (last == 0) {
+      r.kind = ByteRange::Unsatisfiable;
+      return r;
+    }
+    if (size == 0) return whole;
+    r.kind = ByteRange::Part;
+    r.first = size - std::min(last, size);
+    r.last = size - 1;
+    return r;
+  }
+  if (!Number(spec, 0, dash, first)) return whole;
+  if (dash + 1 == spec.size()) last = UINT64_MAX;
+  else if (!Number(spec, dash + 1, spec.size(), last) || last < first) return whole;
+  if (first >= size) {
+    r.kind = ByteRange::Unsatisfiable;
+    return r;
+  }
+  r.kind = ByteRange::Part;
+  r.first = first;
+  r.last = std::min(last, size - 1);
+  return r;
+}
 
 MediaRequest ParseMediaRequest(const std::string& head) {
   MediaRequest r;

@@ -1,6 +1,7 @@
 // The media server's reading of one HTTP request head (outside input from any local program).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct MediaRequest {
@@ -14,3 +15,16 @@ struct MediaRequest {
 // escapes are valid and decode to no NUL (else 400), and none of whose segments is ".."
 // (else 403).
 MediaRequest ParseMediaRequest(const std::string& head);
+
+// What a Range header asks of a file of `size` bytes.
+struct ByteRange {
+  enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
+  uint64_t first = 0, last = 0;  // Part: the bytes first to last, both included (last < size)
+};
+
+// A single range of the unit "bytes" (the unit in any case): "A-B" (B past the end stops at
+// the end), "A-", or "-N" (the last N bytes, the whole file when it is shorter).  One whose
+// first byte lies at or past the end, and "-0", cannot be satisfied; "-N" of an empty file is
+// the whole (empty) file.  No header, another unit, several ranges and a header of any other
+// form (a last byte before the first, a sign, a space inside a range) ask for the whole file.
+ByteRange ParseByteRange(const char* header, uint64_t size);

@@ -12,10 +12,15 @@
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
 // Connections are served side by side by the HTTP library's threads, up to 4096 at a time
 // (fewer when the system allows fewer open files), so slow or silent clients delay nobody
-// else until they hold all of them; one idle for 10 seconds is closed.  A folder it may not
-// read is refused at the start ("error the folder cannot be read: REASON"); a folder that
-// becomes unreadable while it serves is answered with 403, never listed as empty, and so is
-// every path below it.
+// else until they hold all of them; one idle for 10 seconds (VO_MEDIA_IDLE_SECONDS) is
+// closed, except that a connection sending a file waits an hour for a reader that pauses.  A
+// folder it may not read is refused at the start ("error the folder cannot be read: REASON");
+// a folder that becomes unreadable while it serves is answered with 403, never listed as
+// empty, and so is every path below it.
+// A file is answered whole or in a single byte range (206, 416 past its end), with its type
+// from the system's table by its name (/etc/mime.types); a folder's listing links its
+// folders with a closing "/" and its parent, and a folder asked for without the "/" is sent
+// there (301).
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -40,6 +45,7 @@
 #include <vector>
 
 #include "MediaRequest.h"
+#include "MediaTypes.h"
 #include "windows.h"
 #include "winapi_ext.h"
 
@@ -47,6 +53,10 @@ namespace {
 
 constexpr int kBacklog = 256;
 constexpr unsigned kThreads = 4, kMaxConnections = 4096, kIdleSeconds = 10;
+// How long a connection that sends a file waits for its reader: a player that pauses stops
+// reading, and the file would be cut while the user is not looking.
+constexpr unsigned kFileIdleSeconds = 3600;
+constexpr const char* kMediaTypesTable = "/etc/mime.types";
 constexpr rlim_t kSpareFiles = 64;  // open files beside the connections (the library's own, the log)
 
 volatile sig_atomic_t g_stop = 0;
@@ -168,17 +178,18 @@ std::string UrlEscape(const std::string& s) {
 }
 
 struct Server {
-  std::string root;  // the shared folder, resolved
-  std::string name;  // the friendly name
+  std::string root;   // the shared folder, resolved
+  std::string name;   // the friendly name
+  MediaTypes types;   // a file's type by its name
 };
 
-// One answer: HTTP/1.0, the connection closed after it, HEAD without the body.
+// One answer: the connection closed after it (so the long wait of a file's connection never
+// carries over to a next request), HEAD without the body.
 MHD_Result Queue(MHD_Connection* c, unsigned code, MHD_Response* r, const std::string& type) {
   if (!r) return MHD_NO;
   MHD_add_response_header(r, "Server", "VoMediaServer");
   MHD_add_response_header(r, "Content-Type", type.c_str());
   MHD_add_response_header(r, "Connection", "close");
-  MHD_set_response_options(r, MHD_RF_HTTP_VERSION_1_0_RESPONSE, MHD_RO_END);
   const MHD_Result ok = MHD_queue_response(c, code, r);
   MHD_destroy_response(r);
   return ok;
@@ -273,7 +284,20 @@ std::string SharePlace(const Server& s, const std::string& resolved) {
   return place;
 }
 
-// The listing of a folder; false when the folder cannot be read (never shown as empty).
+// Whether the entry `name` of the resolved folder dir is a folder of the share: a folder, or a
+// link that leads to one inside the share (a link out is listed as a file is, so that its
+// listing tells nothing of what lies outside).
+bool FolderEntry(const Server& s, const std::string& dir, const std::string& name) {
+  struct stat st;
+  if (lstat((dir + "/" + name).c_str(), &st) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode);
+  std::string resolved;
+  return Locate(s, dir.substr(s.root.size()) + "/" + name, resolved) == Place::Inside &&
+         stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The listing of a folder; false when the folder cannot be read (never shown as empty).  A
+// folder's link ends in "/", and a folder below the shared one links to its parent first.
 bool Listing(const Server& s, const std::string& dir, std::string& body) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
@@ -287,11 +311,53 @@ bool Listing(const Server& s, const std::string& dir, std::string& body) {
   const std::string base = SharePlace(s, dir);
   body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
          "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
+  if (dir != s.root) {
+    const std::string parent = base.substr(0, base.find_last_of('/', base.size() - 2) + 1);
+    body += "<li><a href=\"" + HtmlEscape(parent) + "\">..</a></li>\n";
+  }
   for (const std::string& n : names) {
-    body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n)) + "\">" + HtmlEscape(n) + "</a></li>\n";
+    const std::string slash = FolderEntry(s, dir, n) ? "/" : "";
+    body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n) + slash) + "\">" + HtmlEscape(n + slash) +
+            "</a></li>\n";
   }
   body += "</ul></body></html>\n";
   return true;
+}
+
+// The answer for the file asked for as name, from its open descriptor f (handed to the
+// library, which closes it): the whole file (200), the part a single byte range asks for
+// (206), or 416 for a range that lies past its end.  Its type follows the name asked for (a
+// link's own name, as the listing shows it).  Sent as fast as the client reads, and waited
+// for while the client pauses.
+MHD_Result SendFile(const Server& s, MHD_Connection* c, const std::string& name, int f, uint64_t size) {
+  const ByteRange range =
+      ParseByteRange(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE), size);
+  if (range.kind == ByteRange::Unsatisfiable) {
+    close(f);
+    const std::string body = "range not satisfiable\n";
+    MHD_Response* r =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!r) return MHD_NO;
+    MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE, ("bytes */" + std::to_string(size)).c_str());
+    return Queue(c, MHD_HTTP_RANGE_NOT_SATISFIABLE, r, "text/plain");
+  }
+  const bool part = range.kind == ByteRange::Part;
+  const uint64_t first = part ? range.first : 0, length = part ? range.last - range.first + 1 : size;
+  MHD_Response* r = MHD_create_response_from_fd_at_offset64(length, f, first);
+  if (!r) {
+    close(f);
+    return MHD_NO;
+  }
+  MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+  if (part) {
+    const std::string told =
+        "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size);
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE, told.c_str());
+  }
+  const MHD_Result ok = Queue(c, part ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r, s.types.Of(name));
+  if (ok == MHD_YES) MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, kFileIdleSeconds);
+  return ok;
 }
 
 // The library hands the request's path over as it came (the escapes are decoded by
@@ -317,6 +383,13 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   if (S_ISDIR(st.st_mode)) {
     std::string body;
     if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
+    // A folder is asked for by its place ending in "/", which relative links in it start
+    // from; any other spelling is sent there.
+    if (r.target.back() != '/') {
+      MHD_Response* moved = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+      if (moved) MHD_add_response_header(moved, MHD_HTTP_HEADER_LOCATION, SharePlace(s, resolved).c_str());
+      return Queue(c, MHD_HTTP_MOVED_PERMANENTLY, moved, "text/plain");
+    }
     return Reply(c, 200, "text/html; charset=utf-8", body);
   }
   if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
@@ -326,13 +399,7 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
     close(f);
     return Reply(c, 404, "text/plain", "not found\n");
   }
-  // Sent from the open file by the library (which closes it), as fast as the client reads.
-  MHD_Response* resp = MHD_create_response_from_fd64(static_cast<uint64_t>(st.st_size), f);
-  if (!resp) {
-    close(f);
-    return MHD_NO;
-  }
-  return Queue(c, 200, resp, "application/octet-stream");
+  return SendFile(s, c, r.path, f, static_cast<uint64_t>(st.st_size));
 }
 
 // How many connections may be open at a time.  Each one takes its socket and, while it sends
@@ -350,6 +417,15 @@ unsigned ConnectionLimit() {
   if (rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= want) return kMaxConnections;
   const rlim_t fit = rl.rlim_cur > kSpareFiles ? (rl.rlim_cur - kSpareFiles) / 2 : 0;
   return std::max(kThreads, static_cast<unsigned>(fit));
+}
+
+// The time a connection may make no progress before it is closed while it sends no file: its
+// request head, an answer that is not a file.  VO_MEDIA_IDLE_SECONDS (1 to 3600) changes it.
+unsigned IdleSeconds() {
+  const char* v = getenv("VO_MEDIA_IDLE_SECONDS");
+  char* end = nullptr;
+  const long n = v ? strtol(v, &end, 10) : 0;
+  return v && *v && !*end && n >= 1 && n <= 3600 ? static_cast<unsigned>(n) : kIdleSeconds;
 }
 
 std::string ErrnoText() { return errno ? strerror(errno) : "the store refused it"; }
@@ -410,6 +486,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   s.root = buf;
+  if (std::string why; !s.types.Load(kMediaTypesTable, &why))
+    Say("the table of media types " + std::string(kMediaTypesTable) + " cannot be read (" + why +
+            "); every file is sent as application/octet-stream",
+        1);
 
   const int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
@@ -452,7 +532,7 @@ int main(int argc, char** argv) {
   MHD_Daemon* d = MHD_start_daemon(
       MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Serve, &s, MHD_OPTION_LISTEN_SOCKET,
       ls, MHD_OPTION_THREAD_POOL_SIZE, kThreads, MHD_OPTION_CONNECTION_LIMIT, limit,
-      MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
+      MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds(), MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr,
       MHD_OPTION_END);
   if (!d) {
     Say("the server could not be started", 1);

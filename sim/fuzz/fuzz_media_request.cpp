@@ -1,5 +1,6 @@
 // The media server's request reading under libFuzzer: any bytes give a status, never a fault,
-// and a path to be served never climbs out of the shared folder.
+// and a path to be served never climbs out of the shared folder; any bytes as a Range header
+// give a part that lies inside the file, for an empty file too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,12 @@
 #include "MediaRequest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const MediaRequest r = ParseMediaRequest(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (const uint64_t fileSize : {uint64_t{0}, uint64_t{1}, uint64_t{100}, uint64_t{size}, UINT64_MAX - 1}) {
+    const ByteRange b = ParseByteRange(text.c_str(), fileSize);
+    if (b.kind == ByteRange::Part && (b.first > b.last || b.last >= fileSize)) abort();
+  }
+  const MediaRequest r = ParseMediaRequest(text);
   if (r.status != 0 && r.status != 400 && r.status != 403 && r.status != 405) abort();
   if (r.status != 0) return 0;
   const std::string& p = r.path;

@@ -67,6 +67,11 @@ std::map<std::string, std::string> StateFile(const std::string& dir) {
   return kv;
 }
 
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class SimMediaServer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,9 +149,9 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
                              "/%2E%2E%2Fsecret.txt", "/..", "/Albums/%2e%2e/%2e%2e/"}) {
     const std::string a = LocalHttpGet(port, escape);
     EXPECT_EQ(a.find("keep out"), std::string::npos) << escape;
-    EXPECT_TRUE(a.rfind("HTTP/1.0 403", 0) == 0 || a.rfind("HTTP/1.0 404", 0) == 0) << escape << ": " << a;
+    EXPECT_TRUE(a.rfind("HTTP/1.1 403", 0) == 0 || a.rfind("HTTP/1.1 404", 0) == 0) << escape << ": " << a;
   }
-  EXPECT_EQ(LocalHttpGet(port, "/missing.txt").rfind("HTTP/1.0 404", 0), 0u);
+  EXPECT_EQ(LocalHttpGet(port, "/missing.txt").rfind("HTTP/1.1 404", 0), 0u);
 
   // A new folder moves the running server.
   const std::string other = dir_ + "/Other";
@@ -167,38 +172,60 @@ TEST_F(SimMediaServer, StartsAsAProcessServesTheFolderOnlyAndStops) {
   EXPECT_EQ(StateFile(state_)["State"], "stopped");
 }
 
-// A listing links each entry by its place in the share, however the folder was asked for:
-// never "//name" (another host to a browser), never through the request's own spelling.
+// A listing links each entry by its place in the share, a folder with its closing "/" (also a
+// link to one inside the share, not a link out), and a folder below the share its parent
+// first.  A folder is listed when asked for by a path that ends in "/", however it is spelled;
+// any other spelling is sent to the folder's place (never "//name", another host to a
+// browser, never the request's own spelling).
 TEST_F(SimMediaServer, ListingLinksFollowTheFoldersPlaceInTheShare) {
   fs::create_directories(share_ + "/Live & Loud");
   std::ofstream(share_ + "/Live & Loud/a b.txt") << "b";
   fs::create_directory_symlink(share_ + "/Albums", share_ + "/Alias");
+  fs::create_directories(share_ + "/Albums/Live/Encore");
+  fs::create_directory_symlink(dir_, share_ + "/Albums/Out");
   ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
   const int port = atoi(StateFile(state_)["Port"].c_str());
   ASSERT_GT(port, 0);
-  const std::vector<std::string> top = {"/Albums", "/Alias", "/Live%20%26%20Loud", "/escape.txt", "/song.txt"};
-  const std::vector<std::string> albums = {"/Albums/one.txt"};
-  const std::vector<std::string> live = {"/Live%20%26%20Loud/a%20b.txt"};
+  const std::vector<std::string> top = {"/Albums/", "/Alias/", "/Live%20%26%20Loud/", "/escape.txt", "/song.txt"};
+  const std::vector<std::string> albums = {"/", "/Albums/Live/", "/Albums/Out", "/Albums/one.txt"};
+  const std::vector<std::string> live = {"/", "/Live%20%26%20Loud/a%20b.txt"};
+  const std::vector<std::string> encore = {"/Albums/Live/"};
   const struct {
     const char* target;
     const std::vector<std::string>& links;
   } cases[] = {
-      {"/", top},         {"//", top},           {"/.", top},           {"/./", top},
-      {"///.//", top},    {"/Albums", albums},   {"//Albums//", albums}, {"/Albums/.", albums},
-      {"/Alias/", albums}, {"//Alias", albums},  {"//Live%20%26%20Loud/.", live},
+      {"/", top},         {"//", top},          {"///.//", top},  {"//Albums//", albums},
+      {"/Alias/", albums}, {"/Albums/Live/Encore/", encore}, {"/Live%20%26%20Loud/", live},
+  };
+  auto links = [](const std::string& answer) {
+    std::vector<std::string> out;
+    for (size_t at = answer.find("href=\""); at != std::string::npos; at = answer.find("href=\"", at)) {
+      at += 6;
+      out.push_back(answer.substr(at, answer.find('"', at) - at));
+    }
+    return out;
   };
   for (const auto& c : cases) {
     const std::string answer = LocalHttpGet(port, c.target);
-    ASSERT_EQ(answer.rfind("HTTP/1.0 200", 0), 0u) << c.target << ": " << answer;
-    std::vector<std::string> links;
-    for (size_t at = answer.find("href=\""); at != std::string::npos; at = answer.find("href=\"", at)) {
-      at += 6;
-      links.push_back(answer.substr(at, answer.find('"', at) - at));
-    }
-    EXPECT_EQ(links, c.links) << c.target;
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << c.target << ": " << answer;
+    EXPECT_EQ(links(answer), c.links) << c.target;
   }
+  // Without the closing "/": sent to the folder's place (HEAD alike), which lists it.
+  const struct {
+    const char* target;
+    const char* place;
+  } moved[] = {{"/.", "/"},          {"/./.", "/"},           {"/Albums", "/Albums/"},
+               {"/Albums/.", "/Albums/"}, {"//Alias", "/Albums/"}, {"//Live%20%26%20Loud/.", "/Live%20%26%20Loud/"}};
+  for (const auto& m : moved) {
+    for (const char* method : {"GET", "HEAD"}) {
+      const std::string answer = LocalHttpRequest(port, method, m.target);
+      EXPECT_EQ(answer.rfind("HTTP/1.1 301", 0), 0u) << method << " " << m.target << ": " << answer;
+      EXPECT_EQ(LocalHttpField(answer, "Location"), m.place) << method << " " << m.target;
+    }
+  }
+  EXPECT_EQ(LocalHttpGet(port, "/Albums/Out").rfind("HTTP/1.1 404", 0), 0u) << "a link out stays unknown";
 }
 
 // Every name a folder can hold (only '/' and NUL cannot stand in one) is served by the link
@@ -224,13 +251,13 @@ TEST_F(SimMediaServer, EveryNameIsServedByItsLinkAndClimbingStaysRefused) {
   std::map<std::string, std::string> served;
   for (const std::string& listing : {std::string("/"), std::string("/dir..x/")}) {
     const std::string answer = LocalHttpGet(port, listing);
-    ASSERT_EQ(answer.rfind("HTTP/1.0 200", 0), 0u) << listing << ": " << answer;
+    ASSERT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << listing << ": " << answer;
     for (size_t at = answer.find("href=\""); at != std::string::npos; at = answer.find("href=\"", at)) {
       at += 6;
       const std::string link = answer.substr(at, answer.find('"', at) - at);
       if (link == "/escape.txt") continue;  // the link out of the share, refused below
       const std::string got = LocalHttpGet(port, link);
-      if (got.rfind("HTTP/1.0 200", 0) != 0) {
+      if (got.rfind("HTTP/1.1 200", 0) != 0) {
         ADD_FAILURE() << link << ": " << got.substr(0, got.find('\r'));
         continue;
       }
@@ -249,7 +276,7 @@ TEST_F(SimMediaServer, EveryNameIsServedByItsLinkAndClimbingStaysRefused) {
         "/..\\secret.txt", "/%5C..%5Csecret.txt", "/dir..x/..%5C..%5Csecret.txt", "/escape.txt"}) {
     const std::string a = LocalHttpGet(port, climb);
     EXPECT_EQ(a.find("keep out"), std::string::npos) << climb;
-    EXPECT_TRUE(a.rfind("HTTP/1.0 403", 0) == 0 || a.rfind("HTTP/1.0 404", 0) == 0) << climb << ": " << a;
+    EXPECT_TRUE(a.rfind("HTTP/1.1 403", 0) == 0 || a.rfind("HTTP/1.1 404", 0) == 0) << climb << ": " << a;
   }
 }
 
@@ -275,14 +302,8 @@ TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
     held.push_back(c);
   }
   // A client that asks for the large file and never reads it.
-  const int deaf = socket(AF_INET, SOCK_STREAM, 0);
-  const int small = 4096;
-  setsockopt(deaf, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(deaf, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const int deaf = LocalConnect(port, 4096);
+  ASSERT_GE(deaf, 0);
   const std::string req = "GET /big.bin HTTP/1.0\r\n\r\n";
   ASSERT_EQ(send(deaf, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
   held.push_back(deaf);
@@ -293,6 +314,175 @@ TEST_F(SimMediaServer, SlowAndSilentClientsDelayNobodyElse) {
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt", 20)), "la la la");
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/big.bin", 20)).size(), big.size());
   for (int fd : held) close(fd);
+}
+
+// A file answers a single byte range as HTTP/1.1 has it: 206 with the part and its
+// Content-Range, 416 with the file's size when the range lies past the end, the whole file for
+// several ranges or a header of another form; HEAD answers the same head without the body.
+// Its type comes from the system's table by its name.
+TEST_F(SimMediaServer, FilesAnswerASingleByteRangeAndTheirTypeByName) {
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += static_cast<char>('!' + i);
+  std::ofstream(share_ + "/hundred.bin", std::ios::binary) << hundred;
+  std::ofstream(share_ + "/empty.bin", std::ios::binary).close();
+  const struct {
+    const char* type;
+    std::vector<std::string> names;
+  } types[] = {
+      {"video/mp4", {"clip.mp4", "Clip.MP4"}},
+      {"audio/mpeg", {"song.mp3"}},
+      {"video/x-matroska", {"film.mkv"}},
+      {"text/plain", {"notes.txt"}},
+      {"application/octet-stream", {"disk.unknownkind", "README", ".mp4", "trailing."}},
+  };
+  for (const auto& t : types)
+    for (const std::string& n : t.names) std::ofstream(share_ + "/" + n) << n;
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+
+  const struct {
+    const char* file;
+    const char* range;  // nullptr: none
+    int status;
+    const char* told;   // the Content-Range
+    size_t first, length;
+  } cases[] = {
+      {"hundred.bin", nullptr, 200, "", 0, 100},
+      {"hundred.bin", "bytes=0-9", 206, "bytes 0-9/100", 0, 10},
+      {"hundred.bin", "bytes=90-", 206, "bytes 90-99/100", 90, 10},
+      {"hundred.bin", "bytes=0-", 206, "bytes 0-99/100", 0, 100},
+      {"hundred.bin", "bytes=-5", 206, "bytes 95-99/100", 95, 5},
+      {"hundred.bin", "bytes=-500", 206, "bytes 0-99/100", 0, 100},
+      {"hundred.bin", "bytes=95-1000", 206, "bytes 95-99/100", 95, 5},
+      {"hundred.bin", "bytes=99-99", 206, "bytes 99-99/100", 99, 1},
+      {"hundred.bin", "Bytes= 10-19 ,", 206, "bytes 10-19/100", 10, 10},
+      {"hundred.bin", "bytes=100-", 416, "bytes */100", 0, 0},
+      {"hundred.bin", "bytes=100-200", 416, "bytes */100", 0, 0},
+      {"hundred.bin", "bytes=-0", 416, "bytes */100", 0, 0},
+      {"hundred.bin", "bytes=99999999999999999999999-", 416, "bytes */100", 0, 0},
+      {"hundred.bin", "bytes=5-3", 200, "", 0, 100},
+      {"hundred.bin", "bytes=0-1,5-6", 200, "", 0, 100},
+      {"hundred.bin", "bytes=+1-2", 200, "", 0, 100},
+      {"hundred.bin", "items=0-5", 200, "", 0, 100},
+      {"empty.bin", nullptr, 200, "", 0, 0},
+      {"empty.bin", "bytes=0-", 416, "bytes */0", 0, 0},
+      {"empty.bin", "bytes=-5", 200, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string content = std::string(c.file) == "hundred.bin" ? hundred : "";
+    for (const char* method : {"GET", "HEAD"}) {
+      const std::string what = std::string(method) + " " + c.file + " " + (c.range ? c.range : "(no range)");
+      const std::string answer =
+          LocalHttpRequest(port, method, std::string("/") + c.file, c.range ? "Range: " + std::string(c.range) + "\r\n" : "");
+      EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << what << ": " << answer;
+      EXPECT_EQ(LocalHttpField(answer, "Content-Range"), c.told) << what;
+      EXPECT_EQ(LocalHttpField(answer, "Accept-Ranges"), "bytes") << what;
+      if (c.status == 416) continue;
+      EXPECT_EQ(LocalHttpField(answer, "Content-Length"), std::to_string(c.length)) << what;
+      EXPECT_EQ(LocalHttpBody(answer), std::string(method) == "GET" ? content.substr(c.first, c.length) : "") << what;
+    }
+  }
+  for (const auto& t : types)
+    for (const std::string& n : t.names) {
+      const std::string answer = LocalHttpGet(port, "/" + n);
+      EXPECT_EQ(LocalHttpField(answer, "Content-Type"), t.type) << n;
+      EXPECT_EQ(LocalHttpBody(answer), n);
+    }
+}
+
+// What a shell command writes, and how it ended.
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+RunResult Shell(const std::string& command) {
+  RunResult r;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  r.status = pclose(p);
+  return r;
+}
+
+// A 30 s video with sound as ffmpeg writes it by default, with its index ('moov') after the
+// data: a player reads the start, asks for the end for the index, and then for the data
+// again, so it plays only from a server that answers byte ranges.  Played and seeked by ffmpeg
+// through the server, every frame is the one ffmpeg reads from the file itself.
+TEST_F(SimMediaServer, FfmpegPlaysAndSeeksAVideoWhoseIndexFollowsItsData) {
+  const std::string clip = share_ + "/clip.mp4";
+  const RunResult made = Shell("ffmpeg -nostdin -v error -f lavfi -i testsrc2=duration=30:size=320x240:rate=25 "
+                             "-f lavfi -i sine=duration=30 -c:v mpeg4 -c:a aac '" + clip + "' 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string bytes = Read(clip);
+  ASSERT_GT(bytes.find("moov"), bytes.find("mdat")) << "the index follows the data";
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/clip.mp4";
+  for (const std::string seek : {"", "-ss 21.5 -t 3 "}) {
+    const std::string frames = " -map 0 -f framemd5 - 2>&1";
+    const RunResult local = Shell("ffmpeg -nostdin -v error " + seek + "-i '" + clip + "'" + frames);
+    const RunResult served = Shell("ffmpeg -nostdin -v error " + seek + "-i " + url + frames);
+    ASSERT_EQ(local.status, 0) << local.out;
+    EXPECT_EQ(served.status, 0) << seek << served.out;
+    EXPECT_GT(std::count(local.out.begin(), local.out.end(), '\n'), 150) << local.out;
+    EXPECT_EQ(served.out, local.out) << seek;
+  }
+}
+
+// A player that pauses stops reading: the server's sends stop once the buffers between them
+// are full.  Its connection is kept through the pause (up to an hour), while a connection
+// that says nothing is still closed after the short time (VO_MEDIA_IDLE_SECONDS, 1 s here).
+TEST_F(SimMediaServer, APausedReaderGetsTheWholeFileWhileSilentConnectionsAreClosed) {
+  std::string big(16 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::ofstream(share_ + "/big.bin", std::ios::binary) << big;
+  setenv("VO_MEDIA_IDLE_SECONDS", "1", 1);
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  const int started = Folder(share_) == VOWL_ERROR_SUCCESS ? VOWL_StartMediaServer() : -1;
+  unsetenv("VO_MEDIA_IDLE_SECONDS");
+  ASSERT_EQ(started, VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+
+  const int reader = LocalConnect(port, 16384);
+  ASSERT_GE(reader, 0);
+  timeval limit{30, 0};
+  setsockopt(reader, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  const std::string req = "GET /big.bin HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  ASSERT_EQ(send(reader, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
+  std::string answer;
+  char buf[65536];
+  ssize_t n;
+  while (answer.size() < (64u << 10) && (n = recv(reader, buf, sizeof buf, 0)) > 0)
+    answer.append(buf, static_cast<size_t>(n));
+  ASSERT_GE(answer.size(), 64u << 10);
+
+  // The pause: first until a connection opened now, which says nothing, has been closed by
+  // the server, then as long again twice.
+  const int silent = LocalConnect(port);
+  ASSERT_GE(silent, 0);
+  pollfd p = {silent, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 30000), 1) << "the silent connection is not closed";
+  EXPECT_LE(recv(silent, buf, sizeof buf, 0), 0) << "closed without an answer";
+  close(silent);
+  struct timespec pause = {2, 0};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+
+  while ((n = recv(reader, buf, sizeof buf, 0)) > 0) answer.append(buf, static_cast<size_t>(n));
+  close(reader);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << answer.substr(0, 200);
+  const std::string body = LocalHttpBody(answer);
+  EXPECT_EQ(body.size(), big.size()) << "cut off in its pause";
+  EXPECT_TRUE(body == big);
 }
 
 TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
@@ -407,7 +597,7 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   EXPECT_NE(LocalHttpGet(port, "/Albums/").find("one.txt"), std::string::npos);
   EXPECT_EQ(chmod(albums.c_str(), 0), 0);
   for (const char* path : {"/Albums/", "/Albums", "/Albums/one.txt", "/Albums/none.txt", "/Albums/deeper/one.txt"})
-    EXPECT_EQ(LocalHttpGet(port, path).rfind("HTTP/1.0 403", 0), 0u) << path << ": " << LocalHttpGet(port, path);
+    EXPECT_EQ(LocalHttpGet(port, path).rfind("HTTP/1.1 403", 0), 0u) << path << ": " << LocalHttpGet(port, path);
   // Every link out answers as a missing file does, whatever lies at its target.
   // (the status line and the body: the head's date may move on between two answers)
   auto told = [port](const char* path) {
@@ -415,13 +605,13 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
     return a.substr(0, a.find("\r\n")) + " | " + LocalHttpBody(a);
   };
   const std::string missing = told("/missing-out.txt");
-  EXPECT_EQ(missing.rfind("HTTP/1.0 404", 0), 0u) << missing;
+  EXPECT_EQ(missing.rfind("HTTP/1.1 404", 0), 0u) << missing;
   for (const char* path : {"/Out/secret.txt", "/Out", "/Out/", "/below-locked.txt", "/below-locked.txt/",
                            "/BelowLocked", "/BelowLocked/more.txt", "/escape.txt"})
     EXPECT_EQ(told(path), missing) << path << ": the link out tells nothing";
   EXPECT_NE(LocalHttpGet(port, "/").find("song.txt"), std::string::npos) << "the rest is still served";
   EXPECT_EQ(chmod(share_.c_str(), 0), 0);  // the shared folder itself
-  EXPECT_EQ(LocalHttpGet(port, "/song.txt").rfind("HTTP/1.0 403", 0), 0u);
+  EXPECT_EQ(LocalHttpGet(port, "/song.txt").rfind("HTTP/1.1 403", 0), 0u);
   EXPECT_EQ(chmod(share_.c_str(), 0755), 0);
   kill(serving.pid, SIGTERM);
   ASSERT_EQ(waitpid(serving.pid, &status, 0), serving.pid);
@@ -499,11 +689,6 @@ TEST_F(SimMediaServer, WhatIsNotTheUsersOwnFileAtTheStateNameIsSetAside) {
 }  // namespace
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The server's state file keeps the user's damaged lines beside it (never drops them when it
 // writes the file whole), and a folder whose name holds a line break stays on its one line.

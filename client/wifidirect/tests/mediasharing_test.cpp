@@ -121,7 +121,7 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   const int port = atoi(st["Port"].c_str());
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la");
   EXPECT_EQ(LocalHttpGet(port, "/../secret.txt").find("keep out"), std::string::npos);
-  EXPECT_EQ(LocalHttpGet(port, "/%2e%2e/secret.txt").rfind("HTTP/1.0 403", 0), 0u);
+  EXPECT_EQ(LocalHttpGet(port, "/%2e%2e/secret.txt").rfind("HTTP/1.1 403", 0), 0u);
   Tick(1000);
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Started");
   EXPECT_TRUE(Form()->BtnMediaSharingCancel->GetEnabled());
