@@ -166,8 +166,8 @@ int RunningServers() {
 }
 
 // A start the service store cannot record is no start: the server does not serve, the user is
-// told, and the window shows the service stopped.  Once the store takes writes again, Start
-// shares the folder.
+// told why (the disk is full), and the window shows the service stopped.  Once the store takes
+// writes again, Start shares the folder.
 TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesNothing) {
   Open();
   fs::create_directories(home_ / "Music");
@@ -181,7 +181,9 @@ TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesN
     NoRoomToWrite full;
     Form()->BtnMediaSharingStartClick(nullptr);
   }
-  EXPECT_EQ(shownMessage_, "The media server did not start, so the folder is not shared. The system log tells why.");
+  EXPECT_EQ(shownMessage_,
+            "The media server did not start, so the folder is not shared: the disk is full, and the server's state "
+            "cannot be recorded. Free some space and start it again.");
   EXPECT_TRUE(warned_);
   EXPECT_EQ(RunningServers(), 0) << "nothing serves";
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
