@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoWLAPI.h"
@@ -350,6 +353,140 @@ ServerRun StartServer(const std::string& folder) {
   }
   close(fds[0]);
   return run;
+}
+
+// While it lives, no file of this process may grow (its size limit is 0), as on a full disk:
+// every write of the service store and of the state file fails (EFBIG).  A server started
+// meanwhile inherits the limit; Fill gives it to one that runs already.
+struct DiskFull {
+  rlimit old{};
+  void (*oldSignal)(int) = nullptr;
+  DiskFull() {
+    oldSignal = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~DiskFull() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+  }
+  static bool Fill(pid_t pid) {
+    rlimit none{0, 0};
+    return prlimit(pid, RLIMIT_FSIZE, &none, nullptr) == 0;
+  }
+};
+
+// The process's state letter from /proc ('Z' a zombie), 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+// Waits (at most 10 s of real time) until the process has ended: a zombie or gone.
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    const char s = ProcessState(pid);
+    if (s == 0 || s == 'Z') return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// The media servers this process has started that still run.
+int ChildServers() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string pid, comm, state, ppid;
+    if (!(in >> pid >> comm >> state >> ppid)) continue;
+    n += comm == "(VoMediaServer.e)" && ppid == std::to_string(getpid()) && state != "Z";
+  }
+  return n;
+}
+
+// A server killed while the disk is full leaves the service store saying "running": the stop
+// is owed.  A stop asked for then is answered as not stored (never as done), a start is refused
+// with its cause (a server started then would run with nothing recorded, its state file naming
+// the server before it), and the stop is recorded once the store takes writes again; the next
+// start writes the state file anew.
+TEST_F(SimMediaServer, AStopTheStoreCannotRecordIsOwedAndNoStartRunsUntilItIsRecorded) {
+  ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const pid_t first = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
+  ASSERT_GT(first, 0);
+  {
+    DiskFull full;
+    ASSERT_TRUE(DiskFull::Fill(first));
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(Ended(first));
+    EXPECT_EQ(VOWL_StopMediaServer(), VOWL_ERROR_NOT_STORED) << "the store still says the server runs";
+    EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_STORE_FULL);
+    EXPECT_EQ(ChildServers(), 0) << "a server runs with nothing recorded";
+    VoClock_Advance(5000);
+    EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
+  }
+  // The disk takes writes again: the library's next try records the stop.
+  for (int i = 0; i < 70 && ServiceState("VoMediaServer") != SERVICE_STOPPED; ++i) VoClock_Advance(1000);
+  EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  auto st = StateFile(state_);
+  const pid_t second = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(ProcessState(second) != 0 && ProcessState(second) != 'Z') << "the state file names the server that runs";
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(atoi(st["Port"].c_str()), "/song.txt")), "la la la");
+}
+
+// While the library gives a server its grace to stop, the world's lock is free: another call
+// into the library is answered before the stop returns.  (The server is held still, so that
+// the stop waits; it is let go once the other call has returned.)
+TEST_F(SimMediaServer, TheWorldIsNotHeldWhileAServerIsGivenItsGraceToStop) {
+  ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  std::atomic<bool> stopped{false};
+  std::thread stop([&] {
+    VOWL_StopMediaServer();
+    stopped = true;
+  });
+  // The stop has begun once the server's SIGTERM is pending.
+  auto termPending = [pid] {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("ShdPnd:", 0) == 0) return (strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return 0ull;
+  };
+  for (int i = 0; i < 1000 && !termPending(); ++i) usleep(5000);
+  EXPECT_TRUE(termPending());
+  EXPECT_EQ(VOWL_QueryOPMode(), OP_MODE_STATION);
+  EXPECT_FALSE(stopped) << "the other call waited for the stop";
+  kill(pid, SIGCONT);
+  stop.join();
+  EXPECT_TRUE(Ended(pid));
+  EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+// A stop the server could not record (the disk full) is not answered as done: it exits 3, not 0.
+TEST_F(SimMediaServer, AStopTheServerCannotRecordEndsWithItsOwnCode) {
+  const ServerRun run = StartServer(share_);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_EQ(run.report.compare(0, 3, "ok "), 0) << run.report;
+  ASSERT_TRUE(DiskFull::Fill(run.pid));
+  ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(ServiceState("VoMediaServerTest"), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 // A folder the server may not read is refused at its start with the reason, and a folder

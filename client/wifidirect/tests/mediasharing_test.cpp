@@ -246,6 +246,62 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
 }
 
+// The process's state letter from /proc ('Z' a zombie, not reaped yet), 0 when it is gone.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return 0;
+  const size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
+}
+
+// A server killed while the disk is full (neither it nor the library can record its stop, the
+// service store keeps saying "running") is shown stopped at the window's next look, Stop
+// disabled, and the user is told once, though nobody pressed Stop.  Once the disk takes
+// writes again the stop is recorded, and nothing more is told.
+TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  Form()->editServerName->SetText("Den");
+  Form()->BtnMediaSharingStartClick(nullptr);
+  ASSERT_EQ(RunningServers(), 1);
+  Tick(1000);
+  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  AnswerRefusal();
+  int boxes = 0;
+  {
+    NoRoomToWrite full;
+    rlimit none{0, 0};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // The server is gone once it is reaped (the library waits for its end); a zombie left
+    // unreaped after 10 s fails below all the same.
+    for (int i = 0; i < 1000 && ProcessState(pid) != 0; ++i) usleep(10000);
+    for (int i = 0; i < 4; ++i) {
+      shownMessage_.clear();
+      Tick(1000);
+      boxes += !shownMessage_.empty();
+      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped") << "after " << i + 1 << " s";
+      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+    }
+    EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
+  }
+  EXPECT_EQ(boxes, 1) << "told once";
+  EXPECT_TRUE(warned_);
+  for (int i = 0; i < 70 && GetServiceStatus("VoMediaServer") != SERVICE_STOPPED; ++i) {
+    shownMessage_.clear();
+    Tick(1000);
+    boxes += !shownMessage_.empty();
+  }
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  EXPECT_EQ(boxes, 1) << "nothing more is told once the stop is recorded";
+}
+
 // A server that ends while the window is open (here killed from outside) is shown stopped.
 TEST_F(WiFiDirectMediaSharing, AServerEndedFromOutsideIsShownStopped) {
   Open();
