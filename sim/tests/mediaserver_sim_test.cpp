@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 
 #include "VoWLAPI.h"
 #include "local_http.h"
+#include "media_server_testing.h"
 #include "unprivileged_thread.h"
 #include "vosim.h"
 #include "winapi_ext.h"
@@ -355,60 +355,6 @@ ServerRun StartServer(const std::string& folder) {
   return run;
 }
 
-// While it lives, no file of this process may grow (its size limit is 0), as on a full disk:
-// every write of the service store and of the state file fails (EFBIG).  A server started
-// meanwhile inherits the limit; Fill gives it to one that runs already.
-struct DiskFull {
-  rlimit old{};
-  void (*oldSignal)(int) = nullptr;
-  DiskFull() {
-    oldSignal = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit none = old;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~DiskFull() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldSignal);
-  }
-  static bool Fill(pid_t pid) {
-    rlimit none{0, 0};
-    return prlimit(pid, RLIMIT_FSIZE, &none, nullptr) == 0;
-  }
-};
-
-// The process's state letter from /proc ('Z' a zombie), 0 when it is gone.
-char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  const size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
-}
-
-// Waits (at most 10 s of real time) until the process has ended: a zombie or gone.
-bool Ended(pid_t pid) {
-  for (int i = 0; i < 1000; ++i) {
-    const char s = ProcessState(pid);
-    if (s == 0 || s == 'Z') return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-// The media servers this process has started that still run.
-int ChildServers() {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::ifstream in(e.path() / "stat");
-    std::string pid, comm, state, ppid;
-    if (!(in >> pid >> comm >> state >> ppid)) continue;
-    n += comm == "(VoMediaServer.e)" && ppid == std::to_string(getpid()) && state != "Z";
-  }
-  return n;
-}
-
 // A server killed while the disk is full leaves the service store saying "running": the stop
 // is owed.  A stop asked for then is answered as not stored (never as done), a start is refused
 // with its cause (a server started then would run with nothing recorded, its state file naming
@@ -421,14 +367,14 @@ TEST_F(SimMediaServer, AStopTheStoreCannotRecordIsOwedAndNoStartRunsUntilItIsRec
   const pid_t first = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
   ASSERT_GT(first, 0);
   {
-    DiskFull full;
-    ASSERT_TRUE(DiskFull::Fill(first));
+    NoRoomToWrite full;
+    ASSERT_TRUE(NoRoomToWrite::Fill(first));
     ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(Ended(first));
+    ASSERT_TRUE(Reaped(first));
     EXPECT_EQ(VOWL_StopMediaServer(), VOWL_ERROR_NOT_STORED) << "the store still says the server runs";
     EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
     EXPECT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_STORE_FULL);
-    EXPECT_EQ(ChildServers(), 0) << "a server runs with nothing recorded";
+    EXPECT_EQ(RunningServers(), 0) << "a server runs with nothing recorded";
     VoClock_Advance(5000);
     EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
   }
@@ -471,7 +417,7 @@ TEST_F(SimMediaServer, TheWorldIsNotHeldWhileAServerIsGivenItsGraceToStop) {
   EXPECT_FALSE(stopped) << "the other call waited for the stop";
   kill(pid, SIGCONT);
   stop.join();
-  EXPECT_TRUE(Ended(pid));
+  EXPECT_TRUE(Reaped(pid));
   EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
 }
 
@@ -480,7 +426,7 @@ TEST_F(SimMediaServer, AStopTheServerCannotRecordEndsWithItsOwnCode) {
   const ServerRun run = StartServer(share_);
   ASSERT_GT(run.pid, 0);
   ASSERT_EQ(run.report.compare(0, 3, "ok "), 0) << run.report;
-  ASSERT_TRUE(DiskFull::Fill(run.pid));
+  ASSERT_TRUE(NoRoomToWrite::Fill(run.pid));
   ASSERT_EQ(kill(run.pid, SIGTERM), 0);
   int status = 0;
   ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);

@@ -16,6 +16,7 @@
 #include "VoCommon.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "local_http.h"
+#include "media_server_testing.h"
 #include "unprivileged_thread.h"
 #include "wifidirect_fixture.h"
 
@@ -135,36 +136,6 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
 }
 
-// While it lives, no file of this process or of those it starts may grow (its size limit is 0),
-// as on a full disk: every write of the service store fails.
-struct NoRoomToWrite {
-  rlimit old{};
-  void (*oldSignal)(int) = nullptr;
-  NoRoomToWrite() {
-    oldSignal = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit none = old;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoRoomToWrite() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldSignal);
-  }
-};
-
-// The media servers this process has started that still run.
-int RunningServers() {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::ifstream in(e.path() / "stat");
-    std::string pid, comm, state, ppid;
-    if (!(in >> pid >> comm >> state >> ppid)) continue;
-    n += comm == "(VoMediaServer.e)" && ppid == std::to_string(getpid()) && state != "Z";
-  }
-  return n;
-}
-
 // A start the service store cannot record is no start: the server does not serve, the user is
 // told why (the disk is full), and the window shows the service stopped.  Once the store takes
 // writes again, Start shares the folder.
@@ -221,8 +192,7 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   {
     // The disk is full for the server too: it cannot mark its service stopped either.
     NoRoomToWrite full;
-    rlimit none{0, 0};
-    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    ASSERT_TRUE(NoRoomToWrite::Fill(pid));
     ClearLog();
     Form()->BtnMediaSharingCancelClick(nullptr);
     boxes += !shownMessage_.empty();
@@ -246,15 +216,6 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
 }
 
-// The process's state letter from /proc ('Z' a zombie, not reaped yet), 0 when it is gone.
-char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  const size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
-}
-
 // A server killed while the disk is full (neither it nor the library can record its stop, the
 // service store keeps saying "running") is shown stopped at the window's next look, Stop
 // disabled, and the user is told once, though nobody pressed Stop.  Once the disk takes
@@ -274,12 +235,10 @@ TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce
   int boxes = 0;
   {
     NoRoomToWrite full;
-    rlimit none{0, 0};
-    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    ASSERT_TRUE(NoRoomToWrite::Fill(pid));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
-    // The server is gone once it is reaped (the library waits for its end); a zombie left
-    // unreaped after 10 s fails below all the same.
-    for (int i = 0; i < 1000 && ProcessState(pid) != 0; ++i) usleep(10000);
+    // Gone once reaped (the library waits for its end); a zombie left fails below all the same.
+    Reaped(pid);
     for (int i = 0; i < 4; ++i) {
       shownMessage_.clear();
       Tick(1000);

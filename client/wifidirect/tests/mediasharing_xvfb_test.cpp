@@ -10,8 +10,6 @@
 #include <QWidget>
 
 #include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include <string>
 
 #include "WiFiDirectMediaSharingForm.h"
+#include "media_server_testing.h"
 #include "wifidirect_xvfb_fixture.h"
 
 namespace {
@@ -26,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using VoXvfb::Clickable;
 using VoXvfb::SpinUntil;
-
-// The process's state letter from /proc ('Z' a zombie, not reaped yet), 0 when it is gone.
-char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  const size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? 0 : line[close + 2];
-}
 
 class MediaSharingXvfbInner : public WiFiDirectOnScreen {
  protected:
@@ -104,23 +94,17 @@ TEST_F(MediaSharingXvfbInner, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce)
   ClickOkOnMessages();
   {
     // The disk fills, and the server is killed.
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit old{}, none{0, 0};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit full = old;
-    full.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &full);
-    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    NoRoomToWrite full;
+    ASSERT_TRUE(NoRoomToWrite::Fill(pid));
     ASSERT_EQ(kill(pid, SIGKILL), 0);
-    // Reaped once the library has seen its end (a zombie left after 10 s fails below).
-    for (int i = 0; i < 1000 && ProcessState(pid) != 0; ++i) usleep(10000);
+    // Gone once reaped (the library waits for its end); a zombie left fails below all the same.
+    Reaped(pid);
     Advance(1000);
     EXPECT_EQ(Status(), "Stopped") << "a second after the server ended";
     EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
     for (int i = 0; i < 4; ++i) Advance(1000);
     EXPECT_EQ(Status(), "Stopped");
     EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
-    setrlimit(RLIMIT_FSIZE, &old);
   }
   ASSERT_EQ(told_.size(), 1u) << "told once";
   EXPECT_EQ(told_[0],

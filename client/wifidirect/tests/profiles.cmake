@@ -19,6 +19,6 @@ if(TARGET sim_VoWLAPI AND TARGET sim_VoMediaServer AND TARGET vo_qtview)
     LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_wifidirect_mediasharing_xvfb_test PRIVATE "${core_tests}"
-    "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/sim/tests")
   add_dependencies(client_wifidirect_mediasharing_xvfb_test sim_VoWLAPI sim_VoMediaServer)
 endif()
