@@ -3,7 +3,8 @@
 // the disk is full (neither the server nor the library can record its stop, so the service
 // store keeps saying "running").  Within a second the window shows the server stopped with
 // Stop disabled, and the user is told once, in a box answered with a click on its OK; once the
-// disk takes writes again the stop is recorded and nothing more is told.
+// disk takes writes again the stop is recorded and nothing more is told.  Closed and opened
+// again meanwhile, the window shows the server stopped and tells nothing new.
 //
 // The full disk is a file size limit of 0 for this process and the server; time is the
 // virtual clock's, and the server's end is a real event the library waits for.
@@ -110,6 +111,17 @@ TEST_F(MediaSharingXvfbInner, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce)
   EXPECT_EQ(told_[0],
             "The media server has stopped, but its stop could not be recorded (the disk may be full). It is recorded "
             "as soon as the disk takes it.");
+  // Closed with its close button and opened again from the menu, the window shows the server
+  // stopped and tells nothing new.
+  QWidget* close = VoQtWidget(Form()->SysBtnClose);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
+  ASSERT_TRUE(VoXvfb::ClickOnce(close, [&] { return !Form()->GetVisible(); })) << "the window did not close";
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
+  ASSERT_TRUE(VoXvfb::ChooseFromMenu(own, "Media Sharing", [&] { return Form()->GetVisible(); }));
+  Advance(1000);
+  EXPECT_EQ(Status(), "Stopped");
+  EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+  EXPECT_EQ(told_.size(), 1u) << "told again";
   // Space returns: the library's next try records the stop; nothing more is told.
   EXPECT_TRUE(AdvanceUntil([&] { return GetServiceStatus("VoMediaServer") == SERVICE_STOPPED; }, 70000, 1000));
   Advance(1000);
