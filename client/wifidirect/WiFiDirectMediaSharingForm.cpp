@@ -300,11 +300,13 @@ void TFormWiFiDirectMediaSharing::TimerCheckStatusTimer(TObject*) {
 }
 
 void NoteMediaStopUnrecorded(bool unrecorded) {
-  if (unrecorded && !g_stopUnrecordedTold) {
-    DebugPrint(1, "[Stelvon] the media server has ended; its stop is not recorded yet\n");
-    PostMessageBox(kMediaStopNotRecorded, mbiWarning);
-  }
+  // Marked before the box is posted: a check that runs while the box is on the screen tells
+  // nothing again.
+  const bool tell = unrecorded && !g_stopUnrecordedTold;
   g_stopUnrecordedTold = unrecorded;
+  if (!tell) return;
+  DebugPrint(1, "[Stelvon] the media server has ended; its stop is not recorded yet\n");
+  PostMessageBox(kMediaStopNotRecorded, mbiWarning);
 }
 
 bool StopMediaSharing() {
