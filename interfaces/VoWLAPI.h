@@ -1161,7 +1161,11 @@ typedef void (*PFN_VOWL_SCAN_FINISHED)(void);
   X(int, VOWL_StopMediaServer, (void)) \
   X(int, VOWL_StartAndSetMediaFolder, (const char* folder256)) \
   X(int, VOWL_SetMediaServerFriendlyName, (const char* name64)) \
-  X(int, VOWL_StartMediaServer, (void))
+  X(int, VOWL_StartMediaServer, (void)) \
+  /* The media server as the library that runs it knows it (SERVICE_RUNNING or        \
+     SERVICE_STOPPED); *unrecorded (may be null) TRUE while the service store still    \
+     says it runs: a stop the store could not record yet. */                          \
+  X(int, VOWL_QueryMediaServerState, (BOOL* unrecorded))
 
 #define VOWL_EXPORTS(X) VOWL_EXPORTS_MAIN(X) VOWL_EXPORTS_WIFIDIRECT(X)
 

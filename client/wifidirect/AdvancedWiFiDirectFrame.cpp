@@ -370,8 +370,7 @@ void TFrameAdvancedWiFiDirect::ShowWiFiDirectOff() {
   lblHintToEnable->SetVisible(true);
   StartWiFiDirectProgress(FALSE, 0);
   InitializeVariablesAndStatus(TRUE);
-  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", VOWLAPI.VOWL_StopMediaServer());
-  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
+  StopMediaSharing();
   if (FormWiFiDirectSetting) FormWiFiDirectSetting->Close();
   if (!m_bFormsDestroyed && !m_bClosing) {
     if (FormWiFiDirectProfile) FormWiFiDirectProfile->Close();

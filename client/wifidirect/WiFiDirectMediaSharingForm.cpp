@@ -34,6 +34,14 @@ const char* const kMediaStopNotRecorded =
 const char* const kMediaServerNotStarted =
     "The media server did not start, so the folder is not shared. The system log tells why.";
 
+const char* const kMediaServerStoreFull =
+    "The media server did not start, so the folder is not shared: the disk is full, and the server's state "
+    "cannot be recorded. Free some space and start it again.";
+
+// The user has been told that the server ended while its stop could not be recorded; told
+// again only for a later stop, once this one is recorded.
+bool g_stopUnrecordedTold = false;
+
 bool IsFolder(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -210,7 +218,6 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   const CUISTR& t = MainTexts();
   // Every refusal is a warning.
   m_strFolderPath = editSharingFolder->GetText();
-  m_bStopUnrecorded = false;
   if (m_strFolderPath.empty()) {
     ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER, 0, mbiWarning);
     return;
@@ -244,25 +251,18 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   DebugPrint(3, "[Stelvon] VOWL_StartMediaServer = %d\n", started);
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(1) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(TRUE));
   TimerCheckStatus->SetEnabled(true);
-  // A server that did not start (its service state could not be recorded, it could not
-  // serve) is told: the status line alone would look as if Start had not been pressed.
+  // A server that did not start (its state could not be recorded, it could not serve) is
+  // told, with the cause when it is a full disk: the status line alone would look as if Start
+  // had not been pressed.
   if (folder != VOWL_ERROR_SUCCESS || started != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] the media server did not start (%d, %d)\n", folder, started);
-    ShowMessageBox(kMediaServerNotStarted, 0, mbiWarning);
+    const bool full = folder == VOWL_ERROR_STORE_FULL || started == VOWL_ERROR_STORE_FULL;
+    ShowMessageBox(full ? kMediaServerStoreFull : kMediaServerNotStarted, 0, mbiWarning);
   }
 }
 
 void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {
-  const int stopped = VOWLAPI.VOWL_StopMediaServer();
-  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", stopped);
-  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
-  if (stopped == VOWL_ERROR_NOT_STORED) {
-    // The server has ended, but the service store still says it runs until the library can
-    // record the stop: the window shows what the server does, and the user hears it once.
-    m_bStopUnrecorded = true;
-    ShowStatus(false);
-    ShowMessageBox(kMediaStopNotRecorded, 0, mbiWarning);
-  }
+  if (StopMediaSharing()) ShowStatus(false);  // ended, though the store may still say it runs
   TimerCheckStatus->SetEnabled(true);
 }
 
@@ -275,18 +275,46 @@ void TFormWiFiDirectMediaSharing::ShowStatus(bool running) {
 void TFormWiFiDirectMediaSharing::SysBtnCloseClick(TObject*) { Close(); }
 
 // The server can end at any time (by itself, or ended from outside), so the state is read
-// every second while the window is shown, not only after the window's own steps.
+// every second while the window is shown, not only after the window's own steps.  The service
+// store can be behind the server (a stop it could not record, the disk full): the library that
+// runs the server answers what it does, and a stop the store has not recorded is told once.
 void TFormWiFiDirectMediaSharing::TimerCheckStatusTimer(TObject*) {
   VOWLAPI.ReadMediaServerSettings();
-  const int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
+  int32_t s = GetServiceStatus(VOWLAPI.strMediaServiceName);
+  if (s == SERVICE_STOPPED || s == SERVICE_START_PENDING || s == SERVICE_STOP_PENDING || s == SERVICE_RUNNING) {
+    BOOL unrecorded = FALSE;
+    const int server = VOWLAPI.VOWL_QueryMediaServerState(&unrecorded);
+    if (server == SERVICE_RUNNING || server == SERVICE_STOPPED) {
+      s = server;
+      NoteMediaStopUnrecorded(unrecorded != FALSE);
+    }
+  }
   if (s == SERVICE_STOPPED || s == SERVICE_STOP_PENDING) {
-    m_bStopUnrecorded = false;  // recorded at last
     ShowStatus(false);
   } else if (s == SERVICE_START_PENDING || s == SERVICE_RUNNING) {
-    // A stop the store has not recorded yet: the server has ended all the same.
-    ShowStatus(!m_bStopUnrecorded);
+    ShowStatus(true);
   } else {
     DebugPrint(3, "[Stelvon] media server state %d\n", static_cast<int>(s));
   }
   TimerCheckStatus->SetEnabled(GetVisible());
+}
+
+void NoteMediaStopUnrecorded(bool unrecorded) {
+  // Marked before the box is posted: a check that runs while the box is on the screen tells
+  // nothing again.
+  const bool tell = unrecorded && !g_stopUnrecordedTold;
+  g_stopUnrecordedTold = unrecorded;
+  if (!tell) return;
+  DebugPrint(1, "[Stelvon] the media server has ended; its stop is not recorded yet\n");
+  PostMessageBox(kMediaStopNotRecorded, mbiWarning);
+}
+
+bool StopMediaSharing() {
+  const int stopped = VOWLAPI.VOWL_StopMediaServer();
+  DebugPrint(3, "[Stelvon] VOWL_StopMediaServer = %d\n", stopped);
+  DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(0) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(FALSE));
+  // The server has ended, but the service store still says it runs until the library can
+  // record the stop: the user hears it once.
+  if (stopped == VOWL_ERROR_NOT_STORED) NoteMediaStopUnrecorded(true);
+  return stopped == VOWL_ERROR_SUCCESS || stopped == VOWL_ERROR_NOT_STORED;
 }

@@ -40,14 +40,21 @@ class TFormWiFiDirectMediaSharing : public TFormBase {
   TTimer* TimerCheckStatus;
 
   std::string m_strFolderPath;
-  // The library stopped the server but could not record the stop in the service store yet.
-  bool m_bStopUnrecorded = false;
 
  private:
   void ShowStatus(bool running);
 };
 
 extern TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing;
+
+// Stops the media server and its start with the system (the window's Stop, Wi-Fi Direct
+// switched off); true when the server has ended.  A stop the service store could not record
+// is told as NoteMediaStopUnrecorded does.
+bool StopMediaSharing();
+// Whether the media server has ended while the service store could not record its stop: the
+// user is told once (a posted box), whoever stopped it, and again only for a later stop once
+// this one is recorded (unrecorded false).
+void NoteMediaStopUnrecorded(bool unrecorded);
 
 // The user's home folder (the user profile of this system), without a trailing '/'; empty
 // when there is none.

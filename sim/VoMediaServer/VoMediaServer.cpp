@@ -7,8 +7,9 @@
 // files inside the folder and listings of the folder's own directories; nothing outside it,
 // also not through links.  While it runs, its service NAME is "running" in the service store;
 // when it ends (SIGTERM, SIGINT, or the program that started it ends) the service is
-// "stopped" again.  A start the service store cannot record is refused: it does not serve.  Its state is the file "VoMediaServer.state" of the simulation's state
-// directory (State, Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
+// "stopped" again.  A start the service store cannot record is refused: it does not serve.
+// Its state is the file "VoMediaServer.state" of the simulation's state directory (State,
+// Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
 // Connections are served side by side by the HTTP library's threads, up to 4096 at a time
 // (fewer when the system allows fewer open files), so slow or silent clients delay nobody
@@ -21,7 +22,10 @@
 // from the system's table by its name (/etc/mime.types); a folder's listing links its
 // folders with a closing "/" and its parent, and a folder asked for without the "/" is sent
 // there (301).
-// Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments.
+// Its state file is written anew at every start; a start that cannot write it, or cannot mark
+// the service running, answers "nostore ERRNO REASON" and serves nothing.
+// Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments, 3 after a stop the
+// service store could not record (it still says "running").
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -105,11 +109,14 @@ std::vector<int> DamagedStateLines(const std::string& text, std::string* lines) 
 // folder, a FIFO, another user's file) is set aside whole and told, the user's own file that
 // cannot be read now is left as it is, not written over, and a damaged line is kept beside it
 // ("VoMediaServer.state.bad") and told, or, when no name there takes it, written back.
-void WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
+// False when the file was not written, errno naming the cause.
+bool WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
+    const int e = errno ? errno : EACCES;
     Say(why + "; the state file is not written", -1);
-    return;
+    errno = e;
+    return false;
   }
   const std::string path = dir + "/VoMediaServer.state";
   std::string text = "State=" + StateValue(state) + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
@@ -123,8 +130,10 @@ void WriteState(const std::string& state, int port, const std::string& name, con
             " and is written anew",
         -1);
   } else if (r == VOSTORE_FAILED) {
+    const int e = errno ? errno : EIO;
     Say("the state file " + path + " cannot be read now (" + why + "); it is left as it is and not written", -1);
-    return;
+    errno = e;
+    return false;
   } else if (r == VOSTORE_READ) {
     static bool told = false;  // once a run: a line that stays is written back at every write
     std::string lines;
@@ -142,8 +151,11 @@ void WriteState(const std::string& state, int port, const std::string& name, con
       told = true;
     }
   }
-  if (!VoFile_WriteWhole(path, text, 0600, VOFILE_FORCE_MODE))
-    Say("the state file " + path + " cannot be written: " + strerror(errno), -1);
+  if (VoFile_WriteWhole(path, text, 0600, VOFILE_FORCE_MODE)) return true;
+  const int e = errno ? errno : EIO;
+  Say("the state file " + path + " cannot be written: " + strerror(e), -1);
+  errno = e;
+  return false;
 }
 
 bool Printable(const std::string& s) {
@@ -428,19 +440,27 @@ unsigned IdleSeconds() {
   return v && *v && !*end && n >= 1 && n <= 3600 ? static_cast<unsigned>(n) : kIdleSeconds;
 }
 
-std::string ErrnoText() { return errno ? strerror(errno) : "the store refused it"; }
-
-// The service's state in the service store; false when the store cannot be written now.
-bool MarkService(const std::string& service, DWORD state) {
+// The service's state in the service store; false when the store cannot be written now, with
+// *cause its errno.  The server's only write of the store.
+bool MarkService(const std::string& service, DWORD state, int* cause) {
   errno = 0;
-  return VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE) != FALSE;
+  if (VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE)) return true;
+  *cause = errno ? errno : EIO;
+  return false;
 }
 
 // The service marked stopped; a store that cannot be written is told (it shows the service
-// running until the driver library marks it stopped after the server has ended).
-void StopService(const std::string& service) {
-  if (!MarkService(service, SERVICE_STOPPED))
-    Say("the service " + service + " cannot be marked stopped in the service store (" + ErrnoText() + ")", -1);
+// running until the driver library marks it stopped after the server has ended), and false.
+bool StopService(const std::string& service) {
+  int cause = 0;
+  if (MarkService(service, SERVICE_STOPPED, &cause)) return true;
+  Say("the service " + service + " cannot be marked stopped in the service store (" + strerror(cause) + ")", -1);
+  return false;
+}
+
+// The answer of a start whose state could not be recorded: "nostore ERRNO REASON".
+std::string NoStore(int cause, const std::string& what) {
+  return "nostore " + std::to_string(cause) + " " + what + ": " + strerror(cause) + "\n";
 }
 
 void Ready(int fd, const std::string& text) {
@@ -518,14 +538,25 @@ int main(int argc, char** argv) {
   // `limit` are open at a time; a client beyond them waits in the listening queue until one
   // is closed.  Every client comes from 127.0.0.1, so a limit per address would be this one.
   const unsigned limit = ConnectionLimit();
+  // The state file is written anew for this run (its process and port) before anything is
+  // served: a start that cannot write it is no start, since the file would name an earlier
+  // server.
+  if (!WriteState("running", port, s.name, s.root)) {
+    const int cause = errno;
+    Say("the state file cannot be written (" + std::string(strerror(cause)) + "), so nothing is shared", -1);
+    Ready(readyFd, NoStore(cause, "the state file cannot be written"));
+    close(ls);
+    return 1;
+  }
   // The service store is where everyone reads whether the server runs: a start it cannot
   // record is no start (the sharing window would show the service stopped while it serves).
-  if (!MarkService(service, SERVICE_RUNNING)) {
-    const std::string why = ErrnoText();
-    Say("the service " + service + " cannot be marked running in the service store (" + why +
+  int cause = 0;
+  if (!MarkService(service, SERVICE_RUNNING, &cause)) {
+    Say("the service " + service + " cannot be marked running in the service store (" + strerror(cause) +
             "), so nothing is shared",
         -1);
-    Ready(readyFd, "error the service state cannot be stored: " + why + "\n");
+    WriteState("stopped", 0, s.name, s.root);
+    Ready(readyFd, NoStore(cause, "the service state cannot be stored"));
     close(ls);
     return 1;
   }
@@ -537,12 +568,12 @@ int main(int argc, char** argv) {
   if (!d) {
     Say("the server could not be started", 1);
     StopService(service);
+    WriteState("stopped", 0, s.name, s.root);
     Ready(readyFd, "error cannot serve\n");
     close(ls);
     return 1;
   }
 
-  WriteState("running", port, s.name, s.root);
   Say("sharing " + s.root + " as \"" + s.name + "\" on 127.0.0.1:" + std::to_string(port) + ", up to " +
       std::to_string(limit) + " connections at a time");
   Ready(readyFd, "ok " + std::to_string(port) + "\n");
@@ -553,8 +584,8 @@ int main(int argc, char** argv) {
     nanosleep(&ts, nullptr);
   }
   MHD_stop_daemon(d);  // closes the listening socket too
-  StopService(service);
+  const bool recorded = StopService(service);
   WriteState("stopped", 0, s.name, s.root);
-  Say("stopped");
-  return 0;
+  Say(recorded ? "stopped" : "stopped; the stop is not recorded");
+  return recorded ? 0 : 3;
 }

@@ -74,7 +74,7 @@ int VOWL_Initial(const char* vendor, HWND hWnd) {
   w.initReadyAt = w.Now() + w.scenario.initDelayMs;
   vosim::ClientEventsStart(w);
   for (const vosim::Adapter& a : w.scenario.adapters) VosimEnsureDriverFile(a.driverFile, a.driverVersion);
-  vosim::MediaServerInstall();  // the media server's service comes with the driver
+  vosim::MediaServerInstall(w);  // the media server's service comes with the driver
   return VOWL_ERROR_SUCCESS;
 }
 

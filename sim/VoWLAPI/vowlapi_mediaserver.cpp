@@ -1,6 +1,6 @@
 // The simulated client driver library: the media-server exports (friendly name, shared
-// folder, start, stop, start type).  The server is a real program, "VoMediaServer.exe" of
-// the library's folder (mediaserver.cpp).
+// folder, start, stop, start type, the server's state).  The server is a real program,
+// "VoMediaServer.exe" of the library's folder (mediaserver.cpp).
 #include <string>
 
 #include "VoWLAPI.h"
@@ -20,19 +20,34 @@ int VOWL_SetMediaServerFriendlyName(const char* name64) {
   return vosim::MediaSetFriendlyName(w, name64);
 }
 
+// These three wait for the server (its answer, its end) without the world's lock: the
+// entry (log, forced failures, due work) is made under it, the rest takes it as it needs.
 int VOWL_StartAndSetMediaFolder(const char* folder256) {
-  VOSIM_ENTER(Arg(folder256, 256));
-  return vosim::MediaSetFolder(w, folder256);
+  {
+    VOSIM_ENTER(Arg(folder256, 256));
+  }
+  return vosim::MediaSetFolder(vosim::World::Get(), folder256);
 }
 
 int VOWL_StartMediaServer(void) {
-  VOSIM_ENTER("");
-  return vosim::MediaStart(w);
+  {
+    VOSIM_ENTER("");
+  }
+  return vosim::MediaStart(vosim::World::Get());
 }
 
 int VOWL_StopMediaServer(void) {
-  VOSIM_ENTER("");
-  return vosim::MediaStop(w);
+  {
+    VOSIM_ENTER("");
+  }
+  return vosim::MediaStop(vosim::World::Get());
+}
+
+int VOWL_QueryMediaServerState(BOOL* unrecorded) {
+  {
+    VOSIM_ENTER_NO_PUMP("");
+  }
+  return vosim::MediaState(vosim::World::Get(), unrecorded);
 }
 
 int VOWL_SetMediaServerStartupType(BOOL automatic) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +20,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoWLAPI.h"
 #include "local_http.h"
+#include "media_server_testing.h"
 #include "unprivileged_thread.h"
 #include "vosim.h"
 #include "winapi_ext.h"
@@ -540,6 +543,86 @@ ServerRun StartServer(const std::string& folder) {
   }
   close(fds[0]);
   return run;
+}
+
+// A server killed while the disk is full leaves the service store saying "running": the stop
+// is owed.  A stop asked for then is answered as not stored (never as done), a start is refused
+// with its cause (a server started then would run with nothing recorded, its state file naming
+// the server before it), and the stop is recorded once the store takes writes again; the next
+// start writes the state file anew.
+TEST_F(SimMediaServer, AStopTheStoreCannotRecordIsOwedAndNoStartRunsUntilItIsRecorded) {
+  ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const pid_t first = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
+  ASSERT_GT(first, 0);
+  {
+    NoRoomToWrite full;
+    ASSERT_TRUE(NoRoomToWrite::Fill(first));
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    ASSERT_TRUE(Reaped(first));
+    EXPECT_EQ(VOWL_StopMediaServer(), VOWL_ERROR_NOT_STORED) << "the store still says the server runs";
+    EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
+    EXPECT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_STORE_FULL);
+    EXPECT_EQ(RunningServers(), 0) << "a server runs with nothing recorded";
+    VoClock_Advance(5000);
+    EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_RUNNING));
+  }
+  // The disk takes writes again: the library's next try records the stop.
+  for (int i = 0; i < 70 && ServiceState("VoMediaServer") != SERVICE_STOPPED; ++i) VoClock_Advance(1000);
+  EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  auto st = StateFile(state_);
+  const pid_t second = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  EXPECT_NE(second, first);
+  EXPECT_TRUE(ProcessState(second) != 0 && ProcessState(second) != 'Z') << "the state file names the server that runs";
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(atoi(st["Port"].c_str()), "/song.txt")), "la la la");
+}
+
+// While the library gives a server its grace to stop, the world's lock is free: another call
+// into the library is answered before the stop returns.  (The server is held still, so that
+// the stop waits; it is let go once the other call has returned.)
+TEST_F(SimMediaServer, TheWorldIsNotHeldWhileAServerIsGivenItsGraceToStop) {
+  ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  std::atomic<bool> stopped{false};
+  std::thread stop([&] {
+    VOWL_StopMediaServer();
+    stopped = true;
+  });
+  // The stop has begun once the server's SIGTERM is pending.
+  auto termPending = [pid] {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("ShdPnd:", 0) == 0) return (strtoull(line.c_str() + 7, nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return 0ull;
+  };
+  for (int i = 0; i < 1000 && !termPending(); ++i) usleep(5000);
+  EXPECT_TRUE(termPending());
+  EXPECT_EQ(VOWL_QueryOPMode(), OP_MODE_STATION);
+  EXPECT_FALSE(stopped) << "the other call waited for the stop";
+  kill(pid, SIGCONT);
+  stop.join();
+  EXPECT_TRUE(Reaped(pid));
+  EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
+}
+
+// A stop the server could not record (the disk full) is not answered as done: it exits 3, not 0.
+TEST_F(SimMediaServer, AStopTheServerCannotRecordEndsWithItsOwnCode) {
+  const ServerRun run = StartServer(share_);
+  ASSERT_GT(run.pid, 0);
+  ASSERT_EQ(run.report.compare(0, 3, "ok "), 0) << run.report;
+  ASSERT_TRUE(NoRoomToWrite::Fill(run.pid));
+  ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(ServiceState("VoMediaServerTest"), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 // A folder the server may not read is refused at its start with the reason, and a folder

@@ -2,7 +2,17 @@
 // folder it was given, starts "VoMediaServer.exe" of its own folder as a child process (no
 // shell: an argument vector), waits until the server reports that it serves or failed, and
 // stops it with SIGTERM.  The server itself marks its service running and stopped in the
-// service store; the library sets the start type there.
+// service store; the library sets the start type there, and marks the service stopped for a
+// server that could not (killed, or its own write refused).
+//
+// A thread of each server waits for its end (its pidfd, polled) and reaps it; the world's
+// lock is never held while the library waits for the server (its answer at the start, the
+// grace it is given to stop), so the world's clock jobs go on meanwhile.
+//
+// A stop the store could not record is owed: the store says "running" while no server lives.
+// One check records it (RecordOwedStop), at the server's end, at every media call, on a
+// back-off that grows from 2 s to about a minute while the store refuses, at the reset and
+// when the library is loaded again.
 #include "mediaserver.h"
 
 #include <dlfcn.h>
@@ -11,12 +21,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "winapi_ext.h"
@@ -24,7 +35,35 @@
 extern char** environ;
 
 namespace vosim {
+
+// A server this library started, and the thread that waits for its end.
+struct MediaChild {
+  pid_t pid = -1;
+  std::mutex m;
+  std::condition_variable cv;
+  bool ended = false;  // reaped (under m, so that a signal never reaches a reused pid)
+  std::thread watch;
+
+  explicit MediaChild(pid_t p) : pid(p) {}
+  ~MediaChild() {
+    if (watch.joinable()) watch.join();
+  }
+  bool Ended() {
+    std::lock_guard<std::mutex> g(m);
+    return ended;
+  }
+  void Signal(int sig) {
+    std::lock_guard<std::mutex> g(m);
+    if (!ended) kill(pid, sig);
+  }
+};
+
 namespace {
+
+using WorldLock = std::unique_lock<std::recursive_mutex>;
+
+// One start, stop or move of the server at a time; taken before the world's lock.
+std::mutex g_mediaCalls;
 
 std::string LibraryDir() {
   Dl_info info{};
@@ -38,86 +77,27 @@ bool Printable(const std::string& s) {
   return std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
-void NapMs(long ms) {
-  struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
-
-// The child has ended (it is reaped here); true also when there is none.
-bool ChildGone(World& w) {
-  if (w.media.pid <= 0) return true;
-  int status = 0;
-  const pid_t r = waitpid(w.media.pid, &status, WNOHANG);
-  if (r == w.media.pid || (r < 0 && errno == ECHILD)) {
-    w.media.pid = -1;
-    w.media.port = 0;
-    return true;
-  }
+// The service's state written to the service store; false with *cause (an errno) when the
+// store refused it.  The library's only write of a service state.
+bool StoreServiceState(const std::string& service, DWORD state, DWORD startType, int* cause) {
+  errno = 0;
+  if (VoService_Set(service.c_str(), state, startType)) return true;
+  *cause = errno ? errno : EIO;
   return false;
 }
 
-// The service of a server that has ended marked stopped: one killed could not mark it itself,
-// nor one whose store write failed (a store that already says so is not written again).  A
-// store that cannot be written now keeps the mark owed (stopUnrecorded); false then.
-bool MarkStopped(World& w) {
-  const std::string service = MediaServiceName();
-  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE)) {
-    if (!w.media.stopUnrecorded)
-      w.SetError("media server: the service " + service + " cannot be marked stopped in the service store");
-    w.media.stopUnrecorded = true;
-    return false;
-  }
-  w.media.stopUnrecorded = false;
-  w.media.recordRetryMs = 0;
-  return true;
+// The answer of a start the store refused: the store has no room, or another cause (told in
+// the system log).
+int StoreRefusal(int cause) {
+  return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? VOWL_ERROR_STORE_FULL : 0;
 }
 
-// A stop the store could not record is recorded now when it can be.
-void RecordOwedStop(World& w) {
-  if (w.media.stopUnrecorded && w.media.pid <= 0) MarkStopped(w);
-}
+// The thread of a server: waits for its end on its pidfd (or, without one, in waitid without
+// reaping), reaps it and hands the rest to the world's clock.
+void Watch(World& w, MediaChild& c, uint32_t generation);
 
-// Ends the child: SIGTERM, up to 3 s for it to leave, then SIGKILL.  False when the store
-// could not record the stop (it is owed: stopUnrecorded).
-bool EndChild(World& w) {
-  if (ChildGone(w)) {
-    RecordOwedStop(w);
-    return !w.media.stopUnrecorded;
-  }
-  kill(w.media.pid, SIGTERM);
-  for (int waited = 0; waited < 3000; waited += 10) {
-    if (ChildGone(w)) return MarkStopped(w);
-    NapMs(10);
-  }
-  kill(w.media.pid, SIGKILL);
-  waitpid(w.media.pid, nullptr, 0);
-  w.media.pid = -1;
-  w.media.port = 0;
-  return MarkStopped(w);
-}
-
-// The watch of a running server, as a service manager watches its services: a server that
-// ends by itself or is ended from outside is marked stopped within a second; a mark the
-// store cannot take is tried again after a wait that grows from 2 s to about a minute.
-void Watch(World& w, uint32_t generation, uint32_t delayMs) {
-  World* world = &w;
-  w.Schedule(delayMs, [world, generation] {
-    std::lock_guard<std::recursive_mutex> g(world->mu);
-    World& w = *world;
-    if (w.media.watchGeneration != generation) return;  // a later start watches its own
-    if (w.media.pid > 0) {
-      if (!ChildGone(w)) {
-        Watch(w, generation, 1000);
-        return;
-      }
-      w.Log("(media server ended by itself)");
-      if (MarkStopped(w)) return;
-    } else if (!w.media.stopUnrecorded || MarkStopped(w)) {
-      return;
-    }
-    w.media.recordRetryMs = w.media.recordRetryMs ? std::min<uint64_t>(w.media.recordRetryMs * 2, 64000) : 2000;
-    Watch(w, generation, static_cast<uint32_t>(w.media.recordRetryMs));
-  });
+void StartWatch(World& w, MediaChild& c, uint32_t generation) {
+  c.watch = std::thread([&w, &c, generation] { Watch(w, c, generation); });
 }
 
 // The text of a buffer of `size` bytes up to its NUL; false when it has none.
@@ -175,7 +155,125 @@ bool ServerProcessLives() {
   return strstr(buf, "(VoMediaServer") && close && close[1] == ' ' && close[2] != 'Z' && close[2] != 'X';
 }
 
-int Spawn(World& w) {
+// A server lives: the one this library started until it has ended; without one, the server
+// that the state file names.
+bool ServerLives(World& w) {
+  if (w.media.child) return !w.media.child->Ended();
+  return ServerProcessLives();
+}
+
+// The service store says that the server runs while none does: a stop it could not record.
+bool StopOwed(World& w, const std::string& service) {
+  const DWORD state = ServiceState(service);
+  return (state == SERVICE_RUNNING || state == SERVICE_START_PENDING) && !ServerLives(w);
+}
+
+void ArmRecordRetry(World& w);
+
+// Records an owed stop when the store takes it: true when none is owed afterwards.  While the
+// store refuses, *cause is its errno, the failure is said once and a later try is armed.
+bool RecordOwedStop(World& w, int* cause = nullptr) {
+  const std::string service = MediaServiceName();
+  int why = 0;
+  if (!StopOwed(w, service) || StoreServiceState(service, SERVICE_STOPPED, SERVICE_NO_CHANGE, &why)) {
+    if (w.media.owedSaid) w.Log("(media server: the stop is recorded)");
+    w.media.owedSaid = false;
+    w.media.recordRetryMs = 0;
+    return true;
+  }
+  if (cause) *cause = why;
+  if (!w.media.owedSaid)
+    w.SetError("media server: the service " + service + " cannot be marked stopped in the service store (" +
+               strerror(why) + "); it is recorded when the store takes it");
+  w.media.owedSaid = true;
+  ArmRecordRetry(w);
+  return false;
+}
+
+void ArmRecordRetry(World& w) {
+  if (w.media.retryArmed) return;
+  w.media.retryArmed = true;
+  w.media.recordRetryMs = w.media.recordRetryMs ? std::min<uint64_t>(w.media.recordRetryMs * 2, 64000) : 2000;
+  World* world = &w;
+  const uint32_t generation = w.media.generation;
+  w.Schedule(static_cast<uint32_t>(w.media.recordRetryMs), [world, generation] {
+    std::lock_guard<std::recursive_mutex> g(world->mu);
+    if (world->media.generation != generation) return;  // a reset came in between
+    world->media.retryArmed = false;
+    RecordOwedStop(*world);
+  });
+}
+
+void Watch(World& w, MediaChild& c, uint32_t generation) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
+  if (pidfd >= 0) {
+    pollfd p = {pidfd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    close(pidfd);
+  } else {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(c.pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+  }
+  {
+    std::lock_guard<std::mutex> g(c.m);
+    int status = 0;
+    while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    c.ended = true;
+  }
+  c.cv.notify_all();
+  // The rest on the world's clock: a server that ended by itself or was ended from outside
+  // is marked stopped.
+  World* world = &w;
+  w.Schedule(0, [world, generation] {
+    std::lock_guard<std::recursive_mutex> g(world->mu);
+    World& w = *world;
+    if (w.media.generation != generation || !w.media.child || !w.media.child->Ended()) return;
+    w.Log("(media server ended)");
+    w.media.child.reset();
+    w.media.port = 0;
+    RecordOwedStop(w);
+  });
+}
+
+// Waits up to ms (without end when ms < 0) for the server's end, with the world's lock let go
+// meanwhile; true when it has ended.
+bool WaitForEnd(WorldLock& lock, const std::shared_ptr<MediaChild>& c, int ms) {
+  lock.unlock();
+  bool ended;
+  {
+    std::unique_lock<std::mutex> g(c->m);
+    if (ms < 0) {
+      c->cv.wait(g, [&] { return c->ended; });
+      ended = true;
+    } else {
+      ended = c->cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return c->ended; });
+    }
+  }
+  lock.lock();
+  return ended;
+}
+
+// Ends the server: SIGTERM, up to 3 s for it to leave, then SIGKILL; then its stop recorded.
+// False when the store could not record it (owed, *cause its errno).
+bool EndChild(World& w, WorldLock& lock, int* cause = nullptr) {
+  if (const std::shared_ptr<MediaChild> c = w.media.child) {
+    c->Signal(SIGTERM);
+    if (!WaitForEnd(lock, c, 3000)) {
+      c->Signal(SIGKILL);
+      WaitForEnd(lock, c, -1);
+    }
+    if (w.media.child == c) {
+      w.media.child.reset();
+      w.media.port = 0;
+    }
+  }
+  return RecordOwedStop(w, cause);
+}
+
+int Spawn(World& w, WorldLock& lock) {
   const std::string program = MediaServerProgram();
   if (program.empty()) {
     w.SetError("media server: VoMediaServer.exe is not installed beside the library");
@@ -210,9 +308,13 @@ int Spawn(World& w) {
     w.SetError(std::string("media server: cannot start (") + strerror(err) + ")");
     return 0;
   }
-  w.media.pid = pid;
-  // The answer: "ok PORT" once it serves, "error ..." when it gave up (at most 5 s).
+  const auto child = std::make_shared<MediaChild>(pid);
+  StartWatch(w, *child, w.media.generation);
+  w.media.child = child;
+  // The answer, without the world's lock: "ok PORT" once it serves, "nostore ERRNO ..." when
+  // its state could not be recorded, "error ..." when it gave up (at most 5 s).
   std::string answer;
+  lock.unlock();
   char buf[128];
   for (int waited = 0; waited < 5000 && answer.find('\n') == std::string::npos;) {
     pollfd p = {fds[0], POLLIN, 0};
@@ -227,15 +329,47 @@ int Spawn(World& w) {
     answer.append(buf, (size_t)n);
   }
   close(fds[0]);
+  lock.lock();
+  if (w.media.child != child) return 0;  // a reset ended it meanwhile
   if (answer.compare(0, 3, "ok ") != 0) {
-    EndChild(w);
-    w.SetError("media server: did not start (" + answer.substr(0, answer.find('\n')) + ")");
+    EndChild(w, lock);
+    const std::string line = answer.substr(0, answer.find('\n'));
+    w.SetError("media server: did not start (" + line + ")");
+    if (line.compare(0, 8, "nostore ") == 0) return StoreRefusal(atoi(line.c_str() + 8));
     return 0;
   }
   w.media.port = atoi(answer.c_str() + 3);
   w.Log(Fmt("(media server %d serves on port %d)", (int)pid, w.media.port));
-  Watch(w, ++w.media.watchGeneration, 1000);
   return VOWL_ERROR_SUCCESS;
+}
+
+// A start: refused with the store's cause while a stop it could not record is still owed (a
+// server started then would run with nothing recorded).
+int StartLocked(World& w, WorldLock& lock) {
+  int cause = 0;
+  if (!RecordOwedStop(w, &cause)) {
+    w.SetError(std::string("media server: not started, the service store cannot be written (") + strerror(cause) +
+               ")");
+    return StoreRefusal(cause);
+  }
+  const std::string service = MediaServiceName();
+  if (!ServiceKnown(service)) {
+    w.SetError("media server: the service " + service + " is not installed");
+    return 0;
+  }
+  if (w.media.friendlyName.empty() || w.media.folder.empty()) {
+    w.SetError("media server: no friendly name or folder set");
+    return 0;
+  }
+  return Spawn(w, lock);
+}
+
+// A server that has ended is let go (its thread joined).
+void ForgetEnded(World& w) {
+  if (w.media.child && w.media.child->Ended()) {
+    w.media.child.reset();
+    w.media.port = 0;
+  }
 }
 
 }  // namespace
@@ -253,17 +387,17 @@ std::string MediaServerProgram() {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
-void MediaServerInstall() {
+void MediaServerInstall(World& w) {
   if (MediaServerProgram().empty()) return;
   const std::string name = MediaServiceName();
   if (!ServiceKnown(name)) {
-    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_DEMAND_START);
+    int cause = 0;
+    StoreServiceState(name, SERVICE_STOPPED, SERVICE_DEMAND_START, &cause);
     return;
   }
-  // The server runs as a child of a loaded library and ends with it: a store that still says
-  // running when no library of this user runs one (a stop it could not record) is set right.
-  if (ServiceState(name) == SERVICE_RUNNING && !ServerProcessLives())
-    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
+  // The server runs as a child of a loaded library and ends with it: a stop that an earlier
+  // run could not record is recorded now.
+  RecordOwedStop(w);
 }
 
 int MediaSetFriendlyName(World& w, const char* name64) {
@@ -279,34 +413,37 @@ int MediaSetFolder(World& w, const char* folder256) {
   if (!Terminated(folder256, 256, folder) || folder.empty() || folder[0] != '/' ||
       stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return 0;
+  std::lock_guard<std::mutex> calls(g_mediaCalls);
+  WorldLock lock(w.mu);
   w.media.folder = folder;
-  if (ChildGone(w)) return VOWL_ERROR_SUCCESS;
-  EndChild(w);  // the server moves to the new folder
-  return Spawn(w);
+  ForgetEnded(w);
+  if (!w.media.child) return VOWL_ERROR_SUCCESS;
+  EndChild(w, lock);  // the server moves to the new folder
+  return StartLocked(w, lock);
 }
 
 int MediaStart(World& w) {
-  if (!ChildGone(w)) return VOWL_ERROR_SUCCESS;
-  RecordOwedStop(w);
-  const std::string service = MediaServiceName();
-  if (!ServiceKnown(service)) {
-    w.SetError("media server: the service " + service + " is not installed");
-    return 0;
-  }
-  if (w.media.friendlyName.empty() || w.media.folder.empty()) {
-    w.SetError("media server: no friendly name or folder set");
-    return 0;
-  }
-  return Spawn(w);
+  std::lock_guard<std::mutex> calls(g_mediaCalls);
+  WorldLock lock(w.mu);
+  ForgetEnded(w);
+  if (w.media.child) return VOWL_ERROR_SUCCESS;
+  return StartLocked(w, lock);
 }
 
 // The server ends; a stop the service store cannot record is answered as such
 // (VOWL_ERROR_NOT_STORED: carried out, not stored) and recorded as soon as the store takes it.
 int MediaStop(World& w) {
-  if (EndChild(w)) return VOWL_ERROR_SUCCESS;
-  Watch(w, ++w.media.watchGeneration, 2000);
-  w.media.recordRetryMs = 2000;
-  return VOWL_ERROR_NOT_STORED;
+  std::lock_guard<std::mutex> calls(g_mediaCalls);
+  WorldLock lock(w.mu);
+  return EndChild(w, lock) ? VOWL_ERROR_SUCCESS : VOWL_ERROR_NOT_STORED;
+}
+
+int MediaState(World& w, BOOL* unrecorded) {
+  std::lock_guard<std::mutex> calls(g_mediaCalls);
+  WorldLock lock(w.mu);
+  const bool lives = ServerLives(w);
+  if (unrecorded) *unrecorded = !lives && StopOwed(w, MediaServiceName());
+  return lives ? SERVICE_RUNNING : SERVICE_STOPPED;
 }
 
 int MediaSetStartupType(World&, bool automatic) {
@@ -323,11 +460,17 @@ int MediaSetStartupType(World&, bool automatic) {
   return ok ? VOWL_ERROR_SUCCESS : 0;
 }
 
+// Called with the world's lock held (its reset, its end): the server is given its grace with
+// that lock held, which the reset holds anyway.  An owed stop gets its last try here; one the
+// store still refuses is recorded when the library is loaded again.
 void MediaServerReset(World& w) {
-  EndChild(w);  // an owed stop is recorded now when the store takes it
-  const uint32_t generation = w.media.watchGeneration;
+  if (w.media.child) {
+    WorldLock lock(w.mu);
+    EndChild(w, lock);
+  }
+  const uint32_t generation = w.media.generation;
   w.media = World::MediaRun{};
-  w.media.watchGeneration = generation + 1;  // a watch still queued ends
+  w.media.generation = generation + 1;  // a job still queued ends
 }
 
 }  // namespace vosim

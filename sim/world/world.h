@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -194,6 +195,7 @@ struct Scenario {
 // one; good tells whether its value was read), the check of a whole scenario, the start of
 // their clock (VOWL_Initial) and the work that has become due.
 class World;
+struct MediaChild;  // mediaserver.cpp
 bool SetClientWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
 bool CheckClientEvents(const Scenario& s, std::string& error);
 void ClientEventsStart(World& w);
@@ -721,18 +723,20 @@ class World {
   } p2p;
   // Signals the client's Wi-Fi Direct status event (set by the library that has one).
   void (*p2pSignal)(World&) = nullptr;
-  // The media server this library started (mediaserver.cpp): its process, port, and the
-  // name and folder it is given.
+  // The media server this library started (mediaserver.cpp): its process (watched by a
+  // thread of its own that waits for its end), port, and the name and folder it is given.
+  // A stop the service store could not record is no flag here: the store says "running"
+  // while no server lives, and the library records it when the store takes it.
   struct MediaRun {
-    int pid = -1;
+    std::shared_ptr<MediaChild> child;
     int port = 0;
     std::string friendlyName, folder;
-    // The server has ended but the service store could not record it (a full disk): the
-    // record is written by the next media call, the watch and the reset that can.
-    bool stopUnrecorded = false;
+    // The wait before the next try at recording an owed stop (it grows), whether one is
+    // armed, and whether the library has said that the stop is owed.
     uint64_t recordRetryMs = 0;
-    // Each start's watch (a job every second while the server runs) knows its own.
-    uint32_t watchGeneration = 0;
+    bool retryArmed = false, owedSaid = false;
+    // The world's jobs for the server of an earlier reset end when they see a later one.
+    uint32_t generation = 0;
   } media;
   // The driver's BSSID list is empty until this time (VOWL_FlushBSSIDList).
   uint64_t scanFlushedUntil = 0;

@@ -16,6 +16,7 @@
 #include "VoCommon.h"
 #include "WiFiDirectMediaSharingForm.h"
 #include "local_http.h"
+#include "media_server_testing.h"
 #include "unprivileged_thread.h"
 #include "wifidirect_fixture.h"
 
@@ -135,39 +136,9 @@ TEST_F(WiFiDirectMediaSharing, SharesTheFolderThroughARealServerAndStopsIt) {
   EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
 }
 
-// While it lives, no file of this process or of those it starts may grow (its size limit is 0),
-// as on a full disk: every write of the service store fails.
-struct NoRoomToWrite {
-  rlimit old{};
-  void (*oldSignal)(int) = nullptr;
-  NoRoomToWrite() {
-    oldSignal = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit none = old;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_FSIZE, &none);
-  }
-  ~NoRoomToWrite() {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldSignal);
-  }
-};
-
-// The media servers this process has started that still run.
-int RunningServers() {
-  int n = 0;
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    std::ifstream in(e.path() / "stat");
-    std::string pid, comm, state, ppid;
-    if (!(in >> pid >> comm >> state >> ppid)) continue;
-    n += comm == "(VoMediaServer.e)" && ppid == std::to_string(getpid()) && state != "Z";
-  }
-  return n;
-}
-
 // A start the service store cannot record is no start: the server does not serve, the user is
-// told, and the window shows the service stopped.  Once the store takes writes again, Start
-// shares the folder.
+// told why (the disk is full), and the window shows the service stopped.  Once the store takes
+// writes again, Start shares the folder.
 TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesNothing) {
   Open();
   fs::create_directories(home_ / "Music");
@@ -181,7 +152,9 @@ TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesN
     NoRoomToWrite full;
     Form()->BtnMediaSharingStartClick(nullptr);
   }
-  EXPECT_EQ(shownMessage_, "The media server did not start, so the folder is not shared. The system log tells why.");
+  EXPECT_EQ(shownMessage_,
+            "The media server did not start, so the folder is not shared: the disk is full, and the server's state "
+            "cannot be recorded. Free some space and start it again.");
   EXPECT_TRUE(warned_);
   EXPECT_EQ(RunningServers(), 0) << "nothing serves";
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
@@ -219,8 +192,7 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   {
     // The disk is full for the server too: it cannot mark its service stopped either.
     NoRoomToWrite full;
-    rlimit none{0, 0};
-    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &none, nullptr), 0);
+    ASSERT_TRUE(NoRoomToWrite::Fill(pid));
     ClearLog();
     Form()->BtnMediaSharingCancelClick(nullptr);
     boxes += !shownMessage_.empty();
@@ -242,6 +214,51 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
   Tick(1000);
   EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+}
+
+// A server killed while the disk is full (neither it nor the library can record its stop, the
+// service store keeps saying "running") is shown stopped at the window's next look, Stop
+// disabled, and the user is told once, though nobody pressed Stop.  Once the disk takes
+// writes again the stop is recorded, and nothing more is told.
+TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce) {
+  Open();
+  fs::create_directories(home_ / "Music");
+  Form()->editSharingFolder->SetText((home_ / "Music").string());
+  Form()->editServerName->SetText("Den");
+  Form()->BtnMediaSharingStartClick(nullptr);
+  ASSERT_EQ(RunningServers(), 1);
+  Tick(1000);
+  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  AnswerRefusal();
+  int boxes = 0;
+  {
+    NoRoomToWrite full;
+    ASSERT_TRUE(NoRoomToWrite::Fill(pid));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    // Gone once reaped (the library waits for its end); a zombie left fails below all the same.
+    Reaped(pid);
+    for (int i = 0; i < 4; ++i) {
+      shownMessage_.clear();
+      Tick(1000);
+      boxes += !shownMessage_.empty();
+      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped") << "after " << i + 1 << " s";
+      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+    }
+    EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
+  }
+  EXPECT_EQ(boxes, 1) << "told once";
+  EXPECT_TRUE(warned_);
+  for (int i = 0; i < 70 && GetServiceStatus("VoMediaServer") != SERVICE_STOPPED; ++i) {
+    shownMessage_.clear();
+    Tick(1000);
+    boxes += !shownMessage_.empty();
+  }
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  EXPECT_EQ(boxes, 1) << "nothing more is told once the stop is recorded";
 }
 
 // A server that ends while the window is open (here killed from outside) is shown stopped.
