@@ -27,7 +27,8 @@
 
 #include "../src/QtViewInternal.h"
 #include "VoQtViewQt.h"
-#include "VoRun.h"
+#include "SpinUntil.h"
+#include "VoXvfb.h"
 #include "vcl.h"
 #include "vcl_test.h"
 
@@ -61,21 +62,9 @@ int RunInner(const std::string& filter, const std::vector<std::string>& changes)
   const std::string supp = (fs::temp_directory_path() / ("vo-screens-lsan-" + std::to_string(getpid()) + ".supp")).string();
   std::ofstream(supp) << "leak:libwayland-client.so\nleak:libQt6DBus.so\n";
   env.push_back("LSAN_OPTIONS=suppressions=" + supp);
-  std::vector<std::string> args{SelfPath(), "--gtest_filter=ScreensInner." + filter};
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
-    fs::remove(supp);
-    return -1;
-  }
-  int status = 0;
-  const bool ended = waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+  const int code = voxvfb::Spawn({SelfPath(), "--gtest_filter=ScreensInner." + filter}, env);
   fs::remove(supp);
-  return ended ? WEXITSTATUS(status) : -1;
+  return code;
 }
 
 bool Inner() { return getenv("VO_SCREENS_INNER") != nullptr; }
@@ -183,12 +172,6 @@ class TPlainForm : public TForm {
   }
 };
 
-bool SpinUntil(const std::function<bool()>& cond, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return cond();
-}
 
 TEST(ScreensInner, TwoMonitors) {
   if (!Inner()) GTEST_SKIP() << "runs in the inner run";
