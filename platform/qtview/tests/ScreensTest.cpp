@@ -138,6 +138,10 @@ TEST(Platform, AnXServerIsChosenWhereverOneIsReachableUnlessTheUserChose) {
       {nullptr, nullptr, nullptr, "offscreen"},   // no display at all
       {nullptr, "", "", "offscreen"},
   };
+  // A Wayland session's DISPLAY that no server answers.
+  EXPECT_EQ(VoQtChoosePlatform(nullptr, ":5", "wayland-0", [] { return false; }), nullptr);
+  EXPECT_STREQ(VoQtChoosePlatform(nullptr, ":5", "wayland-0", [] { return true; }), "xcb");
+  EXPECT_STREQ(VoQtChoosePlatform(nullptr, ":5", nullptr, [] { return false; }), "xcb");  // no other
   for (const Case& c : cases) {
     const char* got = VoQtChoosePlatform(c.platform, c.display, c.wayland);
     EXPECT_STREQ(got, c.chosen) << (c.platform ? c.platform : "(unset)") << " / " << (c.display ? c.display : "(unset)")
