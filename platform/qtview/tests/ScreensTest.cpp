@@ -176,7 +176,6 @@ class TPlainForm : public TForm {
   }
 };
 
-
 TEST(ScreensInner, TwoMonitors) {
   if (!Inner()) GTEST_SKIP() << "runs in the inner run";
   ASSERT_EQ(QGuiApplication::screens().size(), 2);
