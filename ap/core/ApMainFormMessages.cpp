@@ -11,17 +11,6 @@
 #include "SkinWindow.h"
 #include "VoCommon.h"
 
-namespace {
-
-void PlaceAndShow(TForm* form, int left, int top) {
-  if (!form) return;
-  form->SetLeft(left);
-  form->SetTop(top);
-  form->Show();
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // Messages
 // ---------------------------------------------------------------------------------------
@@ -152,12 +141,19 @@ bool TFormMain::CloseByUser(TObject* Sender) {
   return true;
 }
 
-void TFormMain::BtnConfigAPClick(TObject*) { PlaceAndShow(FormConfigAP, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnAdvancedClick(TObject*) { PlaceAndShow(FormAdvanced, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnAboutClick(TObject*) { PlaceAndShow(FormAbout, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnAccessControlClick(TObject*) { PlaceAndShow(FormAccessControl, GetLeft() + GetWidth(), GetTop()); }
+void TFormMain::BtnConfigAPClick(TObject*) {
+  VoPlaceAndShowBeside(FormConfigAP, this, GetLeft(), GetTop() + GetHeight());
+}
+void TFormMain::BtnAdvancedClick(TObject*) {
+  VoPlaceAndShowBeside(FormAdvanced, this, GetLeft(), GetTop() + GetHeight());
+}
+void TFormMain::BtnAboutClick(TObject*) { VoPlaceAndShowBeside(FormAbout, this, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAccessControlClick(TObject*) {
+  VoPlaceAndShowBeside(FormAccessControl, this, GetLeft() + GetWidth(), GetTop());
+}
 void TFormMain::BtnAssociateListClick(TObject*) {
-  if (FormAssociateList) PlaceAndShow(FormAssociateList, GetLeft() - FormAssociateList->GetWidth(), GetTop());
+  if (FormAssociateList)
+    VoPlaceAndShowBeside(FormAssociateList, this, GetLeft() - FormAssociateList->GetWidth(), GetTop());
 }
 
 void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {

@@ -176,22 +176,22 @@ bool TFormMain::CloseByUser(TObject* Sender) {
 // ---------------------------------------------------------------------------------------
 // Satellites
 // ---------------------------------------------------------------------------------------
-namespace {
-void PlaceAndShow(TForm* f, int left, int top) {
-  if (!f) return;
-  f->SetLeft(left);
-  f->SetTop(top);
-  f->Show();
-}
-}  // namespace
 
-void TFormMain::BtnProfileClick(TObject*) { PlaceAndShow(FormProfile, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnLinkInfoClick(TObject*) { PlaceAndShow(FormLinkInfo, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnExtendedAPClick(TObject*) { PlaceAndShow(FormExtendedAP, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnAboutClick(TObject*) { PlaceAndShow(FormAbout, GetLeft(), GetTop() + GetHeight()); }
-void TFormMain::BtnSiteSurveyClick(TObject*) { PlaceAndShow(FormSiteSurvey, GetLeft() + GetWidth(), GetTop()); }
+void TFormMain::BtnProfileClick(TObject*) {
+  VoPlaceAndShowBeside(FormProfile, this, GetLeft(), GetTop() + GetHeight());
+}
+void TFormMain::BtnLinkInfoClick(TObject*) {
+  VoPlaceAndShowBeside(FormLinkInfo, this, GetLeft(), GetTop() + GetHeight());
+}
+void TFormMain::BtnExtendedAPClick(TObject*) {
+  VoPlaceAndShowBeside(FormExtendedAP, this, GetLeft(), GetTop() + GetHeight());
+}
+void TFormMain::BtnAboutClick(TObject*) { VoPlaceAndShowBeside(FormAbout, this, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnSiteSurveyClick(TObject*) {
+  VoPlaceAndShowBeside(FormSiteSurvey, this, GetLeft() + GetWidth(), GetTop());
+}
 void TFormMain::BtnAdvancedClick(TObject*) {
-  if (FormAdvanced) PlaceAndShow(FormAdvanced, GetLeft() - FormAdvanced->GetWidth(), GetTop());
+  if (FormAdvanced) VoPlaceAndShowBeside(FormAdvanced, this, GetLeft() - FormAdvanced->GetWidth(), GetTop());
 }
 
 void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
@@ -219,7 +219,9 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
     }
     if (movedY) {
       int top = GetTop() + Y - m_nPressY;
-      const int limit = Screen->GetWorkAreaHeight() - 20;
+      // 20 pixels of the window stay above the bottom of the desktop's work area (the whole
+      // desktop's: the window may go onto a monitor below).
+      const int limit = Screen->GetDesktopWorkAreaRect().Bottom - 20;
       if (top > limit) top = limit;
       SetTop(top);
       m_nMainTop = GetTop();

@@ -143,10 +143,11 @@ int TFormMessageBox::MeasuredTextHeight(int width) {
 
 // The label takes the height its whole text needs, so that no line is cut: the box keeps its
 // width and grows downwards, and a long text gets more width first, each within a limit taken
-// from the screen's work area.  The buttons stay below the text, centred under it, and the
-// box stays centred on the desktop.
+// from the work area of the user's monitor.  The buttons stay below the text, centred under
+// it, and the box stays centred in that work area.
 void TFormMessageBox::FitToText() {
-  const TRect area = Screen->GetWorkAreaRect();
+  // The work area of the monitor the user works on (the window the box belongs to).
+  const TRect area = Screen->WorkAreaFor(this);
   // Room for the frame and title bar besides the client area.
   constexpr int kFrame = 40;
   const int maxWidth = std::max(kLabelWidth, area.Width() * 2 / 3 - (kBoxWidth - kLabelWidth));
@@ -169,8 +170,8 @@ void TFormMessageBox::FitToText() {
                            PanelOkCancel->GetHeight());
   SetClientWidth(kBoxWidth + grownX);
   SetClientHeight(kBoxHeight + grownY);
-  SetBounds(std::max(0, (Screen->GetWidth() - GetWidth()) / 2), std::max(0, (Screen->GetHeight() - GetHeight()) / 2),
-            GetWidth(), GetHeight());
+  SetBounds(std::max(area.Left, area.Left + (area.Width() - GetWidth()) / 2),
+            std::max(area.Top, area.Top + (area.Height() - GetHeight()) / 2), GetWidth(), GetHeight());
 }
 
 void TFormMessageBox::BtnOKClick(TObject*) { SetModalResult(mrOk); }

@@ -89,7 +89,7 @@ void TFormProgressMsg::FitToText() {
   const int need = lblMessageText->GetHeight();
   lblMessageText->SetAutoSize(false);
   lblMessageText->SetWidth(width);
-  const int room = std::max(0, Screen->GetWorkAreaRect().Height() - kBoxHeight - 40);
+  const int room = std::max(0, Screen->WorkAreaFor(this).Height() - kBoxHeight - 40);
   const int grown = std::clamp(need - kLabelHeight, 0, room);
   lblMessageText->SetHeight(kLabelHeight + grown);
   if (grown == m_nGrown) return;

@@ -33,5 +33,14 @@ bool VoIsDocked(const TForm* form, int top, int left, int height, int width);
 // program's drag and the desktop's moves of its main window carry them).
 void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int height, int width, int dx, int dy,
                   bool alongX, bool alongY);
+// Where a window opened beside the main window goes, given its place there (left, top: below,
+// above, left of or right of main, touching it): that place while the window fits there in
+// the work area of the main window's monitor.  Otherwise, across the edge it shares with the
+// main window, it goes to the main window's other side when it fits there, else it is
+// clamped into the work area; along that edge it slides into the work area (and stays
+// docked).  A window larger than the work area keeps its top left corner inside.
+TPoint VoPlaceBeside(const TForm* form, const TForm* main, int left, int top);
+// VoPlaceBeside's place, then the window is shown.
+void VoPlaceAndShowBeside(TForm* form, const TForm* main, int left, int top);
 // The form of the given class name among the application's forms, or null.
 TForm* VoFindFormOfClass(const char* className);

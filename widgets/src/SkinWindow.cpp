@@ -155,6 +155,49 @@ void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int he
   }
 }
 
+namespace {
+// Start of a span of length len inside [from, to): kept when it fits, else the least move
+// that brings it inside (the start when it is longer than the span).
+int Inside(int start, int len, int from, int to) {
+  if (start + len > to) start = to - len;
+  if (start < from) start = from;
+  return start;
+}
+bool Fits(int start, int len, int from, int to) { return start >= from && start + len <= to; }
+}  // namespace
+
+TPoint VoPlaceBeside(const TForm* form, const TForm* main, int left, int top) {
+  if (!form || !main) return TPoint(left, top);
+  const TRect area = Screen->WorkAreaOfRect(main->GetBoundsRect());
+  const int w = form->GetWidth(), h = form->GetHeight();
+  const int mL = main->GetLeft(), mT = main->GetTop(), mR = mL + main->GetWidth(), mB = mT + main->GetHeight();
+  // Across the shared edge: this side, else the other side, else clamped.
+  const auto across = [](int at, int len, int other, int from, int to) {
+    if (Fits(at, len, from, to)) return at;
+    if (Fits(other, len, from, to)) return other;
+    return Inside(at, len, from, to);
+  };
+  if (top == mB || top + h == mT) {  // below or above
+    top = across(top, h, top == mB ? mT - h : mB, area.Top, area.Bottom);
+    left = Inside(left, w, area.Left, area.Right);
+  } else if (left == mR || left + w == mL) {  // right or left
+    left = across(left, w, left == mR ? mL - w : mR, area.Left, area.Right);
+    top = Inside(top, h, area.Top, area.Bottom);
+  } else {
+    left = Inside(left, w, area.Left, area.Right);
+    top = Inside(top, h, area.Top, area.Bottom);
+  }
+  return TPoint(left, top);
+}
+
+void VoPlaceAndShowBeside(TForm* form, const TForm* main, int left, int top) {
+  if (!form) return;
+  const TPoint at = VoPlaceBeside(form, main, left, top);
+  form->SetLeft(at.X);
+  form->SetTop(at.Y);
+  form->Show();
+}
+
 TForm* VoFindFormOfClass(const char* className) {
   if (!Application || !className) return nullptr;
   for (TForm* f : Application->Forms())

@@ -316,12 +316,13 @@ inline bool AwaitInner(pid_t pid, int* status) {
   return false;
 }
 
-// Runs the inner test <suite>.<test> in a process of its own under xvfb-run.
-inline void RunInner(const std::string& suite, const std::string& test) {
+// Runs the inner test <suite>.<test> in a process of its own under xvfb-run, on a screen of
+// this size ("WxHxDepth").
+inline void RunInner(const std::string& suite, const std::string& test, const std::string& screen = "1280x1024x24") {
   if (Inner()) GTEST_SKIP() << "inner run";
   if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
     GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
-  std::vector<std::string> args = XvfbRunArgs("1280x1024x24");
+  std::vector<std::string> args = XvfbRunArgs(screen);
   args.insert(args.end(), {Self(), "--gtest_filter=" + suite + "." + test});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -82,3 +82,22 @@ TEST_F(ApAdvanced, AFailedReadNeverWrites) {
 }
 
 }  // namespace
+
+namespace {
+// The main window near the bottom of the work area: the advanced window, which opens below
+// it, opens above it (where it fits) and moves with the main window there.
+TEST_F(ApAdvanced, OpensAboveTheMainWindowWhereBelowIsOffTheScreen) {
+  LoadScenario(1);
+  CreateWindows();
+  Run(3000);
+  VclTest::Desktop desktop({{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1000)}});
+  const int mainH = FormMain->GetHeight(), h = FormAdvanced->GetHeight();
+  FormMain->SetBounds(300, 1000 - mainH - 21, FormMain->GetWidth(), mainH);
+  FormMain->BtnAdvancedClick(nullptr);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 300);
+  EXPECT_EQ(FormAdvanced->GetTop(), 1000 - mainH - 21 - h);
+  VclInput::MoveForm(FormMain, 320, 400);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 320);
+  EXPECT_EQ(FormAdvanced->GetTop(), 400 - h);
+}
+}  // namespace

@@ -203,8 +203,9 @@ TEST_P(Desktop, MovedByTheWindowManagerItKeepsWorkingAndCarriesItsDockedWindow) 
   ASSERT_NE(main, 0u) << p->Output();
   const Geometry g0 = GeometryOf(main);
 
-  // 1. Moved with xdotool (a move request to the window manager).
-  Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(g0.x + 170) + " " + std::to_string(g0.y - 120));
+  // 1. Moved with xdotool (a move request to the window manager), leaving room on its right
+  //    for the window opened there.
+  Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(g0.x - 170) + " " + std::to_string(g0.y - 120));
   ASSERT_TRUE(WaitUntil([&] { return !SameGeometry(GeometryOf(main), g0); }, 15000)) << "the window did not move";
   // Its image button opens the window beside the place where the window now is.
   const Geometry g1 = Settled(main);

@@ -458,24 +458,24 @@ TEST_F(ApMainFormAp, DraggingMovesDockedWindowsOnly) {
   LoadScenario(1);
   CreateWindows();
   FormMain->Show();
-  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->SetBounds(450, 200, 400, 162);
   FormMain->BtnAccessControlClick(nullptr);
   FormMain->BtnAssociateListClick(nullptr);
-  EXPECT_EQ(FormAccessControl->GetLeft(), 300 + FormMain->GetWidth());
-  EXPECT_EQ(FormAssociateList->GetLeft(), 300 - FormAssociateList->GetWidth());
+  EXPECT_EQ(FormAccessControl->GetLeft(), 450 + FormMain->GetWidth());
+  EXPECT_EQ(FormAssociateList->GetLeft(), 450 - FormAssociateList->GetWidth());
   FormAssociateList->SetLeft(5);  // moved away from the edges
   TShiftState left;
   left << ssLeft;
   FormMain->ImgBackgroundMouseDown(nullptr, mbLeft, left, 10, 10);
   FormMain->ImgBackgroundMouseMove(nullptr, left, 30, 25);
-  EXPECT_EQ(FormMain->GetLeft(), 320);
+  EXPECT_EQ(FormMain->GetLeft(), 470);
   EXPECT_EQ(FormMain->GetTop(), 215);
-  EXPECT_EQ(FormAccessControl->GetLeft(), 320 + FormMain->GetWidth());
+  EXPECT_EQ(FormAccessControl->GetLeft(), 470 + FormMain->GetWidth());
   EXPECT_EQ(FormAccessControl->GetTop(), 215);
   EXPECT_EQ(FormAssociateList->GetLeft(), 5);
   // The docking test, hidden windows included.
   FormAccessControl->Hide();
-  EXPECT_TRUE(FormMain->IsDockedTo(FormAccessControl, 215, 320, FormMain->GetHeight(), FormMain->GetWidth()));
+  EXPECT_TRUE(FormMain->IsDockedTo(FormAccessControl, 215, 470, FormMain->GetHeight(), FormMain->GetWidth()));
 }
 
 // The window manager moves the main window (the platform's move message): the docked windows

@@ -41,3 +41,8 @@ if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
   vo_add_test(place_xvfb_test SOURCES tests/place_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 4)
   add_dependencies(place_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
 endif()
+# Brimmar's docked windows open inside a small screen (real input under Xvfb and openbox).
+if(TARGET Brimmar AND TARGET sim_VoAPAPI)
+  vo_add_test(ap_small_screen_xvfb_test SOURCES tests/small_screen_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
+  add_dependencies(ap_small_screen_xvfb_test Brimmar sim_VoAPAPI)
+endif()

@@ -60,20 +60,20 @@ TEST_F(LayoutTest, DockingTest) {
 TEST_F(LayoutTest, SatellitesOpenDockedAndFollowUntilDraggedAway) {
   Start(12);
   FormMain->Show();  // placed at the desktop's centre first
-  FormMain->SetBounds(300, 200, 400, 162);
+  FormMain->SetBounds(450, 200, 400, 162);
   FormMain->BtnLinkInfoClick(nullptr);
   FormMain->BtnSiteSurveyClick(nullptr);
   FormMain->BtnAdvancedClick(nullptr);
-  EXPECT_EQ(FormLinkInfo->GetLeft(), 300);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 450);
   EXPECT_EQ(FormLinkInfo->GetTop(), 200 + FormMain->GetHeight());
-  EXPECT_EQ(FormSiteSurvey->GetLeft(), 300 + FormMain->GetWidth());
-  EXPECT_EQ(FormAdvanced->GetLeft(), 300 - FormAdvanced->GetWidth());
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 450 + FormMain->GetWidth());
+  EXPECT_EQ(FormAdvanced->GetLeft(), 450 - FormAdvanced->GetWidth());
   EXPECT_TRUE(FormLinkInfo->GetVisible());
 
   Drag(50, 10, 30, 15);
-  EXPECT_EQ(FormMain->GetLeft(), 330);
+  EXPECT_EQ(FormMain->GetLeft(), 480);
   EXPECT_EQ(FormMain->GetTop(), 215);
-  EXPECT_EQ(FormLinkInfo->GetLeft(), 330);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 480);
   EXPECT_EQ(FormLinkInfo->GetTop(), 215 + FormMain->GetHeight());
   EXPECT_EQ(FormSiteSurvey->GetTop(), 215);
 
@@ -81,11 +81,11 @@ TEST_F(LayoutTest, SatellitesOpenDockedAndFollowUntilDraggedAway) {
   // edge it stays where it is.
   FormLinkInfo->SetLeft(FormLinkInfo->GetLeft() + 30);
   Drag(50, 10, 5, 0);
-  EXPECT_EQ(FormLinkInfo->GetLeft(), 365);
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 515);
   FormLinkInfo->SetTop(FormLinkInfo->GetTop() + 30);
   Drag(52, 10, 5, 0);  // a pointer position other than the last one
-  EXPECT_EQ(FormLinkInfo->GetLeft(), 365);
-  EXPECT_EQ(FormSiteSurvey->GetLeft(), 340 + FormMain->GetWidth());  // still docked
+  EXPECT_EQ(FormLinkInfo->GetLeft(), 515);
+  EXPECT_EQ(FormSiteSurvey->GetLeft(), 490 + FormMain->GetWidth());  // still docked
 }
 
 // The window manager moves the main window (the platform's move message, not the window's
@@ -130,6 +130,75 @@ TEST_F(LayoutTest, DraggingDownStopsAboveTheWorkAreaBottom) {
   EXPECT_EQ(FormMain->GetTop(), limit);
   EXPECT_EQ(FormMain->m_nMainTop, limit);
   EXPECT_EQ(FormProfile->GetTop(), profileTop + 40);  // the full movement
+}
+
+// The monitor below the first: the drag goes on onto it, and stops 20 pixels above the
+// bottom of the whole desktop's work area.
+TEST_F(LayoutTest, TheMainWindowIsDraggedOntoAMonitorBelow) {
+  Start(12);
+  VclTest::Desktop desktop({{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1024)},
+                            {TRect(0, 1024, 1280, 2048), TRect(0, 1024, 1280, 2008)}});
+  FormMain->Show();
+  FormMain->SetBounds(100, 900, 400, 162);
+  Drag(50, 10, 0, 200);
+  EXPECT_EQ(FormMain->GetTop(), 1100);
+  Drag(50, 10, 0, 1000);
+  EXPECT_EQ(FormMain->GetTop(), 2008 - 20);
+}
+
+// A satellite opens where the main window's button puts it while it fits there in the work
+// area of the main window's monitor; else on the main window's other side, else as far in as
+// it must.  Placed on the other side it is docked there and follows the main window.
+TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
+  Start(12);
+  const int profileH = FormProfile->GetHeight(), advancedW = FormAdvanced->GetWidth();
+  const int linkH = FormLinkInfo->GetHeight(), surveyW = FormSiteSurvey->GetWidth();
+  ASSERT_GT(profileH, 600 - 162 - 219) << "the profile list fits below the main window on 800 x 600";
+  const std::vector<TVclMonitor> small = {{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600)}};
+  const std::vector<TVclMonitor> two = {{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1024)},
+                                        {TRect(1280, 0, 2560, 1024), TRect(1280, 0, 2560, 1000)}};
+  struct Case {
+    const char* what;
+    std::vector<TVclMonitor> monitors;
+    int mainLeft, mainTop;
+    void (TFormMain::*click)(TObject*);
+    TForm* form;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"the profile list on 800 x 600, fitting neither below nor above", small, 200, 219, &TFormMain::BtnProfileClick,
+       FormProfile, 200, 600 - profileH},
+      {"advanced settings at the left edge: right of the main window", small, 0, 100, &TFormMain::BtnAdvancedClick,
+       FormAdvanced, 400, 100},
+      {"advanced settings with room on the left", small, 400, 100, &TFormMain::BtnAdvancedClick, FormAdvanced,
+       400 - advancedW, 100},
+      {"link information at the bottom: above", two, 300, 900, &TFormMain::BtnLinkInfoClick, FormLinkInfo, 300,
+       900 - linkH},
+      {"advanced settings at the right monitor's left edge stays on it", two, 1280, 100, &TFormMain::BtnAdvancedClick,
+       FormAdvanced, 1680, 100},
+      {"the site survey at the left monitor's right edge stays on it", two, 880, 100, &TFormMain::BtnSiteSurveyClick,
+       FormSiteSurvey, 880 - surveyW, 100},
+      {"the site survey slides up along the edge", two, 1700, 1000 - 30, &TFormMain::BtnSiteSurveyClick,
+       FormSiteSurvey, 2100, 1000 - FormSiteSurvey->GetHeight()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VclTest::Desktop desktop(c.monitors);
+    FormMain->Show();
+    FormMain->SetBounds(c.mainLeft, c.mainTop, 400, 162);
+    (FormMain->*c.click)(nullptr);
+    EXPECT_EQ(c.form->GetLeft(), c.left);
+    EXPECT_EQ(c.form->GetTop(), c.top);
+    EXPECT_TRUE(c.form->GetVisible());
+    c.form->Hide();
+  }
+  // Placed on the other side, it follows the main window.
+  VclTest::Desktop desktop(small);
+  FormMain->SetBounds(0, 100, 400, 162);
+  FormMain->BtnAdvancedClick(nullptr);
+  Drag(50, 10, 10, 5);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 410);
+  EXPECT_EQ(FormAdvanced->GetTop(), 105);
 }
 
 TEST_F(LayoutTest, ShowAppliesTheMainMenuKeysEveryTime) {

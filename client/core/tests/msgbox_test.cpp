@@ -76,6 +76,41 @@ TEST_F(DialogTest, MessageBoxCreation) {
   EXPECT_FALSE(m->ImgMessageIcon->GetPicture()->Render().Empty());
 }
 
+// The box opens in the middle of the work area of the monitor where the user works: that of
+// the window open in front (the profile list on the right monitor), else the pointer's.
+TEST_F(DialogTest, TheBoxOpensOnTheMonitorOfTheWindowItBelongsTo) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1024)},
+                            {TRect(1280, 0, 2560, 1024), TRect(1280, 0, 2560, 994)}});
+  auto* owner = new TForm(Application);
+  owner->SetBounds(1600, 500, 400, 300);
+  owner->Show();
+  const auto centre = [] {
+    TFormMessageBox* m = FormMessageBox;
+    return TPoint(m->GetLeft() + m->GetWidth() / 2, m->GetTop() + m->GetHeight() / 2);
+  };
+  int answered = 0;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    const TPoint c = centre();
+    EXPECT_NEAR(c.X, 1280 + 640, 1);
+    EXPECT_NEAR(c.Y, 497, 1);
+    ++answered;
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(ShowMessageBox("This is the active profile. Delete it anyway?", 1), 1);
+  owner->Hide();
+  VclInput::SetCursorPos(100, 100);
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    const TPoint c = centre();
+    EXPECT_NEAR(c.X, 640, 1);
+    EXPECT_NEAR(c.Y, 512, 1);
+    ++answered;
+    f->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(ShowMessageBox("told", 0), 1);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+  EXPECT_EQ(answered, 2);
+}
+
 TEST_F(DialogTest, ShowMessageBoxAnswers) {
   struct Case {
     const char* what;

@@ -36,6 +36,15 @@ class TForm;
 // application object is made runs it first.
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::function<void()> ahead = {});
 
+// The Qt platform the programs run on, given QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY
+// (null or empty when unset): null leaves Qt's choice (the user's QT_QPA_PLATFORM, or a
+// Wayland session without an X server), "xcb" wherever an X server is reachable (on a
+// Wayland desktop too, whose X server keeps the windows' shapes, places and docking),
+// "offscreen" without any display.  On a Wayland desktop xAnswers, when given, tells whether
+// DISPLAY's server answers.  VoQtMain sets it.
+const char* VoQtChoosePlatform(const char* platform, const char* display, const char* wayland,
+                               const std::function<bool()>& xAnswers = {});
+
 // For tests and tools that make their own QApplication: called before it is made, the
 // process's end waits (briefly, once the application object has gone) until the threads Qt
 // started have left, so that none keeps Qt's record of it for good.  VoQtMain does it.

@@ -594,16 +594,41 @@ void VoQtAwaitQtThreadsAtExit() {
   (void)registered;
 }
 
+namespace {
+// Whether the X server of DISPLAY answers a connection.
+bool XServerAnswers() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool answers = c && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return answers;
+}
+}  // namespace
+
+const char* VoQtChoosePlatform(const char* platform, const char* display, const char* wayland,
+                               const std::function<bool()>& xAnswers) {
+  const auto set = [](const char* v) { return v && *v; };
+  // The user's choice stands.
+  if (set(platform)) return nullptr;
+  // Where an X server is reachable (a Wayland session's own, or an X session) the windows
+  // run on it: only there are a window's shape, its place and the moves of borderless windows
+  // the program's to decide, which the skinned windows and their docking need.  A Wayland
+  // session's DISPLAY that no server answers leaves the choice to Qt.
+  if (set(display) && (!set(wayland) || !xAnswers || xAnswers())) return "xcb";
+  if (set(display)) return nullptr;
+  // Without any display the windows live on Qt's offscreen platform.  A Wayland session
+  // without an X server gets Qt's Wayland platform (its own choice there).
+  if (!set(wayland)) return "offscreen";
+  return nullptr;
+}
+
 int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::function<void()> ahead) {
   VoQtAwaitQtThreadsAtExit();
   InstallQuitHandlers();
-  // Without a display the windows live on Qt's offscreen platform.  Set before the font
-  // warm-up starts: it reads the environment, and a change to it meanwhile is a race.
-  const char* platform = getenv("QT_QPA_PLATFORM");
-  const char* display = getenv("DISPLAY");
-  const char* wayland = getenv("WAYLAND_DISPLAY");
-  if ((!platform || !*platform) && (!display || !*display) && (!wayland || !*wayland))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The platform is chosen before the font warm-up starts: it reads the environment, and a
+  // change to it meanwhile is a race.
+  if (const char* chosen =
+          VoQtChoosePlatform(getenv("QT_QPA_PLATFORM"), getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"), XServerAnswers))
+    setenv("QT_QPA_PLATFORM", chosen, 1);
   voqt::StartFontWarmup(std::move(ahead));
 
   // Qt may take its own options out of the argument vector; the program keeps its own.

@@ -406,7 +406,7 @@ class Sweep {
   // The window manager moves the window a little (away from the screen's edges): the program
   // must hear of it, a borderless window as well as one with a title bar.
   void MoveByDesktop(TForm* f, QWidget* fw) {
-    QScreen* s = QGuiApplication::primaryScreen();
+    QScreen* s = fw->screen();
     if (!s) return;
     const QRect area = s->availableGeometry();
     const QPoint from = fw->pos();
@@ -419,14 +419,18 @@ class Sweep {
     if (dx == 0 && dy == 0) return;
     ++tried_[5];
     Xdo("windowmove " + std::to_string(static_cast<unsigned long>(fw->winId())) + " " +
-        std::to_string(from.x() + dx) + " " + std::to_string(from.y() + dy));
+        XY(from + QPoint(dx, dy)));
     if (!Spin([fw, from] { return fw->pos() != from; }, 3000)) {
       fprintf(out_, "# %s: the window manager did not move it\n", window_.c_str());
       return;
     }
     Settle(50);
-    const QPoint at = fw->pos();
-    if (!Spin([f, fw] { return f->GetLeft() == fw->pos().x() && f->GetTop() == fw->pos().y(); }, 2000)) {
+    const QPoint at = DesktopPlane::Current().ToDesktop(fw->pos());
+    const auto taken = [f, fw] {
+      const QPoint p = DesktopPlane::Current().ToDesktop(fw->pos());
+      return f->GetLeft() == p.x() && f->GetTop() == p.y();
+    };
+    if (!Spin(taken, 2000)) {
       if (!f->GetVisible() || !fw->isVisible()) {
         fprintf(out_, "# %s: moved by the window manager, but the program hid it meanwhile\n", window_.c_str());
         return;
@@ -455,16 +459,26 @@ class Sweep {
 
   QPoint Middle(QWidget* w) { return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)); }
 
+  // A point of Qt's as the X server's tools take it: in device pixels ("x y").
+  static std::string XY(const QPoint& g) {
+    const QPoint d = DesktopPlane::Current().ToDevice(g);
+    return std::to_string(d.x()) + " " + std::to_string(d.y());
+  }
+
   void MoveTo(const QPoint& g) {
-    Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()));
-    Spin([g] { return QCursor::pos() == g; }, 1000);
+    Xdo("mousemove " + XY(g));
+    // At a scale other than 1 the pointer lands on the device pixel nearest g, which Qt may
+    // round to the logical pixel beside it.
+    Spin([g] {
+      const QPoint at = QCursor::pos();
+      return std::abs(at.x() - g.x()) <= 1 && std::abs(at.y() - g.y()) <= 1;
+    }, 1000);
   }
 
   void SweepControl(TControl* c, QWidget* w) {
     const QPoint g = Middle(w);
     if (TakesMouse(c)) {
-      QScreen* s = QGuiApplication::primaryScreen();
-      if (s && !s->geometry().contains(g)) {
+      if (!QGuiApplication::screenAt(g)) {
         Row(c, "hit", "its middle is off the screen");
         return;
       }
@@ -492,7 +506,7 @@ class Sweep {
       TForm* f = GetParentForm(c);
       if (f && IsFramelessForm(f)) {
         const TPoint mine = c->ClientToScreen(TPoint(0, 0));
-        const QPoint shown = w->mapToGlobal(QPoint(0, 0));
+        const QPoint shown = DesktopPlane::Current().ToDesktop(w->mapToGlobal(QPoint(0, 0)));
         if (mine.X != shown.x() || mine.Y != shown.y()) {
           Row(c, "hit",
               "the program has it at " + std::to_string(mine.X) + ", " + std::to_string(mine.Y) +
@@ -526,7 +540,7 @@ class Sweep {
     bool focused = false;
     for (int i = 0; i < 2 && !focused; ++i) {
       Activate();
-      Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 1");
+      Xdo("mousemove " + XY(g) + " click 1");
       focused = Spin([&] { return HasFocus(w); }, 3000);
     }
     if (!focused) {
@@ -567,7 +581,7 @@ class Sweep {
     TPopupMenu* m = c->GetPopupMenu();
     const QPoint g = Middle(w);
     size_t before = VclTest::Popups().size();
-    Xdo("mousemove " + std::to_string(g.x()) + " " + std::to_string(g.y()) + " click 3");
+    Xdo("mousemove " + XY(g) + " click 3");
     if (!PopupOpened(m, before)) Row(c, "popup", "a right-click opened no popup menu");
     // The menu key goes to the control that has the keyboard: only a windowed one can.
     auto* wc = dynamic_cast<TWinControl*>(c);

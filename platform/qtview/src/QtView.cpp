@@ -197,6 +197,11 @@ bool OnScreen() {
   return !offscreen;
 }
 
+bool ShapesWindows() {
+  static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+  return x11;
+}
+
 namespace {
 // The desktop's style with the platform's spacing where the forms' places count on it: the
 // text of a check box or radio button starts 3 pixels after its box, as the platform draws
@@ -847,7 +852,7 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   if (map.empty() && q.actions().isEmpty()) return nullptr;
   MenuInputGate gate;
   gate.Watch(&q);
-  QAction* chosen = q.exec(QPoint(x, y));
+  QAction* chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
   if (!chosen)
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
@@ -947,7 +952,7 @@ namespace {
 // The shell's mouse messages for the icon, as the window's callback message.
 void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
   Guard([&] {
-    QPoint p = QCursor::pos();
+    const QPoint p = DesktopPlane::Current().ToDesktop(QCursor::pos());
     VclInput::SetCursorPos(p.x(), p.y());
     switch (r) {
       case QSystemTrayIcon::Trigger:
@@ -1462,19 +1467,31 @@ bool View::Measure(const TFont* f, const String& text, int wrapWidth, int& w, in
 }
 
 bool View::ScreenSize(int& w, int& h) {
-  QScreen* s = QGuiApplication::primaryScreen();
-  if (!s) return false;
-  QRect g = s->geometry();
-  w = g.width();
-  h = g.height();
+  if (!QGuiApplication::primaryScreen()) return false;
+  const TRect b = DesktopPlane::Current().Bounds(0);
+  w = b.Width();
+  h = b.Height();
   return true;
 }
 
 bool View::WorkArea(TRect& a) {
-  QScreen* s = QGuiApplication::primaryScreen();
-  if (!s) return false;
-  QRect g = s->availableGeometry();
-  a = TRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+  if (!QGuiApplication::primaryScreen()) return false;
+  a = DesktopPlane::Current().WorkArea(0);
+  return true;
+}
+
+bool View::Monitors(std::vector<TVclMonitor>& list) {
+  if (!QGuiApplication::primaryScreen()) return false;
+  const DesktopPlane plane = DesktopPlane::Current();
+  list.clear();
+  for (size_t i = 0; i < plane.Count(); ++i) list.push_back(TVclMonitor{plane.Bounds(i), plane.WorkArea(i)});
+  return true;
+}
+
+bool View::PointerPos(TPoint& p) {
+  if (!QGuiApplication::primaryScreen() || !OnScreen()) return false;
+  const QPoint at = DesktopPlane::Current().ToDesktop(QCursor::pos());
+  p = TPoint(at.x(), at.y());
   return true;
 }
 

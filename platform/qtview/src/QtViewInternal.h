@@ -112,6 +112,54 @@ void LogAt(int level, const char* fmt, ...) __attribute__((format(printf, 2, 3))
 void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------------------
+// The desktop's coordinates
+// ---------------------------------------------------------------------------------------
+// Qt gives each monitor logical coordinates of its own: its logical origin is its origin in
+// device pixels, and inside it one logical pixel is devicePixelRatio device pixels.  At a
+// scale other than 1 the monitors' logical areas then leave gaps where they meet in device
+// pixels (or overlap).  The model has one plane for the whole desktop, in which monitors that
+// meet in device pixels meet too: along each axis, device pixels over the scale of the
+// monitors they cross; inside a monitor a unit of the plane is one logical pixel of Qt's.
+// Every place that goes between the model and Qt (windows, the pointer, menus, monitors) and
+// every device position (for the X server's tools) is converted here.
+struct MonitorPlace {
+  QRect logical;    // QScreen::geometry
+  QRect available;  // QScreen::availableGeometry
+  qreal ratio = 1;  // QScreen::devicePixelRatio
+};
+class DesktopPlane {
+ public:
+  // The monitors, the primary first.
+  explicit DesktopPlane(std::vector<MonitorPlace> monitors);
+  // The monitors as Qt has them now.
+  static DesktopPlane Current();
+  // Between Qt's logical coordinates and the plane: a point goes by the monitor that holds
+  // it (or the nearest one).
+  QPoint ToDesktop(const QPointF& logical) const;
+  QPoint FromDesktop(const QPoint& desktop) const;
+  // Between Qt's logical coordinates and the device pixels of the X server (xdotool's).
+  QPoint ToDevice(const QPointF& logical) const;
+  QPointF FromDevice(const QPoint& device) const;
+  size_t Count() const { return m_.size(); }
+  // A monitor's bounds and work area in the plane.
+  TRect Bounds(size_t monitor) const;
+  TRect WorkArea(size_t monitor) const;
+
+ private:
+  struct Axis {
+    std::vector<int> cuts;       // device coordinates where a monitor starts or ends, sorted
+    std::vector<double> ratios;  // the scale of each stretch between two cuts
+  };
+  static double Along(const Axis& a, double device);
+  size_t OfLogical(const QPointF& p) const;
+  QRect ToDesktop(const QRect& logical, size_t monitor) const;
+  std::vector<MonitorPlace> m_;
+  std::vector<QRect> device_, desktop_;
+  std::vector<QPoint> origin_;
+  Axis columns_, rows_;
+};
+
+// ---------------------------------------------------------------------------------------
 // Widgets
 // ---------------------------------------------------------------------------------------
 // The display reports one press of a button more than once: by the pointer's own device and
@@ -241,6 +289,9 @@ class FormWindow : public QWidget, public ControlWidget {
   void sync(TViewChange what) override;
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
+  // Whether the window is drawn transparent outside its region, where the window system does
+  // not cut windows to their regions.
+  bool cutsOut() const;
 
  protected:
   void syncSpecific(TViewChange what) override;
@@ -255,6 +306,7 @@ class FormWindow : public QWidget, public ControlWidget {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   bool placing_ = false;
@@ -278,6 +330,9 @@ void AssumeTray(bool v);
 
 // Whether windows are real (not Qt's offscreen platform, which has no stacking or shapes).
 bool OnScreen();
+// Whether the window system cuts a window to its region (X11; on Wayland a mask only limits
+// the input).
+bool ShapesWindows();
 
 // Whether a window manager runs on the X server: the window the root window names as the
 // window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
@@ -323,6 +378,8 @@ class View : public IVclView {
   bool MeasureWrappedText(const TFont* Font, const String& Text, int WrapWidth, int& Width, int& Height) override;
   bool ScreenSize(int& Width, int& Height) override;
   bool WorkArea(TRect& Area) override;
+  bool Monitors(std::vector<TVclMonitor>& List) override;
+  bool PointerPos(TPoint& P) override;
   // The model reports to another view now: every window lets go of its form (the view would
   // not hear of the form's end) and goes.
   void Detached() override;

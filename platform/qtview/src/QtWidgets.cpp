@@ -90,7 +90,7 @@ bool MenuKey(ControlWidget* cw, QWidget* w, QKeyEvent* e) {
   if (!menu || !cw->control()) return false;
   e->accept();
   if (e->isAutoRepeat()) return true;
-  const QPoint at = w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+  const QPoint at = DesktopPlane::Current().ToDesktop(w->mapToGlobal(QPointF(w->width() / 2, w->height() / 2)));
   Guard([&] {
     if (TControl* c = cw->control()) VclInput::ContextMenu(c, at.x(), at.y());
   });
@@ -111,8 +111,10 @@ TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, c
   g_pointer = global;
   g_pointerKnown = true;
   TControl* c = cw->control();
-  // What GetCursorPos reports follows the pointer (popup menus open there).
-  VclInput::SetCursorPos(static_cast<int>(std::floor(global.x())), static_cast<int>(std::floor(global.y())));
+  // What GetCursorPos reports follows the pointer (popup menus open there), in the desktop's
+  // coordinates.
+  const QPoint at = DesktopPlane::Current().ToDesktop(global);
+  VclInput::SetCursorPos(at.x(), at.y());
   // On a borderless window the model's geometry is the truth: while the window is dragged
   // its moves reach the screen later than the pointer's, so positions are taken against
   // the model's place of the control.
@@ -120,7 +122,7 @@ TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, c
   if (!f) f = c->AsForm();
   if (IsFramelessForm(f)) {
     TPoint o = c->ClientToScreen(TPoint(0, 0));
-    return TPoint(static_cast<int>(std::floor(global.x())) - o.X, static_cast<int>(std::floor(global.y())) - o.Y);
+    return TPoint(at.x() - o.X, at.y() - o.Y);
   }
   return TPoint(static_cast<int>(std::floor(local.x())), static_cast<int>(std::floor(local.y())));
 }
@@ -218,7 +220,7 @@ void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
 
 void MouseInput::Enter(ControlWidget* cw) {
   if (!cw->control() || QuietPointer::depth) return;
-  QPoint g = QCursor::pos();
+  const QPoint g = DesktopPlane::Current().ToDesktop(QCursor::pos());
   Guard([&] {
     TControl* c = cw->control();
     if (!c) return;
@@ -576,6 +578,10 @@ class ImageWidget : public Presenter<QWidget> {
       target = QRect(QPoint(0, 0), cache_.size().scaled(size(), Qt::KeepAspectRatio));
     }
     if (img->GetCenter()) target.moveCenter(rect().center());
+    // Where the window system cannot cut a window to its region, what lies outside is not
+    // drawn: the window is transparent there.
+    if (auto* fw = dynamic_cast<FormWindow*>(parentWidget()); fw && fw->cutsOut())
+      p.setClipRegion(fw->region().translated(-pos()));
     p.setRenderHint(QPainter::SmoothPixmapTransform, target.size() != cache_.size());
     p.drawImage(target, *shown);
   }
@@ -1668,6 +1674,22 @@ void FormWindow::applyRegion() {
   if (!OnScreen()) return;
   if (region_.isEmpty()) clearMask();
   else setMask(region_);
+  if (!ShapesWindows()) {
+    // A window region is a mask of the input alone there: the window is drawn transparent
+    // outside it instead (paintEvent, and the background pictures clip to it).
+    if (!region_.isEmpty()) setAttribute(Qt::WA_TranslucentBackground, true);
+    setAutoFillBackground(!cutsOut());
+    update();
+  }
+}
+
+bool FormWindow::cutsOut() const { return !region_.isEmpty() && !ShapesWindows() && OnScreen(); }
+
+void FormWindow::paintEvent(QPaintEvent* e) {
+  if (!cutsOut()) return QWidget::paintEvent(e);
+  QPainter p(this);
+  p.setClipRegion(region_);
+  p.fillRect(rect(), palette().color(QPalette::Window));
 }
 
 void FormWindow::applyGeometry() {
@@ -1678,7 +1700,7 @@ void FormWindow::applyGeometry() {
   if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
   const QPoint to(f->GetLeft(), f->GetTop());
-  move(to);
+  move(DesktopPlane::Current().FromDesktop(to));
   placing_ = false;
   // The window moved under a resting pointer (by the program, or the desktop's move taken by
   // the model): the pointer's control hears of it.
@@ -1713,7 +1735,7 @@ void FormWindow::syncSpecific(TViewChange what) {
     QColor bg = ToQColor(f->GetColor());
     if (bg.isValid()) p.setColor(QPalette::Window, bg);
     setPalette(p);
-    setAutoFillBackground(true);
+    setAutoFillBackground(!cutsOut());
   }
   if (all || what == TViewChange::Region) applyRegion();
   if (what == TViewChange::Style) {
@@ -1789,7 +1811,7 @@ void FormWindow::reportPlace() {
   // bar) from the answers to its own moves: the desktop's reaches the program as the
   // platform's move message, borderless windows too, so that the pointer's positions are
   // taken against where the window really is.
-  const QPoint p = pos();
+  const QPoint p = DesktopPlane::Current().ToDesktop(pos());
   const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
   DWORD again = 0;
   Guard([&] {

@@ -387,13 +387,36 @@ class TApplication : public TComponent {
   bool PostOpening();
 };
 
+// A monitor of the desktop: its bounds and its work area (less the panels), in the
+// desktop's coordinates.
+struct TVclMonitor {
+  TRect Bounds;
+  TRect WorkArea;
+};
+
 class TScreen : public TComponent {
  public:
   using ThisClass = TScreen;
   TScreen();
+  // The primary monitor's size and work area.
   int GetWidth() const;
   int GetHeight() const;
   TRect GetWorkAreaRect() const;
+  // The monitors, the primary first (at least one).
+  std::vector<TVclMonitor> GetMonitors() const;
+  // The work area of the monitor that holds the largest part of R (the nearest one when R
+  // lies on none).
+  TRect WorkAreaOfRect(const TRect& R) const;
+  // The work area of the monitor under P (the nearest one when P lies on none).
+  TRect WorkAreaAt(const TPoint& P) const;
+  // The work area in which the screen places Form (centres it, fits it): that of the monitor
+  // of the window it belongs to (the active window, else the main window, when shown and
+  // not Form itself), else that of the pointer's monitor.
+  TRect WorkAreaFor(const TForm* Form) const;
+  // The whole desktop's work area: the smallest rectangle that holds every monitor's.
+  TRect GetDesktopWorkAreaRect() const;
+  // Where the pointer is.
+  TPoint GetCursorPos() const;
   int GetWorkAreaLeft() const { return GetWorkAreaRect().Left; }
   int GetWorkAreaTop() const { return GetWorkAreaRect().Top; }
   int GetWorkAreaWidth() const { return GetWorkAreaRect().Width(); }

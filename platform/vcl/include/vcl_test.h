@@ -62,4 +62,26 @@ int ModalDepth();
 // view, and installs the platform hooks again.
 void Reset();
 
+// A desktop of the given monitors (the primary first) for the time the object lives: it is
+// the model's view meanwhile and has nothing else of a view's.
+class Desktop : public IVclView {
+ public:
+  explicit Desktop(std::vector<TVclMonitor> list) : list_(std::move(list)) { VclSetView(this); }
+  ~Desktop() override {
+    if (VclView() == this) VclSetView(nullptr);
+  }
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+  bool Monitors(std::vector<TVclMonitor>& list) override { return list = list_, true; }
+  bool ScreenSize(int& w, int& h) override {
+    w = list_.front().Bounds.Width();
+    h = list_.front().Bounds.Height();
+    return true;
+  }
+  bool WorkArea(TRect& area) override { return area = list_.front().WorkArea, true; }
+
+ private:
+  std::vector<TVclMonitor> list_;
+};
+
 }  // namespace VclTest

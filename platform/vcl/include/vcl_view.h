@@ -63,9 +63,15 @@ class IVclView {
   virtual bool MeasureWrappedText(const TFont* Font, const String& Text, int WrapWidth, int& Width, int& Height) {
     return false;
   }
-  // Screen and work area; false uses the model's defaults (1920 x 1080, work area 1920 x 1040).
+  // Screen and work area (the primary monitor's); false uses the model's defaults (1920 x 1080,
+  // work area 1920 x 1040).
   virtual bool ScreenSize(int& Width, int& Height) { return false; }
   virtual bool WorkArea(TRect& Area) { return false; }
+  // Every monitor, the primary first, in the desktop's coordinates (one plane for all
+  // monitors, whatever their scales); false: one monitor, ScreenSize and WorkArea's.
+  virtual bool Monitors(std::vector<TVclMonitor>& List) { return false; }
+  // Where the pointer is, in the desktop's coordinates; false: where the model last heard it.
+  virtual bool PointerPos(TPoint& P) { return false; }
   // Another view (or none) takes this one's place: the model no longer reports to this view,
   // so it hears of no control's end from now on and must let go of every control it knows.
   virtual void Detached() {}

@@ -288,6 +288,80 @@ TRect TScreen::GetWorkAreaRect() const {
     if (v->WorkArea(r)) return r;
   return TRect(0, 0, GetWidth(), GetHeight() - 40);
 }
+std::vector<TVclMonitor> TScreen::GetMonitors() const {
+  std::vector<TVclMonitor> list;
+  if (IVclView* v = VclView())
+    if (v->Monitors(list) && !list.empty()) return list;
+  list.clear();
+  list.push_back(TVclMonitor{TRect(0, 0, GetWidth(), GetHeight()), GetWorkAreaRect()});
+  return list;
+}
+
+namespace {
+long long Overlap(const TRect& a, const TRect& b) {
+  const long long w = std::min<long long>(a.Right, b.Right) - std::max<long long>(a.Left, b.Left);
+  const long long h = std::min<long long>(a.Bottom, b.Bottom) - std::max<long long>(a.Top, b.Top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+// How far apart two rectangles are (0 when they touch or overlap): the longer of the gaps
+// along the two axes.
+long long Gap(const TRect& a, const TRect& b) {
+  using L = long long;
+  const L gx = std::max<L>({0, static_cast<L>(a.Left) - b.Right, static_cast<L>(b.Left) - a.Right});
+  const L gy = std::max<L>({0, static_cast<L>(a.Top) - b.Bottom, static_cast<L>(b.Top) - a.Bottom});
+  return std::max(gx, gy);
+}
+}  // namespace
+
+TRect TScreen::WorkAreaOfRect(const TRect& r) const {
+  const std::vector<TVclMonitor> list = GetMonitors();
+  // The monitor with the largest share of the rectangle; with none, the nearest (the primary
+  // first among equals).  An empty rectangle counts as its corner's pixel.
+  const TRect probe(r.Left, r.Top, std::max(r.Right, r.Left + 1), std::max(r.Bottom, r.Top + 1));
+  const TVclMonitor* best = &list.front();
+  long long bestShare = -1, bestGap = -1;
+  for (const TVclMonitor& m : list) {
+    const long long share = Overlap(probe, m.Bounds), gap = Gap(probe, m.Bounds);
+    if (share > bestShare || (share == 0 && bestShare == 0 && gap < bestGap)) {
+      best = &m;
+      bestShare = share;
+      bestGap = gap;
+    }
+  }
+  return best->WorkArea;
+}
+
+TRect TScreen::WorkAreaAt(const TPoint& p) const { return WorkAreaOfRect(TRect(p.X, p.Y, p.X + 1, p.Y + 1)); }
+
+TRect TScreen::WorkAreaFor(const TForm* form) const {
+  TForm* owner = vcl_internal::ActiveFormRef();
+  if (owner == form || (owner && !owner->GetVisible())) owner = Application ? Application->GetMainForm() : nullptr;
+  if (owner == form || (owner && !owner->GetVisible())) owner = nullptr;
+  if (owner) return WorkAreaOfRect(owner->GetBoundsRect());
+  return WorkAreaAt(GetCursorPos());
+}
+
+TRect TScreen::GetDesktopWorkAreaRect() const {
+  const std::vector<TVclMonitor> list = GetMonitors();
+  TRect all = list.front().WorkArea;
+  for (const TVclMonitor& m : list) {
+    all.Left = std::min(all.Left, m.WorkArea.Left);
+    all.Top = std::min(all.Top, m.WorkArea.Top);
+    all.Right = std::max(all.Right, m.WorkArea.Right);
+    all.Bottom = std::max(all.Bottom, m.WorkArea.Bottom);
+  }
+  return all;
+}
+
+TPoint TScreen::GetCursorPos() const {
+  TPoint p;
+  if (IVclView* v = VclView())
+    if (v->PointerPos(p)) return p;
+  POINT c{0, 0};
+  ::GetCursorPos(&c);
+  return TPoint(c.x, c.y);
+}
+
 int TScreen::GetFormCount() const { return (int)Application->Forms().size(); }
 TForm* TScreen::GetForm(int i) const {
   auto& f = Application->Forms();

@@ -243,7 +243,9 @@ void TForm::FitControls() {
 }
 
 void TForm::ApplyPosition() {
-  TRect area(0, 0, Screen->GetWidth(), Screen->GetHeight());
+  // A window centred by the screen goes on the monitor of the window it belongs to (or the
+  // pointer's), into the middle of its work area.
+  TRect area = Screen->WorkAreaFor(this);
   TControl* centre = nullptr;
   switch (position_) {
     case poScreenCenter:

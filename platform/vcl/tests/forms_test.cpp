@@ -322,7 +322,8 @@ TEST_F(Forms, ACentredFormIsCentredWhenFirstShownOnly) {
   main->SetBounds(0, 0, 400, 200);
   main->Position = poDesktopCenter;
   main->Show();
-  const int left = (Screen->Width - 400) / 2, top = (Screen->Height - 200) / 2;
+  const TRect area = Screen->WorkAreaRect;
+  const int left = area.Left + (area.Width() - 400) / 2, top = area.Top + (area.Height() - 200) / 2;
   EXPECT_EQ(main->Left, left);
   EXPECT_EQ(main->Top, top);
   main->Hide();
@@ -335,6 +336,38 @@ TEST_F(Forms, ACentredFormIsCentredWhenFirstShownOnly) {
   main->Show();
   EXPECT_EQ(main->Left, left);
   EXPECT_EQ(main->Top, top);
+}
+
+// Two monitors side by side, the right one with a panel at its top: a window centred by the
+// screen goes to the middle of the work area of the monitor of the window it belongs to (the
+// active one), or of the pointer's when it belongs to none.
+TEST_F(Forms, TheScreenPlacesAWindowOnTheMonitorOfItsOwner) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1000)},
+                            {TRect(1280, 0, 2560, 1024), TRect(1280, 30, 2560, 1024)}});
+  EXPECT_EQ(Screen->WorkAreaOfRect(TRect(1200, 10, 1400, 110)), TRect(1280, 30, 2560, 1024));  // most of it
+  EXPECT_EQ(Screen->WorkAreaOfRect(TRect(1000, 10, 1400, 110)), TRect(0, 0, 1280, 1000));
+  EXPECT_EQ(Screen->WorkAreaOfRect(TRect(3000, 2000, 3100, 2100)), TRect(1280, 30, 2560, 1024));  // the nearest
+  EXPECT_EQ(Screen->GetDesktopWorkAreaRect(), TRect(0, 0, 2560, 1024));
+
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBounds(1500, 100, 400, 200);
+  main->Show();
+  TFormDialog* box = nullptr;
+  Application->CreateForm(box);
+  box->SetBounds(0, 0, 300, 120);
+  box->Position = poScreenCenter;
+  box->Show();
+  EXPECT_EQ(box->Left, 1280 + (1280 - 300) / 2);
+  EXPECT_EQ(box->Top, 30 + (994 - 120) / 2);
+  // With no window of its own shown, the pointer's monitor.
+  box->Hide();
+  main->Hide();
+  box->Position = poDesktopCenter;
+  VclInput::SetCursorPos(200, 300);
+  box->Show();
+  EXPECT_EQ(box->Left, (1280 - 300) / 2);
+  EXPECT_EQ(box->Top, (1000 - 120) / 2);
 }
 
 TEST_F(Forms, EnterAndEscapePressTheDialogButtons) {

@@ -131,6 +131,7 @@ struct SweepRun {
   int forms;  // every form the program makes at its start
   const char* state;  // the simulated adapter's stored state to start from
   int part, parts;
+  const char* scale = "";  // QT_SCALE_FACTOR (a high-density screen), empty: none
 };
 // Stelvon runs twice: as it starts on a new adapter, and with Wi-Fi Direct switched on
 // (its map, whose pictures carry popup menus, is shown then).
@@ -143,7 +144,10 @@ const SweepRun kRuns[] = {{"Stelvon", "Stelvon", 23, "", 0, 4},
                           {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 1, 4},
                           {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 2, 4},
                           {"StelvonWiFiDirect", "Stelvon", 23, kWiFiDirectOn, 3, 4},
-                          {"Brimmar", "Brimmar", 9, "", 0, 1}};
+                          {"Brimmar", "Brimmar", 9, "", 0, 1},
+                          // At 1.5 Qt's logical pixels are not the X server's: the sweep's
+                          // input goes in device pixels.
+                          {"BrimmarScaled", "Brimmar", 9, "", 0, 1, "1.5"}};
 
 class InputSweep : public ::testing::TestWithParam<SweepRun> {};
 
@@ -161,6 +165,7 @@ TEST_P(InputSweep, EveryControlTakesRealInput) {
   std::vector<std::string> env{"VO_SWEEP_INNER=1", std::string("VO_SWEEP_PROGRAM=") + p.program,
                                "VO_SWEEP_OUT=" + out.string(),
                                "VO_SWEEP_PART=" + std::to_string(p.part) + "/" + std::to_string(p.parts)};
+  if (*p.scale) env.push_back(std::string("VO_SWEEP_SCALE=") + p.scale);
   if (*p.state) {
     const fs::path state = root / "state";
     fs::create_directories(state);
@@ -204,6 +209,7 @@ TEST(InputSweepInner, Run) {
   // No session bus on the virtual display: Qt's bus client stays idle.
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   setenv("QT_ACCESSIBILITY", "0", 1);
+  if (const char* scale = getenv("VO_SWEEP_SCALE")) setenv("QT_SCALE_FACTOR", scale, 1);
   std::string cmd = std::string(getenv("VO_BIN_DIR")) + "/snap --sweep " + out + " --timeout 480 --delay 2000 ";
   if (const char* state = getenv("VO_SWEEP_STATE")) cmd += std::string("--state ") + state + " ";
   if (const char* part = getenv("VO_SWEEP_PART")) cmd += std::string("--part ") + part + " ";
