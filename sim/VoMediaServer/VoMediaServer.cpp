@@ -352,19 +352,20 @@ unsigned ConnectionLimit() {
   return std::max(kThreads, static_cast<unsigned>(fit));
 }
 
-std::string ErrnoText() { return errno ? strerror(errno) : "the store refused it"; }
-
-// The service's state in the service store; false when the store cannot be written now.
-bool MarkService(const std::string& service, DWORD state) {
-  errno = 0;
-  return VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE) != FALSE;
+// The service's state in the service store; false, with why, when the store cannot be written
+// now.
+bool MarkService(const std::string& service, DWORD state, std::string* why) {
+  char text[512];
+  if (VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE, text, sizeof text)) return true;
+  *why = text;
+  return false;
 }
 
 // The service marked stopped; a store that cannot be written is told (it shows the service
 // running until the driver library marks it stopped after the server has ended).
 void StopService(const std::string& service) {
-  if (!MarkService(service, SERVICE_STOPPED))
-    Say("the service " + service + " cannot be marked stopped in the service store (" + ErrnoText() + ")", -1);
+  if (std::string why; !MarkService(service, SERVICE_STOPPED, &why))
+    Say("the service " + service + " cannot be marked stopped in the service store (" + why + ")", -1);
 }
 
 void Ready(int fd, const std::string& text) {
@@ -440,8 +441,7 @@ int main(int argc, char** argv) {
   const unsigned limit = ConnectionLimit();
   // The service store is where everyone reads whether the server runs: a start it cannot
   // record is no start (the sharing window would show the service stopped while it serves).
-  if (!MarkService(service, SERVICE_RUNNING)) {
-    const std::string why = ErrnoText();
+  if (std::string why; !MarkService(service, SERVICE_RUNNING, &why)) {
     Say("the service " + service + " cannot be marked running in the service store (" + why +
             "), so nothing is shared",
         -1);

@@ -61,7 +61,7 @@ bool ChildGone(World& w) {
 // store that cannot be written now keeps the mark owed (stopUnrecorded); false then.
 bool MarkStopped(World& w) {
   const std::string service = MediaServiceName();
-  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE)) {
+  if (!VoService_Set(service.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0)) {
     if (!w.media.stopUnrecorded)
       w.SetError("media server: the service " + service + " cannot be marked stopped in the service store");
     w.media.stopUnrecorded = true;
@@ -257,13 +257,13 @@ void MediaServerInstall() {
   if (MediaServerProgram().empty()) return;
   const std::string name = MediaServiceName();
   if (!ServiceKnown(name)) {
-    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_DEMAND_START);
+    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_DEMAND_START, nullptr, 0);
     return;
   }
   // The server runs as a child of a loaded library and ends with it: a store that still says
   // running when no library of this user runs one (a stop it could not record) is set right.
   if (ServiceState(name) == SERVICE_RUNNING && !ServerProcessLives())
-    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE);
+    VoService_Set(name.c_str(), SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0);
 }
 
 int MediaSetFriendlyName(World& w, const char* name64) {

@@ -199,7 +199,11 @@ LPCSTR VoRuntime_Refusal(void);
 // (see VoStore_Read): what is at its name and is not the user's own file is set aside, and
 // a damaged line is kept in "winreg.bad"; the user is told in a box ("Stored settings") from
 // the message loop and on standard error at every level.
-BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
+// A change the store refuses is not stored: FALSE, GetLastError the error, and why (when
+// given, whySize bytes at most) its cause in words: the state folder's refusal (another
+// user's, writable by others, a link, or why it cannot be used), settings that could not be
+// read, a store that would grow over its size limit, the write's system error.
+BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType, char* why, size_t whySize);
 
 // Sessions: the session WTSGetActiveConsoleSessionId reports (1 at start; every process
 // runs in session 1), and a session change posted as WM_WTSSESSION_CHANGE (wParam code,

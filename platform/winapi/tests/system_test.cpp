@@ -376,13 +376,13 @@ TEST_F(Store, ServicesStartStopAndConfigure) {
   CloseServiceHandle(s);
 
   // the simulated programs install, change and remove services
-  EXPECT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  EXPECT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0));
   s = OpenServiceA(mgr, "VoMediaServer", 4);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(QueryServiceStatus(s, &st));
   EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
   CloseServiceHandle(s);
-  EXPECT_TRUE(VoService_Set("Wlansvc", 0, SERVICE_NO_CHANGE));
+  EXPECT_TRUE(VoService_Set("Wlansvc", 0, SERVICE_NO_CHANGE, nullptr, 0));
   EXPECT_EQ(OpenServiceA(mgr, "Wlansvc", 4), nullptr);
   EXPECT_TRUE(CloseServiceHandle(mgr));
   EXPECT_FALSE(CloseServiceHandle(mgr));
@@ -398,7 +398,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
             ERROR_SUCCESS);
   DWORD one = 1, two = 2;
   ASSERT_EQ(RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
-  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0));
   SC_HANDLE mgr = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   SC_HANDLE svc = OpenServiceA(mgr, "VoMediaServer", SERVICE_ALL_ACCESS);
   ASSERT_NE(svc, nullptr);
@@ -413,7 +413,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
     bool writes;
   };
   const Case cases[] = {
-      {"service set as it is", [] { return VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+      {"service set as it is", [] { return VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0) != 0; },
        false},
       {"start type as it is", [&] { return startType(SERVICE_AUTO_START); }, false},
       {"no start type", [&] { return startType(SERVICE_NO_CHANGE); }, false},
@@ -427,11 +427,11 @@ TEST_F(Store, OnlyChangesAreWritten) {
          return ok;
        }, false},
       {"start type", [&] { return startType(SERVICE_DEMAND_START); }, true},
-      {"service state", [] { return VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE) != 0; }, true},
+      {"service state", [] { return VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0) != 0; }, true},
       {"value", [&] { return RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4) == 0; }, true},
       {"value type", [&] { return RegSetValueExA(k, "V", 0, REG_BINARY, reinterpret_cast<BYTE*>(&two), 4) == 0; },
        true},
-      {"default service stored", [&] { return VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+      {"default service stored", [&] { return VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0) != 0; },
        true},
   };
   for (const Case& c : cases) {
@@ -454,7 +454,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
   // A damaged line is taken out of the file and kept beside it, even when nothing else
   // changes.
   std::ofstream(file, std::ios::app) << "V\tbroken\n";
-  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE));
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0));
   std::string text;
   ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &text));
   EXPECT_EQ(text.find("broken"), std::string::npos);
@@ -511,6 +511,11 @@ TEST_F(Store, AChangeThatWouldGrowTheStoreOverItsLimitIsRefused) {
 
   EXPECT_EQ(RegSetValueExA(k, "more", 0, REG_SZ, reinterpret_cast<const BYTE*>("0123456789abcdef"), 17),
             static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
+  char why[256];
+  EXPECT_FALSE(VoService_Set("A service with a long enough name to be over", SERVICE_RUNNING, SERVICE_AUTO_START, why,
+                             sizeof why));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_STREQ(why, "the stored system settings would grow over 4096 bytes");
   std::string after;
   ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), limit, &after));
   EXPECT_TRUE(after == text) << "the store is as it was";
@@ -543,7 +548,13 @@ TEST_F(Store, StoreOnlyInAStateFolderOfTheUsersOwn) {
   struct stat st;
   EXPECT_NE(lstat((state + "/winreg").c_str(), &st), 0) << "nothing written into a world-writable folder";
   EXPECT_NE(lstat((state + "/winreg.lock").c_str(), &st), 0);
-  char d[512], why[1024];
+  // The refusal says why, though no system call failed.
+  char why[1024];
+  errno = ENOSPC;
+  EXPECT_FALSE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_NO_CHANGE, why, sizeof why));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(std::string(why), "the folder " + state + " can be written by other users; it is not used");
+  char d[512];
   EXPECT_FALSE(VoState_Directory(d, sizeof d, why, sizeof why));
   EXPECT_EQ(std::string(d), state);
   EXPECT_NE(strstr(why, "can be written by other users"), nullptr) << why;
