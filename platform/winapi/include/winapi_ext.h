@@ -141,8 +141,10 @@ void VoTraceA(int level, LPCSTR line);
 // ---------------------------------------------------------------------------------------
 // Why the calling thread's last LoadLibraryA failed, in the system's words ("No such file or
 // directory", "cannot open shared object file: Too many open files", "invalid ELF header");
-// empty after a load that succeeded.  GetLastError tells the cause apart: ERROR_MOD_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_BAD_FORMAT.
+// empty after a load that succeeded.  GetLastError tells the cause apart, from the system's
+// error, never from the words: ERROR_MOD_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY (another failed system call: its error as
+// the file calls answer it), and ERROR_BAD_FORMAT for a file that is no library.
 LPCSTR VoModule_LoadFailure(void);
 
 // ---------------------------------------------------------------------------------------
