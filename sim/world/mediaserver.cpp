@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -184,9 +183,7 @@ int Spawn(World& w) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return 0;
   // The server reports on descriptor 3 of its own.
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+  const int given[] = {fds[1], 3};
   const std::string service = MediaServiceName();
   std::vector<std::string> args = {program, "--service", service, "--name", w.media.friendlyName,
                                    "--folder", w.media.folder, "--ready-fd", "3"};
@@ -202,8 +199,7 @@ int Spawn(World& w) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
+  const int err = VoProcess_Spawn(&pid, program.c_str(), argv.data(), envp.data(), nullptr, given, 1);
   close(fds[1]);
   if (err != 0) {
     close(fds[0]);

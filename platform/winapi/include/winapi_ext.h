@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include "windows.h"
 
@@ -161,6 +162,20 @@ void VoModule_SetPseudoExport(LPCSTR module, LPCSTR name, BOOL present);
 // executable file, or an existing directory (the executable then keeps its own name).
 void VoModule_SetExePath(LPCSTR path);
 
+// The open-file limit of the programs and of what they start.  A program raises its soft limit
+// to the hard limit at start (VoProcess_RaiseFileLimit: FALSE when the limit could not be
+// read or raised); every program it starts (WinExec, CreateProcessA, ShellExecuteA,
+// VoProcess_Spawn) gets back the soft limit the process had at its first call.
+BOOL VoProcess_RaiseFileLimit(void);
+// Starts the program at path (no search) with argv and envp (null: this process's
+// environment), in cwd (null: this process's folder), as the calls above start programs: no
+// signal blocked, every signal at its default but those this process ignores (SIGPIPE and
+// SIGCHLD at their defaults too), the open-file soft limit this process was started with, and
+// the descriptors fdMap names, pairs of this process's descriptor and the number the program
+// gets it as (pairs of them).  0 with the program's id in *pid, or the error (an errno value)
+// that kept it from starting.
+int VoProcess_Spawn(pid_t* pid, LPCSTR path, char* const argv[], char* const envp[], LPCSTR cwd, const int* fdMap,
+                    int pairs);
 // Program starts (WinExec, CreateProcessA, ShellExecuteA).  With a recorder installed, each
 // start is handed to it instead of being run: the resolved program path (or the address for
 // ShellExecuteA) and the argument vector.  The recorder's result is what the call reports

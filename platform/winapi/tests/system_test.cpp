@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -277,6 +278,60 @@ TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   VoModule_SetExePath(nullptr);
+}
+
+// A program that raised its open-file limit starts every program with the soft limit it was
+// started with: through CreateProcessA, and through VoProcess_Spawn with the descriptors it
+// gives.
+TEST(RealStart, ProgramsStartWithTheOpenFileLimitTheProcessWasStartedWith) {
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_GT(was.rlim_max, 64u) << "no room to lower the soft limit under the hard one";
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_max - 1, 1024) / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  EXPECT_TRUE(VoProcess_RaiseFileLimit());
+  rlimit raised{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+  EXPECT_EQ(raised.rlim_cur, was.rlim_max);
+  const std::string started = std::to_string(low.rlim_cur);
+
+  VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+  char out[] = "/tmp/vo-limit-XXXXXX";
+  close(mkstemp(out));
+  std::string cmd = std::string("winapi_helper limit ") + out;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  VoModule_SetExePath(nullptr);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), started);
+  unlink(out);
+
+  // The program gets the pipe as its descriptor 3, and the same limit.
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const int given[] = {fds[1], 3};
+  std::string program = BinDir() + "/winapi_helper", mode = "limit", to = "/dev/fd/3";
+  char* argv[] = {program.data(), mode.data(), to.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(VoProcess_Spawn(&pid, program.c_str(), argv, nullptr, nullptr, given, 1), 0);
+  close(fds[1]);
+  std::string text;
+  char buf[64];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+  EXPECT_EQ(text, started);
+  // A program that cannot be started is answered with the system's error.
+  const std::string missing = BinDir() + "/no-such-program";
+  char* none[] = {program.data(), nullptr};
+  EXPECT_EQ(VoProcess_Spawn(&pid, missing.c_str(), none, nullptr, nullptr, nullptr, 0), ENOENT);
+  setrlimit(RLIMIT_NOFILE, &was);
 }
 
 class Store : public ::testing::Test {
