@@ -319,8 +319,7 @@ inline bool AwaitInner(pid_t pid, int* status) {
 // Runs the inner test <suite>.<test> in a process of its own under xvfb-run.
 inline void RunInner(const std::string& suite, const std::string& test) {
   if (Inner()) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
-    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
+  VO_SKIP_UNLESS_INSTALLED("xvfb-run", "xwininfo", "xdotool");
   std::vector<std::string> args = XvfbRunArgs("1280x1024x24");
   args.insert(args.end(), {Self(), "--gtest_filter=" + suite + "." + test});
   std::vector<char*> argv;
