@@ -222,6 +222,19 @@ TEST_F(Starts, ShellExecuteOpensOnlyWebAddresses) {
   EXPECT_EQ(started.size(), 2u);
 }
 
+// Runs winapi_helper MODE OUT (from the program directory) through CreateProcessA to its end;
+// what it wrote to OUT.
+std::string HelperWrites(const std::string& mode, const std::string& out) {
+  std::string cmd = "winapi_helper " + mode + " " + out;
+  PROCESS_INFORMATION pi{};
+  EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::ifstream in(out);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The program's trace level: traces at or below it are written, warnings always; without a
 // bound level every trace is; a program started from a process with a level takes that level.
 TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
@@ -241,16 +254,7 @@ TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
   VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
   char out[] = "/tmp/vo-level-XXXXXX";
   close(mkstemp(out));
-  auto childLevel = [&] {
-    std::string cmd = std::string("winapi_helper level ") + out;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    std::ifstream in(out);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
+  auto childLevel = [&] { return HelperWrites("level", out); };
   EXPECT_EQ(childLevel(), "2");
   VoTrace_BindLevel(nullptr);
   VoTraceA(5, "unbound: 5\n");
@@ -299,15 +303,8 @@ TEST(RealStart, ProgramsStartWithTheOpenFileLimitTheProcessWasStartedWith) {
   VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
   char out[] = "/tmp/vo-limit-XXXXXX";
   close(mkstemp(out));
-  std::string cmd = std::string("winapi_helper limit ") + out;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
+  EXPECT_EQ(HelperWrites("limit", out), started);
   VoModule_SetExePath(nullptr);
-  std::ifstream in(out);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), started);
   unlink(out);
 
   // The program gets the pipe as its descriptor 3, and the same limit.
