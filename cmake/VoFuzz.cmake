@@ -88,20 +88,20 @@ endif()
 # What every fuzz object compiles with: the sanitizers and the warnings of the test build, as
 # errors exactly where the build treats them so (every file a fuzz target compiles is the
 # project's).  `cmake --compile-no-warning-as-error` leaves CMAKE_COMPILE_WARNING_AS_ERROR on
-# and only makes CMake ignore it: each fuzz compile looks at the compile command CMake wrote
-# for a probe source of the ordinary build (cmake/fuzz_cc.sh).
+# and only makes CMake ignore it: the mode is read from the compile command CMake wrote for a
+# probe source of the ordinary build (cmake/fuzz_mode.sh).
 set(VO_FUZZ_FLAGS -std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(VO_FUZZ_CXX AND NOT TARGET vo_warning_probe)
   add_library(vo_warning_probe OBJECT EXCLUDE_FROM_ALL "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")
   set_target_properties(vo_warning_probe PROPERTIES EXPORT_COMPILE_COMMANDS ON)
 endif()
-set(VO_FUZZ_CC sh "${VO_FUZZ_CMAKE_DIR}/fuzz_cc.sh" "${CMAKE_BINARY_DIR}/compile_commands.json"
-    "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")
 # The mode lives in the compile commands, which the build tool does not see as an input of a
 # fuzz object: a stamp that holds it (rewritten only when it changes, at every build) is one,
-# so switching the mode compiles the fuzz objects again (cmake/fuzz_mode.sh).
+# so switching the mode compiles the fuzz objects again (cmake/fuzz_mode.sh), and each fuzz
+# compile adds -Werror by what the stamp says (cmake/fuzz_cc.sh).
 set(VO_FUZZ_MODE_STAMP "${VO_FUZZ_DIR}/warnings-mode")
+set(VO_FUZZ_CC sh "${VO_FUZZ_CMAKE_DIR}/fuzz_cc.sh" "${VO_FUZZ_MODE_STAMP}")
 if(VO_FUZZ_CXX AND NOT TARGET vo_fuzz_mode)
   add_custom_target(vo_fuzz_mode
     COMMAND sh "${VO_FUZZ_CMAKE_DIR}/fuzz_mode.sh" "${CMAKE_BINARY_DIR}/compile_commands.json"

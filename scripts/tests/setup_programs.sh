@@ -2,11 +2,14 @@
 # The programs scripts/setup installs are all the tests start: the tests that start programs
 # (through a shell, popen or spawn) run with a PATH that holds only those programs and the base
 # system's own (the programs of its essential packages: the shell, coreutils, grep, sed...).
-# A test that starts a program setup does not list fails here.
+# A test that starts a program setup does not list fails here, and so does one that would skip
+# for want of a program (VO_PROGRAMS_REQUIRED: VO_SKIP_UNLESS_INSTALLED, widgets/testing/VoRun.h):
+# the run cannot pass by skipping.  VO_SETUP_WITHOUT names programs to leave off the PATH (the
+# test of this rule).
 #
 #   setup_programs.sh <source dir> <build dir> <test regex>
 src="$1"; build="$2"; tests="$3"
-bin="$build/setup-path"
+bin="$build/setup-path${VO_SETUP_WITHOUT:+-without}"
 rm -rf "$bin" && mkdir -p "$bin" || exit 1
 link() {  # link NAME: the program of that name on the full PATH
   p=$(command -v "$1" 2>/dev/null) && [ -x "$p" ] && ln -sf "$p" "$bin/$1"
@@ -24,5 +27,6 @@ for p in $programs; do
 done
 # ctest itself comes with cmake.
 link ctest
+for p in ${VO_SETUP_WITHOUT:-}; do rm -f "$bin/$p"; done
 echo "setup_programs: running $tests with PATH=$bin" >&2
-PATH="$bin" exec "$bin/ctest" --test-dir "$build" --output-on-failure --timeout 120 -R "$tests"
+VO_PROGRAMS_REQUIRED=1 PATH="$bin" exec "$bin/ctest" --test-dir "$build" --output-on-failure --timeout 120 -R "$tests"

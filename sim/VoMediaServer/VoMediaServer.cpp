@@ -109,14 +109,25 @@ std::vector<int> DamagedStateLines(const std::string& text, std::string* lines) 
 // folder, a FIFO, another user's file) is set aside whole and told, the user's own file that
 // cannot be read now is left as it is, not written over, and a damaged line is kept beside it
 // ("VoMediaServer.state.bad") and told, or, when no name there takes it, written back.
-// False when the file was not written, errno naming the cause.
-bool WriteState(const std::string& state, int port, const std::string& name, const std::string& folder) {
+// Why a write of the server's state was refused: the error's code (as GetLastError gives it)
+// and its cause in words.
+struct Refusal {
+  DWORD code = 0;
+  std::string why;
+};
+
+// False when the file was not written, *refusal (when given) naming the cause.
+bool WriteState(const std::string& state, int port, const std::string& name, const std::string& folder,
+                Refusal* refusal = nullptr) {
+  auto refuse = [refusal](int e, const std::string& why) {
+    if (refusal) *refusal = Refusal{VoError_FromErrno(e), why};
+    return false;
+  };
   std::string dir, why;
   if (!VoStateDir(&dir, &why)) {
     const int e = errno ? errno : EACCES;
     Say(why + "; the state file is not written", -1);
-    errno = e;
-    return false;
+    return refuse(e, why);
   }
   const std::string path = dir + "/VoMediaServer.state";
   std::string text = "State=" + StateValue(state) + "\nPid=" + std::to_string(getpid()) + "\nPort=" +
@@ -132,8 +143,7 @@ bool WriteState(const std::string& state, int port, const std::string& name, con
   } else if (r == VOSTORE_FAILED) {
     const int e = errno ? errno : EIO;
     Say("the state file " + path + " cannot be read now (" + why + "); it is left as it is and not written", -1);
-    errno = e;
-    return false;
+    return refuse(e, "it cannot be read now (" + why + ")");
   } else if (r == VOSTORE_READ) {
     static bool told = false;  // once a run: a line that stays is written back at every write
     std::string lines;
@@ -154,8 +164,7 @@ bool WriteState(const std::string& state, int port, const std::string& name, con
   if (VoFile_WriteWhole(path, text, 0600, VOFILE_FORCE_MODE)) return true;
   const int e = errno ? errno : EIO;
   Say("the state file " + path + " cannot be written: " + strerror(e), -1);
-  errno = e;
-  return false;
+  return refuse(e, strerror(e));
 }
 
 bool Printable(const std::string& s) {
@@ -440,27 +449,29 @@ unsigned IdleSeconds() {
   return v && *v && !*end && n >= 1 && n <= 3600 ? static_cast<unsigned>(n) : kIdleSeconds;
 }
 
-// The service's state in the service store; false when the store cannot be written now, with
-// *cause its errno.  The server's only write of the store.
-bool MarkService(const std::string& service, DWORD state, int* cause) {
-  errno = 0;
-  if (VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE)) return true;
-  *cause = errno ? errno : EIO;
+// The service's state in the service store; false, with the store's refusal, when the store
+// cannot be written now.  The server's only write of the store.
+bool MarkService(const std::string& service, DWORD state, Refusal* refusal) {
+  char text[512] = "";
+  if (VoService_Set(service.c_str(), state, SERVICE_NO_CHANGE, text, sizeof text)) return true;
+  refusal->code = GetLastError();
+  refusal->why = text[0] ? text : "the store refused it";
   return false;
 }
 
 // The service marked stopped; a store that cannot be written is told (it shows the service
 // running until the driver library marks it stopped after the server has ended), and false.
 bool StopService(const std::string& service) {
-  int cause = 0;
-  if (MarkService(service, SERVICE_STOPPED, &cause)) return true;
-  Say("the service " + service + " cannot be marked stopped in the service store (" + strerror(cause) + ")", -1);
+  Refusal refusal;
+  if (MarkService(service, SERVICE_STOPPED, &refusal)) return true;
+  Say("the service " + service + " cannot be marked stopped in the service store (" + refusal.why + ")", -1);
   return false;
 }
 
-// The answer of a start whose state could not be recorded: "nostore ERRNO REASON".
-std::string NoStore(int cause, const std::string& what) {
-  return "nostore " + std::to_string(cause) + " " + what + ": " + strerror(cause) + "\n";
+// The answer of a start whose state could not be recorded: "nostore CODE REASON", CODE the
+// error's code as GetLastError gives it.
+std::string NoStore(const Refusal& refusal, const std::string& what) {
+  return "nostore " + std::to_string(refusal.code) + " " + what + ": " + refusal.why + "\n";
 }
 
 void Ready(int fd, const std::string& text) {
@@ -541,22 +552,21 @@ int main(int argc, char** argv) {
   // The state file is written anew for this run (its process and port) before anything is
   // served: a start that cannot write it is no start, since the file would name an earlier
   // server.
-  if (!WriteState("running", port, s.name, s.root)) {
-    const int cause = errno;
-    Say("the state file cannot be written (" + std::string(strerror(cause)) + "), so nothing is shared", -1);
-    Ready(readyFd, NoStore(cause, "the state file cannot be written"));
+  if (Refusal refusal; !WriteState("running", port, s.name, s.root, &refusal)) {
+    Say("the state file cannot be written (" + refusal.why + "), so nothing is shared", -1);
+    Ready(readyFd, NoStore(refusal, "the state file cannot be written"));
     close(ls);
     return 1;
   }
   // The service store is where everyone reads whether the server runs: a start it cannot
   // record is no start (the sharing window would show the service stopped while it serves).
-  int cause = 0;
-  if (!MarkService(service, SERVICE_RUNNING, &cause)) {
-    Say("the service " + service + " cannot be marked running in the service store (" + strerror(cause) +
+  Refusal refusal;
+  if (!MarkService(service, SERVICE_RUNNING, &refusal)) {
+    Say("the service " + service + " cannot be marked running in the service store (" + refusal.why +
             "), so nothing is shared",
         -1);
     WriteState("stopped", 0, s.name, s.root);
-    Ready(readyFd, NoStore(cause, "the service state cannot be stored"));
+    Ready(readyFd, NoStore(refusal, "the service state cannot be stored"));
     close(ls);
     return 1;
   }

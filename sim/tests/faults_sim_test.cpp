@@ -611,7 +611,7 @@ TEST_F(SimFaults, RegistryStore) {
   c.whole = [](const std::string& t) { return Has(t, "\tA\t"); };
   c.before = [] { SIM_ReloadState(); };
   c.script = [&](Trial& r) {
-    r.ok["service"] = VoService_Set("FaultService", SERVICE_RUNNING, SERVICE_AUTO_START) == TRUE;
+    r.ok["service"] = VoService_Set("FaultService", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0) == TRUE;
     r.ok["set"] = setValue("B", 2) == ERROR_SUCCESS;
     VOWL_Initial("Corvane", nullptr);
   };

@@ -505,7 +505,7 @@ TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
   // Without its service the server cannot start.
   ASSERT_EQ(Name("Den"), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_TRUE(VoService_Set("VoMediaServer", 0, SERVICE_NO_CHANGE));
+  ASSERT_TRUE(VoService_Set("VoMediaServer", 0, SERVICE_NO_CHANGE, nullptr, 0));
   EXPECT_EQ(VOWL_StartMediaServer(), 0);
   EXPECT_EQ(ServiceState("VoMediaServer"), 0u);
 }
@@ -623,6 +623,22 @@ TEST_F(SimMediaServer, AStopTheServerCannotRecordEndsWithItsOwnCode) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(ServiceState("VoMediaServerTest"), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// A start the service store refuses though no system call failed (a state folder others may
+// write) is refused with the store's own reason, not an error left over from another call.
+TEST_F(SimMediaServer, AStartTheStoreRefusesNamesTheStoresReason) {
+  ASSERT_EQ(chmod(state_.c_str(), 0777), 0);
+  const ServerRun run = StartServer(share_);
+  ASSERT_GT(run.pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+  chmod(state_.c_str(), 0700);
+  EXPECT_EQ(run.report.compare(0, 8, "nostore "), 0) << run.report;
+  EXPECT_NE(run.report.find("the folder " + state_ + " can be written by other users; it is not used\n"),
+            std::string::npos)
+      << run.report;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
 
 // A folder the server may not read is refused at its start with the reason, and a folder

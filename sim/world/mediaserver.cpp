@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -73,23 +72,32 @@ std::string LibraryDir() {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
+// Why the store refused a write: its error code (as GetLastError gives it) and the cause in
+// words.
+struct StoreRefusal {
+  DWORD code = 0;
+  std::string why;
+};
+
 bool Printable(const std::string& s) {
   return std::none_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
-// The service's state written to the service store; false with *cause (an errno) when the
-// store refused it.  The library's only write of a service state.
-bool StoreServiceState(const std::string& service, DWORD state, DWORD startType, int* cause) {
-  errno = 0;
-  if (VoService_Set(service.c_str(), state, startType)) return true;
-  *cause = errno ? errno : EIO;
+// The service's state written to the service store; false with the store's refusal (its
+// error code and cause in words) when the store refused it.  The library's only write of a
+// service state.
+bool StoreServiceState(const std::string& service, DWORD state, DWORD startType, StoreRefusal* refusal) {
+  char why[512] = "";
+  if (VoService_Set(service.c_str(), state, startType, why, sizeof why)) return true;
+  refusal->code = GetLastError();
+  refusal->why = why[0] ? why : "the store refused it";
   return false;
 }
 
 // The answer of a start the store refused: the store has no room, or another cause (told in
 // the system log).
-int StoreRefusal(int cause) {
-  return cause == ENOSPC || cause == EDQUOT || cause == EFBIG ? VOWL_ERROR_STORE_FULL : 0;
+int StartRefusal(DWORD code) {
+  return code == ERROR_DISK_FULL || code == ERROR_NOT_ENOUGH_QUOTA ? VOWL_ERROR_STORE_FULL : 0;
 }
 
 // The thread of a server: waits for its end on its pidfd (or, without one, in waitid without
@@ -171,10 +179,10 @@ bool StopOwed(World& w, const std::string& service) {
 void ArmRecordRetry(World& w);
 
 // Records an owed stop when the store takes it: true when none is owed afterwards.  While the
-// store refuses, *cause is its errno, the failure is said once and a later try is armed.
-bool RecordOwedStop(World& w, int* cause = nullptr) {
+// store refuses, *cause is its refusal, the failure is said once and a later try is armed.
+bool RecordOwedStop(World& w, StoreRefusal* cause = nullptr) {
   const std::string service = MediaServiceName();
-  int why = 0;
+  StoreRefusal why;
   if (!StopOwed(w, service) || StoreServiceState(service, SERVICE_STOPPED, SERVICE_NO_CHANGE, &why)) {
     if (w.media.owedSaid) w.Log("(media server: the stop is recorded)");
     w.media.owedSaid = false;
@@ -184,7 +192,7 @@ bool RecordOwedStop(World& w, int* cause = nullptr) {
   if (cause) *cause = why;
   if (!w.media.owedSaid)
     w.SetError("media server: the service " + service + " cannot be marked stopped in the service store (" +
-               strerror(why) + "); it is recorded when the store takes it");
+               why.why + "); it is recorded when the store takes it");
   w.media.owedSaid = true;
   ArmRecordRetry(w);
   return false;
@@ -257,8 +265,8 @@ bool WaitForEnd(WorldLock& lock, const std::shared_ptr<MediaChild>& c, int ms) {
 }
 
 // Ends the server: SIGTERM, up to 3 s for it to leave, then SIGKILL; then its stop recorded.
-// False when the store could not record it (owed, *cause its errno).
-bool EndChild(World& w, WorldLock& lock, int* cause = nullptr) {
+// False when the store could not record it (owed, *cause its refusal).
+bool EndChild(World& w, WorldLock& lock, StoreRefusal* cause = nullptr) {
   if (const std::shared_ptr<MediaChild> c = w.media.child) {
     c->Signal(SIGTERM);
     if (!WaitForEnd(lock, c, 3000)) {
@@ -282,9 +290,7 @@ int Spawn(World& w, WorldLock& lock) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return 0;
   // The server reports on descriptor 3 of its own.
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+  const int given[] = {fds[1], 3};
   const std::string service = MediaServiceName();
   std::vector<std::string> args = {program, "--service", service, "--name", w.media.friendlyName,
                                    "--folder", w.media.folder, "--ready-fd", "3"};
@@ -300,8 +306,7 @@ int Spawn(World& w, WorldLock& lock) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
-  const int err = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
+  const int err = VoProcess_Spawn(&pid, program.c_str(), argv.data(), envp.data(), nullptr, given, 1);
   close(fds[1]);
   if (err != 0) {
     close(fds[0]);
@@ -335,7 +340,7 @@ int Spawn(World& w, WorldLock& lock) {
     EndChild(w, lock);
     const std::string line = answer.substr(0, answer.find('\n'));
     w.SetError("media server: did not start (" + line + ")");
-    if (line.compare(0, 8, "nostore ") == 0) return StoreRefusal(atoi(line.c_str() + 8));
+    if (line.compare(0, 8, "nostore ") == 0) return StartRefusal(static_cast<DWORD>(strtoul(line.c_str() + 8, nullptr, 10)));
     return 0;
   }
   w.media.port = atoi(answer.c_str() + 3);
@@ -346,11 +351,10 @@ int Spawn(World& w, WorldLock& lock) {
 // A start: refused with the store's cause while a stop it could not record is still owed (a
 // server started then would run with nothing recorded).
 int StartLocked(World& w, WorldLock& lock) {
-  int cause = 0;
+  StoreRefusal cause;
   if (!RecordOwedStop(w, &cause)) {
-    w.SetError(std::string("media server: not started, the service store cannot be written (") + strerror(cause) +
-               ")");
-    return StoreRefusal(cause);
+    w.SetError("media server: not started, the service store cannot be written (" + cause.why + ")");
+    return StartRefusal(cause.code);
   }
   const std::string service = MediaServiceName();
   if (!ServiceKnown(service)) {
@@ -391,7 +395,7 @@ void MediaServerInstall(World& w) {
   if (MediaServerProgram().empty()) return;
   const std::string name = MediaServiceName();
   if (!ServiceKnown(name)) {
-    int cause = 0;
+    StoreRefusal cause;
     StoreServiceState(name, SERVICE_STOPPED, SERVICE_DEMAND_START, &cause);
     return;
   }

@@ -1,8 +1,9 @@
 // The open-file limit of the two programs.  At start each raises its soft limit to the hard
 // limit, as long-running desktop programs do (neither uses select(), so descriptors above
-// 1023 are harmless), and checks that enough descriptors are free to run: the window system,
-// the session bus and every event loop need some, and the toolkit's libraries end the process
-// with a trap, or hang, when one cannot be had.
+// 1023 are harmless; the programs they start get the limit they were started with back:
+// VoProcess_RaiseFileLimit), and checks that enough descriptors are free to run: the window
+// system, the session bus and every event loop need some, and the toolkit's libraries end the
+// process with a trap, or hang, when one cannot be had.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <string>
+
+#include "winapi_ext.h"
 
 // Descriptors a program needs free at start.  Measured on a virtual display with a session
 // bus: the client starts with 15 free (with 13 the toolkit traps, with 11 it hangs), and
@@ -31,13 +34,9 @@ struct VoFileLimit {
 // `wanted` (so that a limit of a million costs no more than a small one).
 inline VoFileLimit VoRaiseFileLimit(int wanted) {
   VoFileLimit result;
+  VoProcess_RaiseFileLimit();
   rlimit rl{};
   if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return {RLIM_INFINITY, wanted};
-  if (rl.rlim_cur < rl.rlim_max) {
-    rlimit raised = rl;
-    raised.rlim_cur = rl.rlim_max;
-    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) rl = raised;
-  }
   result.limit = rl.rlim_cur;
   for (rlim_t fd = 0; fd < rl.rlim_cur && result.free < wanted; ++fd)
     if (fcntl(static_cast<int>(fd), F_GETFD) == -1 && errno == EBADF) ++result.free;

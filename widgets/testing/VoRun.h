@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +26,26 @@ inline bool OnPath(const std::string& name) {
     if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
   return false;
 }
+
+// The first of the programs that is not on PATH, empty when all are.
+inline std::string MissingProgram(std::initializer_list<const char*> programs) {
+  for (const char* p : programs)
+    if (!OnPath(p)) return p;
+  return "";
+}
+
+// In a test's body: skips the test when one of the programs is not installed, naming it.
+// Where every program scripts/setup installs is there by rule (VO_PROGRAMS_REQUIRED set, by
+// scripts/tests/setup_programs.sh), fails it instead: that run cannot pass by skipping.
+#define VO_SKIP_UNLESS_INSTALLED(...)                                                     \
+  do {                                                                                    \
+    const std::string voMissing = MissingProgram({__VA_ARGS__});                          \
+    if (voMissing.empty()) break;                                                         \
+    if (getenv("VO_PROGRAMS_REQUIRED"))                                                   \
+      FAIL() << voMissing << " is not installed, and this run needs every program "       \
+             << "scripts/setup installs";                                                 \
+    GTEST_SKIP() << voMissing << " is not installed (scripts/setup installs it); skipped"; \
+  } while (0)
 
 // Runs a shell command; its output (with errors) and exit code.
 inline std::string RunCommand(const std::string& cmd, int* code) {

@@ -32,11 +32,7 @@ namespace voxvfb {
 namespace fs = std::filesystem;
 
 // The first of the tools that is not installed, empty when all are.
-inline std::string MissingTool(std::initializer_list<const char*> tools) {
-  for (const char* t : tools)
-    if (!::OnPath(t)) return t;
-  return "";
-}
+inline std::string MissingTool(std::initializer_list<const char*> tools) { return ::MissingProgram(tools); }
 
 // What a shell command writes to its standard output.
 inline std::string Shell(const std::string& command) {

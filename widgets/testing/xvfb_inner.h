@@ -320,8 +320,7 @@ inline bool AwaitInner(pid_t pid, int* status) {
 // this size ("WxHxDepth").
 inline void RunInner(const std::string& suite, const std::string& test, const std::string& screen = "1280x1024x24") {
   if (Inner()) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xdotool"))
-    GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed; skipped";
+  VO_SKIP_UNLESS_INSTALLED("xvfb-run", "xwininfo", "xdotool");
   std::vector<std::string> args = XvfbRunArgs(screen);
   args.insert(args.end(), {Self(), "--gtest_filter=" + suite + "." + test});
   std::vector<char*> argv;

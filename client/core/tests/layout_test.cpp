@@ -491,7 +491,7 @@ TEST_F(LayoutTest, ZeroConfigurationControl) {
               ERROR_SUCCESS);
     RegSetValueExA(k, "ControlFlags", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.flagsBefore), 4);
     RegCloseKey(k);
-    VoService_Set("WZCSVC", c.stateBefore, SERVICE_DEMAND_START);
+    VoService_Set("WZCSVC", c.stateBefore, SERVICE_DEMAND_START, nullptr, 0);
     FormMain->EnableZeroConfigControl();
     EXPECT_EQ(flags(), c.flagsBefore | 0x8000);
     DWORD start = 0;

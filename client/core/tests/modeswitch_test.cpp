@@ -144,7 +144,7 @@ TEST_F(ModeSwitchTest, AccessPointSwitchRefusals) {
     SetUp();
     Begin(c.os);
     if (c.fail) sim.FailExport(c.fail, c.answer);
-    if (c.wlansvcStopped) VoService_Set("Wlansvc", SERVICE_STOPPED, SERVICE_NO_CHANGE);
+    if (c.wlansvcStopped) VoService_Set("Wlansvc", SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0);
     FormMain->OnTraySwitchApMode(nullptr);
     EXPECT_TRUE(MessageShown(c.message));
     EXPECT_TRUE(starts_.empty());
@@ -152,7 +152,7 @@ TEST_F(ModeSwitchTest, AccessPointSwitchRefusals) {
     EXPECT_FALSE(Application->GetTerminated());
     EXPECT_TRUE(CallsOf("VOWL_WlanDeleteAllWindowsProfiles").empty());
     if (std::string(c.name) == "more than one user") { EXPECT_TRUE(CallsOf("VOWL_ReadRadioStatus").empty()); }
-    VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_NO_CHANGE);
+    VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_NO_CHANGE, nullptr, 0);
   }
 }
 

@@ -125,14 +125,13 @@ void RunInner(const char* wm) {
 
 TEST(Xvfb, ProgramShowsItsMainWindowAndEndsCleanly) {
   if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo")) GTEST_SKIP() << "xvfb-run or xwininfo is not installed; skipped";
+  VO_SKIP_UNLESS_INSTALLED("xvfb-run", "xwininfo");
   RunInner("");
 }
 
 TEST(Xvfb, UnderAWindowManagerTheSkinnedWindowStaysFrameless) {
   if (getenv("VO_XVFB_INNER")) GTEST_SKIP() << "inner run";
-  if (!OnPath("xvfb-run") || !OnPath("xwininfo") || !OnPath("xprop")) GTEST_SKIP() << "xvfb-run or x11-utils missing";
-  if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it); skipped";
+  VO_SKIP_UNLESS_INSTALLED("xvfb-run", "xwininfo", "xprop", "openbox");
   RunInner("openbox");
 }
 

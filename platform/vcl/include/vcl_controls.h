@@ -495,6 +495,11 @@ class TControl : public TComponent {
   void StoreBounds(int ALeft, int ATop, int AWidth, int AHeight, bool Events, bool Notify = false);
   friend class TWinControl;
   friend class TForm;
+  friend struct TOwedSizes;
+  // The automatic size waits (sizePending_): the control is listed among those that owe one,
+  // and settled with them (vcl_internal::SettleOwedSizes); SizeNoLongerOwed takes it off.
+  void OweSize();
+  void SizeNoLongerOwed();
   void FontChanged();
   // The control follows its parent's font: takes Font, as a change of its own font would,
   // except that a font it has already is not announced to the view again.
@@ -505,6 +510,7 @@ class TControl : public TComponent {
   virtual void PassFontOn() {}
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   unsigned boundsChanges_ = 0;  // counts the changes of the four above (SettleSizeChanged)
+  int owedIndex_ = -1;  // the control's place in the list of owed sizes (TOwedSizes), or -1
   bool visible_ = true;
   bool enabled_ = true;
   bool autoSize_ = false;
@@ -661,7 +667,6 @@ class TLabel : public TGraphicControl {
   bool ResizeWithSizeOwed(bool Horizontal, int Value) override;
 
  private:
-  friend struct TLabelSizeQueue;
   // One measurement owed: the state it was asked in; or (kind Width, Height) a new width or
   // height set after the measurements before it.
   enum class SizeStep : unsigned char { Measure, Width, Height };
@@ -686,7 +691,6 @@ class TLabel : public TGraphicControl {
                   bool Events);
   bool MayWait() const;
   std::vector<SizeRequest> sizeRequests_;
-  int queueIndex_ = -1;
   TAlignment alignment_ = taLeftJustify;
   bool wordWrap_ = false;
   bool transparent_ = false;

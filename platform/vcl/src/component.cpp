@@ -260,6 +260,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   font_.OnChange = [this](TObject*) { FontChanged(); };
 }
 TControl::~TControl() {
+  SizeNoLongerOwed();
   vcl_internal::ForgetControl(this);
   if (parent_) parent_->RemoveControl(this);
   if (IVclView* v = VclView()) v->ControlDestroyed(this);

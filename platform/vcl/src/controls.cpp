@@ -30,43 +30,52 @@ int EstimateWrappedHeight(const TFont* f, const String& text, int wrapWidth) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// Labels that owe a measurement.
-struct TLabelSizeQueue {
-  static std::vector<TLabel*>& Labels() {
-    static auto* v = new std::vector<TLabel*>;
+// The controls that owe a size: one list, each control knowing its place in it.
+struct TOwedSizes {
+  static std::vector<TControl*>& Controls() {
+    static auto* v = new std::vector<TControl*>;
     return *v;
   }
-  static void Add(TLabel* l) {
-    if (l->queueIndex_ >= 0) return;
-    l->queueIndex_ = (int)Labels().size();
-    Labels().push_back(l);
+  static void Add(TControl* c) {
+    if (c->owedIndex_ >= 0) return;
+    c->owedIndex_ = (int)Controls().size();
+    Controls().push_back(c);
   }
-  static void Remove(TLabel* l) {
-    if (l->queueIndex_ < 0) return;
-    auto& v = Labels();
-    const size_t i = (size_t)l->queueIndex_;
+  static void Remove(TControl* c) {
+    if (c->owedIndex_ < 0) return;
+    auto& v = Controls();
+    const size_t i = (size_t)c->owedIndex_;
     v[i] = v.back();
-    v[i]->queueIndex_ = (int)i;
+    v[i]->owedIndex_ = (int)i;
     v.pop_back();
-    l->queueIndex_ = -1;
+    c->owedIndex_ = -1;
+  }
+  // vcl_internal::SettleOwedSizes.  A form's fit settles its controls' sizes first: every
+  // form owing one, then the controls still owing theirs.
+  static void Settle(TForm* form) {
+    if (!form) {
+      std::vector<TForm*> forms;
+      for (TControl* c : Controls())
+        if (TForm* f = dynamic_cast<TForm*>(c)) forms.push_back(f);
+      for (TForm* f : forms) f->SettleSize();
+    }
+    std::vector<TControl*> due;
+    for (TControl* c : Controls())
+      if (!dynamic_cast<TForm*>(c) && (!form || GetParentForm(c) == form)) due.push_back(c);
+    for (TControl* c : due) c->SettleSize();
   }
 };
 
-std::vector<TForm*>& vcl_internal::FormsOwingFit() {
-  static auto* v = new std::vector<TForm*>;
-  return *v;
+void TControl::OweSize() {
+  sizePending_ = true;
+  TOwedSizes::Add(this);
+}
+void TControl::SizeNoLongerOwed() {
+  sizePending_ = false;
+  TOwedSizes::Remove(this);
 }
 
-void vcl_internal::MeasurePendingSizes(TForm* form) {
-  if (!form) {
-    const std::vector<TForm*> owing = FormsOwingFit();
-    for (TForm* f : owing) (void)f->GetWidth();
-  }
-  std::vector<TLabel*> due;
-  for (TLabel* l : TLabelSizeQueue::Labels())
-    if (!form || GetParentForm(l) == form) due.push_back(l);
-  for (TLabel* l : due) (void)l->GetWidth();
-}
+void vcl_internal::SettleOwedSizes(TForm* form) { TOwedSizes::Settle(form); }
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   width_ = 65;
@@ -74,7 +83,7 @@ TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   autoSize_ = true;
   SetParentColor(true);  // a label shows its parent's colour unless given one
 }
-TLabel::~TLabel() { TLabelSizeQueue::Remove(this); }
+TLabel::~TLabel() { SizeNoLongerOwed(); }
 void TLabel::SetText(const String& v) {
   if (v == text_) return;
   text_ = v;
@@ -156,8 +165,7 @@ void TLabel::AdjustSize() {
     r.wrapRoom = wrapRoom;
     r.step = SizeStep::Measure;
     r.size = 0;
-    sizePending_ = true;
-    TLabelSizeQueue::Add(this);
+    OweSize();
     OweParentFit();
     return;
   }
@@ -191,8 +199,7 @@ void TLabel::MeasureNow(const TFont* font, const String& t, TAlignment alignment
 }
 void TLabel::MeasurePendingSize() {
   if (!sizePending_) return;
-  sizePending_ = false;
-  TLabelSizeQueue::Remove(this);
+  SizeNoLongerOwed();
   std::vector<SizeRequest> due;
   due.swap(sizeRequests_);
   for (const SizeRequest& r : due) {
@@ -234,8 +241,7 @@ bool TLabel::ResizeWithSizeOwed(bool horizontal, int v) {
   return true;
 }
 void TLabel::DropPendingSize() {
-  sizePending_ = false;
-  TLabelSizeQueue::Remove(this);
+  SizeNoLongerOwed();
   std::vector<SizeRequest>().swap(sizeRequests_);
 }
 

@@ -20,10 +20,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Icon(new TIcon) {
 }
 TForm::~TForm() {
   destroying_ = true;
-  if (sizePending_) {
-    auto& owing = vcl_internal::FormsOwingFit();
-    owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
-  }
+  SizeNoLongerOwed();
   if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
   Application->FormDestroying(this);
   delete Icon;
@@ -186,8 +183,7 @@ bool TForm::FitWaits() const {
 }
 void TForm::OweFit() {
   if (sizePending_) return;
-  sizePending_ = true;
-  vcl_internal::FormsOwingFit().push_back(this);
+  OweSize();
 }
 void TForm::ChildSizeOwed() {
   if (FitWaits()) OweFit();
@@ -197,9 +193,7 @@ void TForm::ChildSizeSettled() {
 }
 void TForm::MeasurePendingSize() {
   if (!sizePending_) return;
-  sizePending_ = false;
-  auto& owing = vcl_internal::FormsOwingFit();
-  owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+  SizeNoLongerOwed();
   bool fit = fitOwed_;
   fitOwed_ = false;
   // Each control's waiting measurements, then the fit that any change among them would have
@@ -214,9 +208,7 @@ void TForm::DropPendingSize() {
   // measurements are made now, so that none of them makes a fit later that the new bounds
   // came after.
   if (!sizePending_) return;
-  sizePending_ = false;
-  auto& owing = vcl_internal::FormsOwingFit();
-  owing.erase(std::remove(owing.begin(), owing.end(), this), owing.end());
+  SizeNoLongerOwed();
   fitOwed_ = false;
   const std::vector<TControl*> controls = controls_;
   for (TControl* c : controls) c->SettleSize();
@@ -331,7 +323,7 @@ void TForm::SetVisible(bool v) {
     if (!visible_) return;
     if (handle_) VoWindow_SetVisible(handle_, TRUE);
     vcl_internal::ActiveFormRef() = this;
-    vcl_internal::MeasurePendingSizes(this);
+    vcl_internal::SettleOwedSizes(this);
     if (IVclView* view = VclView()) view->FormShown(this, HoldsOthers());
     Changed(TViewChange::Visible);
   } else {

@@ -250,7 +250,7 @@ void vcl_internal::ClearTray() { S().tray.clear(); }
 void VclSetView(IVclView* v) {
   IVclView* old = gView;
   // Sizes still owed are measured by the view that was there when they were asked for.
-  if (old != v) vcl_internal::MeasurePendingSizes(nullptr);
+  if (old != v) vcl_internal::SettleOwedSizes(nullptr);
   gView = v;
   if (old && old != v) old->Detached();
 }

@@ -14,10 +14,10 @@ bool TestMode();
 void InstallHooks();
 // The input layer forgets a control that goes away (hover, press).
 void ForgetControl(TControl* c);
-// Measures the automatic sizes still owed by the labels of a form (null: of every label).
-void MeasurePendingSizes(TForm* form);
-// The forms whose fit to their controls waits (TForm::FitWaits).
-std::vector<TForm*>& FormsOwingFit();
+// Settles the sizes still owed (TControl::OweSize: labels whose measurements wait, forms
+// whose fit waits): those of the controls on a form, or (null) every one, forms first, as
+// reading each one's size would.
+void SettleOwedSizes(TForm* form);
 // Window handle → control registry.
 void RegisterHandle(HWND h, TWinControl* c);
 void UnregisterHandle(HWND h);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sys/types.h>
 
 #include "windows.h"
 
@@ -141,8 +142,10 @@ void VoTraceA(int level, LPCSTR line);
 // ---------------------------------------------------------------------------------------
 // Why the calling thread's last LoadLibraryA failed, in the system's words ("No such file or
 // directory", "cannot open shared object file: Too many open files", "invalid ELF header");
-// empty after a load that succeeded.  GetLastError tells the cause apart: ERROR_MOD_NOT_FOUND,
-// ERROR_ACCESS_DENIED, ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY, ERROR_BAD_FORMAT.
+// empty after a load that succeeded.  GetLastError tells the cause apart, from the system's
+// error, never from the words: ERROR_MOD_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_TOO_MANY_OPEN_FILES, ERROR_NOT_ENOUGH_MEMORY (another failed system call: its error as
+// the file calls answer it), and ERROR_BAD_FORMAT for a file that is no library.
 LPCSTR VoModule_LoadFailure(void);
 
 // ---------------------------------------------------------------------------------------
@@ -159,6 +162,20 @@ void VoModule_SetPseudoExport(LPCSTR module, LPCSTR name, BOOL present);
 // executable file, or an existing directory (the executable then keeps its own name).
 void VoModule_SetExePath(LPCSTR path);
 
+// The open-file limit of the programs and of what they start.  A program raises its soft limit
+// to the hard limit at start (VoProcess_RaiseFileLimit: FALSE when the limit could not be
+// read or raised); every program it starts (WinExec, CreateProcessA, ShellExecuteA,
+// VoProcess_Spawn) gets back the soft limit the process had at its first call.
+BOOL VoProcess_RaiseFileLimit(void);
+// Starts the program at path (no search) with argv and envp (null: this process's
+// environment), in cwd (null: this process's folder), as the calls above start programs: no
+// signal blocked, every signal at its default but those this process ignores (SIGPIPE and
+// SIGCHLD at their defaults too), the open-file soft limit this process was started with, and
+// the descriptors fdMap names, pairs of this process's descriptor and the number the program
+// gets it as (pairs of them).  0 with the program's id in *pid, or the error (an errno value)
+// that kept it from starting.
+int VoProcess_Spawn(pid_t* pid, LPCSTR path, char* const argv[], char* const envp[], LPCSTR cwd, const int* fdMap,
+                    int pairs);
 // Program starts (WinExec, CreateProcessA, ShellExecuteA).  With a recorder installed, each
 // start is handed to it instead of being run: the resolved program path (or the address for
 // ShellExecuteA) and the argument vector.  The recorder's result is what the call reports
@@ -199,7 +216,11 @@ LPCSTR VoRuntime_Refusal(void);
 // (see VoStore_Read): what is at its name and is not the user's own file is set aside, and
 // a damaged line is kept in "winreg.bad"; the user is told in a box ("Stored settings") from
 // the message loop and on standard error at every level.
-BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType);
+// A change the store refuses is not stored: FALSE, GetLastError the error, and why (when
+// given, whySize bytes at most) its cause in words: the state folder's refusal (another
+// user's, writable by others, a link, or why it cannot be used), settings that could not be
+// read, a store that would grow over its size limit, the write's system error.
+BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType, char* why, size_t whySize);
 
 // Sessions: the session WTSGetActiveConsoleSessionId reports (1 at start; every process
 // runs in session 1), and a session change posted as WM_WTSSESSION_CHANGE (wParam code,
@@ -216,6 +237,9 @@ void VoSession_Notify(DWORD code, DWORD sessionId);
 // VoFile_RefusalText gives the reason as words.
 BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size);
 const char* VoFile_RefusalText(int err);
+// The error code (as GetLastError gives it) of a system error (an errno value): the one
+// mapping the file calls use.
+DWORD VoError_FromErrno(int err);
 
 // Files of the user's own (stored state, logs, exported profiles).
 // VoFile_WriteAtomic replaces path whole: the data goes to a temporary file of a unique name,

@@ -407,6 +407,7 @@ DWORD ErrnoToError(int e, const std::string& path) {
       return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // the file may not grow: a quota or a size limit, full to the writer
       return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return 206;  // ERROR_FILENAME_EXCED_RANGE
@@ -878,6 +879,8 @@ VO_EXTERN_C BOOL VoFile_ReadAll(LPCSTR path, ULONGLONG maxBytes, char** data, si
   *size = s.size();
   return TRUE;
 }
+
+VO_EXTERN_C DWORD VoError_FromErrno(int err) { return ErrnoToError(err, std::string()); }
 
 VO_EXTERN_C const char* VoFile_RefusalText(int err) {
   switch (err) {

@@ -159,6 +159,8 @@ std::string NativePath(const char* path);
 std::string SlashPath(const char* path);
 bool IEquals(const std::string& a, const std::string& b);
 std::string ToLowerAscii(std::string s);
+// Each %XX (two hexadecimal digits) as the byte it names; everything else as it is.
+std::string PercentDecoded(const std::string& s);
 void FileTimeFromUnix(int64_t sec, long nsec, FILETIME* ft);
 // Replaces the file through a temporary one of a unique name, made exclusively beside it, and
 // a rename; durable: forced to the disk first.  The new file keeps the old one's mode (else

@@ -84,20 +84,6 @@ void AppendHex(std::string& out, unsigned long long v) {
   while (n) out += b[--n];
 }
 
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // Our own directory: a real directory (not a link), owned by us, mode 0700.  When it is not,
 // why (when given) says which folder and why, as the state folder's refusal does.
 bool SafeDir(const std::string& d, bool create, std::string* why = nullptr) {
@@ -561,7 +547,8 @@ HWND FindForeignWindow(const char* cls, const char* caption) {
       uint64_t hv = strtoull(line.substr(0, t1).c_str(), nullptr, 16);
       HWND h = reinterpret_cast<HWND>(static_cast<uintptr_t>(hv));
       if (static_cast<long>(PidOfHwnd(h)) != pid) continue;  // a handle must name its own process
-      if (Matches(cls, Unescape(line.substr(t1 + 1, t2 - t1 - 1))) && Matches(caption, Unescape(line.substr(t2 + 1))))
+      if (Matches(cls, PercentDecoded(line.substr(t1 + 1, t2 - t1 - 1))) &&
+          Matches(caption, PercentDecoded(line.substr(t2 + 1))))
         return h;
     }
   }

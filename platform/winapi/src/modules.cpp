@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,22 +171,11 @@ DWORD FailLoad(DWORD code, std::string reason) {
   return code;
 }
 
-DWORD CodeOfErrno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_MOD_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-      return ERROR_BAD_FORMAT;
-  }
+// The error of a load that a system call failed: the file calls' (ErrnoToError), where a file
+// or folder not found is a module not found.
+DWORD LoadErrorOf(int e, const std::string& path) {
+  const DWORD code = ErrnoToError(e, path);
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ERROR_MOD_NOT_FOUND : code;
 }
 
 // A file that is not there, or not a plain file.
@@ -193,28 +183,22 @@ void FailMissing(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     const int e = errno;
-    FailLoad(e == EACCES || e == EPERM ? ERROR_ACCESS_DENIED : ERROR_MOD_NOT_FOUND, strerror(e));
+    FailLoad(LoadErrorOf(e, path), strerror(e));
   } else {
     FailLoad(ERROR_MOD_NOT_FOUND, S_ISDIR(st.st_mode) ? strerror(EISDIR) : "not a regular file");
   }
 }
 
-// The dynamic loader keeps errno as it was and says why in its message ("<path>: <why>"),
-// whose last words, after a failed system call, are that call's error text: the cause is
-// read from them.
-void FailDlopen(const std::string& path, const char* message) {
+// A load the dynamic loader refused.  Its cause is the error of the system call that failed
+// in it (it sets errno: a library it needs is missing, no descriptor or memory was left for
+// mapping it), else the file is no library the system can load (no shared object, built for
+// another machine, a symbol it needs is missing).  The loader's message ("<path>: <why>")
+// is the reason in words, without the path.
+void FailDlopen(const std::string& path, int systemError, const char* message) {
   std::string why = message ? message : "";
   if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
-  DWORD code = ERROR_BAD_FORMAT;
-  for (int e : {EMFILE, ENFILE, EACCES, EPERM, ENOENT, ENOMEM}) {
-    const std::string text = std::string(": ") + strerror(e);
-    if (why.size() >= text.size() && why.compare(why.size() - text.size(), text.size(), text) == 0) {
-      code = CodeOfErrno(e);
-      break;
-    }
-  }
-  if (why.empty()) why = "the file is not a library that can be loaded";
-  FailLoad(code, why);
+  if (why.empty()) why = systemError ? strerror(systemError) : "the file is not a library that can be loaded";
+  FailLoad(systemError ? LoadErrorOf(systemError, path) : ERROR_BAD_FORMAT, why);
 }
 
 }  // namespace
@@ -295,11 +279,22 @@ VO_EXTERN_C HMODULE LoadLibraryA(LPCSTR lpLibFileName) {
       }
     }
   }
+  // Opened first, and held while the loader opens it: a file the system will not open (no
+  // right, no descriptor free, no memory) fails with the system's own error.
+  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    FailLoad(LoadErrorOf(e, resolved), strerror(e));
+    return nullptr;
+  }
+  errno = 0;
   void* dl = dlopen(resolved.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const int dlError = errno;
+  close(fd);
   if (!dl) {
     const char* message = dlerror();
     if (getenv("VO_WINAPI_TRACE")) fprintf(stderr, "[winapi] LoadLibraryA: %s\n", message ? message : "");
-    FailDlopen(resolved, message);
+    FailDlopen(resolved, dlError, message);
     return nullptr;
   }
   auto mod = std::make_shared<ModuleObj>();

@@ -1,16 +1,19 @@
-// Starting programs: Windows command-line rules into an argument vector, posix_spawn, no
-// shell, programs only from the executable's directory; "open" only for http and https.
+// Starting programs: Windows command-line rules into an argument vector, no shell, programs
+// only from the executable's directory; "open" only for http and https.  Every program
+// started gets the open-file soft limit this process was started with (VoProcess_Spawn).
 #include "internal.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,6 +41,101 @@ struct Recorder {
 Recorder& R() {
   static Recorder* r = KeptForUnload(new Recorder);
   return *r;
+}
+
+// The open-file soft limit the process was started with, once the program raised its own
+// (VoProcess_RaiseFileLimit): what the programs it starts get back.
+std::atomic<bool> g_limitRaised{false};
+rlim_t g_startSoftLimit = 0;
+
+// In the child of SpawnChild, between fork and exec: only system calls.  The handlers of
+// this process are no longer run (the signals still blocked are taken at their defaults), then
+// no signal is blocked; SIGPIPE and SIGCHLD at their defaults.  The error that stopped the
+// start is written to report.
+[[noreturn]] void RunChild(const char* path, char* const argv[], char* const envp[], const char* cwd,
+                           const int* fdMap, int pairs, bool restoreLimit, rlim_t softLimit, int report) {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa;
+    if (sigaction(sig, nullptr, &sa) != 0) continue;
+    if (sig == SIGPIPE || sig == SIGCHLD || (sa.sa_handler != SIG_IGN && sa.sa_handler != SIG_DFL)) {
+      sa.sa_handler = SIG_DFL;
+      sa.sa_flags = 0;
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int e = 0;
+  for (int i = 0; i < pairs && !e; ++i) {
+    const int from = fdMap[2 * i], to = fdMap[2 * i + 1];
+    if (from == to ? fcntl(to, F_SETFD, 0) != 0 : dup2(from, to) < 0) e = errno;
+  }
+  if (!e && cwd && chdir(cwd) != 0) e = errno;
+  if (!e && restoreLimit) {
+    rlimit rl;
+    if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && (rl.rlim_max == RLIM_INFINITY || softLimit <= rl.rlim_max)) {
+      rl.rlim_cur = softLimit;
+      setrlimit(RLIMIT_NOFILE, &rl);
+    }
+  }
+  if (!e) {
+    execve(path, argv, envp);
+    e = errno;
+  }
+  while (write(report, &e, sizeof e) < 0 && errno == EINTR) {
+  }
+  _exit(127);
+}
+
+// VoProcess_Spawn.  Forked, so that the child can set its own limit before the program runs.
+int SpawnChild(pid_t* pid, const char* path, char* const argv[], char* const envp[], const char* cwd,
+               const int* fdMap, int pairs) {
+  if (!pid || !path || !argv || pairs < 0 || (pairs > 0 && !fdMap)) return EINVAL;
+  // The error of a start that failed comes back on a pipe closed by the exec; its end in the
+  // child lies above every descriptor number the child is given.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  int top = 2;
+  for (int i = 0; i < pairs; ++i) top = std::max(top, fdMap[2 * i + 1]);
+  if (report[1] <= top) {
+    const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, top + 1);
+    const int e = errno;
+    close(report[1]);
+    if (moved < 0) {
+      close(report[0]);
+      return e;
+    }
+    report[1] = moved;
+  }
+  const bool restore = g_limitRaised.load(std::memory_order_acquire);
+  const rlim_t soft = g_startSoftLimit;
+  char* const* env = envp ? envp : environ;
+  // No handler of this process runs in the child: every signal is blocked across the fork.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t child = fork();
+  if (child == 0) RunChild(path, argv, env, cwd, fdMap, pairs, restore, soft, report[1]);
+  const int forkError = errno;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    return forkError;
+  }
+  int e = 0;
+  ssize_t n;
+  while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof e)) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return e ? e : ECHILD;
+  }
+  *pid = child;
+  return 0;
 }
 
 void MarkDone(const std::shared_ptr<ProcessObj>& p, DWORD code) {
@@ -194,20 +292,6 @@ std::shared_ptr<ProcessObj> Start(const std::string& program, const std::vector<
     p->code = 0;
     return p;
   }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (cwd) posix_spawn_file_actions_addchdir_np(&fa, cwd);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  sigset_t def;
-  sigemptyset(&def);
-  sigaddset(&def, SIGPIPE);
-  sigaddset(&def, SIGCHLD);
-  posix_spawnattr_setsigdefault(&attr, &def);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   // A program started with this process's environment gets its trace level too.
   std::vector<std::string> inherited;
   std::vector<char*> levelEnv;
@@ -220,10 +304,7 @@ std::shared_ptr<ProcessObj> Start(const std::string& program, const std::vector<
     envp = levelEnv.data();
   }
   pid_t pid;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, &attr, const_cast<char* const*>(argv.data()),
-                       envp ? envp : environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
+  const int rc = SpawnChild(&pid, program.c_str(), const_cast<char* const*>(argv.data()), envp, cwd, nullptr, 0);
   if (rc != 0) {
     SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : (rc == EACCES ? ERROR_ACCESS_DENIED : ERROR_BAD_FORMAT));
     return nullptr;
@@ -237,6 +318,23 @@ std::shared_ptr<ProcessObj> Start(const std::string& program, const std::vector<
 }  // namespace vo
 
 using namespace vo;
+
+VO_EXTERN_C BOOL VoProcess_RaiseFileLimit(void) {
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return FALSE;
+  if (!g_limitRaised.load(std::memory_order_acquire)) {
+    g_startSoftLimit = rl.rlim_cur;
+    g_limitRaised.store(true, std::memory_order_release);
+  }
+  if (rl.rlim_cur == rl.rlim_max) return TRUE;
+  rl.rlim_cur = rl.rlim_max;
+  return setrlimit(RLIMIT_NOFILE, &rl) == 0;
+}
+
+VO_EXTERN_C int VoProcess_Spawn(pid_t* pid, LPCSTR path, char* const argv[], char* const envp[], LPCSTR cwd,
+                                const int* fdMap, int pairs) {
+  return SpawnChild(pid, path, argv, envp, cwd, fdMap, pairs);
+}
 
 VO_EXTERN_C void VoProcess_SetRecorder(VoStartRecorder recorder, void* ctx) {
   std::lock_guard<std::mutex> lk(R().m);

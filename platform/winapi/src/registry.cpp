@@ -3,6 +3,7 @@
 // stored files (store.cpp) and written atomically under the state directory's lock, so that
 // several processes can share it.
 #include "internal.h"
+#include "registry_text.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,147 +63,28 @@ std::string StateDir() {
 
 namespace {
 
-struct Value {
-  std::string key, name;
-  DWORD type;
-  std::string data;
-};
-struct Service {
-  std::string name;
-  DWORD state, start;
-};
-struct Store {
-  std::vector<std::string> keys;
-  std::vector<Value> values;
-  std::vector<Service> services;
-  bool read = false;  // text is what the file held when the store was loaded
-  bool unreadable = false;  // what is there stays unread (see VOSTORE_FAILED): never saved over
-  int folderErrno = 0;  // why the state folder was not used when the store was read
-  std::string text;
-  std::vector<std::string> unkept;  // damaged lines that could not be kept aside: written back
-};
-
-std::string Esc(const std::string& s) {
-  std::string o;
-  for (unsigned char c : s) {
-    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
-      char b[4];
-      snprintf(b, sizeof b, "%%%02X", c);
-      o += b;
-    } else {
-      o += static_cast<char>(c);
-    }
-  }
-  return o;
-}
-std::string Unesc(const std::string& s) {
-  std::string o;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      o += static_cast<char>(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      o += s[i];
-    }
-  }
-  return o;
-}
-std::string Hex(const std::string& d) {
-  static const char* x = "0123456789abcdef";
-  std::string o;
-  for (unsigned char c : d) {
-    o += x[c >> 4];
-    o += x[c & 15];
-  }
-  return o;
-}
-// Hexadecimal data as the store writes it: pairs of hexadecimal digits; false for anything else.
-bool Unhex(const std::string& h, std::string* out) {
-  if (h.size() % 2) return false;
-  out->clear();
-  for (size_t i = 0; i < h.size(); i += 2) {
-    if (!isxdigit(static_cast<unsigned char>(h[i])) || !isxdigit(static_cast<unsigned char>(h[i + 1]))) return false;
-    out->push_back(static_cast<char>(strtol(h.substr(i, 2).c_str(), nullptr, 16)));
-  }
-  return true;
-}
-// A number the store writes (a type, a state, a start type): decimal digits of a DWORD.
-bool Number(const std::string& v, DWORD* out) {
-  if (v.empty() || v.size() > 10 || v.find_first_not_of("0123456789") != std::string::npos) return false;
-  const unsigned long long n = strtoull(v.c_str(), nullptr, 10);
-  if (n > 0xFFFFFFFFull) return false;
-  *out = static_cast<DWORD>(n);
-  return true;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> f;
-  size_t i = 0;
-  while (true) {
-    size_t j = line.find('\t', i);
-    f.push_back(Unesc(line.substr(i, j == std::string::npos ? std::string::npos : j - i)));
-    if (j == std::string::npos) break;
-    i = j + 1;
-  }
-  return f;
-}
+using regstore::Damaged;
+using regstore::ReadStoreText;
+using regstore::Service;
+using regstore::Store;
+using regstore::StoreText;
 
 std::string StorePath() { return StateDir() + "/winreg"; }
 
-// The store is kept only in a state folder of the user's own.
-bool StoreDirUsable() { return PrivateDirUsable(StateDirPath(), true, nullptr); }
+// The store is kept only in a state folder of the user's own; why (when given) says why not.
+bool StoreDirUsable(std::string* why = nullptr) { return PrivateDirUsable(StateDirPath(), true, why); }
+
+// A change of the store that was not stored: the error that refused it, and its cause in
+// words for the caller to tell.
+struct Refusal {
+  DWORD code = ERROR_SUCCESS;
+  std::string why;
+};
 
 // The largest store read, and so written.
 constexpr size_t kStoreLimit = 64u << 20;
 size_t g_storeLimitForTests = 0;
 size_t StoreLimit() { return g_storeLimitForTests ? g_storeLimitForTests : kStoreLimit; }
-
-// A line of the store that could not be read, and what it held in words.
-struct Damaged {
-  int line;
-  std::string text, entry;
-};
-
-// What a damaged line held: its kind and line, and its name when that is text.
-std::string DamagedEntry(const std::vector<std::string>& f, int n) {
-  const std::string at = " (line " + std::to_string(n) + ")";
-  const std::string name = f.size() > 1 ? VoShownName(f[1], 64) : std::string();
-  if (f[0] == "K") return name.empty() ? "a key" + at : "the key " + name + at;
-  if (f[0] == "V") {
-    if (name.empty()) return "a value" + at;
-    const std::string value = f.size() > 2 ? VoShownName(f[2]) : std::string();
-    return (value.empty() ? "a value of " : "the value \"" + value + "\" of ") + name + at;
-  }
-  if (f[0] == "S") return name.empty() ? "a service" + at : "the service " + name + at;
-  return "line " + std::to_string(n);
-}
-
-// The store's text into s; a damaged line costs itself alone and is listed.
-std::vector<Damaged> ReadStoreText(const std::string& text, Store& s) {
-  std::vector<Damaged> damaged;
-  VoForEachLine(text, [&](const std::string& line, int n, size_t, size_t) {
-    if (line.empty()) return;
-    const auto f = Fields(line);
-    Value v;
-    Service sv;
-    bool good = false;
-    if (line.find('\0') != std::string::npos) {
-      // A NUL byte (a crash in the middle of a write, a disk's damage): never part of a name.
-    } else if (f[0] == "K") {
-      good = f.size() == 2 && !f[1].empty();
-      if (good) s.keys.push_back(f[1]);
-    } else if (f[0] == "V") {
-      good = f.size() == 5 && !f[1].empty() && Number(f[3], &v.type) && Unhex(f[4], &v.data);
-      if (good) s.values.push_back({f[1], f[2], v.type, v.data});
-    } else if (f[0] == "S") {
-      good = f.size() == 4 && !f[1].empty() && Number(f[2], &sv.state) && Number(f[3], &sv.start);
-      if (good) s.services.push_back({f[1], sv.state, sv.start});
-    }
-    if (!good) damaged.push_back({n, line, DamagedEntry(f, n)});
-  });
-  return damaged;
-}
 
 // The damaged lines this process kept aside (they may be taken out of the file), and those it
 // told the user about; under the folder's lock.
@@ -288,11 +170,10 @@ void SetAsideDamaged(const std::string& dir, const std::string& path, Store& s) 
 // the store starts from its defaults; a damaged line costs itself alone.
 Store LoadStore() {
   Store s;
-  if (!StoreDirUsable()) {
+  if (!StoreDirUsable(&s.unreadWhy)) {
     // Read as empty, and never saved: a folder that passes the check a moment later holds a
     // store that was not read.
     s.unreadable = true;
-    s.folderErrno = errno;
     return s;
   }
   std::string why, kept;
@@ -303,6 +184,7 @@ Store LoadStore() {
                        "); they start from their defaults. What was there was kept as " + kept + ".");
   } else if (r == VOSTORE_FAILED) {
     s.unreadable = true;
+    s.unreadWhy = "the stored system settings cannot be read now (" + why + ")";
     TellUserAboutStore("The stored system settings cannot be read now (" + why + "). " + path +
                        " is left as it is, and nothing is stored over it until it has been read; changes made "
                        "meanwhile are not stored.");
@@ -313,37 +195,24 @@ Store LoadStore() {
   return s;
 }
 
-// Stores s: ERROR_SUCCESS, or the error that refused it, with errno naming its cause for the
-// caller to tell (nothing is then stored).  A store that would not be read back (over the
-// limit the reader keeps to) is refused, never written.
-DWORD SaveStore(const Store& s) {
-  std::string t;
-  for (auto& k : s.keys) t += "K\t" + Esc(k) + "\n";
-  for (auto& v : s.values)
-    t += "V\t" + Esc(v.key) + "\t" + Esc(v.name) + "\t" + std::to_string(v.type) + "\t" + Hex(v.data) + "\n";
-  for (auto& v : s.services)
-    t += "S\t" + Esc(v.name) + "\t" + std::to_string(v.state) + "\t" + std::to_string(v.start) + "\n";
-  for (auto& l : s.unkept) t += l + "\n";
+// Stores s; a refusal (nothing is then stored) has its error and cause.  A store that would
+// not be read back (over the limit the reader keeps to) is refused, never written.
+Refusal SaveStore(const Store& s) {
+  const std::string t = StoreText(s);
   // A store that would be written as the file already holds it is left alone (the programs
   // set their services and keys to what they are at every start).  Read and written under
   // the lock, so nobody changed the file in between.
-  if (s.read && t == s.text) return ERROR_SUCCESS;
+  if (s.read && t == s.text) return {};
   // Never over what could be neither read nor set aside (told when it was read), nor in a
   // folder that was not, or is not, the user's own.
-  if (s.unreadable || !StoreDirUsable()) {
-    if (s.folderErrno) errno = s.folderErrno;
-    return ERROR_ACCESS_DENIED;
-  }
+  if (s.unreadable) return {ERROR_ACCESS_DENIED, s.unreadWhy};
+  if (std::string why; !StoreDirUsable(&why)) return {ERROR_ACCESS_DENIED, why};
   const std::string path = StorePath();
-  if (t.size() > StoreLimit()) {
-    errno = EFBIG;
-    return ERROR_NOT_ENOUGH_QUOTA;
-  }
-  if (WriteFileAtomic(path, t, 0600, true, kForceMode)) return ERROR_SUCCESS;
+  if (t.size() > StoreLimit())
+    return {ERROR_NOT_ENOUGH_QUOTA, "the stored system settings would grow over " + std::to_string(StoreLimit()) + " bytes"};
+  if (WriteFileAtomic(path, t, 0600, true, kForceMode)) return {};
   const int e = errno;
-  const DWORD code = ErrnoToError(e, path);
-  errno = e;
-  return code;
+  return {ErrnoToError(e, path), strerror(e)};
 }
 
 // Read-modify-write under the state folder's lock, shared by every process of the user.
@@ -489,7 +358,7 @@ BOOL ChangeStoredService(const ScObj& o, const std::function<DWORD(Service&)>& c
     else err = change(sv);
     if (err) return FALSE;
     PutService(s, sv);
-    err = SaveStore(s);
+    err = SaveStore(s).code;
     return err == ERROR_SUCCESS;
   });
   if (!ok) SetLastError(err);
@@ -533,7 +402,7 @@ VO_EXTERN_C LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD
     if (disposition) *disposition = existed ? 2u : 1u;  // REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY
     if (existed) return ERROR_SUCCESS;
     s.keys.push_back(path);
-    return SaveStore(s);
+    return static_cast<LONG>(SaveStore(s).code);
   });
   if (rc == ERROR_SUCCESS) *out = NewKey(path, sam & ~static_cast<REGSAM>(0x0300));
   return rc;
@@ -585,7 +454,7 @@ VO_EXTERN_C LONG RegSetValueExA(HKEY hKey, LPCSTR name, DWORD, DWORD type, const
         break;
       }
     if (!done) s.values.push_back({path, n, type, bytes});
-    return SaveStore(s);
+    return static_cast<LONG>(SaveStore(s).code);
   });
 }
 
@@ -602,7 +471,7 @@ VO_EXTERN_C LONG RegDeleteValueA(HKEY hKey, LPCSTR name) {
         for (auto& k : s.keys) keep = keep || IEquals(k, path);
         if (!keep) s.keys.push_back(path);
         s.values.erase(it);
-        return SaveStore(s);
+        return static_cast<LONG>(SaveStore(s).code);
       }
     return ERROR_FILE_NOT_FOUND;
   });
@@ -728,7 +597,7 @@ VO_EXTERN_C BOOL ControlService(SC_HANDLE h, DWORD control, LPSERVICE_STATUS st)
     }
     PutService(s, sv);
     FillStatus(sv, st);
-    err = SaveStore(s);
+    err = SaveStore(s).code;
     return err == ERROR_SUCCESS;
   });
   if (!ok) SetLastError(err);
@@ -769,18 +638,23 @@ VO_EXTERN_C BOOL CloseServiceHandle(SC_HANDLE h) {
   return TRUE;
 }
 
-VO_EXTERN_C BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType) {
-  if (!name || !*name) return FALSE;
-  return Modify([&](Store& s) -> BOOL {
+VO_EXTERN_C BOOL VoService_Set(LPCSTR name, DWORD currentState, DWORD startType, char* why, size_t whySize) {
+  if (why && whySize) why[0] = '\0';
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    if (why && whySize) snprintf(why, whySize, "%s", "no service named");
+    return FALSE;
+  }
+  const Refusal refused = Modify([&](Store& s) {
     Service sv;
     if (!FindService(s, name, &sv)) sv = {name, 0, SERVICE_DEMAND_START};
     sv.state = currentState;
     if (startType != SERVICE_NO_CHANGE) sv.start = startType;
     PutService(s, sv);
-    if (const DWORD err = SaveStore(s)) {
-      SetLastError(err);
-      return FALSE;
-    }
-    return TRUE;
+    return SaveStore(s);
   });
+  if (refused.code == ERROR_SUCCESS) return TRUE;
+  SetLastError(refused.code);
+  if (why && whySize) snprintf(why, whySize, "%s", refused.why.c_str());
+  return FALSE;
 }

@@ -1,6 +1,8 @@
 // Text: UTF-8 as the "ANSI" code page, UTF-16 WCHAR, and the few string functions.
 #include "internal.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 
@@ -150,6 +152,20 @@ size_t Utf8CutLen(const char* s, size_t len, size_t max) {
   // step back over continuation bytes to the start of the cut character
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
   return n;
+}
+
+std::string PercentDecoded(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && isxdigit(static_cast<unsigned char>(s[i + 1])) &&
+        isxdigit(static_cast<unsigned char>(s[i + 2]))) {
+      out += static_cast<char>(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace vo

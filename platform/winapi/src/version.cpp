@@ -28,23 +28,11 @@ struct VersionBlock {
 // version read: a file that could not be read is not a file without a version.
 thread_local int t_readError = 0;
 
-// The error of a file that could not be opened or read (not one without a version).
-DWORD ReadError(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    case EMFILE:
-    case ENFILE:
-      return 4;  // ERROR_TOO_MANY_OPEN_FILES
-    default:
-      return 30;  // ERROR_READ_FAULT
-  }
+// The error of a file that could not be opened or read (not one without a version): the file
+// calls' (ErrnoToError), where a failure they do not name is a read fault.
+DWORD ReadError(int e, const std::string& path) {
+  const DWORD code = ErrnoToError(e, path);
+  return code == 31 /* ERROR_GEN_FAILURE */ ? 30 /* ERROR_READ_FAULT */ : code;
 }
 
 bool ReadAt(int fd, uint64_t off, void* buf, size_t n) {
@@ -115,7 +103,7 @@ bool ReadVersion(const char* file, uint16_t parts[4], bool* isDll) {
   std::string p = NativePath(file);
   int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    SetLastError(ReadError(errno));
+    SetLastError(ReadError(errno, p));
     return false;
   }
   t_readError = 0;
@@ -134,7 +122,7 @@ bool ReadVersion(const char* file, uint16_t parts[4], bool* isDll) {
   close(fd);
   if (!ok) {
     // Only a file that was read and holds no version has none; a read that failed says so.
-    SetLastError(t_readError ? ReadError(t_readError) : ERROR_RESOURCE_DATA_NOT_FOUND);
+    SetLastError(t_readError ? ReadError(t_readError, p) : ERROR_RESOURCE_DATA_NOT_FOUND);
     return false;
   }
   std::string lower = ToLowerAscii(p);

@@ -5,6 +5,8 @@
 //       readyfile, then wait to be killed.
 //   post <class> <caption> <msg> <wparam>: find the window and post to it; exit 0 on success.
 //   args <outfile> ...: write the arguments, one a line.
+//   limit <outfile>: write the open-file soft limit it was started with.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,6 +61,12 @@ int main(int argc, char** argv) {
   if (mode == "level" && argc == 3) {  // the trace level this program was given
     WriteFileText(argv[2], std::to_string(VoTrace_Level()));
     return 6;
+  }
+  if (mode == "limit" && argc == 3) {
+    rlimit rl{};
+    if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return 3;
+    WriteFileText(argv[2], rl.rlim_cur == RLIM_INFINITY ? "unlimited" : std::to_string(rl.rlim_cur));
+    return 7;
   }
   if (mode == "args" && argc >= 3) {
     std::string text;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,6 +222,19 @@ TEST_F(Starts, ShellExecuteOpensOnlyWebAddresses) {
   EXPECT_EQ(started.size(), 2u);
 }
 
+// Runs winapi_helper MODE OUT (from the program directory) through CreateProcessA to its end;
+// what it wrote to OUT.
+std::string HelperWrites(const std::string& mode, const std::string& out) {
+  std::string cmd = "winapi_helper " + mode + " " + out;
+  PROCESS_INFORMATION pi{};
+  EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  std::ifstream in(out);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The program's trace level: traces at or below it are written, warnings always; without a
 // bound level every trace is; a program started from a process with a level takes that level.
 TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
@@ -240,16 +254,7 @@ TEST(RealStart, TracesFollowTheProgramsLevelAndItsChildrenTakeIt) {
   VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
   char out[] = "/tmp/vo-level-XXXXXX";
   close(mkstemp(out));
-  auto childLevel = [&] {
-    std::string cmd = std::string("winapi_helper level ") + out;
-    PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    std::ifstream in(out);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
+  auto childLevel = [&] { return HelperWrites("level", out); };
   EXPECT_EQ(childLevel(), "2");
   VoTrace_BindLevel(nullptr);
   VoTraceA(5, "unbound: 5\n");
@@ -277,6 +282,53 @@ TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   VoModule_SetExePath(nullptr);
+}
+
+// A program that raised its open-file limit starts every program with the soft limit it was
+// started with: through CreateProcessA, and through VoProcess_Spawn with the descriptors it
+// gives.
+TEST(RealStart, ProgramsStartWithTheOpenFileLimitTheProcessWasStartedWith) {
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  ASSERT_GT(was.rlim_max, 64u) << "no room to lower the soft limit under the hard one";
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_max - 1, 1024) / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  EXPECT_TRUE(VoProcess_RaiseFileLimit());
+  rlimit raised{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+  EXPECT_EQ(raised.rlim_cur, was.rlim_max);
+  const std::string started = std::to_string(low.rlim_cur);
+
+  VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+  char out[] = "/tmp/vo-limit-XXXXXX";
+  close(mkstemp(out));
+  EXPECT_EQ(HelperWrites("limit", out), started);
+  VoModule_SetExePath(nullptr);
+  unlink(out);
+
+  // The program gets the pipe as its descriptor 3, and the same limit.
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  const int given[] = {fds[1], 3};
+  std::string program = BinDir() + "/winapi_helper", mode = "limit", to = "/dev/fd/3";
+  char* argv[] = {program.data(), mode.data(), to.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(VoProcess_Spawn(&pid, program.c_str(), argv, nullptr, nullptr, given, 1), 0);
+  close(fds[1]);
+  std::string text;
+  char buf[64];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+  EXPECT_EQ(text, started);
+  // A program that cannot be started is answered with the system's error.
+  const std::string missing = BinDir() + "/no-such-program";
+  char* none[] = {program.data(), nullptr};
+  EXPECT_EQ(VoProcess_Spawn(&pid, missing.c_str(), none, nullptr, nullptr, nullptr, 0), ENOENT);
+  setrlimit(RLIMIT_NOFILE, &was);
 }
 
 class Store : public ::testing::Test {
@@ -376,13 +428,13 @@ TEST_F(Store, ServicesStartStopAndConfigure) {
   CloseServiceHandle(s);
 
   // the simulated programs install, change and remove services
-  EXPECT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  EXPECT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0));
   s = OpenServiceA(mgr, "VoMediaServer", 4);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(QueryServiceStatus(s, &st));
   EXPECT_EQ(st.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
   CloseServiceHandle(s);
-  EXPECT_TRUE(VoService_Set("Wlansvc", 0, SERVICE_NO_CHANGE));
+  EXPECT_TRUE(VoService_Set("Wlansvc", 0, SERVICE_NO_CHANGE, nullptr, 0));
   EXPECT_EQ(OpenServiceA(mgr, "Wlansvc", 4), nullptr);
   EXPECT_TRUE(CloseServiceHandle(mgr));
   EXPECT_FALSE(CloseServiceHandle(mgr));
@@ -398,7 +450,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
             ERROR_SUCCESS);
   DWORD one = 1, two = 2;
   ASSERT_EQ(RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
-  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START));
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0));
   SC_HANDLE mgr = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   SC_HANDLE svc = OpenServiceA(mgr, "VoMediaServer", SERVICE_ALL_ACCESS);
   ASSERT_NE(svc, nullptr);
@@ -413,7 +465,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
     bool writes;
   };
   const Case cases[] = {
-      {"service set as it is", [] { return VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+      {"service set as it is", [] { return VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0) != 0; },
        false},
       {"start type as it is", [&] { return startType(SERVICE_AUTO_START); }, false},
       {"no start type", [&] { return startType(SERVICE_NO_CHANGE); }, false},
@@ -427,11 +479,11 @@ TEST_F(Store, OnlyChangesAreWritten) {
          return ok;
        }, false},
       {"start type", [&] { return startType(SERVICE_DEMAND_START); }, true},
-      {"service state", [] { return VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE) != 0; }, true},
+      {"service state", [] { return VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0) != 0; }, true},
       {"value", [&] { return RegSetValueExA(k, "V", 0, REG_DWORD, reinterpret_cast<BYTE*>(&two), 4) == 0; }, true},
       {"value type", [&] { return RegSetValueExA(k, "V", 0, REG_BINARY, reinterpret_cast<BYTE*>(&two), 4) == 0; },
        true},
-      {"default service stored", [&] { return VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START) != 0; },
+      {"default service stored", [&] { return VoService_Set("Wlansvc", SERVICE_RUNNING, SERVICE_AUTO_START, nullptr, 0) != 0; },
        true},
   };
   for (const Case& c : cases) {
@@ -454,7 +506,7 @@ TEST_F(Store, OnlyChangesAreWritten) {
   // A damaged line is taken out of the file and kept beside it, even when nothing else
   // changes.
   std::ofstream(file, std::ios::app) << "V\tbroken\n";
-  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE));
+  ASSERT_TRUE(VoService_Set("VoMediaServer", SERVICE_STOPPED, SERVICE_NO_CHANGE, nullptr, 0));
   std::string text;
   ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), 1 << 20, &text));
   EXPECT_EQ(text.find("broken"), std::string::npos);
@@ -511,6 +563,11 @@ TEST_F(Store, AChangeThatWouldGrowTheStoreOverItsLimitIsRefused) {
 
   EXPECT_EQ(RegSetValueExA(k, "more", 0, REG_SZ, reinterpret_cast<const BYTE*>("0123456789abcdef"), 17),
             static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
+  char why[256];
+  EXPECT_FALSE(VoService_Set("A service with a long enough name to be over", SERVICE_RUNNING, SERVICE_AUTO_START, why,
+                             sizeof why));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_STREQ(why, "the stored system settings would grow over 4096 bytes");
   std::string after;
   ASSERT_TRUE(VoFile_ReadRegular(file.c_str(), limit, &after));
   EXPECT_TRUE(after == text) << "the store is as it was";
@@ -543,7 +600,13 @@ TEST_F(Store, StoreOnlyInAStateFolderOfTheUsersOwn) {
   struct stat st;
   EXPECT_NE(lstat((state + "/winreg").c_str(), &st), 0) << "nothing written into a world-writable folder";
   EXPECT_NE(lstat((state + "/winreg.lock").c_str(), &st), 0);
-  char d[512], why[1024];
+  // The refusal says why, though no system call failed.
+  char why[1024];
+  errno = ENOSPC;
+  EXPECT_FALSE(VoService_Set("VoMediaServer", SERVICE_RUNNING, SERVICE_NO_CHANGE, why, sizeof why));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(std::string(why), "the folder " + state + " can be written by other users; it is not used");
+  char d[512];
   EXPECT_FALSE(VoState_Directory(d, sizeof d, why, sizeof why));
   EXPECT_EQ(std::string(d), state);
   EXPECT_NE(strstr(why, "can be written by other users"), nullptr) << why;

@@ -133,8 +133,8 @@ TEST_F(IniFixture, FileExist) {
 
 TEST(Services, GetServiceStatus) {
   EXPECT_EQ(GetServiceStatus("NoSuchServiceAnywhere"), -36);
-  ASSERT_TRUE(VoService_Set("VoCommonTestSvc", SERVICE_RUNNING, SERVICE_DEMAND_START));
+  ASSERT_TRUE(VoService_Set("VoCommonTestSvc", SERVICE_RUNNING, SERVICE_DEMAND_START, nullptr, 0));
   EXPECT_EQ(GetServiceStatus("VoCommonTestSvc"), SERVICE_RUNNING);
-  ASSERT_TRUE(VoService_Set("VoCommonTestSvc", SERVICE_STOPPED, SERVICE_DEMAND_START));
+  ASSERT_TRUE(VoService_Set("VoCommonTestSvc", SERVICE_STOPPED, SERVICE_DEMAND_START, nullptr, 0));
   EXPECT_EQ(GetServiceStatus("VoCommonTestSvc"), SERVICE_STOPPED);
 }
