@@ -295,6 +295,10 @@ class TFormMain : public TFormBase {
   int32_t m_bRescanAfterAction = 0;
   int32_t m_nInitAfterResumeRetry = 0;
   int32_t m_nCountAfterResume = 0;
+  // Profile actions applied so far, and their number when TimerResumeConnect was armed or
+  // last ticked (an apply since then is the attempt that timer would make).
+  uint32_t m_nProfileApplies = 0;
+  uint32_t m_nProfileAppliesWhenResumeArmed = 0;
   int32_t m_nSignalTickCount = 0;
   int32_t m_nTrayState = 0;
   int32_t m_nMainTop = 0;

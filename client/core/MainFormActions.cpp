@@ -351,6 +351,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
+      ++m_nProfileApplies;
       if (const int r = VOWLAPI.VOWL_SetWLANProfile(P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
         // The library did not take the profile (it could not make it the active one): the
         // user hears it rather than waiting for a connection that does not come.  While the

@@ -537,6 +537,7 @@ void TFormMain::WndProc(TMessage& Message) {
       TimerCheckCard->SetEnabled(true);
       if (VOWLAPI.VOWL_GetWinOS() < 10 && VOWLAPI.VOWL_IsZeroConfig() != 2) {
         DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
+        m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;
         TimerResumeConnect->SetEnabled(true);
       }
       BOOL bInitialization = 0;

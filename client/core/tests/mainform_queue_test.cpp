@@ -400,6 +400,7 @@ TEST_F(QueueTest, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAskedAfterIt)
   EXPECT_FALSE(FormMain->ActionWaitsForAnswer());
   EXPECT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
   // The account's password is the change's answer, not the one-time password.
+  VclTest::OnModal("TFormInvalidIdPwd", [](TForm* f) { f->SetModalResult(mrOk); });
   strcpy(p.chPassword, "otp-42");
   p.nPasswordMode = 1;
   Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
