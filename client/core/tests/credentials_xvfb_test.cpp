@@ -100,7 +100,9 @@ TEST_F(CredentialsXvfbInner, AOneTimeProfileActiveAtStartAsksBeforeAnythingReach
     auto* prompt = static_cast<TFormPeapIdPwd*>(f);
     EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
     prompts.push_back(OnScreen(prompt));
-    sentBeforeTheAnswer = CallsOf("VOWL_SetWLANProfile").size() + CallsOf("VOWL_WriteIDnPasswd").size();
+    // (The program's own trace of its applies: the library's call log is cleared once the
+    // windows exist.)
+    sentBeforeTheAnswer = DebugCount("[Stelvon] call VOWL_SetWLANProfile()") + CallsOf("VOWL_WriteIDnPasswd").size();
     otherCredentialWindow = FormInvalidIdPwd->GetVisible();
     AnswerWith(prompt, "otp-4711");
     GiveUp(f);
