@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "ClientCommon.h"
-#include "InvalidIdPwdForm.h"
 #include "Dump.h"
+#include "InvalidIdPwdForm.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"

@@ -51,6 +51,16 @@ class CredentialsXvfbInner : public MainWindowXvfbTest {
     std::filesystem::remove(std::filesystem::path(dir_) / "state" / "vowlapi.state");
     ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 2);
   }
+  // The library joins the network as alice with this password (its own attempt, not the
+  // program's).
+  void Join(const char* password) {
+    WLANPROFILE p = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+    p.SSID.SsidLength = 4;
+    memcpy(p.SSID.Ssid, "Corp", 4);
+    strcpy(p.chID, "alice");
+    strcpy(p.chPassword, password);
+    Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  }
   // What the prompt shows on the screen.
   struct Shown {
     std::string title, description, identity, password;
@@ -138,12 +148,7 @@ TEST_F(CredentialsXvfbInner, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAs
     if (prompts.size() == 1) {
       // An attempt with the stored password is under way (the library's own), and its server
       // asks for a new password while the one-time prompt is open.
-      WLANPROFILE p = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-      p.SSID.SsidLength = 4;
-      memcpy(p.SSID.Ssid, "Corp", 4);
-      strcpy(p.chID, "alice");
-      strcpy(p.chPassword, "old-pass");
-      Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+      Join("old-pass");
       ClearLog();
       Tick(2000);
       Tick();
@@ -180,12 +185,7 @@ TEST_F(CredentialsXvfbInner, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAs
   EXPECT_EQ(Linked(), "Corp");
   EXPECT_EQ(DebugCount("[Stelvon] call VOWL_SetWLANProfile()"), 0);
   // The account's password is the change's answer, not the one-time password.
-  WLANPROFILE p = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
-  p.SSID.SsidLength = 4;
-  memcpy(p.SSID.Ssid, "Corp", 4);
-  strcpy(p.chID, "alice");
-  strcpy(p.chPassword, "new-pass");
-  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  Join("new-pass");
   EXPECT_TRUE(TickUntil([] { return Linked() == "Corp"; }, 5000));
 }
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
