@@ -195,7 +195,6 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   AddMessageHandler(MSG_TRAY_EXIT, [this](TMessage& m) { OnReceiveTrayExitMsg(m); });
   AddMessageHandler(MSG_CHANGE_PASSWORD, [this](TMessage& m) { OnChangePassword(m); });
   AddMessageHandler(MSG_INVALID_ID_PASSWORD, [this](TMessage& m) { OnInvalidIdPassword(m); });
-  AddMessageHandler(WM_VO_CREDENTIAL_PROMPT, [this](TMessage& m) { OnCredentialPrompt(m); });
   AddMessageHandler(MSG_TRAY_NOTIFY, [this](TMessage& m) { OnNotifyIcon(m); });
   AddMessageHandler(MSG_MEDIA_CONNECT, [this](TMessage& m) { OnNdisStatusMediaConnectMessage(m); });
   AddMessageHandler(MSG_CB_IDENTITY_FAILURE, [this](TMessage& m) { OnCallbackIdentityFailure(m); });
@@ -263,6 +262,13 @@ TFormMain::~TFormMain() {
   StopTimers();
   RemoveTrayIcon();
   MainCallbackDetach(this);
+  // The questions that wait for the user end with the window.
+  if (Application) {
+    Application->CancelOpening(&m_ConnectionPrompt);
+    Application->CancelOpening(&m_PasswordChange);
+  }
+  m_ConnectionPrompt.question.Wipe();
+  m_PasswordChange.question.Wipe();
   m_ActionQueue.clear();
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
@@ -358,6 +364,7 @@ void TFormMain::FormCreate(TObject* Sender) {
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_CHECKINI_DEBUGMODE, 8sec\n");
   TimerCheckIniDebugMode->SetEnabled(true);
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
+  m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;
   TimerResumeConnect->SetEnabled(true);
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_SIGNAL_QUALITY, 1sec\n");
   TimerSignalQuality->SetEnabled(true);

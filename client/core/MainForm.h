@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CredentialQuestion.h"
 #include "FormBase.h"
 #include "VoImage.h"
 #include "VoWlLib.h"
@@ -65,14 +66,21 @@ constexpr UINT MSG_CB_WPS_EAP = WM_APP + 203;           // wParam: WPS EAP statu
 struct VoQueuedAction {
   ACTION_ITEM item{};
   std::shared_ptr<std::vector<uint8_t>> record;  // null for a rescan or an unknown type
-  // Credential prompts the user has answered for this action (a profile action asks at most
-  // twice: the one-time password, then the single sign-on's); its execution goes on after them.
-  int promptsAnswered = 0;
+  // A profile action asks the user at most twice before it is applied: step 1 its one-time
+  // password, step 2 the single sign-on's.  waitingStep: the step it waits at for the
+  // answer (0: it does not wait; kWaitsForPasswordChange: it was answered and waits for the
+  // server's password change to be answered first).  resumeStep: the step it goes on from
+  // (those before it have been answered, or went on without asking; the answers are in the
+  // record).
+  int waitingStep = 0;
+  int resumeStep = 0;
+  // A password change for this action's profile was answered while it waited: the link the
+  // change brought up is kept, and the action applies nothing more.
+  bool linkKept = false;
+  static constexpr int kStepOneTime = 1;
+  static constexpr int kStepSingleSignOn = 2;
+  static constexpr int kWaitsForPasswordChange = 3;
 };
-
-// Posted to the main window: opens the credential prompt that the action at the head of the
-// queue waits for.
-constexpr UINT WM_VO_CREDENTIAL_PROMPT = WM_USER + 311;
 
 class TFormMain : public TFormBase {
  public:
@@ -104,16 +112,17 @@ class TFormMain : public TFormBase {
   int InsertRescanAction();
   void ActionExec();
   void CopyProfileData(WLANPROFILE* dest, const WLANPROFILE* src);
-  // 0: go on without prompting; 2: cancelled (the prompt is on screen already); otherwise the
-  // prompt has been asked for (PromptAsked): it opens from the message loop, and the head
-  // action waits for the answer (OnCredentialPrompt) before it goes on.
-  int PromptPeapIdPwd();
-  int PromptSsoIdPwd();
+  // The head action's prompt for this profile at this step: 0 go on without prompting; 2 it
+  // cannot be asked (the action is dropped); PromptAsked: the question is recorded and its
+  // prompt opens from the message loop once no credential window is open; the head action
+  // waits for the answer (OpenConnectionPrompt) and goes on from the next step.
+  int PromptPeapIdPwd(const WLANPROFILE& Profile, int Step);
+  int PromptSsoIdPwd(const WLANPROFILE& Profile, int Step);
   static constexpr int PromptAsked = -1;
-  // Shows the credential prompt asked for by the head action and goes on with the queue.
-  void OnCredentialPrompt(TMessage& Message);
-  // The head action waits for the user's answer to the credential prompt.
-  bool ActionWaitsForAnswer() const { return m_bActionWaitsForAnswer; }
+  // The head action waits for the user (its prompt, or a password change asked meanwhile).
+  bool ActionWaitsForAnswer() const { return !m_ActionQueue.empty() && m_ActionQueue.front().waitingStep != 0; }
+  // A password change of the server waits for its prompt or is on screen.
+  bool PasswordChangeAsked() const { return m_PasswordChange.asked; }
   // The waiting actions (for inspection; only the queue operations change it).
   const std::deque<VoQueuedAction>& ActionQueue() const { return m_ActionQueue; }
 
@@ -286,6 +295,10 @@ class TFormMain : public TFormBase {
   int32_t m_bRescanAfterAction = 0;
   int32_t m_nInitAfterResumeRetry = 0;
   int32_t m_nCountAfterResume = 0;
+  // Profile actions applied so far, and their number when TimerResumeConnect was armed or
+  // last ticked (an apply since then is the attempt that timer would make).
+  uint32_t m_nProfileApplies = 0;
+  uint32_t m_nProfileAppliesWhenResumeArmed = 0;
   int32_t m_nSignalTickCount = 0;
   int32_t m_nTrayState = 0;
   int32_t m_nMainTop = 0;
@@ -324,15 +337,35 @@ class TFormMain : public TFormBase {
   std::deque<VoQueuedAction> m_ActionQueue;
   // ActionExec is running: its head item is executing and stays out of merging.
   bool m_bActionsRunning = false;
-  // The head item waits for the credential prompt's answer: it stays out of merging too, and
-  // the queue runs again once the answer has come.
-  bool m_bActionWaitsForAnswer = false;
-  // The head item's prompt found the prompt open for a password change: it opens once that
-  // prompt has been answered (OnChangePassword posts it again).
-  bool m_bCredentialPromptDeferred = false;
-  // The head item that waited for the prompt's answer leaves the queue (its prompt was
-  // cancelled or could not open); the rest waits for the next InsertAction.
-  void DropWaitingAction();
+  // The credential questions that wait for the user, each a record of its own (the key of
+  // its opening, TApplication::OpenWhenLoopFree): the head action's, and the server's
+  // password change.
+  struct CredentialRequest {
+    bool asked = false;
+    int step = 0;  // the head action's step that asked (the connection's question)
+    VoCredentialQuestion question;
+  };
+  CredentialRequest m_ConnectionPrompt;
+  CredentialRequest m_PasswordChange;
+  // No credential window is open (the prompt, the invalid-credential dialog): a question
+  // that waits may open.
+  static bool NoCredentialWindowOpen();
+  // Opens the head action's prompt and goes on with the queue, or drops the action.
+  void OpenConnectionPrompt();
+  // Opens the password change's prompt and hands its answer to the library; then the head
+  // action that waited for it goes on.
+  void OpenPasswordChange();
+  bool AskPasswordChange();
+  void AfterPasswordChange(bool answered);
+  // The head item that waits leaves the queue (its prompt was cancelled or could not open),
+  // with a trace; the rest waits for the next InsertAction.
+  void DropWaitingAction(const char* why);
+  // The queue waits for a later action by its own rule (InsertAction's): a rescan heading a
+  // longer queue, a token-card profile followed by a rescan.
+  bool QueueHeldByItsHead() const;
+  // Runs the actions that merged while the password change's prompt was on screen, unless the
+  // queue waits by its own rule.
+  void RunHeldActions();
 };
 
 extern TFormMain* FormMain;

@@ -6,14 +6,18 @@
 // One run at a time: while ActionExec runs, or its head item waits for the user's answer to
 // the credential prompt, InsertAction only merges, and the head item takes no part in
 // merging, so it is neither run twice nor removed, and no waiting item is dropped for it.
-// The prompt never opens inside the run: the run asks for it and returns, the prompt opens
-// from the message loop, and its answer runs the queue again from the waiting head item.
+// The prompt never opens inside the run: the run records its question and returns, the
+// prompt opens from the message loop (TApplication::OpenWhenLoopFree) once no credential
+// window is open, and its answer runs the queue again from the step after the one that
+// asked.  A password change the server asked for meanwhile is answered first: the action
+// goes on once it has been, and keeps the link the change brought up for its profile.
 // The run is a box-free section: what the adapter refused is told once the run has
 // returned, at most one box for each action.
 #include <cstring>
 
 #include "ClientCommon.h"
 #include "Dump.h"
+#include "InvalidIdPwdForm.h"
 #include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
@@ -53,6 +57,11 @@ void MainCopyText(char* dest, size_t size, const char* src) {
   if (n) memcpy(dest, src, n);
 }
 
+bool SameProfileRecord(const WLANPROFILE& a, const WLANPROFILE& b) {
+  return strncmp(a.strProfileName, b.strProfileName, sizeof(a.strProfileName)) == 0 &&
+         a.SSID.SsidLength == b.SSID.SsidLength && memcmp(a.SSID.Ssid, b.SSID.Ssid, sizeof(a.SSID.Ssid)) == 0;
+}
+
 void TFormMain::CopyProfileData(WLANPROFILE* dest, const WLANPROFILE* src) {
   if (!dest || !src || dest == src) return;
   std::lock_guard<std::mutex> lock(ProfileLock());
@@ -79,7 +88,27 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
 
   // 3. Merge, newest first; the item that is executing now is not waiting any more.
   bool taken = false;
-  const size_t waitingFrom = m_bActionsRunning || m_bActionWaitsForAnswer ? 1 : 0;
+  // A head that waits for the user is not executing: a new action for the same profile (a
+  // reconnect timer's, say) is the same request, and the head takes its data (with the
+  // answer given already) instead of asking again once it has run.
+  if (IsProfileType(item.type) && action.record && !m_bActionsRunning && ActionWaitsForAnswer()) {
+    VoQueuedAction& head = m_ActionQueue.front();
+    if (IsProfileType(head.item.type) && head.record && head.record->size() >= sizeof(WLANPROFILE)) {
+      auto* mine = reinterpret_cast<WLANPROFILE*>(head.record->data());
+      auto* theirs = reinterpret_cast<WLANPROFILE*>(action.record->data());
+      if (SameProfileRecord(*mine, *theirs)) {
+        if (head.resumeStep > 0) {
+          memcpy(theirs->chID, mine->chID, sizeof(theirs->chID));
+          memcpy(theirs->chPassword, mine->chPassword, sizeof(theirs->chPassword));
+        }
+        head.record = action.record;
+        head.item.data = action.item.data;
+        taken = true;
+        DebugPrint(3, "[Stelvon] InsertAction: the action waiting for the prompt takes the request for its profile\n");
+      }
+    }
+  }
+  const size_t waitingFrom = m_bActionsRunning || ActionWaitsForAnswer() ? 1 : 0;
   for (size_t i = m_ActionQueue.size(); i-- > waitingFrom;) {
     VoQueuedAction& queued = m_ActionQueue[i];
     if (queued.item.type == actionTypeRescan && item.type == actionTypeRescan) {
@@ -103,23 +132,31 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
   }
 
   // 4. Run now?
-  if (m_ActionQueue.size() > 1) {
-    const VoQueuedAction& head = m_ActionQueue[0];
-    const VoQueuedAction& second = m_ActionQueue[1];
-    if (head.item.type == actionTypeRescan) {
-      DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
-      return 0;
-    }
-    if (head.item.type == actionTypeProfile && second.item.type == actionTypeRescan && m_pProfData &&
-        m_pProfData->nPasswordMode == 0 && m_pProfData->enumTunnel == 6) {
-      DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
-      return 0;
-    }
+  if (QueueHeldByItsHead()) {
+    DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
+    return 0;
   }
-  if ((FormPeapIdPwd && FormPeapIdPwd->GetVisible()) || m_bActionWaitsForAnswer) return 0;
+  if ((FormPeapIdPwd && FormPeapIdPwd->GetVisible()) || ActionWaitsForAnswer()) return 0;
   ActionExec();
   DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
   return 1;
+}
+
+bool TFormMain::QueueHeldByItsHead() const {
+  if (m_ActionQueue.size() < 2) return false;
+  const VoQueuedAction& head = m_ActionQueue[0];
+  const VoQueuedAction& second = m_ActionQueue[1];
+  // A rescan heading a longer queue; a token-card profile followed by a rescan.
+  return head.item.type == actionTypeRescan ||
+         (head.item.type == actionTypeProfile && second.item.type == actionTypeRescan && m_pProfData &&
+          m_pProfData->nPasswordMode == 0 && m_pProfData->enumTunnel == 6);
+}
+
+void TFormMain::RunHeldActions() {
+  if (m_ActionQueue.empty() || m_bActionsRunning || ActionWaitsForAnswer() || QueueHeldByItsHead()) return;
+  if (FormPeapIdPwd && FormPeapIdPwd->GetVisible()) return;
+  DebugPrint(3, "[Stelvon] the actions held while the prompt was on screen run\n");
+  ActionExec();
 }
 
 void TFormMain::ActionExec() {
@@ -127,7 +164,7 @@ void TFormMain::ActionExec() {
     DebugPrint(3, "[Stelvon] ActionExec: the queue is running already\n");
     return;
   }
-  if (m_bActionWaitsForAnswer) {
+  if (ActionWaitsForAnswer()) {
     DebugPrint(3, "[Stelvon] ActionExec: the queue waits for the credential prompt\n");
     return;
   }
@@ -154,12 +191,15 @@ void TFormMain::ActionExec() {
       }
     } pop{m_ActionQueue, wait};
     ExecuteAction(head, stop, wait);
-    if (wait) m_ActionQueue.front().promptsAnswered = head.promptsAnswered;
+    if (wait) {
+      // The rest waits behind the head for the prompt's answer; the head keeps the step it
+      // waits at.
+      m_ActionQueue.front().waitingStep = head.waitingStep;
+      m_ActionQueue.front().resumeStep = head.resumeStep;
+    }
   }
   m_bActionsRunning = false;
   if (wait) {
-    // The rest waits behind the head for the prompt's answer.
-    m_bActionWaitsForAnswer = true;
     DebugPrint(3, "[Stelvon] <-- ActionExec (waits for the credential prompt)\n");
     return;
   }
@@ -167,50 +207,66 @@ void TFormMain::ActionExec() {
   if (!stop) DebugPrint(3, "[Stelvon] <-- ActionExec\n");
 }
 
-void TFormMain::DropWaitingAction() {
-  m_bActionWaitsForAnswer = false;
-  if (!m_ActionQueue.empty()) m_ActionQueue.pop_front();
+void TFormMain::DropWaitingAction(const char* why) {
+  if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep == 0) return;
+  DebugPrint(3, "[Stelvon] the action that waited for the credential prompt is dropped: %s\n", why);
+  m_ActionQueue.pop_front();
 }
 
-void TFormMain::OnCredentialPrompt(TMessage&) {
-  if (!m_bActionWaitsForAnswer) return;
-  // However the prompt ends (an answer, or a fault), the head no longer waits: answered it
-  // goes on, cancelled or failed it leaves the queue and the rest waits for the next
-  // InsertAction.
-  bool answered = false;
-  struct Settle {
-    TFormMain& main;
-    const bool& answered;
-    ~Settle() {
-      if (!answered) main.DropWaitingAction();
-    }
-  } settle{*this, answered};
-  if (!FormPeapIdPwd) {
-    DebugPrint(1, "[Stelvon] the credential prompt does not exist; the action is dropped\n");
-    return;
+bool TFormMain::NoCredentialWindowOpen() {
+  return !(FormPeapIdPwd && FormPeapIdPwd->GetVisible()) && !(FormInvalidIdPwd && FormInvalidIdPwd->GetVisible());
+}
+
+void TFormMain::OpenConnectionPrompt() {
+  CredentialRequest& request = m_ConnectionPrompt;
+  if (!request.asked) return;
+  // However the prompt ends without an answer (cancelled, no prompt, a fault), the action
+  // that asked leaves the queue and the rest waits for the next InsertAction.
+  const char* why = nullptr;
+  try {
+    if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step)
+      why = "the action that asked waits no more";
+    else if (!FormPeapIdPwd)
+      why = "there is no credential prompt";
+    else if (FormPeapIdPwd->Ask(request.question) == mrCancel)
+      why = "the prompt was cancelled";
+  } catch (...) {
+    request.asked = false;
+    request.question.Wipe();
+    DropWaitingAction("the prompt failed");
+    throw;
   }
-  if (FormPeapIdPwd->GetVisible()) {
-    // The server asks for a new password meanwhile and its prompt is open: the action keeps
-    // waiting at the head, and its own prompt opens once that one has been answered.
-    DebugPrint(3, "[Stelvon] the credential prompt is open for a password change; the action waits for it\n");
-    m_bCredentialPromptDeferred = true;
-    answered = true;  // still waiting: nothing is settled
-    return;
-  }
-  const int result = FormPeapIdPwd->ShowModal();
-  if (result == mrCancel) {
-    DebugPrint(3, "[Stelvon] the credential prompt was cancelled\n");
+  request.asked = false;
+  if (why) {
+    request.question.Wipe();
+    DropWaitingAction(why);
     return;
   }
   m_bReConnect = 1;
-  {
+  VoQueuedAction& head = m_ActionQueue.front();
+  const VoCredentialQuestion& q = request.question;
+  if (head.record && head.record->size() >= sizeof(WLANPROFILE)) {
+    auto* P = reinterpret_cast<WLANPROFILE*>(head.record->data());
     std::lock_guard<std::mutex> lock(ProfileLock());
-    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormPeapIdPwd->m_strIdentity.c_str());
-    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), FormPeapIdPwd->m_strPassword.c_str());
+    // The answer is the action's own; the main window's profile takes it too while it is the
+    // same profile (a later profile action may have replaced it meanwhile).
+    if (SameProfileRecord(*m_pProfData, *P)) {
+      MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
+      MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+    }
+    MainCopyText(P->chID, sizeof(P->chID), q.answerIdentity.c_str());
+    MainCopyText(P->chPassword, sizeof(P->chPassword), q.answerPassword.c_str());
   }
-  if (!m_ActionQueue.empty()) ++m_ActionQueue.front().promptsAnswered;
-  answered = true;
-  m_bActionWaitsForAnswer = false;
+  request.question.Wipe();
+  head.resumeStep = request.step + 1;
+  if (m_PasswordChange.asked) {
+    // Applying the profile now would end the attempt whose server waits for its new
+    // password: the action goes on once the change has been answered.
+    DebugPrint(3, "[Stelvon] the action waits for the password change to be answered\n");
+    head.waitingStep = VoQueuedAction::kWaitsForPasswordChange;
+    return;
+  }
+  head.waitingStep = 0;
   ActionExec();
 }
 
@@ -230,7 +286,8 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
   switch (type) {
     case actionTypeProfile: {
       if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
-      if (action.promptsAnswered == 0) {
+      const bool resumed = action.resumeStep > 0;
+      if (!resumed) {
         DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile\n");
         VOWLAPI.VOWL_StopAuth();
       }
@@ -241,44 +298,47 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
         const bool eap = auth == Ndis802_11AuthModeWPA || auth == Ndis802_11AuthModeWPA2 ||
                          ((auth == Ndis802_11AuthModeOpen || auth == Ndis802_11AuthModeShared) && P->b8021X);
         if (VOWLAPI.VOWL_IsWpaCapable() && eap) {
-          auto takeCredentials = [&] {
-            std::lock_guard<std::mutex> lock(ProfileLock());
-            MainCopyText(P->chID, sizeof(P->chID), m_pProfData->chID);
-            MainCopyText(P->chPassword, sizeof(P->chPassword), m_pProfData->chPassword);
-          };
-          // Each prompt step asks once: a step already answered takes the credentials the
-          // answer left in m_pProfData.  A step that asked waits for the answer.
-          int step = 0;
-          auto prompted = [&](bool needed, int (TFormMain::*prompt)()) {
-            if (!needed) return true;
-            if (++step <= action.promptsAnswered) {
-              takeCredentials();
-              return true;
-            }
-            const int r = (this->*prompt)();
+          // Each step asks once: a step before the one the action resumes from has been
+          // answered (its answer is in the record) or went on without asking.  A step that
+          // asked waits for the answer.
+          auto prompted = [&](int step, bool needed, int (TFormMain::*prompt)(const WLANPROFILE&, int)) {
+            if (!needed || step < action.resumeStep) return true;
+            const int r = (this->*prompt)(*P, step);
             if (r == 2) {
               stop = true;
               return false;
             }
             if (r == PromptAsked) {
+              action.waitingStep = step;
               wait = true;
               return false;
             }
-            takeCredentials();
+            std::lock_guard<std::mutex> lock(ProfileLock());
+            MainCopyText(P->chID, sizeof(P->chID), m_pProfData->chID);
+            MainCopyText(P->chPassword, sizeof(P->chPassword), m_pProfData->chPassword);
             return true;
           };
           const ULONG proto = P->enumAuthenProtocol;
           const bool oneTime = P->nPasswordMode == 0 &&
                                ((proto == VOWL_EAP_PEAP && P->enumTunnel == 6) ||
                                 (proto == VOWL_EAP_FAST && (P->enumTunnel == 6 || P->enumProvisioningTunnel == 6)));
-          if (!prompted(oneTime, &TFormMain::PromptPeapIdPwd)) return;
-          if (!prompted(proto == VOWL_EAP_LEAP || proto == VOWL_EAP_FAST, &TFormMain::PromptSsoIdPwd)) return;
+          if (!prompted(VoQueuedAction::kStepOneTime, oneTime, &TFormMain::PromptPeapIdPwd)) return;
+          if (!prompted(VoQueuedAction::kStepSingleSignOn, proto == VOWL_EAP_LEAP || proto == VOWL_EAP_FAST,
+                        &TFormMain::PromptSsoIdPwd))
+            return;
         }
         if (P->enumAuthenMode == VOWL_AUTH_WAPICERT) {
           std::lock_guard<std::mutex> lock(ProfileLock());
           MainCopyText(P->chUserCertPath, sizeof(P->chUserCertPath), m_pProfData->chUserCertPath);
           MainCopyText(P->chASCertPath, sizeof(P->chASCertPath), m_pProfData->chASCertPath);
         }
+      }
+      if (action.linkKept) {
+        // One answer, one connection: the password change answered while the action waited
+        // brought the link up with this profile; applying it again would drop that link.
+        DebugPrint(3, "[Stelvon] ActionExec: the link the password change brought up for %.128s is kept\n",
+                   P->strProfileName);
+        return;
       }
       DebugPrint(3, "[Stelvon] Action Execution enter ...\n");
       bool mfp = false;
@@ -291,6 +351,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
+      ++m_nProfileApplies;
       if (const int r = VOWLAPI.VOWL_SetWLANProfile(P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
         // The library did not take the profile (it could not make it the active one): the
         // user hears it rather than waiting for a connection that does not come.  While the
@@ -355,33 +416,34 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
   }
 }
 
-int TFormMain::PromptPeapIdPwd() {
+int TFormMain::PromptPeapIdPwd(const WLANPROFILE& profile, int step) {
   m_bReConnect = 0;
-  if (!FormPeapIdPwd) {
-    DebugPrint(1, "[Stelvon] PromptPeapIdPwd: no credential prompt; the stored credentials are used\n");
-    return 0;
-  }
-  if (FormPeapIdPwd->GetVisible()) return 2;
   if (m_bIdentityRejected < 3) {
     m_bIdentityRejected = 3;
     return 0;
   }
-  {
-    std::lock_guard<std::mutex> lock(ProfileLock());
-    FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
-  }
-  FormPeapIdPwd->m_strPassword.clear();
-  if (FormPeapIdPwd->m_pProfile) CopyProfileData(FormPeapIdPwd->m_pProfile, m_pProfData);
-  // The prompt waits for the user: it opens from the message loop (OnCredentialPrompt), never
-  // inside the queue's run.
-  if (!PostMessageA(GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
-    DebugPrint(1, "[Stelvon] PromptPeapIdPwd: the prompt cannot be posted; the action is dropped\n");
+  // The question is the action's own record, filled from the action's profile; the prompt
+  // opens from the message loop (also when the windows are still being created: they exist
+  // by then) once no other credential window is open.
+  CredentialRequest& request = m_ConnectionPrompt;
+  request.question.Wipe();
+  request.asked = true;
+  request.step = step;
+  request.question.newPassword = false;
+  request.question.identity = std::string(profile.chID, strnlen(profile.chID, sizeof(profile.chID)));
+  request.question.profile = profile;
+  request.question.answerIdentity.clear();
+  if (!Application->OpenWhenLoopFree(&m_ConnectionPrompt, [this] { OpenConnectionPrompt(); },
+                                     [] { return NoCredentialWindowOpen(); })) {
+    DebugPrint(1, "[Stelvon] PromptPeapIdPwd: the prompt cannot be asked for; the action is dropped\n");
+    request.asked = false;
+    request.question.Wipe();
     return 2;
   }
   return PromptAsked;
 }
 
-int TFormMain::PromptSsoIdPwd() {
+int TFormMain::PromptSsoIdPwd(const WLANPROFILE& profile, int step) {
   uint8_t status[1036];
   memset(status, 0, sizeof(status));
   VOWLAPI.VOWL_ReadSSOStatus(status);
@@ -389,6 +451,6 @@ int TFormMain::PromptSsoIdPwd() {
   memcpy(&word1, status + 4, sizeof(word1));
   const char* text = reinterpret_cast<const char*>(status + 12);
   const size_t len = strnlen(text, sizeof(status) - 12);
-  if (word1 == 1 && len == 1 && text[0] == '2') return PromptPeapIdPwd();
+  if (word1 == 1 && len == 1 && text[0] == '2') return PromptPeapIdPwd(profile, step);
   return 0;
 }

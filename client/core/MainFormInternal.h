@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ResourceForm.h"
+#include "VoWlLib.h"
 
 class TFormMain;
 
@@ -19,6 +20,8 @@ void MainCallbackDetach(TFormMain* form);
 
 // Copies a text into a fixed field: at most size - 1 bytes, zero-filled after the text.
 void MainCopyText(char* dest, size_t size, const char* src);
+// The same stored profile: its name and its network.
+bool SameProfileRecord(const WLANPROFILE& a, const WLANPROFILE& b);
 
 // One field of the mode switcher's command line: its text and whether it stands in quotes.
 struct RaZizaField {

@@ -383,49 +383,86 @@ void TFormMain::OnReceiveTrayExitMsg(TMessage&) {
   OnTrayExit(this);
 }
 
+// The server asks for a new password.  The request is a record of its own: its prompt asks for
+// a new password (whatever the profile's method), opens from the message loop once no other
+// credential window is open (a connection's prompt on screen is answered first), and only its
+// own answer reaches the library as the new password.  The server asking again while its
+// request waits is the same request.
 void TFormMain::OnChangePassword(TMessage&) {
   m_bReConnect = 0;
   if (!FormPeapIdPwd) return;
-  if (FormPeapIdPwd->GetVisible()) {
-    // The prompt is open already (another request, or a one-time password): its answer
-    // answers this request too (its OK hands the typed password to the library, and the
-    // window that opened it keeps it).  Going on now would hand the library an empty new
-    // password and wipe the stored one.
-    DebugPrint(3, "[Stelvon] OnChangePassword: the prompt is open; the request waits for its answer\n");
+  if (m_PasswordChange.asked) {
+    DebugPrint(3, "[Stelvon] OnChangePassword: the server asks again; the request that waits answers it\n");
     return;
   }
+  VoCredentialQuestion& q = m_PasswordChange.question;
+  q.Wipe();
+  q.newPassword = true;
+  q.answerIdentity.clear();
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    FormPeapIdPwd->m_strIdentity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+    q.identity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
+    q.profile = *m_pProfData;
   }
-  FormPeapIdPwd->m_strPassword.clear();
-  // A connection's prompt that found this one open opens once it has been answered, however
-  // it ends.
-  struct ResumeDeferredPrompt {
-    TFormMain& main;
-    ~ResumeDeferredPrompt() {
-      if (!main.m_bCredentialPromptDeferred) return;
-      main.m_bCredentialPromptDeferred = false;
-      if (!PostMessageA(main.GetHandle(), WM_VO_CREDENTIAL_PROMPT, 0, 0)) {
-        DebugPrint(1, "[Stelvon] the connection's credential prompt cannot be posted; the action is dropped\n");
-        main.DropWaitingAction();
-      }
-    }
-  } resume{*this};
-  if (FormPeapIdPwd->ShowModal() == mrCancel) return;
+  memset(q.profile.chPassword, 0, sizeof(q.profile.chPassword));
+  m_PasswordChange.asked = true;
+  if (!Application->OpenWhenLoopFree(&m_PasswordChange, [this] { OpenPasswordChange(); },
+                                     [] { return NoCredentialWindowOpen(); })) {
+    DebugPrint(1, "[Stelvon] OnChangePassword: the prompt cannot be asked for; the request is not answered\n");
+    m_PasswordChange.asked = false;
+    q.Wipe();
+    AfterPasswordChange(false);
+  }
+}
+
+void TFormMain::OpenPasswordChange() {
+  if (!m_PasswordChange.asked) return;
+  bool answered = false;
+  try {
+    answered = AskPasswordChange();
+  } catch (...) {
+    m_PasswordChange.asked = false;
+    m_PasswordChange.question.Wipe();
+    AfterPasswordChange(false);
+    throw;
+  }
+  m_PasswordChange.asked = false;
+  m_PasswordChange.question.Wipe();
+  AfterPasswordChange(answered);
+}
+
+bool TFormMain::AskPasswordChange() {
+  VoCredentialQuestion& q = m_PasswordChange.question;
+  if (!FormPeapIdPwd || FormPeapIdPwd->Ask(q) == mrCancel) return false;
   m_bReConnect = 1;
-  const std::string identity = FormPeapIdPwd->m_strIdentity;
-  const std::string password = FormPeapIdPwd->m_strPassword;
   {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), identity.c_str());
-    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), password.c_str());
+    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
+    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
   }
   char id[128], pw[128];
   MainCopyText(id, sizeof(id), "");
-  MainCopyText(pw, sizeof(pw), password.c_str());
+  MainCopyText(pw, sizeof(pw), q.answerPassword.c_str());
   VOWLAPI.VOWL_WriteIDnPasswd(id, pw);
   memset(pw, 0, sizeof(pw));
+  return true;
+}
+
+// The change is settled (answered or not): the head action that waited for it goes on, and
+// one of the same profile keeps the link the answer brought up.
+void TFormMain::AfterPasswordChange(bool answered) {
+  if (m_ActionQueue.empty()) return;
+  if (m_ActionQueue.front().waitingStep == 0) {
+    RunHeldActions();
+    return;
+  }
+  VoQueuedAction& head = m_ActionQueue.front();
+  if (answered && head.record && head.record->size() >= sizeof(WLANPROFILE) &&
+      SameProfileRecord(*reinterpret_cast<const WLANPROFILE*>(head.record->data()), m_PasswordChange.question.profile))
+    head.linkKept = true;
+  if (head.waitingStep != VoQueuedAction::kWaitsForPasswordChange) return;
+  head.waitingStep = 0;
+  ActionExec();
 }
 
 void TFormMain::OnInvalidIdPassword(TMessage&) {
@@ -500,6 +537,7 @@ void TFormMain::WndProc(TMessage& Message) {
       TimerCheckCard->SetEnabled(true);
       if (VOWLAPI.VOWL_GetWinOS() < 10 && VOWLAPI.VOWL_IsZeroConfig() != 2) {
         DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
+        m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;
         TimerResumeConnect->SetEnabled(true);
       }
       BOOL bInitialization = 0;

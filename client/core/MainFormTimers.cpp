@@ -210,7 +210,13 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
                flag, VOWLAPI.bWiFiDirectSigmaTest);
     DebugPrint(3, "[Stelvon] TimerResumeConnectTimer ---> Connect \n");
     bool attempted = false;
-    if (m_pProfData && VOWLAPI.VOWL_ReadRadioStatus()) {
+    if (m_nProfileApplies != m_nProfileAppliesWhenResumeArmed) {
+      // A profile was applied since the timer was armed or last ticked (a one-time password
+      // answered, say):
+      // that is the attempt; applying again while it connects would end it and ask again.
+      DebugPrint(3, "[Stelvon] TimerResumeConnectTimer: a profile was applied meanwhile\n");
+      attempted = true;
+    } else if (m_pProfData && VOWLAPI.VOWL_ReadRadioStatus()) {
       m_pProfData->bSetAdvance = 0;
       const WLAN_STATUS st = QueryLinkStatus({});
       if (st.status != VoStatus_Connected) {
@@ -219,9 +225,14 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
         } else if (InsertAction({actionTypeProfile, m_pProfData}) == 1) {
           ActionExec();
           attempted = true;
+        } else if (ActionWaitsForAnswer()) {
+          // The attempt is made: it waits for the user's answer to its prompt (asking again
+          // a second after the answer would open the prompt a second time).
+          attempted = true;
         }
       }
     }
+    m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;  // the next tick looks from here
     DebugPrint(3, "[Stelvon] m_nCountAfterResume is %d\n", m_nCountAfterResume);
     if (m_nCountAfterResume > 5 || attempted) {
       m_nCountAfterResume = 0;

@@ -1,6 +1,7 @@
 // TFormPeapIdPwd: the inner-authentication and password-change prompt.
 #include "PeapIdPwdForm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,6 +33,30 @@ TFormPeapIdPwd::~TFormPeapIdPwd() {
   free(m_pProfile);
 }
 
+int TFormPeapIdPwd::Ask(VoCredentialQuestion& q) {
+  m_strIdentity = q.identity;
+  m_strPassword.clear();
+  m_bNewPassword = q.newPassword;
+  if (m_pProfile) memcpy(m_pProfile, &q.profile, sizeof(WLANPROFILE));
+  // However the prompt ends, it keeps no secret of this question for the next one.
+  struct Forget {
+    TFormPeapIdPwd& form;
+    ~Forget() {
+      std::fill(form.m_strPassword.begin(), form.m_strPassword.end(), '\0');
+      form.m_strPassword.clear();
+      form.editTunnelPassword->SetText("");
+      if (form.m_pProfile) memset(form.m_pProfile->chPassword, 0, sizeof(form.m_pProfile->chPassword));
+      form.m_bNewPassword = false;
+    }
+  } forget{*this};
+  const int result = ShowModal();
+  if (result != mrCancel) {
+    q.answerIdentity = m_strIdentity;
+    q.answerPassword = m_strPassword;
+  }
+  return result;
+}
+
 void TFormPeapIdPwd::FormShow(TObject*) {
   editTunnelID->SetText(m_strIdentity);
   editTunnelPassword->SetText(m_strPassword);
@@ -39,12 +64,13 @@ void TFormPeapIdPwd::FormShow(TObject*) {
   const uint32_t method = m_pProfile ? m_pProfile->enumAuthenProtocol : 0;
   lblTunnelIDText->SetText(t.STR_TUNNEL_IDENTITY);
   lblTunnelPasswordText->SetText(t.STR_TUNNEL_PASSWORD);
-  if (method == 0 || method == 3) {
+  if (!m_bNewPassword && (method == 0 || method == 3)) {
     SetText(method == 0 ? t.STR_PEAP_ONE_TIME : t.STR_EAP_FAST_ONE_TIME);
     lblDescription->SetText(method == 0 ? t.STR_PEAP_DESCRIPTION : t.STR_EAP_FAST_DESCRIPTION);
     editTunnelID->SetEnabled(true);
   } else {
-    // A new password is asked for: the identity stays as it is.
+    // A new password is asked for (the server's change, or a method without a one-time
+    // prompt of its own): the identity stays as it is.
     SetText(t.STR_ENTER_NEW_PASSWORD);
     lblDescription->SetText(t.STR_ENTER_NEW_PASSWORD_DESCRIPTION);
     editTunnelID->SetEnabled(false);

@@ -1,13 +1,15 @@
 // TFormPeapIdPwd (global FormPeapIdPwd): asks for the identity and password of the inner
 // authentication of a PEAP or EAP-FAST profile with one-time passwords, or for a new
-// password when the supplicant requests a password change.  The caller sets m_strIdentity
-// and m_strPassword before showing it and reads them afterwards; closing the window with
-// its close box is the user's Cancel.
+// password when the supplicant requests a password change.  Each asker hands its own
+// question to Ask: the prompt is filled from it when it opens (identity, an empty password,
+// caption and texts, which fields are editable, the profile copy) and the answer goes back
+// into it.  Closing the window with its close box is the user's Cancel.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "CredentialQuestion.h"
 #include "VoWlLib.h"
 #include "vcl.h"
 
@@ -16,6 +18,10 @@ class TFormPeapIdPwd : public TForm {
   using ThisClass = TFormPeapIdPwd;
   explicit TFormPeapIdPwd(TComponent* AOwner);
   ~TFormPeapIdPwd() override;
+
+  // Shows the prompt modally for this question and, on OK, puts the answer into it; the
+  // modal result (mrCancel when the user gave up).
+  int Ask(VoCredentialQuestion& Question);
 
   void FormShow(TObject* Sender);
   void BtnOKClick(TObject* Sender);
@@ -29,8 +35,10 @@ class TFormPeapIdPwd : public TForm {
 
   std::string m_strIdentity;
   std::string m_strPassword;
-  // The profile the prompt answers for (its EAP method chooses the texts).
+  // The profile the prompt answers for (its EAP method chooses a connection's texts).
   WLANPROFILE* m_pProfile = nullptr;
+  // The prompt asks for a new password (the server's password change).
+  bool m_bNewPassword = false;
 };
 
 extern TFormPeapIdPwd* FormPeapIdPwd;

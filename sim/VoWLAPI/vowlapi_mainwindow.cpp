@@ -233,8 +233,10 @@ int VOWL_OIDQueryInfo(ULONG oid, void* buffer, ULONG length, ULONG* pReturned) {
 int VOWL_WriteIDnPasswd(const char* identity128, const char* password128) {
   VOSIM_ENTER_NO_PUMP(Text(identity128, 128) + ", " + vosim::Hidden(password128 ? strnlen(password128, 128) : 0));
   if (!identity128 || !password128) return 0;
-  // The answer to a server's change-password request.
-  w.TakeNewPassword(std::string(password128, strnlen(password128, 128)));
+  // The answer to a server's change-password request keeps the identity: it comes with an
+  // empty one.  Credentials with an identity are the supplicant's for its next
+  // authentication (a one-time password, say), never a new password for the account.
+  if (strnlen(identity128, 128) == 0) w.TakeNewPassword(std::string(password128, strnlen(password128, 128)));
   return VOWL_ERROR_SUCCESS;
 }
 

@@ -209,6 +209,26 @@ TEST_F(SimClientEvents, AnExpiredPasswordIsChangedBeforeTheLinkComesUp) {
   }
 }
 
+// The answer to a change keeps the identity (it comes with an empty one): credentials written
+// with an identity while the server waits (a one-time password) are the supplicant's, never
+// the account's new password.
+TEST_F(SimClientEvents, CredentialsWithAnIdentityAreNoNewPassword) {
+  Start("", "[Network1]\nSSID=LabCorp\nChannel=11\nSecurity=WPA2\nIdentity=alice\nPassword=old-pass\n"
+            "PasswordExpired=1\n");
+  g_currentAnswer = "old-pass";
+  Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
+  ASSERT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
+  ASSERT_EQ(VOWL_WriteIDnPasswd("alice", "otp-42"), VOWL_ERROR_SUCCESS);
+  simtest::Settle();
+  EXPECT_FALSE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_SUCCESS));
+  EXPECT_NE(Status().status, (ULONG)VoStatus_Connected);
+  ASSERT_EQ(VOWL_WriteIDnPasswd("", "new-pass"), VOWL_ERROR_SUCCESS);
+  simtest::Settle();
+  EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_SUCCESS));
+  EXPECT_EQ(Status().status, (ULONG)VoStatus_Connected);
+  g_currentAnswer.clear();
+}
+
 TEST_F(SimClientEvents, AChangePasswordRequestLeftUnansweredTimesOut) {
   Start("", "[Network1]\nSSID=LabCorp\nChannel=11\nSecurity=WPA2\nIdentity=alice\nPassword=old-pass\n"
             "PasswordExpired=1\n");

@@ -197,6 +197,11 @@ struct ProfileSpec {
   Security security = Security::Open;
   Cipher cipher = Cipher::None;
   bool adhoc = false;
+  // 802.1X (WPA, WPA2): the EAP method, the stored credentials, and whether the inner
+  // method asks for a one-time password at each connection (a generic token card).
+  int eapMethod = VOWL_EAP_PEAP;
+  std::string identity, password;
+  bool oneTimePassword = false;
 };
 
 bool SetProfileKey(ProfileSpec& p, const std::string& key, const std::string& value, std::string& error) {
@@ -215,6 +220,15 @@ bool SetProfileKey(ProfileSpec& p, const std::string& key, const std::string& va
     p.key = value;
   } else if (key == "adhoc") {
     if (!ParseBool(value, p.adhoc)) { error = "bad AdHoc flag"; return false; }
+  } else if (key == "eapmethod") {
+    if (Lower(value) == "peap") p.eapMethod = VOWL_EAP_PEAP;
+    else if (Lower(value) == "fast") p.eapMethod = VOWL_EAP_FAST;
+    else { error = "a scenario profile's EapMethod is PEAP or FAST"; return false; }
+  } else if (key == "identity" || key == "password") {
+    if (value.size() > 127) { error = key + " longer than 127 bytes"; return false; }
+    (key == "identity" ? p.identity : p.password) = value;
+  } else if (key == "onetimepassword") {
+    if (!ParseBool(value, p.oneTimePassword)) { error = "bad OneTimePassword flag"; return false; }
   } else if (key == "channel") {
     long v;
     if (!ParseInt(value, v) || ChannelToKHz((int)v) == 0) { error = "bad profile channel"; return false; }
@@ -287,8 +301,24 @@ bool BuildProfile(const ProfileSpec& spec, WLANPROFILE& p, std::string& error) {
     case Security::WAPIPSK:
       p.enumEncryStatus = VOWL_ENCRY_SMS4;
       return psk(VOWL_AUTH_WAPIPSK);
+    case Security::WPA:
+    case Security::WPA2:
+      if (!k.empty()) { error = "an 802.1X profile has no key"; return false; }
+      if (spec.identity.empty()) { error = "an 802.1X profile needs an Identity"; return false; }
+      if (spec.cipher == Cipher::TKIP) p.enumEncryStatus = Ndis802_11Encryption2Enabled;
+      else if (spec.cipher == Cipher::AES || spec.cipher == Cipher::None) p.enumEncryStatus = Ndis802_11Encryption3Enabled;
+      else { error = "a WPA profile uses TKIP or AES"; return false; }
+      p.enumAuthenMode = spec.security == Security::WPA ? Ndis802_11AuthModeWPA : Ndis802_11AuthModeWPA2;
+      p.enumAuthenProtocol = (ULONG)spec.eapMethod;
+      memcpy(p.chID, spec.identity.data(), spec.identity.size());
+      memcpy(p.chPassword, spec.password.data(), spec.password.size());
+      // The generic token card (inner method 6) with the password asked at each connection
+      // (password mode 0), as the profile editor stores it; otherwise the stored password.
+      p.enumTunnel = spec.oneTimePassword ? 6 : 0;
+      p.nPasswordMode = spec.oneTimePassword ? 0 : 1;
+      return true;
     default:
-      error = "a scenario profile is open, WEP, shared, WPA-PSK, WPA2-PSK or WAPI-PSK";
+      error = "a scenario profile is open, WEP, shared, WPA-PSK, WPA2-PSK, WPA, WPA2 or WAPI-PSK";
       return false;
   }
 }

@@ -566,7 +566,7 @@ class World {
   // The server of the pending connection has asked for a new password and waits until
   // connectDueAt for the two answers a change takes: the password the account holds now,
   // which the client writes into the change-password request's buffer (callback 20), and
-  // the new one (VOWL_WriteIDnPasswd).  They may come in either order.
+  // the new one (VOWL_WriteIDnPasswd with an empty identity).  They may come in either order.
   bool passwordChangeAsked = false;
   uint32_t passwordChangeRequest = 0;  // which request the answers belong to
   std::optional<std::string> passwordChangeCurrent, passwordChangeNew;

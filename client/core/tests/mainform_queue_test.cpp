@@ -1,7 +1,9 @@
 // The connection action queue: merging, when it runs, its own copies of the records, the
 // driver calls of each action and the one-time-password prompt.
+#include <algorithm>
 #include <cstring>
 
+#include "ClientCommon.h"
 #include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
 #include "ResourceForm.h"
@@ -54,6 +56,15 @@ class QueueTest : public MainFormTest {
     p.enumAuthenProtocol = VOWL_EAP_PEAP;
     p.enumTunnel = 6;
     return p;
+  }
+  // The prompt's texts as the program ships them.
+  static const CUISTR& PromptTexts() {
+    CUISTR& t = FormResource->UI_Str;
+    t.STR_PEAP_ONE_TIME = "PEAP: one-time password";
+    t.STR_EAP_FAST_ONE_TIME = "EAP-FAST: one-time password";
+    t.STR_ENTER_NEW_PASSWORD = "Enter a new password";
+    t.STR_ENTER_NEW_PASSWORD_DESCRIPTION = "Your password has expired. Enter a new one.";
+    return t;
   }
 };
 
@@ -265,34 +276,177 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
 }
 
-// The server asks for a new password just before the connection's prompt opens: the
-// connection's action is not dropped for the password-change prompt on screen, it keeps
-// waiting at the head and its own prompt opens once that one has been answered.
-TEST_F(QueueTest, AConnectionsPromptWaitsForAPasswordChangePromptOnScreen) {
+// What a credential prompt shows when it opens.
+struct PromptSeen {
+  std::string caption, identity, password;
+  bool identityEditable = false;
+};
+PromptSeen Seen(TFormPeapIdPwd* prompt) {
+  return {prompt->GetText(), prompt->editTunnelID->GetText(), prompt->editTunnelPassword->GetText(),
+          prompt->editTunnelID->GetEnabled()};
+}
+void Answer(TFormPeapIdPwd* prompt, const std::string& password) {
+  prompt->editTunnelPassword->SetText(password);
+  prompt->BtnOK->OnClick(prompt->BtnOK);
+}
+
+// The server asks for a new password, and while its prompt is open a connection asks for its
+// one-time password: the connection's prompt waits until the change has been answered, and
+// opens for itself (its texts, its identity, an empty password); the change's answer alone
+// reaches the library as the new password.
+TEST_F(QueueTest, AConnectionsPromptAfterAPasswordChangeIsFilledForItself) {
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
+  const CUISTR& t = PromptTexts();
+  WLANPROFILE corp = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  strcpy(corp.chID, "carol");
+  strcpy(corp.chPassword, "old-pass");
+  FormMain->CopyProfileData(FormMain->m_pProfData, &corp);
   WLANPROFILE peap = OneTimePasswordProfile();
   strcpy(peap.chID, "alice");
-  std::vector<std::string> prompts;
+  std::vector<PromptSeen> seen;
   VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
     auto* prompt = static_cast<TFormPeapIdPwd*>(f);
-    const bool first = prompts.empty();
-    prompts.push_back(first ? "password change" : "connection");
-    if (first) Pump();  // the connection's prompt comes while this one is open
-    EXPECT_TRUE(FormMain->ActionWaitsForAnswer());
-    prompt->editTunnelPassword->SetText(first ? "new-pass" : "one-time-pw");
-    prompt->BtnOK->OnClick(prompt->BtnOK);
+    seen.push_back(Seen(prompt));
+    if (seen.size() == 1) {
+      // The user activates the one-time profile meanwhile.
+      EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &peap}), 0);
+      Pump();
+      EXPECT_EQ(seen.size(), 1u) << "a second prompt opened over the first";
+      EXPECT_EQ(Describe(FormMain->ActionQueue()), std::vector<std::string>{"1:Peap"});
+      Answer(prompt, "new-pass");
+    } else {
+      Answer(prompt, "otp-42");
+    }
   });
-  PostMessageA(FormMain->GetHandle(), MSG_CHANGE_PASSWORD, 0, 0);  // already waiting
+  PostMessageA(FormMain->GetHandle(), MSG_CHANGE_PASSWORD, 0, 0);
   ClearLog();
-  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &peap}), 1);
   Pump();
-  EXPECT_EQ(prompts, (std::vector<std::string>{"password change", "connection"}));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].caption, t.STR_ENTER_NEW_PASSWORD);
+  EXPECT_EQ(seen[0].identity, "carol");
+  EXPECT_FALSE(seen[0].identityEditable);
+  EXPECT_EQ(seen[1].caption, t.STR_PEAP_ONE_TIME);
+  EXPECT_EQ(seen[1].identity, "alice");
+  EXPECT_EQ(seen[1].password, "") << "the connection's prompt opened with another question's answer";
+  EXPECT_TRUE(seen[1].identityEditable);
+  // The new password with the identity kept; the one-time password as the connection's
+  // credentials, then applied with the profile.
+  EXPECT_EQ(CallsOf("VOWL_WriteIDnPasswd"),
+            (std::vector<std::string>{"VOWL_WriteIDnPasswd(carol, <hidden, 8 bytes>)",
+                                      "VOWL_WriteIDnPasswd(, <hidden, 8 bytes>)",
+                                      "VOWL_WriteIDnPasswd(alice, <hidden, 6 bytes>)"}));
   EXPECT_FALSE(FormMain->ActionWaitsForAnswer());
   EXPECT_TRUE(FormMain->ActionQueue().empty());
   ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
-  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 11 bytes>"), std::string::npos);
-  EXPECT_STREQ(FormMain->m_pProfData->chPassword, "one-time-pw");
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 6 bytes>"), std::string::npos);
+  EXPECT_STREQ(FormMain->m_pProfData->chPassword, "otp-42");
+}
+
+// The one-time prompt is open when the server of the attempt under way asks for a new
+// password: the change is asked as a change once the one-time prompt has been answered, only
+// its answer becomes the account's password, and the action that waited keeps the link the
+// change brought up (one connection).
+TEST_F(QueueTest, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAskedAfterIt) {
+  const std::string world = Scenario(1, 9) +
+                            "[Network1]\nSSID=Corp\nBSSID=00:1C:F0:10:00:02\nChannel=6\nSecurity=WPA2\n"
+                            "EapMethod=PEAP\nIdentity=alice\nPassword=old-pass\nPasswordExpired=1\n";
+  ASSERT_EQ(sim.LoadScenarioText(world.c_str()), 1);
+  CreateWindows();
+  const CUISTR& t = PromptTexts();
+  WLANPROFILE p = OneTimePasswordProfile();
+  strcpy(p.strProfileName, "Corp");
+  p.SSID.SsidLength = 4;
+  memcpy(p.SSID.Ssid, "Corp", 4);
+  strcpy(p.chID, "alice");
+  strcpy(p.chPassword, "old-pass");
+  // An attempt with the stored password is under way (the library's own).
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  std::vector<PromptSeen> seen;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    seen.push_back(Seen(prompt));
+    if (seen.size() == 1) {
+      VoClock_Advance(2000);  // the server's answer: a new password
+      Pump();
+      EXPECT_TRUE(FormMain->PasswordChangeAsked());
+      EXPECT_EQ(seen.size(), 1u) << "the change was asked over the one-time prompt";
+      EXPECT_TRUE(CallsOf("VOWL_WriteIDnPasswd").empty());
+      Answer(prompt, "otp-42");
+      EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty()) << "the attempt that waits for the change was ended";
+    } else {
+      Answer(prompt, "new-pass");
+    }
+  });
+  ClearLog();
+  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &p}), 1);
+  Pump();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].caption, t.STR_PEAP_ONE_TIME);
+  EXPECT_EQ(seen[1].caption, t.STR_ENTER_NEW_PASSWORD);
+  EXPECT_EQ(seen[1].identity, "alice");
+  EXPECT_EQ(seen[1].password, "");
+  EXPECT_FALSE(seen[1].identityEditable);
+  EXPECT_EQ(FormPeapIdPwd->lblDescription->GetText(), t.STR_ENTER_NEW_PASSWORD_DESCRIPTION);
+  const auto answers = CallsOf("VOWL_WriteIDnPasswd");
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), "VOWL_WriteIDnPasswd(, <hidden, 8 bytes>)"), 1);
+  EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                          [](const std::string& a) { return a.rfind("VOWL_WriteIDnPasswd(, ", 0) == 0; }),
+            1)
+      << "only the change's answer is a new password";
+  // One connection: up with the new password, and not applied again.
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_FALSE(FormMain->ActionWaitsForAnswer());
+  EXPECT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
+  // The account's password is the change's answer, not the one-time password.
+  VclTest::OnModal("TFormInvalidIdPwd", [](TForm* f) { f->SetModalResult(mrOk); });
+  strcpy(p.chPassword, "otp-42");
+  p.nPasswordMode = 1;
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  VoClock_Advance(2000);
+  Pump();
+  EXPECT_NE(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
+  strcpy(p.chPassword, "new-pass");
+  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  VoClock_Advance(2000);
+  Pump();
+  EXPECT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
+}
+
+// EAP-FAST with one-time passwords and single sign-on asks each of its prompts once: both
+// when it asks for both, and right after a rejected identity, when the one-time step goes on
+// without asking and the sign-on's answer is the one that resumes the action.
+TEST_F(QueueTest, EapFastWithSingleSignOnAsksEachPromptOnce) {
+  struct Case {
+    int32_t identityRejected;
+    std::vector<std::string> asked;
+  };
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  Export<void (*)(ULONG, const char*)>("SIM_SetSSOStatus")(1, "2");
+  WLANPROFILE fast = OneTimePasswordProfile();
+  fast.enumAuthenProtocol = VOWL_EAP_FAST;
+  strcpy(fast.chID, "alice");
+  for (const Case& c : {Case{3, {"otp-1", "otp-2"}}, Case{1, {"otp-1"}}}) {
+    SCOPED_TRACE(c.identityRejected);
+    std::vector<std::string> asked;
+    VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+      asked.push_back("otp-" + std::to_string(asked.size() + 1));
+      Answer(static_cast<TFormPeapIdPwd*>(f), asked.back());
+    });
+    FormMain->m_bIdentityRejected = c.identityRejected;
+    ClearLog();
+    FormMain->InsertAction({actionTypeProfile, &fast});
+    Pump();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
+    EXPECT_TRUE(FormMain->ActionQueue().empty());
+    EXPECT_EQ(CallsOf("VOWL_StopAuth").size(), 1u);
+    ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+    EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 5 bytes>"), std::string::npos);
+    EXPECT_STREQ(FormMain->m_pProfData->chPassword, c.asked.back().c_str());
+  }
 }
 
 // An action that throws (here its prompt) ends the run: it leaves the queue, no box-free
