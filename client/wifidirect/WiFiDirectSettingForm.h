@@ -54,9 +54,11 @@ class TFormWiFiDirectSetting : public TFormBase {
   std::string m_strGoSsid;
   uint32_t m_lDefPin = 0;
   std::string m_strProfileName;
-  // The device that asked this device to show a PIN (action 4), as its request named it;
-  // empty when it named none.
-  std::string m_strPinAsker;
+  // The device whose request the page answers (the PIN page, action 4, and the connect page
+  // of a request, action 5), as its request named it; empty when it named none.
+  std::string m_strAsker;
+  // Requests that wait behind the one on the screen (the page says so).
+  size_t m_nRequestsWaiting = 0;
 
  private:
   void ProposeOperatingChannel(int opMode);

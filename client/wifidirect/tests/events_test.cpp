@@ -261,7 +261,7 @@ TEST_F(WiFiDirectEvents, OverlappingRequestsEachReachTheUserOnceInTheirOrder) {
   TFormWiFiDirectSetting* w = Wizard();
   std::vector<std::string> pages;  // each page the user saw: action and device
   auto pinPage = [&] {
-    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN ? w->m_strPinAsker : std::string();
+    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN ? w->m_strAsker : std::string();
   };
   AnswerWizard([&](TFormWiFiDirectSetting* shown) {
     if (shown->m_enumActionTpye == ACTION_CONNECT) {  // the user's own
@@ -366,11 +366,15 @@ TEST_F(WiFiDirectEvents, APinRequestThatNamesNoDeviceEndsAtTheNextWpsRun) {
   WIFIDIRECT_STATUS negotiated = Event(3);
   const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x07};
   memcpy(reinterpret_cast<uint8_t*>(&negotiated) + WFD_GONEGO_PEERMAC, mac, 6);
+  const auto announced = [&] { return CallsOf("VOWL_SetWifiDirectWpseConfig").size(); };
+  const size_t before = announced();
   Deliver(negotiated);
   Deliver(Event(5));
-  EXPECT_FALSE(w->GetVisible()) << "the PIN page stayed after WPS had run";
-  Advance(1000);
+  // The first page has ended; the second request's page follows it at once, with its own PIN.
+  Pump();
   ASSERT_TRUE(pinPageShown()) << "the second request's page did not open";
+  EXPECT_TRUE(Page()->m_RequestsInLine.empty());
+  EXPECT_EQ(announced(), before + 1) << "no page of its own for the second request";
   Deliver(Event(5));  // WPS done with no negotiation seen
   EXPECT_FALSE(w->GetVisible());
   VclTest::OnModal("TFormMessageBox", nullptr);
@@ -658,15 +662,14 @@ TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerD
   EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 0);
   EXPECT_FALSE(Page()->TimerPopMsg->GetEnabled());
 
-  // With the wizard open the request closes it; the connect page follows at the next tick.
+  // With the wizard open the request closes it; the connect page follows once it has closed.
   Wizard()->m_enumActionTpye = ACTION_WPS;
   Wizard()->Show();
   answer();
   Deliver(Request("Pad", 6));
-  EXPECT_FALSE(Wizard()->GetVisible());
-  EXPECT_EQ(actions.size(), 2u);
-  Advance(1000);
+  Pump();
   EXPECT_EQ(actions.size(), 3u);
+  EXPECT_FALSE(Wizard()->GetVisible());
 
   // A PIN to show opens the wizard's display page without waiting.  This request names no
   // device, and no device waits for a PIN in the library: it refuses the PIN, and says so.
