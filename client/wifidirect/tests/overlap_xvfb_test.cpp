@@ -35,9 +35,9 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
   // The PIN page on the screen, naming the device that asked for it.
   bool PinPageFor(const std::string& name) {
     TFormWiFiDirectSetting* w = Wizard();
+    const std::string says = name + " asks to connect: type this PIN on that device.";
     return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN &&
-           w->FrameWiFiDirectSettingWPS->lblPinRequest->GetText() ==
-               name + " asks to connect: type this PIN on that device." &&
+           w->FrameWiFiDirectSettingWPS->lblPinRequest->GetText().compare(0, says.size(), says) == 0 &&
            Viewable(VoQtWidget(w));
   }
   bool InMyGroup(const std::string& name) { return OnMap(name) && OnMap(name)->bConnectToMe; }
@@ -59,12 +59,15 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
       FinishWizard(w);
     });
   }
-  // Pusher's group has formed with PinGuy's PIN page still on the screen: the user leaves the
+  // Pusher's group forms while PinGuy's PIN page is on the screen: the driver turns PinGuy
+  // away while this device is in a group, so its page ends with a word.  The user leaves the
   // group from the own device's menu, PinGuy asks again, its user types the PIN shown, and
-  // the group forms with PinGuy, which ends its page.
+  // the group forms with PinGuy, which ends its new page.
   void PinGuyJoinsOnceTheGroupIsLeft() {
     ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Pusher"); }, 8000, 1000)) << "no group with Pusher";
-    EXPECT_TRUE(PinPageFor("PinGuy")) << "Pusher's connection ended PinGuy's PIN page";
+    EXPECT_TRUE(AdvanceUntil([&] { return !PinPageFor("PinGuy") && told_.size() == 1; }, 3000))
+        << "PinGuy's PIN page stayed, though PinGuy cannot join Pusher's group";
+    EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
     const auto leaves = [&] {
       size_t n = 0;
       for (const auto& c : CallsOf("VOWL_SetWifiDirectWpseConfig")) n += c.find("ConfigMode=6") != std::string::npos;
@@ -86,6 +89,9 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
 
   std::vector<std::string> requested_;
   std::string proposedSsid_;  // the SSID the last connect page proposed
+  static constexpr const char* kPinGuyTurnedAway =
+      "PinGuy cannot connect while this device is in a group without it: its PIN request has ended. It can ask "
+      "again once this device has left the group.";
 };
 
 // A push-button peer and a PIN peer whose requests come 300 ms apart, 25 s after Wi-Fi Direct
@@ -298,7 +304,7 @@ TEST_F(WiFiDirectOverlapXvfbInner, APinRequestThatWaitsForAConnectPageKeepsItsPa
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   ASSERT_NO_FATAL_FAILURE(PinGuyJoinsOnceTheGroupIsLeft());
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
-  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
 }
 
 TEST(WiFiDirectOverlapXvfb, TwoRequestsDuringTheUsersWizardEachOpenTheirPageInTurn) {
@@ -331,7 +337,7 @@ TEST_F(WiFiDirectOverlapXvfbInner, TwoRequestsDuringTheUsersWizardEachOpenTheirP
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_FALSE(InMyGroup("Camera"));
   EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
 }
 
 TEST(WiFiDirectOverlapXvfb, AConnectionRequestWaitsForThePinPageBeforeIt) {
