@@ -806,6 +806,12 @@ void SwitchOnAgain(TFrameAdvancedWiFiDirect* p) {
   p->EnableOrDisableWiFiDirect(TRUE, FALSE, FALSE, TRUE);
 }
 
+// The device whose connect page is open.
+std::string Asker() {
+  const _DEVICE_ENTRY& d = FormAdvanced->FrameAdvancedWiFiDirect->m_RequestDeviceEntry;
+  return WifiDirectName(d.chDeviceName, d.ulStringLen);
+}
+
 bool InMyGroup(TFrameAdvancedWiFiDirect* p, const std::string& name) {
   for (const auto& e : p->m_vecTopology)
     if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name && e.Device.bConnectToMe) return true;
@@ -826,7 +832,7 @@ TEST_F(WiFiDirectEvents, AProgressBoxHeldBackOpensNoneForAConnectionThatHasEnded
   std::vector<std::string> pages;
   AnswerWizard([&](TFormWiFiDirectSetting* w) {
     ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
-    pages.push_back(w->m_strAsker);
+    pages.push_back(Asker());
     if (pages.size() == 1) {  // First's page: accepted once Second has asked too
       Advance(1000);
       w->BtnWiFiDirectNextClick(nullptr);
@@ -908,7 +914,7 @@ TEST_F(WiFiDirectEvents, APinPageWhoseTimePassedEndsWithAWord) {
   });
   std::vector<std::string> pages;
   AnswerWizard([&](TFormWiFiDirectSetting* w) {
-    pages.push_back(w->m_strAsker);
+    pages.push_back(Asker());
     w->BtnWiFiDirectCancelClick(nullptr);
   });
   WIFIDIRECT_STATUS pin = Request("Pad", 3);
@@ -934,8 +940,8 @@ TEST_F(WiFiDirectEvents, ThePinTypedOnOnePageNeverShowsOnTheNext) {
   std::vector<std::string> shown;
   AnswerWizard([&](TFormWiFiDirectSetting* w) {
     TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
-    shown.push_back(w->m_strAsker + ":" + wps->editPinCode->GetText());
-    if (w->m_strAsker == "Shower") {
+    shown.push_back(Asker() + ":" + wps->editPinCode->GetText());
+    if (Asker() == "Shower") {
       wps->editPinCode->SetText("11112222");
       w->BtnWiFiDirectNextClick(nullptr);  // the PIN is taken; the page moves on
       EXPECT_NE(w->pCurFrame, wps);
