@@ -8,7 +8,10 @@
 // - a peer asks to connect while the user's own connect wizard is open: the connect page
 //   that follows is the requester's, and the group forms with it;
 // - a peer asks for a PIN to be shown while the wizard is open: the PIN page opens once the
-//   wizard has closed, and the group forms with that peer.
+//   wizard has closed, and the group forms with that peer;
+// - three peers ask at once: each connect page names its device and says how many wait, and
+//   a PIN request that this device cannot take while it runs a group ends with a word, so
+//   that the request behind it gets its page.
 //
 // Time is the virtual clock's: the world's events come where the test lets it run, inside the
 // modal runs as they would on the real clock.
@@ -376,6 +379,43 @@ TEST_F(WiFiDirectOverlapXvfbInner, AConnectionRequestWaitsForThePinPageBeforeIt)
   }, 5000)) << "My Device shows " << Page()->lblSSID->GetText() << ", the group runs " << group;
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectOverlapXvfb, ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // Alpha asks (push button), then Bravo for a PIN and Charlie (push button), 400 ms apart.
+  Ready("[Peer0]\nName=Alpha\nMAC=02:11:22:33:44:41\nIntent=3\nConfigMethods=0x0080\nRequestMs=25000\n"
+        "[Peer1]\nName=Bravo\nMAC=02:11:22:33:44:42\nIntent=3\nRequestPin=1\nRequestMs=25400\n"
+        "[Peer2]\nName=Charlie\nMAC=02:11:22:33:44:43\nIntent=3\nConfigMethods=0x0080\nRequestMs=25800\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  std::vector<std::string> says;  // what each connect page says on the screen
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    Advance(2000);  // the user reads the page; the others ask meanwhile
+    QWidget* label = VoQtWidget(wps->lblPinRequest);
+    says.push_back(label && SpinUntil([&] { return label->isVisible(); }) ? wps->lblPinRequest->GetText()
+                                                                            : std::string("(nothing)"));
+    FinishWizard(w);
+  });
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return !says.empty(); }, 3000)) << "no connect page for Alpha";
+  EXPECT_EQ(says[0], "Alpha asks to connect to this computer.\n2 more requests wait.");
+  // Bravo's PIN page follows; Alpha's group forms, which the driver keeps Bravo out of, so
+  // Bravo's page ends with a word and Charlie's page opens.
+  ASSERT_TRUE(AdvanceUntil([&] { return says.size() == 2; }, 15000, 500)) << "Charlie's page did not open";
+  EXPECT_EQ(says[1], "Charlie asks to connect to this computer.");
+  EXPECT_EQ(told_, std::vector<std::string>{"Bravo cannot connect while this device is in a group without it: its "
+                                            "PIN request has ended. It can ask again once this device has left the "
+                                            "group."});
+  ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Charlie"); }, 15000, 1000)) << "Charlie did not join";
+  EXPECT_TRUE(InMyGroup("Alpha"));
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
