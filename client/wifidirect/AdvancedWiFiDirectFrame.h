@@ -34,6 +34,7 @@ struct TWiFiDirectRequest {
   bool pin = false;
   DWORD askedAt = 0;  // when it came (the program's clock)
   TState state = Waiting;
+  bool waited = false;  // it came while another request's page was on the screen
 };
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {

@@ -441,6 +441,7 @@ bool TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool
   AskToOpen(request);
   TimerPopMsg->SetEnabled(true);  // watches the line while it is not empty
   if (!first) {
+    request->waited = true;
     DebugPrint(3, "[Stelvon] the page for %s waits (%zu in line)\n", name.c_str(), m_RequestsInLine.size());
     ShowRequestsOnPage();  // the page on the screen says that a request waits
   }
@@ -465,6 +466,8 @@ void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirect
   const auto at = std::find(m_RequestsInLine.begin(), m_RequestsInLine.end(), request);
   if (at == m_RequestsInLine.end()) return;
   m_RequestsInLine.erase(at);
+  DebugPrint(3, "[Stelvon] the page of %s's request opens, %u ms after it came\n", NameOf(request->device).c_str(),
+             (unsigned)(GetTickCount() - request->askedAt));
   request->state = TWiFiDirectRequest::Shown;
   m_ShownRequest = request;
   TimerPopMsg->SetEnabled(true);  // bounds the page while it is open
@@ -475,7 +478,7 @@ void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirect
   }
   // The page is filled from its own request, and the balloon names the device on the screen.
   m_RequestDeviceEntry = request->device;
-  if (request->askedAt != 0 && GetTickCount() - request->askedAt >= 1000) ShowRequestBalloon(request->device, false);
+  if (request->waited) ShowRequestBalloon(request->device, false);
   OnPopupConnectSetting();
   request->state = TWiFiDirectRequest::Ended;  // answered, declined or timed out
 }

@@ -1,5 +1,6 @@
 #include "WiFiDirectSettingForm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
 #include "ClientCommon.h"
+#include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 #include "ResourceForm.h"
@@ -89,6 +91,23 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
   memset(&m_data_WIFIDIRECT_WPSE_Profile, 0, sizeof m_data_WIFIDIRECT_WPSE_Profile);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject*) { HoldOthers(false); };
+}
+
+void TFormWiFiDirectSetting::HoldOthers(bool hold) {
+  if (!hold) {
+    for (TForm* f : held_)
+      if (f) f->SetEnabled(true);
+    held_.clear();
+    SetHoldsOthers(false);
+    return;
+  }
+  for (TForm* f : std::initializer_list<TForm*>{FormMain, FormAdvanced})
+    if (f && f->GetEnabled() && std::find(held_.begin(), held_.end(), f) == held_.end()) {
+      f->SetEnabled(false);
+      held_.push_back(f);
+    }
+  SetHoldsOthers(true);
 }
 
 TFormWiFiDirectSetting::~TFormWiFiDirectSetting() {
@@ -277,6 +296,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       BtnWiFiDirectBack->SetEnabled(false);
       BtnWiFiDirectNext->SetEnabled(false);
       BtnWiFiDirectCancel->SetEnabled(false);
+      HoldOthers(true);
       break;
     }
     case ACTION_WPS:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FormBase.h"
 #include "VoImage.h"
@@ -61,6 +62,12 @@ class TFormWiFiDirectSetting : public TFormBase {
   size_t m_nRequestsWaiting = 0;
 
  private:
+  // The PIN page (shown beside its opener, not modally) holds the main window and the
+  // advanced window while it is open, as the connect page does by its modal run: to the
+  // desktop it is their dialog, so that a click on either brings it back, minimised or not,
+  // on any desktop.  Released when it hides.
+  void HoldOthers(bool hold);
+  std::vector<TForm*> held_;
   void ProposeOperatingChannel(int opMode);
   void LeaveAdvancedForward();
   bool Move(TFrameBase* from, TFrameBase* to);

@@ -11,7 +11,9 @@
 //   wizard has closed, and the group forms with that peer;
 // - three peers ask at once: each connect page names its device and says how many wait, and
 //   a PIN request that this device cannot take while it runs a group ends with a word, so
-//   that the request behind it gets its page.
+//   that the request behind it gets its page;
+// - a page answered while the next request's page holds its progress box back: the
+//   connection is made meanwhile, and no box opens for it once that page is cancelled.
 //
 // Time is the virtual clock's: the world's events come where the test lets it run, inside the
 // modal runs as they would on the real clock.
@@ -416,6 +418,47 @@ TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMov
                                             "group."});
   ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Charlie"); }, 15000, 1000)) << "Charlie did not join";
   EXPECT_TRUE(InMyGroup("Alpha"));
+}
+
+TEST(WiFiDirectOverlapXvfb, AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // Two push-button peers ask 300 ms apart: First's page is answered, Second's page opens and
+  // holds First's progress box back; First joins while Second's page is on the screen, and
+  // the user cancels Second's page with a click.
+  Ready("[Peer0]\nName=First\nMAC=02:11:22:33:44:31\nIntent=3\nConfigMethods=0x0080\nRequestMs=25000\n"
+        "[Peer1]\nName=Second\nMAC=02:11:22:33:44:32\nIntent=3\nConfigMethods=0x0080\nRequestMs=25300\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  int boxes = 0;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    ++boxes;
+    f->Close();
+  });
+  int pages = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    if (++pages == 1) {
+      Advance(1000);  // Second asks while First's page is read
+      FinishWizard(w);
+      return;
+    }
+    EXPECT_TRUE(AdvanceUntil([&] { return InMyGroup("First"); }, 10000, 500)) << "First did not join";
+    QWidget* cancel = VoQtWidget(w->BtnWiFiDirectCancel);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(cancel); })) << "Cancel cannot be clicked";
+    EXPECT_TRUE(VoXvfb::ClickOnce(cancel, [&] { return w->GetModalResult() != mrNone; })) << "Cancel did nothing";
+  });
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return pages == 2 && !Wizard()->GetVisible(); }, 15000, 500)) << "pages: " << pages;
+  Advance(3000);
+  EXPECT_EQ(boxes, 0) << "a progress box opened for First's connection, made while the box was held back";
+  EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  VclTest::OnModal("TFormProgressMsg", nullptr);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
