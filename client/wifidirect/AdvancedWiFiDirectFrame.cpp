@@ -525,8 +525,9 @@ void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulD
     FormProgressMsg->m_strSuffix = "";
   }
   if (TimerPopMsg->GetEnabled()) {
-    // Pages of requests still in line open all the same.
-    if (m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(false);
+    // Pages of requests still in line open all the same, and a request's open page keeps its
+    // watch.
+    if (m_RequestsInLine.empty() && !RequestPageShown()) TimerPopMsg->SetEnabled(false);
     m_nPopWiFiDirectSettingWindows = 0;
   }
   m_strProgressMsg.clear();

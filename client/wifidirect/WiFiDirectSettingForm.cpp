@@ -96,8 +96,9 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
 
 void TFormWiFiDirectSetting::HoldOthers(bool hold) {
   if (!hold) {
+    // Only windows that still exist (at the end of the program they may have gone first).
     for (TForm* f : held_)
-      if (f) f->SetEnabled(true);
+      if (f && (f == FormMain || f == FormAdvanced)) f->SetEnabled(true);
     held_.clear();
     SetHoldsOthers(false);
     return;

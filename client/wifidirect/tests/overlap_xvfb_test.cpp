@@ -403,6 +403,8 @@ TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMov
     QWidget* label = VoQtWidget(wps->lblPinRequest);
     says.push_back(label && SpinUntil([&] { return label->isVisible(); }) ? wps->lblPinRequest->GetText()
                                                                             : std::string("(nothing)"));
+    if (const char* keep = getenv(says.size() == 1 ? "VO_WDREQUESTS_SHOT" : "VO_WDREQUESTS_LAST_SHOT"))
+      VoQtGrabForm(w).save(keep);
     FinishWizard(w);
   });
   ClickOkOnMessages();
