@@ -449,12 +449,16 @@ bool TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool
 }
 
 bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request) {
-  // Its page opens once no settings window is open and every request before it has ended.
+  // Its page opens once no settings window is open and every request before it has ended,
+  // and not over a modal window that waits for the user (a box, a prompt): opened inside
+  // that window's run, the page would hold the window's answer back (a box telling that the
+  // request before it ended would stay behind the page until the page was answered).
   const bool asked = Application->OpenWhenLoopFree(
       request.get(), [this, request] { OpenRequestPage(request); },
       [this, request] {
         const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request;
+        return wizard && !wizard->GetVisible() && Application->ModalLevel() == 0 && !m_RequestsInLine.empty() &&
+               m_RequestsInLine.front() == request;
       });
   if (!asked) DebugPrint(1, "[Stelvon] the request page cannot be posted; it is asked for again at the next tick\n");
   return asked;

@@ -399,6 +399,8 @@ TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMov
   AnswerWizard([&](TFormWiFiDirectSetting* w) {
     ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
     ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    // A page never opens over a box that waits for the user (Bravo's word comes first).
+    EXPECT_FALSE(FormMessageBox->GetVisible()) << "the connect page opened over " << FormMessageBox->m_strMessage;
     Advance(2000);  // the user reads the page; the others ask meanwhile
     QWidget* label = VoQtWidget(wps->lblPinRequest);
     says.push_back(label && SpinUntil([&] { return label->isVisible(); }) ? wps->lblPinRequest->GetText()
