@@ -113,6 +113,12 @@ TFrameAdvancedWiFiDirect::TFrameAdvancedWiFiDirect(TComponent* AOwner) : TFrameB
   m_bMediaServerInstalled = 0;
 }
 
+TFrameAdvancedWiFiDirect::~TFrameAdvancedWiFiDirect() {
+  if (!Application) return;
+  for (const auto& r : m_RequestsInLine) Application->CancelOpening(r.get());
+  Application->CancelOpening(&m_DeviceNameAsk);
+}
+
 void TFrameAdvancedWiFiDirect::OnEnterPage() {
   FollowDriverState();  // the page shows what the driver has, each time it is shown
   if (grpBoxDeivceInfo->CanFocus()) grpBoxDeivceInfo->SetFocus();
@@ -190,7 +196,14 @@ void TFrameAdvancedWiFiDirect::InitializeVariablesAndStatus(BOOL bRebuildMenus) 
   m_RequestDeviceEntry = _DEVICE_ENTRY{};
   m_strConnectMac.clear();
   m_nPopWiFiDirectSettingWindows = 0;
+  // The requests end with the reset: none of their pages opens afterwards.
+  for (const auto& r : m_RequestsInLine) {
+    r->state = TWiFiDirectRequest::Ended;
+    if (Application) Application->CancelOpening(r.get());
+  }
   m_RequestsInLine.clear();
+  if (m_ShownRequest) m_ShownRequest->state = TWiFiDirectRequest::Ended;
+  memset(m_ProgressPeerMac, 0, sizeof m_ProgressPeerMac);
   m_PinAsker = _DEVICE_ENTRY{};
   memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);
   m_nWheelEvent = m_nWheelEventSubGroup = 3;
@@ -379,18 +392,22 @@ void TFrameAdvancedWiFiDirect::ShowWiFiDirectOff() {
 }
 
 bool TFrameAdvancedWiFiDirect::PostAskDeviceName() {
-  if (m_bDeviceNameAskPosted) return true;
-  if (!PostMessageA(GetHandle(), WM_VO_ASK_DEVICE_NAME, 0, 0)) {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  // The page waits for any settings window open now (its answer may switch on as well).
+  const bool waits = Application->OpeningWaits(&m_DeviceNameAsk);
+  if (!Application->OpenWhenLoopFree(
+          &m_DeviceNameAsk, [this] { AskDeviceName(); },
+          [wizard] { return !wizard || wizard != FormWiFiDirectSetting || !wizard->GetVisible(); })) {
     DebugPrint(1, "[Stelvon] the device-name page cannot be posted; Wi-Fi Direct is shown off\n");
     return false;
   }
-  DebugPrint(3, "[Stelvon] Wi-Fi Direct is on in the driver without a device name: the device-name page opens\n");
-  m_bDeviceNameAskPosted = 1;
+  if (!waits) DebugPrint(3, "[Stelvon] Wi-Fi Direct is on in the driver without a device name: the device-name page opens\n");
   return true;
 }
 
+bool TFrameAdvancedWiFiDirect::DeviceNameAskWaits() const { return Application->OpeningWaits(&m_DeviceNameAsk); }
+
 void TFrameAdvancedWiFiDirect::AskDeviceName() {
-  m_bDeviceNameAskPosted = 0;
   if (m_bEnableWiFiDirect) return;  // switched on meanwhile, with a name
   // The driver's state is read again: switched off meanwhile, the page is not asked for; named
   // meanwhile, it switches on without it.
@@ -400,7 +417,7 @@ void TFrameAdvancedWiFiDirect::AskDeviceName() {
 void TFrameAdvancedWiFiDirect::FollowDriverState() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   // Being switched on through the device-name page: the page's own run decides.
-  if (m_bDeviceNameAskPosted || (wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE)) return;
+  if (DeviceNameAskWaits() || (wizard && wizard->GetVisible() && wizard->m_enumActionTpye == ACTION_ENABLE)) return;
   WIFIDIRECT_SETTING setting;
   memset(&setting, 0, sizeof setting);
   const int r = VOWLAPI.VOWL_ReadWifiDirectControl(&setting);
@@ -443,11 +460,38 @@ void TFrameAdvancedWiFiDirect::TimerShowProgressBarTimer(TObject*) {
                Application->InnermostModalForm() ? Application->InnermostModalForm()->GetName().c_str() : "a window");
     return;
   }
+  // The box follows its connection: held back past its own time, or after its device has
+  // joined the group, the connection has ended and no box opens for it.
+  const DWORD held = GetTickCount() - m_dwProgressAskedAt;
+  if (box->m_bTimed && held >= box->m_nDuration) {
+    DropHeldProgress("its time passed while it was held back");
+    return;
+  }
+  if (ProgressPeerJoined()) {
+    DropHeldProgress("its device joined the group while it was held back");
+    return;
+  }
+  if (box->m_bTimed) box->m_nDuration -= held;  // the time left to the connection
   // The timer goes off before the modal run rather than after it: a start made while the box
   // runs (a new connection attempt) switches it on again and opens the box anew once this
   // run ends, where switching it off afterwards would lose that start.
   TimerShowProgressBar->SetEnabled(false);
   box->ShowModal();
+}
+
+void TFrameAdvancedWiFiDirect::DropHeldProgress(const char* why) {
+  DebugPrint(3, "[Stelvon] the progress box opens no more: %s\n", why);
+  TimerShowProgressBar->SetEnabled(false);
+  memset(m_ProgressPeerMac, 0, sizeof m_ProgressPeerMac);
+  if (FormProgressMsg) FormProgressMsg->m_strSuffix = "";
+}
+
+bool TFrameAdvancedWiFiDirect::ProgressPeerJoined() const {
+  static const BYTE none[6] = {};
+  if (memcmp(m_ProgressPeerMac, none, 6) == 0) return false;
+  for (const auto& e : m_vecTopology)
+    if (e.Device.bConnectToMe && memcmp(e.Device.MacAddr, m_ProgressPeerMac, 6) == 0) return true;
+  return false;
 }
 
 void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration) {
@@ -460,6 +504,7 @@ void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulD
       box->m_strSuffix = "";
     }
     box->m_bSuccess = 0;
+    m_dwProgressAskedAt = GetTickCount();
     box->m_strMessage = m_strProgressMsg;
     box->m_strSuffix = m_strDisplayPIN;
     if (ulDuration > 0) {
@@ -473,13 +518,15 @@ void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulD
     return;
   }
   TimerShowProgressBar->SetEnabled(false);
+  memset(m_ProgressPeerMac, 0, sizeof m_ProgressPeerMac);
   if (FormProgressMsg) {
     FormProgressMsg->Close();
     FormProgressMsg->m_strSuffix = "";
   }
   if (TimerPopMsg->GetEnabled()) {
-    // Pages of requests still in line open all the same.
-    if (m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(false);
+    // Pages of requests still in line open all the same, and a request's open page keeps its
+    // watch.
+    if (m_RequestsInLine.empty() && !RequestPageShown()) TimerPopMsg->SetEnabled(false);
     m_nPopWiFiDirectSettingWindows = 0;
   }
   m_strProgressMsg.clear();
@@ -657,10 +704,12 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
     }
     return;
   }
+  const _DEVICE_ENTRY chosen = peer;  // the selection may change while the wizard is open
   RunSettingWizard(ACTION_CONNECT);
   if (m_bOK) {
     m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
     StartWiFiDirectProgress(TRUE, 50000);
+    memcpy(m_ProgressPeerMac, chosen.MacAddr, 6);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,25 @@
 // event handler).  Returns the library's result, VOWL_ERROR_SUCCESS for a command done.
 int SendWiFiDirectCommand(const WIFIDIRECT_WPSE_PROFILE& cmd, const char* caller, const std::string& what);
 
-// Posted to the page: opens the page of the first request in line.
-constexpr UINT WM_VO_OPEN_REQUEST_PAGE = WM_USER + 310;
-// Posted to the page: asks for the device name that Wi-Fi Direct, on in the driver, lacks.
-constexpr UINT WM_VO_ASK_DEVICE_NAME = WM_USER + 312;
+// A peer's request that a page of the settings wizard answers: a connection (event 11, the
+// connect page) or a PIN to show (event 13, the PIN page).  The page, its balloon and its
+// place in line belong to the record: the page is filled from it when it opens, says whose
+// request it is, and ends when the request ends.
+struct TWiFiDirectRequest {
+  enum TState { Waiting, Shown, Ended };
+  _DEVICE_ENTRY device{};
+  bool pin = false;
+  DWORD askedAt = 0;  // when it came (the program's clock)
+  TState state = Waiting;
+  bool waited = false;  // it came while another request's page was on the screen
+};
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
  public:
   using ThisClass = TFrameAdvancedWiFiDirect;
   explicit TFrameAdvancedWiFiDirect(TComponent* AOwner);
+  // The openings that wait for this page's requests and device name go with it.
+  ~TFrameAdvancedWiFiDirect() override;
 
   void OnEnterPage() override;
   bool OnLeavePage() override;
@@ -43,11 +54,11 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // Switches Wi-Fi Direct on or off (see the callers for the flags).  The device-name page
   // waits for the user: where the driver has Wi-Fi Direct on without a name and the call is
   // not the user's own switching on (an event, a timer, the start), the page opens from the
-  // message loop (WM_VO_ASK_DEVICE_NAME) and the call returns at once.
+  // message loop (TApplication::OpenWhenLoopFree) and the call returns at once.
   void EnableOrDisableWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName,
                                  BOOL bWriteWiFiDirectFlag);
-  // The same; namePageFromLoop: the call runs from the message loop (WM_VO_ASK_DEVICE_NAME),
-  // where the device-name page may open at once.
+  // The same; namePageFromLoop: the call runs from the message loop (the device-name page's
+  // opening), where the page may open at once.
   void SwitchWiFiDirect(BOOL bWiFiDirect, BOOL bReadWiFiDirectFlag, BOOL bPopDeviceName, BOOL bWriteWiFiDirectFlag,
                         bool namePageFromLoop);
   // Shows Wi-Fi Direct on or off as the driver has it (the Enable bit of its control word),
@@ -55,7 +66,9 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void FollowDriverState();
   // Has the message loop ask for the device name (false: it cannot be posted).
   bool PostAskDeviceName();
-  // WM_VO_ASK_DEVICE_NAME: switches on through the device-name page, as the driver has it now.
+  // The device-name page's opening waits for the message loop.
+  bool DeviceNameAskWaits() const;
+  // From the loop: switches on through the device-name page, as the driver has it now.
   void AskDeviceName();
   // The own address and name as the driver has them.
   void ReadOwnDevice();
@@ -93,6 +106,11 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void ImgWiFiDirectOnClick(TObject* Sender);
   void TimerDisableScanTimer(TObject* Sender);
   void TimerShowProgressBarTimer(TObject* Sender);
+  // The connection whose progress box is held back (the settings window or a modal window
+  // is open) has ended: its box opens no more.
+  void DropHeldProgress(const char* why);
+  // The device of the connection the progress belongs to is in this device's group.
+  bool ProgressPeerJoined() const;
   void HideTopologyDevices();
   void HideSubGroupDevices();
 
@@ -146,15 +164,32 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void OnPopupConnectSetting();
   // A request's page is on the screen (the connect page of a request or a PIN page).
   bool RequestPageShown() const;
-  // Puts a request in line for its page and opens the page now when nothing is before it;
-  // the user's own settings window gives way to it.  A device already in line, or whose page
-  // is open, is not put in again.
-  void QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
-  // Opens the page of the first request in line when no settings window is open.
-  void OpenNextRequestPage();
-  // Has the message loop open the next request's page (WM_VO_OPEN_REQUEST_PAGE): a page that
-  // waits for the user never runs inside the handling of a driver event.
-  void PostOpenRequestPage();
+  // The request whose page is on the screen (null when none is).
+  std::shared_ptr<TWiFiDirectRequest> ShownRequest() const;
+  // Puts a request in line for its page; its page opens from the message loop once no
+  // settings window is open and the requests before it have ended.  The user's own settings
+  // window gives way to it.  A device already in line, or whose page is open, is not put in
+  // again.  Returns whether the page opens now (nothing before it).
+  bool QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
+  // Asks the message loop to open the request's page once it may (false: it cannot be told;
+  // TimerPopMsg asks again).
+  bool AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request);
+  // The settings window's time for the request on the screen has passed: it ends, told.
+  void RequestTimedOut();
+  // From the loop: opens the page of this request (the first in line).
+  void OpenRequestPage(const std::shared_ptr<TWiFiDirectRequest>& request);
+  // Ends a request: its page closes (or its opening is dropped when it waits), and why is
+  // told once when word is not empty.
+  void EndRequest(const std::shared_ptr<TWiFiDirectRequest>& request, const std::string& word);
+  // A PIN page's request that cannot complete any more ends: its time has passed, or this
+  // device is in a group that its device is not in (the driver turns the device away until
+  // this device is free; it asks again then).
+  void EndRequestsThatCannotComplete();
+  // The open page says whose request it is and how many wait behind it.
+  void ShowRequestsOnPage();
+  // The balloon of a connection request: the device whose page is on the screen, or (waits)
+  // a device that waits its turn.
+  void ShowRequestBalloon(const _DEVICE_ENTRY& asker, bool waits);
   // The message for an error event's code (its parameters read from m_WiFiDirectStatus).
   std::string WiFiDirectWarningText(uint32_t code) const;
   void ShowWiFiDirectWarning(uint32_t code);
@@ -219,18 +254,18 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // from the device the user selects on the map, which a click may change meanwhile.
   _DEVICE_ENTRY m_RequestDeviceEntry{};
   // Requests (connection, event 11, or PIN, event 13) whose pages wait, in the order they
-  // came: one page is on the screen at a time, and TimerPopMsg opens the next once the
-  // settings window has closed.  A page still to be shown is one in this line (no flag of its
-  // own beside it).
-  struct TRequestInLine {
-    _DEVICE_ENTRY device;
-    bool pin;
-  };
-  std::deque<TRequestInLine> m_RequestsInLine;
-  // WM_VO_OPEN_REQUEST_PAGE is on its way to the page.
-  BOOL m_bRequestPagePosted = 0;
-  // WM_VO_ASK_DEVICE_NAME is on its way to the page.
-  BOOL m_bDeviceNameAskPosted = 0;
+  // came: one page is on the screen at a time, and the next opens from the message loop
+  // (TApplication::OpenWhenLoopFree, keyed by the request) once the settings window has
+  // closed.
+  std::deque<std::shared_ptr<TWiFiDirectRequest>> m_RequestsInLine;
+  // The request whose page is on the screen (or was last).
+  std::shared_ptr<TWiFiDirectRequest> m_ShownRequest;
+  // Names the device-name page's opening (its key).
+  char m_DeviceNameAsk = 0;
+  // The connection the progress box is for: its device (zero when not known) and when the
+  // box was asked for.
+  BYTE m_ProgressPeerMac[6]{};
+  DWORD m_dwProgressAskedAt = 0;
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};

@@ -111,11 +111,6 @@ void TFrameAdvancedWiFiDirect::ConnectEventHandlers() {
   TimerCheckConnectStatus->OnTimer = [this](TObject* s) { TimerCheckConnectStatusTimer(s); };
   BtnWPSConnect->OnClick = [this](TObject* s) { BtnWPSConnectClick(s); };
   BtnSetGOKey->OnClick = [this](TObject* s) { BtnSetGOKeyClick(s); };
-  AddMessageHandler(WM_VO_OPEN_REQUEST_PAGE, [this](TMessage&) {
-    m_bRequestPagePosted = 0;
-    OpenNextRequestPage();
-  });
-  AddMessageHandler(WM_VO_ASK_DEVICE_NAME, [this](TMessage&) { AskDeviceName(); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -142,8 +137,11 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
     case EV_WPS_FAIL:
       break;
     case EV_UPDATE_DISCOVERY:
+      UpdateTopologyData();
+      break;
     case EV_GROUP_UPDATE:
       UpdateTopologyData();
+      EndRequestsThatCannotComplete();  // a PIN asker left out of this device's group
       break;
     case EV_GO_NEGO_DONE:
       TriggerWPS();
@@ -224,9 +222,19 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       }
       break;
     }
-    case EV_SUCCESS:
-      if (FormProgressMsg && FormProgressMsg->GetVisible()) FormProgressMsg->m_bSuccess = 1;
+    case EV_SUCCESS: {
+      if (FormProgressMsg && FormProgressMsg->GetVisible()) {
+        FormProgressMsg->m_bSuccess = 1;
+        break;
+      }
+      // A box held back (the settings window or a modal window is open) follows its
+      // connection: made now, it opens no more.  A box for a device known to be elsewhere
+      // waits for its own connection.
+      static const BYTE none[6] = {};
+      if (TimerShowProgressBar->GetEnabled() && (memcmp(m_ProgressPeerMac, none, 6) == 0 || ProgressPeerJoined()))
+        DropHeldProgress("its connection has been made");
       break;
+    }
     default:
       DebugPrint(3, "[Stelvon] Unknown status\n");
       break;
@@ -361,11 +369,22 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   }
   TimerPopMsg->SetEnabled(false);
   m_strConnectMac = mac;
+  m_nPopWiFiDirectSettingWindows = 15;  // the balloon's 15 s
+  TimerPopMsg->SetEnabled(true);
+  // The balloon names the device whose page is on the screen: this one's when its page opens
+  // now, else it says that this device waits its turn (its page's balloon follows then).
+  const bool opensNow = QueueRequestPage(asker, false);
+  ShowRequestBalloon(asker, !opensNow);
+}
 
+void TFrameAdvancedWiFiDirect::ShowRequestBalloon(const _DEVICE_ENTRY& asker, bool waits) {
   const CUISTR& t = MainTexts();
   const std::string name = NameOf(asker);
   // "%sn" is the text's line break; the name goes in last and is never scanned again.
-  const std::string text = ReplaceNoCase(ReplaceNoCase(t.STR_TRAY_WIFIDIRECT_CONNECT_REQ, "%sn", "\n"), "%s", name);
+  const std::string text =
+      waits ? name + " also asks to connect to this computer. Its request waits its turn: its page opens once the "
+                     "request on the screen has been answered."
+            : ReplaceNoCase(ReplaceNoCase(t.STR_TRAY_WIFIDIRECT_CONNECT_REQ, "%sn", "\n"), "%s", name);
   NOTIFYICONDATAA balloon;
   memset(&balloon, 0, sizeof balloon);
   const std::string info = CutAtCharBoundary(text, sizeof balloon.szInfo - 1);
@@ -375,9 +394,6 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   balloon.uTimeout = 15000;
   const BOOL shown = FormMain ? FormMain->PopUpMsgTrayIcon(&balloon) : 0;
   DebugPrint(3, "[Stelvon] PopUpMsgTrayIcon = %d, last error %u\n", shown, (unsigned)GetLastError());
-  m_nPopWiFiDirectSettingWindows = static_cast<int32_t>(balloon.uTimeout / 1000);
-  TimerPopMsg->SetEnabled(true);
-  QueueRequestPage(asker, false);
 }
 
 bool TFrameAdvancedWiFiDirect::RequestPageShown() const {
@@ -386,82 +402,155 @@ bool TFrameAdvancedWiFiDirect::RequestPageShown() const {
          (wizard->m_enumActionTpye == ACTION_GET_CONNECT_REQUEST || wizard->m_enumActionTpye == ACTION_DISPLAY_PIN);
 }
 
-void TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin) {
+std::shared_ptr<TWiFiDirectRequest> TFrameAdvancedWiFiDirect::ShownRequest() const {
+  if (!RequestPageShown() || !m_ShownRequest || m_ShownRequest->state != TWiFiDirectRequest::Shown) return nullptr;
+  const bool pinPage = FormWiFiDirectSetting->m_enumActionTpye == ACTION_DISPLAY_PIN;
+  return m_ShownRequest->pin == pinPage ? m_ShownRequest : nullptr;
+}
+
+bool TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin) {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-  if (!wizard) return;
+  if (!wizard) return false;
   const std::string name = NameOf(asker);
-  for (const TRequestInLine& r : m_RequestsInLine)
-    if (SameDevice(r.device, asker) && r.pin == pin) {
+  for (const auto& r : m_RequestsInLine)
+    if (SameDevice(r->device, asker) && r->pin == pin) {
       DebugPrint(3, "[Stelvon] the request of %s is already in line\n", name.c_str());
-      return;
+      return false;
     }
-  if (RequestPageShown()) {
-    const bool shownPin = wizard->m_enumActionTpye == ACTION_DISPLAY_PIN;
-    const _DEVICE_ENTRY& shownFor = shownPin ? m_PinAsker : m_RequestDeviceEntry;
-    if (SameDevice(shownFor, asker) && shownPin == pin) {
-      // The device asks again while its page is open: the PIN shown stays the one to type.
-      DebugPrint(3, "[Stelvon] %s asks again; its page is open\n", name.c_str());
-      if (pin) wizard->FrameWiFiDirectSettingWPS->AnnounceDisplayPin(wizard->FrameWiFiDirectSettingWPS->m_ulPin);
-      return;
-    }
+  if (const auto shown = ShownRequest(); shown && SameDevice(shown->device, asker) && shown->pin == pin) {
+    // The device asks again while its page is open: the PIN shown stays the one to type.
+    DebugPrint(3, "[Stelvon] %s asks again; its page is open\n", name.c_str());
+    if (pin) wizard->FrameWiFiDirectSettingWPS->AnnounceDisplayPin(wizard->FrameWiFiDirectSettingWPS->m_ulPin);
+    return true;
   }
-  m_RequestsInLine.push_back(TRequestInLine{asker, pin});
-  bool closed = false;
+  auto request = std::make_shared<TWiFiDirectRequest>();
+  request->device = asker;
+  request->pin = pin;
+  request->askedAt = GetTickCount();
+  const bool first = m_RequestsInLine.empty() && !RequestPageShown();
+  m_RequestsInLine.push_back(request);
   if (wizard->GetVisible() && !RequestPageShown()) {
-    // The user's own page gives way; a modal run ends only after this event's handling, so
-    // the request's page follows at the next tick.
+    // The user's own page gives way; a modal run ends only after this event's handling, and
+    // the request's page opens once it has.
     DebugPrint(3, "[Stelvon] the settings window closes for the request of %s\n", name.c_str());
     wizard->Close();
-    closed = true;
   }
-  if (!closed && !wizard->GetVisible() && m_RequestsInLine.size() == 1) {
-    // The page waits for the user: it opens from the message loop once this event has been
-    // handled, so the driver's next events (another peer's answer, WPS done) reach the
-    // program while it is open.
-    PostOpenRequestPage();
-  } else {
+  // The page waits for the user: it opens from the message loop once this event has been
+  // handled, so the driver's next events (another peer's answer, WPS done) reach the program
+  // while it is open.
+  AskToOpen(request);
+  TimerPopMsg->SetEnabled(true);  // watches the line while it is not empty
+  if (!first) {
+    request->waited = true;
     DebugPrint(3, "[Stelvon] the page for %s waits (%zu in line)\n", name.c_str(), m_RequestsInLine.size());
-    TimerPopMsg->SetEnabled(true);
+    ShowRequestsOnPage();  // the page on the screen says that a request waits
   }
+  return first;
 }
 
-void TFrameAdvancedWiFiDirect::PostOpenRequestPage() {
-  if (m_bRequestPagePosted) return;
-  if (PostMessageA(GetHandle(), WM_VO_OPEN_REQUEST_PAGE, 0, 0)) {
-    m_bRequestPagePosted = 1;
-  } else {
-    DebugPrint(1, "[Stelvon] the request page cannot be posted; it opens at the next tick\n");
-    TimerPopMsg->SetEnabled(true);
-  }
+bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request) {
+  // Its page opens once no settings window is open and every request before it has ended,
+  // and not over a modal window that waits for the user (a box, a prompt): opened inside
+  // that window's run, the page would hold the window's answer back (a box telling that the
+  // request before it ended would stay behind the page until the page was answered).
+  const bool asked = Application->OpenWhenLoopFree(
+      request.get(), [this, request] { OpenRequestPage(request); },
+      [this, request] {
+        const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+        return wizard && !wizard->GetVisible() && Application->ModalLevel() == 0 && !m_RequestsInLine.empty() &&
+               m_RequestsInLine.front() == request;
+      });
+  if (!asked) DebugPrint(1, "[Stelvon] the request page cannot be posted; it is asked for again at the next tick\n");
+  return asked;
 }
 
-void TFrameAdvancedWiFiDirect::OpenNextRequestPage() {
+void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirectRequest>& request) {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-  if (!wizard || m_RequestsInLine.empty() || wizard->GetVisible()) return;
-  const TRequestInLine next = m_RequestsInLine.front();
-  m_RequestsInLine.pop_front();
-  if (!m_RequestsInLine.empty()) TimerPopMsg->SetEnabled(true);
-  if (next.pin) {
-    m_PinAsker = next.device;
+  if (!wizard || request->state != TWiFiDirectRequest::Waiting) return;
+  const auto at = std::find(m_RequestsInLine.begin(), m_RequestsInLine.end(), request);
+  if (at == m_RequestsInLine.end()) return;
+  m_RequestsInLine.erase(at);
+  DebugPrint(3, "[Stelvon] the page of %s's request opens, %u ms after it came\n", NameOf(request->device).c_str(),
+             (unsigned)(GetTickCount() - request->askedAt));
+  request->state = TWiFiDirectRequest::Shown;
+  m_ShownRequest = request;
+  TimerPopMsg->SetEnabled(true);  // bounds the page while it is open
+  if (request->pin) {
+    m_PinAsker = request->device;
     ShowDisplayPinPage();
-  } else {
-    m_RequestDeviceEntry = next.device;
-    OnPopupConnectSetting();
+    return;
   }
+  // The page is filled from its own request, and the balloon names the device on the screen.
+  m_RequestDeviceEntry = request->device;
+  if (request->waited) ShowRequestBalloon(request->device, false);
+  OnPopupConnectSetting();
+  request->state = TWiFiDirectRequest::Ended;  // answered, declined or timed out
+}
+
+void TFrameAdvancedWiFiDirect::EndRequest(const std::shared_ptr<TWiFiDirectRequest>& request, const std::string& word) {
+  if (!request || request->state == TWiFiDirectRequest::Ended) return;
+  const bool shown = ShownRequest() == request;
+  const bool waiting = request->state == TWiFiDirectRequest::Waiting;
+  request->state = TWiFiDirectRequest::Ended;
+  if (!word.empty()) {
+    DebugPrint(3, "[Stelvon] %s\n", word.c_str());
+    PostMessageBox(word);
+  }
+  if (waiting) {
+    Application->CancelOpening(request.get());
+    m_RequestsInLine.erase(std::remove(m_RequestsInLine.begin(), m_RequestsInLine.end(), request),
+                           m_RequestsInLine.end());
+    Application->OpeningsMayBeReady();  // the next one may be first now
+    ShowRequestsOnPage();
+  }
+  if (shown && FormWiFiDirectSetting) FormWiFiDirectSetting->BtnWiFiDirectCancelClick(nullptr);
+}
+
+void TFrameAdvancedWiFiDirect::EndRequestsThatCannotComplete() {
+  const auto shown = ShownRequest();
+  if (!shown || !shown->pin || !KnownAddress(shown->device.MacAddr)) return;
+  // The device that asked for the PIN negotiates once its user has typed it; the driver turns
+  // it away while this device is in a group (it asks again once this device is free).
+  const bool inGroup = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0 || m_nNumOfMyGroup > 1;
+  if (!inGroup) return;
+  for (const auto& e : m_vecTopology)
+    if (e.Device.bConnectToMe && SameAddress(e.Device.MacAddr, shown->device.MacAddr)) return;
+  EndRequest(shown, NameOf(shown->device) +
+                        " cannot connect while this device is in a group without it: its PIN request has ended. It "
+                        "can ask again once this device has left the group.");
+}
+
+void TFrameAdvancedWiFiDirect::RequestTimedOut() {
+  const auto shown = ShownRequest();
+  if (!shown) {
+    if (FormWiFiDirectSetting) FormWiFiDirectSetting->BtnWiFiDirectCancelClick(nullptr);
+    return;
+  }
+  const std::string name = NameOf(shown->device);
+  const std::string who = name.empty() ? std::string("The device that asked") : name;
+  EndRequest(shown, shown->pin ? who + " did not connect with the PIN shown in time: its request has ended."
+                               : "The request of " + (name.empty() ? std::string("the other device") : name) +
+                                     " was not answered in time: it has ended.");
+}
+
+void TFrameAdvancedWiFiDirect::ShowRequestsOnPage() {
+  TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
+  if (!wizard) return;
+  wizard->m_nRequestsWaiting = m_RequestsInLine.size();
+  if (RequestPageShown()) wizard->FrameWiFiDirectSettingWPS->ShowRequester();
 }
 
 void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
   if (m_nPopWiFiDirectSettingWindows > 0) --m_nPopWiFiDirectSettingWindows;
-  if (m_nPopWiFiDirectSettingWindows <= 0 && m_RequestsInLine.empty()) {
+  EndRequestsThatCannotComplete();
+  // An opening that could not be asked for is asked again.
+  for (const auto& r : m_RequestsInLine)
+    if (!Application->OpeningWaits(r.get())) AskToOpen(r);
+  if (m_nPopWiFiDirectSettingWindows <= 0 && m_RequestsInLine.empty() && !RequestPageShown()) {
     m_nPopWiFiDirectSettingWindows = 0;
     TimerPopMsg->SetEnabled(false);
   }
-  if (m_RequestsInLine.empty()) {
-    DebugPrint(4, "[Stelvon] TimerPopMsgTimer: %d\n", m_nPopWiFiDirectSettingWindows);
-    return;
-  }
-  // The next page waits while a settings window is open (it opens once that one closes).
-  OpenNextRequestPage();
+  DebugPrint(4, "[Stelvon] TimerPopMsgTimer: %d, %zu in line\n", m_nPopWiFiDirectSettingWindows, m_RequestsInLine.size());
 }
 
 void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
@@ -477,7 +566,8 @@ void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
     DebugPrint(1, "[Stelvon] OnDisplayPIN: the Wi-Fi Direct settings window is still open\n");
     return;
   }
-  wizard->m_strPinAsker = NameOf(m_PinAsker);
+  wizard->m_strAsker = NameOf(m_PinAsker);
+  wizard->m_nRequestsWaiting = m_RequestsInLine.size();
   wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
   PlaceWizard(wizard);
   wizard->Show();
@@ -490,11 +580,12 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
   // without a negotiation seen) is ended by the next WPS run.
   if (KnownAddress(m_NegotiatedPeerMac) && KnownAddress(m_PinAsker.MacAddr) &&
       !SameAddress(m_NegotiatedPeerMac, m_PinAsker.MacAddr)) {
-    DebugPrint(3, "[Stelvon] WPS done with another device: the PIN page of %s stays\n", wizard->m_strPinAsker.c_str());
+    DebugPrint(3, "[Stelvon] WPS done with another device: the PIN page of %s stays\n", wizard->m_strAsker.c_str());
     return;
   }
   // The PIN did its work: the device that asked for it has made its connection.
-  DebugPrint(3, "[Stelvon] the PIN request of %s has ended\n", wizard->m_strPinAsker.c_str());
+  DebugPrint(3, "[Stelvon] the PIN request of %s has ended\n", wizard->m_strAsker.c_str());
+  if (const auto shown = ShownRequest()) shown->state = TWiFiDirectRequest::Ended;
   wizard->Close();
 }
 
@@ -503,18 +594,18 @@ void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
   if (!wizard) return;
   if (wizard->GetVisible()) {
-    // The open window keeps its own action; the request waits for it to close.
     DebugPrint(1, "[Stelvon] OnPopupConnectSetting: the Wi-Fi Direct settings window is already open\n");
-    m_RequestsInLine.push_front(TRequestInLine{m_RequestDeviceEntry, false});
-    TimerPopMsg->SetEnabled(true);
     return;
   }
   wizard->m_enumActionTpye = ACTION_GET_CONNECT_REQUEST;
+  wizard->m_nRequestsWaiting = m_RequestsInLine.size();
   PlaceWizard(wizard);
+  const _DEVICE_ENTRY asker = m_RequestDeviceEntry;
   wizard->ShowModal();
   if (m_bOK) {
     m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
     StartWiFiDirectProgress(TRUE, 50000);
+    memcpy(m_ProgressPeerMac, asker.MacAddr, 6);  // the box follows this device's connection
   }
 }
 

@@ -1,5 +1,6 @@
 #include "WiFiDirectSettingForm.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "AdvancedForm.h"
 #include "AdvancedWiFiDirectFrame.h"
 #include "ClientCommon.h"
+#include "MainForm.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 #include "ResourceForm.h"
@@ -89,6 +91,24 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
   memset(&m_data_WIFIDIRECT_WPSE_Profile, 0, sizeof m_data_WIFIDIRECT_WPSE_Profile);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject*) { HoldOthers(false); };
+}
+
+void TFormWiFiDirectSetting::HoldOthers(bool hold) {
+  if (!hold) {
+    // Only windows that still exist (at the end of the program they may have gone first).
+    for (TForm* f : held_)
+      if (f && (f == FormMain || f == FormAdvanced)) f->SetEnabled(true);
+    held_.clear();
+    SetHoldsOthers(false);
+    return;
+  }
+  for (TForm* f : std::initializer_list<TForm*>{FormMain, FormAdvanced})
+    if (f && f->GetEnabled() && std::find(held_.begin(), held_.end(), f) == held_.end()) {
+      f->SetEnabled(false);
+      held_.push_back(f);
+    }
+  SetHoldsOthers(true);
 }
 
 TFormWiFiDirectSetting::~TFormWiFiDirectSetting() {
@@ -197,6 +217,12 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
   const int opMode = VOWLAPI.VOWL_QueryOPMode();
   WIFIDIRECT_WPSE_PROFILE& rec = m_data_WIFIDIRECT_WPSE_Profile;
   TFrameWiFiDirectSettingWPS* wps = FrameWiFiDirectSettingWPS;
+  // Every run starts without an earlier run's PIN text (a page is filled from its own run).
+  wps->m_strTempPinCode.clear();
+  if (m_enumActionTpye != ACTION_DISPLAY_PIN && m_enumActionTpye != ACTION_GET_CONNECT_REQUEST) {
+    m_strAsker.clear();
+    m_nRequestsWaiting = 0;
+  }
   TFrameWiFiDirectSettingAdvanced* adv = FrameWiFiDirectSettingAdvanced;
   TFrameWiFiDirectSettingAutonomousGO* go = FrameWiFiDirectSettingAutonomousGO;
   auto readDefaultPassphrase = [&] {
@@ -220,6 +246,10 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
         TimerPopupSettingTimeOut->SetInterval(120000);
         TimerPopupSettingTimeOut->SetEnabled(true);
       }
+      // The page says whose request it answers (the peer's name from that request).
+      m_strAsker = m_enumActionTpye == ACTION_GET_CONNECT_REQUEST && page
+                       ? WifiDirectName(page->m_RequestDeviceEntry.chDeviceName, page->m_RequestDeviceEntry.ulStringLen)
+                       : std::string();
       memset(&rec, 0, sizeof rec);
       m_strGoSsid = MakeGoSsid();
       if (page) {
@@ -253,6 +283,10 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       ShowOnlyPage(nullptr, go);
       break;
     case ACTION_DISPLAY_PIN: {
+      // The PIN is for the device that asked (m_strAsker, set by the caller); a request that
+      // cannot complete any more ends with its time (120 s, as a connect page's).
+      TimerPopupSettingTimeOut->SetInterval(120000);
+      TimerPopupSettingTimeOut->SetEnabled(true);
       memset(&rec, 0, sizeof rec);
       rec.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
       wps->m_WpsCapability = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
@@ -263,6 +297,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
       BtnWiFiDirectBack->SetEnabled(false);
       BtnWiFiDirectNext->SetEnabled(false);
       BtnWiFiDirectCancel->SetEnabled(false);
+      HoldOthers(true);
       break;
     }
     case ACTION_WPS:
@@ -454,8 +489,13 @@ void TFormWiFiDirectSetting::TimerPopupSettingTimeOutTimer(TObject*) {
   TFrameAdvancedWiFiDirect* page = WiFiDirectPage();
   if (page && page->m_bOK) return;
   TimerPopupSettingTimeOut->SetEnabled(false);
-  if (m_enumActionTpye == ACTION_GET_CONNECT_REQUEST) Finish();
-  else DebugPrint(3, "[Stelvon] TFormWiFiDirectSetting: time-out in action %d\n", m_enumActionTpye);
+  if (m_enumActionTpye == ACTION_GET_CONNECT_REQUEST || m_enumActionTpye == ACTION_DISPLAY_PIN) {
+    // The request on the screen ends with its page, and the user is told.
+    if (page) page->RequestTimedOut();
+    else Finish();
+  } else {
+    DebugPrint(3, "[Stelvon] TFormWiFiDirectSetting: time-out in action %d\n", m_enumActionTpye);
+  }
 }
 
 void TFormWiFiDirectSetting::SetWifiDirectWpseConfig() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FormBase.h"
 #include "VoImage.h"
@@ -54,11 +55,19 @@ class TFormWiFiDirectSetting : public TFormBase {
   std::string m_strGoSsid;
   uint32_t m_lDefPin = 0;
   std::string m_strProfileName;
-  // The device that asked this device to show a PIN (action 4), as its request named it;
-  // empty when it named none.
-  std::string m_strPinAsker;
+  // The device whose request the page answers (the PIN page, action 4, and the connect page
+  // of a request, action 5), as its request named it; empty when it named none.
+  std::string m_strAsker;
+  // Requests that wait behind the one on the screen (the page says so).
+  size_t m_nRequestsWaiting = 0;
 
  private:
+  // The PIN page (shown beside its opener, not modally) holds the main window and the
+  // advanced window while it is open, as the connect page does by its modal run: to the
+  // desktop it is their dialog, so that a click on either brings it back, minimised or not,
+  // on any desktop.  Released when it hides.
+  void HoldOthers(bool hold);
+  std::vector<TForm*> held_;
   void ProposeOperatingChannel(int opMode);
   void LeaveAdvancedForward();
   bool Move(TFrameBase* from, TFrameBase* to);

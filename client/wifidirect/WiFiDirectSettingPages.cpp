@@ -212,7 +212,7 @@ bool TFrameWiFiDirectSettingWPS::AnnounceDisplayPin(uint32_t pin) {
   auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
   cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
   memcpy(cmd.PIN, PinText(pin).data(), 8);
-  const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
+  const std::string& asker = FormWiFiDirectSetting->m_strAsker;
   if (SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
                             asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker) !=
       VOWL_ERROR_SUCCESS)
@@ -221,8 +221,25 @@ bool TFrameWiFiDirectSettingWPS::AnnounceDisplayPin(uint32_t pin) {
   return true;
 }
 
+void TFrameWiFiDirectSettingWPS::ShowRequester() {
+  const int32_t action = Action();
+  const std::string& asker = FormWiFiDirectSetting->m_strAsker;
+  std::string text;
+  if (action == ACTION_DISPLAY_PIN && !asker.empty()) text = asker + " asks to connect: type this PIN on that device.";
+  if (action == ACTION_GET_CONNECT_REQUEST && !asker.empty()) text = asker + " asks to connect to this computer.";
+  const size_t waiting = FormWiFiDirectSetting->m_nRequestsWaiting;
+  if ((action == ACTION_DISPLAY_PIN || action == ACTION_GET_CONNECT_REQUEST) && waiting > 0) {
+    if (!text.empty()) text += "\n";
+    text += waiting == 1 ? std::string("1 more request waits.") : std::to_string(waiting) + " more requests wait.";
+  }
+  lblPinRequest->SetText(text);
+  lblPinRequest->SetVisible(!text.empty() && pinRequestInSkin_);
+}
+
 void TFrameWiFiDirectSettingWPS::OnEnterPage() {
   for (TRadioButton* b : {rBtnPBC, rBtnPIN_RegSpec, rBtnPIN_UserSpec, rBtnPIN_Default}) b->SetChecked(false);
+  // The PIN box shows only what this entry puts in it (an earlier page's PIN never stays).
+  editPinCode->SetText("");
   rBtnPBC->SetEnabled(false);
   rBtnPIN_Default->SetEnabled(false);
   rBtnPIN_Default->SetVisible(false);
@@ -234,11 +251,7 @@ void TFrameWiFiDirectSettingWPS::OnEnterPage() {
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC) Check(rBtnPIN_UserSpec);
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) Check(rBtnPIN_RegSpec);
   if (m_WpsCapability & WIFI_DIRECT_WPSE_PBC_MODE) Check(rBtnPBC);
-  // Who asked for the PIN, when the request named the device.
-  const std::string& asker = FormWiFiDirectSetting->m_strPinAsker;
-  const bool named = Action() == ACTION_DISPLAY_PIN && !asker.empty();
-  lblPinRequest->SetText(named ? asker + " asks to connect: type this PIN on that device." : std::string());
-  lblPinRequest->SetVisible(named && pinRequestInSkin_);
+  ShowRequester();
   // A PIN the driver did not take is not shown as the one to type; Renew offers another.
   if (Action() == ACTION_DISPLAY_PIN && !AnnounceDisplayPin(m_ulPin)) editPinCode->SetText("");
   if (Action() == ACTION_Profile_DETAIL) {

@@ -44,7 +44,8 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   TEdit* editPinCode;
   TButton* BtnRenew;
   TRadioButton* rBtnPIN_Default;
-  // Below the PIN while a PIN is shown for a device that asked for one: who asked.
+  // Below the PIN on a request's page (a PIN shown for a device that asked for one, a
+  // peer's connection request): who asked, and how many requests wait behind it.
   TLabel* lblPinRequest;
 
   std::string m_strTempPinCode;
@@ -55,6 +56,9 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   // Hands pin to the driver as the PIN shown to the device that asked for one; true when it
   // took it (it is then the wizard's registrar PIN).  A refusal is told.
   bool AnnounceDisplayPin(uint32_t pin);
+  // Says on a request's page whose request it is and how many wait (the wizard's m_strAsker
+  // and m_nRequestsWaiting); hidden on other pages.
+  void ShowRequester();
 
  private:
   void Check(TRadioButton* button);

@@ -261,7 +261,7 @@ TEST_F(WiFiDirectEvents, OverlappingRequestsEachReachTheUserOnceInTheirOrder) {
   TFormWiFiDirectSetting* w = Wizard();
   std::vector<std::string> pages;  // each page the user saw: action and device
   auto pinPage = [&] {
-    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN ? w->m_strPinAsker : std::string();
+    return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN ? w->m_strAsker : std::string();
   };
   AnswerWizard([&](TFormWiFiDirectSetting* shown) {
     if (shown->m_enumActionTpye == ACTION_CONNECT) {  // the user's own
@@ -366,11 +366,15 @@ TEST_F(WiFiDirectEvents, APinRequestThatNamesNoDeviceEndsAtTheNextWpsRun) {
   WIFIDIRECT_STATUS negotiated = Event(3);
   const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, 0x07};
   memcpy(reinterpret_cast<uint8_t*>(&negotiated) + WFD_GONEGO_PEERMAC, mac, 6);
+  const auto announced = [&] { return CallsOf("VOWL_SetWifiDirectWpseConfig").size(); };
+  const size_t before = announced();
   Deliver(negotiated);
   Deliver(Event(5));
-  EXPECT_FALSE(w->GetVisible()) << "the PIN page stayed after WPS had run";
-  Advance(1000);
+  // The first page has ended; the second request's page follows it at once, with its own PIN.
+  Pump();
   ASSERT_TRUE(pinPageShown()) << "the second request's page did not open";
+  EXPECT_TRUE(Page()->m_RequestsInLine.empty());
+  EXPECT_EQ(announced(), before + 1) << "no page of its own for the second request";
   Deliver(Event(5));  // WPS done with no negotiation seen
   EXPECT_FALSE(w->GetVisible());
   VclTest::OnModal("TFormMessageBox", nullptr);
@@ -658,15 +662,14 @@ TEST_F(WiFiDirectEvents, ConnectionRequestsShowABalloonAndTheConnectPageOncePerD
   EXPECT_EQ(Page()->m_nPopWiFiDirectSettingWindows, 0);
   EXPECT_FALSE(Page()->TimerPopMsg->GetEnabled());
 
-  // With the wizard open the request closes it; the connect page follows at the next tick.
+  // With the wizard open the request closes it; the connect page follows once it has closed.
   Wizard()->m_enumActionTpye = ACTION_WPS;
   Wizard()->Show();
   answer();
   Deliver(Request("Pad", 6));
-  EXPECT_FALSE(Wizard()->GetVisible());
-  EXPECT_EQ(actions.size(), 2u);
-  Advance(1000);
+  Pump();
   EXPECT_EQ(actions.size(), 3u);
+  EXPECT_FALSE(Wizard()->GetVisible());
 
   // A PIN to show opens the wizard's display page without waiting.  This request names no
   // device, and no device waits for a PIN in the library: it refuses the PIN, and says so.
@@ -795,6 +798,165 @@ TEST_F(WiFiDirectEvents, APeersRequestEndsInItsGroupWithTheClientRoleAndAddress)
   EXPECT_GE(sets, 1u);
   Advance(1000);
   EXPECT_EQ(CallsOf("VOWL_SetWifiDirectIP").size(), sets);
+}
+
+// Switched on again: the scenario's peers ask their RequestMs later.
+void SwitchOnAgain(TFrameAdvancedWiFiDirect* p) {
+  p->EnableOrDisableWiFiDirect(FALSE, FALSE, FALSE, TRUE);
+  p->EnableOrDisableWiFiDirect(TRUE, FALSE, FALSE, TRUE);
+}
+
+// The device whose connect page is open.
+std::string Asker() {
+  const _DEVICE_ENTRY& d = FormAdvanced->FrameAdvancedWiFiDirect->m_RequestDeviceEntry;
+  return WifiDirectName(d.chDeviceName, d.ulStringLen);
+}
+
+bool InMyGroup(TFrameAdvancedWiFiDirect* p, const std::string& name) {
+  for (const auto& e : p->m_vecTopology)
+    if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name && e.Device.bConnectToMe) return true;
+  return false;
+}
+
+// The progress box follows its connection: First's page is answered, Second's page opens and
+// holds First's box back; First joins meanwhile, and when Second's page is declined (or ends
+// on its own) no box opens for a connection that has been made.
+TEST_F(WiFiDirectEvents, AProgressBoxHeldBackOpensNoneForAConnectionThatHasEnded) {
+  Ready("[Peer0]\nName=First\nMAC=02:11:22:33:44:31\nIntent=3\nConfigMethods=0x0080\nRequestMs=3000\n"
+        "[Peer1]\nName=Second\nMAC=02:11:22:33:44:32\nIntent=3\nConfigMethods=0x0080\nRequestMs=3300\n");
+  int boxes = 0;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    ++boxes;
+    f->Close();
+  });
+  std::vector<std::string> pages;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    pages.push_back(Asker());
+    if (pages.size() == 1) {  // First's page: accepted once Second has asked too
+      Advance(1000);
+      w->BtnWiFiDirectNextClick(nullptr);
+      w->BtnWiFiDirectNextClick(nullptr);
+      return;
+    }
+    // Second's page stays open until First has joined; then it is declined.
+    for (int i = 0; i < 40 && !InMyGroup(Page(), "First"); ++i) Advance(250);
+    EXPECT_TRUE(InMyGroup(Page(), "First"));
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  SwitchOnAgain(Page());
+  Advance(3000);
+  Advance(1000);
+  ASSERT_EQ(pages, (std::vector<std::string>{"First", "Second"}));
+  Advance(3000);
+  EXPECT_EQ(boxes, 0) << "a progress box opened for First's connection, made while it was held back";
+  EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
+  VclTest::OnModal("TFormProgressMsg", nullptr);
+}
+
+// Three peers ask at once (Alpha push, Bravo a PIN, Charlie push): each page names its own
+// device and says that others wait, the balloon never names a waiting device as the one on
+// the screen, Bravo's PIN page ends with a word once this device runs Alpha's group (the
+// driver turns Bravo away until this device is free), and Charlie's page opens after it.
+TEST_F(WiFiDirectEvents, EveryRequestsPageNamesItsDeviceAndTheLineMovesOn) {
+  Ready("[Peer0]\nName=Alpha\nMAC=02:11:22:33:44:41\nIntent=3\nConfigMethods=0x0080\nRequestMs=3000\n"
+        "[Peer1]\nName=Bravo\nMAC=02:11:22:33:44:42\nIntent=3\nRequestPin=1\nRequestMs=3400\n"
+        "[Peer2]\nName=Charlie\nMAC=02:11:22:33:44:43\nIntent=3\nConfigMethods=0x0080\nRequestMs=3800\n");
+  std::vector<std::string> told;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    told.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  TFormWiFiDirectSetting* w = Wizard();
+  TLabel* says = w->FrameWiFiDirectSettingWPS->lblPinRequest;
+  std::vector<std::string> pages, balloons;
+  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
+    ASSERT_EQ(shown->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    pages.push_back(says->GetVisible() ? says->GetText() : std::string());
+    if (pages.size() == 1) {
+      Advance(1000);  // Bravo and Charlie ask while Alpha's page is open
+      pages.push_back(says->GetVisible() ? says->GetText() : std::string());
+      balloons.push_back(VclTrayIcons()[0].Info);
+    }
+    shown->BtnWiFiDirectNextClick(nullptr);
+    shown->BtnWiFiDirectNextClick(nullptr);
+  });
+  SwitchOnAgain(Page());
+  Advance(3000);
+  ASSERT_GE(pages.size(), 2u) << "no page for Alpha";
+  EXPECT_EQ(pages[0], "Alpha asks to connect to this computer.");
+  EXPECT_EQ(pages[1], "Alpha asks to connect to this computer.\n2 more requests wait.");
+  EXPECT_EQ(balloons, std::vector<std::string>{"Charlie also asks to connect to this computer. Its request waits its "
+                                                "turn: its page opens once the request on the screen has been answered."});
+  // Bravo's PIN page follows Alpha's; Alpha's group forms, which Bravo cannot join now.
+  EXPECT_TRUE(w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN && w->m_strAsker == "Bravo");
+  EXPECT_EQ(says->GetText(), "Bravo asks to connect: type this PIN on that device.\n1 more request waits.");
+  for (int i = 0; i < 60 && pages.size() < 3; ++i) Advance(250);
+  ASSERT_EQ(pages.size(), 3u) << "Charlie's page did not open";
+  EXPECT_EQ(pages[2], "Charlie asks to connect to this computer.");
+  EXPECT_EQ(VclTrayIcons()[0].Info, "Charlie asks to connect.\nAccept?");
+  EXPECT_EQ(told, std::vector<std::string>{"Bravo cannot connect while this device is in a group without it: its PIN "
+                                           "request has ended. It can ask again once this device has left the group."});
+  for (int i = 0; i < 40 && !InMyGroup(Page(), "Charlie"); ++i) Advance(250);
+  EXPECT_TRUE(InMyGroup(Page(), "Alpha"));
+  EXPECT_TRUE(InMyGroup(Page(), "Charlie")) << "Charlie did not join";
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A PIN page nobody answers (its device never connects) ends with its time and says so; the
+// request behind it then gets its page.
+TEST_F(WiFiDirectEvents, APinPageWhoseTimePassedEndsWithAWord) {
+  Ready();
+  std::vector<std::string> told;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    told.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  std::vector<std::string> pages;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    pages.push_back(Asker());
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  WIFIDIRECT_STATUS pin = Request("Pad", 3);
+  pin.WifiDirectStatus = 13;
+  Deliver(pin);
+  Deliver(Request("Tablet", 4));
+  ASSERT_TRUE(Wizard()->GetVisible());
+  Advance(119000);
+  EXPECT_TRUE(pages.empty());
+  told.clear();  // the library's refusals of the PIN for a device it does not know
+  Advance(2000);
+  EXPECT_EQ(told, std::vector<std::string>{"Pad did not connect with the PIN shown in time: its request has ended."});
+  EXPECT_EQ(pages, std::vector<std::string>{"Tablet"});
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A page is filled from its own request: the PIN typed on one device's page never shows on
+// the next device's page, even where that page offers no method at all.
+TEST_F(WiFiDirectEvents, ThePinTypedOnOnePageNeverShowsOnTheNext) {
+  Ready();
+  Texts().STR_MSG_NOWPSTYPE = "No WPS method";
+  VclTest::OnModal("TFormMessageBox", [](TForm* f) { f->SetModalResult(mrOk); });
+  std::vector<std::string> shown;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+    shown.push_back(Asker() + ":" + wps->editPinCode->GetText());
+    if (Asker() == "Shower") {
+      wps->editPinCode->SetText("11112222");
+      w->BtnWiFiDirectNextClick(nullptr);  // the PIN is taken; the page moves on
+      EXPECT_NE(w->pCurFrame, wps);
+    }
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  WIFIDIRECT_STATUS shower = Request("Shower", 1);
+  Put16(shower, WFD_CONNREQ_CONFIGMETHOD, 0x0008);  // it shows a PIN to type here
+  WIFIDIRECT_STATUS none = Request("NoMethod", 2);
+  Put16(none, WFD_CONNREQ_CONFIGMETHOD, 0x0000);
+  Deliver(shower);
+  Deliver(none);
+  Advance(1000);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Shower:", "NoMethod:"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,12 @@
 // - a peer asks to connect while the user's own connect wizard is open: the connect page
 //   that follows is the requester's, and the group forms with it;
 // - a peer asks for a PIN to be shown while the wizard is open: the PIN page opens once the
-//   wizard has closed, and the group forms with that peer.
+//   wizard has closed, and the group forms with that peer;
+// - three peers ask at once: each connect page names its device and says how many wait, and
+//   a PIN request that this device cannot take while it runs a group ends with a word, so
+//   that the request behind it gets its page;
+// - a page answered while the next request's page holds its progress box back: the
+//   connection is made meanwhile, and no box opens for it once that page is cancelled.
 //
 // Time is the virtual clock's: the world's events come where the test lets it run, inside the
 // modal runs as they would on the real clock.
@@ -35,9 +40,9 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
   // The PIN page on the screen, naming the device that asked for it.
   bool PinPageFor(const std::string& name) {
     TFormWiFiDirectSetting* w = Wizard();
+    const std::string says = name + " asks to connect: type this PIN on that device.";
     return w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN &&
-           w->FrameWiFiDirectSettingWPS->lblPinRequest->GetText() ==
-               name + " asks to connect: type this PIN on that device." &&
+           w->FrameWiFiDirectSettingWPS->lblPinRequest->GetText().compare(0, says.size(), says) == 0 &&
            Viewable(VoQtWidget(w));
   }
   bool InMyGroup(const std::string& name) { return OnMap(name) && OnMap(name)->bConnectToMe; }
@@ -59,12 +64,15 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
       FinishWizard(w);
     });
   }
-  // Pusher's group has formed with PinGuy's PIN page still on the screen: the user leaves the
+  // Pusher's group forms while PinGuy's PIN page is on the screen: the driver turns PinGuy
+  // away while this device is in a group, so its page ends with a word.  The user leaves the
   // group from the own device's menu, PinGuy asks again, its user types the PIN shown, and
-  // the group forms with PinGuy, which ends its page.
+  // the group forms with PinGuy, which ends its new page.
   void PinGuyJoinsOnceTheGroupIsLeft() {
     ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Pusher"); }, 8000, 1000)) << "no group with Pusher";
-    EXPECT_TRUE(PinPageFor("PinGuy")) << "Pusher's connection ended PinGuy's PIN page";
+    EXPECT_TRUE(AdvanceUntil([&] { return !PinPageFor("PinGuy") && told_.size() == 1; }, 3000))
+        << "PinGuy's PIN page stayed, though PinGuy cannot join Pusher's group";
+    EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
     const auto leaves = [&] {
       size_t n = 0;
       for (const auto& c : CallsOf("VOWL_SetWifiDirectWpseConfig")) n += c.find("ConfigMode=6") != std::string::npos;
@@ -86,6 +94,9 @@ class WiFiDirectOverlapXvfbInner : public WiFiDirectOnScreen {
 
   std::vector<std::string> requested_;
   std::string proposedSsid_;  // the SSID the last connect page proposed
+  static constexpr const char* kPinGuyTurnedAway =
+      "PinGuy cannot connect while this device is in a group without it: its PIN request has ended. It can ask "
+      "again once this device has left the group.";
 };
 
 // A push-button peer and a PIN peer whose requests come 300 ms apart, 25 s after Wi-Fi Direct
@@ -298,7 +309,7 @@ TEST_F(WiFiDirectOverlapXvfbInner, APinRequestThatWaitsForAConnectPageKeepsItsPa
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   ASSERT_NO_FATAL_FAILURE(PinGuyJoinsOnceTheGroupIsLeft());
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
-  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
 }
 
 TEST(WiFiDirectOverlapXvfb, TwoRequestsDuringTheUsersWizardEachOpenTheirPageInTurn) {
@@ -331,7 +342,7 @@ TEST_F(WiFiDirectOverlapXvfbInner, TwoRequestsDuringTheUsersWizardEachOpenTheirP
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_FALSE(InMyGroup("Camera"));
   EXPECT_EQ(runs, 1);
-  EXPECT_TRUE(told_.empty()) << told_.front();
+  EXPECT_EQ(told_, std::vector<std::string>{kPinGuyTurnedAway});
 }
 
 TEST(WiFiDirectOverlapXvfb, AConnectionRequestWaitsForThePinPageBeforeIt) {
@@ -370,6 +381,88 @@ TEST_F(WiFiDirectOverlapXvfbInner, AConnectionRequestWaitsForThePinPageBeforeIt)
   }, 5000)) << "My Device shows " << Page()->lblSSID->GetText() << ", the group runs " << group;
   EXPECT_EQ(requested_, std::vector<std::string>{"Pusher"});
   EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectOverlapXvfb, ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMovesOn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // Alpha asks (push button), then Bravo for a PIN and Charlie (push button), 400 ms apart.
+  Ready("[Peer0]\nName=Alpha\nMAC=02:11:22:33:44:41\nIntent=3\nConfigMethods=0x0080\nRequestMs=25000\n"
+        "[Peer1]\nName=Bravo\nMAC=02:11:22:33:44:42\nIntent=3\nRequestPin=1\nRequestMs=25400\n"
+        "[Peer2]\nName=Charlie\nMAC=02:11:22:33:44:43\nIntent=3\nConfigMethods=0x0080\nRequestMs=25800\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  std::vector<std::string> says;  // what each connect page says on the screen
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    // A page never opens over a box that waits for the user (Bravo's word comes first).
+    EXPECT_FALSE(FormMessageBox->GetVisible()) << "the connect page opened over " << FormMessageBox->m_strMessage;
+    Advance(2000);  // the user reads the page; the others ask meanwhile
+    QWidget* label = VoQtWidget(wps->lblPinRequest);
+    says.push_back(label && SpinUntil([&] { return label->isVisible(); }) ? wps->lblPinRequest->GetText()
+                                                                            : std::string("(nothing)"));
+    if (const char* keep = getenv(says.size() == 1 ? "VO_WDREQUESTS_SHOT" : "VO_WDREQUESTS_LAST_SHOT"))
+      VoQtGrabForm(w).save(keep);
+    FinishWizard(w);
+  });
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return !says.empty(); }, 3000)) << "no connect page for Alpha";
+  EXPECT_EQ(says[0], "Alpha asks to connect to this computer.\n2 more requests wait.");
+  // Bravo's PIN page follows; Alpha's group forms, which the driver keeps Bravo out of, so
+  // Bravo's page ends with a word and Charlie's page opens.
+  ASSERT_TRUE(AdvanceUntil([&] { return says.size() == 2; }, 15000, 500)) << "Charlie's page did not open";
+  EXPECT_EQ(says[1], "Charlie asks to connect to this computer.");
+  EXPECT_EQ(told_, std::vector<std::string>{"Bravo cannot connect while this device is in a group without it: its "
+                                            "PIN request has ended. It can ask again once this device has left the "
+                                            "group."});
+  ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Charlie"); }, 15000, 1000)) << "Charlie did not join";
+  EXPECT_TRUE(InMyGroup("Alpha"));
+}
+
+TEST(WiFiDirectOverlapXvfb, AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade");
+}
+
+TEST_F(WiFiDirectOverlapXvfbInner, AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  // Two push-button peers ask 300 ms apart: First's page is answered, Second's page opens and
+  // holds First's progress box back; First joins while Second's page is on the screen, and
+  // the user cancels Second's page with a click.
+  Ready("[Peer0]\nName=First\nMAC=02:11:22:33:44:31\nIntent=3\nConfigMethods=0x0080\nRequestMs=25000\n"
+        "[Peer1]\nName=Second\nMAC=02:11:22:33:44:32\nIntent=3\nConfigMethods=0x0080\nRequestMs=25300\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  int boxes = 0;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    ++boxes;
+    f->Close();
+  });
+  int pages = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    if (++pages == 1) {
+      Advance(1000);  // Second asks while First's page is read
+      FinishWizard(w);
+      return;
+    }
+    EXPECT_TRUE(AdvanceUntil([&] { return InMyGroup("First"); }, 10000, 500)) << "First did not join";
+    QWidget* cancel = VoQtWidget(w->BtnWiFiDirectCancel);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(cancel); })) << "Cancel cannot be clicked";
+    EXPECT_TRUE(VoXvfb::ClickOnce(cancel, [&] { return w->GetModalResult() != mrNone; })) << "Cancel did nothing";
+  });
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return pages == 2 && !Wizard()->GetVisible(); }, 15000, 500)) << "pages: " << pages;
+  Advance(3000);
+  EXPECT_EQ(boxes, 0) << "a progress box opened for First's connection, made while the box was held back";
+  EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
+  EXPECT_TRUE(told_.empty()) << told_.front();
+  VclTest::OnModal("TFormProgressMsg", nullptr);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

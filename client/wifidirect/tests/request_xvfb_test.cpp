@@ -4,7 +4,8 @@
 // (the second finishes) start negotiation, WPS and the group, and the page ends showing the
 // client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
 // which names it (where the skin puts the name, clear of the PIN's box that the skin moved);
-// its user types the PIN shown and the group forms, which ends the page.
+// its user types the PIN shown and the group forms, which ends the page.  The PIN page,
+// minimised by the window manager, comes back with a click on the main window.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -146,6 +147,46 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   // The pad has connected with the PIN: the request has ended, and its page left the screen.
   EXPECT_FALSE(w->GetVisible()) << "the PIN page still asks for the PIN";
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
+}
+
+TEST(WiFiDirectXvfb, AMinimisedPinPageComesBackWithAClickOnTheMainWindow) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AMinimisedPinPageComesBackWithAClickOnTheMainWindow");
+}
+
+// The PIN page, minimised by the window manager on a desktop without a panel, comes back with
+// a click on the main window, as the connect page does: it holds the main window while it is
+// open.  Once its device has connected, the page goes and the main window answers again.
+TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithAClickOnTheMainWindow) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\n");
+  NoMessage();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  ASSERT_TRUE(SpinUntil([&] {
+    if (!w->GetVisible()) Advance(500);
+    return w->GetVisible();
+  })) << "no PIN page";
+  QWidget* page = VoQtWidget(w);
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(page); })) << "the PIN page is not on the screen";
+  VoXvfb::Shell("xdotool windowminimize " + std::to_string(static_cast<unsigned long>(page->winId())));
+  ASSERT_TRUE(SpinUntil([&] { return w->GetWindowState() == wsMinimized && !VoXvfb::Viewable(page); }))
+      << "the window manager did not minimise the PIN page";
+  // One click on the main window's caption.
+  QWidget* main = VoQtWidget(FormMain);
+  ASSERT_TRUE(main && VoXvfb::Viewable(main));
+  const QPoint at = main->mapToGlobal(QPoint(60, 14));
+  VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(page) && w->GetWindowState() != wsMinimized; }))
+      << "a click on the main window left the PIN page minimised";
+  EXPECT_TRUE(w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN);
+  // The pad's user types the PIN shown; the group forms and the page goes.
+  Advance(5000);
+  Advance(2000);
+  Advance(1500);
+  Advance(1000);
+  EXPECT_FALSE(w->GetVisible()) << "the PIN page still asks for the PIN";
+  EXPECT_TRUE(FormMain->GetEnabled());
+  EXPECT_TRUE(FormAdvanced->GetEnabled());
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
