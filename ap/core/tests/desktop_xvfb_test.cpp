@@ -21,6 +21,10 @@
 //    keeps the keyboard when the main window is clicked, and Escape cancels it.
 //  - Without a notification area the tray's menu opens from the main window (right-click, the
 //    menu key).
+//  - Brought back, the windows come stacked as the user left them, the main window in front;
+//    the main window brought to the front by the program alone restores no other window.
+//  - A minimised modal window takes the windows it holds with it; one of them brought back
+//    (the desktop's list of windows, Alt+Tab) brings the modal window back with the keyboard.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
