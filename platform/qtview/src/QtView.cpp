@@ -633,6 +633,32 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
+xcb_connection_t* X11Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// WM_STATE, the state the window manager gives a window (ICCCM).
+xcb_atom_t WmStateAtom() {
+  static xcb_atom_t a = XCB_ATOM_NONE;
+  if (a == XCB_ATOM_NONE)
+    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "WM_STATE");
+  return a;
+}
+
+// Whether the window manager minimised the window (iconic): not a window it only hides, on
+// another desktop or under "show desktop", which Qt takes as minimised too.
+bool Iconic(QWidget* w) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
+  const bool iconic = r && xcb_get_property_value_length(r) >= 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
+  free(r);
+  return iconic;
+}
+
 // The class of the form a window shows, for the log.
 std::string FormName(QWidget* w) {
   auto* cw = AsControlWidget(w);
@@ -1080,7 +1106,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       QWidget* target = QWidget::find(static_cast<WId>(pn->window));
       if (target && target->isWindow() && AsControlWidget(target) && shows_ && pn->atom == WmStateAtom())
-        shows_(target, Iconic(pn->window));
+        shows_(target, Iconic(target));
       return false;
     }
     Press b;
@@ -1174,27 +1200,6 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<bool(QWidget*, QPoint, int)> held_;
   std::function<void(QWidget*)> focused_;
   std::function<void(QWidget*, bool)> shows_;
-  // WM_STATE, the state the window manager gives a window (ICCCM): iconic or not.
-  xcb_atom_t WmStateAtom() {
-    if (wmState_ == XCB_ATOM_NONE)
-      if (xcb_connection_t* c = Connection()) wmState_ = Atom(c, "WM_STATE");
-    return wmState_;
-  }
-  bool Iconic(xcb_window_t w) {
-    xcb_connection_t* c = Connection();
-    if (!c) return false;
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
-    const bool iconic = r && xcb_get_property_value_length(r) >= 4 &&
-                        *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
-    free(r);
-    return iconic;
-  }
-  static xcb_connection_t* Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-  }
-  xcb_atom_t wmState_ = XCB_ATOM_NONE;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1279,7 +1284,7 @@ void View::FocusOnHeldWindow(QWidget* w) {
   // After the event: the modal window's own change of state may be read with it.
   QTimer::singleShot(0, trayCtx_, [this, held] {
     QWidget* top = QApplication::activeModalWidget();
-    if (held && top && top != held && top->isMinimized() && MinimisedWithModalIndex(held) < 0) MinimiseWithModal();
+    if (held && top && top != held && Iconic(top) && MinimisedWithModalIndex(held) < 0) MinimiseWithModal();
   });
 }
 
@@ -1291,6 +1296,10 @@ int View::MinimisedWithModalIndex(QWidget* w) const {
 
 // The window system minimised (iconic) or showed again (not iconic) a window of the program's.
 void View::WindowSystemShows(QWidget* w, bool iconic) {
+  if (w->windowModality() != Qt::NonModal) {
+    if (iconic) MinimiseWithModal();
+    return;
+  }
   const int i = MinimisedWithModalIndex(w);
   if (i < 0) return;
   if (iconic) {
@@ -1337,8 +1346,8 @@ void View::WindowStateChanged(QWidget* w) {
     return;
   }
   if (w->windowModality() == Qt::NonModal) return;
-  if (w->isMinimized()) MinimiseWithModal();
-  else BringBackWithModal();
+  if (!w->isMinimized()) BringBackWithModal();
+  else if (Iconic(w)) MinimiseWithModal();
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {
