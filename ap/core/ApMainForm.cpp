@@ -21,7 +21,6 @@
 #include "winapi_ext.h"
 
 TFormMain* FormMain = nullptr;
-const char* const VO_AP_MAIN_TITLE = "Corvane SoftAP Utility";
 
 namespace {
 

@@ -11,11 +11,9 @@
 
 #include "ApFormBase.h"
 #include "ApLib.h"
+#include "VoCommon.h"  // VO_AP_MAIN_TITLE: the title the main window gives itself
 #include "VoImage.h"
 #include "vcl.h"
-
-// The title the main window gives itself; a second start finds the window by it.
-extern const char* const VO_AP_MAIN_TITLE;
 
 // Window messages of the main window.
 #define MSG_AP_CONNECT_COMPLETE (WM_USER + 1)  // 1025, from the library

@@ -34,9 +34,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     // Only a window that was found is woken; the client's window has another title.
     HWND hWnd = FindWindowA(nullptr, VO_AP_MAIN_TITLE);
     if (hWnd && !PostMessageA(hWnd, MSG_AP_SHOW_MAIN, 0, 0)) hWnd = nullptr;
-    VoReportHandOver("Brimmar", hWnd);
+    // No Brimmar window: the lock is Stelvon's when its main window (the same class, another
+    // title) is there.
+    const char* holder = !hWnd && FindWindowA("TFormMain", nullptr) ? "Stelvon" : nullptr;
     if (hMutex) CloseHandle(hMutex);
-    return 0;
+    return VoReportHandOver("Brimmar", hWnd, holder);
   }
 
   try {

@@ -99,8 +99,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR lpCmdLine, int) {
     const std::string title = FormResource ? FormResource->UI_Str.STR_CORVANE_CONFIG_TITLE : std::string();
     HWND hWnd = FindWindowA("TFormMain", title.c_str());
     if (hWnd && !PostMessageA(hWnd, WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK)) hWnd = nullptr;
-    VoReportHandOver("Stelvon", hWnd);
-    return 0;
+    const char* holder = !hWnd && FindWindowA(nullptr, VO_AP_MAIN_TITLE) ? "Brimmar" : nullptr;
+    return VoReportHandOver("Stelvon", hWnd, holder);
   }
 
   // 4.

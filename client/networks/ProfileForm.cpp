@@ -2,6 +2,7 @@
 #include "ProfileForm.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -703,10 +704,19 @@ void TFormProfile::BtnProfileExportClick(TObject*) {
   char name[128] = {};
   lstrcpynA(name, itemName.c_str(), sizeof name);
   const std::string path = SaveDialog->FileName;
+  // A file the library could not write leaves the system's cause in errno.
+  errno = 0;
   const int r = VOWLAPI.VOWL_ExportProfile(name, path.c_str());
+  const int cause = errno;
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfile: export of the profile to %s failed (%d)\n", path.c_str(), r);
-    ShowMessageBox(MainTexts().STR_IM_EXPORT_SAVE_ANOTHER_FILENAME_REQUIRE);
+    // The request stays the user's answer; the cause (a read-only file, a folder the user
+    // cannot write in, a full disk) comes before it, as an import names its own.
+    std::string text = MainTexts().STR_IM_EXPORT_SAVE_ANOTHER_FILENAME_REQUIRE;
+    if (cause != 0)
+      text = "The file \"" + path.substr(VoPath_AfterLastSeparator(path.c_str())) +
+             "\" cannot be written: " + VoFile_RefusalText(cause) + ".\n" + text;
+    ShowMessageBox(text);
   }
 }
 

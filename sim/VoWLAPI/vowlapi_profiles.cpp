@@ -1,6 +1,7 @@
 // The simulated client library: profile files (export and import), the next profile
 // identifier, single sign-on and the stand-in for the system's EAP configuration dialog.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -56,7 +57,10 @@ int VOWL_ExportProfile(const char* name128, const char* path) {
   if (!p) return 0;
   std::string error;
   if (!vosim::WriteFileAtomic(path, vosim::EncodeProfileFile(*p), error)) {
+    // The write's cause stays in errno for the caller, as after a failed file call.
+    const int cause = errno;
     w.SetError("export of a profile failed: " + error);
+    errno = cause;
     return 0;
   }
   return VOWL_ERROR_SUCCESS;

@@ -21,6 +21,10 @@
 //    keeps the keyboard when the main window is clicked, and Escape cancels it.
 //  - Without a notification area the tray's menu opens from the main window (right-click, the
 //    menu key).
+//  - Brought back, the windows come stacked as the user left them, the main window in front;
+//    the main window brought to the front by the program alone restores no other window.
+//  - A minimised modal window takes the windows it holds with it; one of them brought back
+//    (the desktop's list of windows, Alt+Tab) brings the modal window back with the keyboard.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -153,8 +157,10 @@ const std::vector<InnerCase>& Cases() {
         "TheXServerGoingAwayEndsTheProgramCleanly", "TheProfileEditorComesBackInFrontOfTheWindowsItHolds",
         "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
         "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu",
-        "AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt", "BroughtBackEveryWindowTheUserHadOpenComesBack",
+        "AWindowHeldByAModalWindowHandsTheUserBackToIt", "BroughtBackEveryWindowTheUserHadOpenComesBack",
         "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease",
+        "OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised",
+        "TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow",
         "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
@@ -730,29 +736,32 @@ unsigned long MenuOpenedBy(Program& p, const std::function<void()>& open, const 
   return menu && Resting(menu).found ? menu : 0;
 }
 
-// A modal window that the window manager minimised: a click on the main window, which it
-// holds, brings it back de-iconified, in front and with the keyboard (Escape, Return answer it
-// then); without a notification area the main window's right-click opens the tray's menu all
-// the same, and its open item brings the modal window back too.
-TEST_P(Desktop, AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt) {
+// A modal window keeps the user: a click on the main window, which it holds, leaves the
+// keyboard with the modal window (Escape, Return answer it then); without a notification area
+// the main window's right-click opens the tray's menu all the same, and its open item brings
+// the modal window up with the keyboard.  (Minimised, the modal window takes the windows it
+// holds with it: TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow.)
+TEST_P(Desktop, AWindowHeldByAModalWindowHandsTheUserBackToIt) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
   ASSERT_NE(main, 0u) << p->Output();
   EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
   const unsigned long modal = OpenHoldingWindow(*p, main, kind());
   ASSERT_NE(modal, 0u);
-  ASSERT_TRUE(Minimise(modal)) << WmState(modal);
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
   const Geometry g = Settled(main);
   ASSERT_TRUE(g.found) << "the main window did not stay on the screen";
+  // The user moves the modal window off the main window (Brimmar's box opens over it).
+  Shell("xdotool windowmove " + std::to_string(modal) + " " + std::to_string(g.x + g.width + 20) + " " +
+        std::to_string(g.y));
+  ASSERT_TRUE(WaitUntil([&] { return GeometryOf(modal).x >= g.x + g.width; }, 15000)) << "the modal window did not move";
   Shell("sleep 0.6");
   Click(g, 60, 14);
-  EXPECT_TRUE(WaitUntil([&] { return WmState(modal) == "Normal" && GeometryOf(modal).found; }, 15000))
-      << "a click on the held main window left the modal window " << WmState(modal) << "\n" << p->Output();
-  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+  EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != modal; }, 3000))
+      << "the held main window took the keyboard: active " << ActiveWindow();
   EXPECT_TRUE(Above(modal, main)) << "the modal window is behind the main window";
 
-  // Minimised again: the tray's menu opens from the main window and its open item answers.
-  ASSERT_TRUE(Minimise(modal)) << WmState(modal);
+  // The tray's menu opens from the main window and its open item answers.
   Shell("sleep 0.6");
   const unsigned long menu = MenuOpenedBy(*p, [&] {
     Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3");
@@ -770,6 +779,43 @@ TEST_P(Desktop, AWindowHeldByAMinimisedModalWindowHandsTheUserBackToIt) {
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
   const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// A modal window that the window manager minimised stays minimised and takes the windows it
+// holds with it, as on the platform the programs were made for (the window manager's own move
+// of the keyboard to a held window would otherwise bring it straight back); the keyboard given
+// to a held window from the desktop (its list of windows, Alt+Tab) goes to the modal window,
+// which comes back de-iconified and in front, as after a click, and answers its keys.
+TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long modal = OpenHoldingWindow(*p, main, kind());
+  ASSERT_NE(modal, 0u);
+  const struct {
+    const char* way;
+    std::function<void()> give;
+  } ways[] = {
+      {"the desktop's list of windows", [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+      {"Alt+Tab", [&] { Key("alt+Tab"); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    ASSERT_TRUE(Minimise(modal)) << WmState(modal) << "\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Iconic"; }, 15000))
+        << "the main window was not minimised with the modal window that holds it: " << WmState(main);
+    EXPECT_FALSE(WaitUntil([&] { return WmState(modal) != "Iconic"; }, 3000))
+        << "the minimised modal window came back by itself\n" << p->Output();
+    w.give();
+    EXPECT_TRUE(WaitUntil([&] { return WmState(modal) == "Normal" && GeometryOf(modal).found; }, 15000))
+        << "the modal window stayed " << WmState(modal) << "\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+    EXPECT_TRUE(WaitUntil([&] { return Above(modal, main); }, 15000)) << "the modal window is behind the main window";
+  }
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }
@@ -802,7 +848,8 @@ TEST_P(Desktop, WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit) 
 
 // Bringing the program back (a second start, the tray icon's double click) restores every
 // window the user had open, whatever hid it ("show desktop", the user on another desktop),
-// onto the current desktop, with the main window active.
+// onto the current desktop, stacked as the user left them (each of the two in front in turn),
+// with the main window active and in front.
 TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
@@ -849,9 +896,15 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
        }},
       {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
   };
+  int turn = 0;
   for (const auto& h : hides)
     for (const auto& w : ways) {
       SCOPED_TRACE(std::string(h.how) + ", " + w.way);
+      // The user brings one of the two to the front (from the desktop's list of windows).
+      const unsigned long front = turn % 2 ? right : below, back = turn % 2 ? below : right;
+      ++turn;
+      Shell("xdotool windowactivate --sync " + std::to_string(front));
+      ASSERT_TRUE(WaitUntil([&] { return Above(front, back); }, 15000)) << "the window did not come to the front";
       h.hide();
       ASSERT_TRUE(WaitUntil(noneShown, 15000)) << "the windows were not hidden";
       w.bringBack();
@@ -860,11 +913,44 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
                                               << GeometryOf(below).found << "\n" << p->Output();
       EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000))
           << "active: " << ActiveWindow() << "; main " << main << ", right " << right << ", below " << below;
+      EXPECT_TRUE(Above(front, back)) << "the window the user had in front came back behind the other";
+      EXPECT_TRUE(Above(main, front)) << "the main window came back behind another window";
       const std::string desktop = Shell("xdotool get_desktop");
       for (unsigned long id : all) EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(id)), desktop);
     }
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Only the user's bring-up brings back the windows the user minimised: the main window
+// brought to the front by the program (its menu, the tray's, opened by a right-click) leaves
+// them minimised; a second start then brings them back.
+TEST_P(Desktop, OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  ASSERT_TRUE(Minimise(right)) << WmState(right);
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  Shell("sleep 0.6");
+  const unsigned long menu = MenuOpenedBy(*p, [&] {
+    Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3");
+  }, {right});
+  ASSERT_NE(menu, 0u) << "the main window's right-click opened no menu\n" << p->Output();
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic"; }, 3000))
+      << "the main window brought to the front restored a window the user minimised\n" << p->Output();
+  {
+    Program second(install_->prog / kind().exe, {}, install_->env);
+    EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+  }
+  EXPECT_TRUE(WaitUntil([&] { return WmState(right) == "Normal" && GeometryOf(right).found; }, 15000))
+      << "the second start left the window " << WmState(right) << "\n" << p->Output();
+  End(*p, main);
 }
 
 // Without a notification area the main window's menu (the tray's) takes press, drag and
@@ -1010,6 +1096,8 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
   ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
   const unsigned long dialog = OpenDialog(*p, main);
   ASSERT_NE(dialog, 0u) << "no dialog opened\n" << p->Output();
+  // The windows shown before the dialog was minimised (the ones it holds go with it).
+  std::vector<unsigned long> shown;
   const struct {
     const char* way;
     std::function<void()> bringBack;
@@ -1018,9 +1106,10 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
       {"tray menu open item",
        [&] {
          // The menu is a window of the program's own that was not shown before (the program
-         // brings its window up before it shows the menu: the dialog shows again too).
+         // brings its window up before it shows the menu: the dialog and the windows it holds
+         // show again too).
          std::vector<unsigned long> before = ShownWindows(p->Pid());
-         before.push_back(dialog);
+         before.insert(before.end(), shown.begin(), shown.end());
          ClickMiddle(GeometryOf(icon), 3);
          const unsigned long menu = NewWindow(p->Pid(), before);
          ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open\n" << p->Output();
@@ -1029,12 +1118,13 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
          const Geometry m = Resting(menu);
          ASSERT_TRUE(m.found) << "the tray menu did not stay";
          Click(m, m.width / 2, 12);
-         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+         EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open\n" << p->Output();
        }},
   };
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
     ASSERT_TRUE(Settled(dialog).found) << "the dialog is not on the screen";
+    shown = ShownWindows(p->Pid());
     ASSERT_TRUE(Minimise(dialog)) << WmState(dialog);
     w.bringBack();
     const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 20000);

@@ -66,13 +66,30 @@ TEST_F(ApStartupProcess, SecondStartWakesTheFirstAndEnds) {
   EXPECT_TRUE(first->WaitFor("[ApCfg] TFormMain: message 0x501")) << first->Output();
 }
 
-TEST_F(ApStartupProcess, StartWhileTheClientRunsEndsAtOnce) {
+// Either program started while the other runs ends at once, says that the other holds the
+// adapter, and ends with a failure status: it did not start.
+TEST_F(ApStartupProcess, StartWhileTheOtherProgramRunsSaysItHoldsTheAdapter) {
   Populate(true);
-  auto client = Start("Stelvon.exe", {"-s"});
-  ASSERT_TRUE(client->WaitFor("[Stelvon] WinMain: main window", 60000)) << client->Output();
-  auto ap = Start("Brimmar.exe", {});
-  EXPECT_EQ(ap->Wait(60000), 0) << ap->Output();
-  EXPECT_EQ(ap->Output().find("[ApCfg]"), std::string::npos) << ap->Output();
+  const struct {
+    const char *running, *ready, *started, *tag;
+  } cases[] = {
+      {"Stelvon", "[Stelvon] WinMain: main window", "Brimmar", "WinMain: main window"},
+      {"Brimmar", "[ApCfg] WinMain: main window", "Stelvon", "WinMain: main window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.started) + " while " + c.running + " runs");
+    auto running = Start((std::string(c.running) + ".exe").c_str(), {"-s"}, {"VO_QT_ASSUME_TRAY=1"});
+    ASSERT_TRUE(running->WaitFor(c.ready, 60000)) << running->Output();
+    auto started = Start((std::string(c.started) + ".exe").c_str(), {});
+    EXPECT_EQ(started->Wait(60000), 1) << started->Output();
+    EXPECT_NE(started->Output().find(std::string(c.started) + " does not start: " + c.running +
+                                     " is running in this desktop session and holds the adapter"),
+              std::string::npos)
+        << started->Output();
+    EXPECT_EQ(started->Output().find(c.tag), std::string::npos) << started->Output();
+    running->Signal(SIGTERM);
+    EXPECT_EQ(running->Wait(30000), 0) << running->Output();
+  }
 }
 
 TEST_F(ApStartupProcess, MissingLibraryShowsTheFailureBoxAndEndsCleanly) {

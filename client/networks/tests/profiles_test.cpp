@@ -1,5 +1,7 @@
 // The profile list window: listing and marking, default names, Add and saving with renames,
 // Delete, Export and Import, and activation with its single-sign-on calls.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -385,16 +387,30 @@ TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
   fs::create_directory(dir_ + "/folder.prof");
   chosen = dir_ + "/folder.prof";
   f->BtnProfileImportClick(nullptr);
-  chosen = dir_ + "/no/such/dir/x.prof";
-  f->BtnProfileExportClick(nullptr);
   EXPECT_EQ(messages_, (std::vector<std::string>{"Exists", "No profile",
                                                  "The file \"missing.prof\" cannot be read: No such file or directory.",
-                                                 "The file \"folder.prof\" cannot be read: a folder.", "Another file"}));
+                                                 "The file \"folder.prof\" cannot be read: a folder."}));
   EXPECT_TRUE(DebugSaw("import of"));
+  // An export that cannot be written asks for another name and says why.
+  messages_.clear();
+  chosen = dir_ + "/no/such/dir/x.prof";
+  f->BtnProfileExportClick(nullptr);
+  chosen = dir_ + "/folder.prof";
+  f->BtnProfileExportClick(nullptr);
+  std::vector<std::string> causes = {"The file \"x.prof\" cannot be written: No such file or directory.\nAnother file",
+                                     "The file \"folder.prof\" cannot be written: a folder.\nAnother file"};
+  if (geteuid() != 0) {  // root writes in any folder
+    fs::create_directory(dir_ + "/kept");
+    fs::permissions(dir_ + "/kept", fs::perms::owner_read | fs::perms::owner_exec);
+    chosen = dir_ + "/kept/y.prof";
+    f->BtnProfileExportClick(nullptr);
+    causes.push_back("The file \"y.prof\" cannot be written: Permission denied.\nAnother file");
+  }
+  EXPECT_EQ(messages_, causes);
   chosen.clear();  // cancelled: nothing happens
   f->BtnProfileImportClick(nullptr);
   f->BtnProfileExportClick(nullptr);
-  EXPECT_EQ(messages_.size(), 5u);
+  EXPECT_EQ(messages_, causes);
 }
 
 // Deleting a middle row selects the row that moves up; the active profile asks first while

@@ -525,19 +525,35 @@ void View::FormShown(TForm* f, bool modal) {
 // A window hidden and shown again before the window system's focus events were read (closed
 // and opened again for the next request in one turn of the loop) keeps the window system's
 // focus, and Qt's focus window stays on it, but the widgets' active window was cleared by the
-// hiding and nothing sets it again: the window then takes no click into a text field and shows
-// no caret.  Once the window system has answered the showing, the widgets' active window
-// follows the focus window.
+// hiding and nothing sets it again (Qt hears of no change of the focus window): the window
+// then takes no click into a text field and shows no caret.  So the widgets' active window
+// follows the focus window: at once when the focus window is this window already, and else
+// when the window system gives it the focus (the first change of the focus window to it, for
+// as long as it is shown), whenever that comes.
 void View::KeepActiveAfterShowing(QWidget* fw) {
-  QPointer<QWidget> w(fw);
-  auto mend = [w] {
-    if (!w || !w->isVisible() || QApplication::activeWindow() == w) return;
-    if (QGuiApplication::focusWindow() != w->windowHandle()) return;
+  auto mend = [](QWidget* w) {
+    if (!w->isVisible() || QApplication::activeWindow() == w || QGuiApplication::focusWindow() != w->windowHandle())
+      return false;
     Log("%s: the focus window was not the active window; made active\n", qPrintable(w->objectName()));
     QApplication::setActiveWindow(w);
+    return true;
   };
-  QTimer::singleShot(0, fw, mend);
-  QTimer::singleShot(300, fw, mend);
+  if (mend(fw) || QGuiApplication::focusWindow() == fw->windowHandle()) return;
+  // One listener a window: it goes with the first focus the window gets, or its hiding.
+  static const char kListener[] = "vo-keep-active";
+  if (fw->findChild<QObject*>(kListener, Qt::FindDirectChildrenOnly)) return;
+  auto* listener = new QObject(fw);
+  listener->setObjectName(kListener);
+  QPointer<QWidget> w(fw);
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, listener, [w, listener, mend](QWindow* now) {
+    if (!w || !w->isVisible()) {
+      listener->deleteLater();
+      return;
+    }
+    if (now != w->windowHandle()) return;
+    mend(w);
+    listener->deleteLater();
+  });
 }
 
 void View::FormHidden(TForm* f) {
@@ -622,6 +638,68 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
+xcb_connection_t* X11Connection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// WM_STATE, the state the window manager gives a window (ICCCM).
+xcb_atom_t WmStateAtom() {
+  static xcb_atom_t a = XCB_ATOM_NONE;
+  if (a == XCB_ATOM_NONE)
+    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "WM_STATE");
+  return a;
+}
+
+// Whether the window manager minimised the window (iconic): not a window it only hides, on
+// another desktop or under "show desktop", which Qt takes as minimised too.
+bool Iconic(QWidget* w) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
+  const bool iconic = r && xcb_get_property_value_length(r) >= 4 &&
+                      *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
+  free(r);
+  return iconic;
+}
+
+// The class of the form a window shows, for the log.
+std::string FormName(QWidget* w) {
+  auto* cw = AsControlWidget(w);
+  TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
+  return f ? std::string(f->ClassName().c_str()) : std::string("a window");
+}
+
+// The top-level windows of the display, bottom to top: as the window manager stacks its
+// clients (_NET_CLIENT_LIST_STACKING), or, without one that says, as the X server stacks the
+// root's children.  Empty off X.
+std::vector<xcb_window_t> StackedBottomToTop() {
+  std::vector<xcb_window_t> out;
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c || xcb_connection_has_error(c)) return out;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (!it.rem) return out;
+  const xcb_window_t root = it.data->root;
+  if (const xcb_atom_t stacking = Atom(c, "_NET_CLIENT_LIST_STACKING"); stacking != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (r && r->format == 32) {
+      const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+      out.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+    }
+    free(r);
+    if (!out.empty()) return out;
+  }
+  if (xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+    const xcb_window_t* ids = xcb_query_tree_children(t);
+    out.assign(ids, ids + xcb_query_tree_children_length(t));
+    free(t);
+  }
+  return out;
+}
+
 // With `behind`, only the window manager is asked (it shows the window and brings it up):
 // Qt's own raise and activation of a window not mapped yet wait until it maps, and would then
 // take the keyboard from the window brought up after it.
@@ -654,15 +732,23 @@ bool WindowManagerAnswers() {
 // that holds the others comes up with that window, which stays up once the box is answered):
 // the user brought the program up, and the program waits on them.
 //
-// The main window (the one of the tray icon) brought up brings the program up (a second
-// start, the tray): every other window the user had open comes back too, behind it, whatever
-// hid it.
+// A form brought up brings up itself (and the modal windows) alone; the program's other
+// windows come back only with the application (ApplicationRestored).
 void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
-  if (OwnsTrayIcon(f)) BringUpOpenWindows(w);
   BringUp(w);
   BringUpModalWindows(w, f->ClassName().c_str());
+}
+
+// The user brought the program back (a second start, the tray's double click or its open
+// item): every window the user had open comes back, whatever hid it, in the order the user
+// left them stacked.  The main window, shown and brought up next, and the modal windows come
+// in front of them.
+void View::ApplicationRestored() {
+  minimisedWithModal_.clear();
+  BringUpOpenWindows();
+  BringUpModalWindows(nullptr, "the program brought back");
 }
 
 // Whether the form's window is the one of a tray icon: the program's main window.
@@ -672,12 +758,27 @@ bool OwnsTrayIcon(TForm* f) {
   return false;
 }
 
-// Every shown window of the program but `except` and the modal ones comes up (BringUp): on
-// the current desktop, de-iconified, raised.
-void View::BringUpOpenWindows(QWidget* except) {
+// Every shown window of the program but the modal ones comes up (BringUp): on the current
+// desktop, de-iconified, each raised in turn from the lowest to the highest as they are
+// stacked now, so that they end in the same order.  A window the stacking does not list yet
+// comes first, in the order the forms were made.
+void View::BringUpOpenWindows() {
+  std::vector<std::pair<TForm*, QWidget*>> open;
   for (TForm* f : Application->Forms()) {
     QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
-    if (!w || w == except || !w->isVisible() || w->windowModality() != Qt::NonModal) continue;
+    if (w && w->isVisible() && w->windowModality() == Qt::NonModal) open.emplace_back(f, w);
+  }
+  if (open.empty()) return;
+  if (OnScreen()) {
+    const std::vector<xcb_window_t> stacked = StackedBottomToTop();
+    std::map<QWidget*, long> level;
+    for (const auto& [f, w] : open) {
+      const auto at = std::find(stacked.begin(), stacked.end(), static_cast<xcb_window_t>(w->winId()));
+      level[w] = at == stacked.end() ? -1 : at - stacked.begin();
+    }
+    std::stable_sort(open.begin(), open.end(), [&](const auto& a, const auto& b) { return level[a.second] < level[b.second]; });
+  }
+  for (const auto& [f, w] : open) {
     LogAt(3, "%s comes up with the program\n", f->ClassName().c_str());
     BringUp(w, true);
   }
@@ -983,14 +1084,36 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // connection before Qt drops them and become the icon's messages.
 //
 // A press on a form's window that the modal window holds (Qt drops it) is handed to `held`
-// (the window, the place, the button); it takes the press when it returns true.
+// (the window, the place, the button); it takes the press when it returns true.  The keyboard
+// given to such a window by the desktop (Alt+Tab, a task list) is handed to `focused`, and
+// the window manager's minimising or showing again of a form's window to `shows`.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
-                 std::function<bool(QWidget*, QPoint, int)> held)
-      : hit_(std::move(hit)), held_(std::move(held)) {}
+                 std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*)> focused,
+                 std::function<void(QWidget*, bool)> shows)
+      : hit_(std::move(hit)), held_(std::move(held)), focused_(std::move(focused)), shows_(std::move(shows)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) == XCB_FOCUS_IN) {
+      // As Qt takes them: not the keyboard's grab by the window manager (its Alt+Tab while it
+      // cycles), nor the pointer's focus.
+      const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+      if (f->mode == XCB_NOTIFY_MODE_GRAB || f->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
+      QWidget* target = QWidget::find(static_cast<WId>(f->event));
+      if (target && target->isWindow() && AsControlWidget(target) && target->windowModality() == Qt::NonModal &&
+          focused_)
+        focused_(target);
+      return false;
+    }
+    if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+      const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      QWidget* target = QWidget::find(static_cast<WId>(pn->window));
+      if (target && target->isWindow() && AsControlWidget(target) && shows_ && pn->atom == WmStateAtom())
+        shows_(target, Iconic(target));
+      return false;
+    }
     Press b;
     if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
     QWidget* target = QWidget::find(static_cast<WId>(b.event));
@@ -1033,7 +1156,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     if (kind == XCB_BUTTON_PRESS) {
       const auto* b = reinterpret_cast<const xcb_button_press_event_t*>(e);
       p = {b->detail, b->event, b->time, b->root_x, b->root_y};
-      return Once(p);
+      return Once(p, {false, 0, 0});
     }
     if (kind != XCB_GE_GENERIC) return false;
     const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
@@ -1047,10 +1170,21 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       std::memcpy(&v, raw + at, sizeof v);
       return v;
     };
+    auto u16 = [raw](int at) {
+      uint16_t v;
+      std::memcpy(&v, raw + at, sizeof v);
+      return v;
+    };
     p = {u32(16), u32(24), u32(12), static_cast<int32_t>(u32(36)) >> 16, static_cast<int32_t>(u32(40)) >> 16};
-    return Once(p);
+    // The device at 10, the source device at 56.
+    return Once(p, {true, u16(10), u16(56)});
   }
-  bool Once(const Press& p) { return once_.Count(p.detail, p.time); }
+  bool Once(const Press& p, const PressOnce::Report& r) {
+    const bool counted = once_.Count(r);
+    LogAt(4, "press of button %u at %u on window 0x%x (%s, device %u, source %u): %s\n", p.detail, p.time, p.event,
+          r.extension ? "input extension" : "core", r.device, r.source, counted ? "counted" : "the same press again");
+    return counted;
+  }
   // The input extension's major opcode (0: none).
   uint8_t InputOpcode() {
     if (inputOpcode_ < 0) {
@@ -1069,6 +1203,8 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
 
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
   std::function<bool(QWidget*, QPoint, int)> held_;
+  std::function<void(QWidget*)> focused_;
+  std::function<void(QWidget*, bool)> shows_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1102,7 +1238,8 @@ void View::WatchInputUnderModal() {
           }
         return false;
       },
-      [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); });
+      [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
+      [this](QWidget* w) { FocusOnHeldWindow(w); }, [this](QWidget* w, bool iconic) { WindowSystemShows(w, iconic); });
   qApp->installNativeEventFilter(trayFilter_.get());
 }
 
@@ -1116,20 +1253,15 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
   if (!f) return false;
-  // A menu open takes the pointer; a right click already on its way opens one menu.
+  // A menu open takes the pointer.
   if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
     for (const TTrayIconState& s : VclTrayIcons())
       if (s.Wnd == f->GetHandle()) {
-        if (heldMenuPending_) return true;
         LogAt(3, "a right click on %s, held by a modal window, is its tray icon's\n", f->ClassName().c_str());
-        heldMenuPending_ = true;
         const HWND wnd = s.Wnd;
         const UINT id = s.ID;
-        QTimer::singleShot(0, trayCtx_, [this, wnd, id] {
-          heldMenuPending_ = false;
-          TrayActivated(wnd, id, QSystemTrayIcon::Context);
-        });
+        QTimer::singleShot(0, trayCtx_, [wnd, id] { TrayActivated(wnd, id, QSystemTrayIcon::Context); });
         return true;
       }
   }
@@ -1138,6 +1270,89 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
         at.x(), at.y());
   QTimer::singleShot(0, trayCtx_, [] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
   return false;
+}
+
+// The desktop gave the keyboard to a window that a modal window holds (Alt+Tab, a task list).
+// Qt hands it on to the modal window itself, except while the modal window is minimised: it
+// then waits for the window to be shown, and the keys went nowhere.
+//
+// The window manager itself gives the keyboard to another window when the user minimises the
+// modal window, often to a window it holds: handing it back would undo the user's minimising.
+// So, as on the platform the programs were made for, the windows a modal window holds are
+// minimised with it (when the modal window is minimised, or a held window gets the keyboard
+// while it is), and any of them brought back (Alt+Tab, a task list: the window system shows it
+// again) brings the modal window back in front, restored and with the keyboard, and the others
+// with it (WindowSystemShows).
+void View::FocusOnHeldWindow(QWidget* w) {
+  if (!QApplication::activeModalWidget()) return;
+  QPointer<QWidget> held(w);
+  // After the event: the modal window's own change of state may be read with it.
+  QTimer::singleShot(0, trayCtx_, [this, held] {
+    QWidget* top = QApplication::activeModalWidget();
+    if (held && top && top != held && Iconic(top) && MinimisedWithModalIndex(held) < 0) MinimiseWithModal();
+  });
+}
+
+int View::MinimisedWithModalIndex(QWidget* w) const {
+  for (size_t i = 0; i < minimisedWithModal_.size(); ++i)
+    if (minimisedWithModal_[i].window == w) return static_cast<int>(i);
+  return -1;
+}
+
+// The window system minimised (iconic) or showed again (not iconic) a window of the program's.
+void View::WindowSystemShows(QWidget* w, bool iconic) {
+  if (w->windowModality() != Qt::NonModal) {
+    if (iconic) MinimiseWithModal();
+    return;
+  }
+  const int i = MinimisedWithModalIndex(w);
+  if (i < 0) return;
+  if (iconic) {
+    minimisedWithModal_[static_cast<size_t>(i)].wasMinimised = true;
+    return;
+  }
+  if (!minimisedWithModal_[static_cast<size_t>(i)].wasMinimised || !QApplication::activeModalWidget()) return;
+  LogAt(3, "%s, minimised with the modal window that holds it, was brought back: the modal window comes up\n",
+        FormName(w).c_str());
+  QTimer::singleShot(0, trayCtx_, [this] {
+    // A menu open (the tray's, which brings the main window up itself) is left alone.
+    if (QApplication::activePopupWidget() || !QApplication::activeModalWidget()) return;
+    BringBackWithModal();
+    BringUpModalWindows(nullptr, "a window it holds brought back");
+  });
+}
+
+// The modal window was minimised: every window it holds goes with it.
+void View::MinimiseWithModal() {
+  for (QWidget* x : QApplication::topLevelWidgets()) {
+    if (!AsControlWidget(x) || !x->isVisible() || x->windowModality() != Qt::NonModal || x->isMinimized()) continue;
+    if (MinimisedWithModalIndex(x) >= 0) continue;
+    LogAt(3, "%s is minimised with the modal window that holds it\n", FormName(x).c_str());
+    minimisedWithModal_.push_back({x, false});
+    x->setWindowState(x->windowState() | Qt::WindowMinimized);
+  }
+}
+
+// The windows minimised with the modal window are restored where they were stacked (below
+// it), none of them activated: the keyboard stays where the modal window's bring-up puts it.
+void View::BringBackWithModal() {
+  std::vector<MinimisedWithModal> back;
+  back.swap(minimisedWithModal_);
+  for (const MinimisedWithModal& m : back)
+    if (m.window && m.window->isVisible() && m.window->isMinimized())
+      m.window->setWindowState(m.window->windowState() & ~Qt::WindowMinimized);
+}
+
+// A window of the program was minimised or restored (by the desktop or the program).
+void View::WindowStateChanged(QWidget* w) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top) {
+    minimisedWithModal_.clear();
+    return;
+  }
+  if (w->windowModality() == Qt::NonModal) return;
+  if (!w->isMinimized()) BringBackWithModal();
+  else if (Iconic(w)) MinimiseWithModal();
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {

@@ -162,23 +162,27 @@ class DesktopPlane {
 // ---------------------------------------------------------------------------------------
 // Widgets
 // ---------------------------------------------------------------------------------------
-// The display reports one press of a button more than once: by the pointer's own device and
-// by the master pointer it drives, in the core protocol and the input extension both, stamped
-// up to a few milliseconds apart.  Count(button, time) is true for the first report of a press
-// and false for the others; a hand cannot press one button twice within kSameMs.
+// The display may report one press of a button more than once: the input extension by the
+// physical (slave) device that made it and by the master pointer that device drives, and the
+// core protocol once more.  Each report says which it is: the extension's carries the device
+// it is reported for and the device it came from (the master's report names the slave as its
+// source; the slave's own report names itself), a core report is the master's in the old
+// form.  Counted is the one report every press has: the master's through the extension, or,
+// where the extension reports no presses to this program (it never sent one), the core one.
 class PressOnce {
  public:
-  static constexpr int32_t kSameMs = 30;
-  bool Count(uint32_t button, uint32_t time) {
-    const int32_t apart = static_cast<int32_t>(time - lastTime_);
-    if (button == lastButton_ && apart <= kSameMs && apart >= -kSameMs) return false;
-    lastButton_ = button;
-    lastTime_ = time;
-    return true;
+  struct Report {
+    bool extension;           // from the input extension (else the core protocol)
+    uint16_t device, source;  // the extension's device and source ids
+  };
+  bool Count(const Report& r) {
+    if (!r.extension) return !extensionReports_;
+    extensionReports_ = true;
+    return r.device != r.source;
   }
 
  private:
-  uint32_t lastButton_ = 0, lastTime_ = 0;
+  bool extensionReports_ = false;
 };
 
 class View;
@@ -365,6 +369,7 @@ class View : public IVclView {
   static void KeepActiveAfterShowing(QWidget* fw);
   void FormHidden(TForm* Form) override;
   void FormActivated(TForm* Form) override;
+  void ApplicationRestored() override;
   bool HandlesPopups() override { return true; }
   TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override;
   void TrayChanged(const TTrayIconState& Icon, bool Removed) override;
@@ -422,8 +427,25 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
-  bool heldMenuPending_ = false;  // a held window's right click waits to open the tray's menu
-  void BringUpOpenWindows(QWidget* except);
+  void FocusOnHeldWindow(QWidget* w);
+  // The windows minimised with a modal window that holds them; wasMinimised once the window
+  // system has minimised it (shown again after that, the user brought it back).
+  struct MinimisedWithModal {
+    QPointer<QWidget> window;
+    bool wasMinimised;
+  };
+  std::vector<MinimisedWithModal> minimisedWithModal_;
+  int MinimisedWithModalIndex(QWidget* w) const;
+  void WindowSystemShows(QWidget* w, bool iconic);
+  void MinimiseWithModal();
+  void BringBackWithModal();
+
+ public:
+  // A form's window was minimised or restored.
+  void WindowStateChanged(QWidget* w);
+
+ private:
+  void BringUpOpenWindows();
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
   // started (the question is a round trip to the display server), and then followed through

@@ -1844,7 +1844,9 @@ void FormWindow::wheelEvent(QWheelEvent* e) {
 void FormWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   TForm* f = form();
-  if (!f || placing_ || e->type() != QEvent::WindowStateChange) return;
+  if (!f || e->type() != QEvent::WindowStateChange) return;
+  if (View* v = View::Instance(); v && OnScreen()) v->WindowStateChanged(this);
+  if (placing_) return;
   // The desktop minimised or restored the window: the model hears it as the system menu's
   // command.
   bool minimized = isMinimized();

@@ -903,25 +903,29 @@ TEST(SessionBus, ConnectedAheadOnlyWhereOneIsRunning) {
   rmdir(plain);
 }
 
-// One press the display reports several times counts once; a new press counts, however close
-// a hand can make it.
+// One press the display reports several times counts once, told apart by the reports
+// themselves, however close in time: the input extension's report by the master pointer
+// counts, the physical device's own does not; a core report counts only where the extension
+// reports no presses.  Two presses, however close, count twice.
 TEST(PressOnce, EachPressCountsOnceHoweverTheDisplayReportsIt) {
+  using R = voqt::PressOnce::Report;
+  const R master{true, 2, 11}, slave{true, 11, 11}, otherMaster{true, 3, 12}, core{false, 0, 0};
   const struct {
     const char* what;
-    std::vector<std::pair<uint32_t, uint32_t>> reports;  // button, time
+    std::vector<R> reports;
     int counted;
   } cases[] = {
-      {"the device's and its master's report, 1 ms apart", {{3, 18519808}, {3, 18519809}}, 1},
-      {"the core and the extension's report, the same time", {{1, 500}, {1, 500}}, 1},
-      {"the master's report stamped before the device's", {{1, 500}, {1, 498}}, 1},
-      {"a double click, 80 ms apart", {{1, 500}, {1, 500}, {1, 580}, {1, 581}}, 2},
-      {"another button at the same time", {{1, 500}, {3, 500}}, 2},
-      {"across the server clock's wrap", {{1, 0xFFFFFFFE}, {1, 1}}, 1},
+      {"the device's and its master's report", {slave, master}, 1},
+      {"the master's report first", {master, slave}, 1},
+      {"two presses, each reported twice", {slave, master, slave, master}, 2},
+      {"the extension's and the core report", {master, core}, 1},
+      {"core reports alone (no extension)", {core, core}, 2},
+      {"a second master pointer's press", {master, otherMaster}, 2},
   };
   for (const auto& c : cases) {
     voqt::PressOnce once;
     int counted = 0;
-    for (const auto& [button, time] : c.reports) counted += once.Count(button, time) ? 1 : 0;
+    for (const R& r : c.reports) counted += once.Count(r) ? 1 : 0;
     EXPECT_EQ(counted, c.counted) << c.what;
   }
 }

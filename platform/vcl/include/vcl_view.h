@@ -38,6 +38,10 @@ class IVclView {
   virtual void FormShown(TForm* Form, bool Modal) {}
   virtual void FormHidden(TForm* Form) {}
   virtual void FormActivated(TForm* Form) {}
+  // The application is brought back (Application->Restore: the user's own bring-up, a second
+  // start, the tray): every window it has open comes back, stacked as the user left them.
+  // Only this brings them back; a form shown or activated brings up itself alone.
+  virtual void ApplicationRestored() {}
   virtual void MenuChanged(TMenuItem* Item) {}
   // Shows a popup menu at screen X, Y and waits for the choice; returns the chosen item
   // (null: none).  Return false from HandlesPopups to let the model decide (tests).

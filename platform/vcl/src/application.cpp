@@ -216,6 +216,8 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
   const bool was = minimized_;
   minimized_ = false;
+  // The view first, while the windows are still stacked as the user left them.
+  if (IVclView* v = VclView()) v->ApplicationRestored();
   for (TForm* f : forms_)
     if (f->GetWindowState() == wsMinimized) f->SetWindowState(wsNormal);
   if (was && OnRestore) OnRestore(this);

@@ -87,7 +87,16 @@ void AppendHex(std::string& out, unsigned long long v) {
 // Our own directory: a real directory (not a link), owned by us, mode 0700.  When it is not,
 // why (when given) says which folder and why, as the state folder's refusal does.
 bool SafeDir(const std::string& d, bool create, std::string* why = nullptr) {
-  if (create) mkdir(d.c_str(), 0700);
+  // A folder that cannot be made (its parent is not the user's to write in, the disk is
+  // full) is refused for that cause, not for its absence.
+  if (create && mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) {
+    const int made = errno;
+    struct stat there;
+    if (lstat(d.c_str(), &there) != 0) {
+      if (why) *why = "the folder " + d + " cannot be made there: " + strerror(made);
+      return false;
+    }
+  }
   // Writable by others: anything may have been planted in it; refused like a link or a
   // folder of another user.  Only read access is taken back.
   if (!PrivateDirUsable(d, false, why)) return false;

@@ -6,6 +6,7 @@
 //   post <class> <caption> <msg> <wparam>: find the window and post to it; exit 0 on success.
 //   args <outfile> ...: write the arguments, one a line.
 //   limit <outfile>: write the open-file soft limit it was started with.
+//   as <uid> <mode> ...: run as that user (when started by root), then as <mode> ....
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,6 +39,12 @@ static LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 int main(int argc, char** argv) {
   alarm(30);  // never outlive a broken test
   if (argc < 2) return 2;
+  if (std::string(argv[1]) == "as" && argc > 3) {
+    const uid_t uid = static_cast<uid_t>(atoi(argv[2]));
+    if (geteuid() == 0 && (setgid(uid) != 0 || setuid(uid) != 0)) return 7;
+    argv += 2;
+    argc -= 2;
+  }
   std::string mode = argv[1];
   if (mode == "window" && argc == 6) {
     g_out = argv[5];

@@ -384,6 +384,38 @@ TEST_F(TwoProcesses, UnsafeXdgRuntimeDirIsRefusedWithItsReason) {
   }
 }
 
+// A folder for the runtime folder that the user cannot write in (the system's, as root's
+// folders of mode 0755 are to everyone else): the runtime folder cannot be made there, and
+// the refusal says so, not that the folder is missing; the private folder serves.
+TEST_F(TwoProcesses, ARuntimeFolderThatCannotBeMadeIsRefusedForThatCause) {
+  const std::string xdg = dir + "/xdg", home = dir + "/home", out = dir + "/out";
+  for (const std::string& d : {xdg, home, out}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+  // Root writes anywhere: the helper then runs as another user, for whom the folder is root's.
+  const bool root = geteuid() == 0;
+  const uid_t user = root ? 65534 : getuid();
+  ASSERT_EQ(chmod(dir.c_str(), 0711), 0);
+  ASSERT_EQ(chmod(xdg.c_str(), root ? 0755 : 0555), 0);
+  if (root) {
+    ASSERT_EQ(chown(home.c_str(), user, user), 0);
+    ASSERT_EQ(chown(out.c_str(), user, user), 0);
+  }
+  std::string result;
+  {
+    ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
+    unsetenv("VO_RUNTIME_DIR");
+    unsetenv("VO_TEST");
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    StartKept("winapi_helper as " + std::to_string(user) + " mutex VI-unmade-test " + out + "/r");
+    EXPECT_TRUE(WaitFor([&] { return !ReadText(out + "/r").empty(); }));
+    result = ReadText(out + "/r");
+  }
+  EXPECT_EQ(result, "created");
+  EXPECT_EQ(ReadText(out + "/r.why"), "the folder " + xdg + "/corvane-wlan cannot be made there: Permission denied");
+  struct stat st;
+  EXPECT_EQ(lstat((home + "/.cache/corvane-wlan").c_str(), &st), 0) << "the private folder was not made";
+}
+
 // A name of the runtime folder that is not the user's own file (a link, a folder, a FIFO) is
 // never opened through: the named mutex fails, says why, and a link's target is untouched.
 TEST_F(TwoProcesses, ALockFileThatIsNotAFileIsRefused) {

@@ -46,8 +46,13 @@ BOOL WriteINIStr(const std::string& section, const std::string& key, const std::
 bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* program);
 // A start that found the single-instance lock of its desktop session taken hands over and
 // ends: says so on standard error, naming the running copy it woke (woken, the window the
-// wake-up was posted to, or null when none was found or the post failed).
-void VoReportHandOver(const char* program, HWND woken);
+// wake-up was posted to, or null when none was found or the post failed), or the other of the
+// two programs when it is the one that holds the lock (holder, null when not).  Returns the
+// start's exit status: 0 when a running copy was woken, 1 when nothing was (the other program
+// holds the adapter, or no window of the running copy was found).
+int VoReportHandOver(const char* program, HWND woken, const char* holder);
+// The title of Brimmar's main window, fixed whatever the language: how either program finds it.
+extern const char* const VO_AP_MAIN_TITLE;
 
 int FileExist(const std::string& path);
 int FileExist(const WCHAR* path);

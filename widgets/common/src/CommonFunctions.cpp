@@ -274,7 +274,9 @@ bool VoRefuseWithoutInstanceLock(HANDLE mutex, const char* tag, const char* prog
   return true;
 }
 
-void VoReportHandOver(const char* program, HWND woken) {
+const char* const VO_AP_MAIN_TITLE = "Corvane SoftAP Utility";
+
+int VoReportHandOver(const char* program, HWND woken, const char* holder) {
   DWORD pid = 0;
   if (woken) GetWindowThreadProcessId(woken, &pid);
   if (woken && pid) {
@@ -282,12 +284,20 @@ void VoReportHandOver(const char* program, HWND woken) {
             "%s is already running in this desktop session (process %lu): it is asked to bring its window up, "
             "and this start ends.\n",
             program, static_cast<unsigned long>(pid));
+    return 0;
+  }
+  if (holder) {
+    fprintf(stderr,
+            "%s does not start: %s is running in this desktop session and holds the adapter; only one of the two "
+            "programs can use it at a time.  Quit %s first.\n",
+            program, holder, holder);
   } else {
     fprintf(stderr,
             "%s does not start: Stelvon or Brimmar is already running in this desktop session (its lock is in "
             "%s), and no window of it could be brought up.\n",
             program, VoRuntime_Dir());
   }
+  return 1;
 }
 
 void CloseWindowsTitled(const std::string& title) {
