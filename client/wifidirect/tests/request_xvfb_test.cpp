@@ -149,14 +149,15 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
 }
 
-TEST(WiFiDirectXvfb, AMinimisedPinPageComesBackWithAClickOnTheMainWindow) {
-  VoXvfb::RunInner("WiFiDirectXvfbInner", "AMinimisedPinPageComesBackWithAClickOnTheMainWindow");
+TEST(WiFiDirectXvfb, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AMinimisedPinPageComesBackWithTheWindowsItHolds");
 }
 
-// The PIN page, minimised by the window manager on a desktop without a panel, comes back with
-// a click on the main window, as the connect page does: it holds the main window while it is
-// open.  Once its device has connected, the page goes and the main window answers again.
-TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithAClickOnTheMainWindow) {
+// The PIN page, minimised by the window manager on a desktop without a panel, takes the main
+// window it holds with it, as the connect page and every other window that holds others do;
+// the keyboard given to any of them (Alt+Tab) brings the page back in front.  Once its device
+// has connected, the page goes and the main window answers again.
+TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\n");
   NoMessage();
@@ -168,16 +169,15 @@ TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithAClickOnTheMainWindow)
   })) << "no PIN page";
   QWidget* page = VoQtWidget(w);
   ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(page); })) << "the PIN page is not on the screen";
+  QWidget* main = VoQtWidget(FormMain);
+  ASSERT_TRUE(main && VoXvfb::Viewable(main));
   VoXvfb::Shell("xdotool windowminimize " + std::to_string(static_cast<unsigned long>(page->winId())));
   ASSERT_TRUE(SpinUntil([&] { return w->GetWindowState() == wsMinimized && !VoXvfb::Viewable(page); }))
       << "the window manager did not minimise the PIN page";
-  // One click on the main window's caption.
-  QWidget* main = VoQtWidget(FormMain);
-  ASSERT_TRUE(main && VoXvfb::Viewable(main));
-  const QPoint at = main->mapToGlobal(QPoint(60, 14));
-  VoXvfb::Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+  EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(main); })) << "the main window stayed on the screen";
+  VoXvfb::Shell("xdotool key alt+Tab");
   EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(page) && w->GetWindowState() != wsMinimized; }))
-      << "a click on the main window left the PIN page minimised";
+      << "Alt+Tab left the PIN page minimised";
   EXPECT_TRUE(w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN);
   // The pad's user types the PIN shown; the group forms and the page goes.
   Advance(5000);
