@@ -589,6 +589,10 @@ TEST_F(SimMediaServer, TheWorldIsNotHeldWhileAServerIsGivenItsGraceToStop) {
   const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  // The stop signal is delivered on its own time: a SIGTERM sent before it has taken the server
+  // would end it at once, with no grace to wait out.
+  for (int i = 0; i < 1000 && ProcessState(pid) != 'T'; ++i) usleep(5000);
+  ASSERT_EQ(ProcessState(pid), 'T') << "the server was not held still";
   std::atomic<bool> stopped{false};
   std::thread stop([&] {
     VOWL_StopMediaServer();
