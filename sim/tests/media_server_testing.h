@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,36 @@ struct NoRoomToWrite {
   static bool Fill(pid_t pid) {
     rlimit none{0, 0};
     return prlimit(pid, RLIMIT_FSIZE, &none, nullptr) == 0;
+  }
+};
+
+// A home folder of the test's own ($HOME, in dir) and the media server installed beside the
+// library in dir, as the driver installs it.  Install answers false when the server's program
+// folder is not known (VO_BIN_DIR); Remove undoes both.
+struct MediaServerBesideLibrary {
+  std::filesystem::path dir, home;
+  std::string oldHome;
+  bool Install(const std::filesystem::path& libraryDir) {
+    namespace fs = std::filesystem;
+    dir = libraryDir;
+    home = dir / "home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    if (const char* h = getenv("HOME")) oldHome = h;
+    setenv("HOME", home.c_str(), 1);
+    const char* bin = getenv("VO_BIN_DIR");
+    if (!bin) return false;
+    fs::remove(dir / "VoMediaServer.exe");
+    fs::create_symlink(fs::path(bin) / "VoMediaServer.exe", dir / "VoMediaServer.exe");
+    return true;
+  }
+  void Remove() {
+    namespace fs = std::filesystem;
+    fs::remove(dir / "VoMediaServer.exe");
+    fs::remove(dir / "VoMediaServer.ini");
+    fs::remove_all(home);
+    if (oldHome.empty()) unsetenv("HOME");
+    else setenv("HOME", oldHome.c_str(), 1);
   }
 };
 

@@ -28,26 +28,29 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
  protected:
   void SetUp() override {
     WiFiDirectTest::SetUp();
-    home_ = fs::path(dir_) / "home";
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    if (const char* h = getenv("HOME")) oldHome_ = h;
-    setenv("HOME", home_.c_str(), 1);
     // The server beside the library, installed with the driver.
-    const char* bin = getenv("VO_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    fs::remove(fs::path(dir_) / "VoMediaServer.exe");
-    fs::create_symlink(fs::path(bin) / "VoMediaServer.exe", fs::path(dir_) / "VoMediaServer.exe");
+    ASSERT_TRUE(server_.Install(dir_)) << "VO_BIN_DIR is not set";
+    home_ = server_.home;
   }
   void TearDown() override {
     WiFiDirectTest::TearDown();  // the library's reset ends a running server
-    fs::remove(fs::path(dir_) / "VoMediaServer.exe");
-    fs::remove(fs::path(dir_) / "VoMediaServer.ini");
-    fs::remove_all(home_);
-    if (oldHome_.empty()) unsetenv("HOME");
-    else setenv("HOME", oldHome_.c_str(), 1);
+    server_.Remove();
   }
 
+  // The window opened, "Den" sharing the home's Music folder started with its Start button,
+  // and shown started a second later; *pid the server's.
+  void StartDen(pid_t* pid) {
+    Open();
+    fs::create_directories(home_ / "Music");
+    Form()->editSharingFolder->SetText((home_ / "Music").string());
+    Form()->editServerName->SetText("Den");
+    Form()->BtnMediaSharingStartClick(nullptr);
+    ASSERT_EQ(RunningServers(), 1);
+    *pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
+    ASSERT_GT(*pid, 0);
+    Tick(1000);
+    ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  }
   void Open() {
     Begin();
     CUISTR& t = Texts();
@@ -86,7 +89,7 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
   }
 
   fs::path home_;
-  std::string oldHome_;
+  MediaServerBesideLibrary server_;
   bool warned_ = false;
 };
 
@@ -177,16 +180,8 @@ TEST_F(WiFiDirectMediaSharing, AStartTheServiceStoreCannotRecordIsToldAndServesN
 // was not stored, the window shows the server stopped and tells the user once, and the stop is
 // recorded once the store takes writes again.
 TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecordedLater) {
-  Open();
-  fs::create_directories(home_ / "Music");
-  Form()->editSharingFolder->SetText((home_ / "Music").string());
-  Form()->editServerName->SetText("Den");
-  Form()->BtnMediaSharingStartClick(nullptr);
-  ASSERT_EQ(RunningServers(), 1);
-  Tick(1000);
-  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
-  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
-  ASSERT_GT(pid, 0);
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
   AnswerRefusal();
   int boxes = 0;
   {
@@ -221,16 +216,8 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
 // disabled, and the user is told once, though nobody pressed Stop.  Once the disk takes
 // writes again the stop is recorded, and nothing more is told.
 TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce) {
-  Open();
-  fs::create_directories(home_ / "Music");
-  Form()->editSharingFolder->SetText((home_ / "Music").string());
-  Form()->editServerName->SetText("Den");
-  Form()->BtnMediaSharingStartClick(nullptr);
-  ASSERT_EQ(RunningServers(), 1);
-  Tick(1000);
-  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
-  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
-  ASSERT_GT(pid, 0);
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
   AnswerRefusal();
   int boxes = 0;
   {
@@ -263,15 +250,8 @@ TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce
 
 // A server that ends while the window is open (here killed from outside) is shown stopped.
 TEST_F(WiFiDirectMediaSharing, AServerEndedFromOutsideIsShownStopped) {
-  Open();
-  fs::create_directories(home_ / "Music");
-  Form()->editSharingFolder->SetText((home_ / "Music").string());
-  Form()->editServerName->SetText("Den");
-  Form()->BtnMediaSharingStartClick(nullptr);
-  const pid_t pid = static_cast<pid_t>(atoi(ServerState()["Pid"].c_str()));
-  ASSERT_GT(pid, 0);
-  Tick(1000);
-  ASSERT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   for (int i = 0; i < 100 && Form()->lblServiceStatus->GetText() != "Stopped"; ++i) {
     usleep(20000);

@@ -31,24 +31,14 @@ class MediaSharingXvfbInner : public WiFiDirectOnScreen {
  protected:
   void SetUp() override {
     WiFiDirectOnScreen::SetUp();
-    home_ = fs::path(dir_) / "home";
-    fs::remove_all(home_);
-    fs::create_directories(home_);
-    if (const char* h = getenv("HOME")) oldHome_ = h;
-    setenv("HOME", home_.c_str(), 1);
-    const char* bin = getenv("VO_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    fs::remove(fs::path(dir_) / "VoMediaServer.exe");
-    fs::create_symlink(fs::path(bin) / "VoMediaServer.exe", fs::path(dir_) / "VoMediaServer.exe");
+    // The server beside the library, installed with the driver.
+    ASSERT_TRUE(server_.Install(dir_)) << "VO_BIN_DIR is not set";
+    home_ = server_.home;
     std::ofstream(fs::path(dir_) / "VoMediaServer.ini") << "[Device]\nFriendlyName=Den\n";
   }
   void TearDown() override {
     WiFiDirectOnScreen::TearDown();  // the library's reset ends a running server
-    fs::remove(fs::path(dir_) / "VoMediaServer.exe");
-    fs::remove(fs::path(dir_) / "VoMediaServer.ini");
-    fs::remove_all(home_);
-    if (oldHome_.empty()) unsetenv("HOME");
-    else setenv("HOME", oldHome_.c_str(), 1);
+    server_.Remove();
   }
 
   TFormWiFiDirectMediaSharing* Form() { return FormWiFiDirectMediaSharing; }
@@ -61,7 +51,7 @@ class MediaSharingXvfbInner : public WiFiDirectOnScreen {
   }
 
   fs::path home_;
-  std::string oldHome_;
+  MediaServerBesideLibrary server_;
 };
 
 }  // namespace
