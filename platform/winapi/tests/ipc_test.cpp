@@ -91,6 +91,20 @@ class TwoProcesses : public ::testing::Test {
     if (pid) *pid = pi.dwProcessId;
     return pi.hProcess;
   }
+  // Starts the helper's mutex mode (command, its answer written to file) with the runtime
+  // folder in xdg and the home in home, no folder of the tests' own named; the helper's answer
+  // ("created" or "exists"), once written.
+  std::string MutexAnswerWith(const std::string& xdg, const std::string& home, const std::string& command,
+                              const std::string& file) {
+    ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
+    unsetenv("VO_RUNTIME_DIR");
+    unsetenv("VO_TEST");
+    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    StartKept(command + " " + file);
+    EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
+    return ReadText(file);
+  }
   HANDLE StartKept(const std::string& cmd, DWORD* pid = nullptr) {
     HANDLE h = Start(cmd, pid);
     procs.push_back(h);
@@ -359,19 +373,7 @@ TEST_F(TwoProcesses, UnsafeXdgRuntimeDirIsRefusedWithItsReason) {
     if (c.otherOwner) {
       ASSERT_EQ(chown(xdg.c_str(), 65534, 65534), 0);
     }
-    std::string result;
-    {
-      ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
-      unsetenv("VO_RUNTIME_DIR");
-      unsetenv("VO_TEST");
-      setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
-      setenv("HOME", home.c_str(), 1);
-      const std::string file = base + "/r";
-      StartKept("winapi_helper mutex VI-xdg-test " + file);
-      EXPECT_TRUE(WaitFor([&] { return !ReadText(file).empty(); }));
-      result = ReadText(file);
-    }
-    EXPECT_EQ(result, "created");
+    EXPECT_EQ(MutexAnswerWith(xdg, home, "winapi_helper mutex VI-xdg-test", base + "/r"), "created");
     struct stat st;
     if (*c.why) {
       EXPECT_EQ(ReadText(base + "/r.why"), "the folder " + xdg + " " + c.why);
@@ -399,18 +401,8 @@ TEST_F(TwoProcesses, ARuntimeFolderThatCannotBeMadeIsRefusedForThatCause) {
     ASSERT_EQ(chown(home.c_str(), user, user), 0);
     ASSERT_EQ(chown(out.c_str(), user, user), 0);
   }
-  std::string result;
-  {
-    ScopedEnv env({"XDG_RUNTIME_DIR", "HOME", "VO_RUNTIME_DIR", "VO_TEST"});
-    unsetenv("VO_RUNTIME_DIR");
-    unsetenv("VO_TEST");
-    setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    StartKept("winapi_helper as " + std::to_string(user) + " mutex VI-unmade-test " + out + "/r");
-    EXPECT_TRUE(WaitFor([&] { return !ReadText(out + "/r").empty(); }));
-    result = ReadText(out + "/r");
-  }
-  EXPECT_EQ(result, "created");
+  EXPECT_EQ(MutexAnswerWith(xdg, home, "winapi_helper as " + std::to_string(user) + " mutex VI-unmade-test", out + "/r"),
+            "created");
   EXPECT_EQ(ReadText(out + "/r.why"), "the folder " + xdg + "/corvane-wlan cannot be made there: Permission denied");
   struct stat st;
   EXPECT_EQ(lstat((home + "/.cache/corvane-wlan").c_str(), &st), 0) << "the private folder was not made";
