@@ -652,16 +652,36 @@ xcb_atom_t WmStateAtom() {
 }
 
 // Whether the window manager minimised the window (iconic): not a window it only hides, on
-// another desktop or under "show desktop", which Qt takes as minimised too.
+// another desktop or under "show desktop", which Qt takes as minimised too.  A window manager
+// of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP) may keep a
+// window on another desktop iconic as well (openbox does): there only the hidden state it
+// gives a minimised window (_NET_WM_STATE_HIDDEN) says minimised.
 bool Iconic(QWidget* w) {
   xcb_connection_t* c = X11Connection();
   if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
+  const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, win, WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
   const bool iconic = r && xcb_get_property_value_length(r) >= 4 &&
                       *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
   free(r);
-  return iconic;
+  if (!iconic) return false;
+  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), state = Atom(c, "_NET_WM_STATE"),
+                          hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
+  if (desktop == XCB_ATOM_NONE) return true;
+  r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  const bool hasDesktop = r && xcb_get_property_value_length(r) >= 4;
+  free(r);
+  if (!hasDesktop || state == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return true;
+  r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+  bool isHidden = false;
+  if (r) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const int n = xcb_get_property_value_length(r) / static_cast<int>(sizeof(xcb_atom_t));
+    isHidden = std::find(atoms, atoms + n, hidden) != atoms + n;
+  }
+  free(r);
+  return isHidden;
 }
 
 // The class of the form a window shows, for the log.
