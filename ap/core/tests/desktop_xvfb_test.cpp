@@ -695,12 +695,31 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
     Key("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   }
-  // The last item, the exit, chosen with the keyboard.
+  // The desktop takes the keyboard from the program while the menu is open and gives it back
+  // (a window manager does so for a moment while it hands the keyboard between the program's
+  // windows): the menu, which closes as the program stops being the active one, opens again;
+  // the last item, the exit, is chosen with the keyboard.
+  Program other("/usr/bin/xmessage", {"-name", "vo-other", "-geometry", "-0-0", "another program"}, install_->env);
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        otherWindow = strtoul(Shell("xdotool search --onlyvisible --classname '^vo-other$'").c_str(), nullptr, 10);
+        return otherWindow != 0;
+      },
+      15000))
+      << "xmessage showed no window\n" << other.Output();
+  Shell("xdotool windowactivate --sync " + std::to_string(main));
   const std::vector<unsigned long> before = ShownWindows(p->Pid());
   ways[0].open();
   const unsigned long opened = NewWindow(p->Pid(), before);
   ASSERT_NE(opened, 0u) << "no menu opened\n" << p->Output();
   ASSERT_TRUE(Resting(opened).found);
+  Shell("xdotool windowfocus " + std::to_string(otherWindow));
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
+  Shell("xdotool windowfocus " + std::to_string(main));
+  const unsigned long again = NewWindow(p->Pid(), before);
+  ASSERT_NE(again, 0u) << "the menu did not open again";
+  ASSERT_TRUE(Resting(again).found);
   Key("Up Return");
   EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
 }

@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -940,7 +941,7 @@ class MenuInputGate : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         if (!shown) return true;
-        pressed_ = true;
+        pressed_ = acted_ = true;
         return false;
       case QEvent::MouseButtonRelease:
         if (!shown || !pressed_) return true;
@@ -950,19 +951,40 @@ class MenuInputGate : public QObject {
         // A move with a button held arms the release as a press would, once the menu shows.
         if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) return false;
         if (!shown) return true;
-        pressed_ = true;
+        pressed_ = acted_ = true;
         return false;
       case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
-        return !shown;
+        if (!shown) return true;
+        acted_ = true;
+        return false;
       default:
         return false;
     }
   }
 
+ public:
+  // Whether the menu took a press, a drag or a key of the user's since it last opened.
+  bool Acted() const { return acted_; }
+  void Opening() { pressed_ = acted_ = false; }
+
  private:
   bool pressed_ = false;
+  bool acted_ = false;
 };
+
+// Whether the program is the active one, waiting for it to become so again when it is not,
+// for at most a moment: the window manager handing the keyboard between the program's windows.
+bool ActiveAgain() {
+  if (QGuiApplication::applicationState() == Qt::ApplicationActive) return true;
+  QEventLoop loop;
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop, [&loop](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) loop.quit();
+  });
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
 }  // namespace
 
 TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
@@ -973,7 +995,25 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   if (map.empty() && q.actions().isEmpty()) return nullptr;
   MenuInputGate gate;
   gate.Watch(&q);
-  QAction* chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
+  // Qt closes every popup menu when the program stops being the active one, and the window
+  // manager's hand-over of the keyboard between the program's windows (the tray's menu
+  // brings the program up first) can leave none of them active for a moment on a busy
+  // desktop.  A menu closed so, before the user did anything with it, opens again once the
+  // program is active again; one the user left (a press beside it, Escape, another program's
+  // window taken) stays closed.
+  QAction* chosen = nullptr;
+  for (int opened = 1;; ++opened) {
+    bool wasInactive = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, &q,
+        [&wasInactive](Qt::ApplicationState s) { wasInactive |= s != Qt::ApplicationActive; });
+    gate.Opening();
+    chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
+    QObject::disconnect(watch);
+    wasInactive |= QGuiApplication::applicationState() != Qt::ApplicationActive;
+    if (chosen || !wasInactive || gate.Acted() || opened == 3 || !ActiveAgain()) break;
+    LogAt(3, "the popup menu closed as the program lost the keyboard for a moment, before any input: opened again\n");
+  }
   if (!chosen)
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
