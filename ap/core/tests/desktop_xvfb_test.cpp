@@ -832,6 +832,9 @@ TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {
         << "the modal window stayed " << WmState(modal) << "\n" << p->Output();
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
     EXPECT_TRUE(WaitUntil([&] { return Above(modal, main); }, 15000)) << "the modal window is behind the main window";
+    // The windows it holds come back with it (before the user minimises it again).
+    EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal" && GeometryOf(main).found; }, 15000))
+        << "the main window stayed " << WmState(main) << "\n" << p->Output();
   }
   Key(kind().belowX ? "Escape" : "Return");
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
@@ -1115,8 +1118,9 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
   ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
   const unsigned long dialog = OpenDialog(*p, main);
   ASSERT_NE(dialog, 0u) << "no dialog opened\n" << p->Output();
-  // The windows shown before the dialog was minimised (the ones it holds go with it).
-  std::vector<unsigned long> shown;
+  // The windows shown before the dialog is minimised (the ones it holds go with it, and come
+  // back with it, each time before it is minimised again).
+  const std::vector<unsigned long> shown = ShownWindows(p->Pid());
   const struct {
     const char* way;
     std::function<void()> bringBack;
@@ -1143,7 +1147,9 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
     ASSERT_TRUE(Settled(dialog).found) << "the dialog is not on the screen";
-    shown = ShownWindows(p->Pid());
+    ASSERT_TRUE(WaitUntil([&] {
+      return std::all_of(shown.begin(), shown.end(), [](unsigned long id) { return GeometryOf(id).found; });
+    }, 15000)) << "the windows the dialog holds did not all come back with it";
     ASSERT_TRUE(Minimise(dialog)) << WmState(dialog);
     w.bringBack();
     const bool back = WaitUntil([&] { return WmState(dialog) == "Normal" && GeometryOf(dialog).found; }, 20000);

@@ -652,6 +652,14 @@ xcb_atom_t WmStateAtom() {
   return a;
 }
 
+// _NET_WM_STATE, the states of the desktops' conventions (its hidden state says minimised).
+xcb_atom_t NetWmStateAtom() {
+  static xcb_atom_t a = XCB_ATOM_NONE;
+  if (a == XCB_ATOM_NONE)
+    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "_NET_WM_STATE");
+  return a;
+}
+
 // Whether the window manager minimised the window (iconic): not a window it only hides, on
 // another desktop or under "show desktop", which Qt takes as minimised too.  A window manager
 // of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP) may keep a
@@ -1170,7 +1178,11 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
       const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       QWidget* target = QWidget::find(static_cast<WId>(pn->window));
-      if (target && target->isWindow() && AsControlWidget(target) && shows_ && pn->atom == WmStateAtom())
+      // Either property: the window manager sets them one after the other, and Iconic reads
+      // both (read when only the first has changed, a minimised window is not minimised yet).
+      // A modal window that shows no form (a message box) counts as well.
+      if (target && target->isWindow() && (AsControlWidget(target) || target->windowModality() != Qt::NonModal) &&
+          shows_ && (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
         shows_(target, Iconic(target));
       return false;
     }
@@ -1362,7 +1374,12 @@ int View::MinimisedWithModalIndex(QWidget* w) const {
 // The window system minimised (iconic) or showed again (not iconic) a window of the program's.
 void View::WindowSystemShows(QWidget* w, bool iconic) {
   if (w->windowModality() != Qt::NonModal) {
-    if (iconic) MinimiseWithModal();
+    // The window manager may bring the modal window back alone (Alt+Tab chose it, or the
+    // window it is transient for): the windows it holds come back with it.
+    if (iconic)
+      MinimiseWithModal();
+    else
+      BringBackWithModal();
     return;
   }
   const int i = MinimisedWithModalIndex(w);
