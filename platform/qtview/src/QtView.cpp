@@ -660,6 +660,11 @@ xcb_atom_t NetWmStateAtom() {
   return a;
 }
 
+// The program has asked the window manager to bring back the minimised modal window and has
+// not yet seen it shown: until then the window still reads as minimised, which is not the user
+// minimising it again (MinimiseWithModal waits for it).
+bool g_modalComingBack = false;
+
 // Whether the window manager minimised the window (iconic): not a window it only hides, on
 // another desktop or under "show desktop", which Qt takes as minimised too.  A window manager
 // of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP) may keep a
@@ -825,6 +830,7 @@ void BringUpModalWindows(QWidget* except, const char* with) {
       BringUp(m);
     }
   Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
+  if (OnScreen() && Iconic(top)) g_modalComingBack = true;
   BringUp(top);
 }
 
@@ -1376,10 +1382,12 @@ void View::WindowSystemShows(QWidget* w, bool iconic) {
   if (w->windowModality() != Qt::NonModal) {
     // The window manager may bring the modal window back alone (Alt+Tab chose it, or the
     // window it is transient for): the windows it holds come back with it.
-    if (iconic)
+    if (iconic) {
       MinimiseWithModal();
-    else
+    } else {
+      g_modalComingBack = false;
       BringBackWithModal();
+    }
     return;
   }
   const int i = MinimisedWithModalIndex(w);
@@ -1389,6 +1397,7 @@ void View::WindowSystemShows(QWidget* w, bool iconic) {
     return;
   }
   if (!minimisedWithModal_[static_cast<size_t>(i)].wasMinimised || !QApplication::activeModalWidget()) return;
+  minimisedWithModal_[static_cast<size_t>(i)].wasMinimised = false;  // asked once, whatever else reads it shown
   LogAt(3, "%s, minimised with the modal window that holds it, was brought back: the modal window comes up\n",
         FormName(w).c_str());
   QTimer::singleShot(0, trayCtx_, [this] {
@@ -1401,6 +1410,7 @@ void View::WindowSystemShows(QWidget* w, bool iconic) {
 
 // The modal window was minimised: every window it holds goes with it.
 void View::MinimiseWithModal() {
+  if (g_modalComingBack) return;
   for (QWidget* x : QApplication::topLevelWidgets()) {
     if (!AsControlWidget(x) || !x->isVisible() || x->windowModality() != Qt::NonModal || x->isMinimized()) continue;
     if (MinimisedWithModalIndex(x) >= 0) continue;
@@ -1425,6 +1435,7 @@ void View::WindowStateChanged(QWidget* w) {
   QWidget* top = QApplication::activeModalWidget();
   if (!top) {
     minimisedWithModal_.clear();
+    g_modalComingBack = false;
     return;
   }
   if (w->windowModality() == Qt::NonModal) return;
