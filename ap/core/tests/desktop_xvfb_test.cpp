@@ -133,6 +133,18 @@ bool Minimise(unsigned long id) {
   return WaitUntil([&] { return WmState(id) == "Iconic"; }, 15000);
 }
 
+// The menu the program opened (a window of its own that was not shown before) once it rests on
+// the screen, 0 when none does.  A menu that closed as the program lost the keyboard for a moment
+// opens again in a window of its own: that one is looked for then.
+unsigned long RestingMenu(pid_t pid, const std::vector<unsigned long>& before) {
+  for (int opened = 0; opened < 3; ++opened) {
+    const unsigned long menu = NewWindow(pid, before);
+    if (!menu) return 0;
+    if (Resting(menu).found) return menu;
+  }
+  return 0;
+}
+
 class Desktop : public ProgramOnDesktop {
  protected:
   Desktop() : ProgramOnDesktop("desktop-xvfb") {}
@@ -299,10 +311,9 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
          std::vector<unsigned long> before = ShownWindows(p->Pid());
          before.push_back(main);
          TrayMouse(WM_RBUTTONUP);
-         const unsigned long menu = NewWindow(p->Pid(), before);
-         ASSERT_NE(menu, 0u) << "the tray menu did not open\n" << p->Output();
-         const Geometry m = Resting(menu);
-         ASSERT_TRUE(m.found) << "the tray menu did not stay";
+         const unsigned long menu = RestingMenu(p->Pid(), before);
+         ASSERT_NE(menu, 0u) << "the tray menu did not open and stay\n" << p->Output();
+         const Geometry m = GeometryOf(menu);
          Click(m, m.width / 2, 12);
          EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
        }},
@@ -689,9 +700,8 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
     SCOPED_TRACE(w.way);
     const std::vector<unsigned long> before = ShownWindows(p->Pid());
     w.open();
-    const unsigned long opened = NewWindow(p->Pid(), before);
-    ASSERT_NE(opened, 0u) << "no menu opened\n" << p->Output();
-    ASSERT_TRUE(Resting(opened).found) << "the menu did not stay";
+    const unsigned long opened = RestingMenu(p->Pid(), before);
+    ASSERT_NE(opened, 0u) << "no menu opened and stayed\n" << p->Output();
     Key("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   }
@@ -711,15 +721,13 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
   Shell("xdotool windowactivate --sync " + std::to_string(main));
   const std::vector<unsigned long> before = ShownWindows(p->Pid());
   ways[0].open();
-  const unsigned long opened = NewWindow(p->Pid(), before);
-  ASSERT_NE(opened, 0u) << "no menu opened\n" << p->Output();
-  ASSERT_TRUE(Resting(opened).found);
+  const unsigned long opened = RestingMenu(p->Pid(), before);
+  ASSERT_NE(opened, 0u) << "no menu opened and stayed\n" << p->Output();
   Shell("xdotool windowfocus " + std::to_string(otherWindow));
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   Shell("xdotool windowfocus " + std::to_string(main));
-  const unsigned long again = NewWindow(p->Pid(), before);
+  const unsigned long again = RestingMenu(p->Pid(), before);
   ASSERT_NE(again, 0u) << "the menu did not open again";
-  ASSERT_TRUE(Resting(again).found);
   Key("Up Return");
   EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
 }
@@ -751,8 +759,7 @@ unsigned long MenuOpenedBy(Program& p, const std::function<void()>& open, const 
   std::vector<unsigned long> before = ShownWindows(p.Pid());
   before.insert(before.end(), also.begin(), also.end());
   open();
-  const unsigned long menu = NewWindow(p.Pid(), before);
-  return menu && Resting(menu).found ? menu : 0;
+  return RestingMenu(p.Pid(), before);
 }
 
 // A modal window keeps the user: a click on the main window, which it holds, leaves the
@@ -1134,12 +1141,11 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
          std::vector<unsigned long> before = ShownWindows(p->Pid());
          before.insert(before.end(), shown.begin(), shown.end());
          ClickMiddle(GeometryOf(icon), 3);
-         const unsigned long menu = NewWindow(p->Pid(), before);
-         ASSERT_NE(menu, 0u) << "the tray menu did not open while the dialog is open\n" << p->Output();
          // Its first item, the open item, clicked once the menu rests (keys could reach the
          // dialog once the menu has gone).
-         const Geometry m = Resting(menu);
-         ASSERT_TRUE(m.found) << "the tray menu did not stay";
+         const unsigned long menu = RestingMenu(p->Pid(), before);
+         ASSERT_NE(menu, 0u) << "the tray menu did not open and stay while the dialog is open\n" << p->Output();
+         const Geometry m = GeometryOf(menu);
          Click(m, m.width / 2, 12);
          EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open\n" << p->Output();
        }},
@@ -1224,8 +1230,8 @@ TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
   const Geometry g = GeometryOf(icon);
   Shell("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " + std::to_string(g.y + g.height / 2) +
         " mousedown 3");
-  const unsigned long menu = NewWindow(p->Pid(), before);
-  const Geometry m = menu ? Resting(menu) : Geometry{};
+  const unsigned long menu = RestingMenu(p->Pid(), before);
+  const Geometry m = menu ? GeometryOf(menu) : Geometry{};
   const size_t told = p->Output().size();
   if (m.found) {
     // Onto the open item (the first) in two steps, the button held all along.
