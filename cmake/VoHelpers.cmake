@@ -54,6 +54,11 @@ function(vo_add_test name)
   if(T_LABELS)
     set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # An end-to-end test keeps two cores busy (an X server and its window manager beside the
+  # program), and a starved window manager answers late: CTest counts it as two.
+  if("e2e" IN_LIST T_LABELS)
+    set_tests_properties(${entries} PROPERTIES PROCESSORS 2)
+  endif()
 endfunction()
 
 # vo_program_name(target FILE_NAME) — give a target the file name the programs look for
