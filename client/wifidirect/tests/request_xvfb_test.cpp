@@ -11,6 +11,7 @@
 // (FormWiFiDirectSetting) and the view's widget for it.
 #include <QWidget>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,9 +176,15 @@ TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   ASSERT_TRUE(SpinUntil([&] { return w->GetWindowState() == wsMinimized && !VoXvfb::Viewable(page); }))
       << "the window manager did not minimise the PIN page";
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(main); })) << "the main window stayed on the screen";
+  // A key the window manager binds is sent once more when it had no effect (as the desktop
+  // tests do): a busy openbox has let one pass.
+  auto back = [&] { return VoXvfb::Viewable(page) && w->GetWindowState() != wsMinimized; };
   VoXvfb::Shell("xdotool key alt+Tab");
-  EXPECT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(page) && w->GetWindowState() != wsMinimized; }))
-      << "Alt+Tab left the PIN page minimised";
+  if (!SpinUntil(back)) {
+    fprintf(stderr, "the window manager took no action on alt+Tab: sent again\n");
+    VoXvfb::Shell("xdotool key alt+Tab");
+  }
+  EXPECT_TRUE(SpinUntil(back)) << "Alt+Tab left the PIN page minimised";
   EXPECT_TRUE(w->GetVisible() && w->m_enumActionTpye == ACTION_DISPLAY_PIN);
   // The pad's user types the PIN shown; the group forms and the page goes.
   Advance(5000);
