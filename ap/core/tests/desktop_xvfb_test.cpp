@@ -644,7 +644,7 @@ TEST_P(Desktop, TheProfileEditorComesBackInFrontOfTheWindowsItHolds) {
       << "the box and the editor did not come back\n" << p->Output();
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == box; }, 15000)) << "active: " << ActiveWindow();
   Key("Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(box).found; }, 15000)) << "the box was not answered";
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(box).found; }, 15000)) << "the box was not answered\n" << p->Output();
   EXPECT_TRUE(GeometryOf(editor).found) << "the answered box left the editor hidden";
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
   p->Signal(SIGTERM);

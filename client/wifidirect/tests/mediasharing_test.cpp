@@ -79,6 +79,19 @@ class WiFiDirectMediaSharing : public WiFiDirectTest {
       m->SetModalResult(mrOk);
     });
   }
+  // Ticks the window's second timer for `seconds` seconds, the window showing the server
+  // stopped and Stop disabled each time; the boxes shown meanwhile.
+  int BoxesWhileShownStopped(int seconds) {
+    int boxes = 0;
+    for (int i = 0; i < seconds; ++i) {
+      shownMessage_.clear();
+      Tick(1000);
+      boxes += !shownMessage_.empty();
+      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped") << "after " << i + 1 << " s";
+      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
+    }
+    return boxes;
+  }
   std::map<std::string, std::string> ServerState() {
     std::map<std::string, std::string> kv;
     std::ifstream in(fs::path(dir_) / "state" / "VoMediaServer.state");
@@ -193,13 +206,7 @@ TEST_F(WiFiDirectMediaSharing, AStopTheServiceStoreCannotRecordIsShownAndRecorde
     boxes += !shownMessage_.empty();
     EXPECT_EQ(RunningServers(), 0) << "the server has ended";
     EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
-    for (int i = 0; i < 4; ++i) {
-      shownMessage_.clear();
-      Tick(1000);
-      boxes += !shownMessage_.empty();
-      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
-      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
-    }
+    boxes += BoxesWhileShownStopped(4);
   }
   EXPECT_EQ(boxes, 1) << "told once";
   EXPECT_TRUE(warned_);
@@ -226,13 +233,7 @@ TEST_F(WiFiDirectMediaSharing, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     // Gone once reaped (the library waits for its end); a zombie left fails below all the same.
     Reaped(pid);
-    for (int i = 0; i < 4; ++i) {
-      shownMessage_.clear();
-      Tick(1000);
-      boxes += !shownMessage_.empty();
-      EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped") << "after " << i + 1 << " s";
-      EXPECT_FALSE(Form()->BtnMediaSharingCancel->GetEnabled());
-    }
+    boxes += BoxesWhileShownStopped(4);
     EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_RUNNING) << "the store could not be written";
   }
   EXPECT_EQ(boxes, 1) << "told once";

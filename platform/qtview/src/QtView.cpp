@@ -660,11 +660,6 @@ xcb_atom_t NetWmStateAtom() {
   return a;
 }
 
-// The program has asked the window manager to bring back the minimised modal window and has
-// not yet seen it shown: until then the window still reads as minimised, which is not the user
-// minimising it again (MinimiseWithModal waits for it).
-bool g_modalComingBack = false;
-
 // Whether the window manager minimised the window (iconic): not a window it only hides, on
 // another desktop or under "show desktop", which Qt takes as minimised too.  A window manager
 // of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP) may keep a
@@ -680,7 +675,7 @@ bool Iconic(QWidget* w) {
                       *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
   free(r);
   if (!iconic) return false;
-  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), state = Atom(c, "_NET_WM_STATE"),
+  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), state = NetWmStateAtom(),
                           hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
   if (desktop == XCB_ATOM_NONE) return true;
   r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -830,7 +825,7 @@ void BringUpModalWindows(QWidget* except, const char* with) {
       BringUp(m);
     }
   Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
-  if (OnScreen() && Iconic(top)) g_modalComingBack = true;
+  if (View* v = View::Instance(); v && OnScreen() && Iconic(top)) v->ModalComingBack();
   BringUp(top);
 }
 
@@ -1385,7 +1380,7 @@ void View::WindowSystemShows(QWidget* w, bool iconic) {
     if (iconic) {
       MinimiseWithModal();
     } else {
-      g_modalComingBack = false;
+      modalComingBack_ = false;
       BringBackWithModal();
     }
     return;
@@ -1410,7 +1405,7 @@ void View::WindowSystemShows(QWidget* w, bool iconic) {
 
 // The modal window was minimised: every window it holds goes with it.
 void View::MinimiseWithModal() {
-  if (g_modalComingBack) return;
+  if (modalComingBack_) return;
   for (QWidget* x : QApplication::topLevelWidgets()) {
     if (!AsControlWidget(x) || !x->isVisible() || x->windowModality() != Qt::NonModal || x->isMinimized()) continue;
     if (MinimisedWithModalIndex(x) >= 0) continue;
@@ -1435,7 +1430,7 @@ void View::WindowStateChanged(QWidget* w) {
   QWidget* top = QApplication::activeModalWidget();
   if (!top) {
     minimisedWithModal_.clear();
-    g_modalComingBack = false;
+    modalComingBack_ = false;
     return;
   }
   if (w->windowModality() == Qt::NonModal) return;

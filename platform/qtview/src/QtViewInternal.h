@@ -435,6 +435,10 @@ class View : public IVclView {
     bool wasMinimised;
   };
   std::vector<MinimisedWithModal> minimisedWithModal_;
+  // The program has asked the window manager to bring back the minimised modal window and has
+  // not yet seen it shown: until then the window still reads as minimised, which is not the
+  // user minimising it again (MinimiseWithModal waits for it).
+  bool modalComingBack_ = false;
   int MinimisedWithModalIndex(QWidget* w) const;
   void WindowSystemShows(QWidget* w, bool iconic);
   void MinimiseWithModal();
@@ -443,6 +447,8 @@ class View : public IVclView {
  public:
   // A form's window was minimised or restored.
   void WindowStateChanged(QWidget* w);
+  // The minimised modal window is being brought back (BringUpModalWindows).
+  void ModalComingBack() { modalComingBack_ = true; }
 
  private:
   void BringUpOpenWindows();
