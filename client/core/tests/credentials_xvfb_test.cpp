@@ -233,25 +233,25 @@ TEST_F(CredentialsXvfbInner, APasswordChangeIsAskedForTheAccountOfTheLinkThatAsk
     auto* prompt = static_cast<TFormPeapIdPwd*>(f);
     EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
     prompts.push_back(OnScreen(prompt));
-    if (prompts.size() == 1) {
-      AnswerWith(prompt, "old-pass");
-    } else if (prompts.size() == 2) {
-      Tick(2000);
-      Tick();
-      Tick();
+    if (prompts.back().title == "Enter a new password") {
+      SpinUntil([&] { return FocusIn(VoQtWidget(prompt->editTunnelPassword)); }, 5000);
+      AnswerWith(prompt, "new-pass");
+    } else if (prompts.back().identity == "alice") {
+      // ExpiredNet's server asks for a new password while PeapOTP's prompt is open.
+      TickUntil([] { return FormMain->PasswordChangeAsked(); }, 3000);
       changeWaited = FormMain->PasswordChangeAsked();
       AnswerWith(prompt, "token123");
     } else {
-      SpinUntil([&] { return FocusIn(VoQtWidget(prompt->editTunnelPassword)); }, 5000);
-      AnswerWith(prompt, "new-pass");
+      AnswerWith(prompt, "old-pass");
     }
     GiveUp(f);
   });
   const std::string world = CredentialsWorld("ExpOTP");
   ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
   StartWith(world);
-  Tick(4000);
+  TickUntil([&] { return !prompts.empty(); }, 4000);
   ASSERT_EQ(prompts.size(), 1u) << "ExpOTP did not ask at start";
+  ASSERT_EQ(prompts[0].identity, "carol");
   // The profile list, with a click on the main window's button; PeapOTP's row; Activate.
   FormMain->Show();
   ASSERT_TRUE(SpinUntil([] { return Viewable(VoQtWidget(FormMain)); }));
