@@ -8,8 +8,20 @@
 #include "CredentialForms.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "vcl_focus.h"
 
 TFormPeapIdPwd* FormPeapIdPwd = nullptr;
+
+namespace {
+
+// The edit receives the focus, and the keyboard starts there at this showing.
+void FocusAtShowing(TEdit* edit) {
+  if (!edit->CanFocus()) return;
+  edit->SetFocus();
+  VclFocusAtShowing(edit);
+}
+
+}  // namespace
 
 TFormPeapIdPwd::TFormPeapIdPwd(TComponent* AOwner) : TForm(AOwner) {
   PromptSetup(this, "FormPeapIdPwd", 312, 143);
@@ -81,17 +93,14 @@ void TFormPeapIdPwd::FormShow(TObject*) {
     lblDescription->SetText(method == 0 ? t.STR_PEAP_DESCRIPTION : t.STR_EAP_FAST_DESCRIPTION);
     editTunnelID->SetEnabled(true);
     // Where the identity is given, the keyboard starts in the password.
-    if (m_strIdentity.empty())
-      editTunnelID->SetFocus();
-    else
-      editTunnelPassword->SetFocus();
+    FocusAtShowing(m_strIdentity.empty() ? editTunnelID : editTunnelPassword);
   } else {
     // A new password is asked for (the server's change, or a method without a one-time
     // prompt of its own): the identity stays as it is.
     SetText(t.STR_ENTER_NEW_PASSWORD);
     lblDescription->SetText(t.STR_ENTER_NEW_PASSWORD_DESCRIPTION);
     editTunnelID->SetEnabled(false);
-    editTunnelPassword->SetFocus();
+    FocusAtShowing(editTunnelPassword);
   }
 }
 

@@ -1,10 +1,14 @@
-// Where the keyboard starts at a form's showing.  A control given the focus (SetFocus) while
-// its form's OnShow runs is where the keyboard starts at that showing; the view gives the
+// Where the keyboard starts at a form's showing.  A form whose OnShow names the control the
+// keyboard starts in (VclFocusAtShowing) gets it there at that showing; the view gives the
 // form's first tab stop otherwise.
 #pragma once
 
 class TForm;
 class TWinControl;
+
+// Called while the control's form runs its OnShow: the keyboard starts in this control at
+// this showing (outside an OnShow it does nothing).
+void VclFocusAtShowing(TWinControl* Control);
 
 // The control the keyboard starts in at this showing of the form (null: the first tab stop).
 TWinControl* VclStartFocus(TForm* Form);
@@ -14,6 +18,4 @@ namespace vcl_internal {
 void FormShowing(TForm* Form, bool Begins);
 // The form is gone.
 void ForgetStartFocus(TForm* Form);
-// SetFocus of a control on the form.
-void NoteFocus(TForm* Form, TWinControl* Control);
 }  // namespace vcl_internal

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "vcl_focus.h"
 #include "vcl_internal.h"
 #include "vo_namehash.h"
 
@@ -620,7 +619,10 @@ TControl* TWinControl::GetControl(int i) const {
 void TWinControl::SetFocus() {
   if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
   TForm* f = GetParentForm(this);
-  if (f && f != (TControl*)this) vcl_internal::NoteFocus(f, this);
+  if (f && f != (TControl*)this) {
+    TWinControl* old = nullptr;
+    (void)old;
+  }
   if (OnEnter) OnEnter(this);
 }
 bool TWinControl::Focused() const { return false; }

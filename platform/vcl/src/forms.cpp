@@ -608,8 +608,11 @@ void FormShowing(TForm* form, bool begins) {
   s.showing = begins;
 }
 void ForgetStartFocus(TForm* form) { StartFocuses().erase(form); }
-void NoteFocus(TForm* form, TWinControl* control) {
+}  // namespace vcl_internal
+
+void VclFocusAtShowing(TWinControl* control) {
+  TForm* form = control ? GetParentForm(control) : nullptr;
+  if (!form || form == static_cast<TControl*>(control)) return;
   auto it = StartFocuses().find(form);
   if (it != StartFocuses().end() && it->second.showing) it->second.control = control;
 }
-}  // namespace vcl_internal
