@@ -274,6 +274,8 @@ TFormMain::~TFormMain() {
     std::lock_guard<std::mutex> lock(ProfileLock());
     free(m_pProfData);
     m_pProfData = nullptr;
+    memset(&m_LinkProfile, 0, sizeof(m_LinkProfile));  // it held the link's credentials
+    m_nLinkApply = 0;
   }
   free(G_pStartupProfile);
   G_pStartupProfile = nullptr;

@@ -313,6 +313,17 @@ class TFormMain : public TFormBase {
   // password on the library's thread: code of the user-interface thread that writes it
   // holds ProfileLock().
   WLANPROFILE* m_pProfData = nullptr;
+  // The link: the profile the program last handed to the library (a profile action, the
+  // invalid-credential dialog's answer) and the number of that apply (0: none yet).  The
+  // server's requests during that attempt (a password change) belong to it, whatever
+  // m_pProfData holds meanwhile.  Guarded by ProfileLock(), like m_pProfData.
+  WLANPROFILE m_LinkProfile{};
+  uint32_t m_nLinkApply = 0;
+  // The program hands this profile to the library (VOWL_SetWLANProfile): it is the link from
+  // now on, and the retry timer starts its interval again (the attempt under way is the one
+  // it would make).
+  void ApplyingProfile(const WLANPROFILE& Profile);
+  void ArmRetryTimer();
   NOTIFYICONDATAA m_TrayIconData{};
 
   // Guards m_pProfData against the callback thread, and the callback's target window.
@@ -356,10 +367,15 @@ class TFormMain : public TFormBase {
   // action that waited for it goes on.
   void OpenPasswordChange();
   bool AskPasswordChange();
-  void AfterPasswordChange(bool answered);
+  // The change of this account is settled (answered or not).
+  void AfterPasswordChange(bool answered, const std::string& profileName, const std::string& ssid);
   // The head item that waits leaves the queue (its prompt was cancelled or could not open),
   // with a trace; the rest waits for the next InsertAction.
   void DropWaitingAction(const char* why);
+  // A cancelled prompt dropped the action of this profile: the stored active profile and the
+  // profile list name the profile whose link stands (the link's, else the program's last
+  // apply), or none, instead of the one whose action never ran.
+  void ShowStandingLink(const std::string& droppedProfile);
   // The queue waits for a later action by its own rule (InsertAction's): a rescan heading a
   // longer queue, a token-card profile followed by a rescan.
   bool QueueHeldByItsHead() const;

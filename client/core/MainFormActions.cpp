@@ -14,6 +14,7 @@
 // The run is a box-free section: what the adapter refused is told once the run has
 // returned, at most one box for each action.
 #include <cstring>
+#include <string_view>
 
 #include "ClientCommon.h"
 #include "Dump.h"
@@ -22,6 +23,7 @@
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
+#include "ProfileForm.h"
 #include "SiteSurveyForm.h"
 
 namespace {
@@ -213,6 +215,57 @@ void TFormMain::DropWaitingAction(const char* why) {
   m_ActionQueue.pop_front();
 }
 
+void TFormMain::ApplyingProfile(const WLANPROFILE& profile) {
+  std::lock_guard<std::mutex> lock(ProfileLock());
+  if (&profile != &m_LinkProfile) memcpy(&m_LinkProfile, &profile, sizeof(WLANPROFILE));
+  if (++m_nLinkApply == 0) m_nLinkApply = 1;
+}
+
+void TFormMain::ArmRetryTimer() {
+  const int32_t seconds = VOWLAPI.nRetryConnectTimer > 0 ? VOWLAPI.nRetryConnectTimer : 0;
+  // Armed anew: the interval counts from this attempt.
+  TimerRetryOn->SetEnabled(false);
+  TimerRetryOn->SetInterval(static_cast<unsigned>(seconds) * 1000u);
+  TimerRetryOn->SetEnabled(true);
+}
+
+void TFormMain::ShowStandingLink(const std::string& dropped) {
+  char active[128];
+  memset(active, 0, sizeof(active));
+  VOWLAPI.VOWL_ReadActiveProfileName(active);
+  active[sizeof(active) - 1] = 0;
+  // The dropped action did not change what is shown (a reconnect of the profile shown).
+  if (dropped.empty() || dropped != active) return;
+  std::string standing;
+  const WLAN_STATUS st = QueryLinkStatus({1, 1, 0, 0, 0});
+  if (st.status == VoStatus_Connected) {
+    standing.assign(st.profileName, strnlen(st.profileName, sizeof(st.profileName)));
+  } else {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    if (m_nLinkApply)
+      standing.assign(m_LinkProfile.strProfileName, strnlen(m_LinkProfile.strProfileName, sizeof(m_LinkProfile.strProfileName)));
+  }
+  if (standing == dropped) return;
+  bool shown = false;
+  if (!standing.empty()) {
+    char name[128];
+    MainCopyText(name, sizeof(name), standing.c_str());
+    shown = VOWLAPI.VOWL_CopyProfileToCurrentSetting(name) == VOWL_ERROR_SUCCESS;
+  }
+  if (!shown) VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
+  DebugPrint(3, "[Stelvon] the cancelled prompt's profile %.128s is not the active one: %s\n", dropped.c_str(),
+             shown ? standing.c_str() : "(none)");
+  {
+    // The main window's profile is the link's again (the dropped action's never ran).
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    if (shown && m_nLinkApply &&
+        standing == std::string(m_LinkProfile.strProfileName,
+                                strnlen(m_LinkProfile.strProfileName, sizeof(m_LinkProfile.strProfileName))))
+      memcpy(m_pProfData, &m_LinkProfile, sizeof(WLANPROFILE));
+  }
+  if (FormProfile) FormProfile->RefreshProfileList();
+}
+
 bool TFormMain::NoCredentialWindowOpen() {
   return !(FormPeapIdPwd && FormPeapIdPwd->GetVisible()) && !(FormInvalidIdPwd && FormInvalidIdPwd->GetVisible());
 }
@@ -238,8 +291,11 @@ void TFormMain::OpenConnectionPrompt() {
   }
   request.asked = false;
   if (why) {
+    const bool cancelled = why == std::string_view("the prompt was cancelled");
+    const std::string dropped = request.question.profileName;
     request.question.Wipe();
     DropWaitingAction(why);
+    if (cancelled) ShowStandingLink(dropped);
     return;
   }
   m_bReConnect = 1;
@@ -352,6 +408,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
       ++m_nProfileApplies;
+      ApplyingProfile(*P);
       if (const int r = VOWLAPI.VOWL_SetWLANProfile(P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
         // The library did not take the profile (it could not make it the active one): the
         // user hears it rather than waiting for a connection that does not come.  While the
@@ -378,9 +435,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
         m_bRescanAfterAction = 0;
         if (FormSiteSurvey) FormSiteSurvey->BtnSiteSurveyRescanClick(this);
       }
-      const int32_t seconds = VOWLAPI.nRetryConnectTimer > 0 ? VOWLAPI.nRetryConnectTimer : 0;
-      TimerRetryOn->SetInterval(static_cast<unsigned>(seconds) * 1000u);
-      TimerRetryOn->SetEnabled(true);
+      ArmRetryTimer();
       return;
     }
     case actionTypeWiFiDirectProfile:
@@ -430,9 +485,7 @@ int TFormMain::PromptPeapIdPwd(const WLANPROFILE& profile, int step) {
   request.asked = true;
   request.step = step;
   request.question.newPassword = false;
-  request.question.identity = std::string(profile.chID, strnlen(profile.chID, sizeof(profile.chID)));
-  request.question.profile = profile;
-  request.question.answerIdentity.clear();
+  request.question.From(profile);
   if (!Application->OpenWhenLoopFree(&m_ConnectionPrompt, [this] { OpenConnectionPrompt(); },
                                      [] { return NoCredentialWindowOpen(); })) {
     DebugPrint(1, "[Stelvon] PromptPeapIdPwd: the prompt cannot be asked for; the action is dropped\n");

@@ -66,6 +66,14 @@ void PostToMain(UINT msg, WPARAM w = 0, LPARAM l = 0) {
   if (target) PostMessageA(target, msg, w, l);
 }
 
+// The last password change the server asked for: whose account and which link, recorded by
+// the callback when it arrives (guarded by ProfileLock()).
+struct ChangeAsked {
+  bool set = false;
+  VoCredentialQuestion question;
+};
+ChangeAsked g_changeAsked;
+
 }  // namespace
 
 void MainCallbackAttach(TFormMain* form) {
@@ -80,6 +88,8 @@ void MainCallbackDetach(TFormMain* form) {
   if (g_cbForm != form) return;
   g_cbForm = nullptr;
   g_cbWnd = nullptr;
+  g_changeAsked.set = false;
+  g_changeAsked.question.Wipe();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -112,16 +122,26 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
       PostToMain(MSG_CB_IDENTITY_FAILURE, 0);
       break;
     case RS_CBS_CHANGE_PASSWORD_REQUEST: {
-      PostToMain(MSG_CHANGE_PASSWORD);
-      if (!out) break;
-      // The password stored before the user answers the prompt, always terminated.  A
-      // password that fills its whole field has no terminator there: it is read no further
-      // than the field, never into the profile's next field.
+      // The request belongs to the link that asked: the profile the program last handed to
+      // the library (the main window's profile only while it applied none), recorded now,
+      // whatever the main window's profile becomes before the prompt opens.
       std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+      const WLANPROFILE* link = nullptr;
+      if (g_cbForm) link = g_cbForm->m_nLinkApply ? &g_cbForm->m_LinkProfile : g_cbForm->m_pProfData;
+      g_changeAsked.question.Wipe();
+      g_changeAsked.set = link != nullptr;
+      if (link) {
+        g_changeAsked.question.From(*link);
+        g_changeAsked.question.link = g_cbForm->m_nLinkApply;
+      }
+      if (g_cbWnd) PostMessageA(g_cbWnd, MSG_CHANGE_PASSWORD, 0, 0);
+      if (!out) break;
+      // The link's current password, always terminated.  A password that fills its whole
+      // field has no terminator there: it is read no further than the field, never into the
+      // profile's next field.
       char password[sizeof(WLANPROFILE::chPassword) + 1];
       memset(password, 0, sizeof(password));
-      if (g_cbForm && g_cbForm->m_pProfData)
-        memcpy(password, g_cbForm->m_pProfData->chPassword, sizeof(WLANPROFILE::chPassword));
+      if (link) memcpy(password, link->chPassword, sizeof(WLANPROFILE::chPassword));
       MainCopyText(out, kLibraryTextSize, password);
       memset(password, 0, sizeof(password));
       break;
@@ -383,13 +403,30 @@ void TFormMain::OnReceiveTrayExitMsg(TMessage&) {
   OnTrayExit(this);
 }
 
-// The server asks for a new password.  The request is a record of its own: its prompt asks for
-// a new password (whatever the profile's method), opens from the message loop once no other
-// credential window is open (a connection's prompt on screen is answered first), and only its
-// own answer reaches the library as the new password.  The server asking again while its
-// request waits is the same request.
+// The server asks for a new password.  The request is a record of its own, for the account of
+// the link that asked (recorded by the callback): its prompt asks for a new password (whatever
+// the profile's method), opens from the message loop once no other credential window is open
+// (a connection's prompt on screen is answered first), and only its own answer reaches the
+// library as the new password.  The server asking again while its request waits is the same
+// request.
 void TFormMain::OnChangePassword(TMessage&) {
   m_bReConnect = 0;
+  VoCredentialQuestion asked;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    if (g_changeAsked.set) {
+      asked = g_changeAsked.question;
+    } else {
+      asked.From(*m_pProfData);
+      asked.link = m_nLinkApply;
+    }
+    g_changeAsked.set = false;
+    g_changeAsked.question.Wipe();
+  }
+  struct Forget {
+    VoCredentialQuestion& q;
+    ~Forget() { q.Wipe(); }
+  } forget{asked};
   if (!FormPeapIdPwd) return;
   if (m_PasswordChange.asked) {
     DebugPrint(3, "[Stelvon] OnChangePassword: the server asks again; the request that waits answers it\n");
@@ -397,38 +434,34 @@ void TFormMain::OnChangePassword(TMessage&) {
   }
   VoCredentialQuestion& q = m_PasswordChange.question;
   q.Wipe();
+  q = asked;
   q.newPassword = true;
-  q.answerIdentity.clear();
-  {
-    std::lock_guard<std::mutex> lock(ProfileLock());
-    q.identity = std::string(m_pProfData->chID, strnlen(m_pProfData->chID, sizeof(m_pProfData->chID)));
-    q.profile = *m_pProfData;
-  }
-  memset(q.profile.chPassword, 0, sizeof(q.profile.chPassword));
   m_PasswordChange.asked = true;
   if (!Application->OpenWhenLoopFree(&m_PasswordChange, [this] { OpenPasswordChange(); },
                                      [] { return NoCredentialWindowOpen(); })) {
     DebugPrint(1, "[Stelvon] OnChangePassword: the prompt cannot be asked for; the request is not answered\n");
     m_PasswordChange.asked = false;
+    const std::string name = q.profileName, ssid = q.ssid;
     q.Wipe();
-    AfterPasswordChange(false);
+    AfterPasswordChange(false, name, ssid);
   }
 }
 
 void TFormMain::OpenPasswordChange() {
   if (!m_PasswordChange.asked) return;
+  const std::string name = m_PasswordChange.question.profileName, ssid = m_PasswordChange.question.ssid;
   bool answered = false;
   try {
     answered = AskPasswordChange();
   } catch (...) {
     m_PasswordChange.asked = false;
     m_PasswordChange.question.Wipe();
-    AfterPasswordChange(false);
+    AfterPasswordChange(false, name, ssid);
     throw;
   }
   m_PasswordChange.asked = false;
   m_PasswordChange.question.Wipe();
-  AfterPasswordChange(answered);
+  AfterPasswordChange(answered, name, ssid);
 }
 
 bool TFormMain::AskPasswordChange() {
@@ -436,9 +469,18 @@ bool TFormMain::AskPasswordChange() {
   if (!FormPeapIdPwd || FormPeapIdPwd->Ask(q) == mrCancel) return false;
   m_bReConnect = 1;
   {
+    // The answer is the asking account's: the main window's profile takes it while it is that
+    // profile, and so does the link while it is the attempt that asked.
     std::lock_guard<std::mutex> lock(ProfileLock());
-    MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
-    MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+    if (q.IsFor(*m_pProfData)) {
+      MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
+      MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+    } else {
+      DebugPrint(3, "[Stelvon] OnChangePassword: the new password is %.128s's; the main window's profile is another\n",
+                 q.profileName.c_str());
+    }
+    if (m_nLinkApply && q.link == m_nLinkApply && q.IsFor(m_LinkProfile))
+      MainCopyText(m_LinkProfile.chPassword, sizeof(m_LinkProfile.chPassword), q.answerPassword.c_str());
   }
   char id[128], pw[128];
   MainCopyText(id, sizeof(id), "");
@@ -450,16 +492,19 @@ bool TFormMain::AskPasswordChange() {
 
 // The change is settled (answered or not): the head action that waited for it goes on, and
 // one of the same profile keeps the link the answer brought up.
-void TFormMain::AfterPasswordChange(bool answered) {
+void TFormMain::AfterPasswordChange(bool answered, const std::string& profileName, const std::string& ssid) {
   if (m_ActionQueue.empty()) return;
   if (m_ActionQueue.front().waitingStep == 0) {
     RunHeldActions();
     return;
   }
   VoQueuedAction& head = m_ActionQueue.front();
-  if (answered && head.record && head.record->size() >= sizeof(WLANPROFILE) &&
-      SameProfileRecord(*reinterpret_cast<const WLANPROFILE*>(head.record->data()), m_PasswordChange.question.profile))
-    head.linkKept = true;
+  if (answered && head.record && head.record->size() >= sizeof(WLANPROFILE)) {
+    VoCredentialQuestion change;
+    change.profileName = profileName;
+    change.ssid = ssid;
+    if (change.IsFor(*reinterpret_cast<const WLANPROFILE*>(head.record->data()))) head.linkKept = true;
+  }
   if (head.waitingStep != VoQueuedAction::kWaitsForPasswordChange) return;
   head.waitingStep = 0;
   ActionExec();

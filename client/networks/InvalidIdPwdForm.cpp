@@ -108,7 +108,11 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
   }
   if (FormMain) FormMain->m_bReConnect = 1;
   if (m_pProfile) {
+    // This answer's attempt is the link, and the retry timer counts from it: its tick does not
+    // start another attempt with the stored credentials over the one that carries the answer.
+    if (FormMain) FormMain->ApplyingProfile(*m_pProfile);
     const int r = VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
+    if (FormMain) FormMain->ArmRetryTimer();
     if (r == VOWL_ERROR_STORE_UNREAD) ShowMessageBox(std::string(kProfileNotActivated) + kReasonStoreUnread);
     else if (r == 0) ShowMessageBox(kCommandRefused);
   }

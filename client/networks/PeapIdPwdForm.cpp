@@ -8,8 +8,20 @@
 #include "CredentialForms.h"
 #include "MainFormInternal.h"
 #include "MessageBoxForm.h"
+#include "vcl_focus.h"
 
 TFormPeapIdPwd* FormPeapIdPwd = nullptr;
+
+namespace {
+
+// The edit receives the focus, and the keyboard starts there at this showing.
+void FocusAtShowing(TEdit* edit) {
+  if (!edit->CanFocus()) return;
+  edit->SetFocus();
+  VclFocusAtShowing(edit);
+}
+
+}  // namespace
 
 TFormPeapIdPwd::TFormPeapIdPwd(TComponent* AOwner) : TForm(AOwner) {
   PromptSetup(this, "FormPeapIdPwd", 312, 143);
@@ -37,15 +49,27 @@ int TFormPeapIdPwd::Ask(VoCredentialQuestion& q) {
   m_strIdentity = q.identity;
   m_strPassword.clear();
   m_bNewPassword = q.newPassword;
-  if (m_pProfile) memcpy(m_pProfile, &q.profile, sizeof(WLANPROFILE));
-  // However the prompt ends, it keeps no secret of this question for the next one.
+  // The prompt's profile copy holds what the question tells (its method, whose it is), no
+  // key of the profile.
+  if (m_pProfile) {
+    memset(m_pProfile, 0, sizeof(WLANPROFILE));
+    m_pProfile->enumAuthenProtocol = q.method;
+    PromptCopyField(m_pProfile->strProfileName, q.profileName);
+    m_pProfile->SSID.SsidLength = static_cast<ULONG>(std::min(q.ssid.size(), sizeof(m_pProfile->SSID.Ssid)));
+    memcpy(m_pProfile->SSID.Ssid, q.ssid.data(), m_pProfile->SSID.SsidLength);
+    PromptCopyField(m_pProfile->chID, q.identity);
+  }
+  // However the prompt ends, it keeps nothing of this question for the next one.
   struct Forget {
     TFormPeapIdPwd& form;
     ~Forget() {
-      std::fill(form.m_strPassword.begin(), form.m_strPassword.end(), '\0');
-      form.m_strPassword.clear();
+      for (std::string* s : {&form.m_strPassword, &form.m_strIdentity}) {
+        std::fill(s->begin(), s->end(), '\0');
+        s->clear();
+      }
       form.editTunnelPassword->SetText("");
-      if (form.m_pProfile) memset(form.m_pProfile->chPassword, 0, sizeof(form.m_pProfile->chPassword));
+      form.editTunnelID->SetText("");
+      if (form.m_pProfile) memset(form.m_pProfile, 0, sizeof(WLANPROFILE));
       form.m_bNewPassword = false;
     }
   } forget{*this};
@@ -68,13 +92,15 @@ void TFormPeapIdPwd::FormShow(TObject*) {
     SetText(method == 0 ? t.STR_PEAP_ONE_TIME : t.STR_EAP_FAST_ONE_TIME);
     lblDescription->SetText(method == 0 ? t.STR_PEAP_DESCRIPTION : t.STR_EAP_FAST_DESCRIPTION);
     editTunnelID->SetEnabled(true);
+    // Where the identity is given, the keyboard starts in the password.
+    FocusAtShowing(m_strIdentity.empty() ? editTunnelID : editTunnelPassword);
   } else {
     // A new password is asked for (the server's change, or a method without a one-time
     // prompt of its own): the identity stays as it is.
     SetText(t.STR_ENTER_NEW_PASSWORD);
     lblDescription->SetText(t.STR_ENTER_NEW_PASSWORD_DESCRIPTION);
     editTunnelID->SetEnabled(false);
-    editTunnelPassword->SetFocus();
+    FocusAtShowing(editTunnelPassword);
   }
 }
 

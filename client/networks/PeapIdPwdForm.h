@@ -2,8 +2,8 @@
 // authentication of a PEAP or EAP-FAST profile with one-time passwords, or for a new
 // password when the supplicant requests a password change.  Each asker hands its own
 // question to Ask: the prompt is filled from it when it opens (identity, an empty password,
-// caption and texts, which fields are editable, the profile copy) and the answer goes back
-// into it.  Closing the window with its close box is the user's Cancel.
+// caption and texts, which fields are editable, where the keyboard starts) and the answer
+// goes back into it.  Closing the window with its close box is the user's Cancel.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,9 @@ class TFormPeapIdPwd : public TForm {
 
   std::string m_strIdentity;
   std::string m_strPassword;
-  // The profile the prompt answers for (its EAP method chooses a connection's texts).
+  // Whose question the prompt answers (its EAP method chooses a connection's texts): the
+  // method, the profile's and network's names and the identity, no key of the profile; all
+  // zero again once the prompt has ended.
   WLANPROFILE* m_pProfile = nullptr;
   // The prompt asks for a new password (the server's password change).
   bool m_bNewPassword = false;

@@ -36,6 +36,8 @@ struct MainWindowState {
   std::string pacLoadText = "PAC";                  // what VOWL_FastPacLoad writes
   std::vector<uint8_t> lastOut;                     // the text buffer after the last scripted callback
   std::map<std::string, std::vector<uint8_t>> reg;  // values written with VOWL_WriteRegValue
+  // Set by SIM_SetSSOStatus over the scenario's SSOStatus.
+  bool ssoSet = false;
   uint32_t ssoWord = 0;
   std::string ssoText;
   uint32_t infrastructureMode = 1;  // set with KX_OID_802_11_INFRASTRUCTURE_MODE
@@ -138,8 +140,11 @@ int VOWL_ReadSSOStatus(void* status1036) {
   if (!status1036) return 0;
   auto* p = static_cast<uint8_t*>(status1036);
   memset(p, 0, 1036);
-  memcpy(p + 4, &S().ssoWord, 4);
-  memcpy(p + 12, S().ssoText.data(), std::min<size_t>(S().ssoText.size(), 1036 - 12 - 1));
+  // The logon module's report: the scenario's, unless a test set another.
+  const uint32_t word = S().ssoSet ? S().ssoWord : w.scenario.ssoStatusWord;
+  const std::string& text = S().ssoSet ? S().ssoText : w.scenario.ssoStatusText;
+  memcpy(p + 4, &word, 4);
+  memcpy(p + 12, text.data(), std::min<size_t>(text.size(), 1036 - 12 - 1));
   return VOWL_ERROR_SUCCESS;
 }
 
@@ -321,6 +326,7 @@ void SIM_SetPacLoadText(const char* text) {
 void SIM_SetSSOStatus(ULONG word1, const char* text) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
+  S().ssoSet = true;
   S().ssoWord = word1;
   S().ssoText = text ? text : "";
 }

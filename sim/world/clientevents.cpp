@@ -1,6 +1,8 @@
 // The client adapter's timed events of a scenario: the adapter is pulled out and plugged in
 // again, and its hardware radio switch is flipped, at given times after the client library
 // was started (VOWL_Initial).  Each happens once per run of the world.
+#include <algorithm>
+
 #include "world.h"
 #include "worldini.h"
 
@@ -37,6 +39,20 @@ bool Due(World& w, uint32_t at, bool& done) {
 bool SetClientWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good) {
   if (key == "wifidirectconcurrentlink") {
     good = ParseBool(value, s.concurrentKeepsLink);
+    return true;
+  }
+  if (key == "ssostatus") {
+    // "<state word>,<mode text>": the text is up to 15 printable characters without a comma.
+    const size_t comma = value.find(',');
+    long word = 0;
+    const std::string text = comma == std::string::npos ? "" : value.substr(comma + 1);
+    good = comma != std::string::npos && ParseInt(value.substr(0, comma), word) && word >= 0 &&
+           word <= 0xFFFFFFFFL && text.size() <= 15 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7F && c != ','; });
+    if (good) {
+      s.ssoStatusWord = (uint32_t)word;
+      s.ssoStatusText = text;
+    }
     return true;
   }
   uint32_t* at = ClientEventTime(s, key);

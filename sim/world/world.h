@@ -189,6 +189,10 @@ struct Scenario {
   // The adapter keeps its station link in the concurrent mode (op mode 3), so that a Wi-Fi
   // Direct group formed there can reach it ([World] WiFiDirectConcurrentLink).
   bool concurrentKeepsLink = false;
+  // What the single-sign-on logon module reports (VOWL_ReadSSOStatus): its state word and
+  // its mode text ("2": it prompts for the identity and password).
+  uint32_t ssoStatusWord = 0;
+  std::string ssoStatusText;
 };
 
 // The client adapter's timed events (clientevents.cpp): a [World] key of them (false: not

@@ -123,6 +123,25 @@ std::string MainFormTest::Scenario(int adapters, int os, int initDelayMs) {
   return s.str();
 }
 
+std::string MainFormTest::CredentialsWorld(const std::string& active) {
+  std::string s = Scenario(1, 9);
+  s.insert(s.find('\n') + 1, "ActiveProfile=" + active + "\n");
+  s = s.substr(0, s.find("[Network0]"));
+  s += "[Network0]\nSSID=ExpiredNet\nBSSID=00:1C:F0:10:00:11\nChannel=1\nSignal=-45\nSecurity=WPA2\nEapMethod=PEAP\n"
+       "Identity=carol\nPassword=old-pass\nPasswordExpired=1\n"
+       "[Network1]\nSSID=PeapNet\nBSSID=00:1C:F0:10:00:12\nChannel=6\nSignal=-50\nSecurity=WPA2\nEapMethod=PEAP\n"
+       "Identity=alice\nPassword=token123\n"
+       "[Network2]\nSSID=FastNet\nBSSID=00:1C:F0:10:00:13\nChannel=11\nSignal=-52\nSecurity=WPA2\nEapMethod=FAST\n"
+       "Identity=bob\nPassword=fast-otp\n"
+       "[Network3]\nSSID=CorvaneHome\nBSSID=00:1C:F0:10:00:14\nChannel=6\nSignal=-40\nSecurity=WPA2PSK\n"
+       "Key=corvane-home\n"
+       "[Profile0]\nName=ExpOTP\nSSID=ExpiredNet\nSecurity=WPA2\nIdentity=carol\nPassword=old-pass\nOneTimePassword=1\n"
+       "[Profile1]\nName=PeapOTP\nSSID=PeapNet\nSecurity=WPA2\nIdentity=alice\nOneTimePassword=1\n"
+       "[Profile2]\nName=FastOTP\nSSID=FastNet\nSecurity=WPA2\nEapMethod=FAST\nIdentity=bob\nOneTimePassword=1\n"
+       "[Profile3]\nName=CorvaneHome\nSSID=CorvaneHome\nSecurity=WPA2PSK\nKey=corvane-home\n";
+  return s;
+}
+
 void MainFormTest::CreateWindows() {
   Application->CreateForm(FormResource);
   Application->CreateForm(FormNadirel);

@@ -35,6 +35,12 @@ class MainFormTest : public ::testing::Test {
 
   // A scenario with `adapters` adapters (0 to 3), the OS code and the driver's delay.
   static std::string Scenario(int adapters, int os = 12, int initDelayMs = 0);
+  // The world of the one-time passwords, on an older system: ExpOTP (carol / old-pass on
+  // ExpiredNet, whose server finds the password expired), PeapOTP (alice on PeapNet, whose
+  // server takes token123), FastOTP (bob on FastNet, EAP-FAST, fast-otp) and CorvaneHome
+  // (WPA2-PSK); the three first ask for a one-time password at each connection.  `active` is
+  // the active profile of a fresh state.
+  static std::string CredentialsWorld(const std::string& active);
   // Creates the windows in the entry point's order (text store, chooser, advanced
   // settings, main window, then the main window's neighbours).
   void CreateWindows();

@@ -2,10 +2,13 @@
 // driver calls of each action and the one-time-password prompt.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "ClientCommon.h"
+#include "InvalidIdPwdForm.h"
 #include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
+#include "ProfileForm.h"
 #include "ResourceForm.h"
 #include "SiteSurveyForm.h"
 #include "mainform_fixture.h"
@@ -49,6 +52,12 @@ class QueueTest : public MainFormTest {
     }
     NDIS_802_11_SSID s = MakeSsid(what.substr(2).c_str());
     return FormMain->InsertAction({actionTypeSSID, &s});
+  }
+  // The library keeps the scenario's profiles as its stored ones (a fresh state).
+  void LoadFresh(const std::string& world) {
+    ASSERT_EQ(sim.LoadScenarioText(world.c_str()), 1);
+    std::filesystem::remove(std::filesystem::path(dir_) / "state" / "vowlapi.state");
+    ASSERT_EQ(Export<int (*)()>("SIM_ReloadState")(), 2);
   }
   // A PEAP profile whose inner method asks for a one-time password at each connection.
   static WLANPROFILE OneTimePasswordProfile() {
@@ -360,8 +369,12 @@ TEST_F(QueueTest, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAskedAfterIt)
   memcpy(p.SSID.Ssid, "Corp", 4);
   strcpy(p.chID, "alice");
   strcpy(p.chPassword, "old-pass");
-  // An attempt with the stored password is under way (the library's own).
-  Export<int (*)(const WLANPROFILE*)>("VOWL_SetWLANProfile")(&p);
+  // An attempt with the stored password is under way (the program's, with the profile as it
+  // was stored before it asked for one-time passwords).
+  WLANPROFILE stored = p;
+  stored.enumTunnel = 0;
+  FormMain->InsertAction({actionTypeProfile, &stored});
+  Pump();
   std::vector<PromptSeen> seen;
   VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
     auto* prompt = static_cast<TFormPeapIdPwd*>(f);
@@ -467,4 +480,190 @@ TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {
   EXPECT_EQ(Insert("1:Home"), 1);
   ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
   EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("name=Home"), std::string::npos);
+}
+
+namespace {
+
+std::string ActiveName() {
+  char name[128] = {};
+  VOWLAPI.VOWL_ReadActiveProfileName(name);
+  name[127] = 0;
+  return name;
+}
+
+// Activates the named profile from the profile list.
+void ActivateFromTheList(const std::string& name) {
+  FormProfile->RefreshProfileList();
+  TListItems* rows = FormProfile->lvProfileList->GetItems();
+  for (int i = 0; i < rows->GetCount(); ++i)
+    if (static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData())->strName == name)
+      rows->GetItem(i)->SetSelected(true);
+  FormProfile->BtnProfileActivateClick(nullptr);
+}
+
+// The profile the list shows as the active one ("" when none).
+std::string ListedActive() {
+  TListItems* rows = FormProfile->lvProfileList->GetItems();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    const auto* item = static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData());
+    if (item->nStatus != -1) return item->strName;
+  }
+  return "";
+}
+
+}  // namespace
+
+// ExpOTP's attempt is under way when the user activates PeapOTP, and ExpiredNet's server asks
+// for a new password while PeapOTP's prompt is open; the user cancels that prompt.  The
+// change is asked for carol's account (the link that asked), the server takes it, and the
+// profile shown active, in the list and in the library, is the link's, not the dropped one.
+TEST_F(QueueTest, ACancelledPromptLeavesTheLinksProfileActiveAndTheChangeGoesToItsAccount) {
+  ASSERT_NO_FATAL_FAILURE(LoadFresh(CredentialsWorld("ExpOTP")));
+  CreateWindows();
+  const CUISTR& t = PromptTexts();
+  std::vector<PromptSeen> seen;
+  bool changeWaited = false;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    seen.push_back(Seen(prompt));
+    if (seen.size() == 1) {
+      Answer(prompt, "old-pass");
+    } else if (seen.size() == 2) {
+      VoClock_Advance(2500);  // ExpiredNet's server asks for a new password
+      Pump();
+      changeWaited = FormMain->PasswordChangeAsked();
+      prompt->SetModalResult(mrCancel);
+    } else {
+      Answer(prompt, "new-pass");
+    }
+  });
+  FormProfile->SetOidFromReg(FALSE);  // the active ExpOTP is applied
+  Pump();
+  ASSERT_EQ(seen.size(), 1u);
+  ActivateFromTheList("PeapOTP");
+  Pump();
+  VoClock_Advance(2500);
+  Pump();
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_TRUE(changeWaited);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].identity, "alice");
+  EXPECT_EQ(seen[2].caption, t.STR_ENTER_NEW_PASSWORD);
+  EXPECT_EQ(seen[2].identity, "carol") << "the change was asked for another account";
+  const WLAN_STATUS st = QueryLinkStatus({1, 1});
+  EXPECT_EQ(st.status, (ULONG)VoStatus_Connected) << "the server refused the change";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength), "ExpiredNet");
+  EXPECT_FALSE(FormInvalidIdPwd->GetVisible());
+  EXPECT_EQ(ActiveName(), "ExpOTP");
+  EXPECT_EQ(ListedActive(), "ExpOTP");
+  EXPECT_STREQ(FormMain->m_pProfData->strProfileName, "ExpOTP");
+}
+
+// CorvaneHome's link stands when the user activates PeapOTP and cancels its prompt: the link
+// stays, and so does CorvaneHome as the active profile, in the list and in the library.
+TEST_F(QueueTest, ACancelledPromptLeavesTheStandingLinksProfileActive) {
+  ASSERT_NO_FATAL_FAILURE(LoadFresh(CredentialsWorld("CorvaneHome")));
+  CreateWindows();
+  VoClock_Advance(3000);  // the start applies CorvaneHome
+  Pump();
+  ASSERT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
+  int asked = 0;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    ++asked;
+    f->SetModalResult(mrCancel);
+  });
+  ClearLog();
+  ActivateFromTheList("PeapOTP");
+  Pump();
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty());
+  EXPECT_EQ(ActiveName(), "CorvaneHome");
+  EXPECT_EQ(ListedActive(), "CorvaneHome");
+  EXPECT_STREQ(FormMain->m_pProfData->strProfileName, "CorvaneHome");
+  const WLAN_STATUS st = QueryLinkStatus({1, 1});
+  EXPECT_EQ(st.status, (ULONG)VoStatus_Connected);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength), "CorvaneHome");
+}
+
+// The prompt holds what its question needs and no key of the profile, and forgets the
+// question's secrets however it ends (answered, cancelled).
+TEST_F(QueueTest, ThePromptHoldsNoKeyAndForgetsItsSecretsHoweverItEnds) {
+  sim.LoadScenarioText(Scenario(1, 9).c_str());
+  CreateWindows();
+  WLANPROFILE p = OneTimePasswordProfile();
+  strcpy(p.chID, "alice");
+  strcpy(p.chPassword, "stored-pass");
+  memcpy(p.chPskKey, "psk-secret-key", 14);
+  strcpy(p.chPin, "12345670");
+  memcpy(p.pEapFastConfigBlob, "fast-blob-secret", 16);
+  const std::vector<std::string> secrets = {"stored-pass", "psk-secret-key", "12345670", "fast-blob-secret", "otp-42"};
+  auto holds = [&](const void* bytes, size_t size) {
+    for (const std::string& s : secrets)
+      if (std::search(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size, s.begin(), s.end()) !=
+          static_cast<const char*>(bytes) + size)
+        return s;
+    return std::string();
+  };
+  ClearLog();
+  for (const bool answer : {true, false}) {
+    SCOPED_TRACE(answer ? "answered" : "cancelled");
+    std::string heldWhileOpen;
+    uint32_t method = 99;
+    VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+      auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+      heldWhileOpen = holds(prompt->m_pProfile, sizeof(WLANPROFILE));
+      method = prompt->m_pProfile->enumAuthenProtocol;
+      if (answer) {
+        prompt->editTunnelPassword->SetText("otp-42");
+        prompt->BtnOK->OnClick(prompt->BtnOK);
+      } else {
+        prompt->SetModalResult(mrCancel);
+      }
+    });
+    FormMain->InsertAction({actionTypeProfile, &p});
+    Pump();
+    VclTest::OnModal("TFormPeapIdPwd", nullptr);
+    EXPECT_EQ(heldWhileOpen, "") << "the prompt's copy holds a key of the profile";
+    EXPECT_EQ(method, (uint32_t)VOWL_EAP_PEAP);
+    EXPECT_EQ(holds(FormPeapIdPwd->m_pProfile, sizeof(WLANPROFILE)), "");
+    EXPECT_EQ(std::string(FormPeapIdPwd->m_pProfile->chID), "") << "the prompt keeps the question's identity";
+    EXPECT_TRUE(FormPeapIdPwd->m_strPassword.empty());
+    EXPECT_TRUE(FormPeapIdPwd->m_strIdentity.empty());
+    EXPECT_EQ(FormPeapIdPwd->editTunnelPassword->GetText(), "");
+    EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), answer ? 1u : 0u);
+    ClearLog();
+  }
+}
+
+// Single sign-on that prompts, from the scenario's SSOStatus: on an older system an EAP-FAST
+// profile asks for its identity and password before it is applied; a broken value rejects
+// the scenario.
+TEST_F(QueueTest, SingleSignOnFromTheScenarioAsksBeforeTheProfileIsApplied) {
+  std::string world = Scenario(1, 9);
+  world.insert(world.find('\n') + 1, "SSOStatus=1,2\n");
+  ASSERT_EQ(sim.LoadScenarioText(world.c_str()), 1);
+  CreateWindows();
+  WLANPROFILE fast = MakeProfile("Fast", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+  fast.enumAuthenProtocol = VOWL_EAP_FAST;
+  fast.nPasswordMode = 1;
+  strcpy(fast.chID, "bob");
+  std::vector<std::string> asked;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    asked.push_back(prompt->editTunnelID->GetText());
+    Answer(prompt, "sso-pass");
+  });
+  ClearLog();
+  FormMain->InsertAction({actionTypeProfile, &fast});
+  Pump();
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>{"bob"});
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 8 bytes>"), std::string::npos);
+  for (const char* bad : {"SSOStatus=1\n", "SSOStatus=x,2\n", "SSOStatus=1,two words\n"}) {
+    std::string broken = Scenario(1, 9);
+    broken.insert(broken.find('\n') + 1, bad);
+    EXPECT_NE(sim.LoadScenarioText(broken.c_str()), 1) << bad;
+  }
 }

@@ -42,6 +42,7 @@
 
 #include "QtViewInternal.h"
 #include "VoQtView.h"
+#include "vcl_focus.h"
 #include "winapi_ext.h"
 
 namespace voqt {
@@ -509,13 +510,21 @@ void View::FormShown(TForm* f, bool modal) {
   fw->show();
   for (const QPointer<QWidget>& w : afterWindow)
     if (w) w->show();
-  // Each showing starts with the focus where a first showing has it, on the window's first
-  // tab stop (a message box's default button), not where the last showing left it.
-  for (QWidget* w = fw->nextInFocusChain(); w && w != fw; w = w->nextInFocusChain())
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && fw->isAncestorOf(w) && w->isVisibleTo(fw)) {
-      w->setFocus(Qt::TabFocusReason);
-      break;
-    }
+  // Each showing starts with the focus where a first showing has it, on the control the form
+  // chose as it was shown, else on the window's first tab stop (a message box's default
+  // button), not where the last showing left it.
+  auto takesFocus = [fw](QWidget* w) {
+    return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && fw->isAncestorOf(w) && w->isVisibleTo(fw);
+  };
+  if (QWidget* chosen = VclStartFocus(f) ? WidgetOf(VclStartFocus(f)) : nullptr; takesFocus(chosen)) {
+    chosen->setFocus(Qt::TabFocusReason);
+  } else {
+    for (QWidget* w = fw->nextInFocusChain(); w && w != fw; w = w->nextInFocusChain())
+      if (takesFocus(w)) {
+        w->setFocus(Qt::TabFocusReason);
+        break;
+      }
+  }
   if (OnScreen()) fw->raise();
   if (modal || f->GetActive()) {
     fw->activateWindow();

@@ -1,6 +1,8 @@
 // Frames, forms, message boxes, file and folder dialogs.
 #include <algorithm>
+#include <unordered_map>
 
+#include "vcl_focus.h"
 #include "vcl_internal.h"
 
 TFrame::TFrame(TComponent* AOwner) : TWinControl(AOwner) {
@@ -20,6 +22,7 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Icon(new TIcon) {
 }
 TForm::~TForm() {
   destroying_ = true;
+  vcl_internal::ForgetStartFocus(this);
   SizeNoLongerOwed();
   if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
   Application->FormDestroying(this);
@@ -319,6 +322,11 @@ void TForm::SetVisible(bool v) {
     SettleSize();  // the fit that waited for the form to be shown
     ApplyPosition();
     visible_ = true;
+    vcl_internal::FormShowing(this, true);
+    struct ShowEnds {
+      TForm* form;
+      ~ShowEnds() { vcl_internal::FormShowing(form, false); }
+    } showEnds{this};
     if (OnShow) OnShow(this);
     if (!visible_) return;
     if (handle_) VoWindow_SetVisible(handle_, TRUE);
@@ -573,4 +581,38 @@ bool SelectDirectory(const String& caption, const String&, String& dir) {
   }
   if (ok) dir = d;
   return ok;
+}
+
+// ---------------------------------------------------------------------------------------
+// Where the keyboard starts at a showing
+namespace {
+struct StartFocus {
+  TWinControl* control = nullptr;
+  bool showing = false;  // the form's OnShow runs
+};
+std::unordered_map<TForm*, StartFocus>& StartFocuses() {
+  static std::unordered_map<TForm*, StartFocus> map;
+  return map;
+}
+}  // namespace
+
+TWinControl* VclStartFocus(TForm* form) {
+  auto it = StartFocuses().find(form);
+  return it == StartFocuses().end() ? nullptr : it->second.control;
+}
+
+namespace vcl_internal {
+void FormShowing(TForm* form, bool begins) {
+  StartFocus& s = StartFocuses()[form];
+  if (begins) s.control = nullptr;
+  s.showing = begins;
+}
+void ForgetStartFocus(TForm* form) { StartFocuses().erase(form); }
+}  // namespace vcl_internal
+
+void VclFocusAtShowing(TWinControl* control) {
+  TForm* form = control ? GetParentForm(control) : nullptr;
+  if (!form || form == static_cast<TControl*>(control)) return;
+  auto it = StartFocuses().find(form);
+  if (it != StartFocuses().end() && it->second.showing) it->second.control = control;
 }
