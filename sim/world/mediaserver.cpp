@@ -461,6 +461,14 @@ int MediaStop(World& w) {
 int MediaState(World& w, BOOL* unrecorded) {
   std::lock_guard<std::mutex> calls(g_mediaCalls);
   WorldLock lock(w.mu);
+  // A server that has ended while the job of its watch has not run yet: its end is taken here
+  // (its stop recorded), so that a stop the store takes is never told as one it could not.
+  if (w.media.child && w.media.child->Ended()) {
+    w.Log("(media server ended)");
+    w.media.child.reset();
+    w.media.port = 0;
+    RecordOwedStop(w);
+  }
   const bool lives = ServerLives(w);
   if (unrecorded) *unrecorded = !lives && StopOwed(w, MediaServiceName());
   return lives ? SERVICE_RUNNING : SERVICE_STOPPED;
