@@ -201,6 +201,7 @@ void TFormWiFiDirectMediaSharing::FormShow(TObject*) {
   if (!folder.empty() && !IsFolder(folder) && mkdir(folder.c_str(), 0700) != 0)
     DebugPrint(1, "[Stelvon] the folder %s cannot be created (%d)\n", folder.c_str(), errno);
   editSharingFolder->SetText(folder);
+  ShowSharedFolder();  // a server that runs shows the folder it shares
   VOWLAPI.ReadMediaServerSettings();
   editServerName->SetText(VOWLAPI.strMediaFriendlyName);
   TimerCheckStatus->SetEnabled(true);
@@ -218,12 +219,15 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   const CUISTR& t = MainTexts();
   // Every refusal is a warning.
   m_strFolderPath = editSharingFolder->GetText();
+  // A refused start leaves a running server as it was: the window shows the folder it shares.
   if (m_strFolderPath.empty()) {
+    ShowSharedFolder();
     ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER, 0, mbiWarning);
     return;
   }
   const std::string name = editServerName->GetText();
   if (name.empty()) {
+    ShowSharedFolder();
     ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED, 0, mbiWarning);
     return;
   }
@@ -232,11 +236,13 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   // Each refusal says why.
   if (const std::string why = MediaFolderRefusal(m_strFolderPath); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
+    ShowSharedFolder();
     ShowMessageBox(why, 0, mbiWarning);
     return;
   }
   if (const std::string why = MediaServerNameRefusal(name); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
+    ShowSharedFolder();
     ShowMessageBox(why, 0, mbiWarning);
     return;
   }
@@ -251,6 +257,11 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   DebugPrint(3, "[Stelvon] VOWL_StartMediaServer = %d\n", started);
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(1) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(TRUE));
   TimerCheckStatus->SetEnabled(true);
+  // The folder shared from now on: this one when the library took it and a server runs; the
+  // one before when the library refused it and kept its server; none when nothing runs.
+  if (VOWLAPI.VOWL_QueryMediaServerState(nullptr) != SERVICE_RUNNING) m_strSharedFolder.clear();
+  else if (folder == VOWL_ERROR_SUCCESS) m_strSharedFolder = m_strFolderPath;
+  ShowSharedFolder();
   // A server that did not start (its state could not be recorded, it could not serve) is
   // told, with the cause when it is a full disk: the status line alone would look as if Start
   // had not been pressed.
@@ -264,6 +275,11 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
 void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {
   if (StopMediaSharing()) ShowStatus(false);  // ended, though the store may still say it runs
   TimerCheckStatus->SetEnabled(true);
+}
+
+void TFormWiFiDirectMediaSharing::ShowSharedFolder() {
+  if (!m_strSharedFolder.empty() && VOWLAPI.VOWL_QueryMediaServerState(nullptr) == SERVICE_RUNNING)
+    editSharingFolder->SetText(m_strSharedFolder);
 }
 
 void TFormWiFiDirectMediaSharing::ShowStatus(bool running) {

@@ -43,6 +43,11 @@ class TFormWiFiDirectMediaSharing : public TFormBase {
 
  private:
   void ShowStatus(bool running);
+  // While a server runs, the folder field shows the folder it shares (a refused start, the
+  // window shown again); otherwise the field is left as it is.
+  void ShowSharedFolder();
+  // The folder the server started from this window shares (empty when none was started).
+  std::string m_strSharedFolder;
 };
 
 extern TFormWiFiDirectMediaSharing* FormWiFiDirectMediaSharing;

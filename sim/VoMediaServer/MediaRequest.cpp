@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -93,6 +94,32 @@ ByteRange ParseByteRange(const char* header, uint64_t size) {
   return r;
 }
 
+bool ValidHost(const char* value) {
+  if (!value) return false;
+  std::string v = value;
+  const size_t a = v.find_first_not_of(" \t"), b = v.find_last_not_of(" \t");
+  v = a == std::string::npos ? std::string() : v.substr(a, b - a + 1);
+  size_t end = v.size();  // where the host ends and ":port" begins
+  if (!v.empty() && v[0] == '[') {  // an address literal: "[" hex digits, ':' and '.' "]"
+    end = v.find(']');
+    if (end == std::string::npos || end == 1) return false;
+    for (size_t i = 1; i < end; ++i)
+      if (!isxdigit(static_cast<unsigned char>(v[i])) && v[i] != ':' && v[i] != '.') return false;
+    ++end;
+    if (end < v.size() && v[end] != ':') return false;
+  } else {
+    end = std::min(v.find(':'), v.size());
+    for (size_t i = 0; i < end; ++i) {
+      const unsigned char c = static_cast<unsigned char>(v[i]);
+      // A registered name: unreserved characters, escapes and sub-delimiters.
+      if (!isalnum(c) && !strchr("-._~%!$&'()*+,;=", c)) return false;
+    }
+  }
+  for (size_t i = end + 1; i < v.size(); ++i)  // the port: digits only (may be empty)
+    if (!isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return true;
+}
+
 MediaRequest ParseMediaRequest(const std::string& head) {
   MediaRequest r;
   const std::string line = head.substr(0, head.find_first_of("\r\n"));
@@ -110,6 +137,18 @@ MediaRequest ParseMediaRequest(const std::string& head) {
   }
   r.target = line.substr(a + 1, b - a - 1);
   if (const size_t q = r.target.find_first_of("?#"); q != std::string::npos) r.target.resize(q);
+  // The absolute form ("http://host:port/path", as a client speaking to a proxy writes it)
+  // names the same resource as its path: its authority must be a host (no user part, not
+  // empty); an empty path is the folder itself.
+  if (r.target.size() >= 7 && strncasecmp(r.target.c_str(), "http://", 7) == 0) {
+    const size_t slash = r.target.find('/', 7);
+    const std::string authority = r.target.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
+    if (authority.empty() || authority[0] == ':' || !ValidHost(authority.c_str())) {
+      r.status = 400;
+      return r;
+    }
+    r.target = slash == std::string::npos ? "/" : r.target.substr(slash);
+  }
   std::string path;
   if (r.target.empty() || r.target[0] != '/' || !UrlDecode(r.target, path)) {
     r.status = 400;

@@ -11,10 +11,16 @@ struct MediaRequest {
   std::string path;      // decoded, relative to the shared folder (no leading '/'); "" = the folder
 };
 
-// The request line of head: GET or HEAD (else 405) of a path that starts with '/', whose
+// The request line of head: GET or HEAD (else 405) of a path that starts with '/' or of an
+// absolute "http://" address with a valid host (its path taken, "/" when it has none), whose
 // escapes are valid and decode to no NUL (else 400), and none of whose segments is ".."
 // (else 403).
 MediaRequest ParseMediaRequest(const std::string& head);
+
+// Whether value (blank space around it left out) is a valid Host field: a registered name
+// (possibly empty) or an address literal in brackets, then an optional ":" and digits.  No
+// user part, no path, no blank space inside.
+bool ValidHost(const char* value);
 
 // What a Range header asks of a file of `size` bytes.
 struct ByteRange {

@@ -19,9 +19,13 @@
 // a folder that becomes unreadable while it serves is answered with 403, never listed as
 // empty, and so is every path below it.
 // A file is answered whole or in a single byte range (206, 416 past its end), with its type
-// from the system's table by its name (/etc/mime.types); a folder's listing links its
-// folders with a closing "/" and its parent, and a folder asked for without the "/" is sent
-// there (301).
+// from the system's table by its name (/etc/mime.types) and its validators (a strong ETag,
+// Last-Modified); a range under an If-Range that is not the file's validator is answered with
+// the whole file.  A file that ends before the length announced (cut short while it is sent)
+// closes its connection at once.  A request of HTTP/1.1 needs one valid Host (else 400); a
+// target in absolute form ("http://host/path") is served by its path.  A folder's listing
+// links its folders with a closing "/" and its parent, and a folder asked for without the "/"
+// is sent there (301) before it is read.
 // Its state file is written anew at every start; a start that cannot write it, or cannot mark
 // the service running, answers "nostore ERRNO REASON" and serves nothing.
 // Exit code 0 after a stop, 1 when it could not start, 2 on bad arguments, 3 after a stop the
@@ -33,6 +37,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -345,32 +350,110 @@ bool Listing(const Server& s, const std::string& dir, std::string& body) {
   return true;
 }
 
-// The answer for the file asked for as name, from its open descriptor f (handed to the
-// library, which closes it): the whole file (200), the part a single byte range asks for
-// (206), or 416 for a range that lies past its end.  Its type follows the name asked for (a
-// link's own name, as the listing shows it).  Sent as fast as the client reads, and waited
-// for while the client pauses.
-MHD_Result SendFile(const Server& s, MHD_Connection* c, const std::string& name, int f, uint64_t size) {
-  const ByteRange range =
-      ParseByteRange(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE), size);
+// The body of a file's answer: `length` bytes of the open file from `first` on, read as the
+// client takes them.  A file that ends before them (cut short while it is sent) ends the
+// answer with an error, so that the library closes the connection at once: the reader sees a
+// body shorter than announced, and the connection's place and the file are freed.
+struct FileBody {
+  int fd;
+  uint64_t first, length;
+};
+
+constexpr size_t kFileBlock = 32 << 10;  // read at a time, held by each answer that sends a file
+
+ssize_t ReadFileBody(void* cls, uint64_t pos, char* buf, size_t max) {
+  const FileBody& b = *static_cast<const FileBody*>(cls);
+  if (pos >= b.length) return MHD_CONTENT_READER_END_OF_STREAM;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(max, b.length - pos));
+  for (;;) {
+    const ssize_t n = pread(b.fd, buf, want, static_cast<off_t>(b.first + pos));
+    if (n > 0) return n;
+    if (n < 0 && errno == EINTR) continue;
+    return MHD_CONTENT_READER_END_WITH_ERROR;  // ended early (0), or cannot be read
+  }
+}
+
+void FreeFileBody(void* cls) {
+  const FileBody* b = static_cast<const FileBody*>(cls);
+  close(b->fd);
+  delete b;
+}
+
+// A file's validators: a strong entity tag that changes with every change of the file (its
+// inode, size and modification time to the nanosecond), and its modification time as an HTTP
+// date.  The date is given only once the second it names is over: a file changed twice within
+// that second would give two contents one date, which could then not tell them apart
+// (empty then).
+struct Validators {
+  std::string etag, lastModified;
+};
+
+Validators FileValidators(const struct stat& st) {
+  Validators v;
+  char tag[96];
+  snprintf(tag, sizeof tag, "\"%llx-%llx-%llx.%lx\"", static_cast<unsigned long long>(st.st_ino),
+           static_cast<unsigned long long>(st.st_size), static_cast<unsigned long long>(st.st_mtim.tv_sec),
+           static_cast<unsigned long>(st.st_mtim.tv_nsec));
+  v.etag = tag;
+  if (st.st_mtim.tv_sec < time(nullptr)) {
+    tm t{};
+    char date[64];
+    if (gmtime_r(&st.st_mtim.tv_sec, &t) && strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &t))
+      v.lastModified = date;
+  }
+  return v;
+}
+
+// Whether a Range may be answered as asked: true without If-Range; with it, only when its
+// validator is the file's own, by exact match (an entity tag, or the date the file's
+// Last-Modified gives).  A weak tag, another tag or another date: the file may have changed
+// since the client's part of it, and the whole file is sent.
+bool RangeStillValid(MHD_Connection* c, const Validators& v) {
+  const char* given = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_RANGE);
+  if (!given) return true;
+  std::string value = given;
+  const size_t a = value.find_first_not_of(" \t"), b = value.find_last_not_of(" \t");
+  value = a == std::string::npos ? std::string() : value.substr(a, b - a + 1);
+  if (!value.empty() && value[0] == '"') return value == v.etag;
+  if (value.rfind("W/", 0) == 0) return false;
+  return !v.lastModified.empty() && value == v.lastModified;
+}
+
+// The answer for the file asked for as name, from its open descriptor f (owned from here on:
+// closed here or once its answer ends): the whole file (200), the part a single byte range
+// asks for (206), or 416 for a range that lies past its end; a range under an If-Range that
+// does not match is ignored (the whole file).  Every answer carries the file's validators.
+// Its type follows the name asked for (a link's own name, as the listing shows it).  Sent as
+// fast as the client reads, and waited for while the client pauses.
+MHD_Result SendFile(const Server& s, MHD_Connection* c, const std::string& name, int f, const struct stat& st) {
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const Validators v = FileValidators(st);
+  auto validators = [&v](MHD_Response* r) {
+    MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, v.etag.c_str());
+    if (!v.lastModified.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_LAST_MODIFIED, v.lastModified.c_str());
+  };
+  const char* rangeHeader = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_RANGE);
+  const ByteRange range = ParseByteRange(rangeHeader && RangeStillValid(c, v) ? rangeHeader : nullptr, size);
   if (range.kind == ByteRange::Unsatisfiable) {
     close(f);
     const std::string body = "range not satisfiable\n";
     MHD_Response* r =
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (!r) return MHD_NO;
-    MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    validators(r);
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE, ("bytes */" + std::to_string(size)).c_str());
     return Queue(c, MHD_HTTP_RANGE_NOT_SATISFIABLE, r, "text/plain");
   }
   const bool part = range.kind == ByteRange::Part;
   const uint64_t first = part ? range.first : 0, length = part ? range.last - range.first + 1 : size;
-  MHD_Response* r = MHD_create_response_from_fd_at_offset64(length, f, first);
+  auto* body = new FileBody{f, first, length};
+  MHD_Response* r = MHD_create_response_from_callback(length, kFileBlock, &ReadFileBody, body, &FreeFileBody);
   if (!r) {
-    close(f);
+    FreeFileBody(body);
     return MHD_NO;
   }
-  MHD_add_response_header(r, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+  validators(r);
   if (part) {
     const std::string told =
         "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size);
@@ -385,10 +468,26 @@ MHD_Result SendFile(const Server& s, MHD_Connection* c, const std::string& name,
 // ParseMediaRequest, which refuses what climbs out of the folder before decoding matters).
 size_t KeepEscapes(void*, MHD_Connection*, char* s) { return strlen(s); }
 
-MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* method, const char*, const char*,
-                 size_t* uploadSize, void**) {
+MHD_Result CountHost(void* cls, MHD_ValueKind, const char* key, const char*) {
+  if (strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) ++*static_cast<int*>(cls);
+  return MHD_YES;
+}
+
+// HTTP/1.1's rule for Host: a request of HTTP/1.1 without it, one with more than one, and one
+// whose Host is no host are refused (400).  HTTP/1.0 may leave it out.
+bool HostAsRequired(MHD_Connection* c, const char* version) {
+  int hosts = 0;
+  MHD_get_connection_values(c, MHD_HEADER_KIND, &CountHost, &hosts);
+  if (hosts > 1) return false;
+  if (hosts == 0) return version && strcmp(version, MHD_HTTP_VERSION_1_0) == 0;
+  return ValidHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST));
+}
+
+MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* method, const char* version,
+                 const char*, size_t* uploadSize, void**) {
   const Server& s = *static_cast<const Server*>(cls);
   if (*uploadSize != 0) return MHD_NO;  // nothing is uploaded to a read-only share
+  if (!HostAsRequired(c, version)) return Reply(c, 400, "text/plain", "bad request: no valid Host\n");
   const MediaRequest r = ParseMediaRequest(std::string(method) + " " + url + " HTTP/1.0\r\n\r\n");
   if (r.status == 400) return Reply(c, 400, "text/plain", "bad request\n");
   if (r.status == 405) return Reply(c, 405, "text/plain", "read only\n");
@@ -402,15 +501,15 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
   struct stat st;
   if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
   if (S_ISDIR(st.st_mode)) {
-    std::string body;
-    if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
     // A folder is asked for by its place ending in "/", which relative links in it start
-    // from; any other spelling is sent there.
+    // from; any other spelling is sent there, before the folder is read.
     if (r.target.back() != '/') {
       MHD_Response* moved = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
       if (moved) MHD_add_response_header(moved, MHD_HTTP_HEADER_LOCATION, SharePlace(s, resolved).c_str());
       return Queue(c, MHD_HTTP_MOVED_PERMANENTLY, moved, "text/plain");
     }
+    std::string body;
+    if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
     return Reply(c, 200, "text/html; charset=utf-8", body);
   }
   if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
@@ -420,7 +519,7 @@ MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* meth
     close(f);
     return Reply(c, 404, "text/plain", "not found\n");
   }
-  return SendFile(s, c, r.path, f, static_cast<uint64_t>(st.st_size));
+  return SendFile(s, c, r.path, f, st);
 }
 
 // How many connections may be open at a time.  Each one takes its socket and, while it sends

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ByteRange b = ParseByteRange(text.c_str(), fileSize);
     if (b.kind == ByteRange::Part && (b.first > b.last || b.last >= fileSize)) abort();
   }
+  (void)ValidHost(text.c_str());  // any Host value gives an answer, never a fault
   const MediaRequest r = ParseMediaRequest(text);
   if (r.status != 0 && r.status != 400 && r.status != 403 && r.status != 405) abort();
   if (r.status != 0) return 0;

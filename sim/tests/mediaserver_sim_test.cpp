@@ -488,6 +488,234 @@ TEST_F(SimMediaServer, APausedReaderGetsTheWholeFileWhileSilentConnectionsAreClo
   EXPECT_TRUE(body == big);
 }
 
+// The open files and sockets of a process: how many descriptors lead to path, and how many are
+// sockets.
+struct OpenFiles {
+  int of = 0, sockets = 0;
+};
+OpenFiles OpenFilesOf(pid_t pid, const std::string& path) {
+  OpenFiles o;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    o.of += target == path;
+    o.sockets += target.rfind("socket:", 0) == 0;
+  }
+  return o;
+}
+
+// A file cut short while it is sent (a reader limited to 4 MB/s, the file truncated once it has
+// its first MB): the server closes the connection at once, so the reader ends with a body
+// shorter than announced (curl's "partial file", 18) instead of waiting without end, and the
+// server holds neither the file nor the connection's socket (only its listening one).
+TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFile) {
+  const std::string file = share_ + "/big.bin";
+  std::ofstream(file, std::ios::binary) << std::string(16 << 20, 'v');
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  auto st = StateFile(state_);
+  const int port = atoi(st["Port"].c_str());
+  const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  ASSERT_GT(port, 0);
+  const std::string got = dir_ + "/got.bin";
+  RunResult curl;
+  std::thread reader([&] {
+    curl = Shell("timeout 40 curl -s --limit-rate 4M -o '" + got + "' -w '%{size_download}' http://127.0.0.1:" +
+                 std::to_string(port) + "/big.bin; echo \" $?\"");
+  });
+  // The size received so far (0 before curl has made its file).
+  auto received = [&got] {
+    std::error_code ec;
+    const auto n = fs::file_size(got, ec);
+    return ec ? 0 : n;
+  };
+  for (int i = 0; i < 1000 && received() < (1u << 20); ++i) usleep(10000);
+  ASSERT_GE(received(), 1u << 20);
+  EXPECT_EQ(OpenFilesOf(pid, fs::canonical(file).string()).of, 1) << "the file is sent from its descriptor";
+  fs::resize_file(file, 3000000);
+  reader.join();
+  long size = -1;
+  int code = -1;
+  EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
+  EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped after 40 s)";
+  EXPECT_LT(size, 16 << 20);
+  OpenFiles left;
+  for (int i = 0; i < 500; ++i) {
+    left = OpenFilesOf(pid, fs::canonical(file).string());
+    if (left.of == 0 && left.sockets == 1) break;
+    usleep(10000);
+  }
+  EXPECT_EQ(left.of, 0) << "the file is still open in the server";
+  EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la") << "the server goes on serving";
+}
+
+// Every file carries a strong ETag and its Last-Modified date; a range under an If-Range is
+// answered as asked only when the If-Range is the file's own validator, exactly: anything else
+// (another or a weak tag, another date, the file changed since) gets the whole file, so that a
+// reader resuming never joins two versions of a file.  Asked by curl.
+TEST_F(SimMediaServer, AnIfRangeThatIsNotTheFilesValidatorGetsTheWholeFile) {
+  const std::string file = share_ + "/clip.bin";
+  std::string v1;
+  for (int i = 0; i < 100; ++i) v1 += static_cast<char>('!' + i);
+  std::ofstream(file, std::ios::binary) << v1;
+  // Last changed on Tuesday 2 June 2020, 10:20:30 UTC.
+  const timespec then[2] = {{1591093230, 0}, {1591093230, 250000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), then, 0), 0);
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/clip.bin";
+  // curl's answer: its head and body, as one text.
+  auto curl = [&url](const std::string& args) {
+    const RunResult r = Shell("curl -s -i " + args + " " + url);
+    EXPECT_EQ(r.status, 0) << args;
+    return r.out;
+  };
+  const std::string whole = curl("");
+  const std::string etag = LocalHttpField(whole, "ETag");
+  ASSERT_GE(etag.size(), 3u);
+  EXPECT_TRUE(etag.front() == '"' && etag.back() == '"') << "a strong tag: " << etag;
+  const std::string date = "Tue, 02 Jun 2020 10:20:30 GMT";
+  EXPECT_EQ(LocalHttpField(whole, "Last-Modified"), date);
+  const struct {
+    std::string ifRange;  // empty: none
+    int status;
+  } cases[] = {
+      {"", 206},
+      {etag, 206},
+      {date, 206},
+      {"\"another\"", 200},
+      {"W/" + etag, 200},
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 200},
+      {"Tue, 02 Jun 2020 10:20:31 GMT", 200},
+      {"Tuesday, 02-Jun-20 10:20:30 GMT", 200},  // the date, but not as the field gave it
+  };
+  for (const auto& c : cases) {
+    const std::string h = c.ifRange.empty() ? "" : "-H 'If-Range: " + c.ifRange + "' ";
+    const std::string answer = curl(h + "-r 0-9");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << c.ifRange << ": " << answer;
+    EXPECT_EQ(LocalHttpBody(answer), c.status == 206 ? v1.substr(0, 10) : v1) << c.ifRange;
+    EXPECT_EQ(LocalHttpField(answer, "ETag"), etag) << c.ifRange;
+  }
+  EXPECT_EQ(LocalHttpBody(curl("-H 'If-Range: \"another\"'")), v1) << "no Range: the If-Range is ignored";
+  EXPECT_EQ(curl("-H 'If-Range: \"another\"' -r 100-").rfind("HTTP/1.1 200 ", 0), 0u)
+      << "a range past the end under another validator: the whole file";
+  // The file changes (same size, same second): the tag given before no longer gets a part.
+  std::string v2 = v1;
+  std::reverse(v2.begin(), v2.end());
+  std::ofstream(file, std::ios::binary) << v2;
+  const timespec later[2] = {{1591093230, 0}, {1591093230, 750000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), later, 0), 0);
+  const std::string resumed = curl("-H 'If-Range: " + etag + "' -r 10-19");
+  EXPECT_EQ(resumed.rfind("HTTP/1.1 200 ", 0), 0u) << resumed;
+  EXPECT_EQ(LocalHttpBody(resumed), v2);
+  EXPECT_NE(LocalHttpField(resumed, "ETag"), etag);
+}
+
+// HTTP/1.1 asks for exactly one valid Host: a request without it, with two, or with one that is
+// no host is refused (400); HTTP/1.0 may leave it out.  A target in absolute form is served
+// by its path, as curl sends it through --request-target.
+TEST_F(SimMediaServer, HostIsRequiredByHttp11AndTheAbsoluteFormIsServed) {
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  const int port = atoi(StateFile(state_)["Port"].c_str());
+  ASSERT_GT(port, 0);
+  const std::string at = "127.0.0.1:" + std::to_string(port);
+  // curl's status and body.
+  auto curl = [&at](const std::string& args, const std::string& path = "/song.txt") {
+    const RunResult r = Shell("curl -s -w ' %{http_code}' " + args + " http://" + at + path);
+    return r.out;
+  };
+  EXPECT_EQ(curl(""), "la la la 200");
+  EXPECT_EQ(curl("-H 'Host:'"), "bad request: no valid Host\n 400") << "HTTP/1.1 without Host";
+  EXPECT_EQ(curl("--http1.0 -H 'Host:'"), "la la la 200");
+  EXPECT_EQ(curl("--request-target http://" + at + "/song.txt", "/"), "la la la 200");
+  EXPECT_EQ(curl("--request-target HTTP://" + at + "/Albums/one.txt", "/"), "first 200");
+  const std::string moved = Shell("curl -s -i --request-target http://" + at + "/Albums http://" + at + "/").out;
+  EXPECT_EQ(moved.rfind("HTTP/1.1 301", 0), 0u) << moved;
+  EXPECT_EQ(LocalHttpField(moved, "Location"), "/Albums/");
+  // Written by hand: what curl does not send.
+  auto raw = [port](const std::string& head) {
+    const int fd = LocalConnect(port);
+    if (fd < 0) return std::string();
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return out.substr(0, out.find("\r\n"));
+  };
+  const struct {
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"GET /song.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.0\r\nHost: a\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: user@host\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: host:8o\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: " + at + "\r\n\r\n", "HTTP/1.1 200 OK"},
+      {"GET /song.txt HTTP/1.1\r\nHost: [::1]:80\r\n\r\n", "HTTP/1.1 200 OK"},
+      {"GET /song.txt HTTP/1.1\r\nHost:\r\n\r\n", "HTTP/1.1 200 OK"},  // an empty host is allowed
+      {"GET /song.txt HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK"},
+      // The absolute form: its host, not the Host field, names the server; a host is needed.
+      {"GET http://elsewhere/song.txt HTTP/1.1\r\nHost: " + at + "\r\n\r\n", "HTTP/1.1 200 OK"},
+      {"GET http://" + at + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK"},  // no path: the folder
+      {"GET http://" + at + "/song.txt HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET http:///song.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET http://u@" + at + "/song.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET ftp://" + at + "/song.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET http://" + at + "/../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raw(c.head), c.status) << c.head;
+}
+
+// A start with the folder and the name the running server has (the folder spelled another way
+// too) keeps that server: same process, same port, and a download under way goes on to its
+// end.  A new name moves it to a new server.
+TEST_F(SimMediaServer, AStartWithNothingChangedKeepsTheRunningServer) {
+  std::ofstream(share_ + "/big.bin", std::ios::binary) << std::string(4 << 20, 'v');
+  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  auto st = StateFile(state_);
+  const std::string pid = st["Pid"], port = st["Port"];
+  const std::string got = dir_ + "/got.bin";
+  RunResult curl;
+  std::thread reader([&] {
+    curl = Shell("timeout 40 curl -s --limit-rate 1M -o '" + got + "' -w '%{size_download}' http://127.0.0.1:" + port +
+                 "/big.bin; echo \" $?\"");
+  });
+  for (int i = 0; i < 1000; ++i) {
+    std::error_code ec;
+    const auto n = fs::file_size(got, ec);
+    if (!ec && n >= (256u << 10)) break;
+    usleep(10000);
+  }
+  for (const std::string& spelled : {share_, share_ + "/", share_ + "/Albums/.."}) {
+    ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(Folder(spelled), VOWL_ERROR_SUCCESS);
+    EXPECT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+    st = StateFile(state_);
+    EXPECT_EQ(st["Pid"], pid) << spelled;
+    EXPECT_EQ(st["Port"], port) << spelled;
+  }
+  reader.join();
+  EXPECT_EQ(curl.out, std::to_string(4 << 20) + " 0\n") << "the download is cut";
+  ASSERT_EQ(Name("Den Media 2"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
+  st = StateFile(state_);
+  EXPECT_NE(st["Pid"], pid) << "a new name is announced by a new server";
+  EXPECT_EQ(st["FriendlyName"], "Den Media 2");
+}
+
 TEST_F(SimMediaServer, RefusesWhatItCannotShare) {
   // Names and folders must end inside their buffers.
   char name[64];
@@ -699,8 +927,12 @@ TEST_F(SimMediaServer, RefusesAFolderItMayNotReadAndNeverListsOneAsEmpty) {
   const int port = atoi(serving.report.c_str() + 3);
   EXPECT_NE(LocalHttpGet(port, "/Albums/").find("one.txt"), std::string::npos);
   EXPECT_EQ(chmod(albums.c_str(), 0), 0);
-  for (const char* path : {"/Albums/", "/Albums", "/Albums/one.txt", "/Albums/none.txt", "/Albums/deeper/one.txt"})
+  for (const char* path : {"/Albums/", "/Albums/one.txt", "/Albums/none.txt", "/Albums/deeper/one.txt"})
     EXPECT_EQ(LocalHttpGet(port, path).rfind("HTTP/1.1 403", 0), 0u) << path << ": " << LocalHttpGet(port, path);
+  // Asked for without its "/", the folder is sent to its place before it is read.
+  const std::string moved = LocalHttpGet(port, "/Albums");
+  EXPECT_EQ(moved.rfind("HTTP/1.1 301", 0), 0u) << moved;
+  EXPECT_EQ(LocalHttpField(moved, "Location"), "/Albums/");
   // Every link out answers as a missing file does, whatever lies at its target.
   // (the status line and the body: the head's date may move on between two answers)
   auto told = [port](const char* path) {

@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "winapi_ext.h"
@@ -38,6 +40,8 @@ namespace vosim {
 // A server this library started, and the thread that waits for its end.
 struct MediaChild {
   pid_t pid = -1;
+  // What it serves: the folder (resolved) and the name it was started with.
+  std::string folder, name;
   std::mutex m;
   std::condition_variable cv;
   bool ended = false;  // reaped (under m, so that a signal never reaches a reused pid)
@@ -106,6 +110,12 @@ void Watch(World& w, MediaChild& c, uint32_t generation);
 
 void StartWatch(World& w, MediaChild& c, uint32_t generation) {
   c.watch = std::thread([&w, &c, generation] { Watch(w, c, generation); });
+}
+
+// The folder a path leads to (links resolved); the path itself when it cannot be resolved.
+std::string Resolved(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
 // The text of a buffer of `size` bytes up to its NUL; false when it has none.
@@ -314,6 +324,8 @@ int Spawn(World& w, WorldLock& lock) {
     return 0;
   }
   const auto child = std::make_shared<MediaChild>(pid);
+  child->folder = Resolved(w.media.folder);
+  child->name = w.media.friendlyName;
   StartWatch(w, *child, w.media.generation);
   w.media.child = child;
   // The answer, without the world's lock: "ok PORT" once it serves, "nostore ERRNO ..." when
@@ -422,6 +434,10 @@ int MediaSetFolder(World& w, const char* folder256) {
   w.media.folder = folder;
   ForgetEnded(w);
   if (!w.media.child) return VOWL_ERROR_SUCCESS;
+  // A server that already shares this folder under this name goes on serving (its readers
+  // keep their transfers); another folder or a new name restarts it with them.
+  if (w.media.child->folder == Resolved(folder) && w.media.child->name == w.media.friendlyName)
+    return VOWL_ERROR_SUCCESS;
   EndChild(w, lock);  // the server moves to the new folder
   return StartLocked(w, lock);
 }
@@ -445,6 +461,14 @@ int MediaStop(World& w) {
 int MediaState(World& w, BOOL* unrecorded) {
   std::lock_guard<std::mutex> calls(g_mediaCalls);
   WorldLock lock(w.mu);
+  // A server that has ended while the job of its watch has not run yet: its end is taken here
+  // (its stop recorded), so that a stop the store takes is never told as one it could not.
+  if (w.media.child && w.media.child->Ended()) {
+    w.Log("(media server ended)");
+    w.media.child.reset();
+    w.media.port = 0;
+    RecordOwedStop(w);
+  }
   const bool lives = ServerLives(w);
   if (unrecorded) *unrecorded = !lives && StopOwed(w, MediaServiceName());
   return lives ? SERVICE_RUNNING : SERVICE_STOPPED;

@@ -20,7 +20,8 @@ void MediaServerInstall(World& w);
 // The name peers see: 1..63 bytes of printable text within the 64-byte buffer.
 int MediaSetFriendlyName(World& w, const char* name64);
 // The shared folder: an existing folder named by an absolute path within the 256-byte
-// buffer; a running server moves to it (called without the world's lock, as MediaStart).
+// buffer; a running server moves to it, unless it shares that folder under the name set
+// already (called without the world's lock, as MediaStart).
 int MediaSetFolder(World& w, const char* folder256);
 // Start, stop and the move to a new folder take the world's lock themselves (never while
 // they wait for the server): call them without it.  A start is refused while the service

@@ -263,6 +263,59 @@ TEST_F(WiFiDirectMediaSharing, AServerEndedFromOutsideIsShownStopped) {
   EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
 }
 
+// Start pressed again while the server shares the folder under the name shown keeps that
+// server (same process, same port): nothing is cut.  A new name starts it anew.
+TEST_F(WiFiDirectMediaSharing, StartWithNothingChangedKeepsTheRunningServer) {
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
+  const std::string port = ServerState()["Port"];
+  for (int i = 0; i < 2; ++i) {
+    Form()->BtnMediaSharingStartClick(nullptr);
+    EXPECT_EQ(ServerState()["Pid"], std::to_string(pid));
+    EXPECT_EQ(ServerState()["Port"], port);
+    EXPECT_EQ(RunningServers(), 1);
+  }
+  Tick(1000);
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+  Form()->editServerName->SetText("Den 2");
+  Form()->BtnMediaSharingStartClick(nullptr);
+  EXPECT_NE(ServerState()["Pid"], std::to_string(pid));
+  EXPECT_EQ(ServerState()["FriendlyName"], "Den 2");
+}
+
+// A start refused while a server runs leaves that server sharing its folder, and the window
+// shows that folder, not the one refused; shown again later, the window shows it too.  Once
+// nothing runs, the folder offered is the usual one again.
+TEST_F(WiFiDirectMediaSharing, ARefusedStartKeepsShowingTheFolderShared) {
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
+  const std::string shared = (home_ / "Music").string();
+  const fs::path outside = fs::path(dir_) / "outside";
+  fs::create_directories(outside);
+  const std::string tooLong(70, 'n');
+  const struct {
+    std::string folder, name;
+  } refusals[] = {{outside.string(), "Den"}, {(home_ / "gone").string(), "Den"}, {outside.string(), ""}, {shared, tooLong}};
+  for (const auto& r : refusals) {
+    Form()->editSharingFolder->SetText(r.folder);
+    Form()->editServerName->SetText(r.name);
+    AnswerRefusal();
+    Form()->BtnMediaSharingStartClick(nullptr);
+    EXPECT_FALSE(shownMessage_.empty()) << r.folder << ": refused";
+    EXPECT_EQ(Form()->editSharingFolder->GetText(), shared) << r.folder;
+    Tick(1000);
+    EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Started");
+    EXPECT_EQ(ServerState()["Pid"], std::to_string(pid)) << "the share keeps running";
+  }
+  Form()->Close();
+  Page()->OnMediaSharing(nullptr);
+  EXPECT_EQ(Form()->editSharingFolder->GetText(), shared) << "shown again while it runs";
+  Form()->BtnMediaSharingCancelClick(nullptr);
+  Form()->Close();
+  Page()->OnMediaSharing(nullptr);
+  EXPECT_EQ(Form()->editSharingFolder->GetText(), (home_ / "Media Sharing").string()) << "nothing runs";
+}
+
 TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayingWhy) {
   Open();
   EXPECT_EQ(Form()->editSharingFolder->GetText(), (home_ / "Media Sharing").string()) << "no Documents folder";
