@@ -586,13 +586,14 @@ void TFrameAdvancedWiFiDirect::RequestPageHidden() {
 void TFrameAdvancedWiFiDirect::WithdrawPin(TWiFiDirectRequest& request) {
   // A display-PIN command without a PIN: the adapter shows none any more (for the device
   // named, else for every device), so no device joins with the PIN of a request that ended.
+  request.withdrawn = true;
+  if (!VOWLAPI.VOWL_SetWifiDirectWpseConfig) return;  // no library (any more): nothing is shown
   auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
   cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
   if (KnownAddress(request.device.MacAddr)) {
     cmd.nNumOfMacAddr = 1;
     memcpy(cmd.MacAddrList[0], request.device.MacAddr, 6);
   }
-  request.withdrawn = true;
   DebugPrint(3, "[Stelvon] the PIN shown for %s is withdrawn\n", NameOf(request.device).c_str());
   // Nothing to tell the user: the request has ended either way (Wi-Fi Direct off, say).
   SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::WithdrawPin", "");
