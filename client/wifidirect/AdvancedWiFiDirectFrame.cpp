@@ -494,10 +494,16 @@ bool TFrameAdvancedWiFiDirect::ProgressPeerJoined() const {
   return false;
 }
 
-void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration) {
+void TFrameAdvancedWiFiDirect::StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration, const BYTE* peerMac) {
   if (bStart) {
     TFormProgressMsg* box = FormProgressMsg;
     if (!box) return;
+    // The box belongs to this connection from its start: one held back follows its device,
+    // never the device of a connection started before it.
+    if (peerMac)
+      memcpy(m_ProgressPeerMac, peerMac, sizeof m_ProgressPeerMac);
+    else
+      memset(m_ProgressPeerMac, 0, sizeof m_ProgressPeerMac);
     if (box->TimerProgress->GetEnabled()) {
       box->TimerProgress->SetEnabled(false);
       box->Close();
@@ -708,8 +714,7 @@ void TFrameAdvancedWiFiDirect::OnConnectDevice(TObject*) {
   RunSettingWizard(ACTION_CONNECT);
   if (m_bOK) {
     m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
-    StartWiFiDirectProgress(TRUE, 50000);
-    memcpy(m_ProgressPeerMac, chosen.MacAddr, 6);
+    StartWiFiDirectProgress(TRUE, 50000, chosen.MacAddr);
   }
 }
 

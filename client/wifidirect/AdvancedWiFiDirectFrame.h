@@ -35,6 +35,9 @@ struct TWiFiDirectRequest {
   DWORD askedAt = 0;  // when it came (the program's clock)
   TState state = Waiting;
   bool waited = false;  // it came while another request's page was on the screen
+  // A PIN request: its device has connected with the PIN shown (it needs withdrawing no
+  // more), and the PIN shown has been withdrawn in the adapter.
+  bool connected = false, withdrawn = false;
 };
 
 class TFrameAdvancedWiFiDirect : public TFrameBase {
@@ -80,8 +83,9 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // False (and logged) while the page's tab is disabled: the page then takes no action.
   bool PageUsable(const char* what) const;
   // Starts (bStart) the progress box with the page's message, timed when ulDuration > 0, or
-  // stops it.
-  void StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration);
+  // stops it.  A start names the device of its connection (peerMac; null or all zero: not
+  // known): a box held back follows that connection, never an earlier one's device.
+  void StartWiFiDirectProgress(BYTE bStart, uint32_t ulDuration, const BYTE* peerMac = nullptr);
   // Refreshes the own-device captions and the own menu.
   void ShowMyInfo();
 
@@ -169,8 +173,9 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // Puts a request in line for its page; its page opens from the message loop once no
   // settings window is open and the requests before it have ended.  The user's own settings
   // window gives way to it.  A device already in line, or whose page is open, is not put in
-  // again.  Returns whether the page opens now (nothing before it).
-  bool QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
+  // again; one already in this device's group gets no page (NoPage).
+  enum TQueued { OpensNow, WaitsItsTurn, AlreadyAsked, NoPage };
+  TQueued QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin);
   // Asks the message loop to open the request's page once it may (false: it cannot be told;
   // TimerPopMsg asks again).
   bool AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request);
@@ -183,8 +188,19 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   void EndRequest(const std::shared_ptr<TWiFiDirectRequest>& request, const std::string& word);
   // A PIN page's request that cannot complete any more ends: its time has passed, or this
   // device is in a group that its device is not in (the driver turns the device away until
-  // this device is free; it asks again then).
+  // this device is free; it asks again then).  A request whose device is in this device's
+  // group already ends without a word, its page (open or waiting) with it.
   void EndRequestsThatCannotComplete();
+  // A discovery update (the devices around now) that lists neither a request's device nor
+  // has it in this device's group: the device has gone, and its request ends with a word.
+  void EndRequestsOfDevicesGone();
+  // The device is linked to this device (in its group).
+  bool LinkedToMe(const BYTE* mac) const;
+  // The settings window left the screen: a PIN request whose page it was ends there, and the
+  // PIN it showed is withdrawn in the adapter unless its device connected with it.
+  void RequestPageHidden();
+  // Withdraws the PIN shown for the request in the adapter (nothing joins with it any more).
+  void WithdrawPin(TWiFiDirectRequest& request);
   // The open page says whose request it is and how many wait behind it.
   void ShowRequestsOnPage();
   // The balloon of a connection request: the device whose page is on the screen, or (waits)

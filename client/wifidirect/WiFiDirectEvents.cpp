@@ -138,10 +138,11 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       break;
     case EV_UPDATE_DISCOVERY:
       UpdateTopologyData();
+      EndRequestsOfDevicesGone();
       break;
     case EV_GROUP_UPDATE:
       UpdateTopologyData();
-      EndRequestsThatCannotComplete();  // a PIN asker left out of this device's group
+      EndRequestsThatCannotComplete();  // a PIN asker left out of this device's group, a device in it
       break;
     case EV_GO_NEGO_DONE:
       TriggerWPS();
@@ -373,8 +374,8 @@ void TFrameAdvancedWiFiDirect::PopMsgAndInitSetting() {
   TimerPopMsg->SetEnabled(true);
   // The balloon names the device whose page is on the screen: this one's when its page opens
   // now, else it says that this device waits its turn (its page's balloon follows then).
-  const bool opensNow = QueueRequestPage(asker, false);
-  ShowRequestBalloon(asker, !opensNow);
+  const TQueued queued = QueueRequestPage(asker, false);
+  if (queued != NoPage) ShowRequestBalloon(asker, queued != OpensNow);
 }
 
 void TFrameAdvancedWiFiDirect::ShowRequestBalloon(const _DEVICE_ENTRY& asker, bool waits) {
@@ -408,20 +409,24 @@ std::shared_ptr<TWiFiDirectRequest> TFrameAdvancedWiFiDirect::ShownRequest() con
   return m_ShownRequest->pin == pinPage ? m_ShownRequest : nullptr;
 }
 
-bool TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin) {
+TFrameAdvancedWiFiDirect::TQueued TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool pin) {
   TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-  if (!wizard) return false;
+  if (!wizard) return NoPage;
   const std::string name = NameOf(asker);
+  if (KnownAddress(asker.MacAddr) && LinkedToMe(asker.MacAddr)) {
+    DebugPrint(3, "[Stelvon] %s is in this device's group already: no page for its request\n", name.c_str());
+    return NoPage;
+  }
   for (const auto& r : m_RequestsInLine)
     if (SameDevice(r->device, asker) && r->pin == pin) {
       DebugPrint(3, "[Stelvon] the request of %s is already in line\n", name.c_str());
-      return false;
+      return AlreadyAsked;
     }
   if (const auto shown = ShownRequest(); shown && SameDevice(shown->device, asker) && shown->pin == pin) {
     // The device asks again while its page is open: the PIN shown stays the one to type.
     DebugPrint(3, "[Stelvon] %s asks again; its page is open\n", name.c_str());
     if (pin) wizard->FrameWiFiDirectSettingWPS->AnnounceDisplayPin(wizard->FrameWiFiDirectSettingWPS->m_ulPin);
-    return true;
+    return OpensNow;
   }
   auto request = std::make_shared<TWiFiDirectRequest>();
   request->device = asker;
@@ -445,20 +450,18 @@ bool TFrameAdvancedWiFiDirect::QueueRequestPage(const _DEVICE_ENTRY& asker, bool
     DebugPrint(3, "[Stelvon] the page for %s waits (%zu in line)\n", name.c_str(), m_RequestsInLine.size());
     ShowRequestsOnPage();  // the page on the screen says that a request waits
   }
-  return first;
+  return first ? OpensNow : WaitsItsTurn;
 }
 
 bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request) {
-  // Its page opens once no settings window is open and every request before it has ended,
-  // and not over a modal window that waits for the user (a box, a prompt): opened inside
-  // that window's run, the page would hold the window's answer back (a box telling that the
-  // request before it ended would stay behind the page until the page was answered).
+  // Its page opens once no settings window is open and every request before it has ended
+  // (and, as every such opening, not over a modal window that waits for the user: a box
+  // telling that the request before it ended is answered first).
   const bool asked = Application->OpenWhenLoopFree(
       request.get(), [this, request] { OpenRequestPage(request); },
       [this, request] {
         const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-        return wizard && !wizard->GetVisible() && Application->ModalLevel() == 0 && !m_RequestsInLine.empty() &&
-               m_RequestsInLine.front() == request;
+        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request;
       });
   if (!asked) DebugPrint(1, "[Stelvon] the request page cannot be posted; it is asked for again at the next tick\n");
   return asked;
@@ -470,6 +473,14 @@ void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirect
   const auto at = std::find(m_RequestsInLine.begin(), m_RequestsInLine.end(), request);
   if (at == m_RequestsInLine.end()) return;
   m_RequestsInLine.erase(at);
+  if (KnownAddress(request->device.MacAddr) && LinkedToMe(request->device.MacAddr)) {
+    // Its device joined this device's group while the request waited: nothing to answer.
+    DebugPrint(3, "[Stelvon] %s is in this device's group already: its request ends without a page\n",
+               NameOf(request->device).c_str());
+    request->state = TWiFiDirectRequest::Ended;
+    ShowRequestsOnPage();
+    return;
+  }
   DebugPrint(3, "[Stelvon] the page of %s's request opens, %u ms after it came\n", NameOf(request->device).c_str(),
              (unsigned)(GetTickCount() - request->askedAt));
   request->state = TWiFiDirectRequest::Shown;
@@ -506,7 +517,31 @@ void TFrameAdvancedWiFiDirect::EndRequest(const std::shared_ptr<TWiFiDirectReque
   if (shown && FormWiFiDirectSetting) FormWiFiDirectSetting->BtnWiFiDirectCancelClick(nullptr);
 }
 
+bool TFrameAdvancedWiFiDirect::LinkedToMe(const BYTE* mac) const {
+  for (const auto& e : m_vecTopology) {
+    if (!e.Device.bConnectToMe) continue;
+    if (SameAddress(e.Device.MacAddr, mac)) return true;
+    // The members of the group this device is a client of are in its group too.
+    for (const auto& m : e.vecSubDeviceList)
+      if (SameAddress(m.MacAddr, mac)) return true;
+  }
+  return false;
+}
+
 void TFrameAdvancedWiFiDirect::EndRequestsThatCannotComplete() {
+  // A request whose device is in this device's group already has nothing left to answer: its
+  // page closes (or never opens), without a word.
+  const std::vector<std::shared_ptr<TWiFiDirectRequest>> waiting(m_RequestsInLine.begin(), m_RequestsInLine.end());
+  for (const auto& r : waiting)
+    if (KnownAddress(r->device.MacAddr) && LinkedToMe(r->device.MacAddr)) {
+      DebugPrint(3, "[Stelvon] %s joined this device's group: its waiting request ends\n", NameOf(r->device).c_str());
+      EndRequest(r, "");
+    }
+  if (const auto shown = ShownRequest(); shown && KnownAddress(shown->device.MacAddr) && LinkedToMe(shown->device.MacAddr)) {
+    DebugPrint(3, "[Stelvon] %s is in this device's group: its page closes\n", NameOf(shown->device).c_str());
+    shown->connected = true;  // a PIN shown did its work, or is no longer needed
+    EndRequest(shown, "");
+  }
   const auto shown = ShownRequest();
   if (!shown || !shown->pin || !KnownAddress(shown->device.MacAddr)) return;
   // The device that asked for the PIN negotiates once its user has typed it; the driver turns
@@ -518,6 +553,50 @@ void TFrameAdvancedWiFiDirect::EndRequestsThatCannotComplete() {
   EndRequest(shown, NameOf(shown->device) +
                         " cannot connect while this device is in a group without it: its PIN request has ended. It "
                         "can ask again once this device has left the group.");
+}
+
+void TFrameAdvancedWiFiDirect::EndRequestsOfDevicesGone() {
+  // The discovery lists the devices around, each where it is (a group's members after their
+  // owner); this device's own group is left out of it.
+  const WIFIDIRECT_STATUS& st = m_WiFiDirectStatus;
+  const size_t total = std::min<size_t>(st.u.Discovery.chTotalNumber, WIFIDIRECT_MAX_DISCOVERY);
+  auto around = [&](const BYTE* mac) {
+    for (size_t i = 0; i < total; ++i)
+      if (SameAddress(st.u.Discovery.Entry[i].chMacAddr, mac)) return true;
+    return LinkedToMe(mac);
+  };
+  std::vector<std::shared_ptr<TWiFiDirectRequest>> requests(m_RequestsInLine.begin(), m_RequestsInLine.end());
+  if (const auto shown = ShownRequest()) requests.insert(requests.begin(), shown);
+  for (const auto& r : requests) {
+    if (!KnownAddress(r->device.MacAddr) || around(r->device.MacAddr)) continue;
+    const std::string name = NameOf(r->device);
+    EndRequest(r, (name.empty() ? std::string("The device that asked") : name) +
+                      " is no longer in reach: its request has ended.");
+  }
+}
+
+void TFrameAdvancedWiFiDirect::RequestPageHidden() {
+  const auto r = m_ShownRequest;
+  if (!r || !r->pin || r->state == TWiFiDirectRequest::Waiting) return;
+  // Declined (the page closed), timed out, ended for its device: the PIN it showed goes.
+  if (!r->connected && !r->withdrawn) WithdrawPin(*r);
+  r->state = TWiFiDirectRequest::Ended;
+}
+
+void TFrameAdvancedWiFiDirect::WithdrawPin(TWiFiDirectRequest& request) {
+  // A display-PIN command without a PIN: the adapter shows none any more (for the device
+  // named, else for every device), so no device joins with the PIN of a request that ended.
+  request.withdrawn = true;
+  if (!VOWLAPI.VOWL_SetWifiDirectWpseConfig) return;  // no library (any more): nothing is shown
+  auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
+  cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+  if (KnownAddress(request.device.MacAddr)) {
+    cmd.nNumOfMacAddr = 1;
+    memcpy(cmd.MacAddrList[0], request.device.MacAddr, 6);
+  }
+  DebugPrint(3, "[Stelvon] the PIN shown for %s is withdrawn\n", NameOf(request.device).c_str());
+  // Nothing to tell the user: the request has ended either way (Wi-Fi Direct off, say).
+  SendWiFiDirectCommand(cmd, "TFrameAdvancedWiFiDirect::WithdrawPin", "");
 }
 
 void TFrameAdvancedWiFiDirect::RequestTimedOut() {
@@ -555,8 +634,10 @@ void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
 
 void TFrameAdvancedWiFiDirect::OnDisplayPIN() {
   // The request may name the asking device as a connection request does (its name and
-  // length); a request that names none leaves the page without a name.
-  QueueRequestPage(RequestAsker(m_WiFiDirectStatus), true);
+  // length); a request that names none leaves the page without a name.  One that waits its
+  // turn is told, as a connection request that waits is.
+  const _DEVICE_ENTRY asker = RequestAsker(m_WiFiDirectStatus);
+  if (QueueRequestPage(asker, true) == WaitsItsTurn) ShowRequestBalloon(asker, true);
 }
 
 void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
@@ -567,6 +648,7 @@ void TFrameAdvancedWiFiDirect::ShowDisplayPinPage() {
     return;
   }
   wizard->m_strAsker = NameOf(m_PinAsker);
+  memcpy(wizard->m_AskerMac, m_PinAsker.MacAddr, 6);
   wizard->m_nRequestsWaiting = m_RequestsInLine.size();
   wizard->m_enumActionTpye = ACTION_DISPLAY_PIN;
   PlaceWizard(wizard);
@@ -585,7 +667,10 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
   }
   // The PIN did its work: the device that asked for it has made its connection.
   DebugPrint(3, "[Stelvon] the PIN request of %s has ended\n", wizard->m_strAsker.c_str());
-  if (const auto shown = ShownRequest()) shown->state = TWiFiDirectRequest::Ended;
+  if (const auto shown = ShownRequest()) {
+    shown->connected = true;
+    shown->state = TWiFiDirectRequest::Ended;
+  }
   wizard->Close();
 }
 
@@ -604,8 +689,7 @@ void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {
   wizard->ShowModal();
   if (m_bOK) {
     m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
-    StartWiFiDirectProgress(TRUE, 50000);
-    memcpy(m_ProgressPeerMac, asker.MacAddr, 6);  // the box follows this device's connection
+    StartWiFiDirectProgress(TRUE, 50000, asker.MacAddr);  // the box follows this device's connection
   }
 }
 

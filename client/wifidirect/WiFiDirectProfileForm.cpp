@@ -317,7 +317,8 @@ int TFormWiFiDirectProfile::ActiveProfile(int row) {
   ReloadProfileList();
   if (page->m_bOK && rec.ConfigMode == CONFIG_MODE_APPLY_PROFILE && rec.GoIntentIdx != GO_INTENT_AUTONOMOUS) {
     page->m_strProgressMsg = MainTexts().STR_WIFIDIRECT_CONNECT_WAIT;
-    page->StartWiFiDirectProgress(TRUE, 50000);
+    // The box follows the profile's device (its first address; none named: not known).
+    page->StartWiFiDirectProgress(TRUE, 50000, rec.nNumOfMacAddr > 0 ? rec.MacAddrList[0] : nullptr);
   } else {
     DebugPrint(3, "[Stelvon] TFormWiFiDirectProfile::ActiveProfile: no progress box\n");
   }

@@ -91,7 +91,12 @@ TFormWiFiDirectSetting::TFormWiFiDirectSetting(TComponent* AOwner) : TFormBase(A
   memset(&m_data_WIFIDIRECT_WPSE_Profile, 0, sizeof m_data_WIFIDIRECT_WPSE_Profile);
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
-  OnHide = [this](TObject*) { HoldOthers(false); };
+  OnHide = [this](TObject*) {
+    HoldOthers(false);
+    // A PIN page that leaves the screen ends its request there.
+    if (m_enumActionTpye == ACTION_DISPLAY_PIN)
+      if (TFrameAdvancedWiFiDirect* page = WiFiDirectPage(); page && !page->m_bClosing) page->RequestPageHidden();
+  };
 }
 
 void TFormWiFiDirectSetting::HoldOthers(bool hold) {
@@ -221,6 +226,7 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
   wps->m_strTempPinCode.clear();
   if (m_enumActionTpye != ACTION_DISPLAY_PIN && m_enumActionTpye != ACTION_GET_CONNECT_REQUEST) {
     m_strAsker.clear();
+    memset(m_AskerMac, 0, sizeof m_AskerMac);
     m_nRequestsWaiting = 0;
   }
   TFrameWiFiDirectSettingAdvanced* adv = FrameWiFiDirectSettingAdvanced;

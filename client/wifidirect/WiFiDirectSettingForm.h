@@ -58,6 +58,9 @@ class TFormWiFiDirectSetting : public TFormBase {
   // The device whose request the page answers (the PIN page, action 4, and the connect page
   // of a request, action 5), as its request named it; empty when it named none.
   std::string m_strAsker;
+  // The address of that device (all zero when its request named none): the PIN shown is for
+  // it alone.
+  BYTE m_AskerMac[6]{};
   // Requests that wait behind the one on the screen (the page says so).
   size_t m_nRequestsWaiting = 0;
 

@@ -212,6 +212,13 @@ bool TFrameWiFiDirectSettingWPS::AnnounceDisplayPin(uint32_t pin) {
   auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
   cmd.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
   memcpy(cmd.PIN, PinText(pin).data(), 8);
+  // The PIN is for the device that asked for it, named where its request named it: the
+  // adapter lets no other device join with it.
+  static const BYTE none[6] = {};
+  if (memcmp(FormWiFiDirectSetting->m_AskerMac, none, 6) != 0) {
+    cmd.nNumOfMacAddr = 1;
+    memcpy(cmd.MacAddrList[0], FormWiFiDirectSetting->m_AskerMac, 6);
+  }
   const std::string& asker = FormWiFiDirectSetting->m_strAsker;
   if (SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
                             asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker) !=

@@ -1137,4 +1137,91 @@ TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
   EXPECT_TRUE(Drain().empty());
 }
 
+// A PIN shown names the peer it is for: two peers ask 300 ms apart, and each types only the
+// PIN shown to it.  A PIN withdrawn (its request ended) lets nothing join: its peer's typing is
+// refused, and the peer does not ask again.
+TEST_F(SimP2pLink, APinShownIsForThePeerItNamesAndAWithdrawnOneLetsNothingJoin) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=PinA\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=3000\nRequestPin=1\n"
+                               "[Peer1]\nName=PinB\nMAC=02:11:22:33:44:0B\nIntent=3\nRequestMs=3300\nRequestPin=1\n"));
+  auto show = [](uint8_t last, const char* pin) {
+    auto c = Command(CONFIG_MODE_SET_GO_WPS);
+    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+    memcpy(c.PIN, pin, 8);
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    c.nNumOfMacAddr = 1;
+    memcpy(c.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&c);
+  };
+  Advance(3300);
+  EXPECT_EQ(Drain(), (std::vector<int>{13, 13}));
+  EXPECT_EQ(show(0x0C, "12345670"), 0);  // nobody of that address asked
+  ASSERT_EQ(show(0x0A, "12345670"), VOWL_ERROR_SUCCESS);
+  Advance(4000);
+  ASSERT_EQ(show(0x0A, "87654325"), VOWL_ERROR_SUCCESS);  // renewed on PinA's page: still PinA's
+  Advance(4000);
+  EXPECT_TRUE(Drain().empty()) << "a peer typed a PIN that was not its own";
+  // PinA's request ends before its user typed the PIN: withdrawn, it lets nothing join.
+  ASSERT_EQ(show(0x0A, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  EXPECT_TRUE(Drain().empty()) << "a withdrawn PIN was used";
+  EXPECT_EQ(show(0x0A, "87654325"), 0) << "PinA waits for no PIN any more";
+  // PinB's own PIN, then: PinB types it and negotiates with it.
+  ASSERT_EQ(show(0x0B, "11112222"), VOWL_ERROR_SUCCESS);
+  Advance(5000 + 2000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_PEERMAC + 5], 0x0B);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(B(recs[0]) + WFD_GONEGO_PIN), 8), "11112222");
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  Drain();
+  Advance(30000);
+  EXPECT_EQ(Drain(), std::vector<int>{}) << "PinA asked again after its request was ended";
+}
+
+// Peers that leave: one goes out of reach while it waits for its request (the devices around
+// without it), one leaves the group it joined (the group list without it; a negotiated group
+// ends with its last client), and one stops answering in the middle of a negotiation (given
+// up: error 4).
+TEST_F(SimP2pLink, PeersLeaveDiscoveryAndTheGroupAndStopAnswering) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Goer\nMAC=02:11:22:33:44:01\nRequestMs=1000\nLeaveMs=2000\n"
+                               "[Peer1]\nName=Stayer\nMAC=02:11:22:33:44:02\nIntent=3\nConfigMethods=0x0080\n"
+                               "LeaveGroupMs=4000\n"
+                               "[Peer2]\nName=Mute\nMAC=02:11:22:33:44:03\nIntent=3\nStopsAnswering=1\n"));
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{11});
+  Advance(1000);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{2});
+  EXPECT_EQ(Listed(recs[0]), "Stayer Mute");
+  EXPECT_EQ(ScanNames(), "Stayer Mute");
+  EXPECT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), 0) << "a peer out of reach was connected to";
+  // The stayer joins this device's group, then leaves it: the negotiated group ends.
+  ASSERT_EQ(Connect(2, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  Advance(2000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 8, 16, 22}));
+  EXPECT_EQ(Group(recs[0]), "me:1 Stayer:2");
+  Advance(3999);
+  EXPECT_TRUE(Drain().empty());
+  Advance(1);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{10, 9, 6, 2}));
+  EXPECT_EQ(Group(recs[2]), "me:0");
+  EXPECT_EQ(Listed(recs[3]), "Stayer Mute");
+  // The mute peer takes the negotiation and never answers it.
+  ASSERT_EQ(Connect(3, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  Advance(7999);
+  EXPECT_TRUE(Drain().empty());
+  Advance(1);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{21});
+  EXPECT_EQ(U32(recs[0], WFD_ERROR_CODE), 4u);
+  EXPECT_EQ(Connect(2, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS) << "the device stayed busy";
+}
+
 }  // namespace

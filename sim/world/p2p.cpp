@@ -36,10 +36,13 @@ const Peer* PeerAt(const World& w, int i) {
   return i >= 0 && i < (int)w.scenario.peers.size() ? &w.scenario.peers[i] : nullptr;
 }
 
-// The discovered peer with this address, -1 when the last scan did not find it.
+bool Gone(const World& w, int i) { return i >= 0 && i < (int)w.p2p.gone.size() && w.p2p.gone[i]; }
+
+// The discovered peer with this address, -1 when the last scan did not find it (or it has
+// gone out of reach since).
 int FoundByMac(const World& w, const uint8_t* mac) {
   for (int i : w.p2p.found)
-    if (const Peer* p = PeerAt(w, i); p && memcmp(p->mac.data(), mac, 6) == 0) return i;
+    if (const Peer* p = PeerAt(w, i); p && !Gone(w, i) && memcmp(p->mac.data(), mac, 6) == 0) return i;
   return -1;
 }
 
@@ -146,7 +149,7 @@ void QueueDiscovery(World& w) {
   const auto& memberOf = w.p2p.memberOf;
   int n = 0;
   for (int i = 0; i < (int)peers.size(); ++i) {
-    if (memberOf[i] != -1) continue;  // found with its owner
+    if (memberOf[i] != -1 || Gone(w, i)) continue;  // found with its owner, or out of reach
     std::vector<int> group = {i};
     if (w.p2p.runsGroup[i])
       for (int k = 0; k < (int)peers.size(); ++k)
@@ -189,6 +192,7 @@ void Scan(World& w) {
 // False when the lease's reset could not be stored.
 bool EndGroup(World& w) {
   const bool owner = w.p2p.role == 1;
+  w.Log("(Wi-Fi Direct: the group ends)");
   const bool stored = P2pNoGroup(w);
   P2pQueue(w, Event(10));
   if (owner) P2pQueue(w, Event(9));
@@ -322,8 +326,18 @@ void P2pNegotiate(World& w, int peer, uint32_t method, const char* pin8, const s
   w.p2p.negotiation = w.p2p.generation;
   w.p2p.negotiationPeer = peer;
   Later(w, 2000, [peer, method, pin, ssid, intent, channel](World& w2) {
-    w2.p2p.negotiation = 0;
     const Peer& p = w2.scenario.peers[peer];
+    if (p.stopsAnswering) {
+      // Its answer never comes: the negotiation is given up a while later (the device cannot
+      // be found any more).
+      w2.Log(Fmt("(Wi-Fi Direct: %s does not answer the negotiation)", p.name.c_str()));
+      Later(w2, 6000, [](World& w3) {
+        w3.Log("(Wi-Fi Direct: the negotiation was given up)");
+        P2pFormationFailed(w3, 4);
+      });
+      return;
+    }
+    w2.p2p.negotiation = 0;
     P2pPlacePeers(w2);
     // Both sides insisting on owning the group, or a peer that refuses: no group.
     if (p.rejects || (intent == 15 && p.intent == 15 && !w2.p2p.runsGroup[peer])) {
@@ -406,6 +420,75 @@ void P2pJoinGroup(World& w, int peer, int owner) {
   if (P2pInOwnGroup(w, peer)) w.p2p.members.push_back(peer);
 }
 
+bool P2pGone(const World& w, int peer) { return Gone(w, peer); }
+
+namespace {
+
+// The peer is no longer in the group this device is in, or forming: a negotiation or a group
+// not up yet with it fails; the owner of the group this device is a client of ends the group
+// for it; a client of the own group leaves it (a negotiated group ends with its last client),
+// another member just leaves.  0: it was in none; 1: the group list told; 2: the group ended
+// (the devices around told as well).
+int LeaveOwnGroup(World& w, int peer) {
+  P2pPlacePeers(w);
+  if ((P2pNegotiating(w) && w.p2p.negotiationPeer == peer) ||
+      (w.p2p.role != 0 && !w.p2p.linked && peer == w.p2p.groupPeer)) {
+    w.Log(Fmt("(Wi-Fi Direct: %s was lost while the group formed)", w.scenario.peers[peer].name.c_str()));
+    P2pFormationFailed(w, 4);
+    return 1;
+  }
+  if (w.p2p.role == 0 || !w.p2p.linked || !P2pInOwnGroup(w, peer)) return 0;
+  const bool owner = w.p2p.role == 1;
+  if (!owner && peer == w.p2p.groupPeer) {
+    EndGroup(w);  // its owner has gone: the group is over for this device
+    return 2;
+  }
+  auto& members = w.p2p.members;
+  members.erase(std::remove(members.begin(), members.end(), peer), members.end());
+  w.p2p.memberOf[peer] = -1;
+  if (owner && peer == w.p2p.groupPeer) {
+    w.p2p.groupPeer = -1;
+    if (!members.empty()) {
+      w.p2p.groupPeer = members.front();
+      members.erase(members.begin());
+    }
+  }
+  if (owner && !w.p2p.autonomous && w.p2p.groupPeer < 0) {
+    EndGroup(w);
+    return 2;
+  }
+  QueueGroup(w);
+  return 1;
+}
+
+}  // namespace
+
+void P2pPeerGoes(World& w, int peer) {
+  P2pPlacePeers(w);
+  if (!PeerAt(w, peer) || Gone(w, peer)) return;
+  if (w.p2p.gone.size() < w.scenario.peers.size()) w.p2p.gone.resize(w.scenario.peers.size(), 0);
+  w.p2p.gone[peer] = 1;
+  w.Log(Fmt("(Wi-Fi Direct: %s went out of reach)", w.scenario.peers[peer].name.c_str()));
+  P2pWithdrawPin(w, peer);
+  auto& answers = w.p2p.answers;
+  answers.erase(std::remove_if(answers.begin(), answers.end(), [peer](const World::P2pRun::Answer& a) { return a.peer == peer; }),
+                answers.end());
+  const bool known = std::find(w.p2p.found.begin(), w.p2p.found.end(), peer) != w.p2p.found.end();
+  // The members of a group it ran are free (a group this device is a client of ends below).
+  for (int& at : w.p2p.memberOf)
+    if (at == peer) at = -1;
+  const int told = LeaveOwnGroup(w, peer);
+  w.p2p.memberOf[peer] = -1;
+  w.p2p.runsGroup[peer] = 0;
+  // The devices around, without it (the end of a group told them already).
+  if (known && told != 2) QueueDiscovery(w);
+}
+
+void P2pPeerLeavesGroup(World& w, int peer) {
+  w.Log(Fmt("(Wi-Fi Direct: %s leaves the group)", w.scenario.peers[peer].name.c_str()));
+  LeaveOwnGroup(w, peer);
+}
+
 WIFIDIRECT_STATUS P2pEvent(uint8_t code) { return Event(code); }
 void P2pLater(World& w, uint32_t ms, std::function<void(World&)> fn) { Later(w, ms, std::move(fn)); }
 void P2pQueueGroup(World& w) { QueueGroup(w); }
@@ -428,6 +511,9 @@ bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::
   else if (key == "adhocchannel") { if (!ParseLong(value, v) || v < 1 || v > 14) { error = "bad AdhocChannel"; return false; } p.adhocChannel = (int)v; }
   else if (key == "persistentgroup") { if (!ParseFlag(value, p.persistentGroup)) { error = "bad PersistentGroup flag"; return false; } }
   else if (key == "forgotgroup") { if (!ParseFlag(value, p.forgotGroup)) { error = "bad ForgotGroup flag"; return false; } }
+  else if (key == "leavems") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad LeaveMs"; return false; } p.leaveMs = (uint32_t)v; }
+  else if (key == "leavegroupms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad LeaveGroupMs"; return false; } p.leaveGroupMs = (uint32_t)v; }
+  else if (key == "stopsanswering") { if (!ParseFlag(value, p.stopsAnswering)) { error = "bad StopsAnswering flag"; return false; } }
   else if (key == "pin") { if (value.size() != 8 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return isdigit(c) != 0; })) { error = "bad peer PIN"; return false; } p.pin = value; }
   else { error = "unknown peer key '" + key + "'"; return false; }
   return true;
@@ -593,7 +679,8 @@ int P2pDisable(World& w) {
   ++w.p2p.session;
   P2pNoGroup(w);
   w.p2p.found.clear();
-  w.p2p.pinAsker = -1;
+  w.p2p.pinAskers.clear();
+  w.p2p.pinFor.clear();
   if (hadGroup) P2pQueue(w, Event(10));
   w.stored.p2pEnabled = false;
   if (!w.StoreChange()) return 0;
@@ -651,12 +738,31 @@ int P2pCommand(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
       if (m != WIFI_DIRECT_WPSE_PIN_MODE_DEFAULT && m != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC &&
           m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
         return 0;
+      // The display PIN may name the device it is shown to (the first address): it is for
+      // that device alone.
+      const bool named = cmd.nNumOfMacAddr > 0;
+      const uint8_t* mac = named ? cmd.MacAddrList[0] : nullptr;
+      if (m == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC &&
+          std::all_of(std::begin(cmd.PIN), std::end(cmd.PIN), [](char c) { return c == 0; })) {
+        // No PIN: the one shown (to the device named, else to every device) is withdrawn.
+        int peer = -1;
+        if (named) {
+          for (int i = 0; i < (int)w.scenario.peers.size(); ++i)
+            if (memcmp(w.scenario.peers[i].mac.data(), mac, 6) == 0) peer = i;
+          if (peer < 0) return VOWL_ERROR_SUCCESS;  // nothing shown to it
+        }
+        P2pWithdrawPin(w, peer);
+        return VOWL_ERROR_SUCCESS;
+      }
       for (char c : cmd.PIN)
         if (!isdigit((unsigned char)c)) return 0;
       if (w.p2p.role == 1) return VOWL_ERROR_SUCCESS;
-      // Without a group: the PIN shown to the peer that asked for one (event 13).
-      if (w.p2p.role != 0 || m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC || w.p2p.pinAsker < 0) return 0;
-      P2pPinShown(w, cmd.PIN);
+      // Without a group: the PIN shown to a peer that asked for one (event 13), the one named
+      // (the latest to ask when none is).
+      if (w.p2p.role != 0 || m != WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) return 0;
+      const int peer = P2pPinAsker(w, mac);
+      if (peer < 0) return 0;
+      P2pPinShown(w, peer, cmd.PIN);
       return VOWL_ERROR_SUCCESS;
     }
     case CONFIG_MODE_ICS_ON:

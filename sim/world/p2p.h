@@ -90,9 +90,26 @@ void P2pAwaitGroup(World& w);
 // this device shows (display) before; a PIN entered here must be the one the peer shows, or
 // the exchange fails (events 4 and 21 with code 3; the group stays).
 void P2pInvite(World& w, int peer, uint32_t method = 0, const char* pin8 = nullptr);
-// The PIN shown to the peer that asked for one: its user types the latest PIN shown a few
-// seconds later, and the peer starts the negotiation with it (display method).
-void P2pPinShown(World& w, const char* pin8);
+// The PIN shown to a peer that asked for one: its user types the latest PIN shown to it a
+// few seconds later, and the peer starts the negotiation with it (display method) while this
+// device still shows it that PIN.
+void P2pPinShown(World& w, int peer, const char* pin8);
+// The peer that asked for a PIN and waits for one, with this address (null: the latest to
+// ask), else -1.
+int P2pPinAsker(World& w, const uint8_t* mac);
+// The PIN shown to the peer (-1: to every peer) is withdrawn: nothing joins with it; the
+// peer's user who types it is refused (turned away, to ask again, while this device is busy).
+void P2pWithdrawPin(World& w, int peer);
+// The peer went out of reach this session.
+bool P2pGone(const World& w, int peer);
+// The peer goes out of reach: its request, PIN and place in any group go with it; a
+// negotiation or group with it under way fails, the group this device is in goes on without
+// it (or ends with it), and the client sees the devices around without it.
+void P2pPeerGoes(World& w, int peer);
+// The peer leaves the group this device is in (it stays in reach).
+void P2pPeerLeavesGroup(World& w, int peer);
+// The peer joined the group this device is in: it leaves it again after its LeaveGroupMs.
+void P2pJoined(World& w, int peer);
 // The peer, asked to connect with the enter-PIN method but without a PIN, asks this device
 // for a connection with its display method (event 11): the client's connect page then takes
 // the PIN the user types.

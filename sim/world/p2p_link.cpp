@@ -21,6 +21,7 @@ constexpr uint32_t kGroupWaitMs = 15000;  // from the negotiation until the grou
 constexpr uint32_t kInviteMs = 1000;      // a peer's answer to an invitation
 constexpr uint32_t kTypePinMs = 5000;     // the peer's user reads the PIN shown and types it
 constexpr uint32_t kAskAgainMs = 5000;    // a peer's request turned away by a busy device, asked again
+constexpr uint32_t kNoAnswerMs = 8000;    // a peer that answers no more: until the attempt is given up
 constexpr int kDefaultIntent = 7;         // this device's own intent (the control word's)
 
 const char kSharingFile[] = "ConnectionSharing";
@@ -59,7 +60,8 @@ void QueueRequest(World& w, int index) {
   const Peer& p = w.scenario.peers[index];
   if (p.requestPin) {
     // The peer has a keypad: this device shows a PIN, which the peer's user types.
-    w.p2p.pinAsker = index;
+    auto& askers = w.p2p.pinAskers;
+    if (std::find(askers.begin(), askers.end(), index) == askers.end()) askers.push_back(index);
     w.Log(Fmt("(Wi-Fi Direct: %s asks for a PIN to type)", p.name.c_str()));
     QueueConnectRequest(w, index, 0x0100, 13);
     return;
@@ -118,6 +120,13 @@ void P2pInvite(World& w, int peer, uint32_t method, const char* pin8) {
   const std::string pin = pin8 ? std::string(pin8, 8) : std::string();
   P2pLater(w, kInviteMs, [peer, method, pin](World& w2) {
     const Peer& p = w2.scenario.peers[peer];
+    if (p.stopsAnswering || P2pGone(w2, peer)) {
+      // No answer comes: the invitation is given up (the device cannot be found); the group
+      // stays as it is.
+      w2.Log(Fmt("(Wi-Fi Direct: %s does not answer the invitation)", p.name.c_str()));
+      P2pLater(w2, kNoAnswerMs - kInviteMs, [](World& w3) { P2pQueueError(w3, 4, 0, 0); });
+      return;
+    }
     if (p.rejects) {
       P2pQueueError(w2, 7, 0, 0);  // its user said no; the group stays as it is
       return;
@@ -136,8 +145,9 @@ void P2pInvite(World& w, int peer, uint32_t method, const char* pin8) {
       }
       P2pLater(w3, kConnectMs, [peer](World& w4) {
         // Taken in meanwhile by an earlier invitation: nothing new to tell.
-        if (!w4.p2p.linked || !P2pPeerFree(w4, peer)) return;
+        if (!w4.p2p.linked || !P2pPeerFree(w4, peer) || P2pGone(w4, peer)) return;
         P2pJoinGroup(w4, peer, w4.p2p.role == 1 ? kP2pOwnGroup : w4.p2p.groupPeer);
+        P2pJoined(w4, peer);
         P2pQueueGroup(w4);
         P2pQueue(w4, P2pEvent(22));
       });
@@ -161,6 +171,7 @@ static void InSession(World& w, uint32_t ms, std::function<void(World&)> fn) {
 // the peer's request is turned away and the peer asks again a little later, until the device
 // is free; a peer that is in the device's group by then asks no more.
 static void AskWhenFree(World& w, int i) {
+  if (P2pGone(w, i)) return;  // out of reach: it asks no more
   if (w.p2p.role != 0 || P2pNegotiating(w)) {
     if (P2pInOwnGroup(w, i)) return;
     InSession(w, kAskAgainMs, [i](World& w2) { AskWhenFree(w2, i); });
@@ -169,28 +180,74 @@ static void AskWhenFree(World& w, int i) {
   QueueRequest(w, i);
 }
 
-void P2pPinShown(World& w, const char* pin8) {
-  const int peer = w.p2p.pinAsker;
-  const uint64_t turn = ++w.p2p.pinsShown;
+static void SizePinState(World& w) {
+  const size_t n = w.scenario.peers.size();
+  if (w.p2p.pinTurn.size() < n) w.p2p.pinTurn.resize(n, 0);
+  if (w.p2p.pinFor.size() < n) w.p2p.pinFor.resize(n);
+}
+
+int P2pPinAsker(World& w, const uint8_t* mac) {
+  const auto& askers = w.p2p.pinAskers;
+  if (!mac) return askers.empty() ? -1 : askers.back();
+  for (int i : askers)
+    if (memcmp(w.scenario.peers[i].mac.data(), mac, 6) == 0) return i;
+  return -1;
+}
+
+void P2pPinShown(World& w, int peer, const char* pin8) {
+  SizePinState(w);
+  const uint64_t turn = ++w.p2p.pinTurn[peer];
   std::string pin(pin8, 8);
+  w.p2p.pinFor[peer] = pin;
   InSession(w, kTypePinMs, [peer, turn, pin](World& w2) {
-    // A newer PIN shown meanwhile: this one is not typed.
-    if (w2.p2p.pinsShown != turn || w2.p2p.pinAsker != peer) return;
-    w2.p2p.pinAsker = -1;
-    w2.Log(Fmt("(Wi-Fi Direct: %s typed the PIN shown)", w2.scenario.peers[peer].name.c_str()));
+    SizePinState(w2);
+    // A newer PIN shown to it meanwhile: this one is not typed.
+    if (w2.p2p.pinTurn[peer] != turn) return;
+    auto& askers = w2.p2p.pinAskers;
+    askers.erase(std::remove(askers.begin(), askers.end(), peer), askers.end());
+    if (P2pGone(w2, peer)) return;  // it went out of reach before its user typed it
+    const std::string name = w2.scenario.peers[peer].name;
+    w2.Log(Fmt("(Wi-Fi Direct: %s typed the PIN shown)", name.c_str()));
     if (w2.p2p.role != 0 || P2pNegotiating(w2)) {
       // The device is busy with another group: the attempt is turned away, and the peer
       // asks again once the device is free.
-      w2.Log(Fmt("(Wi-Fi Direct: %s was turned away)", w2.scenario.peers[peer].name.c_str()));
+      w2.Log(Fmt("(Wi-Fi Direct: %s was turned away)", name.c_str()));
       AskWhenFree(w2, peer);
       return;
     }
+    if (w2.p2p.pinFor[peer] != pin) {
+      // This device shows it no PIN any more (its request ended here): nothing joins with it.
+      w2.Log(Fmt("(Wi-Fi Direct: %s typed a PIN this device no longer shows: refused)", name.c_str()));
+      return;
+    }
+    w2.p2p.pinFor[peer].clear();
     P2pNegotiate(w2, peer, WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC, pin.data(), std::string(), kDefaultIntent, 0);
+  });
+}
+
+void P2pWithdrawPin(World& w, int peer) {
+  SizePinState(w);
+  for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
+    if (peer >= 0 && i != peer) continue;
+    if (!w.p2p.pinFor[i].empty()) w.Log(Fmt("(Wi-Fi Direct: the PIN shown to %s is withdrawn)", w.scenario.peers[i].name.c_str()));
+    w.p2p.pinFor[i].clear();
+    auto& askers = w.p2p.pinAskers;
+    askers.erase(std::remove(askers.begin(), askers.end(), i), askers.end());
+  }
+}
+
+void P2pJoined(World& w, int peer) {
+  const uint32_t ms = w.scenario.peers[peer].leaveGroupMs;
+  if (ms == 0) return;
+  InSession(w, ms, [peer](World& w2) {
+    if (!w2.p2p.linked || !P2pInOwnGroup(w2, peer) || P2pGone(w2, peer)) return;
+    P2pPeerLeavesGroup(w2, peer);
   });
 }
 
 void P2pGroupUp(World& w) {
   w.p2p.linked = true;
+  if (w.p2p.groupPeer >= 0) P2pJoined(w, w.p2p.groupPeer);
   w.p2p.addressAt = w.Now() + kAddressMs;
   w.p2p.addressTaken = false;
   P2pQueueGroup(w);
@@ -234,8 +291,13 @@ void P2pAnswersWithoutGroup(World& w) {
 void P2pScheduleRequests(World& w) {
   ++w.p2p.session;
   w.p2p.answers.clear();
+  // Every peer of the scenario is in reach again, and none waits for a PIN.
+  w.p2p.gone.assign(w.scenario.peers.size(), 0);
+  w.p2p.pinAskers.clear();
+  w.p2p.pinFor.assign(w.scenario.peers.size(), std::string());
   for (int i = 0; i < (int)w.scenario.peers.size(); ++i) {
     const Peer& p = w.scenario.peers[i];
+    if (p.leaveMs != 0) InSession(w, p.leaveMs, [i](World& w2) { P2pPeerGoes(w2, i); });
     // A group formed or left before then does not drop the request.
     if (p.requestMs != 0) InSession(w, p.requestMs, [i](World& w2) { AskWhenFree(w2, i); });
     if (p.adhocMs != 0)

@@ -134,6 +134,11 @@ struct Peer {
   uint32_t adhocMs = 0;
   int adhocChannel = 6;
   bool persistentGroup = false, forgotGroup = false;
+  // Leaving (p2p.cpp): the peer goes out of reach this long after Wi-Fi Direct is switched on
+  // (0: never); it leaves the group it is in with this device this long after it joined it (0:
+  // never), staying in reach; it answers no more once a connection with it has started.
+  uint32_t leaveMs = 0, leaveGroupMs = 0;
+  bool stopsAnswering = false;
 };
 
 struct Scenario {
@@ -711,10 +716,14 @@ class World {
     bool wpsDone = false;      // the credential went out: the client was told its role
     uint64_t addressAt = 0;
     bool addressTaken = false;
-    // A peer that asked this device to show a PIN (event 13) and waits for one, and the
-    // count of PINs shown to it (the peer's user types the latest).
-    int pinAsker = -1;
-    uint64_t pinsShown = 0;
+    // The peers that asked this device to show a PIN (event 13) and wait for one, in the order
+    // they asked; for each peer (index as scenario.peers) the count of PINs shown to it (its
+    // user types the latest) and the PIN this device shows it now (empty: none, or withdrawn).
+    std::vector<int> pinAskers;
+    std::vector<uint64_t> pinTurn;
+    std::vector<std::string> pinFor;
+    // The peers that went out of reach this session (index as scenario.peers).
+    std::vector<char> gone;
     // Connections asked for while this device was forming a group (negotiating, or owner of a
     // group not up yet): carried out once the group is up where this device owns it; the peers
     // that asked for them otherwise ask again once the device is free.

@@ -38,7 +38,7 @@ if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_overlap_xvfb_test
     SOURCES tests/overlap_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
     LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
-    LABELS e2e SHARDS 9)
+    LABELS e2e SHARDS 10)
   target_include_directories(client_wifidirect_overlap_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_overlap_xvfb_test sim_VoWLAPI)
 endif()

@@ -2,6 +2,7 @@
 // the page's state and the windows it shows out; the connection follow-up (address watch,
 // connection sharing) and a peer's request carried through to the group.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -956,6 +957,133 @@ TEST_F(WiFiDirectEvents, ThePinTypedOnOnePageNeverShowsOnTheNext) {
   Deliver(none);
   Advance(1000);
   EXPECT_EQ(shown, (std::vector<std::string>{"Shower:", "NoMethod:"}));
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A credential prompt asked while a request's page waits for the user (the server asks for a
+// new password) does not open inside the page's run, where the page's answer and its time
+// limit would wait for the prompt: the page ends with its time, and the prompt opens then.
+TEST_F(WiFiDirectEvents, APromptAskedWhileARequestsPageIsOpenOpensOnceThePageHasEnded) {
+  Ready();
+  int prompts = 0;
+  bool overThePage = false;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    ++prompts;
+    overThePage = Wizard()->GetVisible();
+    f->SetModalResult(mrCancel);
+  });
+  std::vector<std::string> told;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    told.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  int pages = 0;
+  DWORD pageEnded = 0;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ++pages;
+    PostMessageA(FormMain->GetHandle(), MSG_CHANGE_PASSWORD, 0, 0);
+    Advance(1000);
+    EXPECT_EQ(prompts, 0) << "the prompt opened inside the page's run";
+    for (int i = 0; i < 130 && w->GetModalResult() == mrNone; ++i) Advance(1000);
+    pageEnded = GetTickCount();
+  });
+  const DWORD asked = GetTickCount();
+  Deliver(Request("Alpha", 1));
+  Advance(1000);
+  EXPECT_EQ(pages, 1);
+  EXPECT_GE(pageEnded - asked, 120000u) << "the page did not wait its whole time";
+  EXPECT_LE(pageEnded - asked, 122000u) << "the page's time limit waited";
+  EXPECT_EQ(prompts, 1) << "no prompt once the page had ended";
+  EXPECT_FALSE(overThePage);
+  EXPECT_EQ(told, std::vector<std::string>{"The request of Alpha was not answered in time: it has ended."});
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// Requests whose device is in this device's group already get no page: a waiting connection
+// request and a waiting PIN request end without a word when a group list shows their devices
+// linked to this device.  The waiting PIN request was told with its balloon, as a waiting
+// connection request is.
+TEST_F(WiFiDirectEvents, WaitingRequestsOfDevicesInTheGroupEndWithoutAPage) {
+  Ready();
+  std::vector<std::string> told;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    told.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  std::vector<std::string> pages, balloons;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    pages.push_back(Asker());
+    WIFIDIRECT_STATUS pin = Request("Bravo", 2);
+    pin.WifiDirectStatus = 13;
+    Deliver(pin);
+    balloons.push_back(VclTrayIcons()[0].Info);
+    Deliver(Request("Charlie", 3));
+    balloons.push_back(VclTrayIcons()[0].Info);
+    // The group this device owns, with Bravo and Charlie as its clients.
+    WIFIDIRECT_STATUS group = Event(6);
+    group.u.Group.chNumOfMyGroup = 3;
+    auto& me = group.u.Group.Entry[0];
+    me.nRule = 1;
+    me.EntryStatus = 2;
+    unsigned own[6] = {};
+    ASSERT_EQ(sscanf(Page()->m_strMyMacAddress.c_str(), "%x-%x-%x-%x-%x-%x", &own[0], &own[1], &own[2], &own[3],
+                     &own[4], &own[5]),
+              6);
+    for (int i = 0; i < 6; ++i) me.chMacAddr[i] = (uint8_t)own[i];
+    for (int i = 1; i <= 2; ++i) {
+      auto& e = group.u.Group.Entry[i];
+      e.nRule = 2;
+      const std::string name = i == 1 ? "Bravo" : "Charlie";
+      const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, (uint8_t)(i + 1)};
+      memcpy(e.chMacAddr, mac, 6);
+      memcpy(e.chDeviceName, name.data(), name.size());
+      e.ulStringLen = (ULONG)name.size();
+    }
+    Deliver(group);
+    EXPECT_EQ(w->m_nRequestsWaiting, 0u) << "requests of devices in the group still wait";
+    w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  Deliver(Request("Alpha", 1));
+  Advance(3000);
+  EXPECT_EQ(pages, std::vector<std::string>{"Alpha"});
+  EXPECT_FALSE(Wizard()->GetVisible()) << "a page opened for a device in the group";
+  EXPECT_EQ(balloons, (std::vector<std::string>{
+                          "Bravo also asks to connect to this computer. Its request waits its turn: its page opens "
+                          "once the request on the screen has been answered.",
+                          "Charlie also asks to connect to this computer. Its request waits its turn: its page opens "
+                          "once the request on the screen has been answered."}));
+  EXPECT_TRUE(told.empty()) << told.front();
+  VclTest::OnModal("TFormMessageBox", nullptr);
+}
+
+// A device that goes out of reach ends its request with a word: the one that waits in line
+// gets no page, and the page of the one on the screen closes.
+TEST_F(WiFiDirectEvents, ARequestEndsWhenItsDeviceGoesOutOfReach) {
+  Ready("[Peer0]\nName=Goer\nMAC=02:11:22:33:44:51\nIntent=3\nConfigMethods=0x0080\nRequestMs=3000\nLeaveMs=6000\n"
+        "[Peer1]\nName=Waiter\nMAC=02:11:22:33:44:52\nIntent=3\nRequestPin=1\nRequestMs=3300\nLeaveMs=5000\n");
+  std::vector<std::string> told;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    told.push_back(static_cast<TFormMessageBox*>(f)->m_strMessage);
+    f->SetModalResult(mrOk);
+  });
+  int pages = 0;
+  bool endedByItself = false;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ++pages;
+    EXPECT_EQ(Asker(), "Goer");
+    for (int i = 0; i < 20 && w->GetModalResult() == mrNone; ++i) Advance(250);
+    endedByItself = w->GetModalResult() != mrNone;
+    if (!endedByItself) w->BtnWiFiDirectCancelClick(nullptr);
+  });
+  SwitchOnAgain(Page());
+  Advance(3000);
+  Advance(10000);
+  EXPECT_EQ(pages, 1);
+  EXPECT_TRUE(endedByItself) << "Goer's page stayed after Goer had gone";
+  EXPECT_FALSE(Wizard()->GetVisible()) << "a page opened for Waiter, gone";
+  EXPECT_EQ(told, (std::vector<std::string>{"Waiter is no longer in reach: its request has ended.",
+                                            "Goer is no longer in reach: its request has ended."}));
   VclTest::OnModal("TFormMessageBox", nullptr);
 }
 

@@ -14,6 +14,8 @@
 //   that the request behind it gets its page;
 // - a page answered while the next request's page holds its progress box back: the
 //   connection is made meanwhile, and no box opens for it once that page is cancelled.
+// - two peers ask for a PIN: the one that waits is told with its balloon; the first one's
+//   page, renewed until its time passes, lets nobody join, and the second gets its own page.
 //
 // Time is the virtual clock's: the world's events come where the test lets it run, inside the
 // modal runs as they would on the real clock.
@@ -463,6 +465,51 @@ TEST_F(WiFiDirectOverlapXvfbInner, AProgressBoxHeldBackOpensNoneOnceItsConnectio
   EXPECT_FALSE(Page()->TimerShowProgressBar->GetEnabled());
   EXPECT_TRUE(told_.empty()) << told_.front();
   VclTest::OnModal("TFormProgressMsg", nullptr);
+}
+
+TEST(WiFiDirectOverlapXvfb, APinRequestThatEndsTakesItsPinAwayAndTheOneWaitingIsToldAndGetsItsOwn) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "APinRequestThatEndsTakesItsPinAwayAndTheOneWaitingIsToldAndGetsItsOwn");
+}
+
+// Two peers ask for a PIN 300 ms apart: PinB's request waits its turn and says so with its
+// balloon.  The user renews PinA's PIN now and then with clicks on Renew, so that PinA's user
+// never types it in time: nobody joins with the PINs shown for PinA, and at 120 s PinA's page
+// ends with a word.  PinB's own page follows (PinB not in the group yet), PinB's user types
+// the PIN shown there and PinB joins; PinA, its request ended, never does.
+TEST_F(WiFiDirectOverlapXvfbInner, APinRequestThatEndsTakesItsPinAwayAndTheOneWaitingIsToldAndGetsItsOwn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=PinA\nMAC=02:11:22:33:44:61\nIntent=3\nRequestPin=1\nRequestMs=25000\n"
+        "[Peer1]\nName=PinB\nMAC=02:11:22:33:44:62\nIntent=3\nRequestPin=1\nRequestMs=25300\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("PinA"); }, 3000)) << "no PIN page for PinA";
+  Advance(500);
+  ASSERT_FALSE(VclTrayIcons().empty());
+  EXPECT_EQ(VclTrayIcons()[0].Info, "PinB also asks to connect to this computer. Its request waits its turn: its page "
+                                    "opens once the request on the screen has been answered.");
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  QWidget* renew = VoQtWidget(wps->BtnRenew);
+  bool joined = false;
+  int renewed = 0;
+  for (int i = 0; i < 40 && PinPageFor("PinA"); ++i) {
+    const std::string before = wps->editPinCode->GetText();
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(renew); })) << "Renew cannot be clicked";
+    EXPECT_TRUE(VoXvfb::ClickOnce(renew, [&] { return wps->editPinCode->GetText() != before; })) << "Renew did nothing";
+    ++renewed;
+    Advance(4000);  // PinA's user would type the PIN 5 s after it was shown
+    joined |= InMyGroup("PinA") || InMyGroup("PinB");
+  }
+  EXPECT_GE(renewed, 25) << "PinA's page ended before its time";
+  EXPECT_FALSE(joined) << "a device joined with a PIN shown for PinA";
+  EXPECT_EQ(told_, std::vector<std::string>{"PinA did not connect with the PIN shown in time: its request has ended."});
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("PinB"); }, 5000)) << "no PIN page for PinB";
+  EXPECT_FALSE(InMyGroup("PinB")) << "PinB's page opened while PinB was in the group";
+  ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("PinB"); }, 15000, 500)) << "PinB did not join";
+  EXPECT_TRUE(SpinUntil([&] { return !Viewable(VoQtWidget(Wizard())); })) << "PinB's page is still on the screen";
+  Advance(10000);
+  EXPECT_FALSE(InMyGroup("PinA")) << "PinA joined with a PIN whose request had ended";
+  EXPECT_EQ(told_.size(), 1u);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

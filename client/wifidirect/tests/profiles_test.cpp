@@ -2,9 +2,13 @@
 // scenario's stored profiles listed, one activated (the driver applies it) and deleted.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
+#include "ProgressMsgForm.h"
 #include "WiFiDirectProfileForm.h"
+#include "vcl_test.h"
 #include "wifidirect_fixture.h"
 
 namespace fs = std::filesystem;
@@ -13,6 +17,10 @@ namespace {
 
 class WiFiDirectProfiles : public WiFiDirectTest {
  protected:
+  void TearDown() override {
+    WiFiDirectTest::TearDown();
+    FormProgressMsg = nullptr;  // destroyed with the windows, where a test made one
+  }
   // The page on, and the library holding the scenario's two profiles, "Lounge" active.
   void BeginWithProfiles(const std::string& extra = "") {
     Begin();
@@ -152,6 +160,38 @@ TEST_F(WiFiDirectProfiles, ConnectionProfileShowsTheProgressBox) {
   ASSERT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 1u);
   EXPECT_EQ(Page()->m_strProgressMsg, "Connecting") << "the progress box of a connection";
   EXPECT_EQ(ActiveName(), "Lounge");
+}
+
+// A progress box held back follows its own connection from its start: a profile's connection
+// whose box waits (the settings window is open) keeps it when another connection's success is
+// told meanwhile, and the box opens once nothing holds it.
+TEST_F(WiFiDirectProfiles, AHeldBackBoxFollowsItsOwnConnection) {
+  BeginWithProfiles();
+  Application->CreateForm(FormProgressMsg);
+  int boxes = 0;
+  VclTest::OnModal("TFormProgressMsg", [&](TForm* f) {
+    ++boxes;
+    f->Close();
+  });
+  Page()->OnScan(nullptr);
+  Tick(1500);  // the phone is found
+  Wizard()->Show();  // the settings window holds the box back
+  Form()->BtnProfileActivateClick(nullptr);  // "Lounge": the phone
+  ASSERT_TRUE(Page()->TimerShowProgressBar->GetEnabled());
+  // Another device's connection succeeds (its marker) while the phone's box waits.
+  WIFIDIRECT_STATUS success;
+  memset(&success, 0, sizeof success);
+  success.WifiDirectStatus = 22;
+  Export<void (*)(const WIFIDIRECT_STATUS*)>("SIM_QueueWifiDirectStatus")(&success);
+  for (int i = 0; i < 5000 && Page()->m_WiFiDirectStatus.WifiDirectStatus != 22; ++i) {
+    Pump();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(Page()->m_WiFiDirectStatus.WifiDirectStatus, 22);
+  Wizard()->Close();
+  Tick(1000);
+  EXPECT_EQ(boxes, 1) << "the phone's box was dropped for another connection's success";
+  VclTest::OnModal("TFormProgressMsg", nullptr);
 }
 
 TEST_F(WiFiDirectProfiles, ProfileThatCannotBeReadIsNotApplied) {

@@ -321,8 +321,9 @@ class TApplication : public TComponent {
   // Windows that wait for the user (a prompt, a request's page) open from the message loop,
   // never inside the work that asks for them (a driver event's handler, a queue's run): the
   // asker records its request, calls OpenWhenLoopFree and returns.  The loop runs Open once
-  // it dispatches again and Ready (when given) says yes; an opening that is not ready waits
-  // and is tried again whenever a window hides or a modal run ends.  Openings run one a
+  // it dispatches again outside every modal run (never over another window that waits for
+  // the user) and Ready (when given: what the asker needs besides) says yes; an opening that
+  // is not ready waits and is tried again whenever a window hides or a modal run ends.  Openings run one a
   // dispatch, in the order asked.  Key (an address the asker owns, say its request) names
   // the opening: asking again while one with that key waits keeps the one that waits.
   // Returns false when the loop cannot be told: nothing waits then, and the asker settles its

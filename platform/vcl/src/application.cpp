@@ -86,12 +86,16 @@ void TApplication::CancelOpening(const void* key) {
 }
 void TApplication::RunOpening() {
   openingPosted_ = false;
+  // Never over another window that waits for the user (a modal run under way): opened inside
+  // its run, the new window would hold that window's answer back (and the work bound to it,
+  // its time limit) until the new one was answered.  A modal run's end tries again.
+  if (ModalLevel() > 0) return;
   auto at = std::find_if(openings_.begin(), openings_.end(), [](const Opening& o) { return !o.ready || o.ready(); });
   if (at == openings_.end()) return;  // tried again when a window hides or a modal run ends
   Opening opening = std::move(*at);
   openings_.erase(at);
-  // The next one is tried at the next dispatch (inside this one's modal run, where its Ready
-  // may hold it back until this window is answered).
+  // The next one is tried at the next dispatch (one that opens a modal window holds it back
+  // until that window has been answered).
   if (!openings_.empty()) PostOpening();
   opening.open();
 }

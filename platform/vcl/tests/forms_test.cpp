@@ -147,6 +147,45 @@ TEST_F(Forms, OpeningsRunFromTheLoopInOrderOnceReady) {
   EXPECT_EQ(ran.size(), 3u) << "each opening runs once";
 }
 
+// The helper's own rule: nothing opens over another window that waits for the user, whoever
+// asks and whatever its Ready says.  An opening asked while a modal window runs opens once
+// that window has been answered, and a modal window it opens holds the next one back.
+TEST_F(Forms, OpeningsNeverOpenInsideAModalRun) {
+  TFormDialog* prompt = nullptr;
+  TFormDialog* page = nullptr;
+  Application->CreateForm(prompt);
+  Application->CreateForm(page);
+  prompt->CloseOnTick = page->CloseOnTick = true;
+  std::vector<std::string> ran;
+  auto note = [&](const std::string& what) {
+    ran.push_back(Application->ModalLevel() > 0 ? what + " inside " + Application->InnermostModalForm()->Name : what);
+  };
+  int a = 0, b = 0;
+  bool asked = false;
+  page->OnShow = [&](TObject*) {
+    if (asked) return;
+    asked = true;
+    // Asked while the page waits for the user (its own timer answers it).
+    ASSERT_TRUE(Application->OpenWhenLoopFree(&a, [&] {
+      note("a");
+      prompt->Timer->Enabled = true;
+      prompt->ShowModal();  // b waits for this run, though it needs nothing else
+      prompt->Timer->Enabled = false;
+      note("a answered");
+    }));
+    ASSERT_TRUE(Application->OpenWhenLoopFree(&b, [&] { note("b"); }));
+  };
+  page->Name = "Page";
+  prompt->Name = "Prompt";
+  page->Timer->Enabled = true;
+  page->ShowModal();
+  page->Timer->Enabled = false;
+  EXPECT_TRUE(ran.empty()) << ran.front();
+  EXPECT_TRUE(Application->OpeningWaits(&a));
+  Application->ProcessMessages();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a", "a answered", "b"}));
+}
+
 // The desktop's close of a window runs the window's own close: its close control, or for a
 // modal window its Cancel button; a window without either closes as the system menu closes it.
 TEST_F(Forms, TheDesktopsCloseRunsTheWindowsOwnClose) {
