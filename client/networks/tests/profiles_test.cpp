@@ -414,27 +414,24 @@ TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
   EXPECT_EQ(messages_, causes);
 }
 
-// An export the library refuses without failing a system call (the profile was deleted
-// meanwhile, while the library's read of its stored settings failed) asks for another name
-// and gives no cause: the cause comes from the library, not from whatever errno was left.
+// An export the library refuses without failing a system call asks for another name and
+// gives no cause: the cause comes from the library, not from whatever errno an earlier call
+// left.
 TEST_F(ProfilesTest, ExportRefusedWithoutASystemErrorNamesNoCause) {
   StartProfiles();
   Store(Psk("Home", "CorvaneHome", "corvane-home"));
   TFormProfile* f = FormProfile;
   f->RefreshProfileList();
   f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
-  ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
-  const std::string state = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
-  std::ofstream(state, std::ios::app) << "; changed by another program\n";
-  VoStore_FailReadsForTests(state.c_str(), EMFILE);
-  const std::string path = dir_ + "/home.prof";
+  sim.FailExport("VOWL_ExportProfile", 0);
+  const std::string path = dir_ + "/refused.prof";
   VclTest::OnFileDialog([&](TOpenDialog* d) {
     d->FileName = path;
     return true;
   });
   messages_.clear();
+  errno = EACCES;  // left by an earlier call
   f->BtnProfileExportClick(nullptr);
-  VoStore_FailReadsForTests(state.c_str(), 0);
   EXPECT_EQ(messages_, std::vector<std::string>{"Another file"});
   EXPECT_FALSE(fs::exists(path));
 }
