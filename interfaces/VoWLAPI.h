@@ -927,7 +927,9 @@ typedef void (*PFN_VOWL_SCAN_FINISHED)(void);
   X(int, VOWL_EnableDLSetup, (BOOL enable)) \
   X(int, VOWL_EnumCert, (const char* store, CERT_LIST_EX* array, ULONG* pCount)) \
   X(int, VOWL_EnumSystemCertificate, (const char* store, CERT_LIST_EX* array, ULONG* pCount)) \
-  X(int, VOWL_ExportProfile, (const char* name128, const char* path)) \
+  /* *cause (may be null): the system's error (an errno value) of a file that could not be \
+     written, 0 for a refusal that failed no system call (no such profile, no path) */      \
+  X(int, VOWL_ExportProfile, (const char* name128, const char* path, int* cause)) \
   X(int, VOWL_FastPacLoad, (char* buffer, ULONG size, const char* identity, BOOL flag)) \
   X(int, VOWL_FastPacSave, (const BYTE* pac1040, const char* pacInfo, const char* pacAid)) \
   X(int, VOWL_FlushBSSIDList, (ULONG oldPhyMode, ULONG newPhyMode)) \

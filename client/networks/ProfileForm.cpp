@@ -704,10 +704,9 @@ void TFormProfile::BtnProfileExportClick(TObject*) {
   char name[128] = {};
   lstrcpynA(name, itemName.c_str(), sizeof name);
   const std::string path = SaveDialog->FileName;
-  // A file the library could not write leaves the system's cause in errno.
-  errno = 0;
-  const int r = VOWLAPI.VOWL_ExportProfile(name, path.c_str());
-  const int cause = errno;
+  // A file the library could not write comes back with the system's cause (0: none).
+  int cause = 0;
+  const int r = VOWLAPI.VOWL_ExportProfile(name, path.c_str(), &cause);
   if (r != VOWL_ERROR_SUCCESS) {
     DebugPrint(1, "[Stelvon] TFormProfile: export of the profile to %s failed (%d)\n", path.c_str(), r);
     // The request stays the user's answer; the cause (a read-only file, a folder the user

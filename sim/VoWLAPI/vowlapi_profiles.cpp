@@ -50,17 +50,16 @@ extern "C" {
 // ---------------------------------------------------------------------------------------
 // Profile files
 // ---------------------------------------------------------------------------------------
-int VOWL_ExportProfile(const char* name128, const char* path) {
+int VOWL_ExportProfile(const char* name128, const char* path, int* cause) {
+  if (cause) *cause = 0;
   ENTER(Name128(name128) + ", " + (path ? path : "(null)"));
   if (!name128 || !path || !*path) return 0;
   const WLANPROFILE* p = Stored(w, Name128(name128));
   if (!p) return 0;
   std::string error;
   if (!vosim::WriteFileAtomic(path, vosim::EncodeProfileFile(*p), error)) {
-    // The write's cause stays in errno for the caller, as after a failed file call.
-    const int cause = errno;
+    if (cause) *cause = errno;  // the write's, read before anything else may change it
     w.SetError("export of a profile failed: " + error);
-    errno = cause;
     return 0;
   }
   return VOWL_ERROR_SUCCESS;

@@ -672,12 +672,12 @@ TEST_F(SimFaults, ProfileFiles) {
   WLANPROFILE p = HomeProfile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string state = ReadText(prep + "/vowlapi.state");
-  ASSERT_EQ(VOWL_ExportProfile("Home", (prep + "/home.prof").c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("Home", (prep + "/home.prof").c_str(), nullptr), VOWL_ERROR_SUCCESS);
   const std::string exported = ReadText(prep + "/home.prof");
   ASSERT_EQ(VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
   p = HomeProfile("Carried");
   ASSERT_EQ(VOWL_WriteProfile("Carried", &p), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_ExportProfile("Carried", (prep + "/in.prof").c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("Carried", (prep + "/in.prof").c_str(), nullptr), VOWL_ERROR_SUCCESS);
   const std::string incoming = ReadText(prep + "/in.prof");
 
   Case c;
@@ -687,7 +687,7 @@ TEST_F(SimFaults, ProfileFiles) {
   c.whole = [](const std::string& t) { return ProfilesOf(t).count("Home") > 0; };
   c.before = [] { SIM_ReloadState(); };
   c.script = [](Trial& r) {
-    r.ok["export"] = VOWL_ExportProfile("Home", (r.dir + "/home.prof").c_str()) == VOWL_ERROR_SUCCESS;
+    r.ok["export"] = VOWL_ExportProfile("Home", (r.dir + "/home.prof").c_str(), nullptr) == VOWL_ERROR_SUCCESS;
     r.ok["import"] = VOWL_ImportProfile((r.dir + "/in.prof").c_str()) == VOWL_ERROR_SUCCESS;
   };
   c.nextUse = [] {

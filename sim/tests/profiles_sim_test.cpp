@@ -1,9 +1,12 @@
 // Profile export and import, the next profile identifier, single sign-on and the EAP
 // configuration stand-in of the simulated client library.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -47,7 +50,7 @@ TEST_F(SimProfiles, ExportThenImportGivesTheProfileBackAndASecondImportFindsItTh
   WLANPROFILE p = Profile("Home", 7);
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string path = root_ + "/home.prof";
-  ASSERT_EQ(VOWL_ExportProfile("Home", path.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("Home", path.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the key";
@@ -65,9 +68,21 @@ TEST_F(SimProfiles, ExportThenImportGivesTheProfileBackAndASecondImportFindsItTh
   VOWL_ReadProfileList(nullptr, &n);
   EXPECT_EQ(n, 1);
 
-  // Nothing to export, or nowhere to write it: 0.
-  EXPECT_EQ(VOWL_ExportProfile("Nobody", (root_ + "/x.prof").c_str()), 0);
-  EXPECT_EQ(VOWL_ExportProfile("Home", (root_ + "/missing/dir/x.prof").c_str()), 0);
+  // Nothing to export, or nowhere to write it: 0, with the system's cause when a write failed
+  // and none when the refusal failed no system call (whatever errno an earlier call left).
+  struct Refusal {
+    const char* name;
+    std::string path;
+    int cause;
+  };
+  for (const Refusal& r : {Refusal{"Nobody", root_ + "/x.prof", 0}, Refusal{"Home", "", 0},
+                           Refusal{"Home", root_ + "/missing/dir/x.prof", ENOENT}, Refusal{"Home", root_, EISDIR}}) {
+    errno = EACCES;
+    int cause = -1;
+    EXPECT_EQ(VOWL_ExportProfile(r.name, r.path.c_str(), &cause), 0) << r.name << " " << r.path;
+    EXPECT_EQ(cause, r.cause) << r.name << " " << r.path;
+  }
+  EXPECT_EQ(VOWL_ExportProfile("Nobody", (root_ + "/x.prof").c_str(), nullptr), 0);
 }
 
 // The client finds the active profile by its name in any letter case, so a name that
@@ -82,7 +97,7 @@ TEST_F(SimProfiles, ANameTakenInAnyLetterCaseIsADuplicate) {
   WLANPROFILE lower = Profile("corvanehome");
   ASSERT_EQ(VOWL_WriteProfile("corvanehome", &lower), VOWL_ERROR_SUCCESS);
   const std::string path = root_ + "/lower.prof";
-  ASSERT_EQ(VOWL_ExportProfile("corvanehome", path.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("corvanehome", path.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_DeleteProfile("corvanehome", FALSE), VOWL_ERROR_SUCCESS);
   EXPECT_EQ(VOWL_ImportProfile(path.c_str()), VOWL_ERROR_PROFILE_EXIST);
   int n = 0;
@@ -94,7 +109,7 @@ TEST_F(SimProfiles, ImportReadsTheFileStrictly) {
   WLANPROFILE p = Profile("Home");
   ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
   const std::string good = root_ + "/good.prof";
-  ASSERT_EQ(VOWL_ExportProfile("Home", good.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("Home", good.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
   const std::string text = Read(good);
   const size_t at = text.find("Profile=");

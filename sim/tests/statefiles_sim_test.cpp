@@ -667,7 +667,7 @@ TEST_F(SimStateFiles, ExportIntoASharedFolderWritesOnlyItsTarget) {
   const std::string target = shared + "/profile.prof";
   ASSERT_EQ(symlink(notes.c_str(), (target + ".tmp").c_str()), 0);
 
-  ASSERT_EQ(VOWL_ExportProfile("Home", target.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_ExportProfile("Home", target.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   ExpectUntouched(notes, "my notes\n");
   EXPECT_NE(ReadText(target).find("Profile="), std::string::npos);
   struct stat st;
@@ -678,7 +678,7 @@ TEST_F(SimStateFiles, ExportIntoASharedFolderWritesOnlyItsTarget) {
   // A failed export leaves nothing behind: the target is a folder.
   const std::string folder = shared + "/taken.prof";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  EXPECT_EQ(VOWL_ExportProfile("Home", folder.c_str()), 0);
+  EXPECT_EQ(VOWL_ExportProfile("Home", folder.c_str(), nullptr), 0);
   EXPECT_EQ(Names(shared), (std::set<std::string>{"profile.prof", "profile.prof.tmp", "taken.prof"}));
 }
 

@@ -2,7 +2,7 @@
 // server maps its first top-level window, its resident memory once it has settled, and, when
 // asked, its wake-ups and processor use while it sits idle.  Then it ends the program.
 //
-//   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]
+//   vo_mapwait [--settle MS] [--idle SECONDS] [--timeout SECONDS] [--outside] -- PROGRAM [ARGS...]
 //
 // Output: "map_ms=123.4 rss_kb=34567 code_kb=560 faults=2750 cpu_ms=61.2 ui_ms=48.0 wakeups_per_s=0.95
 // cpu_pct=0.0123 rss_end_kb=34570" (the last three only with --idle; rss_end_kb is the resident
@@ -11,6 +11,14 @@
 // main thread's share of that time (the thread that makes and shows the windows).  code_kb is the part of rss_kb that is the program file's own code: the
 // kernel maps the pages around each page of code that runs, so code run at start that lies
 // outside the program's start-up block shows here as much more than that block.
+// With --outside, the line ends with "outside=Stelvon.exe:0,libwinapi.so:16,...": for each
+// file the program has mapped that has a start-up block (the section ".text.start_order",
+// cmake/VoStartupOrder.cmake), the pages of the rest of its code (".text") that are resident
+// in the program once it has settled, leaving out the 64 KiB around the block's end (the
+// kernel maps the pages around each page faulted in, so a fault at the end of the block makes
+// some of the code after it resident).  A page counted there is one the kernel mapped because
+// code near it ran: code that runs at start but was not linked into the block.  The count is
+// the pages the program's own page table holds (/proc/PID/pagemap), not the page cache's.
 // Wake-ups are the voluntary context switches of all the program's threads: each is one
 // return to sleep after being woken.
 //
@@ -21,6 +29,7 @@
 // the map event is read.  Where it may, the tool waits at a real-time priority so that a busy
 // machine does not delay its wake-up (the program starts with the ordinary one).
 #include <dirent.h>
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -38,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -105,7 +115,7 @@ Usage ReadUsage(pid_t pid) {
 }
 
 int Usage_(const char* self) {
-  fprintf(stderr, "usage: %s [--settle MS] [--idle SECONDS] [--timeout SECONDS] -- PROGRAM [ARGS...]\n", self);
+  fprintf(stderr, "usage: %s [--settle MS] [--idle SECONDS] [--timeout SECONDS] [--outside] -- PROGRAM [ARGS...]\n", self);
   return 2;
 }
 
@@ -133,16 +143,108 @@ long OwnCodeKb(pid_t pid) {
   }
   return kb;
 }
+// Where a file's start-up block and the rest of its code lie in it (file offsets).
+struct CodeLayout {
+  bool hasBlock = false;
+  uint64_t blockBegin = 0, blockEnd = 0;  // ".text.start_order"
+  uint64_t textBegin = 0, textEnd = 0;    // ".text"
+};
+
+CodeLayout ReadLayout(const std::string& path) {
+  CodeLayout l;
+  std::ifstream in(path, std::ios::binary);
+  Elf64_Ehdr eh{};
+  if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh) || memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
+      eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum)
+    return l;
+  std::vector<Elf64_Shdr> sh(eh.e_shnum);
+  in.seekg(static_cast<std::streamoff>(eh.e_shoff));
+  if (!in.read(reinterpret_cast<char*>(sh.data()), static_cast<std::streamsize>(sh.size() * sizeof(Elf64_Shdr))))
+    return l;
+  const Elf64_Shdr& names = sh[eh.e_shstrndx];
+  std::string strtab(names.sh_size, '\0');
+  in.seekg(static_cast<std::streamoff>(names.sh_offset));
+  if (!in.read(strtab.data(), static_cast<std::streamsize>(strtab.size()))) return l;
+  for (const Elf64_Shdr& s : sh) {
+    if (s.sh_name >= strtab.size()) continue;
+    const char* name = strtab.c_str() + s.sh_name;
+    if (strcmp(name, ".text.start_order") == 0) {
+      l.hasBlock = true;
+      l.blockBegin = s.sh_offset;
+      l.blockEnd = s.sh_offset + s.sh_size;
+    } else if (strcmp(name, ".text") == 0) {
+      l.textBegin = s.sh_offset;
+      l.textEnd = s.sh_offset + s.sh_size;
+    }
+  }
+  return l;
+}
+
+// "outside=FILE:PAGES,..." (see --outside above), in the order the files are mapped.
+std::string OutsideStartBlocks(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const long page = sysconf(_SC_PAGESIZE);
+  constexpr uint64_t kAround = 64 * 1024;  // the kernel's fault-around window
+  const int pagemap = open((proc + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+  if (pagemap < 0) return "outside=unreadable";
+  std::map<std::string, CodeLayout> layouts;
+  std::vector<std::string> order;
+  std::map<std::string, long> outside;
+  std::ifstream in(proc + "/maps");
+  std::string line;
+  while (std::getline(in, line)) {
+    unsigned long from = 0, to = 0, offset = 0;
+    char perms[8] = "";
+    int at = 0;
+    if (sscanf(line.c_str(), "%lx-%lx %7s %lx %*s %*s %n", &from, &to, perms, &offset, &at) < 4 || at <= 0 ||
+        !strchr(perms, 'x') || line[static_cast<size_t>(at)] != '/')
+      continue;
+    const std::string path = line.substr(static_cast<size_t>(at));
+    auto it = layouts.find(path);
+    if (it == layouts.end()) it = layouts.emplace(path, ReadLayout(path)).first;
+    const CodeLayout& l = it->second;
+    if (!l.hasBlock) continue;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    if (!outside.count(name)) {
+      order.push_back(name);
+      outside[name] = 0;
+    }
+    // The address of the block's last byte, and the window around it.
+    const uint64_t lastByte = l.blockEnd > l.blockBegin ? l.blockEnd - 1 : l.blockBegin;
+    const bool blockHere = lastByte >= offset && lastByte < offset + (to - from);
+    const uint64_t spill = (from + (lastByte - offset)) & ~(kAround - 1);
+    for (unsigned long a = from; a < to; a += static_cast<unsigned long>(page)) {
+      const uint64_t off = offset + (a - from);
+      if (off < l.textBegin || off >= l.textEnd) continue;
+      if (blockHere && a >= spill && a < spill + kAround) continue;
+      uint64_t entry = 0;
+      if (pread(pagemap, &entry, sizeof entry, static_cast<off_t>(a / static_cast<unsigned long>(page) * sizeof entry)) ==
+              static_cast<ssize_t>(sizeof entry) &&
+          (entry >> 63) & 1)
+        ++outside[name];
+    }
+  }
+  close(pagemap);
+  std::string out = "outside=";
+  for (size_t k = 0; k < order.size(); ++k)
+    out += (k ? "," : "") + order[k] + ":" + std::to_string(outside[order[k]]);
+  return out;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   long settleMs = 1000, idleS = 0, timeoutS = 30;
+  bool outsideBlocks = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") {
       ++i;
       break;
+    }
+    if (a == "--outside") {
+      outsideBlocks = true;
+      continue;
     }
     if (i + 1 >= argc) return Usage_(argv[0]);
     if (a == "--settle") settleMs = atol(argv[++i]);
@@ -234,6 +336,7 @@ int main(int argc, char** argv) {
     long rss = StatusField("/proc/" + std::to_string(pid) + "/status", "VmRSS");
     printf("map_ms=%.2f rss_kb=%ld code_kb=%ld faults=%ld cpu_ms=%.2f ui_ms=%.2f", mapped - start, rss,
            OwnCodeKb(pid), faultsAtMap, atMap.cpuNs / 1e6, atMap.mainNs / 1e6);
+    if (outsideBlocks) printf(" %s", OutsideStartBlocks(pid).c_str());
     if (idleS > 0) {
       Usage a = ReadUsage(pid);
       SleepMs(idleS * 1000);

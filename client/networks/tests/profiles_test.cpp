@@ -2,6 +2,7 @@
 // Delete, Export and Import, and activation with its single-sign-on calls.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -244,7 +245,7 @@ TEST_F(ProfilesTest, WriteIntoAFullStoreIsReported) {
   // A good profile file, made while there is room.
   Store(Psk("Home", "CorvaneHome", "corvane-home"));
   const std::string file = dir_ + "/home.prof";
-  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
   const std::string path = std::string(getenv("VOSIM_STATE_DIR")) + "/vowlapi.state";
   {
@@ -286,7 +287,7 @@ TEST_F(ProfilesTest, UnreadStoreIsToldAsItselfAndChangesNothing) {
   Store(Open("Keep"));
   Store(Psk("Home", "CorvaneHome", "corvane-home"));
   const std::string file = dir_ + "/home.prof";
-  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Home", file.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWLAPI.VOWL_DeleteProfile("Home", FALSE), VOWL_ERROR_SUCCESS);
   TFormProfile* f = FormProfile;
   f->RefreshProfileList();
@@ -411,6 +412,28 @@ TEST_F(ProfilesTest, ExportThenImportThenImportAgain) {
   f->BtnProfileImportClick(nullptr);
   f->BtnProfileExportClick(nullptr);
   EXPECT_EQ(messages_, causes);
+}
+
+// An export the library refuses without failing a system call asks for another name and
+// gives no cause: the cause comes from the library, not from whatever errno an earlier call
+// left.
+TEST_F(ProfilesTest, ExportRefusedWithoutASystemErrorNamesNoCause) {
+  StartProfiles();
+  Store(Psk("Home", "CorvaneHome", "corvane-home"));
+  TFormProfile* f = FormProfile;
+  f->RefreshProfileList();
+  f->lvProfileList->GetItems()->GetItem(0)->SetSelected(true);
+  sim.FailExport("VOWL_ExportProfile", 0);
+  const std::string path = dir_ + "/refused.prof";
+  VclTest::OnFileDialog([&](TOpenDialog* d) {
+    d->FileName = path;
+    return true;
+  });
+  messages_.clear();
+  errno = EACCES;  // left by an earlier call
+  f->BtnProfileExportClick(nullptr);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Another file"});
+  EXPECT_FALSE(fs::exists(path));
 }
 
 // Deleting a middle row selects the row that moves up; the active profile asks first while

@@ -72,7 +72,7 @@ TEST_F(Dot1xXvfbInner, EditedTlsProfileKeepsItsServerAuthority) {
   FormResource->UI_Str.STR_PROF = "PROF";
   Store(TlsProfile("Corp", Thumbprint(ca_)));
   const std::string before = dir_ + "/before.prof", after = dir_ + "/after.prof";
-  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Corp", before.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Corp", before.c_str(), nullptr), VOWL_ERROR_SUCCESS);
 
   // The profile window from the main window's button, then Edit (the one profile).
   FormMain->Show();
@@ -111,7 +111,7 @@ TEST_F(Dot1xXvfbInner, EditedTlsProfileKeepsItsServerAuthority) {
   ASSERT_FALSE(E()->GetVisible()) << "the editor is still open on " << E()->pCurFrame->GetName();
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(E())); }));
 
-  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Corp", after.c_str()), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWLAPI.VOWL_ExportProfile("Corp", after.c_str(), nullptr), VOWL_ERROR_SUCCESS);
   const WLANPROFILE old = Exported(before), now = Exported(after);
   ASSERT_EQ(old.CA_cert.BlobLength, 20u);
   EXPECT_TRUE(SameBlob(old.CA_cert, now.CA_cert)) << "the authority's blob is " << now.CA_cert.BlobLength << " bytes now";

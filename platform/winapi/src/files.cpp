@@ -411,6 +411,8 @@ DWORD ErrnoToError(int e, const std::string& path) {
       return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case ENOEXEC:
+      return ERROR_BAD_FORMAT;  // a file that is no program the system can run
     default:
       return 31;  // ERROR_GEN_FAILURE
   }

@@ -48,10 +48,18 @@ Recorder& R() {
 std::atomic<bool> g_limitRaised{false};
 rlim_t g_startSoftLimit = 0;
 
+// The steps of a start in the child, and what the child reports when one fails (a single
+// write to a pipe: it arrives whole).
+enum class SpawnStep : int { Descriptors, Folder, Exec };
+struct SpawnFailure {
+  int error;
+  SpawnStep step;
+};
+
 // In the child of SpawnChild, between fork and exec: only system calls.  The handlers of
 // this process are no longer run (the signals still blocked are taken at their defaults), then
 // no signal is blocked; SIGPIPE and SIGCHLD at their defaults.  The error that stopped the
-// start is written to report.
+// start is written to report, with the step it stopped at.
 [[noreturn]] void RunChild(const char* path, char* const argv[], char* const envp[], const char* cwd,
                            const int* fdMap, int pairs, bool restoreLimit, rlim_t softLimit, int report) {
   for (int sig = 1; sig < NSIG; ++sig) {
@@ -71,7 +79,11 @@ rlim_t g_startSoftLimit = 0;
     const int from = fdMap[2 * i], to = fdMap[2 * i + 1];
     if (from == to ? fcntl(to, F_SETFD, 0) != 0 : dup2(from, to) < 0) e = errno;
   }
-  if (!e && cwd && chdir(cwd) != 0) e = errno;
+  SpawnStep step = SpawnStep::Descriptors;
+  if (!e && cwd) {
+    step = SpawnStep::Folder;
+    if (chdir(cwd) != 0) e = errno;
+  }
   if (!e && restoreLimit) {
     rlimit rl;
     if (getrlimit(RLIMIT_NOFILE, &rl) == 0 && (rl.rlim_max == RLIM_INFINITY || softLimit <= rl.rlim_max)) {
@@ -80,17 +92,20 @@ rlim_t g_startSoftLimit = 0;
     }
   }
   if (!e) {
+    step = SpawnStep::Exec;
     execve(path, argv, envp);
     e = errno;
   }
-  while (write(report, &e, sizeof e) < 0 && errno == EINTR) {
+  const SpawnFailure failure{e, step};
+  while (write(report, &failure, sizeof failure) < 0 && errno == EINTR) {
   }
   _exit(127);
 }
 
 // VoProcess_Spawn.  Forked, so that the child can set its own limit before the program runs.
+// The system's error of a start that failed; *step (when given) the step it failed at.
 int SpawnChild(pid_t* pid, const char* path, char* const argv[], char* const envp[], const char* cwd,
-               const int* fdMap, int pairs) {
+               const int* fdMap, int pairs, SpawnStep* step = nullptr) {
   if (!pid || !path || !argv || pairs < 0 || (pairs > 0 && !fdMap)) return EINVAL;
   // The error of a start that failed comes back on a pipe closed by the exec; its end in the
   // child lies above every descriptor number the child is given.
@@ -124,15 +139,16 @@ int SpawnChild(pid_t* pid, const char* path, char* const argv[], char* const env
     close(report[0]);
     return forkError;
   }
-  int e = 0;
+  SpawnFailure failure{};
   ssize_t n;
-  while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  while ((n = read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof e)) {
+  if (n == static_cast<ssize_t>(sizeof failure)) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return e ? e : ECHILD;
+    if (step) *step = failure.step;
+    return failure.error ? failure.error : ECHILD;
   }
   *pid = child;
   return 0;
@@ -304,9 +320,14 @@ std::shared_ptr<ProcessObj> Start(const std::string& program, const std::vector<
     envp = levelEnv.data();
   }
   pid_t pid;
-  const int rc = SpawnChild(&pid, program.c_str(), const_cast<char* const*>(argv.data()), envp, cwd, nullptr, 0);
+  SpawnStep step = SpawnStep::Descriptors;
+  const int rc =
+      SpawnChild(&pid, program.c_str(), const_cast<char* const*>(argv.data()), envp, cwd, nullptr, 0, &step);
   if (rc != 0) {
-    SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : (rc == EACCES ? ERROR_ACCESS_DENIED : ERROR_BAD_FORMAT));
+    // The one mapping of system errors: no free descriptor, no memory, a file that is no
+    // program.  A working folder that is missing is a path not found, as one that is no
+    // folder is (the program itself was found).
+    SetLastError(step == SpawnStep::Folder && rc == ENOENT ? ERROR_PATH_NOT_FOUND : VoError_FromErrno(rc));
     return nullptr;
   }
   p->pid = pid;
@@ -358,6 +379,11 @@ VO_EXTERN_C int VoProcess_SplitCommandLine(LPCSTR cmdLine, char* buffer, size_t 
   return n;
 }
 
+// A start that fails sets the error as the file calls map the system's (VoError_FromErrno):
+// ERROR_TOO_MANY_OPEN_FILES with no free descriptor, ERROR_BAD_FORMAT for a file that is no
+// program, ERROR_PATH_NOT_FOUND for a working folder of CreateProcessA that is missing or no
+// folder.  WinExec answers with its own codes: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, 0
+// when the system is out of memory or resources, otherwise ERROR_BAD_FORMAT.
 VO_EXTERN_C UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
   bool ok;
   std::vector<std::string> args = Split(lpCmdLine, &ok);
@@ -373,8 +399,15 @@ VO_EXTERN_C UINT WinExec(LPCSTR lpCmdLine, UINT uCmdShow) {
   }
   auto p = Start(program, args, nullptr, nullptr);
   if (!p) {
-    DWORD e = GetLastError();
-    return e == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : ERROR_BAD_FORMAT;
+    // Its own answers: 0 when the system is out of memory or resources, else the program
+    // was not found or could not be run.
+    switch (const DWORD e = GetLastError()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND: return e;
+      case ERROR_NOT_ENOUGH_MEMORY:
+      case ERROR_TOO_MANY_OPEN_FILES: return 0;
+      default: return ERROR_BAD_FORMAT;
+    }
   }
   return 33;
 }

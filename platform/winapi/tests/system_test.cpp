@@ -284,6 +284,48 @@ TEST(RealStart, CreateProcessRunsTheProgramWithItsArguments) {
   VoModule_SetExePath(nullptr);
 }
 
+// A start that fails says why, as the file calls say it; the program itself is there each time.
+TEST(RealStart, AFailedStartGivesItsCause) {
+  VoModule_SetExePath((BinDir() + "/Stelvon.exe").c_str());
+  char file[] = "/tmp/vo-folder-XXXXXX";
+  close(mkstemp(file));
+  const std::string missing = std::string(file) + ".missing";
+  auto start = [](const char* folder) -> DWORD {
+    char cmd[] = "winapi_helper args /dev/null";
+    PROCESS_INFORMATION pi{};
+    SetLastError(0);
+    if (CreateProcessA(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, folder, nullptr, &pi)) {
+      WaitForSingleObject(pi.hProcess, 20000);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+      return ERROR_SUCCESS;
+    }
+    return GetLastError();
+  };
+  EXPECT_EQ(start("/tmp"), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(start(file), static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << "a working folder that is a file";
+  EXPECT_EQ(start(missing.c_str()), static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << "a working folder that is missing";
+
+  // No free descriptor: every number under a lowered limit taken.
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  rlimit low = was;
+  low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 512);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const int openError = errno;
+  const DWORD created = start(nullptr);
+  const UINT execed = WinExec("winapi_helper args /dev/null", SW_SHOW);
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &was), 0);
+  EXPECT_EQ(openError, EMFILE);
+  EXPECT_EQ(created, static_cast<DWORD>(ERROR_TOO_MANY_OPEN_FILES));
+  EXPECT_EQ(execed, 0u) << "WinExec's answer when the system is out of resources";
+  unlink(file);
+  VoModule_SetExePath(nullptr);
+}
+
 // A program that raised its open-file limit starts every program with the soft limit it was
 // started with: through CreateProcessA, and through VoProcess_Spawn with the descriptors it
 // gives.
