@@ -25,6 +25,10 @@
 //    the main window brought to the front by the program alone restores no other window.
 //  - A minimised modal window takes the windows it holds with it; one of them brought back
 //    (the desktop's list of windows, Alt+Tab) brings the modal window back with the keyboard.
+//  - A modal window and the windows it holds are one group to the desktop: "show desktop" ended
+//    any way (a task bar's choice, Alt+Tab) brings the whole group back, a held window minimised
+//    takes the group down, the group comes back stacked as it went with the modal window in
+//    front, and the keyboard goes back to the window that opened the modal window.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -173,7 +177,9 @@ const std::vector<InnerCase>& Cases() {
         "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease",
         "OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised",
         "TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow",
-        "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit"}},
+        "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit",
+        "AfterShowDesktopAnyWayBackBringsTheWholeGroup", "AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne",
+        "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -735,9 +741,10 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
 // A modal window of each program, opened with clicks: Stelvon's profile editor (the profile
 // list's Add), Brimmar's message box (the advanced window's Apply with a beacon interval of
 // 5).  Its id, 0 when none opened.
-unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k) {
-  if (k.belowX) return OpenProfileEditor(p, main, k);
+unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k, unsigned long* openerOut = nullptr) {
+  if (k.belowX) return OpenProfileEditor(p, main, k, openerOut);
   const unsigned long advanced = OpenByClick(p.Pid(), main, 245, 37);
+  if (openerOut) *openerOut = advanced;
   EXPECT_NE(advanced, 0u) << "the advanced window did not open\n" << p.Output();
   if (!advanced) return 0;
   const Geometry g = Settled(advanced);
@@ -845,6 +852,168 @@ TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {
   }
   Key(kind().belowX ? "Escape" : "Return");
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+namespace {
+// A modal window of each program with the windows it holds: Stelvon's profile editor over the
+// main window and the profile list (which opened it), Brimmar's message box over the main
+// window and the advanced window (which opened it).
+struct Group {
+  unsigned long modal = 0, opener = 0;
+  std::vector<unsigned long> held;  // the opener last
+  std::vector<unsigned long> All() const {
+    std::vector<unsigned long> all = held;
+    all.push_back(modal);
+    return all;
+  }
+};
+Group OpenGroup(Program& p, unsigned long main, const Kind& k) {
+  Group g;
+  g.modal = OpenHoldingWindow(p, main, k, &g.opener);
+  g.held = {main, g.opener};
+  return g;
+}
+bool AllIn(const std::vector<unsigned long>& ids, const std::string& state) {
+  for (unsigned long id : ids)
+    if (WmState(id) != state || (state == "Normal") != GeometryOf(id).found) return false;
+  return true;
+}
+std::string States(const std::vector<unsigned long>& ids) {
+  std::string out;
+  for (unsigned long id : ids) out += std::to_string(id) + " " + WmState(id) + (GeometryOf(id).found ? " shown; " : " not shown; ");
+  return out;
+}
+// The ids given in the order the window manager stacks them, bottom to top.
+std::vector<unsigned long> StackedOf(const std::vector<unsigned long>& ids) {
+  std::vector<unsigned long> out;
+  for (unsigned long id : Stacking())
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) out.push_back(id);
+  return out;
+}
+// The group is back: every member shown, the modal window in front with the keyboard.
+void ExpectGroupBack(const Group& g, Program& p) {
+  EXPECT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Normal"); }, 20000))
+      << "the group did not come back as one: " << States(g.All()) << "\n" << p.Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000))
+      << "active: " << ActiveWindow() << ", the modal window " << g.modal;
+  for (unsigned long id : g.held)
+    EXPECT_TRUE(WaitUntil([&] { return Above(g.modal, id); }, 15000)) << "the modal window is behind " << id;
+}
+}  // namespace
+
+// "Show desktop" hides the whole group, and the desktop's way back to any member (a task
+// bar's choice of the main window, Alt+Tab) brings the whole group back at once, with the
+// keyboard in the modal window.
+TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  const struct {
+    const char* way;
+    std::function<void()> back;
+  } ways[] = {
+      {"a task bar's choice of the main window", [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+      {"Alt+Tab", [&] { Key("alt+Tab"); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
+    ASSERT_TRUE(WindowManagerKey("super+d", [&] {
+      for (unsigned long id : g.All())
+        if (GeometryOf(id).found) return false;
+      return true;
+    })) << "show desktop left windows shown: " << States(g.All());
+    w.back();
+    ExpectGroupBack(g, *p);
+  }
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
+      << "the key did not answer the modal window\n" << p->Output();
+  EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Minimising any member of the group takes the whole group down, and a member brought back
+// brings the whole group back; the window that was minimised alone stays shown once the modal
+// window is answered.
+TEST_P(Desktop, AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  for (unsigned long member : g.held) {
+    SCOPED_TRACE("minimised: " + std::to_string(member) + (member == main ? " (the main window)" : " (the opener)"));
+    Shell("xdotool windowminimize " + std::to_string(member));
+    EXPECT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000))
+        << "the group did not go down with " << member << ": " << States(g.All()) << "\n" << p->Output();
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(g.All(), "Iconic"); }, 2000))
+        << "the group came back by itself: " << States(g.All()) << "\n" << p->Output();
+    Shell("xdotool windowactivate " + std::to_string(member));
+    ExpectGroupBack(g, *p);
+  }
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
+      << "the key did not answer the modal window\n" << p->Output();
+  EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// The group minimised with its modal window comes back stacked as it went, the modal window in
+// front, whichever member the user chose: the chosen window keeps its place in the order.
+TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  Shell("sleep 0.6");
+  Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  g.held.insert(g.held.begin(), right);
+  const std::vector<unsigned long> order = StackedOf(g.held);
+  ASSERT_EQ(order.size(), g.held.size());
+  // Each held window chosen in turn, from the top of the order down.
+  for (auto chosen = order.rbegin(); chosen != order.rend(); ++chosen) {
+    SCOPED_TRACE("chosen: " + std::to_string(*chosen));
+    ASSERT_TRUE(Minimise(g.modal)) << WmState(g.modal) << "\n" << p->Output();
+    ASSERT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000)) << States(g.All());
+    Shell("xdotool windowactivate " + std::to_string(*chosen));
+    ExpectGroupBack(g, *p);
+    EXPECT_EQ(StackedOf(g.held), order) << "the held windows came back in another order";
+  }
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
+      << "the key did not answer the modal window\n" << p->Output();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// The keyboard goes back to the window that opened a modal window when it closes: the
+// profile list that opened the editor, the advanced window whose Apply opened the box.
+TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  // A window opened after the opener, so that the window manager's own choice differs.
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
+  Key(kind().belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
+      << "the key did not answer the modal window\n" << p->Output();
+  EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == g.opener; }, 15000))
+      << "active: " << ActiveWindow() << ", the opener " << g.opener << ", main " << main << ", right " << right;
+  EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != g.opener; }, 1500)) << "active: " << ActiveWindow();
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }

@@ -493,6 +493,8 @@ void View::FormShown(TForm* f, bool modal) {
     if (ControlWidget* cw = AsControlWidget(w)) UpdateMouseThrough(cw);
   fw->applyFlags(modal);
   fw->applyGeometry();
+  if (modal) ModalOpens(fw);
+  else JoinsModalRun(fw);
   // Qt makes its accessibility bridge (a conversation on the session bus) when the first
   // control is shown, and a window shows its controls before it maps.  So the first window's
   // controls are shown just after the window, before it is drawn: it maps without waiting
@@ -570,13 +572,16 @@ void View::FormHidden(TForm* f) {
   auto b = boxes_.find(f);
   if (b != boxes_.end()) {
     if (b->second) {
-      b->second->hide();
+      ModalCloses(b->second);
       b->second->deleteLater();
     }
     boxes_.erase(b);
     return;
   }
-  if (QWidget* w = WidgetOf(f)) w->hide();
+  if (QWidget* w = WidgetOf(f)) {
+    if (openers_.count(w)) ModalCloses(w);
+    else w->hide();
+  }
 }
 
 namespace {
@@ -669,29 +674,37 @@ xcb_atom_t NetWmStateAtom() {
   return a;
 }
 
-// Whether the window manager minimised the window (iconic): not a window it only hides, on
-// another desktop or under "show desktop", which Qt takes as minimised too.  A window manager
-// of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP) may keep a
-// window on another desktop iconic as well (openbox does): there only the hidden state it
-// gives a minimised window (_NET_WM_STATE_HIDDEN) says minimised.
-bool Iconic(QWidget* w) {
+// The window's state as the window manager gives it.  Iconic (WM_STATE) is minimised, or only
+// hidden: under "show desktop" or on another desktop, which Qt takes as minimised too.  A
+// window manager of the desktops' conventions (it gives windows their desktop, _NET_WM_DESKTOP)
+// may keep a window on another desktop iconic as well (openbox does): there only the hidden
+// state it gives a minimised window (_NET_WM_STATE_HIDDEN) says minimised.
+View::Shows WmShows(QWidget* w) {
   xcb_connection_t* c = X11Connection();
-  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return View::Shows::None;
   const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
   xcb_get_property_reply_t* r =
       xcb_get_property_reply(c, xcb_get_property(c, 0, win, WmStateAtom(), WmStateAtom(), 0, 1), nullptr);
-  const bool iconic = r && xcb_get_property_value_length(r) >= 4 &&
-                      *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 3 /* IconicState */;
+  const uint32_t state =
+      r && xcb_get_property_value_length(r) >= 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
   free(r);
-  if (!iconic) return false;
-  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), state = NetWmStateAtom(),
+  if (state == 1 /* NormalState */) {
+    // Shown by its state, but its frame unmapped: hidden by "show desktop" (openbox keeps the
+    // state as it was).
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr);
+    const bool unviewable = a && a->map_state == XCB_MAP_STATE_UNVIEWABLE;
+    free(a);
+    return unviewable ? View::Shows::Hidden : View::Shows::Shown;
+  }
+  if (state != 3 /* IconicState */) return View::Shows::None;
+  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), netState = NetWmStateAtom(),
                           hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
-  if (desktop == XCB_ATOM_NONE) return true;
+  if (desktop == XCB_ATOM_NONE) return View::Shows::Minimised;
   r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
   const bool hasDesktop = r && xcb_get_property_value_length(r) >= 4;
   free(r);
-  if (!hasDesktop || state == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return true;
-  r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+  if (!hasDesktop || netState == XCB_ATOM_NONE || hidden == XCB_ATOM_NONE) return View::Shows::Minimised;
+  r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, netState, XCB_ATOM_ATOM, 0, 64), nullptr);
   bool isHidden = false;
   if (r) {
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
@@ -699,7 +712,43 @@ bool Iconic(QWidget* w) {
     isHidden = std::find(atoms, atoms + n, hidden) != atoms + n;
   }
   free(r);
-  return isHidden;
+  return isHidden ? View::Shows::Minimised : View::Shows::Hidden;
+}
+
+// _NET_SHOWING_DESKTOP, the desktop's "show desktop" state (on the root window).
+xcb_atom_t ShowingDesktopAtom() {
+  static xcb_atom_t a = XCB_ATOM_NONE;
+  if (a == XCB_ATOM_NONE)
+    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "_NET_SHOWING_DESKTOP");
+  return a;
+}
+xcb_window_t RootWindow() {
+  xcb_connection_t* c = X11Connection();
+  if (!c) return XCB_WINDOW_NONE;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  return it.rem ? it.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+// Whether the desktop shows itself ("show desktop"): the program's windows are hidden by it.
+bool ShowingDesktop() {
+  xcb_connection_t* c = X11Connection();
+  if (!c || ShowingDesktopAtom() == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, RootWindow(), ShowingDesktopAtom(), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  const bool on = r && xcb_get_property_value_length(r) >= 4 && *static_cast<const uint32_t*>(xcb_get_property_value(r)) != 0;
+  free(r);
+  return on;
+}
+// The root window's property changes reach the program (added to what it selects there).
+void WatchRootProperties() {
+  xcb_connection_t* c = X11Connection();
+  const xcb_window_t root = RootWindow();
+  if (!c || root == XCB_WINDOW_NONE) return;
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+  if (!a) return;
+  const uint32_t mask = a->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+  const bool had = (a->your_event_mask & static_cast<uint32_t>(XCB_EVENT_MASK_PROPERTY_CHANGE)) != 0;
+  free(a);
+  if (!had) xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
 }
 
 // The class of the form a window shows, for the log.
@@ -738,11 +787,21 @@ std::vector<xcb_window_t> StackedBottomToTop() {
   return out;
 }
 
+// Whether Qt lets input reach the window: no modal window is open, or it is the modal window
+// the program waits on or one of that one's own (its transient children).
+bool TakesInput(QWidget* w) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top || top == w) return true;
+  return w->windowHandle() && top->windowHandle() &&
+         top->windowHandle()->isAncestorOf(w->windowHandle(), QWindow::IncludeTransients);
+}
+
 // With `behind`, only the window manager is asked (it shows the window and brings it up):
 // Qt's own raise and activation of a window not mapped yet wait until it maps, and would then
 // take the keyboard from the window brought up after it.
 void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
+  if (View* v = View::Instance(); v && OnScreen()) v->Asked(w, View::Shows::Shown);
   if (w->isMinimized())
     w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
@@ -775,8 +834,10 @@ bool WindowManagerAnswers() {
 void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
+  JoinsModalRun(w);
   BringUp(w);
-  BringUpModalWindows(w, f->ClassName().c_str());
+  // A window of the modal run's own comes up in front of the modal window.
+  if (!TakesInput(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
 }
 
 // The user brought the program back (a second start, the tray's double click or its open
@@ -784,7 +845,7 @@ void View::FormActivated(TForm* f) {
 // left them stacked.  The main window, shown and brought up next, and the modal windows come
 // in front of them.
 void View::ApplicationRestored() {
-  minimisedWithModal_.clear();
+  wentDown_.clear();
   BringUpOpenWindows();
   BringUpModalWindows(nullptr, "the program brought back");
 }
@@ -834,7 +895,6 @@ void BringUpModalWindows(QWidget* except, const char* with) {
       BringUp(m);
     }
   Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
-  if (View* v = View::Instance(); v && OnScreen() && Iconic(top)) v->ModalComingBack();
   BringUp(top);
 }
 
@@ -895,6 +955,7 @@ void View::ShowMessageForm(TMessageForm* f) {
   });
   (void)cancel;
   boxes_[f] = box;
+  ModalOpens(box);
   box->show();
   if (OnScreen()) {
     box->raise();
@@ -1162,38 +1223,31 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // connection before Qt drops them and become the icon's messages.
 //
 // A press on a form's window that the modal window holds (Qt drops it) is handed to `held`
-// (the window, the place, the button); it takes the press when it returns true.  The keyboard
-// given to such a window by the desktop (Alt+Tab, a task list) is handed to `focused`, and
-// the window manager's minimising or showing again of a form's window to `shows`.
+// (the window, the place, the button); it takes the press when it returns true.  The window
+// manager's reports of the state of the program's windows (minimised, hidden, shown again) go
+// to `shows`.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
-                 std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*)> focused,
-                 std::function<void(QWidget*, bool)> shows)
-      : hit_(std::move(hit)), held_(std::move(held)), focused_(std::move(focused)), shows_(std::move(shows)) {}
+                 std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*, View::Shows)> shows,
+                 std::function<void(bool)> desktop)
+      : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) == XCB_FOCUS_IN) {
-      // As Qt takes them: not the keyboard's grab by the window manager (its Alt+Tab while it
-      // cycles), nor the pointer's focus.
-      const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
-      if (f->mode == XCB_NOTIFY_MODE_GRAB || f->detail == XCB_NOTIFY_DETAIL_POINTER) return false;
-      QWidget* target = QWidget::find(static_cast<WId>(f->event));
-      if (target && target->isWindow() && AsControlWidget(target) && target->windowModality() == Qt::NonModal &&
-          focused_)
-        focused_(target);
-      return false;
-    }
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
       const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+      if (pn->atom == ShowingDesktopAtom() && pn->window == RootWindow()) {
+        if (desktop_) desktop_(ShowingDesktop());
+        return false;
+      }
       QWidget* target = QWidget::find(static_cast<WId>(pn->window));
-      // Either property: the window manager sets them one after the other, and Iconic reads
-      // both (read when only the first has changed, a minimised window is not minimised yet).
+      // Either property: the window manager sets them one after the other, and WmShows reads
+      // both (read when only the first has changed, a minimised window reads as hidden yet).
       // A modal window that shows no form (a message box) counts as well.
       if (target && target->isWindow() && (AsControlWidget(target) || target->windowModality() != Qt::NonModal) &&
           shows_ && (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
-        shows_(target, Iconic(target));
+        shows_(target, WmShows(target));
       return false;
     }
     Press b;
@@ -1285,8 +1339,8 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
 
   std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
   std::function<bool(QWidget*, QPoint, int)> held_;
-  std::function<void(QWidget*)> focused_;
-  std::function<void(QWidget*, bool)> shows_;
+  std::function<void(QWidget*, View::Shows)> shows_;
+  std::function<void(bool)> desktop_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1321,7 +1375,8 @@ void View::WatchInputUnderModal() {
         return false;
       },
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
-      [this](QWidget* w) { FocusOnHeldWindow(w); }, [this](QWidget* w, bool iconic) { WindowSystemShows(w, iconic); });
+      [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); });
+  WatchRootProperties();
   qApp->installNativeEventFilter(trayFilter_.get());
 }
 
@@ -1334,7 +1389,7 @@ void View::WatchInputUnderModal() {
 bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
-  if (!f) return false;
+  if (!f || TakesInput(w)) return false;
   // A menu open takes the pointer.
   if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
@@ -1354,97 +1409,198 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   return false;
 }
 
-// The desktop gave the keyboard to a window that a modal window holds (Alt+Tab, a task list).
-// Qt hands it on to the modal window itself, except while the modal window is minimised: it
-// then waits for the window to be shown, and the keys went nowhere.
-//
-// The window manager itself gives the keyboard to another window when the user minimises the
-// modal window, often to a window it holds: handing it back would undo the user's minimising.
-// So, as on the platform the programs were made for, the windows a modal window holds are
-// minimised with it (when the modal window is minimised, or a held window gets the keyboard
-// while it is), and any of them brought back (Alt+Tab, a task list: the window system shows it
-// again) brings the modal window back in front, restored and with the keyboard, and the others
-// with it (WindowSystemShows).
-void View::FocusOnHeldWindow(QWidget* w) {
-  if (!QApplication::activeModalWidget()) return;
-  QPointer<QWidget> held(w);
-  // After the event: the modal window's own change of state may be read with it.
-  QTimer::singleShot(0, trayCtx_, [this, held] {
-    QWidget* top = QApplication::activeModalWidget();
-    if (held && top && top != held && Iconic(top) && MinimisedWithModalIndex(held) < 0) MinimiseWithModal();
-  });
+// The group.  While a modal window is open, the program's shown windows (the modal windows
+// and the windows they hold) are one group to the desktop, as on the platform the programs were
+// made for: every way the desktop acts on a member acts on the group.  Its state is one
+// (group_), and it follows the window manager's reports, read here alone:
+//  - a member minimised (the user, a task bar) takes every other member down with it; the
+//    keyboard the window manager then gives to another member cannot undo the user's minimising;
+//  - a member hidden without minimising ("show desktop", another desktop) marks the group
+//    hidden (the desktop hides the others itself);
+//  - a member shown again by the desktop (Alt+Tab, a task bar's choice, "show desktop" ended)
+//    brings every other member back, stacked as they went down, with the modal window the
+//    program waits on in front, restored and with the keyboard.
+// The program's own requests (a member minimised or brought back) are not the user's: until
+// the window manager reports the state asked for, a member's reports still read the state it
+// had (asking_).
+std::vector<QWidget*> View::GroupMembers() const {
+  std::vector<QWidget*> out;
+  for (QWidget* x : QApplication::topLevelWidgets())
+    if (x->isVisible() && x->windowType() != Qt::Popup && x->windowType() != Qt::ToolTip &&
+        (AsControlWidget(x) || x->windowModality() != Qt::NonModal))
+      out.push_back(x);
+  return out;
 }
 
-int View::MinimisedWithModalIndex(QWidget* w) const {
-  for (size_t i = 0; i < minimisedWithModal_.size(); ++i)
-    if (minimisedWithModal_[i].window == w) return static_cast<int>(i);
-  return -1;
+namespace {
+// Asks the window manager to minimise the window (ICCCM's WM_CHANGE_STATE), whatever Qt takes
+// its state to be: a window hidden by "show desktop" reads as minimised to Qt.
+void AskWindowManagerToMinimise(QWidget* w) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || xcb_connection_has_error(c) || !w->testAttribute(Qt::WA_WState_Created)) return;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  if (!it.rem) return;
+  static const xcb_atom_t change = Atom(c, "WM_CHANGE_STATE");
+  ToWindowManager(c, it.data->root, static_cast<xcb_window_t>(w->winId()), change, {3 /* IconicState */});
+  xcb_flush(c);
+}
+const char* ShowsName(View::Shows s) {
+  switch (s) {
+    case View::Shows::Shown: return "shown";
+    case View::Shows::Minimised: return "minimised";
+    case View::Shows::Hidden: return "hidden";
+    default: return "withdrawn";
+  }
+}
+}  // namespace
+
+void View::Asked(QWidget* w, Shows want) {
+  if (!OnScreen()) return;
+  asking_.erase(std::remove_if(asking_.begin(), asking_.end(), [w](const Asking& a) { return !a.window || a.window == w; }),
+                asking_.end());
+  if (WmShows(w) != want) asking_.push_back({w, want});
+  // The program acts on the group: its state is the one asked for.
+  if (QApplication::activeModalWidget()) group_ = want;
 }
 
-// The window system minimised (iconic) or showed again (not iconic) a window of the program's.
-void View::WindowSystemShows(QWidget* w, bool iconic) {
-  if (w->windowModality() != Qt::NonModal) {
-    // The window manager may bring the modal window back alone (Alt+Tab chose it, or the
-    // window it is transient for): the windows it holds come back with it.
-    if (iconic) {
-      MinimiseWithModal();
-    } else {
-      modalComingBack_ = false;
-      BringBackWithModal();
+void View::WindowSystemShows(QWidget* w, Shows now) {
+  if (now == Shows::None) return;
+  if (!QApplication::activeModalWidget()) {
+    GroupEnds();
+    return;
+  }
+  for (auto a = asking_.begin(); a != asking_.end(); ++a)
+    if (a->window == w) {
+      if (a->want == now) asking_.erase(a);
+      return;
     }
-    return;
-  }
-  const int i = MinimisedWithModalIndex(w);
-  if (i < 0) return;
-  if (iconic) {
-    minimisedWithModal_[static_cast<size_t>(i)].wasMinimised = true;
-    return;
-  }
-  if (!minimisedWithModal_[static_cast<size_t>(i)].wasMinimised || !QApplication::activeModalWidget()) return;
-  minimisedWithModal_[static_cast<size_t>(i)].wasMinimised = false;  // asked once, whatever else reads it shown
-  LogAt(3, "%s, minimised with the modal window that holds it, was brought back: the modal window comes up\n",
-        FormName(w).c_str());
-  QTimer::singleShot(0, trayCtx_, [this] {
-    // A menu open (the tray's, which brings the main window up itself) is left alone.
-    if (QApplication::activePopupWidget() || !QApplication::activeModalWidget()) return;
-    BringBackWithModal();
-    BringUpModalWindows(nullptr, "a window it holds brought back");
-  });
-}
-
-// The modal window was minimised: every window it holds goes with it.
-void View::MinimiseWithModal() {
-  if (modalComingBack_) return;
-  for (QWidget* x : QApplication::topLevelWidgets()) {
-    if (!AsControlWidget(x) || !x->isVisible() || x->windowModality() != Qt::NonModal || x->isMinimized()) continue;
-    if (MinimisedWithModalIndex(x) >= 0) continue;
-    LogAt(3, "%s is minimised with the modal window that holds it\n", FormName(x).c_str());
-    minimisedWithModal_.push_back({x, false});
-    x->setWindowState(x->windowState() | Qt::WindowMinimized);
+  // While the desktop shows itself the window manager hides and minimises the program's windows
+  // as it ends that (openbox minimises every window but the one chosen): the group follows the
+  // end of it (DesktopShowing), and the window chosen.
+  if (showingDesktop_ && now != Shows::Shown) return;
+  LogAt(4, "the window manager reports %s %s (the group is %s)\n", FormName(w).c_str(), ShowsName(now),
+        ShowsName(group_));
+  switch (now) {
+    case Shows::Minimised:
+      if (group_ != Shows::Minimised) GroupGoesDown(w, now);
+      break;
+    case Shows::Hidden:
+      if (group_ == Shows::Shown) GroupGoesDown(w, now);
+      break;
+    case Shows::Shown:
+      if (group_ != Shows::Shown) GroupComesBack(w);
+      break;
+    default:
+      break;
   }
 }
 
-// The windows minimised with the modal window are restored where they were stacked (below
-// it), none of them activated: the keyboard stays where the modal window's bring-up puts it.
-void View::BringBackWithModal() {
-  std::vector<MinimisedWithModal> back;
-  back.swap(minimisedWithModal_);
-  for (const MinimisedWithModal& m : back)
-    if (m.window && m.window->isVisible() && m.window->isMinimized())
-      m.window->setWindowState(m.window->windowState() & ~Qt::WindowMinimized);
+// The desktop began or ended showing itself ("show desktop"): the whole group was hidden by it,
+// and comes back as a whole when it ends, whichever way (the key again, a window chosen).
+void View::DesktopShowing(bool on) {
+  if (on == showingDesktop_) return;
+  showingDesktop_ = on;
+  if (!QApplication::activeModalWidget()) return;
+  LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_));
+  if (on && group_ == Shows::Shown) GroupGoesDown(nullptr, Shows::Hidden);
+  else if (!on && group_ != Shows::Shown) GroupComesBack(nullptr);
 }
 
-// A window of the program was minimised or restored (by the desktop or the program).
-void View::WindowStateChanged(QWidget* w) {
+void View::GroupGoesDown(QWidget* from, Shows how) {
+  asking_.clear();
+  const std::vector<QWidget*> members = GroupMembers();
+  // The order they go down in, bottom to top (the window manager's stacking).
+  if (group_ == Shows::Shown) {
+    wentDown_.clear();
+    for (xcb_window_t id : StackedBottomToTop())
+      for (QWidget* m : members)
+        if (m->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(m->winId()) == id) wentDown_.emplace_back(m);
+  }
+  group_ = how;
+  if (how != Shows::Minimised) return;
+  LogAt(3, "%s was minimised: the windows of its group go with it\n", FormName(from).c_str());
+  for (QWidget* m : members)
+    if (m != from && WmShows(m) != Shows::Minimised) {
+      asking_.push_back({m, Shows::Minimised});
+      AskWindowManagerToMinimise(m);
+    }
+}
+
+void View::GroupComesBack(QWidget* chosen) {
+  asking_.clear();
+  group_ = Shows::Shown;
+  LogAt(3, "%s was brought back: the windows of its group come back with it\n",
+        chosen ? FormName(chosen).c_str() : "the desktop");
+  // Stacked as they went down; a member the order does not hold first.
+  std::vector<QWidget*> members = GroupMembers(), order;
+  for (QWidget* m : members)
+    if (std::find(wentDown_.begin(), wentDown_.end(), m) == wentDown_.end()) order.push_back(m);
+  for (const QPointer<QWidget>& m : wentDown_)
+    if (m && std::find(members.begin(), members.end(), m.data()) != members.end()) order.push_back(m);
+  wentDown_.clear();
+  for (QWidget* m : order)
+    if (m->windowModality() == Qt::NonModal) BringUp(m, true);
+  BringUpModalWindows(nullptr, "its group brought back");
+}
+
+void View::GroupEnds() {
+  group_ = Shows::Shown;
+  asking_.clear();
+  wentDown_.clear();
+}
+
+// A window of the program was minimised or restored (by the desktop or the program): with no
+// modal window open the group has ended.
+void View::WindowStateChanged(QWidget*) {
+  if (!QApplication::activeModalWidget()) GroupEnds();
+}
+
+// A modal window opens: the window the user was in opened it.
+void View::ModalOpens(QWidget* modal) {
+  if (OnScreen() && !QApplication::activeModalWidget()) showingDesktop_ = ShowingDesktop();
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != modal) openers_[modal] = active;
+}
+
+// A modal window closed: the keyboard it had goes back to the window that opened it, where
+// that one is still shown and takes input.
+void View::ModalCloses(QWidget* modal) {
+  QPointer<QWidget> opener;
+  if (auto it = openers_.find(modal); it != openers_.end()) {
+    opener = it->second;
+    openers_.erase(it);
+  }
+  // Only while the user is in the program: a modal window that closed by itself while the
+  // user works in another program takes nothing from it.
+  const bool hadKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  modal->hide();
+  // The windows that joined its run stand alone again.
+  for (QWidget* x : QApplication::topLevelWidgets())
+    if (x != modal && x->windowHandle() && modal->windowHandle() &&
+        x->windowHandle()->transientParent() == modal->windowHandle() && AsControlWidget(x))
+      x->windowHandle()->setTransientParent(nullptr);
+  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
+  LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
+  BringUp(opener);
+}
+
+// A window a modal window opened, while that one holds the others (the program disabled them
+// and enabled this one): to Qt, which blocks every window but the modal one, it is the modal
+// window's own (its transient child), so that it takes input.  Once the modal window closes it
+// stands alone again.
+void View::JoinsModalRun(QWidget* w) {
   QWidget* top = QApplication::activeModalWidget();
-  if (!top) {
-    minimisedWithModal_.clear();
-    modalComingBack_ = false;
-    return;
-  }
-  if (w->windowModality() == Qt::NonModal) return;
-  if (!w->isMinimized()) BringBackWithModal();
-  else if (Iconic(w)) MinimiseWithModal();
+  if (!top || top == w || w->windowModality() != Qt::NonModal || !w->windowHandle() || !top->windowHandle()) return;
+  auto* tcw = AsControlWidget(top);
+  TForm* holder = tcw && tcw->control() ? tcw->control()->AsForm() : nullptr;
+  auto* cw = AsControlWidget(w);
+  TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
+  // Only a window that holds the others by the program's word (it disabled them), not a modal
+  // run's: there every other window is held.
+  if (!holder || !f || holder->IsModal() || !holder->HoldsOthers() || !f->GetEnabled()) return;
+  if (w->windowHandle()->transientParent() == top->windowHandle()) return;
+  LogAt(3, "%s, opened from the modal window %s, takes input beside it\n", FormName(w).c_str(), FormName(top).c_str());
+  w->windowHandle()->setTransientParent(top->windowHandle());
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {
@@ -1718,7 +1874,10 @@ bool View::FileDialog(TOpenDialog* d) {
   if (!start.patternFirst && start.selected >= 0) dlg.selectNameFilter(start.filters[start.selected]);
   if (!d->DefaultExt.empty()) dlg.setDefaultSuffix(ToQString(d->DefaultExt));
   if (!start.name.isEmpty()) dlg.selectFile(start.name);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  ModalOpens(&dlg);
+  const int answer = dlg.exec();
+  ModalCloses(&dlg);
+  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   d->FileName = FromQString(dlg.selectedFiles().first());
   // A pattern of the name box is no filter of the caller's: its choice stays.
   if (const int own = dlg.ownFilter(); own >= 0) d->FilterIndex = own + 1;
@@ -1730,7 +1889,10 @@ bool View::FolderDialog(const String& caption, String& dir) {
   ViewFileDialog dlg(ToQString(caption), ToQString(dir));
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+  ModalOpens(&dlg);
+  const int answer = dlg.exec();
+  ModalCloses(&dlg);
+  if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
   dir = FromQString(dlg.selectedFiles().first());
   return true;
 }

@@ -427,28 +427,49 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
-  void FocusOnHeldWindow(QWidget* w);
-  // The windows minimised with a modal window that holds them; wasMinimised once the window
-  // system has minimised it (shown again after that, the user brought it back).
-  struct MinimisedWithModal {
-    QPointer<QWidget> window;
-    bool wasMinimised;
-  };
-  std::vector<MinimisedWithModal> minimisedWithModal_;
-  // The program has asked the window manager to bring back the minimised modal window and has
-  // not yet seen it shown: until then the window still reads as minimised, which is not the
-  // user minimising it again (MinimiseWithModal waits for it).
-  bool modalComingBack_ = false;
-  int MinimisedWithModalIndex(QWidget* w) const;
-  void WindowSystemShows(QWidget* w, bool iconic);
-  void MinimiseWithModal();
-  void BringBackWithModal();
-
  public:
-  // A form's window was minimised or restored.
+  // The desktop's state of a window as the window manager reports it (WM_STATE and
+  // _NET_WM_STATE): shown, minimised, or only hidden (by "show desktop", or on another
+  // desktop); None while it has no state (withdrawn, or off X).
+  enum class Shows { None, Shown, Minimised, Hidden };
+  // The window manager reported a window's state (the one place its reports are read).
+  void WindowSystemShows(QWidget* w, Shows now);
+  // The program asked the window manager to show or minimise a window: its reports until it
+  // does are not the user's (the window still reads as it was).
+  void Asked(QWidget* w, Shows want);
+  // A form's window was minimised or restored (Qt's state).
   void WindowStateChanged(QWidget* w);
-  // The minimised modal window is being brought back (BringUpModalWindows).
-  void ModalComingBack() { modalComingBack_ = true; }
+
+ private:
+  // While a modal window is open the program's shown windows are one group to the desktop
+  // (the modal windows and the windows they hold).  The group's state is one: it follows the
+  // window manager's reports of any member, and the program makes every other member follow.
+  Shows group_ = Shows::Shown;
+  // The desktop shows itself ("show desktop"), as its reports on the root window said last.
+  bool showingDesktop_ = false;
+  void DesktopShowing(bool on);
+  // The members bottom to top as the group went down: it comes back in this order.
+  std::vector<QPointer<QWidget>> wentDown_;
+  // The members whose state the program has asked for and the window manager has not yet
+  // reported.
+  struct Asking {
+    QPointer<QWidget> window;
+    Shows want;
+  };
+  std::vector<Asking> asking_;
+  std::vector<QWidget*> GroupMembers() const;
+  void GroupGoesDown(QWidget* from, Shows how);
+  void GroupComesBack(QWidget* chosen);
+  void GroupEnds();
+  // The window that was active when a modal window opened: it has the keyboard back when the
+  // modal window closes (with the keyboard).
+  std::map<QWidget*, QPointer<QWidget>> openers_;
+ public:
+  void ModalOpens(QWidget* modal);
+  void ModalCloses(QWidget* modal);
+  // A window that a modal window holding the others opened (shown or brought up, enabled by
+  // the program): it belongs to that modal run and takes input beside it.
+  void JoinsModalRun(QWidget* w);
 
  private:
   void BringUpOpenWindows();
