@@ -40,7 +40,8 @@ enum class TDockSide { Below, Above, Right, Left };
 // that lies inside the area and covers none of `others` (the places of the other shown windows
 // docked to the main window) is taken: the side, the side opposite, then the two sides of the
 // other axis (offset 0); else the first of the side and its opposite that lies inside the
-// area; else the side, moved the least distance into the area.  A window larger than the area
+// area; else the side or its opposite, whichever moves the least distance into the area
+// (the side when both move as far).  A window larger than the area
 // keeps its top left corner inside.  `taken` (when given) receives the side chosen.
 TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr);

@@ -292,12 +292,22 @@ TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TR
     const TRect r = OnSide(s, offset, width, height, main, area);
     if (Within(r, area)) return take(s, r);
   }
-  TRect r = OnSide(side, offset, width, height, main, area);
-  if (Vertical(side))
-    r = Bounds(r.Left, Inside(r.Top, height, area.Top, area.Bottom), width, height);
-  else
-    r = Bounds(Inside(r.Left, width, area.Left, area.Right), r.Top, width, height);
-  return take(side, r);
+  // Moved inside from the side or its opposite, whichever is the shorter move.
+  TDockSide best = side;
+  TRect bestRect;
+  int bestMove = -1;
+  for (const TDockSide s : across) {
+    const TRect r = OnSide(s, offset, width, height, main, area);
+    const int at = Vertical(s) ? r.Top : r.Left;
+    const int in = Vertical(s) ? Inside(r.Top, height, area.Top, area.Bottom) : Inside(r.Left, width, area.Left, area.Right);
+    const int move = in > at ? in - at : at - in;
+    if (bestMove < 0 || move < bestMove) {
+      best = s;
+      bestMove = move;
+      bestRect = Vertical(s) ? Bounds(r.Left, in, width, height) : Bounds(in, r.Top, width, height);
+    }
+  }
+  return take(best, bestRect);
 }
 
 TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side) {

@@ -195,6 +195,8 @@ TEST(DockedPlace, TableOfPlaces) {
        screen, {}, TPoint(200, 280), TDockSide::Above},
       {"fitting neither below nor above: moved the least inside", TDockSide::Below, 0, 400, 300,
        Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 300), TDockSide::Below},
+      {"fitting on neither side: the shorter move inside, here from the opposite side", TDockSide::Left, 0, 400,
+       380, Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
       {"slides along the edge into the area", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
        TPoint(400, 162), TDockSide::Below},
       {"left at the left edge: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big, {},
@@ -263,8 +265,8 @@ TEST_F(DockTest, AClampAtTheEdgeKeepsTheRelation) {
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300));
   MoveMain(200, 580);  // dragged to the bottom edge
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 280, 400, 300)) << "above it";
-  MoveMain(200, 250);  // fitting neither side: inside, over the main window
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 300, 400, 300));
+  MoveMain(200, 250);  // fitting neither side: the shorter move inside, from above
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 0, 400, 300));
   MoveMain(200, 0);  // dragged back up
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300)) << "below it again";
   EXPECT_TRUE(VoDockedTo(list_, main_));

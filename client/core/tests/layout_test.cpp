@@ -197,12 +197,16 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
     EXPECT_TRUE(c.form->GetVisible());
     c.form->Hide();
   }
-  // Placed on the other side, it follows the main window.
+  // Placed on the other side, it follows the main window; fitting on neither side, it moves
+  // the least distance inside, on the side it was.
   VclTest::Desktop desktop(small);
   FormMain->SetBounds(0, 100, 400, 162);
   FormMain->BtnAdvancedClick(nullptr);
-  Drag(50, 10, 10, 5);
-  EXPECT_EQ(FormAdvanced->GetLeft(), 410);
+  Drag(50, 10, -10, 5);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 390);
+  EXPECT_EQ(FormAdvanced->GetTop(), 105);
+  Drag(50, 10, 20, 0);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 800 - FormAdvanced->GetWidth());
   EXPECT_EQ(FormAdvanced->GetTop(), 105);
 }
 
