@@ -156,19 +156,30 @@ TEST(Platform, AnXServerIsChosenWhereverOneIsReachableUnlessTheUserChose) {
 // ---------------------------------------------------------------------------------------
 // Two monitors at 1.5 (Qt's offscreen platform with two screens)
 // ---------------------------------------------------------------------------------------
-TEST(Screens, TwoMonitorsAtAFractionalScaleAreOnePlaneToThePrograms) {
-  if (Inner()) GTEST_SKIP() << "inner run";
+// Runs the inner test on Qt's offscreen platform with these monitors (x, y, width, height in
+// device pixels, left to right) at a scale of 1.5; its exit code.
+int RunOnMonitors(const std::string& filter, const std::vector<QRect>& monitors) {
   const fs::path config = fs::temp_directory_path() / ("vo-screens-" + std::to_string(getpid()) + ".json");
   {
     std::ofstream out(config);
-    out << R"({ "screens": [
-      {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-      {"name": "right", "x": 1280, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ] })";
+    out << R"({ "screens": [)";
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      const QRect& m = monitors[i];
+      out << (i ? "," : "") << R"({"name": "m)" << i << R"(", "x": )" << m.x() << R"(, "y": )" << m.y()
+          << R"(, "width": )" << m.width() << R"(, "height": )" << m.height()
+          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})";
+    }
+    out << "] }";
   }
-  const int rc = RunInner("TwoMonitors", {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "QT_SCALE_FACTOR=1.5"});
+  const int rc = RunInner(filter, {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "QT_SCALE_FACTOR=1.5"});
   fs::remove(config);
-  EXPECT_EQ(rc, 0) << "the inner run failed (its output is above)";
+  return rc;
+}
+
+TEST(Screens, TwoMonitorsAtAFractionalScaleAreOnePlaneToThePrograms) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(RunOnMonitors("TwoMonitors", {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1280, 1024)}), 0)
+      << "the inner run failed (its output is above)";
 }
 
 class TPlainForm : public TForm {
@@ -217,17 +228,8 @@ TEST(ScreensInner, TwoMonitors) {
 // Monitors of different sizes at 1.5: 1920 x 1080 with 1280 x 1024 on its right.
 TEST(Screens, DockedWindowsKeepToTheMainWindowsMonitorOfAnotherSize) {
   if (Inner()) GTEST_SKIP() << "inner run";
-  const fs::path config = fs::temp_directory_path() / ("vo-screens-unequal-" + std::to_string(getpid()) + ".json");
-  {
-    std::ofstream out(config);
-    out << R"({ "screens": [
-      {"name": "large", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-      {"name": "small", "x": 1920, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ] })";
-  }
-  const int rc = RunInner("UnequalMonitors", {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "QT_SCALE_FACTOR=1.5"});
-  fs::remove(config);
-  EXPECT_EQ(rc, 0) << "the inner run failed (its output is above)";
+  EXPECT_EQ(RunOnMonitors("UnequalMonitors", {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), 0)
+      << "the inner run failed (its output is above)";
 }
 
 // A main window whose docked windows follow it when the desktop moves it, as both programs'
