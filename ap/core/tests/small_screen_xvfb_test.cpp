@@ -61,7 +61,7 @@ TEST(SmallScreenXvfb, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
 }
 
 // The main window dragged by its caption with real input to the top of the screen, its
-// advanced window opened below it, then dragged down to the screen's last row and back up:
+// advanced window opened below it, then dragged down to the bottom edge and back up:
 // the advanced window stays whole on the screen against the main window (above it at the
 // bottom) and is below it again at the top.
 TEST_P(SmallScreen, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
@@ -91,7 +91,9 @@ TEST_P(SmallScreen, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
   };
   EXPECT_TRUE(against(true)) << "the main window is at " << m.x << ", " << m.y << ", the advanced window at " << a.x
                              << ", " << a.y;
-  drag(599 - 14);  // the pointer to the screen's last row
+  // Near the bottom edge (the window manager keeps a tenth of a window on the screen: 24 of
+  // its 162 rows stay there).
+  drag(576);
   ASSERT_TRUE(WaitUntil([&] { return GeometryOf(main).y > 600 - 218 + 14; }, 10000))
       << "the drag down left it at " << GeometryOf(main).y;
   EXPECT_TRUE(against(false)) << "the main window is at " << m.x << ", " << m.y << ", the advanced window at " << a.x
