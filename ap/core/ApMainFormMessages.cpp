@@ -142,18 +142,17 @@ bool TFormMain::CloseByUser(TObject* Sender) {
 }
 
 void TFormMain::BtnConfigAPClick(TObject*) {
-  VoPlaceAndShowBeside(FormConfigAP, this, GetLeft(), GetTop() + GetHeight());
+  VoOpenDocked(FormConfigAP, this, TDockSide::Below);
 }
 void TFormMain::BtnAdvancedClick(TObject*) {
-  VoPlaceAndShowBeside(FormAdvanced, this, GetLeft(), GetTop() + GetHeight());
+  VoOpenDocked(FormAdvanced, this, TDockSide::Below);
 }
-void TFormMain::BtnAboutClick(TObject*) { VoPlaceAndShowBeside(FormAbout, this, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAboutClick(TObject*) { VoOpenDocked(FormAbout, this, TDockSide::Below); }
 void TFormMain::BtnAccessControlClick(TObject*) {
-  VoPlaceAndShowBeside(FormAccessControl, this, GetLeft() + GetWidth(), GetTop());
+  VoOpenDocked(FormAccessControl, this, TDockSide::Right);
 }
 void TFormMain::BtnAssociateListClick(TObject*) {
-  if (FormAssociateList)
-    VoPlaceAndShowBeside(FormAssociateList, this, GetLeft() - FormAssociateList->GetWidth(), GetTop());
+  VoOpenDocked(FormAssociateList, this, TDockSide::Left);
 }
 
 void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
@@ -171,32 +170,28 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
     dragLastSet_ = true;
   }
   if (Shift.Contains(ssLeft)) {
-    const bool movedX = X != dragLastX_, movedY = Y != dragLastY_;
-    MoveDockedWindows(X - m_nDragX, Y - m_nDragY, movedX, movedY);
-    if (movedX) {
+    const TPoint from(GetLeft(), GetTop());
+    if (X != dragLastX_) {
       SetLeft(GetLeft() + X - m_nDragX);
       m_nDragLeft = GetLeft();
     }
-    if (movedY) {
+    if (Y != dragLastY_) {
       SetTop(GetTop() + Y - m_nDragY);
       m_nDragTop = GetTop();
     }
+    FollowDocked(from);
   }
   dragLastX_ = X;
   dragLastY_ = Y;
 }
 
-void TFormMain::MoveDockedWindows(int Dx, int Dy, bool AlongX, bool AlongY) {
-  VoMoveDocked({FormConfigAP, FormAdvanced, FormAccessControl, FormAssociateList, FormAbout}, m_nDragTop, m_nDragLeft,
-               GetHeight(), GetWidth(), Dx, Dy, AlongX, AlongY);
+void TFormMain::FollowDocked(TPoint From) {
+  VoFollowDocked(this, {FormConfigAP, FormAdvanced, FormAccessControl, FormAssociateList, FormAbout}, From);
 }
 
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
-  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
-  if (dx == 0 && dy == 0) return;
-  m_nDragLeft = OldLeft;
-  m_nDragTop = OldTop;
-  MoveDockedWindows(dx, dy, dx != 0, dy != 0);
+  if (GetLeft() == OldLeft && GetTop() == OldTop) return;
+  FollowDocked(TPoint(OldLeft, OldTop));
   m_nDragLeft = GetLeft();
   m_nDragTop = GetTop();
 }

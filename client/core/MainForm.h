@@ -158,13 +158,13 @@ class TFormMain : public TFormBase {
   // the notification area; where the desktop has none, the program ends as the tray menu's
   // exit ends it (that menu cannot be opened there).  Whether it ended.
   bool CloseByUser(TObject* Sender);
-  // The one docking routine of the program's drag and the desktop's moves: the satellites
-  // docked to the main window's remembered place (m_nMainLeft, m_nMainTop) move by Dx along
-  // X when AlongX and by Dy along Y when AlongY.
-  void MoveDockedSatellites(int Dx, int Dy, bool AlongX, bool AlongY);
+  // The one docking routine of the program's drag, the desktop's moves and the screens'
+  // changes: the main window moved from From (or stayed there while the screens changed);
+  // the satellites docked to it take the places derived from their relations (VoFollowDocked).
+  void FollowDocked(TPoint From);
   // The desktop moved the window (WM_MOVE, not the program's own drag) from OldLeft, OldTop:
-  // the satellites docked there move along, and the place remembered for docking (also in
-  // the middle of a drag) becomes the new one.
+  // the satellites docked to it follow, and the place remembered for the drag (m_nMainLeft, m_nMainTop, also
+  // in the middle of a drag) becomes the new one.
   void FollowDesktopMove(int OldLeft, int OldTop);
   void BtnProfileClick(TObject* Sender);
   void BtnSiteSurveyClick(TObject* Sender);

@@ -178,20 +178,20 @@ bool TFormMain::CloseByUser(TObject* Sender) {
 // ---------------------------------------------------------------------------------------
 
 void TFormMain::BtnProfileClick(TObject*) {
-  VoPlaceAndShowBeside(FormProfile, this, GetLeft(), GetTop() + GetHeight());
+  VoOpenDocked(FormProfile, this, TDockSide::Below);
 }
 void TFormMain::BtnLinkInfoClick(TObject*) {
-  VoPlaceAndShowBeside(FormLinkInfo, this, GetLeft(), GetTop() + GetHeight());
+  VoOpenDocked(FormLinkInfo, this, TDockSide::Below);
 }
 void TFormMain::BtnExtendedAPClick(TObject*) {
-  VoPlaceAndShowBeside(FormExtendedAP, this, GetLeft(), GetTop() + GetHeight());
+  VoOpenDocked(FormExtendedAP, this, TDockSide::Below);
 }
-void TFormMain::BtnAboutClick(TObject*) { VoPlaceAndShowBeside(FormAbout, this, GetLeft(), GetTop() + GetHeight()); }
+void TFormMain::BtnAboutClick(TObject*) { VoOpenDocked(FormAbout, this, TDockSide::Below); }
 void TFormMain::BtnSiteSurveyClick(TObject*) {
-  VoPlaceAndShowBeside(FormSiteSurvey, this, GetLeft() + GetWidth(), GetTop());
+  VoOpenDocked(FormSiteSurvey, this, TDockSide::Right);
 }
 void TFormMain::BtnAdvancedClick(TObject*) {
-  if (FormAdvanced) VoPlaceAndShowBeside(FormAdvanced, this, GetLeft() - FormAdvanced->GetWidth(), GetTop());
+  VoOpenDocked(FormAdvanced, this, TDockSide::Left);
 }
 
 void TFormMain::ImgBackgroundMouseDown(TObject*, TMouseButton, TShiftState Shift, int X, int Y) {
@@ -210,14 +210,12 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
     dragPrevSet_ = true;
   }
   if (Shift.Contains(ssLeft)) {
-    const bool movedX = X != dragPrevX_;
-    const bool movedY = Y != dragPrevY_;
-    MoveDockedSatellites(X - m_nPressX, Y - m_nPressY, movedX, movedY);
-    if (movedX) {
+    const TPoint from(GetLeft(), GetTop());
+    if (X != dragPrevX_) {
       SetLeft(GetLeft() + X - m_nPressX);
       m_nMainLeft = GetLeft();
     }
-    if (movedY) {
+    if (Y != dragPrevY_) {
       int top = GetTop() + Y - m_nPressY;
       // 20 pixels of the window stay above the bottom of the desktop's work area (the whole
       // desktop's: the window may go onto a monitor below).
@@ -226,23 +224,24 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
       SetTop(top);
       m_nMainTop = GetTop();
     }
+    // The docked satellites take their places beside the main window where it now is (a
+    // limited top included).
+    FollowDocked(from);
   }
   dragPrevX_ = X;
   dragPrevY_ = Y;
 }
 
-void TFormMain::MoveDockedSatellites(int Dx, int Dy, bool AlongX, bool AlongY) {
-  VoMoveDocked({FormLinkInfo, FormProfile, FormSiteSurvey, FormAbout, FormAdvanced, FormExtendedAP,
-                FormWiFiDirectSetting, FormWiFiDirectProfile, FormWiFiDirectMediaSharing},
-               m_nMainTop, m_nMainLeft, GetHeight(), GetWidth(), Dx, Dy, AlongX, AlongY);
+void TFormMain::FollowDocked(TPoint From) {
+  VoFollowDocked(this,
+                 {FormLinkInfo, FormProfile, FormSiteSurvey, FormAbout, FormAdvanced, FormExtendedAP,
+                  FormWiFiDirectSetting, FormWiFiDirectProfile, FormWiFiDirectMediaSharing},
+                 From);
 }
 
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
-  const int dx = GetLeft() - OldLeft, dy = GetTop() - OldTop;
-  if (dx == 0 && dy == 0) return;
-  m_nMainLeft = OldLeft;
-  m_nMainTop = OldTop;
-  MoveDockedSatellites(dx, dy, dx != 0, dy != 0);
+  if (GetLeft() == OldLeft && GetTop() == OldTop) return;
+  FollowDocked(TPoint(OldLeft, OldTop));
   m_nMainLeft = GetLeft();
   m_nMainTop = GetTop();
 }

@@ -13,6 +13,7 @@
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
 #include "SiteSurveyForm.h"
+#include "SkinWindow.h"
 #include "VoCommon.h"
 #include "VoDebug.h"
 
@@ -116,6 +117,16 @@ void TFormHiddenSsid::BtnCancelClick(TObject*) { SetModalResult(mrCancel); }
 // ---------------------------------------------------------------------------------------
 // Connect and Add to profile
 // ---------------------------------------------------------------------------------------
+namespace {
+// The editor opens below the main window, over the windows docked there, inside the work area
+// of the main window's monitor.
+void PlaceBelowMain(TForm* editor) {
+  if (!FormMain) return;
+  const TPoint at = VoPlaceBeside(editor, FormMain, TDockSide::Below);
+  editor->SetBounds(at.X, at.Y, editor->GetWidth(), editor->GetHeight());
+}
+}  // namespace
+
 void TFormSiteSurvey::ResetConnectSettings() {
   for (TLabel* l : {lblSSID, lblMACAddress, lblAuthentication, lblEncryption}) l->SetText("");
   m_nUIAuthMode = 0;
@@ -186,10 +197,7 @@ void TFormSiteSurvey::BtnSiteSurveyConnectClick(TObject*) {
     FormProfile->MakeDefaultProfileName(name);
     e->NewProfileFromScan(m_pSelectedBss.data(), name, id, static_cast<int>(m_nSecurityType), m_bSecurity,
                           m_strCipher, m_pSelectedBss.size());
-    if (FormMain) {
-      e->SetTop(FormMain->GetTop() + FormMain->GetHeight());
-      e->SetLeft(FormMain->GetLeft());
-    }
+    PlaceBelowMain(e);
     if (!e->GetVisible()) e->ShowModal();
     return;
   }
@@ -223,15 +231,14 @@ void TFormSiteSurvey::BtnSiteSurveyAdd2ProfClick(TObject*) {
   e->NewProfileFromScan(m_pSelectedBss.data(), name, id, static_cast<int>(m_nSecurityType), m_bSecurity, m_strCipher,
                         m_pSelectedBss.size());
   e->m_bAddProfile = 1;
-  const int top = FormMain ? FormMain->GetTop() + FormMain->GetHeight() : GetTop();
-  const int left = FormMain ? FormMain->GetLeft() : GetLeft();
+  // The profile list opens docked below the main window as its own button opens it.
   if (!FormProfile->GetVisible()) {
-    FormProfile->SetTop(top);
-    FormProfile->SetLeft(left);
-    FormProfile->Show();
+    if (FormMain)
+      VoOpenDocked(FormProfile, FormMain, TDockSide::Below);
+    else
+      FormProfile->Show();
   }
-  e->SetTop(top);
-  e->SetLeft(left);
+  PlaceBelowMain(e);
   if (!e->GetVisible()) e->ShowModal();
 }
 

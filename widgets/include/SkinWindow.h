@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "vcl.h"
 
@@ -24,23 +25,42 @@ void VoDragMove(TForm* form, TForm* target, TShiftState shift, int x, int y, int
 // Docks form to target's edges when within d pixels; true when it moved.  Nothing happens
 // when either is null or they are the same window.
 bool VoSnapToForm(TForm* form, TForm* target, int d);
-// The one docking routine of both main windows.  Whether form is docked to a main window at
-// left, top of the size width x height: one of its edges lies on one of the main window's
-// edges and the two touch along it (hidden windows count as well).
+// The docking test of both main windows.  Whether form is docked to a main window at left,
+// top of the size width x height: one of its edges lies on one of the main window's edges and
+// the two touch along it (hidden windows count as well).
 bool VoIsDocked(const TForm* form, int top, int left, int height, int width);
-// The windows among forms that are docked to the main window's remembered place (left, top,
-// its size height x width) move by dx along X when alongX and by dy along Y when alongY (the
-// program's drag and the desktop's moves of its main window carry them).
-void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int height, int width, int dx, int dy,
-                  bool alongX, bool alongY);
-// Where a window opened beside the main window goes, given its place there (left, top: below,
-// above, left of or right of main, touching it): that place while the window fits there in
-// the work area of the main window's monitor.  Otherwise, across the edge it shares with the
-// main window, it goes to the main window's other side when it fits there, else it is
-// clamped into the work area; along that edge it slides into the work area (and stays
-// docked).  A window larger than the work area keeps its top left corner inside.
-TPoint VoPlaceBeside(const TForm* form, const TForm* main, int left, int top);
-// VoPlaceBeside's place, then the window is shown.
-void VoPlaceAndShowBeside(TForm* form, const TForm* main, int left, int top);
+
+// The side of the main window a window is docked to.
+enum class TDockSide { Below, Above, Right, Left };
+
+// The one placement of a window docked to a main window at main (its outer bounds): the
+// window of width x height on `side`, `offset` pixels along that side from the main window's
+// left (below, above) or top (right, left) edge, inside `area` (the work area of the main
+// window's monitor).  Along the side it slides into the area.  Across it, the first of these
+// that lies inside the area and covers none of `others` (the places of the other shown windows
+// docked to the main window) is taken: the side, the side opposite, then the two sides of the
+// other axis (offset 0); else the first of the side and its opposite that lies inside the
+// area; else the side or its opposite, whichever moves the least distance into the area
+// (the side when both move as far).  A window larger than the area
+// keeps its top left corner inside.  `taken` (when given) receives the side chosen.
+TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
+                     const std::vector<TRect>& others, TDockSide* taken = nullptr);
+// Where form goes beside main on `side` (offset 0, the work area of the main window's
+// monitor); the window is not docked by it and may cover the docked ones (a window opened
+// over them, such as an editor).
+TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side);
+// Opens form docked to main on `side` (offset 0): the relation is kept with main, the window
+// takes its place (VoDockedPlace) and is shown.  A window already open moves back to it.
+void VoOpenDocked(TForm* form, TForm* main, TDockSide side);
+// The main window moved from `from` (its left, top before the move) to where it is now, or
+// the screens changed (from = where it is): each of forms (the windows that may be docked to
+// it) that keeps its relation takes the place derived from it.  A window that was moved
+// since it last took its place (by the user, the desktop or the program) keeps a relation
+// only when it then touched the main window's place before this move (VoIsDocked, with the
+// side and offset it had there), and so does a window not docked before.  Hidden windows
+// follow too.
+void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint from);
+// Whether form keeps a relation to main (docked to it); the side and offset when it does.
+bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side = nullptr, int* offset = nullptr);
 // The form of the given class name among the application's forms, or null.
 TForm* VoFindFormOfClass(const char* className);

@@ -1,5 +1,6 @@
 #include "SkinWindow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -146,15 +147,6 @@ bool VoIsDocked(const TForm* form, int top, int left, int height, int width) {
   return false;
 }
 
-void VoMoveDocked(std::initializer_list<TForm*> forms, int top, int left, int height, int width, int dx, int dy,
-                  bool alongX, bool alongY) {
-  for (TForm* f : forms) {
-    if (!VoIsDocked(f, top, left, height, width)) continue;
-    if (alongX) f->SetLeft(f->GetLeft() + dx);
-    if (alongY) f->SetTop(f->GetTop() + dy);
-  }
-}
-
 namespace {
 // Start of a span of length len inside [from, to): kept when it fits, else the least move
 // that brings it inside (the start when it is longer than the span).
@@ -163,39 +155,214 @@ int Inside(int start, int len, int from, int to) {
   if (start < from) start = from;
   return start;
 }
-bool Fits(int start, int len, int from, int to) { return start >= from && start + len <= to; }
-}  // namespace
-
-TPoint VoPlaceBeside(const TForm* form, const TForm* main, int left, int top) {
-  if (!form || !main) return TPoint(left, top);
-  const TRect area = Screen->WorkAreaOfRect(main->GetBoundsRect());
-  const int w = form->GetWidth(), h = form->GetHeight();
-  const int mL = main->GetLeft(), mT = main->GetTop(), mR = mL + main->GetWidth(), mB = mT + main->GetHeight();
-  // Across the shared edge: this side, else the other side, else clamped.
-  const auto across = [](int at, int len, int other, int from, int to) {
-    if (Fits(at, len, from, to)) return at;
-    if (Fits(other, len, from, to)) return other;
-    return Inside(at, len, from, to);
-  };
-  if (top == mB || top + h == mT) {  // below or above
-    top = across(top, h, top == mB ? mT - h : mB, area.Top, area.Bottom);
-    left = Inside(left, w, area.Left, area.Right);
-  } else if (left == mR || left + w == mL) {  // right or left
-    left = across(left, w, left == mR ? mL - w : mR, area.Left, area.Right);
-    top = Inside(top, h, area.Top, area.Bottom);
-  } else {
-    left = Inside(left, w, area.Left, area.Right);
-    top = Inside(top, h, area.Top, area.Bottom);
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+bool Within(const TRect& r, const TRect& area) {
+  return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
+}
+TDockSide Opposite(TDockSide s) {
+  switch (s) {
+    case TDockSide::Below: return TDockSide::Above;
+    case TDockSide::Above: return TDockSide::Below;
+    case TDockSide::Right: return TDockSide::Left;
+    default: return TDockSide::Right;
   }
-  return TPoint(left, top);
+}
+bool Vertical(TDockSide s) { return s == TDockSide::Below || s == TDockSide::Above; }
+
+// The window's rectangle on a side of main, slid along it into the area.
+TRect OnSide(TDockSide side, int offset, int w, int h, const TRect& main, const TRect& area) {
+  int left = 0, top = 0;
+  switch (side) {
+    case TDockSide::Below: top = main.Bottom; break;
+    case TDockSide::Above: top = main.Top - h; break;
+    case TDockSide::Right: left = main.Right; break;
+    case TDockSide::Left: left = main.Left - w; break;
+  }
+  if (Vertical(side))
+    left = Inside(main.Left + offset, w, area.Left, area.Right);
+  else
+    top = Inside(main.Top + offset, h, area.Top, area.Bottom);
+  return Bounds(left, top, w, h);
 }
 
-void VoPlaceAndShowBeside(TForm* form, const TForm* main, int left, int top) {
+// The windows docked to one main window, in the order they were docked: each with its side,
+// its offset along it and the place it last took.  Owned by the main window; a docked window
+// that goes away leaves it.
+class TDockGroup : public TComponent {
+ public:
+  using ThisClass = TDockGroup;
+  static constexpr const char* kName = "VoDockGroup";
+  explicit TDockGroup(TComponent* owner) : TComponent(owner) { SetName(kName); }
+
+  struct Member {
+    TForm* form;
+    TDockSide side;
+    int offset;
+    TPoint placed;
+  };
+
+  static TDockGroup* Of(const TForm* main, bool make) {
+    if (!main) return nullptr;
+    if (auto* g = dynamic_cast<TDockGroup*>(main->FindComponent(kName))) return g;
+    return make ? new TDockGroup(const_cast<TForm*>(main)) : nullptr;
+  }
+  Member* Find(const TForm* f) {
+    for (Member& m : members_)
+      if (m.form == f) return &m;
+    return nullptr;
+  }
+  Member& Dock(TForm* f, TDockSide side, int offset) {
+    if (Member* m = Find(f)) {
+      m->side = side;
+      m->offset = offset;
+      return *m;
+    }
+    FreeNotification(f);
+    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
+    return members_.back();
+  }
+  void Undock(TForm* f) {
+    if (!Find(f)) return;
+    RemoveFreeNotification(f);
+    f->RemoveFreeNotification(this);
+    Erase(f);
+  }
+  std::vector<Member>& Members() { return members_; }
+  // The places of the shown windows docked to main other than f.
+  std::vector<TRect> OthersThan(const TForm* f) const {
+    std::vector<TRect> r;
+    for (const Member& m : members_)
+      if (m.form != f && m.form->GetVisible()) r.push_back(m.form->GetBoundsRect());
+    return r;
+  }
+  void Notification(TComponent* c, TOperation op) override {
+    TComponent::Notification(c, op);
+    if (op == opRemove) Erase(c);
+  }
+
+ private:
+  void Erase(const TComponent* c) {
+    members_.erase(std::remove_if(members_.begin(), members_.end(), [c](const Member& m) { return m.form == c; }),
+                   members_.end());
+  }
+  std::vector<Member> members_;
+};
+
+TRect WorkAreaOf(const TForm* main) { return Screen->WorkAreaOfRect(main->GetBoundsRect()); }
+
+// The side and offset of a window that touches main's place (VoIsDocked).
+void RelationOfPlace(const TForm* f, const TRect& main, TDockSide& side, int& offset) {
+  const int l = f->GetLeft(), t = f->GetTop(), h = f->GetHeight();
+  if (t == main.Bottom) side = TDockSide::Below, offset = l - main.Left;
+  else if (t + h == main.Top) side = TDockSide::Above, offset = l - main.Left;
+  else if (l == main.Right) side = TDockSide::Right, offset = t - main.Top;
+  else side = TDockSide::Left, offset = t - main.Top;
+}
+
+// The member takes the place derived from its relation; others are the shown members placed before.
+void TakePlace(TDockGroup::Member& m, const TForm* main, const std::vector<TRect>& others) {
+  TForm* f = m.form;
+  const TPoint at = VoDockedPlace(m.side, m.offset, f->GetWidth(), f->GetHeight(), main->GetBoundsRect(),
+                                  WorkAreaOf(main), others);
+  if (at.X != f->GetLeft() || at.Y != f->GetTop()) f->SetBounds(at.X, at.Y, f->GetWidth(), f->GetHeight());
+  m.placed = TPoint(f->GetLeft(), f->GetTop());
+}
+}  // namespace
+
+TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
+                     const std::vector<TRect>& others, TDockSide* taken) {
+  const TDockSide across[2] = {side, Opposite(side)};
+  const TDockSide beside[2] = {Vertical(side) ? TDockSide::Right : TDockSide::Below,
+                               Vertical(side) ? TDockSide::Left : TDockSide::Above};
+  const auto free = [&](const TRect& r) {
+    return std::none_of(others.begin(), others.end(), [&](const TRect& o) { return Overlap(r, o); });
+  };
+  const auto take = [&](TDockSide s, const TRect& r) {
+    if (taken) *taken = s;
+    return TPoint(r.Left, r.Top);
+  };
+  for (int i = 0; i < 4; ++i) {
+    const TDockSide s = i < 2 ? across[i] : beside[i - 2];
+    const TRect r = OnSide(s, i < 2 ? offset : 0, width, height, main, area);
+    if (Within(r, area) && free(r)) return take(s, r);
+  }
+  for (const TDockSide s : across) {
+    const TRect r = OnSide(s, offset, width, height, main, area);
+    if (Within(r, area)) return take(s, r);
+  }
+  // Moved inside from the side or its opposite, whichever is the shorter move.
+  TDockSide best = side;
+  TRect bestRect;
+  int bestMove = -1;
+  for (const TDockSide s : across) {
+    const TRect r = OnSide(s, offset, width, height, main, area);
+    const int at = Vertical(s) ? r.Top : r.Left;
+    const int in = Vertical(s) ? Inside(r.Top, height, area.Top, area.Bottom) : Inside(r.Left, width, area.Left, area.Right);
+    const int move = in > at ? in - at : at - in;
+    if (bestMove < 0 || move < bestMove) {
+      best = s;
+      bestMove = move;
+      bestRect = Vertical(s) ? Bounds(r.Left, in, width, height) : Bounds(in, r.Top, width, height);
+    }
+  }
+  return take(best, bestRect);
+}
+
+TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side) {
+  if (!form || !main) return form ? TPoint(form->GetLeft(), form->GetTop()) : TPoint(0, 0);
+  return VoDockedPlace(side, 0, form->GetWidth(), form->GetHeight(), main->GetBoundsRect(), WorkAreaOf(main), {});
+}
+
+void VoOpenDocked(TForm* form, TForm* main, TDockSide side) {
   if (!form) return;
-  const TPoint at = VoPlaceBeside(form, main, left, top);
-  form->SetLeft(at.X);
-  form->SetTop(at.Y);
+  if (main && main != form) {
+    TDockGroup* g = TDockGroup::Of(main, true);
+    TDockGroup::Member& m = g->Dock(form, side, 0);
+    TakePlace(m, main, g->OthersThan(form));
+  }
   form->Show();
+}
+
+void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint from) {
+  if (!main) return;
+  const TRect before = Bounds(from.X, from.Y, main->GetWidth(), main->GetHeight());
+  TDockGroup* g = TDockGroup::Of(main, false);
+  // Who is docked: a window where it last took its place keeps its relation; any other
+  // window is docked when it touched the main window before the move.
+  for (TForm* f : forms) {
+    if (!f || f == main) continue;
+    TDockGroup::Member* m = g ? g->Find(f) : nullptr;
+    if (m && m->placed.X == f->GetLeft() && m->placed.Y == f->GetTop()) continue;
+    if (VoIsDocked(f, before.Top, before.Left, before.Height(), before.Width())) {
+      TDockSide side;
+      int offset;
+      RelationOfPlace(f, before, side, offset);
+      if (!g) g = TDockGroup::Of(main, true);
+      g->Dock(f, side, offset);
+    } else if (g) {
+      g->Undock(f);
+    }
+  }
+  if (!g) return;
+  // Each takes its place in the order they were docked; a shown one is not covered by the
+  // ones after it.
+  std::vector<TRect> placed;
+  for (TDockGroup::Member& m : g->Members()) {
+    if (std::find(forms.begin(), forms.end(), m.form) == forms.end()) continue;
+    TakePlace(m, main, placed);
+    if (m.form->GetVisible()) placed.push_back(m.form->GetBoundsRect());
+  }
+}
+
+bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side, int* offset) {
+  TDockGroup* g = TDockGroup::Of(main, false);
+  const TDockGroup::Member* m = g ? g->Find(form) : nullptr;
+  if (!m) return false;
+  if (side) *side = m->side;
+  if (offset) *offset = m->offset;
+  return true;
 }
 
 TForm* VoFindFormOfClass(const char* className) {

@@ -154,3 +154,162 @@ TEST_F(SkinWindowTest, BackgroundThatCannotBeDecodedLeavesTheWindowRectangular) 
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Docked windows
+// ---------------------------------------------------------------------------------------
+namespace {
+const char* SideName(TDockSide s) {
+  switch (s) {
+    case TDockSide::Below: return "below";
+    case TDockSide::Above: return "above";
+    case TDockSide::Right: return "right";
+    default: return "left";
+  }
+}
+}  // namespace
+
+// The one placement of a docked window: the side while it fits in the work area, slid along
+// it into the area; else the opposite side; a side where it would cover another docked window
+// is passed over while another has room; else moved the least distance inside.
+TEST(DockedPlace, TableOfPlaces) {
+  const TRect screen(0, 0, 800, 600);
+  const TRect big(0, 0, 1920, 1040);
+  struct Case {
+    const char* what;
+    TDockSide side;
+    int offset, w, h;
+    TRect main, area;
+    std::vector<TRect> others;
+    TPoint at;
+    TDockSide taken;
+  };
+  const Case cases[] = {
+      {"below, fits", TDockSide::Below, 0, 400, 300, Bounds(200, 0, 400, 162), screen, {}, TPoint(200, 162),
+       TDockSide::Below},
+      {"below with its offset along", TDockSide::Below, 30, 400, 300, Bounds(200, 0, 400, 162), screen, {},
+       TPoint(230, 162), TDockSide::Below},
+      {"below at the bottom edge: above", TDockSide::Below, 0, 400, 300, Bounds(200, 438, 400, 162), screen, {},
+       TPoint(200, 138), TDockSide::Above},
+      {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
+       screen, {}, TPoint(200, 280), TDockSide::Above},
+      {"fitting neither below nor above: moved the least inside", TDockSide::Below, 0, 400, 300,
+       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 300), TDockSide::Below},
+      {"fitting on neither side: the shorter move inside, here from the opposite side", TDockSide::Left, 0, 400,
+       380, Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
+      {"slides along the edge into the area", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
+       TPoint(400, 162), TDockSide::Below},
+      {"left at the left edge: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big, {},
+       TPoint(500, 0), TDockSide::Right},
+      {"left, fits", TDockSide::Left, 0, 400, 380, Bounds(500, 100, 400, 162), big, {}, TPoint(100, 100),
+       TDockSide::Left},
+      {"right at the right edge: left", TDockSide::Right, 0, 400, 380, Bounds(1500, 100, 400, 162), big, {},
+       TPoint(1100, 100), TDockSide::Left},
+      {"left near the left edge, the right side taken: below", TDockSide::Left, 0, 400, 380,
+       Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(100, 162), TDockSide::Below},
+      {"below taken, room above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
+       {Bounds(300, 562, 400, 300)}, TPoint(300, 100), TDockSide::Above},
+      {"no free side with room: covers on its own side", TDockSide::Below, 0, 400, 300, Bounds(200, 0, 400, 162),
+       screen, {Bounds(200, 162, 400, 300)}, TPoint(200, 162), TDockSide::Below},
+      {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
+       big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
+      {"the smaller monitor on the right, main at its bottom right", TDockSide::Right, 0, 400, 380,
+       Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2400, 644), TDockSide::Left},
+      {"the smaller monitor, below at its bottom", TDockSide::Below, 0, 400, 300, Bounds(2800, 862, 400, 162),
+       TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 562), TDockSide::Above},
+      {"larger than the area: the top left corner inside", TDockSide::Below, 0, 900, 700, Bounds(200, 0, 400, 162),
+       screen, {}, TPoint(0, 0), TDockSide::Below},
+  };
+  for (const Case& c : cases) {
+    TDockSide taken = TDockSide::Below;
+    const TPoint at = VoDockedPlace(c.side, c.offset, c.w, c.h, c.main, c.area, c.others, &taken);
+    EXPECT_EQ(at.X, c.at.X) << c.what;
+    EXPECT_EQ(at.Y, c.at.Y) << c.what;
+    EXPECT_STREQ(SideName(taken), SideName(c.taken)) << c.what;
+  }
+}
+
+namespace {
+class DockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    main_ = Plain(200, 0, 400, 162);
+    list_ = Plain(0, 0, 400, 300);
+    survey_ = Plain(0, 0, 300, 200);
+  }
+  void TearDown() override { VclTest::Reset(); }
+  static TForm* Plain(int l, int t, int w, int h) {
+    auto* f = new TForm(Application);
+    f->SetBorderStyle(bsNone);
+    f->SetBounds(l, t, w, h);
+    return f;
+  }
+  // The main window moved to l, t (a drag or the desktop); the docked windows follow.
+  void MoveMain(int l, int t) {
+    const TPoint from(main_->GetLeft(), main_->GetTop());
+    main_->SetBounds(l, t, main_->GetWidth(), main_->GetHeight());
+    VoFollowDocked(main_, {list_, survey_}, from);
+  }
+  TForm* main_ = nullptr;
+  TForm* list_ = nullptr;
+  TForm* survey_ = nullptr;
+};
+}  // namespace
+
+// The window keeps its relation while the work area's edge moves it to the other side or
+// inside, and comes back beside the main window when there is room again.
+TEST_F(DockTest, AClampAtTheEdgeKeepsTheRelation) {
+  VclTest::Desktop desktop({{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600)}});
+  main_->Show();
+  VoOpenDocked(list_, main_, TDockSide::Below);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300));
+  MoveMain(200, 580);  // dragged to the bottom edge
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 280, 400, 300)) << "above it";
+  MoveMain(200, 250);  // fitting neither side: the shorter move inside, from above
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 0, 400, 300));
+  MoveMain(200, 0);  // dragged back up
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300)) << "below it again";
+  EXPECT_TRUE(VoDockedTo(list_, main_));
+}
+
+// The user (or the desktop) moving a docked window away ends its relation; moved to touch the
+// main window elsewhere it is docked there, at its offset; a window never docked that touches
+// the main window is docked from then on.
+TEST_F(DockTest, AWindowMovedAwayIsUndockedAndOneMovedAgainstItDocked) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1920, 1040), TRect(0, 0, 1920, 1040)}});
+  main_->Show();
+  VoOpenDocked(list_, main_, TDockSide::Below);
+  list_->SetLeft(list_->GetLeft() + 30);  // along the edge: still docked, 30 along
+  MoveMain(300, 100);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(330, 262, 400, 300));
+  TDockSide side;
+  int offset = 0;
+  ASSERT_TRUE(VoDockedTo(list_, main_, &side, &offset));
+  EXPECT_EQ(offset, 30);
+  list_->SetTop(list_->GetTop() + 30);  // away from the edge
+  MoveMain(310, 100);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(330, 292, 400, 300)) << "it stays";
+  EXPECT_FALSE(VoDockedTo(list_, main_));
+
+  survey_->Show();
+  survey_->SetBounds(710, 120, 300, 200);  // against the main window's right side, 20 down
+  MoveMain(400, 200);
+  EXPECT_EQ(survey_->GetBoundsRect(), Bounds(800, 220, 300, 200));
+  ASSERT_TRUE(VoDockedTo(survey_, main_, &side, &offset));
+  EXPECT_STREQ(SideName(side), "right");
+  EXPECT_EQ(offset, 20);
+}
+
+// Hidden docked windows follow too; a docked window that goes away leaves the group.
+TEST_F(DockTest, HiddenWindowsFollowAndFreedOnesLeave) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1920, 1040), TRect(0, 0, 1920, 1040)}});
+  main_->Show();
+  VoOpenDocked(survey_, main_, TDockSide::Right);
+  survey_->Hide();
+  MoveMain(100, 50);
+  EXPECT_EQ(survey_->GetBoundsRect(), Bounds(500, 50, 300, 200));
+  survey_->Free();
+  survey_ = nullptr;
+  MoveMain(120, 50);
+  EXPECT_EQ(list_->GetLeft(), 0) << "never docked";
+}

@@ -499,6 +499,34 @@ TEST_F(ApMainFormAp, DesktopMoveCarriesTheDockedWindows) {
   EXPECT_EQ(FormAssociateList->GetTop(), 200);
 }
 
+// Near the left edge the station list, which has no room on its side, does not open over the
+// access-control window on the other side: below the main window, where there is room.  It is
+// docked there and follows the main window; with room again it goes back to its own side.
+TEST_F(ApMainFormAp, TheStationListDoesNotCoverTheAccessControlWindow) {
+  LoadScenario(1);
+  CreateWindows();
+  VclTest::Desktop screen({{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1024)}});
+  FormMain->Show();
+  FormMain->SetBounds(100, 0, 400, 162);
+  FormMain->BtnAccessControlClick(nullptr);
+  FormMain->BtnAssociateListClick(nullptr);
+  const TRect access = FormAccessControl->GetBoundsRect(), stations = FormAssociateList->GetBoundsRect();
+  EXPECT_EQ(access.Left, 500);
+  EXPECT_FALSE(stations.Left < access.Right && access.Left < stations.Right && stations.Top < access.Bottom &&
+               access.Top < stations.Bottom)
+      << "the station list at " << stations.Left << ", " << stations.Top;
+  EXPECT_EQ(stations.Left, 100);
+  EXPECT_EQ(stations.Top, 162);
+  VclInput::MoveForm(FormMain, 110, 10);
+  EXPECT_EQ(FormAssociateList->GetLeft(), 110);
+  EXPECT_EQ(FormAssociateList->GetTop(), 172);
+  EXPECT_EQ(FormAccessControl->GetLeft(), 510);
+  VclInput::MoveForm(FormMain, 450, 10);
+  EXPECT_EQ(FormAssociateList->GetLeft(), 50);
+  EXPECT_EQ(FormAssociateList->GetTop(), 10);
+  EXPECT_EQ(FormAccessControl->GetLeft(), 850);
+}
+
 // Closing by the user hides the window to the tray; without a notification area the program
 // ends as the tray menu's exit ends it (the icon goes).
 TEST_F(ApMainFormAp, UserCloseHidesToTheTrayOrEndsWithoutOne) {

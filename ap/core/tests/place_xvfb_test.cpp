@@ -96,17 +96,18 @@ TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
   ASSERT_TRUE(WaitUntil([&] { return dockedBeside(GeometryOf(main)); }, 10000));
 
   // The program's drag takes the window to A, then on to B.
-  Drag(g0, 60, 14, 4, 10, 10, "0.05");
+  // (Leftwards: the docked window keeps its room on the right inside the screen.)
+  Drag(g0, 60, 14, 4, -10, 10, "0.05");
   Geometry a;
   ASSERT_TRUE(WaitUntil([&] {
     a = GeometryOf(main);
-    return a.x == g0.x + 40 && a.y == g0.y + 40 && dockedBeside(a);
+    return a.x == g0.x - 40 && a.y == g0.y + 40 && dockedBeside(a);
   }, 10000)) << "the drag to A ended at " << a.x << ", " << a.y;
-  Drag(a, 60, 14, 4, 10, 10, "0.05");
+  Drag(a, 60, 14, 4, -10, 10, "0.05");
   Geometry b;
   ASSERT_TRUE(WaitUntil([&] {
     b = GeometryOf(main);
-    return b.x == a.x + 40 && b.y == a.y + 40 && dockedBeside(b);
+    return b.x == a.x - 40 && b.y == a.y + 40 && dockedBeside(b);
   }, 10000)) << "the drag to B ended at " << b.x << ", " << b.y;
 
   // The window manager puts it back at A: the docked window follows, so the program knows.

@@ -119,17 +119,22 @@ TEST_F(LayoutTest, DesktopMoveCarriesTheDockedSatellites) {
   EXPECT_EQ(FormSiteSurvey->GetLeft(), 900);
 }
 
+// The docked satellites keep to the main window where it stops: the profile list, with no
+// room below, goes above it, and comes back below when the main window is dragged up again.
 TEST_F(LayoutTest, DraggingDownStopsAboveTheWorkAreaBottom) {
   Start(12);
   const int limit = Screen->GetWorkAreaHeight() - 20;
   FormMain->Show();
   FormMain->SetBounds(100, limit - 10, 400, 162);
   FormMain->BtnProfileClick(nullptr);
-  const int profileTop = FormProfile->GetTop();
   Drag(50, 10, 0, 40);
   EXPECT_EQ(FormMain->GetTop(), limit);
   EXPECT_EQ(FormMain->m_nMainTop, limit);
-  EXPECT_EQ(FormProfile->GetTop(), profileTop + 40);  // the full movement
+  EXPECT_EQ(FormProfile->GetTop(), limit - FormProfile->GetHeight());
+  EXPECT_EQ(FormProfile->GetLeft(), 100);
+  Drag(50, 10, 0, -500);
+  EXPECT_EQ(FormProfile->GetTop(), FormMain->GetTop() + FormMain->GetHeight());
+  EXPECT_EQ(FormProfile->GetLeft(), 100);
 }
 
 // The monitor below the first: the drag goes on onto it, and stops 20 pixels above the
@@ -192,12 +197,16 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
     EXPECT_TRUE(c.form->GetVisible());
     c.form->Hide();
   }
-  // Placed on the other side, it follows the main window.
+  // Placed on the other side, it follows the main window; fitting on neither side, it moves
+  // the least distance inside, on the side it was.
   VclTest::Desktop desktop(small);
   FormMain->SetBounds(0, 100, 400, 162);
   FormMain->BtnAdvancedClick(nullptr);
-  Drag(50, 10, 10, 5);
-  EXPECT_EQ(FormAdvanced->GetLeft(), 410);
+  Drag(50, 10, -10, 5);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 390);
+  EXPECT_EQ(FormAdvanced->GetTop(), 105);
+  Drag(50, 10, 20, 0);
+  EXPECT_EQ(FormAdvanced->GetLeft(), 800 - FormAdvanced->GetWidth());
   EXPECT_EQ(FormAdvanced->GetTop(), 105);
 }
 

@@ -40,6 +40,21 @@ class ScreensXvfbInner : public MainWindowXvfbTest {
       }
     return QPoint(-1, -1);
   }
+  // A point of the main window's drag area within its top 20 rows (the background or the
+  // caption), in screen coordinates: dragged by it to the screen's last row, the window
+  // reaches the lowest place it may take.
+  static QPoint TopDragPoint() {
+    QWidget* main = VoQtWidget(FormMain);
+    const QWidget* background = VoQtWidget(FormMain->ImgBackground);
+    const QWidget* caption = VoQtWidget(FormMain->lblCaptionText);
+    for (int y = 4; y < 20; y += 3)
+      for (int x = 60; x < 380; x += 11) {
+        const QPoint at = main->mapToGlobal(QPoint(x, y));
+        const QWidget* w = QApplication::widgetAt(at);
+        if (w && (w == background || w == caption)) return at;
+      }
+    return QPoint(-1, -1);
+  }
 };
 
 }  // namespace
@@ -79,6 +94,58 @@ TEST_F(ScreensXvfbInner, DockedWindowsOpenInsideASmallScreen) {
   EXPECT_TRUE(SpinUntil([&] { return OnTheScreen(VoQtWidget(FormAdvanced), &where); })) << "advanced settings are at " << where;
   EXPECT_EQ(FormAdvanced->GetLeft(), FormMain->GetLeft() + FormMain->GetWidth());
   EXPECT_EQ(FormAdvanced->GetTop(), FormMain->GetTop());
+}
+
+TEST(ScreensXvfb, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
+  VoXvfb::RunInner("ScreensXvfbInner", "ADockedWindowStaysDockedThroughADragToTheBottomEdge", "800x600x24");
+}
+
+// The main window at the top of the screen with the profile list below it, dragged by its
+// background down to the bottom edge and back up with real input: the list stays whole on
+// the screen beside it (above it at the bottom) and is below it again at the top.
+TEST_F(ScreensXvfbInner, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
+  StartOn(kNetworks);
+  QWidget* main = VoQtWidget(FormMain);
+  ASSERT_TRUE(SpinUntil([&] { return Viewable(main); }));
+  const auto drag = [&](int dy) {
+    const QPoint from = TopDragPoint();
+    if (from == QPoint(-1, -1)) return false;
+    std::string command = "xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) + " mousedown 1";
+    for (int step = 1; step <= 6; ++step)
+      command += " sleep 0.05 mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y() + dy * step / 6);
+    Shell(command + " sleep 0.2 mouseup 1");
+    return true;
+  };
+  ASSERT_TRUE(drag(-FormMain->GetTop()));
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetTop() == 0 && main->pos().y() == 0; }))
+      << "the drag up left it at " << FormMain->GetTop();
+  ASSERT_TRUE(Press(FormMain->BtnProfile, [&] { return Viewable(VoQtWidget(FormProfile)); }))
+      << "the profile list did not open";
+  QWidget* list = VoQtWidget(FormProfile);
+  const int left = FormMain->GetLeft();
+  const auto at = [&](int x, int y) {
+    const voxvfb::Geometry g = voxvfb::GeometryOf(static_cast<unsigned long>(list->winId()));
+    return g.found && g.x == x && g.y == y;
+  };
+  std::string where;
+  ASSERT_TRUE(SpinUntil([&] { return at(left, 162); })) << "the profile list did not open below the main window";
+
+  // Down to the bottom edge: the main window stops 20 pixels above it (the window manager
+  // may keep a little more of it on the screen).
+  ASSERT_TRUE(drag(600));
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetTop() >= 560 && main->pos().y() == FormMain->GetTop(); }))
+      << "the drag down left it at " << FormMain->GetTop();
+  EXPECT_TRUE(SpinUntil([&] {
+    const voxvfb::Geometry m = voxvfb::GeometryOf(static_cast<unsigned long>(main->winId()));
+    return m.found && at(left, m.y - FormProfile->GetHeight());
+  })) << "the profile list is not above the main window";
+  EXPECT_TRUE(SpinUntil([&] { return OnTheScreen(list, &where); })) << "the profile list is at " << where;
+
+  // Back up: below it again.
+  ASSERT_TRUE(drag(-FormMain->GetTop()));
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetTop() == 0 && main->pos().y() == 0; }))
+      << "the drag up left it at " << FormMain->GetTop();
+  EXPECT_TRUE(SpinUntil([&] { return at(left, 162); })) << "the profile list did not come back below the main window";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -166,3 +166,34 @@ TEST_F(ConnectTest, AddToProfileOpensTheEditorForANewProfile) {
   EXPECT_EQ(FormSiteSurvey->m_strCipher, "AES");
   EXPECT_TRUE(FormMain->ActionQueue().empty());
 }
+
+// On 800 x 600, with the main window at the centre (200, 219), Add to profile opens the
+// profile list as the main window's Profiles button does: inside the screen, docked (it
+// follows the main window), and the editor inside the screen too.
+TEST_F(ConnectTest, AddToProfileOpensTheProfileListWhereTheProfilesButtonDoes) {
+  StartConnect();
+  VclTest::Desktop small({{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600)}});
+  FormMain->Show();
+  FormMain->SetBounds(200, 219, 400, 162);
+  FormSiteSurvey->Show();
+  Select("CorvaneHome");
+  TRect editor;
+  VclTest::OnModal("TFormProfileEdit", [&](TForm*) {
+    editor = FormProfileEdit->GetBoundsRect();
+    FormProfileEdit->EndEditing();
+  });
+  FormSiteSurvey->BtnSiteSurveyAdd2ProfClick(nullptr);
+  const TRect list = FormProfile->GetBoundsRect();
+  EXPECT_TRUE(list.Left >= 0 && list.Top >= 0 && list.Right <= 800 && list.Bottom <= 600)
+      << list.Left << ", " << list.Top << " - " << list.Right << ", " << list.Bottom;
+  EXPECT_TRUE(editor.Left >= 0 && editor.Top >= 0 && editor.Right <= 800 && editor.Bottom <= 600)
+      << editor.Left << ", " << editor.Top << " - " << editor.Right << ", " << editor.Bottom;
+  FormProfile->Hide();
+  FormMain->BtnProfileClick(nullptr);
+  EXPECT_EQ(FormProfile->GetBoundsRect(), list) << "where the Profiles button opens it";
+  // Docked: it follows a move of the main window by the desktop.
+  FormMain->SetBounds(200, 0, 400, 162);
+  VclInput::MoveForm(FormMain, 210, 0);
+  EXPECT_EQ(FormProfile->GetLeft(), 210);
+  EXPECT_EQ(FormProfile->GetTop(), 162);
+}

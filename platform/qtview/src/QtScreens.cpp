@@ -133,7 +133,23 @@ TRect DesktopPlane::Bounds(size_t i) const {
 }
 
 TRect DesktopPlane::WorkArea(size_t i) const {
-  const QRect r = ToDesktop(m_[i].available, i);
+  const MonitorPlace& m = m_[i];
+  QRect a = m.available;
+  if (m.ratio != std::floor(m.ratio)) {
+    // At a fractional scale Qt rounds the work area's device pixels to logical ones either
+    // way, and a window's place and size each to device pixels: a window against a far edge
+    // rounded outwards would reach a device pixel beyond it (and the window manager would
+    // push it back in, out of line with the window it is docked to).  The work area keeps
+    // the logical pixels whose device pixels surely lie inside it, whichever way Qt rounded.
+    const double r = m.ratio;
+    const QPoint o = m.logical.topLeft();
+    const auto nearEdge = [r](int e) { return static_cast<int>(std::ceil(std::floor((e + 0.5) * r) / r)); };
+    const auto farEdge = [r](int e) { return static_cast<int>(std::floor(std::ceil((e - 0.5) * r) / r)); };
+    const int left = nearEdge(a.left() - o.x()), top = nearEdge(a.top() - o.y());
+    const int right = farEdge(a.left() + a.width() - o.x()), bottom = farEdge(a.top() + a.height() - o.y());
+    a = QRect(o.x() + left, o.y() + top, std::max(0, right - left), std::max(0, bottom - top));
+  }
+  const QRect r = ToDesktop(a, i);
   return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 

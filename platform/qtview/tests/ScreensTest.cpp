@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 
 #include "../src/QtViewInternal.h"
 #include "VoQtViewQt.h"
+#include "SkinWindow.h"
 #include "SpinUntil.h"
 #include "VoXvfb.h"
 #include "vcl.h"
@@ -113,7 +115,9 @@ TEST(DesktopPlane, MonitorsAndWorkAreasInThePlane) {
   const DesktopPlane plane(SideBySide(1.5));
   ASSERT_EQ(plane.Count(), 2u);
   EXPECT_EQ(plane.Bounds(0), TRect(0, 0, 853, 682));
-  EXPECT_EQ(plane.WorkArea(0), TRect(0, 0, 853, 662));
+  // The work area keeps the logical pixels whose device pixels lie inside it whichever way
+  // Qt rounded them: 853 logical columns may end at device column 1279.5.
+  EXPECT_EQ(plane.WorkArea(0), TRect(0, 0, 852, 662));
   EXPECT_EQ(plane.Bounds(1), TRect(853, 0, 1706, 682));
   // A place in the gap Qt leaves is, in device pixels, on the monitor beyond it (the left one
   // scales it there): the plane has it there too.  A place beyond the desktop stays beyond it
@@ -152,19 +156,30 @@ TEST(Platform, AnXServerIsChosenWhereverOneIsReachableUnlessTheUserChose) {
 // ---------------------------------------------------------------------------------------
 // Two monitors at 1.5 (Qt's offscreen platform with two screens)
 // ---------------------------------------------------------------------------------------
-TEST(Screens, TwoMonitorsAtAFractionalScaleAreOnePlaneToThePrograms) {
-  if (Inner()) GTEST_SKIP() << "inner run";
+// Runs the inner test on Qt's offscreen platform with these monitors (x, y, width, height in
+// device pixels, left to right) at a scale of 1.5; its exit code.
+int RunOnMonitors(const std::string& filter, const std::vector<QRect>& monitors) {
   const fs::path config = fs::temp_directory_path() / ("vo-screens-" + std::to_string(getpid()) + ".json");
   {
     std::ofstream out(config);
-    out << R"({ "screens": [
-      {"name": "left", "x": 0, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-      {"name": "right", "x": 1280, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ] })";
+    out << R"({ "screens": [)";
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      const QRect& m = monitors[i];
+      out << (i ? "," : "") << R"({"name": "m)" << i << R"(", "x": )" << m.x() << R"(, "y": )" << m.y()
+          << R"(, "width": )" << m.width() << R"(, "height": )" << m.height()
+          << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1})";
+    }
+    out << "] }";
   }
-  const int rc = RunInner("TwoMonitors", {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "QT_SCALE_FACTOR=1.5"});
+  const int rc = RunInner(filter, {"QT_QPA_PLATFORM=offscreen:configfile=" + config.string(), "QT_SCALE_FACTOR=1.5"});
   fs::remove(config);
-  EXPECT_EQ(rc, 0) << "the inner run failed (its output is above)";
+  return rc;
+}
+
+TEST(Screens, TwoMonitorsAtAFractionalScaleAreOnePlaneToThePrograms) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(RunOnMonitors("TwoMonitors", {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1280, 1024)}), 0)
+      << "the inner run failed (its output is above)";
 }
 
 class TPlainForm : public TForm {
@@ -186,7 +201,7 @@ TEST(ScreensInner, TwoMonitors) {
   EXPECT_EQ(monitors[0].Bounds, TRect(0, 0, 853, 683));
   EXPECT_EQ(monitors[1].Bounds, TRect(853, 0, 1706, 683));
   EXPECT_EQ(Screen->WorkAreaOfRect(TRect(1000, 100, 1200, 200)), monitors[1].WorkArea);
-  EXPECT_EQ(Screen->GetDesktopWorkAreaRect(), TRect(0, 0, 1706, 683));
+  EXPECT_EQ(Screen->GetDesktopWorkAreaRect(), TRect(0, 0, 1705, 682));
 
   // Two windows docked across the monitors' meeting line: the model's places are Qt's on
   // each monitor.
@@ -207,6 +222,86 @@ TEST(ScreensInner, TwoMonitors) {
   sw->move(1330, 150);
   EXPECT_TRUE(SpinUntil([&] { return survey->GetLeft() == 903 && survey->GetTop() == 150; }))
       << survey->GetLeft() << ", " << survey->GetTop();
+  Application->DestroyForms();
+}
+
+// Monitors of different sizes at 1.5: 1920 x 1080 with 1280 x 1024 on its right.
+TEST(Screens, DockedWindowsKeepToTheMainWindowsMonitorOfAnotherSize) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  EXPECT_EQ(RunOnMonitors("UnequalMonitors", {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), 0)
+      << "the inner run failed (its output is above)";
+}
+
+// A main window whose docked windows follow it when the desktop moves it, as both programs'
+// main windows do.
+class TMainLikeForm : public TPlainForm {
+ public:
+  using ThisClass = TMainLikeForm;
+  explicit TMainLikeForm(TComponent* owner) : TPlainForm(owner) { SetBounds(0, 0, 400, 162); }
+  std::vector<TForm*> docked;
+
+ protected:
+  void WndProc(TMessage& m) override {
+    if (m.Msg != WM_MOVE) return TPlainForm::WndProc(m);
+    const TPoint from(GetLeft(), GetTop());
+    TPlainForm::WndProc(m);
+    VoFollowDocked(this, {docked[0], docked[1], docked[2]}, from);
+  }
+};
+
+TEST(ScreensInner, UnequalMonitors) {
+  if (!Inner()) GTEST_SKIP() << "runs in the inner run";
+  ASSERT_EQ(QGuiApplication::screens().size(), 2);
+  const std::vector<TVclMonitor> monitors = Screen->GetMonitors();
+  ASSERT_EQ(monitors.size(), 2u);
+  const TRect small = monitors[1].WorkArea;
+  ASSERT_EQ(small, TRect(1280, 0, 1280 + 852, 682)) << "the smaller monitor's whole device pixels";
+  auto* main = new TMainLikeForm(Application);
+  auto* below = new TPlainForm(Application);
+  auto* right = new TPlainForm(Application);
+  auto* left = new TPlainForm(Application);
+  below->SetBounds(0, 0, 400, 300);
+  right->SetBounds(0, 0, 300, 233);
+  left->SetBounds(0, 0, 301, 201);
+  main->docked = {below, right, left};
+  for (TForm* f : std::initializer_list<TForm*>{main, below, right, left}) f->AfterConstruction();
+  main->SetBounds(400, 100, 400, 162);
+  main->Show();
+  VoOpenDocked(below, main, TDockSide::Below);
+  VoOpenDocked(right, main, TDockSide::Right);
+  VoOpenDocked(left, main, TDockSide::Left);
+  EXPECT_EQ(below->GetBoundsRect(), Bounds(400, 262, 400, 300));
+  EXPECT_EQ(right->GetBoundsRect(), Bounds(800, 100, 300, 233));
+  EXPECT_EQ(left->GetBoundsRect(), Bounds(99, 100, 301, 201));
+
+  // The desktop moves the main window to the bottom right corner of the smaller monitor.
+  QWidget* mw = VoQtWidget(main);
+  ASSERT_NE(mw, nullptr);
+  mw->move(1920 + 852 - 400, 682 - 162);
+  ASSERT_TRUE(SpinUntil([&] { return main->GetLeft() == 1280 + 452 && main->GetTop() == 520; }))
+      << main->GetLeft() << ", " << main->GetTop();
+  const TRect m = main->GetBoundsRect();
+  // Each docked window lies inside the smaller monitor's work area, against the main window.
+  for (TForm* f : main->docked) {
+    const TRect r = f->GetBoundsRect();
+    EXPECT_TRUE(r.Left >= small.Left && r.Top >= small.Top && r.Right <= small.Right && r.Bottom <= small.Bottom)
+        << f->GetWidth() << " x " << f->GetHeight() << " at " << r.Left << ", " << r.Top;
+    // In Qt's device pixels too: none reaches past the monitor's last row or column.
+    QWidget* w = VoQtWidget(f);
+    ASSERT_NE(w, nullptr);
+    const QPoint device = DesktopPlane::Current().ToDevice(QPointF(w->pos()));
+    EXPECT_LE(device.x() + std::lround(w->width() * 1.5), 3200) << f->GetWidth() << " x " << f->GetHeight();
+    EXPECT_LE(device.y() + std::lround(w->height() * 1.5), 1024) << f->GetWidth() << " x " << f->GetHeight();
+  }
+  EXPECT_EQ(below->GetBoundsRect(), Bounds(m.Left, m.Top - 300, 400, 300)) << "above it";
+  EXPECT_EQ(right->GetBoundsRect(), Bounds(m.Left - 300, small.Bottom - 233, 300, 233)) << "left of it, at the bottom";
+
+  // Back onto the larger monitor: beside the main window again.
+  mw->move(400, 100);
+  ASSERT_TRUE(SpinUntil([&] { return main->GetLeft() == 400 && main->GetTop() == 100; }));
+  EXPECT_EQ(below->GetBoundsRect(), Bounds(400, 262, 400, 300));
+  EXPECT_EQ(right->GetBoundsRect(), Bounds(800, 100, 300, 233));
+  EXPECT_EQ(left->GetBoundsRect(), Bounds(99, 100, 301, 201));
   Application->DestroyForms();
 }
 
