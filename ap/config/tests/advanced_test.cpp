@@ -85,7 +85,8 @@ TEST_F(ApAdvanced, AFailedReadNeverWrites) {
 
 namespace {
 // The main window near the bottom of the work area: the advanced window, which opens below
-// it, opens above it (where it fits) and moves with the main window there.
+// it, opens above it (where it fits); moved up, the main window takes it along, and below it
+// once there is room there again (the window stays docked below, its place derived anew).
 TEST_F(ApAdvanced, OpensAboveTheMainWindowWhereBelowIsOffTheScreen) {
   LoadScenario(1);
   CreateWindows();
@@ -98,6 +99,7 @@ TEST_F(ApAdvanced, OpensAboveTheMainWindowWhereBelowIsOffTheScreen) {
   EXPECT_EQ(FormAdvanced->GetTop(), 1000 - mainH - 21 - h);
   VclInput::MoveForm(FormMain, 320, 400);
   EXPECT_EQ(FormAdvanced->GetLeft(), 320);
-  EXPECT_EQ(FormAdvanced->GetTop(), 400 - h);
+  ASSERT_LE(400 + mainH + h, 1000);
+  EXPECT_EQ(FormAdvanced->GetTop(), 400 + mainH);
 }
 }  // namespace
