@@ -179,7 +179,8 @@ const std::vector<InnerCase>& Cases() {
         "TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow",
         "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit",
         "AfterShowDesktopAnyWayBackBringsTheWholeGroup", "AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne",
-        "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow"}},
+        "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
+        "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -1014,6 +1015,60 @@ TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == g.opener; }, 15000))
       << "active: " << ActiveWindow() << ", the opener " << g.opener << ", main " << main << ", right " << right;
   EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != g.opener; }, 1500)) << "active: " << ActiveWindow();
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// Stelvon's profile list beside the site survey and the main window: the editor opened by a
+// click on the list's Add hands the keyboard back to the list when it closes (Escape, the
+// window manager's close), also after the user clicked the site survey or the main window while
+// the editor held them (the window manager had the keyboard there for a moment).
+TEST_P(Desktop, TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey) {
+  if (!kind().belowX) GTEST_SKIP() << "Brimmar has no profile list";
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
+  ASSERT_NE(list, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const unsigned long survey = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(survey, 0u) << p->Output();
+  const struct {
+    const char* how;
+    unsigned long clicked;
+    std::function<bool(unsigned long)> close;
+  } closes[] = {
+      {"Escape", 0, [&](unsigned long editor) {
+         Key("Escape");
+         return WaitUntil([&] { return !GeometryOf(editor).found; }, 15000);
+       }},
+      {"the site survey clicked, Escape", survey, [&](unsigned long editor) {
+         Key("Escape");
+         return WaitUntil([&] { return !GeometryOf(editor).found; }, 15000);
+       }},
+      {"the main window clicked, the window manager's close", main,
+       [&](unsigned long editor) { return CloseByWindowManager(editor, *p); }},
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.how);
+    // The user was last in the site survey, then clicks the list's Add.
+    Shell("xdotool windowactivate --sync " + std::to_string(survey));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == survey; }, 15000)) << "active: " << ActiveWindow();
+    Shell("sleep 0.6");
+    const unsigned long editor = OpenByClick(p->Pid(), list, kind().addX, kind().addY);
+    ASSERT_NE(editor, 0u) << "the list's Add opened no editor\n" << p->Output();
+    ASSERT_TRUE(Settled(editor).found);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
+    if (c.clicked) {
+      Click(Settled(c.clicked), 60, 14);
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
+      Shell("sleep 0.6");
+    }
+    ASSERT_TRUE(c.close(editor)) << "the editor did not close\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == list; }, 15000))
+        << "active: " << ActiveWindow() << ", the list " << list << ", the survey " << survey << ", main " << main;
+    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != list; }, 1500)) << "active: " << ActiveWindow();
+  }
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }

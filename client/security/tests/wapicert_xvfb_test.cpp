@@ -5,6 +5,9 @@
 // clicked and a file is chosen in each file dialog (its path typed into the dialog's name box
 // and confirmed with Return), and Install is clicked: the certificate is listed on the page,
 // on the screen, and held in the certificate library's store.
+// The profile editor's certificate button, on a WAPI profile's certificate page, opens the
+// advanced window on its certificate tab while the editor holds the other windows: the
+// advanced window takes a click, a key and its close, and the editor stays open.
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -16,6 +19,12 @@
 #include <string>
 
 #include "AdvancedForm.h"
+#include "MainForm.h"
+#include "ProfileEditPages.h"
+#include "ProfileEditWAPICertPage.h"
+#include "ProfileForm.h"
+#include "RecordMaps.h"
+#include "VoCommonVcl.h"
 #include "wapicert_fixture.h"
 #include "xvfb_inner.h"
 
@@ -176,6 +185,82 @@ TEST_F(WapiCertXvfbInner, ACertificateChosenInTheFileDialogsIsInstalledAndListed
   ASSERT_EQ(store_->nCertCount, 1u);
   EXPECT_NE(std::string(store_->certs[0].userCert.chSubject).find("Station One"), std::string::npos);
   EXPECT_NE(std::string(store_->certs[0].asCert.chSubject).find("Test AS"), std::string::npos);
+}
+
+TEST(WapiCertXvfb, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInput) {
+  VoXvfb::RunInner("WapiCertXvfbInner", "TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInput");
+}
+
+TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInput) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Start();
+  FillRepository();
+  AnswerMessages();
+
+  // The profile list from the main window, the editor from its Add button.
+  FormMain->Show();
+  QWidget* profiles = VoQtWidget(FormMain->BtnProfile);
+  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(profiles); }));
+  ASSERT_TRUE(ClickOnce(profiles, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); })) << "no profile list";
+  QWidget* add = VoQtWidget(FormProfile->BtnProfileAdd);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(add); }));
+  ASSERT_TRUE(ClickOnce(add, [&] { return VoXvfb::Viewable(VoQtWidget(E())); })) << "the editor did not open";
+  ASSERT_TRUE(E()->HoldsOthers());
+  ASSERT_FALSE(FormMain->GetEnabled());
+
+  // A network's name, Next; WAPI certificate as the authentication, Next: the certificate page.
+  QWidget* ssid = VoQtWidget(E()->FrameProfileEditWireless->cboxSSID);
+  ASSERT_TRUE(ClickOnce(ssid, [&] { return ssid->hasFocus(); }));
+  Shell("xdotool type --delay 20 CorvaneHome");
+  ASSERT_TRUE(SpinUntil([&] { return E()->FrameProfileEditWireless->cboxSSID->GetText() == "CorvaneHome"; }));
+  QWidget* next = VoQtWidget(E()->BtnProfileNext);
+  ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditSecurity; }))
+      << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
+  TComboBox* auth = E()->FrameProfileEditSecurity->cboxAuthentication;
+  const int wapi = ComboIndexOfData(auth, AUTH_PAGE_WAPICERT);
+  ASSERT_GE(wapi, 0) << "no WAPI certificate authentication offered";
+  auth->UserSelect(wapi);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(next); }));
+  ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditWAPICert; }))
+      << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
+
+  // The certificate button opens the advanced window on its certificate tab.
+  QWidget* certButton = VoQtWidget(E()->FrameProfileEditWAPICert->BtnWAPICertCenter);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(certButton); })) << "the certificate button cannot be clicked";
+  QWidget* advanced = VoQtWidget(FormAdvanced);
+  QWidget* page = VoQtWidget(Page());
+  ASSERT_TRUE(ClickOnce(certButton, [&] { return VoXvfb::Viewable(advanced) && page && page->isVisible(); }))
+      << "the advanced window did not open on its certificate tab";
+  ASSERT_TRUE(E()->GetVisible());
+
+  // A click: the wireless tab shows its page, and the certificate tab brings its page back.
+  QWidget* wirelessTab = VoQtWidget(FormAdvanced->TabBtnWireless);
+  QWidget* wirelessPage = VoQtWidget(FormAdvanced->FrameAdvancedWireless);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(wirelessTab); })) << "the wireless tab cannot be clicked";
+  EXPECT_TRUE(ClickOnce(wirelessTab, [&] { return wirelessPage && wirelessPage->isVisible() && !page->isVisible(); }))
+      << "the advanced window took no click";
+  QWidget* certTab = VoQtWidget(FormAdvanced->TabBtnCertCenter);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(certTab); }));
+  EXPECT_TRUE(ClickOnce(certTab, [&] { return page->isVisible(); })) << "the certificate tab took no click";
+  // A key: typed into a path box it reaches the box.
+  auto* line = qobject_cast<QLineEdit*>(VoQtWidget(Page()->editSTACert));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(line); }));
+  EXPECT_TRUE(ClickOnce(line, [&] { return line->hasFocus(); })) << "the path box takes no focus";
+  KeyCounter keys;
+  line->installEventFilter(&keys);
+  Shell("xdotool key --delay 60 a b c");
+  EXPECT_TRUE(SpinUntil([&] { return keys.presses >= 3; })) << keys.presses << " keys arrived";
+  line->removeEventFilter(&keys);
+  // Its close button closes it; the editor stays open, still holding the others.
+  QWidget* close = VoQtWidget(FormAdvanced->SysBtnClose);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); }));
+  EXPECT_TRUE(ClickOnce(close, [&] { return !FormAdvanced->GetVisible() && !VoXvfb::Viewable(advanced); }))
+      << "the advanced window did not close";
+  EXPECT_TRUE(E()->GetVisible());
+  EXPECT_TRUE(VoXvfb::Viewable(VoQtWidget(E())));
+  EXPECT_FALSE(FormMain->GetEnabled());
+  EXPECT_EQ(E()->pCurFrame, E()->FrameProfileEditWAPICert);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
