@@ -742,6 +742,13 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
 // A modal window of each program, opened with clicks: Stelvon's profile editor (the profile
 // list's Add), Brimmar's message box (the advanced window's Apply with a beacon interval of
 // 5).  Its id, 0 when none opened.
+// The keyboard is the modal window's: its Cancel (Escape) or OK (Return) answers it, and it goes.
+void AnswerModalByKey(unsigned long modal, Program& p, const Kind& k) {
+  Key(k.belowX ? "Escape" : "Return");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000))
+      << "the key did not answer the modal window\n" << p.Output();
+}
+
 unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k, unsigned long* openerOut = nullptr) {
   if (k.belowX) return OpenProfileEditor(p, main, k, openerOut);
   const unsigned long advanced = OpenByClick(p.Pid(), main, 245, 37);
@@ -808,9 +815,7 @@ TEST_P(Desktop, AWindowHeldByAModalWindowHandsTheUserBackToIt) {
       << "the menu's open item left the modal window " << WmState(modal) << "\n" << p->Output();
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
 
-  // The keyboard is the modal window's: its Cancel (Escape) or OK (Return) answers it.
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
+  AnswerModalByKey(modal, *p, kind());
   const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
   p->Signal(SIGTERM);
@@ -851,8 +856,7 @@ TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {
     EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal" && GeometryOf(main).found; }, 15000))
         << "the main window stayed " << WmState(main) << "\n" << p->Output();
   }
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(modal).found; }, 15000)) << "the key did not answer the modal window";
+  AnswerModalByKey(modal, *p, kind());
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }
@@ -931,9 +935,7 @@ TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
     w.back();
     ExpectGroupBack(g, *p);
   }
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
-      << "the key did not answer the modal window\n" << p->Output();
+  AnswerModalByKey(g.modal, *p, kind());
   EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
@@ -958,9 +960,7 @@ TEST_P(Desktop, AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne) {
     Shell("xdotool windowactivate " + std::to_string(member));
     ExpectGroupBack(g, *p);
   }
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
-      << "the key did not answer the modal window\n" << p->Output();
+  AnswerModalByKey(g.modal, *p, kind());
   EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
@@ -989,9 +989,7 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
     ExpectGroupBack(g, *p);
     EXPECT_EQ(StackedOf(g.held), order) << "the held windows came back in another order";
   }
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
-      << "the key did not answer the modal window\n" << p->Output();
+  AnswerModalByKey(g.modal, *p, kind());
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }
@@ -1009,9 +1007,7 @@ TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
   const Group g = OpenGroup(*p, main, kind());
   ASSERT_NE(g.modal, 0u);
   ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
-  Key(kind().belowX ? "Escape" : "Return");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(g.modal).found; }, 15000))
-      << "the key did not answer the modal window\n" << p->Output();
+  AnswerModalByKey(g.modal, *p, kind());
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == g.opener; }, 15000))
       << "active: " << ActiveWindow() << ", the opener " << g.opener << ", main " << main << ", right " << right;
   EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != g.opener; }, 1500)) << "active: " << ActiveWindow();
