@@ -658,20 +658,23 @@ xcb_connection_t* X11Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+// An atom looked up once the X connection exists, and kept in its caller's slot.
+xcb_atom_t CachedAtom(xcb_atom_t& slot, const char* name) {
+  if (slot == XCB_ATOM_NONE)
+    if (xcb_connection_t* c = X11Connection()) slot = Atom(c, name);
+  return slot;
+}
+
 // WM_STATE, the state the window manager gives a window (ICCCM).
 xcb_atom_t WmStateAtom() {
   static xcb_atom_t a = XCB_ATOM_NONE;
-  if (a == XCB_ATOM_NONE)
-    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "WM_STATE");
-  return a;
+  return CachedAtom(a, "WM_STATE");
 }
 
 // _NET_WM_STATE, the states of the desktops' conventions (its hidden state says minimised).
 xcb_atom_t NetWmStateAtom() {
   static xcb_atom_t a = XCB_ATOM_NONE;
-  if (a == XCB_ATOM_NONE)
-    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "_NET_WM_STATE");
-  return a;
+  return CachedAtom(a, "_NET_WM_STATE");
 }
 
 // The window's state as the window manager gives it.  Iconic (WM_STATE) is minimised, or only
@@ -718,9 +721,7 @@ View::Shows WmShows(QWidget* w) {
 // _NET_SHOWING_DESKTOP, the desktop's "show desktop" state (on the root window).
 xcb_atom_t ShowingDesktopAtom() {
   static xcb_atom_t a = XCB_ATOM_NONE;
-  if (a == XCB_ATOM_NONE)
-    if (xcb_connection_t* c = X11Connection()) a = Atom(c, "_NET_SHOWING_DESKTOP");
-  return a;
+  return CachedAtom(a, "_NET_SHOWING_DESKTOP");
 }
 xcb_window_t RootWindow() {
   xcb_connection_t* c = X11Connection();
