@@ -28,7 +28,9 @@
 //  - A modal window and the windows it holds are one group to the desktop: "show desktop" ended
 //    any way (a task bar's choice, Alt+Tab) brings the whole group back, a held window minimised
 //    takes the group down, the group comes back stacked as it went with the modal window in
-//    front, and the keyboard goes back to the window that opened the modal window.
+//    front, and the keyboard goes back to the window that opened the modal window.  A window
+//    the user minimised before the modal window opened is not held by it: it stays minimised
+//    while the group goes down and comes back.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -180,6 +182,7 @@ const std::vector<InnerCase>& Cases() {
         "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit",
         "AfterShowDesktopAnyWayBackBringsTheWholeGroup", "AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne",
         "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
+        "AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup",
         "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
@@ -990,6 +993,48 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
     EXPECT_EQ(StackedOf(g.held), order) << "the held windows came back in another order";
   }
   AnswerModalByKey(g.modal, *p, kind());
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// A window the user minimised before the modal window opened (the window beside the main
+// window) is not one the modal window holds: the group goes down (the modal window minimised,
+// "show desktop") and comes back (a task bar's choice of the main window) without it, and it
+// stays minimised after the modal window is answered.
+TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  ASSERT_TRUE(Minimise(right)) << WmState(right);
+  Shell("sleep 0.6");
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  auto noneShown = [&] {
+    for (unsigned long id : g.All())
+      if (GeometryOf(id).found) return false;
+    return true;
+  };
+  const struct {
+    const char* how;
+    std::function<bool()> down;
+  } downs[] = {
+      {"the modal window minimised",
+       [&] { return Minimise(g.modal) && WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000); }},
+      {"show desktop (Super+D)", [&] { return WindowManagerKey("super+d", noneShown); }},
+  };
+  for (const auto& d : downs) {
+    SCOPED_TRACE(d.how);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
+    ASSERT_TRUE(d.down()) << "the group did not go down: " << States(g.All()) << "\n" << p->Output();
+    Shell("xdotool windowactivate " + std::to_string(main));
+    ExpectGroupBack(g, *p);
+    EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic" || GeometryOf(right).found; }, 2000))
+        << "the window the user minimised came back with the group: " << States({right}) << "\n" << p->Output();
+  }
+  AnswerModalByKey(g.modal, *p, kind());
+  EXPECT_EQ(WmState(right), "Iconic") << "the window the user minimised came back with the modal window's end";
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }

@@ -579,7 +579,7 @@ void View::FormHidden(TForm* f) {
     return;
   }
   if (QWidget* w = WidgetOf(f)) {
-    if (openers_.count(w)) ModalCloses(w);
+    if (RunOf(w)) ModalCloses(w);
     else w->hide();
   }
 }
@@ -1410,9 +1410,11 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   return false;
 }
 
-// The group.  While a modal window is open, the program's shown windows (the modal windows
-// and the windows they hold) are one group to the desktop, as on the platform the programs were
-// made for: every way the desktop acts on a member acts on the group.  Its state is one
+// The group.  While a modal window is open, the modal window, the windows it holds and the
+// windows it opened (its run's record, runs_) are one group to the desktop, as on the platform
+// the programs were made for: every way the desktop acts on a member acts on the group.  A
+// window outside the run (minimised by the user before the run began, or shown during it by
+// something other than the modal window) keeps a state of its own.  Its state is one
 // (group_), and it follows the window manager's reports, read here alone:
 //  - a member minimised (the user, a task bar) takes every other member down with it; the
 //    keyboard the window manager then gives to another member cannot undo the user's minimising;
@@ -1424,13 +1426,67 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
 // The program's own requests (a member minimised or brought back) are not the user's: until
 // the window manager reports the state asked for, a member's reports still read the state it
 // had (asking_).
-std::vector<QWidget*> View::GroupMembers() const {
+std::vector<QWidget*> View::GroupMembers() {
   std::vector<QWidget*> out;
-  for (QWidget* x : QApplication::topLevelWidgets())
-    if (x->isVisible() && x->windowType() != Qt::Popup && x->windowType() != Qt::ToolTip &&
-        (AsControlWidget(x) || x->windowModality() != Qt::NonModal))
-      out.push_back(x);
+  ModalRun* run = Run();
+  if (!run) return out;
+  auto add = [&out](QWidget* w) {
+    if (w && w->isVisible() && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+  };
+  for (const QPointer<QWidget>& w : run->held) add(w);
+  for (const QPointer<QWidget>& w : run->own) add(w);
+  add(run->modal);
   return out;
+}
+
+namespace {
+// A window of the program's that a modal run can hold: a form's window or a modal window of
+// the view's, shown (menus and tips are not windows of their own to the user).
+bool ProgramWindow(QWidget* x) {
+  return x->isVisible() && x->windowType() != Qt::Popup && x->windowType() != Qt::ToolTip &&
+         (AsControlWidget(x) || x->windowModality() != Qt::NonModal);
+}
+// Whether the user has the window minimised (not only hidden by "show desktop" or another
+// desktop).
+bool MinimisedNow(QWidget* x) { return OnScreen() ? WmShows(x) == View::Shows::Minimised : x->isMinimized(); }
+template <class List>
+bool Holds(const List& list, const QWidget* w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+template <class List>
+void Drop(List& list, const QWidget* w) {
+  list.erase(std::remove(list.begin(), list.end(), w), list.end());
+}
+}  // namespace
+
+View::ModalRun* View::Run() {
+  while (!runs_.empty()) {
+    const QWidget* m = runs_.back().modal;
+    if (m && !(m->isVisible() && m->windowModality() == Qt::NonModal)) return &runs_.back();
+    RunEnds(runs_.size() - 1);
+  }
+  return nullptr;
+}
+
+View::ModalRun* View::RunOf(QWidget* modal) {
+  for (ModalRun& r : runs_)
+    if (r.modal == modal) return &r;
+  return nullptr;
+}
+
+void View::RunEnds(size_t at) {
+  if (at >= runs_.size()) return;
+  ModalRun run = std::move(runs_[at]);
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(at));
+  QWindow* modalWindow = run.modal ? run.modal->windowHandle() : nullptr;
+  for (const QPointer<QWidget>& w : run.own) {
+    if (!w) continue;
+    if (modalWindow && w->windowHandle() && w->windowHandle()->transientParent() == modalWindow)
+      w->windowHandle()->setTransientParent(nullptr);
+    // The run around it (a modal window still open) holds it now.
+    if (at > 0 && w->isVisible() && !Holds(runs_[at - 1].held, w)) runs_[at - 1].held.emplace_back(w);
+  }
+  if (runs_.empty()) GroupEnds();
 }
 
 namespace {
@@ -1461,15 +1517,25 @@ void View::Asked(QWidget* w, Shows want) {
                 asking_.end());
   if (WmShows(w) != want) asking_.push_back({w, want});
   // The program acts on the group: its state is the one asked for.
-  if (QApplication::activeModalWidget()) group_ = want;
+  if (Run()) group_ = want;
 }
 
 void View::WindowSystemShows(QWidget* w, Shows now) {
   if (now == Shows::None) return;
-  if (!QApplication::activeModalWidget()) {
+  ModalRun* run = Run();
+  if (!run) {
     GroupEnds();
     return;
   }
+  // A window the user had minimised when the run began, shown again by the desktop (the user
+  // chose it): the modal window holds it from now on.
+  if (now == Shows::Shown && Holds(run->aside, w)) {
+    Drop(run->aside, w);
+    run->held.emplace_back(w);
+    LogAt(3, "%s, shown again by the desktop, is held by the modal window\n", FormName(w).c_str());
+  }
+  // A window outside the group keeps a state of its own.
+  if (!Holds(GroupMembers(), w)) return;
   for (auto a = asking_.begin(); a != asking_.end(); ++a)
     if (a->window == w) {
       if (a->want == now) asking_.erase(a);
@@ -1501,7 +1567,7 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
 void View::DesktopShowing(bool on) {
   if (on == showingDesktop_) return;
   showingDesktop_ = on;
-  if (!QApplication::activeModalWidget()) return;
+  if (!Run()) return;
   LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_));
   if (on && group_ == Shows::Shown) GroupGoesDown(nullptr, Shows::Hidden);
   else if (!on && group_ != Shows::Shown) GroupComesBack(nullptr);
@@ -1553,33 +1619,45 @@ void View::GroupEnds() {
 // A window of the program was minimised or restored (by the desktop or the program): with no
 // modal window open the group has ended.
 void View::WindowStateChanged(QWidget*) {
-  if (!QApplication::activeModalWidget()) GroupEnds();
+  if (!Run()) GroupEnds();
 }
 
-// A modal window opens: the window the user was in opened it.
+// A modal window opens: the window the user was in opened it, and it holds the windows shown
+// now but those the user has minimised.  Inside another run it holds that run's whole group
+// (minimised with its modal window or not) and the windows that run left aside.
 void View::ModalOpens(QWidget* modal) {
-  if (OnScreen() && !QApplication::activeModalWidget()) showingDesktop_ = ShowingDesktop();
+  if (!modal || RunOf(modal)) return;
+  ModalRun* outer = Run();
+  if (OnScreen() && !outer) showingDesktop_ = ShowingDesktop();
+  const std::vector<QWidget*> outerGroup = GroupMembers();
+  ModalRun run;
+  run.modal = modal;
   QWidget* active = QApplication::activeWindow();
-  if (active && active != modal) openers_[modal] = active;
+  if (active && active != modal) run.opener = active;
+  for (QWidget* x : QApplication::topLevelWidgets()) {
+    if (x == modal || !ProgramWindow(x)) continue;
+    if (!Holds(outerGroup, x) && MinimisedNow(x)) run.aside.emplace_back(x);
+    else run.held.emplace_back(x);
+  }
+  LogAt(4, "a modal run begins: %s holds %zu windows (%zu minimised left aside)\n", FormName(modal).c_str(),
+        run.held.size(), run.aside.size());
+  runs_.push_back(std::move(run));
 }
 
-// A modal window closed: the keyboard it had goes back to the window that opened it, where
-// that one is still shown and takes input.
+// A modal window closed: its run ends, and the keyboard it had goes back to the window that
+// opened it, where that one is still shown and takes input.
 void View::ModalCloses(QWidget* modal) {
   QPointer<QWidget> opener;
-  if (auto it = openers_.find(modal); it != openers_.end()) {
-    opener = it->second;
-    openers_.erase(it);
-  }
+  if (ModalRun* run = RunOf(modal)) opener = run->opener;
   // Only while the user is in the program: a modal window that closed by itself while the
   // user works in another program takes nothing from it.
   const bool hadKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
   modal->hide();
-  // The windows that joined its run stand alone again.
-  for (QWidget* x : QApplication::topLevelWidgets())
-    if (x != modal && x->windowHandle() && modal->windowHandle() &&
-        x->windowHandle()->transientParent() == modal->windowHandle() && AsControlWidget(x))
-      x->windowHandle()->setTransientParent(nullptr);
+  for (size_t i = 0; i < runs_.size(); ++i)
+    if (runs_[i].modal == modal) {
+      RunEnds(i);
+      break;
+    }
   if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
   LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
   BringUp(opener);
@@ -1590,7 +1668,8 @@ void View::ModalCloses(QWidget* modal) {
 // window's own (its transient child), so that it takes input.  Once the modal window closes it
 // stands alone again.
 void View::JoinsModalRun(QWidget* w) {
-  QWidget* top = QApplication::activeModalWidget();
+  ModalRun* run = Run();
+  QWidget* top = run ? run->modal.data() : nullptr;
   if (!top || top == w || w->windowModality() != Qt::NonModal || !w->windowHandle() || !top->windowHandle()) return;
   auto* tcw = AsControlWidget(top);
   TForm* holder = tcw && tcw->control() ? tcw->control()->AsForm() : nullptr;
@@ -1599,6 +1678,10 @@ void View::JoinsModalRun(QWidget* w) {
   // Only a window that holds the others by the program's word (it disabled them), not a modal
   // run's: there every other window is held.
   if (!holder || !f || holder->IsModal() || !holder->HoldsOthers() || !f->GetEnabled()) return;
+  // The run's own from now on (a window it held that the modal window opened again too).
+  Drop(run->held, w);
+  Drop(run->aside, w);
+  if (!Holds(run->own, w)) run->own.emplace_back(w);
   if (w->windowHandle()->transientParent() == top->windowHandle()) return;
   LogAt(3, "%s, opened from the modal window %s, takes input beside it\n", FormName(w).c_str(), FormName(top).c_str());
   w->windowHandle()->setTransientParent(top->windowHandle());

@@ -441,8 +441,32 @@ class View : public IVclView {
   void WindowStateChanged(QWidget* w);
 
  private:
-  // While a modal window is open the program's shown windows are one group to the desktop
-  // (the modal windows and the windows they hold).  The group's state is one: it follows the
+  // The modal runs under way, outermost first: each modal window (a form shown modally or
+  // holding the others by the program's word, a message box, a file dialog) with the window
+  // the user was in when it opened, the windows it holds and the windows it opened itself.
+  // The one record of who holds whom: the group, its comings and goings and the keyboard's
+  // return all read it.
+  struct ModalRun {
+    QPointer<QWidget> modal;
+    QPointer<QWidget> opener;
+    // Shown and not minimised when the run began (an outer modal window and the windows of
+    // an outer run among them): the run holds them.
+    std::vector<QPointer<QWidget>> held;
+    // Shown but minimised by the user when the run began: not held.  One that the desktop
+    // shows again while the run lasts (the user chose it) is held from then on.
+    std::vector<QPointer<QWidget>> aside;
+    // Opened by the modal window during its run: they take input beside it.
+    std::vector<QPointer<QWidget>> own;
+  };
+  std::vector<ModalRun> runs_;
+  // The innermost run under way (null: none).  A run whose modal window has gone, or that
+  // stopped holding the others while it stays shown, has ended.
+  ModalRun* Run();
+  ModalRun* RunOf(QWidget* modal);
+  // The run ends: the windows it opened stand alone again (held by the run around it, if any).
+  void RunEnds(size_t at);
+  // While a modal window is open its group is one to the desktop: the modal window, the
+  // windows it holds and its own (GroupMembers).  The group's state is one: it follows the
   // window manager's reports of any member, and the program makes every other member follow.
   Shows group_ = Shows::Shown;
   // The desktop shows itself ("show desktop"), as its reports on the root window said last.
@@ -457,18 +481,19 @@ class View : public IVclView {
     Shows want;
   };
   std::vector<Asking> asking_;
-  std::vector<QWidget*> GroupMembers() const;
+  std::vector<QWidget*> GroupMembers();
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
   void GroupEnds();
-  // The window that was active when a modal window opened: it has the keyboard back when the
-  // modal window closes (with the keyboard).
-  std::map<QWidget*, QPointer<QWidget>> openers_;
  public:
+  // A modal window opens (a run begins; nothing when its run is under way already): the
+  // window the user was in opened it, and it holds the program's windows shown now.
   void ModalOpens(QWidget* modal);
+  // A modal window closes: its run ends, and the keyboard goes back to the window that opened it.
   void ModalCloses(QWidget* modal);
-  // A window that a modal window holding the others opened (shown or brought up, enabled by
-  // the program): it belongs to that modal run and takes input beside it.
+  // A window shown or brought up during a modal run.  One that a modal window holding the
+  // others opened (enabled by the program) belongs to that run and takes input beside it; any
+  // other stays out of the run's group.
   void JoinsModalRun(QWidget* w);
 
  private:

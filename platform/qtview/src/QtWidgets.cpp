@@ -1748,6 +1748,9 @@ void FormWindow::syncSpecific(TViewChange what) {
       });
     } else {
       applyFlags(f->HoldsOthers());
+      // A shown window that begins to hold the others begins a modal run.
+      if (isVisible() && windowModality() != Qt::NonModal)
+        if (View* v = View::Instance()) v->ModalOpens(this);
     }
     if (isVisible()) {
       placing_ = true;
