@@ -888,6 +888,12 @@ bool AllIn(const std::vector<unsigned long>& ids, const std::string& state) {
     if (WmState(id) != state || (state == "Normal") != GeometryOf(id).found) return false;
   return true;
 }
+// None of the windows is shown on the screen.
+bool NoneShown(const std::vector<unsigned long>& ids) {
+  for (unsigned long id : ids)
+    if (GeometryOf(id).found) return false;
+  return true;
+}
 std::string States(const std::vector<unsigned long>& ids) {
   std::string out;
   for (unsigned long id : ids) out += std::to_string(id) + " " + WmState(id) + (GeometryOf(id).found ? " shown; " : " not shown; ");
@@ -930,11 +936,8 @@ TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
     ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
-    ASSERT_TRUE(WindowManagerKey("super+d", [&] {
-      for (unsigned long id : g.All())
-        if (GeometryOf(id).found) return false;
-      return true;
-    })) << "show desktop left windows shown: " << States(g.All());
+    ASSERT_TRUE(WindowManagerKey("super+d", [&] { return NoneShown(g.All()); }))
+        << "show desktop left windows shown: " << States(g.All());
     w.back();
     ExpectGroupBack(g, *p);
   }
@@ -1011,18 +1014,13 @@ TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
   Shell("sleep 0.6");
   const Group g = OpenGroup(*p, main, kind());
   ASSERT_NE(g.modal, 0u);
-  auto noneShown = [&] {
-    for (unsigned long id : g.All())
-      if (GeometryOf(id).found) return false;
-    return true;
-  };
   const struct {
     const char* how;
     std::function<bool()> down;
   } downs[] = {
       {"the modal window minimised",
        [&] { return Minimise(g.modal) && WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000); }},
-      {"show desktop (Super+D)", [&] { return WindowManagerKey("super+d", noneShown); }},
+      {"show desktop (Super+D)", [&] { return WindowManagerKey("super+d", [&] { return NoneShown(g.All()); }); }},
   };
   for (const auto& d : downs) {
     SCOPED_TRACE(d.how);
