@@ -1002,8 +1002,9 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
 
 // A window the user minimised before the modal window opened (the window beside the main
 // window) is not one the modal window holds: the group goes down (the modal window minimised,
-// "show desktop") and comes back (a task bar's choice of the main window) without it, and it
-// stays minimised after the modal window is answered.
+// "show desktop") and comes back (a task bar's choice of the main window) without it.  Once
+// the user brings it back while the modal window is open, it is held, and goes and comes with
+// the group.
 TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
@@ -1031,8 +1032,20 @@ TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
     EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic" || GeometryOf(right).found; }, 2000))
         << "the window the user minimised came back with the group: " << States({right}) << "\n" << p->Output();
   }
+  // Chosen again by the user (a task bar's choice) while the modal window is open, it is held
+  // from then on: it goes down and comes back with the group.
+  Shell("xdotool windowactivate " + std::to_string(right));
+  ASSERT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000)) << States({right});
+  ASSERT_TRUE(Minimise(g.modal)) << WmState(g.modal) << "\n" << p->Output();
+  std::vector<unsigned long> all = g.All();
+  all.push_back(right);
+  EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000))
+      << "the window chosen again did not go down with the group: " << States(all) << "\n" << p->Output();
+  Shell("xdotool windowactivate " + std::to_string(main));
+  ExpectGroupBack(g, *p);
+  EXPECT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000))
+      << "the window chosen again did not come back with the group: " << States({right});
   AnswerModalByKey(g.modal, *p, kind());
-  EXPECT_EQ(WmState(right), "Iconic") << "the window the user minimised came back with the modal window's end";
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }
