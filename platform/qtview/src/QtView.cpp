@@ -1117,11 +1117,15 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
       }
     });
     Open();
-    // While the menu waits, the user's input is held for when the run ends or the menu opens
-    // again (it goes to the menu then, as the press that brought the program back does).
-    while (state_ != State::Over)
-      loop_.processEvents(QEventLoop::WaitForMoreEvents |
-                          (state_ == State::Waiting ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents));
+    // The loop runs again (not within itself) as the state changes: while the menu waits, the
+    // user's input is held for when the run ends or the menu opens again (it goes to the menu
+    // then, as the press that brought the program back does).  The loop ending otherwise is
+    // the application quitting: the run ends with it.
+    while (state_ != State::Over) {
+      switched_ = false;
+      loop_.exec(state_ == State::Waiting ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+      if (!switched_) state_ = State::Over;
+    }
     if (reported_) qApp->removeNativeEventFilter(this);
     return chosen_;
   }
@@ -1148,7 +1152,8 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
   // Which window the window manager names as the active one now.
   static Active ActiveNow() {
     xcb_connection_t* c = X11Connection();
-    const xcb_window_t w = c ? WindowProperty(c, RootWindow(), ActiveWindowAtom()) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+    if (!c) return Active::None;
+    const xcb_window_t w = WindowProperty(c, RootWindow(), ActiveWindowAtom());
     if (w == XCB_WINDOW_NONE) return Active::None;
     QWidget* ours = QWidget::find(static_cast<WId>(w));
     return ours && ours->isWindow() ? Active::Ours : Active::Other;
@@ -1157,7 +1162,7 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
   void Open() {
     ++opened_;
     lostKeyboard_ = false;
-    state_ = State::Open;
+    Switch(State::Open);
     gate_.Opening();
     menu_.popup(at_);
   }
@@ -1175,9 +1180,12 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
     LogAt(3, "the popup menu closed as another program's window took the keyboard\n");
     End();
   }
-  void End() {
-    state_ = State::Over;
-    loop_.wakeUp();
+  void End() { Switch(State::Over); }
+  void Switch(State to) {
+    if (to == state_) return;
+    state_ = to;
+    switched_ = true;
+    loop_.exit();
   }
 
   // The menu closed (with no item chosen when the run goes on).
@@ -1194,7 +1202,7 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
     if (active_ == Active::Ours) return OpenAgain();  // the window manager gave it back already
     LogAt(3, "the popup menu closed as the program lost the keyboard, before any input: it opens again when a window "
              "of the program's is active\n");
-    state_ = State::Waiting;
+    Switch(State::Waiting);
   }
 
   QMenu& menu_;
@@ -1205,6 +1213,7 @@ class MenuRun : public QObject, public QAbstractNativeEventFilter {
   Active active_ = Active::None;
   bool reported_ = false;
   bool lostKeyboard_ = false;
+  bool switched_ = false;  // the loop ended for a change of state
   int opened_ = 0;
   QAction* chosen_ = nullptr;
 };
