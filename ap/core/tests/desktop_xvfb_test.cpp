@@ -20,7 +20,9 @@
 //    desktop: it comes back with the main window in front ("show desktop", another desktop),
 //    keeps the keyboard when the main window is clicked, and Escape cancels it.
 //  - Without a notification area the tray's menu opens from the main window (right-click, the
-//    menu key).
+//    menu key).  Closed by the desktop before the user did anything with it (no window active,
+//    for a moment or for seconds), it opens again when a window of the program's is activated;
+//    another program's window taken ends it with no choice.
 //  - Brought back, the windows come stacked as the user left them, the main window in front;
 //    the main window brought to the front by the program alone restores no other window.
 //  - A minimised modal window takes the windows it holds with it; one of them brought back
