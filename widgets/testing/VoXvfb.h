@@ -76,13 +76,14 @@ inline std::string Self() {
   return fs::canonical("/proc/self/exe", ec).string();
 }
 
-// Runs this test program again under xvfb-run with the GoogleTest filter and VO_XVFB_INNER=1;
-// the inner run's exit code.
-inline int RunInner(const std::string& filter, const std::string& screen = "1280x800x24") {
+// Runs this test program again under xvfb-run with the GoogleTest filter and VO_XVFB_INNER=1,
+// on a screen cut into these monitors when given (XvfbRunArgs); the inner run's exit code.
+inline int RunInner(const std::string& filter, const std::string& screen = "1280x800x24",
+                    const std::vector<std::string>& monitors = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back("VO_XVFB_INNER=1");
-  std::vector<std::string> args = XvfbRunArgs(screen);
+  std::vector<std::string> args = XvfbRunArgs(screen, monitors);
   args.insert(args.end(), {Self(), "--gtest_filter=" + filter});
   return Spawn(args, env);
 }
