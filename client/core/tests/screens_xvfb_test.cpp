@@ -178,25 +178,18 @@ TEST_F(ScreensXvfbInner, DockedWindowsStayOnTheMonitorsAndDocked) {
   for (const auto& [button, form] : docked)
     ASSERT_TRUE(Press(button, [&] { return Viewable(VoQtWidget(form)); })) << form->ClassName() << " did not open";
 
-  // Every docked window lies inside the work area of a monitor and touches the main window,
-  // as the X server has them; what is wrong, else empty.
+  // What is wrong with the docked windows' places, as the X server has them, in the work
+  // areas Qt reports (empty when nothing is).
   const auto misplaced = [&] {
-    const voxvfb::Geometry m = voxvfb::GeometryOf(static_cast<unsigned long>(main->winId()));
-    std::string wrong;
-    for (const auto& [button, form] : docked) {
-      const voxvfb::Geometry g = voxvfb::GeometryOf(static_cast<unsigned long>(VoQtWidget(form)->winId()));
-      const QRect r(g.x, g.y, g.width, g.height);
-      bool inside = false;
-      for (const QScreen* s : QGuiApplication::screens()) inside = inside || s->availableGeometry().contains(r);
-      const bool across = g.x < m.x + m.width && m.x < g.x + g.width, along = g.y < m.y + m.height && m.y < g.y + g.height;
-      const bool touches = (across && (g.y == m.y + m.height || g.y + g.height == m.y)) ||
-                           (along && (g.x == m.x + m.width || g.x + g.width == m.x));
-      if (!g.found || !inside || !touches)
-        wrong += std::string(" ") + form->ClassName() + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + " (" +
-                 std::to_string(g.width) + " x " + std::to_string(g.height) + ")" + (inside ? "" : " off the work areas") +
-                 (touches ? "" : " apart");
+    std::vector<std::pair<std::string, voxvfb::Geometry>> places;
+    for (const auto& [button, form] : docked)
+      places.emplace_back(form->ClassName(), voxvfb::GeometryOf(static_cast<unsigned long>(VoQtWidget(form)->winId())));
+    std::vector<voxvfb::Geometry> areas;
+    for (const QScreen* s : QGuiApplication::screens()) {
+      const QRect a = s->availableGeometry();
+      areas.push_back({true, a.x(), a.y(), a.width(), a.height()});
     }
-    return wrong.empty() ? wrong : "the main window is at " + std::to_string(m.x) + ", " + std::to_string(m.y) + ":" + wrong;
+    return voxvfb::DockedAmiss(voxvfb::GeometryOf(static_cast<unsigned long>(main->winId())), places, areas);
   };
 
   // Dragged by its background to 2800, 862: its bottom right corner on the smaller monitor's.
