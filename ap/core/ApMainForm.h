@@ -108,6 +108,11 @@ class TFormMain : public TFormBase {
   // the windows docked to it follow, and the place remembered for the drag (m_nDragLeft, m_nDragTop, also
   // in the middle of a drag) becomes the new one.
   void FollowDesktopMove(int OldLeft, int OldTop);
+  // The monitors changed (WM_DISPLAYCHANGE), the window staying where it is: the docked
+  // windows take the places derived from their relations in the work area there is now.  A
+  // main window left wholly off every monitor first comes back inside the nearest one's work
+  // area (VoKeepOnMonitors).
+  void FollowScreens();
   void BtnConfigAPClick(TObject* Sender);
   void BtnAdvancedClick(TObject* Sender);
   void BtnAccessControlClick(TObject* Sender);

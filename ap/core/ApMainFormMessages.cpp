@@ -25,6 +25,10 @@ void TFormMain::WndProc(TMessage& Message) {
     TFormBase::WndProc(Message);
     FollowDesktopMove(oldLeft, oldTop);
     return;
+  } else if (Message.Msg == WM_DISPLAYCHANGE) {
+    TFormBase::WndProc(Message);
+    FollowScreens();
+    return;
   }
   TFormBase::WndProc(Message);
 }
@@ -192,6 +196,13 @@ void TFormMain::FollowDocked(TPoint From) {
 void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
   if (GetLeft() == OldLeft && GetTop() == OldTop) return;
   FollowDocked(TPoint(OldLeft, OldTop));
+  m_nDragLeft = GetLeft();
+  m_nDragTop = GetTop();
+}
+
+void TFormMain::FollowScreens() {
+  const TPoint from = VoKeepOnMonitors(this);
+  FollowDocked(from);
   m_nDragLeft = GetLeft();
   m_nDragTop = GetTop();
 }

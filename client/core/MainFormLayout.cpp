@@ -246,6 +246,13 @@ void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
   m_nMainTop = GetTop();
 }
 
+void TFormMain::FollowScreens() {
+  const TPoint from = VoKeepOnMonitors(this);
+  FollowDocked(from);
+  m_nMainLeft = GetLeft();
+  m_nMainTop = GetTop();
+}
+
 bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {
   (void)MainForm;
   return VoIsDocked(Form, Top, Left, Height, Width);

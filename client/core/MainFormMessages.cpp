@@ -604,6 +604,11 @@ void TFormMain::WndProc(TMessage& Message) {
     FollowDesktopMove(oldLeft, oldTop);
     return;
   }
+  if (Message.Msg == WM_DISPLAYCHANGE) {
+    TFormBase::WndProc(Message);
+    FollowScreens();
+    return;
+  }
   TFormBase::WndProc(Message);
 }
 

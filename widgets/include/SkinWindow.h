@@ -57,9 +57,14 @@ void VoOpenDocked(TForm* form, TForm* main, TDockSide side);
 // it) that keeps its relation takes the place derived from it.  A window that was moved
 // since it last took its place (by the user, the desktop or the program) keeps a relation
 // only when it then touched the main window's place before this move (VoIsDocked, with the
-// side and offset it had there), and so does a window not docked before.  Hidden windows
-// follow too.
+// side and offset it had there), and so does a window not docked before; a window whose
+// place lies wholly off every monitor now (they changed under it) keeps its relation however
+// the window manager moved it.  Hidden windows follow too.
 void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint from);
+// The monitors changed (WM_DISPLAYCHANGE): a window left wholly off every monitor comes back
+// inside the work area of the nearest one, by the least move (one the window manager moved
+// back onto a monitor, even in part, stays where it is).  Its place before.
+TPoint VoKeepOnMonitors(TForm* form);
 // Whether form keeps a relation to main (docked to it); the side and offset when it does.
 bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side = nullptr, int* offset = nullptr);
 // The form of the given class name among the application's forms, or null.

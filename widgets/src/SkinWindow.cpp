@@ -252,6 +252,11 @@ class TDockGroup : public TComponent {
 
 TRect WorkAreaOf(const TForm* main) { return Screen->WorkAreaOfRect(main->GetBoundsRect()); }
 
+bool OffEveryMonitor(const TRect& r) {
+  const std::vector<TVclMonitor> monitors = Screen->GetMonitors();
+  return std::none_of(monitors.begin(), monitors.end(), [&](const TVclMonitor& m) { return Overlap(r, m.Bounds); });
+}
+
 // The side and offset of a window that touches main's place (VoIsDocked).
 void RelationOfPlace(const TForm* f, const TRect& main, TDockSide& side, int& offset) {
   const int l = f->GetLeft(), t = f->GetTop(), h = f->GetHeight();
@@ -335,6 +340,9 @@ void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint fro
     if (!f || f == main) continue;
     TDockGroup::Member* m = g ? g->Find(f) : nullptr;
     if (m && m->placed.X == f->GetLeft() && m->placed.Y == f->GetTop()) continue;
+    // The place it took lies wholly off every monitor now (the monitors changed under it):
+    // the window manager brought it back, not the user.
+    if (m && OffEveryMonitor(Bounds(m->placed.X, m->placed.Y, f->GetWidth(), f->GetHeight()))) continue;
     if (VoIsDocked(f, before.Top, before.Left, before.Height(), before.Width())) {
       TDockSide side;
       int offset;
@@ -354,6 +362,17 @@ void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint fro
     TakePlace(m, main, placed);
     if (m.form->GetVisible()) placed.push_back(m.form->GetBoundsRect());
   }
+}
+
+TPoint VoKeepOnMonitors(TForm* form) {
+  if (!form) return TPoint(0, 0);
+  const TPoint was(form->GetLeft(), form->GetTop());
+  const TRect r = form->GetBoundsRect();
+  if (!OffEveryMonitor(r)) return was;
+  const TRect area = Screen->WorkAreaOfRect(r);
+  form->SetBounds(Inside(r.Left, r.Width(), area.Left, area.Right), Inside(r.Top, r.Height(), area.Top, area.Bottom),
+                  r.Width(), r.Height());
+  return was;
 }
 
 bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side, int* offset) {

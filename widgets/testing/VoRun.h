@@ -69,9 +69,18 @@ inline std::string FileText(const std::filesystem::path& p) {
 
 // xvfb-run and its arguments for a virtual screen: -a looks upwards for a free display from a
 // number of this process's own instead of 99, so that tests started at the same moment (CTest
-// runs them side by side) do not race for one display.
-inline std::vector<std::string> XvfbRunArgs(const std::string& screen) {
-  return {"xvfb-run", "-a", "-n", std::to_string(1000 + getpid() % 2000), "-s", "-screen 0 " + screen};
+// runs them side by side) do not race for one display.  With monitors (each the arguments of
+// `xrandr --setmonitor`: name, geometry, output), the screen is cut into those monitors before
+// the command that follows these arguments runs, and the server keeps them when its last
+// client leaves (-noreset; it would forget them otherwise).
+inline std::vector<std::string> XvfbRunArgs(const std::string& screen, const std::vector<std::string>& monitors = {}) {
+  std::vector<std::string> args{"xvfb-run", "-a", "-n", std::to_string(1000 + getpid() % 2000), "-s",
+                                "-screen 0 " + screen + (monitors.empty() ? "" : " -noreset")};
+  if (monitors.empty()) return args;
+  std::string set;
+  for (const std::string& m : monitors) set += "xrandr --setmonitor " + m + " && ";
+  args.insert(args.end(), {"sh", "-c", set + "exec \"$0\" \"$@\""});
+  return args;
 }
 
 // The system's openbox configuration with one change: openbox keeps its key bindings when the

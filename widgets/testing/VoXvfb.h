@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VoRun.h"
@@ -76,13 +77,14 @@ inline std::string Self() {
   return fs::canonical("/proc/self/exe", ec).string();
 }
 
-// Runs this test program again under xvfb-run with the GoogleTest filter and VO_XVFB_INNER=1;
-// the inner run's exit code.
-inline int RunInner(const std::string& filter, const std::string& screen = "1280x800x24") {
+// Runs this test program again under xvfb-run with the GoogleTest filter and VO_XVFB_INNER=1,
+// on a screen cut into these monitors when given (XvfbRunArgs); the inner run's exit code.
+inline int RunInner(const std::string& filter, const std::string& screen = "1280x800x24",
+                    const std::vector<std::string>& monitors = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.push_back(*e);
   env.push_back("VO_XVFB_INNER=1");
-  std::vector<std::string> args = XvfbRunArgs(screen);
+  std::vector<std::string> args = XvfbRunArgs(screen, monitors);
   args.insert(args.end(), {Self(), "--gtest_filter=" + filter});
   return Spawn(args, env);
 }
@@ -176,6 +178,31 @@ inline Geometry GeometryOf(unsigned long id) {
   g.height = value("Height:");
   g.found = g.width > 0 && g.height > 0 && info.find("IsViewable") != std::string::npos;
   return g;
+}
+
+// What is wrong with windows docked to a main window, as the X server has them (empty when
+// nothing is): each must lie whole inside one of the work areas and touch the main window
+// along a side.
+inline std::string DockedAmiss(const Geometry& main, const std::vector<std::pair<std::string, Geometry>>& docked,
+                               const std::vector<Geometry>& areas) {
+  const auto place = [](const Geometry& g) {
+    return std::to_string(g.x) + ", " + std::to_string(g.y) + " (" + std::to_string(g.width) + " x " +
+           std::to_string(g.height) + ")";
+  };
+  std::string wrong;
+  for (const auto& [name, g] : docked) {
+    bool inside = false;
+    for (const Geometry& a : areas)
+      inside = inside || (g.x >= a.x && g.y >= a.y && g.x + g.width <= a.x + a.width && g.y + g.height <= a.y + a.height);
+    const bool across = g.x < main.x + main.width && main.x < g.x + g.width;
+    const bool along = g.y < main.y + main.height && main.y < g.y + g.height;
+    const bool touches = (across && (g.y == main.y + main.height || g.y + g.height == main.y)) ||
+                         (along && (g.x == main.x + main.width || g.x + g.width == main.x));
+    if (!g.found) wrong += " " + name + " not shown";
+    else if (!inside || !touches)
+      wrong += " " + name + " at " + place(g) + (inside ? "" : " off the work areas") + (touches ? "" : " apart from it");
+  }
+  return wrong.empty() ? wrong : "the main window is at " + place(main) + ":" + wrong;
 }
 
 // The place of the shown top-level window with exactly this caption; with width and height

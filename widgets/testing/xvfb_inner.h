@@ -317,11 +317,13 @@ inline bool AwaitInner(pid_t pid, int* status) {
 }
 
 // Runs the inner test <suite>.<test> in a process of its own under xvfb-run, on a screen of
-// this size ("WxHxDepth").
-inline void RunInner(const std::string& suite, const std::string& test, const std::string& screen = "1280x1024x24") {
+// this size ("WxHxDepth"), cut into these monitors when given (XvfbRunArgs).
+inline void RunInner(const std::string& suite, const std::string& test, const std::string& screen = "1280x1024x24",
+                     const std::vector<std::string>& monitors = {}) {
   if (Inner()) GTEST_SKIP() << "inner run";
   VO_SKIP_UNLESS_INSTALLED("xvfb-run", "xwininfo", "xdotool");
-  std::vector<std::string> args = XvfbRunArgs(screen);
+  if (!monitors.empty()) VO_SKIP_UNLESS_INSTALLED("xrandr");
+  std::vector<std::string> args = XvfbRunArgs(screen, monitors);
   args.insert(args.end(), {Self(), "--gtest_filter=" + suite + "." + test});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -313,3 +313,30 @@ TEST_F(DockTest, HiddenWindowsFollowAndFreedOnesLeave) {
   MoveMain(120, 50);
   EXPECT_EQ(list_->GetLeft(), 0) << "never docked";
 }
+
+// The monitors change under a main window that stays where it is: left wholly off them, it
+// comes back inside the nearest work area by the least move (in part on one, it stays), and
+// the docked window, which the window manager moved back onto the monitor meanwhile, takes
+// its place against it again.
+TEST_F(DockTest, AMainWindowLeftOffTheMonitorsComesBackInsideTheNearest) {
+  VclTest::Desktop two({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1080)},
+                        {TRect(1920, 0, 3200, 1024), TRect(1920, 0, 3200, 1024)}});
+  main_->SetBounds(2800, 862, 400, 162);
+  main_->Show();
+  VoOpenDocked(list_, main_, TDockSide::Below);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(2800, 562, 400, 300)) << "above it";
+  {
+    VclTest::Desktop shorter({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1080)},
+                              {TRect(1920, 0, 3200, 900), TRect(1920, 0, 3200, 900)}});
+    EXPECT_EQ(VoKeepOnMonitors(main_), TPoint(2800, 862));
+    EXPECT_EQ(main_->GetBoundsRect(), Bounds(2800, 862, 400, 162)) << "in part on the shorter monitor, it stays";
+  }
+  VclTest::Desktop one({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1040)}});
+  list_->SetBounds(1880, 562, 400, 300);  // the window manager brings its edge back onto the monitor
+  const TPoint from = VoKeepOnMonitors(main_);
+  EXPECT_EQ(from, TPoint(2800, 862));
+  EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 862, 400, 162));
+  VoFollowDocked(main_, {list_, survey_}, from);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1520, 562, 400, 300));
+  EXPECT_TRUE(VoDockedTo(list_, main_));
+}

@@ -1,10 +1,14 @@
-// End to end under a virtual X server of 800 x 600 with a window manager (openbox), Brimmar
-// as a whole process, with real input: the window manager moves the main window near the
-// bottom of the screen, and the advanced window, which opens below it, opens above it instead,
-// whole on the screen.  Skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
+// End to end under a virtual X server with a window manager (openbox), Brimmar as a whole
+// process, with real input: on a screen of 800 x 600 the window manager moves the main window
+// near the bottom of the screen, and the advanced window, which opens below it, opens above it
+// instead, whole on the screen; on two monitors of different sizes its docked windows stay on
+// them, against it, when it is dragged onto the smaller one and that one changes.  Skipped
+// when xvfb-run, xdotool, xwininfo, xprop or openbox (and for two monitors xrandr) is missing.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "VoXvfb.h"
 #include "desktop_programs.h"
@@ -102,6 +106,72 @@ TEST_P(SmallScreen, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
   ASSERT_TRUE(WaitUntil([&] { return GeometryOf(main).y == 0; }, 10000)) << "the drag up left it at " << GeometryOf(main).y;
   EXPECT_TRUE(against(true)) << "the main window is at " << m.x << ", " << m.y << ", the advanced window at " << a.x
                              << ", " << a.y;
+  End(*p, main);
+}
+
+TEST(SmallScreenXvfb, DockedWindowsStayOnTheMonitorsAndDocked) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox", "xrandr"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  // 1920 x 1080 with 1280 x 1024 on its right, their tops in line.
+  EXPECT_EQ(RunInner("Programs/SmallScreen.DockedWindowsStayOnTheMonitorsAndDocked/Brimmar", "3200x1080x24",
+                     {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}),
+            0)
+      << "the inner run failed (its output is above)";
+}
+
+// The five windows docked to the main window, which a real drag by its caption takes to the
+// bottom right corner of the smaller monitor: each lies inside a monitor's work area against
+// the main window.  That monitor then gets shorter, the main window staying where it is (part
+// of it below the monitor), and then goes away (the window manager brings the main window
+// back onto the other one): each time the docked windows take their places inside the work
+// area that is left, against the main window.
+TEST_P(SmallScreen, DockedWindowsStayOnTheMonitorsAndDocked) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  // The buttons of the configuration, advanced, access control, station list and About windows.
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  for (const int x : {219, 245, 271, 298, 324}) {
+    const unsigned long id = OpenByClick(p->Pid(), main, x, 37);
+    ASSERT_NE(id, 0u) << "the button at " << x << ", 37 opened nothing\n" << p->Output();
+    docked.emplace_back("the window of the button at " + std::to_string(x), id);
+  }
+  // The work areas (the monitors: the desktop has no panel).
+  std::vector<Geometry> areas{{true, 0, 0, 1920, 1080}, {true, 1920, 0, 1280, 1024}};
+  std::string wrong;
+  const auto placed = [&] {
+    return WaitUntil([&] {
+      std::vector<std::pair<std::string, Geometry>> places;
+      for (const auto& [name, id] : docked) places.emplace_back(name, Resting(id, 3000));
+      return (wrong = DockedAmiss(GeometryOf(main), places, areas)).empty();
+    }, 15000);
+  };
+
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  const int toX = 3200 - g.width, toY = 1024 - g.height;
+  std::string drag = "xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " mousedown 1";
+  for (int step = 1; step <= 8; ++step)
+    drag += " sleep 0.05 mousemove " + std::to_string(g.x + 60 + (toX - g.x) * step / 8) + " " +
+            std::to_string(g.y + 14 + (toY - g.y) * step / 8);
+  Shell(drag + " sleep 0.3 mouseup 1");
+  ASSERT_TRUE(WaitUntil([&] { return GeometryOf(main).x == toX && GeometryOf(main).y == toY; }, 10000))
+      << "the drag left it at " << GeometryOf(main).x << ", " << GeometryOf(main).y;
+  EXPECT_TRUE(placed()) << wrong;
+
+  // The smaller monitor 900 rows high (a monitor of that size takes its place: the server
+  // changes none in place): the main window stays, its lowest rows below it.
+  Shell("xrandr --setmonitor C 1280/300x900/220+1920+0 none && xrandr --delmonitor B");
+  areas.back().height = 900;
+  EXPECT_TRUE(placed()) << wrong;
+  EXPECT_EQ(GeometryOf(main).x, toX);
+  EXPECT_EQ(GeometryOf(main).y, toY);
+
+  // The smaller monitor gone.
+  Shell("xrandr --delmonitor C");
+  areas.pop_back();
+  EXPECT_TRUE(placed()) << wrong;
   End(*p, main);
 }
 

@@ -6,9 +6,13 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
+#include "AboutForm.h"
 #include "AdvancedForm.h"
+#include "LinkInfoForm.h"
 #include "ProfileForm.h"
+#include "SiteSurveyForm.h"
 #include "main_xvfb_fixture.h"
 
 namespace {
@@ -146,6 +150,75 @@ TEST_F(ScreensXvfbInner, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
   ASSERT_TRUE(SpinUntil([&] { return FormMain->GetTop() == 0 && main->pos().y() == 0; }))
       << "the drag up left it at " << FormMain->GetTop();
   EXPECT_TRUE(SpinUntil([&] { return at(left, 162); })) << "the profile list did not come back below the main window";
+}
+
+// 1920 x 1080 with 1280 x 1024 on its right, their tops in line.
+const std::vector<std::string> kTwoMonitors{"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"};
+
+TEST(ScreensXvfb, DockedWindowsStayOnTheMonitorsAndDocked) {
+  VoXvfb::RunInner("ScreensXvfbInner", "DockedWindowsStayOnTheMonitorsAndDocked", "3200x1080x24", kTwoMonitors);
+}
+
+// Five windows docked to the main window, which a real drag takes to the bottom right corner
+// of the smaller monitor: each lies inside a monitor's work area against the main window.
+// That monitor then gets shorter, the main window staying where it is (part of it below the
+// monitor), and then goes away (the window manager brings the main window back onto the
+// other one): each time the docked windows take their places inside the work area that is
+// left, against the main window.
+TEST_F(ScreensXvfbInner, DockedWindowsStayOnTheMonitorsAndDocked) {
+  StartOn(kNetworks);
+  QWidget* main = VoQtWidget(FormMain);
+  ASSERT_TRUE(SpinUntil([&] { return Viewable(main); }));
+  ASSERT_EQ(QGuiApplication::screens().size(), 2);
+  const std::vector<std::pair<TControl*, TForm*>> docked{{FormMain->BtnProfile, FormProfile},
+                                                         {FormMain->BtnLinkInfo, FormLinkInfo},
+                                                         {FormMain->BtnAbout, FormAbout},
+                                                         {FormMain->BtnSiteSurvey, FormSiteSurvey},
+                                                         {FormMain->BtnAdvanced, FormAdvanced}};
+  for (const auto& [button, form] : docked)
+    ASSERT_TRUE(Press(button, [&] { return Viewable(VoQtWidget(form)); })) << form->ClassName() << " did not open";
+
+  // What is wrong with the docked windows' places, as the X server has them, in the work
+  // areas Qt reports (empty when nothing is).
+  const auto misplaced = [&] {
+    std::vector<std::pair<std::string, voxvfb::Geometry>> places;
+    for (const auto& [button, form] : docked)
+      places.emplace_back(form->ClassName(), voxvfb::GeometryOf(static_cast<unsigned long>(VoQtWidget(form)->winId())));
+    std::vector<voxvfb::Geometry> areas;
+    for (const QScreen* s : QGuiApplication::screens()) {
+      const QRect a = s->availableGeometry();
+      areas.push_back({true, a.x(), a.y(), a.width(), a.height()});
+    }
+    return voxvfb::DockedAmiss(voxvfb::GeometryOf(static_cast<unsigned long>(main->winId())), places, areas);
+  };
+
+  // Dragged by its background to 2800, 862: its bottom right corner on the smaller monitor's.
+  const QPoint from = BackgroundPoint();
+  ASSERT_NE(from, QPoint(-1, -1)) << "no background point on the main window";
+  const int dx = 2800 - FormMain->GetLeft(), dy = 862 - FormMain->GetTop();
+  std::string drag = "xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) + " mousedown 1";
+  for (int step = 1; step <= 8; ++step)
+    drag += " sleep 0.05 mousemove " + std::to_string(from.x() + dx * step / 8) + " " + std::to_string(from.y() + dy * step / 8);
+  Shell(drag + " sleep 0.2 mouseup 1");
+  ASSERT_TRUE(SpinUntil([&] { return FormMain->GetLeft() == 2800 && FormMain->GetTop() == 862 && main->pos() == QPoint(2800, 862); }))
+      << "the drag left it at " << FormMain->GetLeft() << ", " << FormMain->GetTop();
+  std::string wrong;
+  EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
+
+  // The smaller monitor 900 rows high (a monitor of that size takes its place: the server
+  // changes none in place): the main window stays, its lowest rows below it.
+  Shell("xrandr --setmonitor C 1280/300x900/220+1920+0 none");
+  ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 3; })) << "Qt did not hear of the monitor added";
+  Shell("xrandr --delmonitor B");
+  ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 2; })) << "Qt did not hear of the monitor gone";
+  EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
+  EXPECT_EQ(FormMain->GetLeft(), 2800);
+  EXPECT_EQ(FormMain->GetTop(), 862);
+
+  // The smaller monitor gone.
+  Shell("xrandr --delmonitor C");
+  ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 1; })) << "Qt did not hear of the monitor gone";
+  EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -231,6 +231,7 @@ View::View() : loop_(new Loop) {
       if (s == Qt::ApplicationActive || s == Qt::ApplicationInactive)
         LogAt(3, "the application is %s\n", s == Qt::ApplicationActive ? "active" : "not active");
     });
+  WatchScreens();
 }
 
 View::~View() {
@@ -2174,6 +2175,38 @@ bool View::Monitors(std::vector<TVclMonitor>& list) {
   list.clear();
   for (size_t i = 0; i < plane.Count(); ++i) list.push_back(TVclMonitor{plane.Bounds(i), plane.WorkArea(i)});
   return true;
+}
+
+void View::WatchScreens() {
+  if (!qApp) return;
+  QObject::connect(qApp, &QGuiApplication::screenAdded, trayCtx_, [this](QScreen* s) {
+    WatchScreen(s);
+    ScreensChanged();
+  });
+  QObject::connect(qApp, &QGuiApplication::screenRemoved, trayCtx_, [this](QScreen*) { ScreensChanged(); });
+  QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, trayCtx_, [this](QScreen*) { ScreensChanged(); });
+  for (QScreen* s : QGuiApplication::screens()) WatchScreen(s);
+}
+
+void View::WatchScreen(QScreen* s) {
+  QObject::connect(s, &QScreen::geometryChanged, trayCtx_, [this](const QRect&) { ScreensChanged(); });
+  QObject::connect(s, &QScreen::availableGeometryChanged, trayCtx_, [this](const QRect&) { ScreensChanged(); });
+}
+
+void View::ScreensChanged() {
+  if (displayChangeQueued_) return;
+  displayChangeQueued_ = true;
+  QMetaObject::invokeMethod(
+      trayCtx_,
+      [this] {
+        displayChangeQueued_ = false;
+        QScreen* primary = QGuiApplication::primaryScreen();
+        LogAt(3, "the monitors changed (%d now): every window hears WM_DISPLAYCHANGE\n",
+              static_cast<int>(QGuiApplication::screens().size()));
+        const int depth = primary ? primary->depth() : 24;
+        Guard([depth] { VclDisplayChanged(depth); });
+      },
+      Qt::QueuedConnection);
 }
 
 bool View::PointerPos(TPoint& p) {

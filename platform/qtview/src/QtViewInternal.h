@@ -504,6 +504,13 @@ class View : public IVclView {
   // the platform's change signal.
   void AskTrayLater();
   void TrayAreaChanged();
+  // The monitors are followed through Qt's signals (a screen added or removed, its geometry
+  // or available geometry changed): a burst of them becomes one WM_DISPLAYCHANGE to every
+  // form, sent once the event loop has taken the whole burst (the next turn of the loop).
+  void WatchScreens();
+  void WatchScreen(QScreen* s);
+  void ScreensChanged();
+  bool displayChangeQueued_ = false;
   std::vector<Tray> trays_;
   int trayArea_ = -1;  // -1: not asked yet; 0: none; 1: there is one
   bool trayAsking_ = false;

@@ -93,6 +93,10 @@ bool VclNotificationArea();
 // The view tells that the desktop's notification area appeared or went away: the
 // application's OnNotificationAreaChange runs.
 void VclNotificationAreaChanged();
+// The view tells that the monitors changed (one added or removed, one's size or work area
+// changed): every top-level form's window procedure gets WM_DISPLAYCHANGE, with the primary
+// monitor's colour depth in WParam and its width and height in LParam.
+void VclDisplayChanged(int BitsPerPixel);
 
 // User input from the view (or tests).  Coordinates are relative to the control.
 namespace VclInput {

@@ -263,6 +263,17 @@ bool VclNotificationArea() {
 void VclNotificationAreaChanged() {
   if (Application && Application->OnNotificationAreaChange) Application->OnNotificationAreaChange(Application);
 }
+void VclDisplayChanged(int bitsPerPixel) {
+  if (!Application || !Screen) return;
+  const LPARAM size = MAKELPARAM(static_cast<WORD>(Screen->GetWidth()), static_cast<WORD>(Screen->GetHeight()));
+  // A form that a form before it frees on the message hears nothing.
+  const std::vector<TForm*> forms = Application->Forms();
+  for (TForm* f : forms) {
+    const std::vector<TForm*>& now = Application->Forms();
+    if (std::find(now.begin(), now.end(), f) == now.end() || f->GetParent()) continue;
+    f->Perform(WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel), size);
+  }
+}
 
 // ---------------------------------------------------------------------------------------
 namespace VclInput {
