@@ -231,6 +231,11 @@ View::View() : loop_(new Loop) {
       if (s == Qt::ApplicationActive || s == Qt::ApplicationInactive)
         LogAt(3, "the application is %s\n", s == Qt::ApplicationActive ? "active" : "not active");
     });
+  // The window system said where the keyboard is: no hand-back waits for its word any more.
+  if (qApp)
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, trayCtx_, [this](QWindow* now) {
+      if (now) handedBack_ = nullptr;
+    });
 }
 
 View::~View() {
@@ -1556,10 +1561,14 @@ void View::WindowStateChanged(QWidget*) {
   if (!QApplication::activeModalWidget()) GroupEnds();
 }
 
-// A modal window opens: the window the user was in opened it.
+// A modal window opens: the window the user was in opened it.  A modal window that opens just
+// as another closed (the box that says an export failed, right after Save As), before the
+// window system has said where the keyboard went, was opened from the window the closed one
+// handed the keyboard back to.
 void View::ModalOpens(QWidget* modal) {
   if (OnScreen() && !QApplication::activeModalWidget()) showingDesktop_ = ShowingDesktop();
   QWidget* active = QApplication::activeWindow();
+  if ((!active || !active->isVisible()) && handedBack_ && handedBack_->isVisible()) active = handedBack_;
   if (active && active != modal) openers_[modal] = active;
 }
 
@@ -1580,9 +1589,11 @@ void View::ModalCloses(QWidget* modal) {
     if (x != modal && x->windowHandle() && modal->windowHandle() &&
         x->windowHandle()->transientParent() == modal->windowHandle() && AsControlWidget(x))
       x->windowHandle()->setTransientParent(nullptr);
+  handedBack_ = nullptr;
   if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
   LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
   BringUp(opener);
+  handedBack_ = opener;
 }
 
 // A window a modal window opened, while that one holds the others (the program disabled them

@@ -464,6 +464,9 @@ class View : public IVclView {
   // The window that was active when a modal window opened: it has the keyboard back when the
   // modal window closes (with the keyboard).
   std::map<QWidget*, QPointer<QWidget>> openers_;
+  // The window a modal window that closed handed the keyboard back to, until the window system
+  // reports a window with the keyboard.
+  QPointer<QWidget> handedBack_;
  public:
   void ModalOpens(QWidget* modal);
   void ModalCloses(QWidget* modal);
