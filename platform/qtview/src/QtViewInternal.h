@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "vcl.h"
@@ -291,6 +292,13 @@ class FormWindow : public QWidget, public ControlWidget {
   // request to be answered.
   void reportPlace();
   void sync(TViewChange what) override;
+  // At a fractional scale: a window that the model places against the main window (an edge on
+  // one of its edges) is placed there in device pixels, from where the main window stands.
+  void placeAgainstMain();
+  // The window system placed the window at this device position (its configure notice).
+  void placedInDevicePixels(QPoint device);
+  // The window's device position, as the view last asked for it or the window system said.
+  const std::optional<QPoint>& devicePlace() const { return device_; }
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
   // Whether the window is drawn transparent outside its region, where the window system does
@@ -321,6 +329,10 @@ class FormWindow : public QWidget, public ControlWidget {
   // pointer, and the pointer's control then hears a mouse move (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
+  std::optional<QPoint> device_;
+  // placeAgainstMain's device place, and the logical place Qt has for it: a move report of
+  // that place is the model's own place, not a move by the desktop.
+  std::optional<QPoint> ownLogical_;
   bool pointerQueued_ = false;
   void pointerFollows();
 };
