@@ -178,8 +178,9 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWin
     docked.push_back({"the window below", below, true});
   }
   EXPECT_TRUE(WaitUntil([&] { return touch(&where); }, 10000)) << "opened: " << where;
-  // Moved on to another such place, and to one that a logical place falls on: they follow.
-  for (const auto& [x, y] : {std::pair{1, 211}, std::pair{30, 300}}) {
+  // Moved by one pixel within the same logical place (Qt tells no move of it), on to another
+  // such place, and to one that a logical place falls on: they follow.
+  for (const auto& [x, y] : {std::pair{32, 302}, std::pair{1, 211}, std::pair{30, 300}}) {
     moveMain(x, y);
     EXPECT_TRUE(WaitUntil([&] { return touch(&where); }, 10000)) << "moved to " << x << ", " << y << ": " << where;
   }
