@@ -1719,11 +1719,14 @@ void FormWindow::placeAgainstMain() {
   if (!mw) return;
   const QPoint md = *mw->device_;
   const QSize ms(qRound(mw->width() * r), qRound(mw->height() * r)), own(qRound(width() * r), qRound(height() * r));
-  // Across the edge they share: edge on edge.  Along it: the offset from the main window.
-  const int x = beside ? (l == mr ? md.x() + ms.width() : md.x() - own.width()) : md.x() + qRound((l - ml) * r);
-  const int y = aboveOrBelow ? (t == mb ? md.y() + ms.height() : md.y() - own.height()) : md.y() + qRound((t - mt) * r);
-  const QPoint device(x, y);
+  // Across the edge they share: edge on edge.  Along it: in line with the main window where
+  // the model has it so, else where Qt puts the window (which the work area was rounded for).
   const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
+  const QPoint logical = DesktopPlane::Current().FromDesktop(QPoint(l, t));
+  const QPoint qt = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
+  const int x = beside ? (l == mr ? md.x() + ms.width() : md.x() - own.width()) : (l == ml ? md.x() : qt.x());
+  const int y = aboveOrBelow ? (t == mb ? md.y() + ms.height() : md.y() - own.height()) : (t == mt ? md.y() : qt.y());
+  const QPoint device(x, y);
   ownLogical_ = origin + QPoint(qRound((x - origin.x()) / r), qRound((y - origin.y()) / r));
   if (device_ == device) return;
   xcb_connection_t* c = XConnection();
