@@ -659,10 +659,14 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
+}  // namespace
+
 xcb_connection_t* X11Connection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
+
+namespace {
 
 // An atom looked up once the X connection exists, and kept in its caller's slot.
 xcb_atom_t CachedAtom(xcb_atom_t& slot, const char* name) {

@@ -21,6 +21,7 @@
 #include "vcl.h"
 
 class QAbstractNativeEventFilter;
+struct xcb_connection_t;
 class QEventLoop;
 class QSystemTrayIcon;
 class QTimer;
@@ -346,6 +347,8 @@ void AssumeTray(bool v);
 
 // Whether windows are real (not Qt's offscreen platform, which has no stacking or shapes).
 bool OnScreen();
+// The connection to the X server, null off X.
+xcb_connection_t* X11Connection();
 // Whether the window system cuts a window to its region (X11; on Wayland a mask only limits
 // the input).
 bool ShapesWindows();

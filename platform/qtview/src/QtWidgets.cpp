@@ -1623,8 +1623,7 @@ ControlWidget* CreateControlWidget(TControl* c, QWidget* parent) {
 // ---------------------------------------------------------------------------------------
 namespace {
 xcb_connection_t* XConnection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   return c && !xcb_connection_has_error(c) ? c : nullptr;
 }
 
