@@ -30,7 +30,8 @@
 //  - A modal window and the windows it holds are one group to the desktop: "show desktop" ended
 //    any way (a task bar's choice, Alt+Tab) brings the whole group back, a held window minimised
 //    takes the group down, the group comes back stacked as it went with the modal window in
-//    front, and the keyboard goes back to the window that opened the modal window.  A window
+//    front, and the keyboard goes back to the window that opened the modal window (Stelvon's
+//    profile list after its Save As, and after the box that opens as Save As closes).  A window
 //    the user minimised before the modal window opened is not held by it: it stays minimised
 //    while the group goes down and comes back.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
@@ -208,7 +209,8 @@ const std::vector<InnerCase>& Cases() {
         "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
         "AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup",
         "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
-        "TheMenuClosedByTheDesktopOpensAgainWithTheProgramOrEndsWithAnotherProgram"}},
+        "TheMenuClosedByTheDesktopOpensAgainWithTheProgramOrEndsWithAnotherProgram",
+        "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -1133,6 +1135,78 @@ TEST_P(Desktop, TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSite
       Shell("sleep 0.6");
     }
     ASSERT_TRUE(c.close(editor)) << "the editor did not close\n" << p->Output();
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == list; }, 15000))
+        << "active: " << ActiveWindow() << ", the list " << list << ", the survey " << survey << ", main " << main;
+    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != list; }, 1500)) << "active: " << ActiveWindow();
+  }
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// The profile list's Export opens Save As, and a file that cannot be written the box that says
+// so: each, answered with its keys (Escape, a name and Return, the box's Return), hands the
+// keyboard back to the list, also after the user clicked the main window or the site survey
+// while it held them (the window manager had the keyboard there for a moment).
+TEST_P(Desktop, SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList) {
+  if (!kind().belowX) GTEST_SKIP() << "Brimmar has no profile list";
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
+  ASSERT_NE(list, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const unsigned long survey = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(survey, 0u) << p->Output();
+  const std::string written = (install_->root / "home.prof").string();
+  const struct {
+    const char* how;
+    std::string name;       // typed into Save As's name, then Return (empty: Escape)
+    unsigned long clicked;  // clicked while the last modal window is open
+    bool box;               // the export fails and the box says so
+  } answers[] = {
+      {"Save As cancelled, the site survey clicked", "", survey, false},
+      {"Save As with a name, the site survey clicked", written, survey, false},
+      {"a file that cannot be written, the main window clicked over the box", "/proc/vo-export.prof", main, true},
+  };
+  // The window clicked while the modal window holds it (where Save As, at the screen's middle,
+  // leaves it uncovered) hands the keyboard back to that one.
+  const auto clickHeld = [&](unsigned long clicked, unsigned long modal) {
+    const Geometry g = Settled(clicked);
+    Click(g, clicked == survey ? g.width - 60 : 60, clicked == survey ? g.height - 15 : 14);
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+    Shell("sleep 0.6");
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.how);
+    // The user was last in the site survey, then clicks the list's Export.
+    Shell("xdotool windowactivate --sync " + std::to_string(survey));
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == survey; }, 15000)) << "active: " << ActiveWindow();
+    Shell("sleep 0.6");
+    const unsigned long saveAs = OpenByClick(p->Pid(), list, 120, 32);
+    ASSERT_NE(saveAs, 0u) << "the list's Export opened no Save As\n" << p->Output();
+    ASSERT_TRUE(Settled(saveAs).found);
+    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == saveAs; }, 15000)) << "active: " << ActiveWindow();
+    if (!a.box) clickHeld(a.clicked, saveAs);
+    const std::vector<unsigned long> before = ShownWindows(p->Pid());
+    if (a.name.empty()) {
+      Key("Escape");
+    } else {
+      Key("ctrl+a");
+      Shell("xdotool type --delay 40 '" + a.name + "'");
+      Key("Return");
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(saveAs).found; }, 15000)) << "Save As stayed open\n" << p->Output();
+    if (a.box) {
+      const unsigned long box = NewModal(p->Pid(), before, 15000);
+      ASSERT_NE(box, 0u) << "the failed export said nothing\n" << p->Output();
+      ASSERT_TRUE(Settled(box).found);
+      ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == box; }, 15000)) << "active: " << ActiveWindow();
+      clickHeld(a.clicked, box);
+      Key("Return");
+      ASSERT_TRUE(WaitUntil([&] { return !GeometryOf(box).found; }, 15000)) << "the box stayed open\n" << p->Output();
+    } else if (!a.name.empty()) {
+      EXPECT_TRUE(WaitUntil([&] { return fs::exists(written); }, 15000)) << "no file was written\n" << p->Output();
+    }
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == list; }, 15000))
         << "active: " << ActiveWindow() << ", the list " << list << ", the survey " << survey << ", main " << main;
     EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != list; }, 1500)) << "active: " << ActiveWindow();

@@ -5,6 +5,8 @@
 //    the resting pointer, and the program hears of the pointer's place on the moved window.
 //  - The window manager moves the main window back to a place the program's own drag gave it
 //    before: the program hears of it (the window docked to it follows).
+//  - At a scale of 1.5, wherever the window manager puts the main window, the windows docked
+//    to it touch it to the pixel.
 //
 // Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
 // test of its own, so that CTest runs the cases in shares side by side); the outer tests are
@@ -38,7 +40,9 @@ class Place : public ProgramOnDesktop {
 // Every case runs under xvfb-run in a process of its own, so that CTest can run them in shares.
 const std::vector<InnerCase>& Cases() {
   static const std::vector<InnerCase> cases = InnerCases(
-      {{"Place", {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt"}}});
+      {{"Place",
+        {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
+         "AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt"}}});
   return cases;
 }
 
@@ -119,6 +123,69 @@ TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
     return m.x == a.x && m.y == a.y && d.x == a.x + a.width && d.y == a.y;
   }, 10000)) << "the main window is at " << m.x << ", " << m.y << ", the docked one at " << d.x << ", " << d.y;
   End(*p, main);
+}
+
+// At a scale of 1.5 a logical pixel is a pixel and a half of the screen, and the window manager
+// may put the main window at a pixel that no logical place falls on (one of every three).  The
+// windows docked to it (to its right, and Stelvon's profile list below it) touch it there, as
+// the X server has the windows, whether they open after the move or follow it.
+TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt) {
+  std::vector<std::string> env = install_->env;
+  env.push_back("QT_SCALE_FACTOR=1.5");
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  const unsigned long main = MainWindow(p);
+  ASSERT_NE(main, 0u) << p.Output();
+  const auto moveMain = [&](int x, int y) {
+    Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(x) + " " + std::to_string(y));
+    Geometry m;
+    EXPECT_TRUE(WaitUntil([&] {
+      m = Resting(main);
+      return m.found && m.x == x && m.y == y;
+    }, 15000)) << "the main window is at " << m.x << ", " << m.y << ", not at " << x << ", " << y;
+  };
+  // Image buttons by their logical place in the window.
+  const auto openByClick = [&](int x, int y) { return OpenByClick(p.Pid(), main, x * 3 / 2, y * 3 / 2); };
+  struct Docked {
+    const char* what;
+    unsigned long id;
+    bool below;
+  };
+  std::vector<Docked> docked;
+  const auto touch = [&](std::string* where) {
+    const Geometry m = GeometryOf(main);
+    *where = "the main window at " + std::to_string(m.x) + ", " + std::to_string(m.y) + " " + std::to_string(m.width) +
+             " x " + std::to_string(m.height);
+    bool all = m.found;
+    for (const Docked& d : docked) {
+      const Geometry g = GeometryOf(d.id);
+      *where += "; " + std::string(d.what) + " at " + std::to_string(g.x) + ", " + std::to_string(g.y);
+      all = all && g.found && (d.below ? g.x == m.x && g.y == m.y + m.height : g.x == m.x + m.width && g.y == m.y);
+    }
+    return all;
+  };
+  std::string where;
+  // 31 = 3 x 10 + 1 and 301 = 3 x 100 + 1: no logical place of the window falls on them.  (Near
+  // the left edge: the window on the right has room beside the main window.)
+  moveMain(31, 301);
+  const unsigned long right = openByClick(kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << "the image button opened nothing\n" << p.Output();
+  docked.push_back({"the window on the right", right, false});
+  if (kind().belowX) {
+    Shell("sleep 0.6");
+    const unsigned long below = openByClick(kind().belowX, kind().belowY);
+    ASSERT_NE(below, 0u) << "the image button opened nothing\n" << p.Output();
+    docked.push_back({"the window below", below, true});
+  }
+  EXPECT_TRUE(WaitUntil([&] { return touch(&where); }, 10000)) << "opened: " << where;
+  // Moved by one pixel within the same logical place (Qt tells no move of it), on to another
+  // such place, and to one that a logical place falls on: they follow.
+  for (const auto& [x, y] : {std::pair{32, 302}, std::pair{1, 211}, std::pair{30, 300}}) {
+    moveMain(x, y);
+    EXPECT_TRUE(WaitUntil([&] { return touch(&where); }, 10000)) << "moved to " << x << ", " << y << ": " << where;
+  }
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Place, ::testing::Values(kStelvon, kBrimmar), ProgramName);

@@ -31,14 +31,14 @@ endif()
 # What the desktop does to both programs' windows (moved, minimised, closed) with real input
 # under a virtual X server and openbox (skipped without them).
 if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
-  vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 48)
+  vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 50)
   add_dependencies(desktop_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
 endif()
 
 # Where the main window ends: a slow drag by its caption, the window manager's move back to a
 # place the program gave it (both programs, real input under Xvfb and openbox).
 if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
-  vo_add_test(place_xvfb_test SOURCES tests/place_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 4)
+  vo_add_test(place_xvfb_test SOURCES tests/place_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 6)
   add_dependencies(place_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
 endif()
 # Brimmar's docked windows open inside a small screen (real input under Xvfb and openbox).

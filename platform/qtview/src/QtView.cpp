@@ -232,6 +232,11 @@ View::View() : loop_(new Loop) {
         LogAt(3, "the application is %s\n", s == Qt::ApplicationActive ? "active" : "not active");
     });
   WatchScreens();
+  // The window system said where the keyboard is: no hand-back waits for its word any more.
+  if (qApp)
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, trayCtx_, [this](QWindow* now) {
+      if (now) handedBack_ = nullptr;
+    });
 }
 
 View::~View() {
@@ -511,6 +516,7 @@ void View::FormShown(TForm* f, bool modal) {
       }
   }
   fw->show();
+  fw->placeAgainstMain();
   for (const QPointer<QWidget>& w : afterWindow)
     if (w) w->show();
   // Each showing starts with the focus where a first showing has it, on the control the form
@@ -654,10 +660,14 @@ xcb_window_t WindowProperty(xcb_connection_t* c, xcb_window_t on, xcb_atom_t pro
   return w;
 }
 
+}  // namespace
+
 xcb_connection_t* X11Connection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 ? x11->connection() : nullptr;
 }
+
+namespace {
 
 // An atom looked up once the X connection exists, and kept in its caller's slot.
 xcb_atom_t CachedAtom(xcb_atom_t& slot, const char* name) {
@@ -1760,7 +1770,10 @@ void View::WindowStateChanged(QWidget*) {
 
 // A modal window opens: the window the user was in opened it, and it holds the windows shown
 // now but those the user has minimised.  Inside another run it holds that run's whole group
-// (minimised with its modal window or not) and the windows that run left aside.
+// (minimised with its modal window or not) and the windows that run left aside.  A modal
+// window that opens just as another closed (the box that says an export failed, right after
+// Save As), before the window system has said where the keyboard went, was opened from the
+// window the closed one handed the keyboard back to.
 void View::ModalOpens(QWidget* modal) {
   if (!modal || RunOf(modal)) return;
   ModalRun* outer = Run();
@@ -1769,6 +1782,7 @@ void View::ModalOpens(QWidget* modal) {
   ModalRun run;
   run.modal = modal;
   QWidget* active = QApplication::activeWindow();
+  if ((!active || !active->isVisible()) && handedBack_ && handedBack_->isVisible()) active = handedBack_;
   if (active && active != modal) run.opener = active;
   for (QWidget* x : QApplication::topLevelWidgets()) {
     if (x == modal || !ProgramWindow(x)) continue;
@@ -1794,9 +1808,11 @@ void View::ModalCloses(QWidget* modal) {
       RunEnds(i);
       break;
     }
+  handedBack_ = nullptr;
   if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
   LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
   BringUp(opener);
+  handedBack_ = opener;
 }
 
 // A window a modal window opened, while that one holds the others (the program disabled them

@@ -15,11 +15,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "vcl.h"
 
 class QAbstractNativeEventFilter;
+struct xcb_connection_t;
 class QEventLoop;
 class QSystemTrayIcon;
 class QTimer;
@@ -291,6 +293,13 @@ class FormWindow : public QWidget, public ControlWidget {
   // request to be answered.
   void reportPlace();
   void sync(TViewChange what) override;
+  // At a fractional scale: a window that the model places against the main window (an edge on
+  // one of its edges) is placed there in device pixels, from where the main window stands.
+  void placeAgainstMain();
+  // The window system placed the window at this device position (its configure notice).
+  void placedInDevicePixels(QPoint device);
+  // The window's device position, as the view last asked for it or the window system said.
+  const std::optional<QPoint>& devicePlace() const { return device_; }
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
   // Whether the window is drawn transparent outside its region, where the window system does
@@ -321,6 +330,10 @@ class FormWindow : public QWidget, public ControlWidget {
   // pointer, and the pointer's control then hears a mouse move (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
+  std::optional<QPoint> device_;
+  // placeAgainstMain's device place, and the logical place Qt has for it: a move report of
+  // that place is the model's own place, not a move by the desktop.
+  std::optional<QPoint> ownLogical_;
   bool pointerQueued_ = false;
   void pointerFollows();
 };
@@ -334,6 +347,8 @@ void AssumeTray(bool v);
 
 // Whether windows are real (not Qt's offscreen platform, which has no stacking or shapes).
 bool OnScreen();
+// The connection to the X server, null off X.
+xcb_connection_t* X11Connection();
 // Whether the window system cuts a window to its region (X11; on Wayland a mask only limits
 // the input).
 bool ShapesWindows();
@@ -485,6 +500,9 @@ class View : public IVclView {
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
   void GroupEnds();
+  // The window a modal window that closed handed the keyboard back to, until the window system
+  // reports a window with the keyboard.
+  QPointer<QWidget> handedBack_;
  public:
   // A modal window opens (a run begins; nothing when its run is under way already): the
   // window the user was in opened it, and it holds the program's windows shown now.

@@ -1,5 +1,6 @@
 // The widget kinds: one per kind of control, each taking over the control's state and
 // handing the user's input to the model.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <xcb/xcb.h>
 
 #include "QtViewInternal.h"
 
@@ -1617,11 +1621,119 @@ ControlWidget* CreateControlWidget(TControl* c, QWidget* parent) {
 // ---------------------------------------------------------------------------------------
 // Forms
 // ---------------------------------------------------------------------------------------
+namespace {
+xcb_connection_t* XConnection() {
+  xcb_connection_t* c = X11Connection();
+  return c && !xcb_connection_has_error(c) ? c : nullptr;
+}
+
+// A main window that windows are docked to: the class library keeps the windows docked to it
+// in a component of this name that the main window owns.
+bool HasDockedWindows(const TForm* f) { return f && f->FindComponent("VoDockGroup"); }
+
+// Where the window system places the form windows, in device pixels.  Qt tells a move only
+// when the logical place changes, and at a fractional scale the window manager may move a
+// window by a device pixel within one logical place: the windows placed against the main
+// window take their places from the device pixels it stands at.
+// One for each application object, which owns it.
+class DevicePlaces : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit DevicePlaces(QObject* app) : QObject(app) { setObjectName("vo-device-places"); }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* e = static_cast<xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+    auto* n = reinterpret_cast<xcb_configure_notify_event_t*>(e);
+    FormWindow* fw = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = dynamic_cast<FormWindow*>(w); f && f->testAttribute(Qt::WA_WState_Created) &&
+                                                  static_cast<xcb_window_t>(f->winId()) == n->window)
+        fw = f;
+    if (!fw) return false;
+    QPoint at(n->x, n->y);
+    // A notice from the window manager has the place on the screen; the server's own has it
+    // in the frame the window manager put the window in.
+    if (!(e->response_type & 0x80)) {
+      xcb_connection_t* c = XConnection();
+      if (!c) return false;
+      xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+      if (!it.rem) return false;
+      xcb_translate_coordinates_reply_t* r =
+          xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, n->window, it.data->root, 0, 0), nullptr);
+      if (!r) return false;
+      at = QPoint(r->dst_x, r->dst_y);
+      free(r);
+    }
+    fw->placedInDevicePixels(at);
+    return false;
+  }
+};
+}  // namespace
+
 FormWindow::FormWindow(TForm* f) : QWidget(nullptr), ControlWidget(f) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setAttribute(Qt::WA_QuitOnClose, false);
   setMouseTracking(true);
   applyFlags(false);
+  if (qApp && OnScreen() && XConnection() &&
+      !qApp->findChild<QObject*>("vo-device-places", Qt::FindDirectChildrenOnly))
+    qApp->installNativeEventFilter(new DevicePlaces(qApp));
+}
+
+void FormWindow::placedInDevicePixels(QPoint device) {
+  if (device_ == device) return;
+  device_ = device;
+  if (!HasDockedWindows(form())) return;
+  // After Qt has taken the notice (and the model the move, when the logical place changed).
+  QTimer::singleShot(0, this, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->isVisible()) fw->placeAgainstMain();
+  });
+}
+
+void FormWindow::placeAgainstMain() {
+  TForm* f = form();
+  if (!f || !isVisible() || !windowHandle() || !OnScreen()) return;
+  const qreal r = windowHandle()->devicePixelRatio();
+  if (r == std::floor(r)) return;
+  // The main window this one touches in the model's plane, side by side or one above the other.
+  const int l = f->GetLeft(), t = f->GetTop(), rt = l + f->GetWidth(), b = t + f->GetHeight();
+  FormWindow* mw = nullptr;
+  int ml = 0, mt = 0, mr = 0, mb = 0;
+  bool beside = false, aboveOrBelow = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* fw = dynamic_cast<FormWindow*>(w);
+    TForm* m = fw ? fw->form() : nullptr;
+    if (!m || fw == this || !fw->isVisible() || !fw->device_ || !fw->windowHandle() || !HasDockedWindows(m) ||
+        fw->windowHandle()->devicePixelRatio() != r)
+      continue;
+    ml = m->GetLeft(), mt = m->GetTop(), mr = ml + m->GetWidth(), mb = mt + m->GetHeight();
+    beside = (l == mr || rt == ml) && t <= mb && b >= mt;
+    aboveOrBelow = (t == mb || b == mt) && l <= mr && rt >= ml;
+    if (beside || aboveOrBelow) {
+      mw = fw;
+      break;
+    }
+  }
+  if (!mw) return;
+  const QPoint md = *mw->device_;
+  const QSize ms(qRound(mw->width() * r), qRound(mw->height() * r)), own(qRound(width() * r), qRound(height() * r));
+  // Across the edge they share: edge on edge.  Along it: in line with the main window where
+  // the model has it so, else where Qt puts the window (which the work area was rounded for).
+  const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
+  const QPoint logical = DesktopPlane::Current().FromDesktop(QPoint(l, t));
+  const QPoint qt = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
+  const int x = beside ? (l == mr ? md.x() + ms.width() : md.x() - own.width()) : (l == ml ? md.x() : qt.x());
+  const int y = aboveOrBelow ? (t == mb ? md.y() + ms.height() : md.y() - own.height()) : (t == mt ? md.y() : qt.y());
+  const QPoint device(x, y);
+  ownLogical_ = origin + QPoint(qRound((x - origin.x()) / r), qRound((y - origin.y()) / r));
+  if (device_ == device) return;
+  xcb_connection_t* c = XConnection();
+  if (!c) return;
+  const uint32_t at[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+  xcb_configure_window(c, static_cast<xcb_window_t>(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+  xcb_flush(c);
+  device_ = device;
 }
 
 void FormWindow::applyFlags(bool modal) {
@@ -1700,14 +1812,24 @@ void FormWindow::applyGeometry() {
   if (!IsSizeableForm(f)) setFixedSize(w, h);
   else resize(w, h);
   const QPoint to(f->GetLeft(), f->GetTop());
-  move(DesktopPlane::Current().FromDesktop(to));
+  const QPoint logical = DesktopPlane::Current().FromDesktop(to);
+  const bool moves = logical != pos() || !device_;
+  move(logical);
   placing_ = false;
+  ownLogical_.reset();
+  // Where Qt puts the window in device pixels.
+  if (moves && windowHandle()) {
+    const qreal r = windowHandle()->devicePixelRatio();
+    const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
+    device_ = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
+  }
   // The window moved under a resting pointer (by the program, or the desktop's move taken by
   // the model): the pointer's control hears of it.
   const bool shown = isVisible();
   if (shown && appliedShown_ && to != applied_) pointerFollows();
   applied_ = to;
   appliedShown_ = shown;
+  placeAgainstMain();
 }
 
 void FormWindow::pointerFollows() {
@@ -1814,7 +1936,8 @@ void FormWindow::reportPlace() {
   // bar) from the answers to its own moves: the desktop's reaches the program as the
   // platform's move message, borderless windows too, so that the pointer's positions are
   // taken against where the window really is.
-  const QPoint p = DesktopPlane::Current().ToDesktop(pos());
+  // The place placeAgainstMain gave it in device pixels is the model's own.
+  const QPoint p = ownLogical_ && pos() == *ownLogical_ ? applied_ : DesktopPlane::Current().ToDesktop(pos());
   const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
   DWORD again = 0;
   Guard([&] {
