@@ -41,12 +41,12 @@ enum class TDockSide { Below, Above, Right, Left };
 // the other axis (offset 0; right before left, below before above).  The place taken is the
 // nearest to the side at its offset (the least distance moved) among those that cover neither
 // `others` (the places of the other shown windows docked to the main window) nor the main
-// window; covering a strip of the main window's edge no deeper than a sixteenth of its smaller
-// side (10 pixels for 400 x 162) does not count, so a window a few pixels short of room stays
-// on its side.  When none is free, the nearest that covers none of `others`; else the nearest.
-// Equal distances go to the earlier place in that order.  A window larger than the area keeps
-// its top left corner inside.  `taken` (when given) receives the side chosen; the relation
-// itself is never changed by the place taken.
+// window; when none is free, the nearest that covers none of `others`; else the nearest.
+// Covering a strip of a window's edge no deeper than a sixteenth of the main window's smaller
+// side (10 pixels for 400 x 162) does not count: a window a few pixels short of room, or a few
+// pixels wider than the main window, stays on its side.  Equal distances go to the earlier
+// place in that order.  A window larger than the area keeps its top left corner inside.
+// `taken` (when given) receives the side chosen; the relation itself never changes with it.
 TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's

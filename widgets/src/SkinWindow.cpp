@@ -156,9 +156,6 @@ int Inside(int start, int len, int from, int to) {
   if (start < from) start = from;
   return start;
 }
-bool Overlap(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
 TDockSide Opposite(TDockSide s) {
   switch (s) {
     case TDockSide::Below: return TDockSide::Above;
@@ -278,17 +275,20 @@ TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TR
   const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
                               Vertical(side) ? TDockSide::Left : TDockSide::Above};
   const TRect wanted = AtSide(side, offset, width, height, main);
-  // A strip of the main window's edge this deep may be covered rather than leave the side.
+  // A strip of a window's edge this deep may be covered (a window a few pixels short of room
+  // or a few pixels wider than the main window stays on its side).
   const int strip = std::min(main.Width(), main.Height()) / kEdgeStripPart;
+  const auto covers = [strip](const TRect& r, const TRect& o) {
+    return std::min(std::min(r.Right, o.Right) - std::max(r.Left, o.Left),
+                    std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip;
+  };
   TDockSide best = side;
   TRect bestRect;
   std::tuple<int, long long, int> bestRank;
   for (int i = 0; i < 4; ++i) {
     const TRect r = IntoArea(AtSide(order[i], i < 2 ? offset : 0, width, height, main), area);
-    const bool coversOther =
-        std::any_of(others.begin(), others.end(), [&](const TRect& o) { return Overlap(r, o); });
-    const bool coversMain = Overlap(r, main) && std::min(std::min(r.Right, main.Right) - std::max(r.Left, main.Left),
-                                                         std::min(r.Bottom, main.Bottom) - std::max(r.Top, main.Top)) > strip;
+    const bool coversOther = std::any_of(others.begin(), others.end(), [&](const TRect& o) { return covers(r, o); });
+    const bool coversMain = covers(r, main);
     const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
     // Covering no window first, then covering none but the main window; then the least
     // distance moved (squared); then the order above.

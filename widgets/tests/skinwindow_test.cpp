@@ -171,8 +171,8 @@ const char* SideName(TDockSide s) {
 
 // The one placement of a docked window: the side at its offset while it fits in the work
 // area, slid along it into the area; else the nearest of the other sides that covers neither
-// another docked window nor the main window (a strip of 10 pixels of the main window's edge
-// aside); else the nearest that covers no other docked window; else the nearest inside.
+// another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
+// else the nearest that covers no other docked window; else the nearest inside.
 // The sizes are the programs' own: main windows 400 x 162, Brimmar's configuration and
 // advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
 // profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
@@ -254,10 +254,17 @@ TEST(DockedPlace, TableOfPlaces) {
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: no place is free (408 wide, it"
-       " overlaps one of them below and above too), on its own side, in front of the list",
+      {"the site survey, the profile list right and the advanced window left: below, over the main window",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 279), TDockSide::Right},
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(440, 340), TDockSide::Below},
+      {"the same with link information below and About above: no place is free, on its own side",
+       TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
+       TPoint(840, 279), TDockSide::Right},
+      // Brimmar's About window is 409 wide: below the main window with access control right it
+      // overlaps access control's edge by 9 pixels and stays below.
+      {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
+       {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below},
       // Two monitors, the main window across their border (mostly on the right one) with the
       // site survey right of it, link information above and About below: every place covers
       // one of them; the least move inside, not on the site survey.
