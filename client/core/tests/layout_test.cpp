@@ -157,7 +157,7 @@ TEST_F(LayoutTest, TheMainWindowIsDraggedOntoAMonitorBelow) {
 TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
   Start(12);
   const int profileH = FormProfile->GetHeight(), advancedW = FormAdvanced->GetWidth();
-  const int linkH = FormLinkInfo->GetHeight();
+  const int linkH = FormLinkInfo->GetHeight(), surveyW = FormSiteSurvey->GetWidth();
   ASSERT_GT(profileH, 600 - 162 - 219) << "the profile list fits below the main window on 800 x 600";
   const std::vector<TVclMonitor> small = {{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600)}};
   const std::vector<TVclMonitor> two = {{TRect(0, 0, 1280, 1024), TRect(0, 0, 1280, 1024)},
@@ -182,8 +182,8 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
       // Below is a shorter move than to the other side.
       {"advanced settings at the right monitor's left edge stays on it, below", two, 1280, 100,
        &TFormMain::BtnAdvancedClick, FormAdvanced, 1280, 262},
-      {"the site survey at the left monitor's right edge stays on it, below", two, 880, 100,
-       &TFormMain::BtnSiteSurveyClick, FormSiteSurvey, 880, 262},
+      {"the site survey at the left monitor's right edge stays on it, below (slid along)", two, 880, 100,
+       &TFormMain::BtnSiteSurveyClick, FormSiteSurvey, 1280 - surveyW, 262},
       {"the site survey slides up along the edge", two, 1700, 1000 - 30, &TFormMain::BtnSiteSurveyClick,
        FormSiteSurvey, 2100, 1000 - FormSiteSurvey->GetHeight()},
   };
