@@ -36,13 +36,17 @@ enum class TDockSide { Below, Above, Right, Left };
 // The one placement of a window docked to a main window at main (its outer bounds): the
 // window of width x height on `side`, `offset` pixels along that side from the main window's
 // left (below, above) or top (right, left) edge, inside `area` (the work area of the main
-// window's monitor).  Along the side it slides into the area.  Across it, the first of these
-// that lies inside the area and covers none of `others` (the places of the other shown windows
-// docked to the main window) is taken: the side, the side opposite, then the two sides of the
-// other axis (offset 0); else the first of the side and its opposite that lies inside the
-// area; else the side or its opposite, whichever moves the least distance into the area
-// (the side when both move as far).  A window larger than the area
-// keeps its top left corner inside.  `taken` (when given) receives the side chosen.
+// window's monitor).  Four places are tried, each slid along its side and moved across the
+// least into the area: the side and the side opposite (at the offset), then the two sides of
+// the other axis (offset 0; right before left, below before above).  The place taken is the
+// nearest to the side at its offset (the least distance moved) among those that cover neither
+// `others` (the places of the other shown windows docked to the main window) nor the main
+// window; when none is free, the nearest that covers none of `others`; else the nearest.
+// Covering a strip of a window's edge no deeper than a sixteenth of the main window's smaller
+// side (10 pixels for 400 x 162) does not count: a window a few pixels short of room, or a few
+// pixels wider than the main window, stays on its side.  Equal distances go to the earlier
+// place in that order.  A window larger than the area keeps its top left corner inside.
+// `taken` (when given) receives the side chosen; the relation itself never changes with it.
 TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -155,12 +156,6 @@ int Inside(int start, int len, int from, int to) {
   if (start < from) start = from;
   return start;
 }
-bool Overlap(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-bool Within(const TRect& r, const TRect& area) {
-  return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
-}
 TDockSide Opposite(TDockSide s) {
   switch (s) {
     case TDockSide::Below: return TDockSide::Above;
@@ -171,21 +166,22 @@ TDockSide Opposite(TDockSide s) {
 }
 bool Vertical(TDockSide s) { return s == TDockSide::Below || s == TDockSide::Above; }
 
-// The window's rectangle on a side of main, slid along it into the area.
-TRect OnSide(TDockSide side, int offset, int w, int h, const TRect& main, const TRect& area) {
-  int left = 0, top = 0;
+// The window's rectangle on a side of main, `offset` along it.
+TRect AtSide(TDockSide side, int offset, int w, int h, const TRect& main) {
   switch (side) {
-    case TDockSide::Below: top = main.Bottom; break;
-    case TDockSide::Above: top = main.Top - h; break;
-    case TDockSide::Right: left = main.Right; break;
-    case TDockSide::Left: left = main.Left - w; break;
+    case TDockSide::Below: return Bounds(main.Left + offset, main.Bottom, w, h);
+    case TDockSide::Above: return Bounds(main.Left + offset, main.Top - h, w, h);
+    case TDockSide::Right: return Bounds(main.Right, main.Top + offset, w, h);
+    default: return Bounds(main.Left - w, main.Top + offset, w, h);
   }
-  if (Vertical(side))
-    left = Inside(main.Left + offset, w, area.Left, area.Right);
-  else
-    top = Inside(main.Top + offset, h, area.Top, area.Bottom);
-  return Bounds(left, top, w, h);
 }
+// The rectangle moved the least into the area (its top left corner inside when it is larger).
+TRect IntoArea(const TRect& r, const TRect& area) {
+  return Bounds(Inside(r.Left, r.Width(), area.Left, area.Right), Inside(r.Top, r.Height(), area.Top, area.Bottom),
+                r.Width(), r.Height());
+}
+// The part of the main window's smaller side that a docked window may cover along its edge.
+constexpr int kEdgeStripPart = 16;
 
 // The windows docked to one main window, in the order they were docked: each with its side,
 // its offset along it and the place it last took.  Owned by the main window; a docked window
@@ -278,41 +274,38 @@ void TakePlace(TDockGroup::Member& m, const TForm* main, const std::vector<TRect
 
 TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken) {
-  const TDockSide across[2] = {side, Opposite(side)};
-  const TDockSide beside[2] = {Vertical(side) ? TDockSide::Right : TDockSide::Below,
-                               Vertical(side) ? TDockSide::Left : TDockSide::Above};
-  const auto free = [&](const TRect& r) {
-    return std::none_of(others.begin(), others.end(), [&](const TRect& o) { return Overlap(r, o); });
+  // The places tried, in the order that settles a tie: the side, the opposite side (both at
+  // the offset), the two sides of the other axis (at offset 0); each slid along the side and
+  // moved across into the area the least.
+  const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
+                              Vertical(side) ? TDockSide::Left : TDockSide::Above};
+  const TRect wanted = AtSide(side, offset, width, height, main);
+  // A strip of a window's edge this deep may be covered (a window a few pixels short of room
+  // or a few pixels wider than the main window stays on its side).
+  const int strip = std::min(main.Width(), main.Height()) / kEdgeStripPart;
+  const auto covers = [strip](const TRect& r, const TRect& o) {
+    return std::min(std::min(r.Right, o.Right) - std::max(r.Left, o.Left),
+                    std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip;
   };
-  const auto take = [&](TDockSide s, const TRect& r) {
-    if (taken) *taken = s;
-    return TPoint(r.Left, r.Top);
-  };
-  for (int i = 0; i < 4; ++i) {
-    const TDockSide s = i < 2 ? across[i] : beside[i - 2];
-    const TRect r = OnSide(s, i < 2 ? offset : 0, width, height, main, area);
-    if (Within(r, area) && free(r)) return take(s, r);
-  }
-  for (const TDockSide s : across) {
-    const TRect r = OnSide(s, offset, width, height, main, area);
-    if (Within(r, area)) return take(s, r);
-  }
-  // Moved inside from the side or its opposite, whichever is the shorter move.
   TDockSide best = side;
   TRect bestRect;
-  int bestMove = -1;
-  for (const TDockSide s : across) {
-    const TRect r = OnSide(s, offset, width, height, main, area);
-    const int at = Vertical(s) ? r.Top : r.Left;
-    const int in = Vertical(s) ? Inside(r.Top, height, area.Top, area.Bottom) : Inside(r.Left, width, area.Left, area.Right);
-    const int move = in > at ? in - at : at - in;
-    if (bestMove < 0 || move < bestMove) {
-      best = s;
-      bestMove = move;
-      bestRect = Vertical(s) ? Bounds(r.Left, in, width, height) : Bounds(in, r.Top, width, height);
+  std::tuple<int, long long, int> bestRank;
+  for (int i = 0; i < 4; ++i) {
+    const TRect r = IntoArea(AtSide(order[i], i < 2 ? offset : 0, width, height, main), area);
+    const bool coversOther = std::any_of(others.begin(), others.end(), [&](const TRect& o) { return covers(r, o); });
+    const bool coversMain = covers(r, main);
+    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
+    // Covering no window first, then covering none but the main window; then the least
+    // distance moved (squared); then the order above.
+    const std::tuple<int, long long, int> rank(coversOther ? 2 : coversMain ? 1 : 0, dx * dx + dy * dy, i);
+    if (i == 0 || rank < bestRank) {
+      bestRank = rank;
+      best = order[i];
+      bestRect = r;
     }
   }
-  return take(best, bestRect);
+  if (taken) *taken = best;
+  return TPoint(bestRect.Left, bestRect.Top);
 }
 
 TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side) {

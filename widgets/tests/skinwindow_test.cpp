@@ -169,12 +169,18 @@ const char* SideName(TDockSide s) {
 }
 }  // namespace
 
-// The one placement of a docked window: the side while it fits in the work area, slid along
-// it into the area; else the opposite side; a side where it would cover another docked window
-// is passed over while another has room; else moved the least distance inside.
+// The one placement of a docked window: the side at its offset while it fits in the work
+// area, slid along it into the area; else the nearest of the other sides that covers neither
+// another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
+// else the nearest that covers no other docked window; else the nearest inside.
+// The sizes are the programs' own: main windows 400 x 162, Brimmar's configuration and
+// advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
+// profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
 TEST(DockedPlace, TableOfPlaces) {
   const TRect screen(0, 0, 800, 600);
   const TRect big(0, 0, 1920, 1040);
+  const TRect scaled(0, 0, 1280, 720);        // 1920 x 1080 at a scale of 1.5
+  const TRect second(1920, 0, 3840, 1080);    // the right of two monitors of 1920 x 1080
   struct Case {
     const char* what;
     TDockSide side;
@@ -193,32 +199,79 @@ TEST(DockedPlace, TableOfPlaces) {
        TPoint(200, 138), TDockSide::Above},
       {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
        screen, {}, TPoint(200, 280), TDockSide::Above},
-      {"fitting neither below nor above: moved the least inside", TDockSide::Below, 0, 400, 300,
+      {"fitting on no side: the least move inside, over the main window", TDockSide::Below, 0, 400, 300,
        Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 300), TDockSide::Below},
-      {"fitting on neither side: the shorter move inside, here from the opposite side", TDockSide::Left, 0, 400,
-       380, Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
+      {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
+       Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
       {"slides along the edge into the area", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
        TPoint(400, 162), TDockSide::Below},
-      {"left at the left edge: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big, {},
-       TPoint(500, 0), TDockSide::Right},
+      {"left at the left edge: below, nearer than right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
+       big, {}, TPoint(100, 162), TDockSide::Below},
+      {"left at the left edge, below taken: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big,
+       {Bounds(100, 162, 400, 300)}, TPoint(500, 0), TDockSide::Right},
       {"left, fits", TDockSide::Left, 0, 400, 380, Bounds(500, 100, 400, 162), big, {}, TPoint(100, 100),
        TDockSide::Left},
-      {"right at the right edge: left", TDockSide::Right, 0, 400, 380, Bounds(1500, 100, 400, 162), big, {},
-       TPoint(1100, 100), TDockSide::Left},
+      {"right at the right edge: below, nearer than left", TDockSide::Right, 0, 400, 380,
+       Bounds(1500, 100, 400, 162), big, {}, TPoint(1500, 262), TDockSide::Below},
+      {"right at the right edge, below taken: left", TDockSide::Right, 0, 400, 380, Bounds(1500, 100, 400, 162), big,
+       {Bounds(1500, 262, 400, 300)}, TPoint(1100, 100), TDockSide::Left},
       {"left near the left edge, the right side taken: below", TDockSide::Left, 0, 400, 380,
        Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(100, 162), TDockSide::Below},
-      {"below taken, room above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
-       {Bounds(300, 562, 400, 300)}, TPoint(300, 100), TDockSide::Above},
+      {"below taken: right, nearer than above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
+       {Bounds(300, 562, 400, 300)}, TPoint(700, 400), TDockSide::Right},
+      {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
+       {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
       {"no free side with room: covers on its own side", TDockSide::Below, 0, 400, 300, Bounds(200, 0, 400, 162),
        screen, {Bounds(200, 162, 400, 300)}, TPoint(200, 162), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
-      {"the smaller monitor on the right, main at its bottom right", TDockSide::Right, 0, 400, 380,
-       Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2400, 644), TDockSide::Left},
+      {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
+       400, 380, Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 482), TDockSide::Above},
       {"the smaller monitor, below at its bottom", TDockSide::Below, 0, 400, 300, Bounds(2800, 862, 400, 162),
        TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 562), TDockSide::Above},
       {"larger than the area: the top left corner inside", TDockSide::Below, 0, 900, 700, Bounds(200, 0, 400, 162),
        screen, {}, TPoint(0, 0), TDockSide::Below},
+      // Brimmar at 800 x 600: the main window dragged 3 pixels down and back does not throw
+      // its configuration window from below to above and back.
+      {"Brimmar, main at 219: the configuration window below", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 381), TDockSide::Below},
+      {"main 3 lower: it stays below, over 2 rows of the main window", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 222, 400, 162), screen, {}, TPoint(200, 382), TDockSide::Below},
+      {"main 8 lower: over 7 rows", TDockSide::Below, 0, 400, 218, Bounds(200, 227, 400, 162), screen, {},
+       TPoint(200, 382), TDockSide::Below},
+      {"main 12 lower: 11 rows short is a side too few, above", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 231, 400, 162), screen, {}, TPoint(200, 13), TDockSide::Above},
+      // Main at 225 with the configuration window above and access control right: the advanced
+      // window opens over part of the main window, not on the configuration window.
+      {"the advanced window beside two: left, over the main window only", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(0, 225),
+       TDockSide::Left},
+      // Every place covers another docked window: the least move inside, over part of access
+      // control rather than on it.
+      {"the station list near the left edge, access control right: the least move inside", TDockSide::Left, 0,
+       400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)}, TPoint(0, 219),
+       TDockSide::Left},
+      // Stelvon at a scale of 1.5, the main window in the middle of the screen.
+      {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
+       Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
+      {"the site survey, the profile list right and the advanced window left: below, over the main window",
+       TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(440, 340), TDockSide::Below},
+      {"the same with link information below and About above: no place is free, on its own side",
+       TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
+       TPoint(840, 279), TDockSide::Right},
+      // Brimmar's About window is 409 wide: below the main window with access control right it
+      // overlaps access control's edge by 9 pixels and stays below.
+      {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
+       {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below},
+      // Two monitors, the main window across their border (mostly on the right one) with the
+      // site survey right of it, link information above and About below: every place covers
+      // one of them; the least move inside, not on the site survey.
+      {"the advanced window across the monitors' border: the least move inside", TDockSide::Left, 0, 400, 380,
+       Bounds(1750, 459, 400, 162), second,
+       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(1920, 459),
+       TDockSide::Left},
   };
   for (const Case& c : cases) {
     TDockSide taken = TDockSide::Below;
@@ -265,11 +318,29 @@ TEST_F(DockTest, AClampAtTheEdgeKeepsTheRelation) {
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300));
   MoveMain(200, 580);  // dragged to the bottom edge
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 280, 400, 300)) << "above it";
-  MoveMain(200, 250);  // fitting neither side: the shorter move inside, from above
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 0, 400, 300));
+  MoveMain(200, 250);  // fitting on no side: the least move from below, over the main window
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 300, 400, 300));
   MoveMain(200, 0);  // dragged back up
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300)) << "below it again";
   EXPECT_TRUE(VoDockedTo(list_, main_));
+}
+
+// A drag of a few pixels near the bottom edge does not throw the window below to the other
+// side and back: short of a few rows it stays below, over the main window's edge.
+TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
+  VclTest::Desktop desktop({{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600)}});
+  main_->SetBounds(200, 219, 400, 162);
+  main_->Show();
+  list_->SetBounds(0, 0, 400, 218);
+  VoOpenDocked(list_, main_, TDockSide::Below);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 381, 400, 218));
+  MoveMain(200, 222);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 382, 400, 218));
+  MoveMain(200, 219);
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 381, 400, 218));
+  TDockSide side;
+  ASSERT_TRUE(VoDockedTo(list_, main_, &side));
+  EXPECT_STREQ(SideName(side), "below");
 }
 
 // The user (or the desktop) moving a docked window away ends its relation; moved to touch the

@@ -179,10 +179,11 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
        400 - advancedW, 100},
       {"link information at the bottom: above", two, 300, 900, &TFormMain::BtnLinkInfoClick, FormLinkInfo, 300,
        900 - linkH},
-      {"advanced settings at the right monitor's left edge stays on it", two, 1280, 100, &TFormMain::BtnAdvancedClick,
-       FormAdvanced, 1680, 100},
-      {"the site survey at the left monitor's right edge stays on it", two, 880, 100, &TFormMain::BtnSiteSurveyClick,
-       FormSiteSurvey, 880 - surveyW, 100},
+      // Below is a shorter move than to the other side.
+      {"advanced settings at the right monitor's left edge stays on it, below", two, 1280, 100,
+       &TFormMain::BtnAdvancedClick, FormAdvanced, 1280, 262},
+      {"the site survey at the left monitor's right edge stays on it, below (slid along)", two, 880, 100,
+       &TFormMain::BtnSiteSurveyClick, FormSiteSurvey, 1280 - surveyW, 262},
       {"the site survey slides up along the edge", two, 1700, 1000 - 30, &TFormMain::BtnSiteSurveyClick,
        FormSiteSurvey, 2100, 1000 - FormSiteSurvey->GetHeight()},
   };
