@@ -41,7 +41,8 @@ enum class TDockSide { Below, Above, Right, Left };
 // the other axis (offset 0; right before left, below before above).  The place taken is the
 // nearest to the side at its offset (the least distance moved) among those that cover neither
 // `others` (the places of the other shown windows docked to the main window) nor the main
-// window; when none is free, the nearest that covers none of `others`; else the nearest.
+// window; when none is free, the nearest that does not cover the main window (the main window
+// stays in sight, the window goes in front of another docked one); else the nearest.
 // Covering a strip of a window's edge no deeper than a sixteenth of the main window's smaller
 // side (10 pixels for 400 x 162) does not count: a window a few pixels short of room, or a few
 // pixels wider than the main window, stays on its side.  Equal distances go to the earlier

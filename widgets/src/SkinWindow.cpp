@@ -165,6 +165,9 @@ TDockSide Opposite(TDockSide s) {
   }
 }
 bool Vertical(TDockSide s) { return s == TDockSide::Below || s == TDockSide::Above; }
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
 
 // The window's rectangle on a side of main, `offset` along it.
 TRect AtSide(TDockSide side, int offset, int w, int h, const TRect& main) {
@@ -295,9 +298,10 @@ TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TR
     const bool coversOther = std::any_of(others.begin(), others.end(), [&](const TRect& o) { return covers(r, o); });
     const bool coversMain = covers(r, main);
     const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
-    // Covering no window first, then covering none but the main window; then the least
-    // distance moved (squared); then the order above.
-    const std::tuple<int, long long, int> rank(coversOther ? 2 : coversMain ? 1 : 0, dx * dx + dy * dy, i);
+    // Covering no window first, then covering other docked windows but not the main window
+    // (the window stays against the main window, in front of them); then the least distance
+    // moved (squared); then the order above.
+    const std::tuple<int, long long, int> rank(coversMain ? 2 : coversOther ? 1 : 0, dx * dx + dy * dy, i);
     if (i == 0 || rank < bestRank) {
       bestRank = rank;
       best = order[i];

@@ -242,21 +242,22 @@ TEST(DockedPlace, TableOfPlaces) {
       {"main 12 lower: 11 rows short is a side too few, above", TDockSide::Below, 0, 400, 218,
        Bounds(200, 231, 400, 162), screen, {}, TPoint(200, 13), TDockSide::Above},
       // Main at 225 with the configuration window above and access control right: the advanced
-      // window opens over part of the main window, not on the configuration window.
-      {"the advanced window beside two: left, over the main window only", TDockSide::Below, 0, 400, 218,
-       Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(0, 225),
-       TDockSide::Left},
-      // Every place covers another docked window: the least move inside, over part of access
-      // control rather than on it.
-      {"the station list near the left edge, access control right: the least move inside", TDockSide::Left, 0,
-       400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)}, TPoint(0, 219),
-       TDockSide::Left},
+      // window opens below, over part of access control, not on the configuration window and
+      // not over the main window.
+      {"the advanced window beside two: below, over part of access control", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(200, 382),
+       TDockSide::Below},
+      // Every place inside covers the main window but the right side, where access control
+      // stands: the main window stays in sight, the list goes in front of access control.
+      {"the station list near the left edge, access control right: right, over access control", TDockSide::Left,
+       0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)}, TPoint(360, 219),
+       TDockSide::Right},
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: below, over the main window",
+      {"the site survey, the profile list right and the advanced window left: on its own side, over the list",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(440, 340), TDockSide::Below},
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 279), TDockSide::Right},
       {"the same with link information below and About above: no place is free, on its own side",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
@@ -267,11 +268,11 @@ TEST(DockedPlace, TableOfPlaces) {
        {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below},
       // Two monitors, the main window across their border (mostly on the right one) with the
       // site survey right of it, link information above and About below: every place covers
-      // one of them; the least move inside, not on the site survey.
-      {"the advanced window across the monitors' border: the least move inside", TDockSide::Left, 0, 400, 380,
+      // one of them or the main window; the nearest against the main window, in front of About.
+      {"the advanced window across the monitors' border: below, over About", TDockSide::Left, 0, 400, 380,
        Bounds(1750, 459, 400, 162), second,
-       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(1920, 459),
-       TDockSide::Left},
+       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(1920, 621),
+       TDockSide::Below},
   };
   for (const Case& c : cases) {
     TDockSide taken = TDockSide::Below;
