@@ -214,7 +214,8 @@ const std::vector<InnerCase>& Cases() {
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
-        "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt", "TheTrayMenuTakesPressDragAndRelease"}},
+        "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt", "TheTrayMenuTakesPressDragAndRelease",
+        "AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack"}},
   });
   return cases;
 }
@@ -967,14 +968,16 @@ TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
 
 // Minimising any member of the group takes the whole group down, and a member brought back
 // brings the whole group back; the window that was minimised alone stays shown once the modal
-// window is answered.
+// window is answered.  The window that opened the modal window goes first, before the group
+// has ever gone down (the program's own requests for its windows when they opened are
+// answered by then), then the main window.
 TEST_P(Desktop, AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
   ASSERT_NE(main, 0u) << p->Output();
   const Group g = OpenGroup(*p, main, kind());
   ASSERT_NE(g.modal, 0u);
-  for (unsigned long member : g.held) {
+  for (unsigned long member : {g.opener, main}) {
     SCOPED_TRACE("minimised: " + std::to_string(member) + (member == main ? " (the main window)" : " (the opener)"));
     Shell("xdotool windowminimize " + std::to_string(member));
     EXPECT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000))
@@ -1064,6 +1067,52 @@ TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
   EXPECT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000))
       << "the window chosen again did not come back with the group: " << States({right});
   AnswerModalByKey(g.modal, *p, kind());
+  p->Signal(SIGTERM);
+  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+}
+
+// With no modal window open the program's shown windows are one group too: "show desktop"
+// ended by a task bar's choice of the main window or by Alt+Tab (the window manager minimises
+// the windows not chosen as it ends it) brings them all back, and the main window minimised
+// takes the window beside it down and back with it.  The window beside it minimised on its
+// own goes alone, and only it.
+TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const std::vector<unsigned long> all = {main, right};
+  auto showDesktop = [&] { return WindowManagerKey("super+d", [&] { return NoneShown(all); }); };
+  auto minimiseMain = [&] {
+    Shell("xdotool windowminimize " + std::to_string(main));
+    return WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000);
+  };
+  const struct {
+    const char* way;
+    std::function<bool()> down;
+    std::function<void()> back;
+  } ways[] = {
+      {"show desktop, then a task bar's choice of the main window", showDesktop,
+       [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+      {"show desktop, then Alt+Tab", showDesktop, [&] { Key("alt+Tab"); }},
+      {"the main window minimised, then a task bar's choice of it", minimiseMain,
+       [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    ASSERT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 15000)) << States(all);
+    ASSERT_TRUE(w.down()) << "the windows did not go down: " << States(all) << "\n" << p->Output();
+    w.back();
+    EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
+        << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
+        << "a window went down again: " << States(all) << "\n" << p->Output();
+  }
+  ASSERT_TRUE(Minimise(right)) << WmState(right);
+  EXPECT_FALSE(WaitUntil([&] { return !AllIn({main}, "Normal"); }, 2000))
+      << "the main window went down with the window beside it: " << States(all) << "\n" << p->Output();
   p->Signal(SIGTERM);
   EXPECT_EQ(p->Wait(30000), 0) << p->Output();
 }
@@ -1663,6 +1712,33 @@ TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
       << "the release chose nothing\n" << p->Output().substr(told);
   EXPECT_TRUE(WaitUntil([&] { return WmState(main) == "Normal"; }, 20000)) << WmState(main);
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == main; }, 15000)) << "active: " << ActiveWindow();
+  EndBySignal(*p);
+}
+
+// "Show desktop", then the tray icon's right-click: the program brings its main window up for
+// the menu, and the window beside it comes back with it (the window manager minimises the
+// windows not chosen as it ends showing the desktop); they stay once the menu is left with
+// Escape.
+TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack) {
+  auto p = Start();
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long icon = TrayIcon(*p);
+  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+  ASSERT_NE(right, 0u) << p->Output();
+  Shell("sleep 0.6");
+  const std::vector<unsigned long> all = {main, right};
+  ASSERT_TRUE(WindowManagerKey("super+d", [&] { return NoneShown(all); }))
+      << "show desktop left windows shown: " << States(all);
+  const unsigned long menu = MenuOpenedBy(*p, [&] { ClickMiddle(GeometryOf(icon), 3); }, all);
+  ASSERT_NE(menu, 0u) << "the tray icon's right-click opened no menu\n" << p->Output();
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
+  EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
+      << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
+  EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
+      << "a window went down again: " << States(all) << "\n" << p->Output();
   EndBySignal(*p);
 }
 

@@ -857,7 +857,10 @@ void View::FormActivated(TForm* f) {
 // left them stacked.  The main window, shown and brought up next, and the modal windows come
 // in front of them.
 void View::ApplicationRestored() {
+  // The windows the user minimised alone come back too: the group is whole and shown again.
   wentDown_.clear();
+  alone_.clear();
+  group_ = Shows::Shown;
   BringUpOpenWindows();
   BringUpModalWindows(nullptr, "the program brought back");
 }
@@ -1372,7 +1375,8 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // A press on a form's window that the modal window holds (Qt drops it) is handed to `held`
 // (the window, the place, the button); it takes the press when it returns true.  The window
 // manager's reports of the state of the program's windows (minimised, hidden, shown again) go
-// to `shows`.
+// to `shows`, and the root window's "show desktop" state to `desktop`, whether a modal window
+// is open or not.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
@@ -1380,8 +1384,10 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
                  std::function<void(bool)> desktop)
       : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t" || !QGuiApplication::modalWindow()) return false;
+    if (type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    // The window manager's reports are read whether a modal window is open or not: the
+    // program's windows are one group to the desktop either way.
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
       const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       if (pn->atom == ShowingDesktopAtom() && pn->window == RootWindow()) {
@@ -1397,6 +1403,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
         shows_(target, WmShows(target));
       return false;
     }
+    if (!QGuiApplication::modalWindow()) return false;
     Press b;
     if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
     QWidget* target = QWidget::find(static_cast<WId>(b.event));
@@ -1524,6 +1531,7 @@ void View::WatchInputUnderModal() {
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
       [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); });
   WatchRootProperties();
+  showingDesktop_ = ShowingDesktop();
   qApp->installNativeEventFilter(trayFilter_.get());
 }
 
@@ -1556,29 +1564,41 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   return false;
 }
 
-// The group.  While a modal window is open, the modal window, the windows it holds and the
-// windows it opened (its run's record, runs_) are one group to the desktop, as on the platform
-// the programs were made for: every way the desktop acts on a member acts on the group.  A
-// window outside the run (minimised by the user before the run began, or shown during it by
-// something other than the modal window) keeps a state of its own.  Its state is one
-// (group_), and it follows the window manager's reports, read here alone:
-//  - a member minimised (the user, a task bar) takes every other member down with it; the
-//    keyboard the window manager then gives to another member cannot undo the user's minimising;
+// The group.  The program's windows are one group to the desktop, as on the platform the
+// programs were made for: every way the desktop acts on a member acts on the group.  While a
+// modal window is open the group is its run's (runs_): the modal window, the windows it holds
+// and the windows it opened; a window outside the run (minimised by the user before the run
+// began, or shown during it by something other than the modal window) keeps a state of its
+// own.  With no modal window open the group is every shown window of the program but those the
+// user minimised on their own (alone_).  Its state is one (group_), and it follows the window
+// manager's reports, read here alone:
+//  - the main window minimised (the user, a task bar), or any member while a modal window is
+//    open, takes every other member down with it; the keyboard the window manager then gives to
+//    another member cannot undo the user's minimising.  With no modal window open, any other
+//    window minimised goes alone, and stays out of the group until it is shown again;
 //  - a member hidden without minimising ("show desktop", another desktop) marks the group
 //    hidden (the desktop hides the others itself);
 //  - a member shown again by the desktop (Alt+Tab, a task bar's choice, "show desktop" ended)
-//    brings every other member back, stacked as they went down, with the modal window the
-//    program waits on in front, restored and with the keyboard.
+//    or by the program (the tray, its menu) brings every other member back, stacked as they
+//    went down, with the modal window the program waits on in front, restored and with the
+//    keyboard (and in front of that one its own windows that were in front of it).
 // The program's own requests (a member minimised or brought back) are not the user's: until
 // the window manager reports the state asked for, a member's reports still read the state it
 // had (asking_).
+namespace {
+bool ProgramWindow(QWidget* x);
+}  // namespace
 std::vector<QWidget*> View::GroupMembers() {
   std::vector<QWidget*> out;
-  ModalRun* run = Run();
-  if (!run) return out;
   auto add = [&out](QWidget* w) {
     if (w && w->isVisible() && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
   };
+  ModalRun* run = Run();
+  if (!run) {
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (ProgramWindow(x) && std::find(alone_.begin(), alone_.end(), x) == alone_.end()) add(x);
+    return out;
+  }
   for (const QPointer<QWidget>& w : run->held) add(w);
   for (const QPointer<QWidget>& w : run->own) add(w);
   add(run->modal);
@@ -1595,6 +1615,14 @@ bool ProgramWindow(QWidget* x) {
 // Whether the user has the window minimised (not only hidden by "show desktop" or another
 // desktop).
 bool MinimisedNow(QWidget* x) { return OnScreen() ? WmShows(x) == View::Shows::Minimised : x->isMinimized(); }
+// Whether the window is the program's main window (its minimising minimises the program): the
+// application's main form, or the window of its tray icon (a program whose main form is a
+// hidden one shows its main window with the icon).
+bool IsMainWindow(QWidget* x) {
+  auto* cw = AsControlWidget(x);
+  TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
+  return f && ((Application && f == Application->GetMainForm()) || OwnsTrayIcon(f));
+}
 template <class List>
 bool Holds(const List& list, const QWidget* w) {
   return std::find(list.begin(), list.end(), w) != list.end();
@@ -1632,7 +1660,15 @@ void View::RunEnds(size_t at) {
     // The run around it (a modal window still open) holds it now.
     if (at > 0 && w->isVisible() && !Holds(runs_[at - 1].held, w)) runs_[at - 1].held.emplace_back(w);
   }
-  if (runs_.empty()) GroupEnds();
+  // The windows the user had minimised when it began stay out of the group around it.
+  for (const QPointer<QWidget>& w : run.aside) {
+    if (!w || !w->isVisible() || !MinimisedNow(w)) continue;
+    if (at > 0) {
+      if (!Holds(runs_[at - 1].aside, w)) runs_[at - 1].aside.emplace_back(w);
+    } else if (!Holds(alone_, w)) {
+      alone_.emplace_back(w);
+    }
+  }
 }
 
 namespace {
@@ -1662,31 +1698,33 @@ void View::Asked(QWidget* w, Shows want) {
   asking_.erase(std::remove_if(asking_.begin(), asking_.end(), [w](const Asking& a) { return !a.window || a.window == w; }),
                 asking_.end());
   if (WmShows(w) != want) asking_.push_back({w, want});
-  // The program acts on the group: its state is the one asked for.
-  if (Run()) group_ = want;
+  // The program brings back a member of the group that is down (the tray, its menu, a window
+  // it brings up): the whole group comes back with it.
+  if (want == Shows::Shown && group_ != Shows::Shown && Holds(GroupMembers(), w)) GroupComesBack(w);
 }
 
 void View::WindowSystemShows(QWidget* w, Shows now) {
   if (now == Shows::None) return;
   ModalRun* run = Run();
-  if (!run) {
-    GroupEnds();
-    return;
-  }
-  // A window the user had minimised when the run began, shown again by the desktop (the user
-  // chose it): the modal window holds it from now on.
-  if (now == Shows::Shown && Holds(run->aside, w)) {
+  // A window the user had minimised on its own, shown again by the desktop (the user chose
+  // it): a member of the group from now on (held by the modal window, when one is open).
+  if (now == Shows::Shown && run && Holds(run->aside, w)) {
     Drop(run->aside, w);
     run->held.emplace_back(w);
     LogAt(3, "%s, shown again by the desktop, is held by the modal window\n", FormName(w).c_str());
   }
-  // A window outside the group keeps a state of its own.
-  if (!Holds(GroupMembers(), w)) return;
+  if (now == Shows::Shown && Holds(alone_, w)) {
+    Drop(alone_, w);
+    LogAt(3, "%s, shown again by the desktop, is in its group again\n", FormName(w).c_str());
+  }
+  // The program's own request, not the user's.
   for (auto a = asking_.begin(); a != asking_.end(); ++a)
     if (a->window == w) {
       if (a->want == now) asking_.erase(a);
       return;
     }
+  // A window outside the group keeps a state of its own.
+  if (!Holds(GroupMembers(), w)) return;
   // While the desktop shows itself the window manager hides and minimises the program's windows
   // as it ends that (openbox minimises every window but the one chosen): the group follows the
   // end of it (DesktopShowing), and the window chosen.
@@ -1695,7 +1733,14 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
         ShowsName(group_));
   switch (now) {
     case Shows::Minimised:
-      if (group_ != Shows::Minimised) GroupGoesDown(w, now);
+      if (group_ == Shows::Minimised) break;
+      // With no modal window open a window beside the main window goes alone.
+      if (!run && group_ == Shows::Shown && !IsMainWindow(w)) {
+        alone_.emplace_back(w);
+        LogAt(3, "%s was minimised on its own: it goes alone\n", FormName(w).c_str());
+        break;
+      }
+      GroupGoesDown(w, now);
       break;
     case Shows::Hidden:
       if (group_ == Shows::Shown) GroupGoesDown(w, now);
@@ -1713,7 +1758,6 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
 void View::DesktopShowing(bool on) {
   if (on == showingDesktop_) return;
   showingDesktop_ = on;
-  if (!Run()) return;
   LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_));
   if (on && group_ == Shows::Shown) GroupGoesDown(nullptr, Shows::Hidden);
   else if (!on && group_ != Shows::Shown) GroupComesBack(nullptr);
@@ -1751,21 +1795,26 @@ void View::GroupComesBack(QWidget* chosen) {
   for (const QPointer<QWidget>& m : wentDown_)
     if (m && std::find(members.begin(), members.end(), m.data()) != members.end()) order.push_back(m);
   wentDown_.clear();
-  for (QWidget* m : order)
-    if (m->windowModality() == Qt::NonModal) BringUp(m, true);
+  ModalRun* run = Run();
+  if (!run) {
+    // The window chosen (else the one in front) comes in front with the keyboard.
+    QWidget* front = chosen && Holds(order, chosen) ? chosen : (order.empty() ? nullptr : order.back());
+    for (QWidget* m : order)
+      if (m != front) BringUp(m, true);
+    if (front) BringUp(front);
+    return;
+  }
+  // The held windows behind the modal windows, and in front of them the run's own windows that
+  // were in front of the modal window, the one in front with the keyboard.
+  const auto modalAt = std::find(order.begin(), order.end(), run->modal.data());
+  std::vector<QWidget*> inFront;
+  for (auto m = order.begin(); m != order.end(); ++m) {
+    if ((*m)->windowModality() != Qt::NonModal) continue;
+    if (modalAt != order.end() && m > modalAt && Holds(run->own, *m)) inFront.push_back(*m);
+    else BringUp(*m, true);
+  }
   BringUpModalWindows(nullptr, "its group brought back");
-}
-
-void View::GroupEnds() {
-  group_ = Shows::Shown;
-  asking_.clear();
-  wentDown_.clear();
-}
-
-// A window of the program was minimised or restored (by the desktop or the program): with no
-// modal window open the group has ended.
-void View::WindowStateChanged(QWidget*) {
-  if (!Run()) GroupEnds();
+  for (QWidget* m : inFront) BringUp(m, m != inFront.back());
 }
 
 // A modal window opens: the window the user was in opened it, and it holds the windows shown

@@ -452,8 +452,6 @@ class View : public IVclView {
   // The program asked the window manager to show or minimise a window: its reports until it
   // does are not the user's (the window still reads as it was).
   void Asked(QWidget* w, Shows want);
-  // A form's window was minimised or restored (Qt's state).
-  void WindowStateChanged(QWidget* w);
 
  private:
   // The modal runs under way, outermost first: each modal window (a form shown modally or
@@ -480,10 +478,12 @@ class View : public IVclView {
   ModalRun* RunOf(QWidget* modal);
   // The run ends: the windows it opened stand alone again (held by the run around it, if any).
   void RunEnds(size_t at);
-  // While a modal window is open its group is one to the desktop: the modal window, the
-  // windows it holds and its own (GroupMembers).  The group's state is one: it follows the
-  // window manager's reports of any member, and the program makes every other member follow.
+  // The program's windows are one group to the desktop (GroupMembers): while a modal window is
+  // open, the modal window, the windows it holds and its own; else every shown window but those
+  // the user minimised on their own (alone_).  The group's state is one: it follows the window
+  // manager's reports of any member, and the program makes every other member follow.
   Shows group_ = Shows::Shown;
+  std::vector<QPointer<QWidget>> alone_;
   // The desktop shows itself ("show desktop"), as its reports on the root window said last.
   bool showingDesktop_ = false;
   void DesktopShowing(bool on);
@@ -499,7 +499,6 @@ class View : public IVclView {
   std::vector<QWidget*> GroupMembers();
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
-  void GroupEnds();
   // The window a modal window that closed handed the keyboard back to, until the window system
   // reports a window with the keyboard.
   QPointer<QWidget> handedBack_;

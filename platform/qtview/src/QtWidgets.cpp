@@ -1971,7 +1971,6 @@ void FormWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
   TForm* f = form();
   if (!f || e->type() != QEvent::WindowStateChange) return;
-  if (View* v = View::Instance(); v && OnScreen()) v->WindowStateChanged(this);
   if (placing_) return;
   // The desktop minimised or restored the window: the model hears it as the system menu's
   // command.
