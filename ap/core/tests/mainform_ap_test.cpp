@@ -488,7 +488,8 @@ TEST_F(ApMainFormAp, DesktopMoveCarriesTheDockedWindows) {
   FormMain->BtnAccessControlClick(nullptr);
   FormMain->BtnAboutClick(nullptr);
   FormMain->BtnAssociateListClick(nullptr);
-  FormAssociateList->SetLeft(5);
+  // Moved away from the main window (not touching any of its edges).
+  FormAssociateList->SetBounds(5, 500, FormAssociateList->GetWidth(), FormAssociateList->GetHeight());
   VclInput::MoveForm(FormMain, 100, 150);
   EXPECT_EQ(FormMain->GetLeft(), 100);
   EXPECT_EQ(FormAccessControl->GetLeft(), 100 + FormMain->GetWidth());
@@ -496,7 +497,7 @@ TEST_F(ApMainFormAp, DesktopMoveCarriesTheDockedWindows) {
   EXPECT_EQ(FormAbout->GetLeft(), 100);
   EXPECT_EQ(FormAbout->GetTop(), 150 + FormMain->GetHeight());
   EXPECT_EQ(FormAssociateList->GetLeft(), 5);
-  EXPECT_EQ(FormAssociateList->GetTop(), 200);
+  EXPECT_EQ(FormAssociateList->GetTop(), 500);
 }
 
 // Near the left edge the station list, which has no room on its side, does not open over the
