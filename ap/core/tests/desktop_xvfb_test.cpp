@@ -20,9 +20,7 @@
 //    desktop: it comes back with the main window in front ("show desktop", another desktop),
 //    keeps the keyboard when the main window is clicked, and Escape cancels it.
 //  - Without a notification area the tray's menu opens from the main window (right-click, the
-//    menu key).  Closed by the desktop before the user did anything with it (no window active,
-//    for a moment or for seconds), it opens again when a window of the program's is activated;
-//    another program's window taken ends it with no choice.
+//    menu key).
 //  - Brought back, the windows come stacked as the user left them, the main window in front;
 //    the main window brought to the front by the program alone restores no other window.
 //  - A minimised modal window takes the windows it holds with it; one of them brought back
@@ -154,28 +152,6 @@ unsigned long RestingMenu(pid_t pid, const std::vector<unsigned long>& before) {
   return 0;
 }
 
-// The keyboard goes to the window manager's own window (the one it names itself by on the root
-// window): the window manager then names no window active, as it does for a moment while it
-// hands the keyboard from one window to another.
-void KeyboardToNoWindow() {
-  const std::string check = Shell("xprop -root _NET_SUPPORTING_WM_CHECK");
-  const size_t at = check.find("# ");
-  ASSERT_NE(at, std::string::npos) << "the window manager names no window of its own: " << check;
-  Shell("xdotool windowfocus " + std::to_string(strtoul(check.c_str() + at + 2, nullptr, 16)));
-  ASSERT_TRUE(WaitUntil([] { return ActiveWindow() == 0; }, 15000)) << "active: " << ActiveWindow();
-}
-
-// Another program's window (xmessage), shown and resting; its id, 0 when none showed.
-unsigned long OtherProgramsWindow(Program& other) {
-  unsigned long id = 0;
-  WaitUntil([&] {
-    id = strtoul(Shell("xdotool search --onlyvisible --classname '^vo-other$'").c_str(), nullptr, 10);
-    return id != 0;
-  }, 15000);
-  EXPECT_NE(id, 0u) << "xmessage showed no window\n" << other.Output();
-  return id && Settled(id).found ? id : 0;
-}
-
 class Desktop : public ProgramOnDesktop {
  protected:
   Desktop() : ProgramOnDesktop("desktop-xvfb") {}
@@ -209,7 +185,6 @@ const std::vector<InnerCase>& Cases() {
         "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
         "AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup",
         "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
-        "TheMenuClosedByTheDesktopOpensAgainWithTheProgramOrEndsWithAnotherProgram",
         "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList",
         "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne"}},
       {"DesktopTray",
@@ -744,20 +719,29 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
     Key("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   }
-  // The window manager takes the keyboard from the program while the menu is open, naming no
-  // window active, and gives it back (as it does for a moment while it hands the keyboard between
-  // the program's windows): the menu, which closes as the program stops being the active one,
-  // opens again; the last item, the exit, is chosen with the keyboard.
+  // The desktop takes the keyboard from the program while the menu is open and gives it back
+  // (a window manager does so for a moment while it hands the keyboard between the program's
+  // windows): the menu, which closes as the program stops being the active one, opens again;
+  // the last item, the exit, is chosen with the keyboard.
+  Program other("/usr/bin/xmessage", {"-name", "vo-other", "-geometry", "-0-0", "another program"}, install_->env);
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        otherWindow = strtoul(Shell("xdotool search --onlyvisible --classname '^vo-other$'").c_str(), nullptr, 10);
+        return otherWindow != 0;
+      },
+      15000))
+      << "xmessage showed no window\n" << other.Output();
   Shell("xdotool windowactivate --sync " + std::to_string(main));
   const std::vector<unsigned long> before = ShownWindows(p->Pid());
   ways[0].open();
   const unsigned long opened = RestingMenu(p->Pid(), before);
   ASSERT_NE(opened, 0u) << "no menu opened and stayed\n" << p->Output();
-  KeyboardToNoWindow();
+  Shell("xdotool windowfocus " + std::to_string(otherWindow));
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   Shell("xdotool windowfocus " + std::to_string(main));
   const unsigned long again = RestingMenu(p->Pid(), before);
-  ASSERT_NE(again, 0u) << "the menu did not open again\n" << p->Output();
+  ASSERT_NE(again, 0u) << "the menu did not open again";
   Key("Up Return");
   EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
 }
@@ -1424,56 +1408,6 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelea
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
   EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
       << "the release chose nothing\n" << p->Output().substr(told);
-  End(*p, main);
-}
-
-// A menu that closed because the program lost the keyboard before the user did anything with it
-// waits for the desktop: however long the window manager names no window active, the menu opens
-// again when one of the program's windows is activated, and a click on an item chooses it.  When
-// the user takes another program's window instead, the menu ends at once with no choice.
-TEST_P(Desktop, TheMenuClosedByTheDesktopOpensAgainWithTheProgramOrEndsWithAnotherProgram) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
-  Program other("/usr/bin/xmessage", {"-name", "vo-other", "-geometry", "-0-0", "another program"}, install_->env);
-  const unsigned long otherWindow = OtherProgramsWindow(other);
-  ASSERT_NE(otherWindow, 0u);
-  Shell("xdotool windowactivate --sync " + std::to_string(main));
-  const Geometry g = Settled(main);
-  ASSERT_TRUE(g.found);
-  const auto rightClick = [&] {
-    Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3");
-  };
-
-  // No window active for longer than a moment (3 s), then the main window activated (a task
-  // bar's choice): the menu opens again, and its first item, the open item, clicked once.
-  const unsigned long menu = MenuOpenedBy(*p, rightClick, {});
-  ASSERT_NE(menu, 0u) << "the main window's right-click opened no menu\n" << p->Output();
-  KeyboardToNoWindow();
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
-  Shell("sleep 3");
-  ASSERT_EQ(ActiveWindow(), 0u) << "a window was activated while none should be";
-  const std::vector<unsigned long> before = ShownWindows(p->Pid());
-  Shell("xdotool windowactivate " + std::to_string(main));
-  const unsigned long again = RestingMenu(p->Pid(), before);
-  ASSERT_NE(again, 0u) << "the menu did not open again with the main window\n" << p->Output();
-  const Geometry m = GeometryOf(again);
-  size_t told = p->Output().size();
-  Click(m, m.width / 2, 12);
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(again).found; }, 15000)) << "the menu stayed open";
-  EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
-      << "the click chose nothing\n" << p->Output().substr(told);
-
-  // Another program's window taken while the menu is open: the menu ends with no choice.
-  Shell("sleep 0.6");  // past the double-click time of the click on the item
-  const unsigned long third = MenuOpenedBy(*p, rightClick, {});
-  ASSERT_NE(third, 0u) << "the main window's right-click opened no menu\n" << p->Output();
-  told = p->Output().size();
-  Shell("xdotool windowactivate " + std::to_string(otherWindow));
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(third).found; }, 15000)) << "the menu stayed open";
-  EXPECT_TRUE(WaitUntil([&] { return p->Output().find("closed with no choice", told) != std::string::npos; }, 15000))
-      << "the menu did not end when another program took the keyboard\n" << p->Output().substr(told);
   End(*p, main);
 }
 

@@ -31,7 +31,7 @@ endif()
 # What the desktop does to both programs' windows (moved, minimised, closed) with real input
 # under a virtual X server and openbox (skipped without them).
 if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
-  vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 52)
+  vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 50)
   add_dependencies(desktop_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
 endif()
 

@@ -1067,170 +1067,18 @@ class MenuInputGate : public QObject {
   bool acted_ = false;
 };
 
-// _NET_ACTIVE_WINDOW, the window the window manager says has the keyboard (on the root window).
-xcb_atom_t ActiveWindowAtom() {
-  static xcb_atom_t a = XCB_ATOM_NONE;
-  return CachedAtom(a, "_NET_ACTIVE_WINDOW");
+// Whether the program is the active one, waiting for it to become so again when it is not,
+// for at most a moment: the window manager handing the keyboard between the program's windows.
+bool ActiveAgain() {
+  if (QGuiApplication::applicationState() == Qt::ApplicationActive) return true;
+  QEventLoop loop;
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop, [&loop](Qt::ApplicationState s) {
+    if (s == Qt::ApplicationActive) loop.quit();
+  });
+  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
-
-// Whether a window manager runs that says which window has the keyboard (it lists
-// _NET_ACTIVE_WINDOW among the conventions it keeps, _NET_SUPPORTED).
-bool WindowManagerReportsActiveWindow() {
-  xcb_connection_t* c = X11Connection();
-  if (!c || ActiveWindowAtom() == XCB_ATOM_NONE || !WindowManagerAnswers()) return false;
-  static xcb_atom_t supported = XCB_ATOM_NONE;
-  if (CachedAtom(supported, "_NET_SUPPORTED") == XCB_ATOM_NONE) return false;
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, RootWindow(), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
-  bool listed = false;
-  if (r && r->format == 32) {
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-    const int n = xcb_get_property_value_length(r) / static_cast<int>(sizeof(xcb_atom_t));
-    listed = std::find(atoms, atoms + n, ActiveWindowAtom()) != atoms + n;
-  }
-  free(r);
-  return listed;
-}
-
-// One run of a popup menu, from its opening to the choice or its end, in one event loop.
-//
-// Qt closes every popup menu when the program stops being the active one, and the window
-// manager's hand-over of the keyboard between the program's windows (the tray's menu brings the
-// program up first) can leave none of them active for a moment on a busy desktop.  A menu
-// closed so, before the user did anything with it, waits: it opens again when the desktop
-// reports one of the program's windows active again (the program becomes the active one, or
-// the window manager names a window of the program's as the active window), and ends with no
-// choice when the window manager names another program's window (the user took it).  Without
-// a window manager that names the active window nobody hands the keyboard back: the menu
-// ends at once.  A menu the user left (a press beside it, Escape) ends as it closes.  A menu
-// opens at most three times without any input of the user's: a desktop that keeps taking the
-// keyboard away cannot keep it opening.
-class MenuRun : public QObject, public QAbstractNativeEventFilter {
- public:
-  MenuRun(QMenu& menu, MenuInputGate& gate, QPoint at) : menu_(menu), gate_(gate), at_(at) {}
-
-  QAction* Exec() {
-    reported_ = WindowManagerReportsActiveWindow();
-    if (reported_) {
-      WatchRootProperties();
-      qApp->installNativeEventFilter(this);
-    }
-    QObject::connect(&menu_, &QMenu::triggered, this, [this](QAction* a) {
-      chosen_ = a;
-      End();
-    });
-    // The menu hides before its item triggers: what its closing means is read once the event
-    // that closed it has been handled.
-    QObject::connect(&menu_, &QMenu::aboutToHide, this,
-                     [this] { QMetaObject::invokeMethod(this, [this] { Closed(); }, Qt::QueuedConnection); });
-    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-      if (s != Qt::ApplicationActive) {
-        if (state_ == State::Open) lostKeyboard_ = true;
-      } else if (state_ == State::Waiting) {
-        OpenAgain();
-      }
-    });
-    Open();
-    // The loop runs again (not within itself) as the state changes: while the menu waits, the
-    // user's input is held for when the run ends or the menu opens again (it goes to the menu
-    // then, as the press that brought the program back does).  The loop ending otherwise is
-    // the application quitting: the run ends with it.
-    while (state_ != State::Over) {
-      switched_ = false;
-      loop_.exec(state_ == State::Waiting ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
-      if (!switched_) state_ = State::Over;
-    }
-    if (reported_) qApp->removeNativeEventFilter(this);
-    return chosen_;
-  }
-
-  // The window manager's reports of the active window, on the root window.
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t" || state_ == State::Over) return false;
-    const auto* e = static_cast<const xcb_generic_event_t*>(message);
-    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-    if (pn->atom != ActiveWindowAtom() || pn->window != RootWindow()) return false;
-    active_ = ActiveNow();
-    if (state_ == State::Waiting) {
-      if (active_ == Active::Ours) OpenAgain();
-      else if (active_ == Active::Other) EndTaken();
-    }
-    return false;
-  }
-
- private:
-  enum class State { Open, Waiting, Over };
-  enum class Active { None, Ours, Other };
-
-  // Which window the window manager names as the active one now.
-  static Active ActiveNow() {
-    xcb_connection_t* c = X11Connection();
-    if (!c) return Active::None;
-    const xcb_window_t w = WindowProperty(c, RootWindow(), ActiveWindowAtom());
-    if (w == XCB_WINDOW_NONE) return Active::None;
-    QWidget* ours = QWidget::find(static_cast<WId>(w));
-    return ours && ours->isWindow() ? Active::Ours : Active::Other;
-  }
-
-  void Open() {
-    ++opened_;
-    lostKeyboard_ = false;
-    Switch(State::Open);
-    gate_.Opening();
-    menu_.popup(at_);
-  }
-  void OpenAgain() {
-    if (opened_ >= 3) {
-      LogAt(3, "the popup menu closed as the program lost the keyboard, before any input: it opened three times and "
-               "stays closed\n");
-      End();
-      return;
-    }
-    LogAt(3, "the popup menu closed as the program lost the keyboard for a moment, before any input: opened again\n");
-    Open();
-  }
-  void EndTaken() {
-    LogAt(3, "the popup menu closed as another program's window took the keyboard\n");
-    End();
-  }
-  void End() { Switch(State::Over); }
-  void Switch(State to) {
-    if (to == state_) return;
-    state_ = to;
-    switched_ = true;
-    loop_.exit();
-  }
-
-  // The menu closed (with no item chosen when the run goes on).
-  void Closed() {
-    if (state_ != State::Open || menu_.isVisible()) return;
-    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    if (gate_.Acted() || (active && !lostKeyboard_)) return End();  // the user left it
-    if (active) return OpenAgain();                                  // the keyboard is back already
-    if (!reported_) {
-      LogAt(3, "the popup menu closed as the program lost the keyboard, and no window manager hands it back\n");
-      return End();
-    }
-    if ((active_ = ActiveNow()) == Active::Other) return EndTaken();
-    if (active_ == Active::Ours) return OpenAgain();  // the window manager gave it back already
-    LogAt(3, "the popup menu closed as the program lost the keyboard, before any input: it opens again when a window "
-             "of the program's is active\n");
-    Switch(State::Waiting);
-  }
-
-  QMenu& menu_;
-  MenuInputGate& gate_;
-  const QPoint at_;
-  QEventLoop loop_;
-  State state_ = State::Open;
-  Active active_ = Active::None;
-  bool reported_ = false;
-  bool lostKeyboard_ = false;
-  bool switched_ = false;  // the loop ended for a change of state
-  int opened_ = 0;
-  QAction* chosen_ = nullptr;
-};
 }  // namespace
 
 TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
@@ -1241,8 +1089,25 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   if (map.empty() && q.actions().isEmpty()) return nullptr;
   MenuInputGate gate;
   gate.Watch(&q);
-  MenuRun run(q, gate, DesktopPlane::Current().FromDesktop(QPoint(x, y)));
-  QAction* chosen = run.Exec();
+  // Qt closes every popup menu when the program stops being the active one, and the window
+  // manager's hand-over of the keyboard between the program's windows (the tray's menu
+  // brings the program up first) can leave none of them active for a moment on a busy
+  // desktop.  A menu closed so, before the user did anything with it, opens again once the
+  // program is active again; one the user left (a press beside it, Escape, another program's
+  // window taken) stays closed.
+  QAction* chosen = nullptr;
+  for (int opened = 1;; ++opened) {
+    bool wasInactive = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        qApp, &QGuiApplication::applicationStateChanged, &q,
+        [&wasInactive](Qt::ApplicationState s) { wasInactive |= s != Qt::ApplicationActive; });
+    gate.Opening();
+    chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
+    QObject::disconnect(watch);
+    wasInactive |= QGuiApplication::applicationState() != Qt::ApplicationActive;
+    if (chosen || !wasInactive || gate.Acted() || opened == 3 || !ActiveAgain()) break;
+    LogAt(3, "the popup menu closed as the program lost the keyboard for a moment, before any input: opened again\n");
+  }
   if (!chosen)
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
