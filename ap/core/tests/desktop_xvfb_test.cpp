@@ -20,7 +20,8 @@
 //    desktop: it comes back with the main window in front ("show desktop", another desktop),
 //    keeps the keyboard when the main window is clicked, and Escape cancels it.
 //  - Without a notification area the tray's menu opens from the main window (right-click, the
-//    menu key).
+//    menu key).  It stays open while the window manager names no window active, for a moment
+//    or for seconds; another program's window taken ends it with no choice.
 //  - Brought back, the windows come stacked as the user left them, the main window in front;
 //    the main window brought to the front by the program alone restores no other window.
 //  - A minimised modal window takes the windows it holds with it; one of them brought back
@@ -141,15 +142,34 @@ bool Minimise(unsigned long id) {
 }
 
 // The menu the program opened (a window of its own that was not shown before) once it rests on
-// the screen, 0 when none does.  A menu that closed as the program lost the keyboard for a moment
-// opens again in a window of its own: that one is looked for then.
+// the screen, 0 when none does.
 unsigned long RestingMenu(pid_t pid, const std::vector<unsigned long>& before) {
-  for (int opened = 0; opened < 3; ++opened) {
-    const unsigned long menu = NewWindow(pid, before);
-    if (!menu) return 0;
-    if (Resting(menu).found) return menu;
-  }
-  return 0;
+  const unsigned long menu = NewWindow(pid, before);
+  return menu && Resting(menu).found ? menu : 0;
+}
+
+// The keyboard goes to the window manager's own window (the one it names itself by on the root
+// window): the window manager then names no window active, as it does for a moment while it
+// hands the keyboard from one window to another.
+void KeyboardToNoWindow() {
+  const std::string check = Shell("xprop -root _NET_SUPPORTING_WM_CHECK");
+  const size_t at = check.find("# ");
+  ASSERT_NE(at, std::string::npos) << "the window manager names no window of its own: " << check;
+  Shell("xdotool windowfocus " + std::to_string(strtoul(check.c_str() + at + 2, nullptr, 16)));
+  ASSERT_TRUE(WaitUntil([] { return ActiveWindow() == 0; }, 15000)) << "active: " << ActiveWindow();
+}
+
+// Another program's window (xmessage), shown and resting; its id, 0 when none showed.
+unsigned long OtherProgramsWindow(Program& other) {
+  unsigned long id = 0;
+  WaitUntil(
+      [&] {
+        id = strtoul(Shell("xdotool search --onlyvisible --classname '^vo-other$'").c_str(), nullptr, 10);
+        return id != 0;
+      },
+      15000);
+  EXPECT_NE(id, 0u) << "xmessage showed no window\n" << other.Output();
+  return id && Settled(id).found ? id : 0;
 }
 
 class Desktop : public ProgramOnDesktop {
@@ -719,29 +739,33 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
     Key("Escape");
     EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
   }
-  // The desktop takes the keyboard from the program while the menu is open and gives it back
-  // (a window manager does so for a moment while it hands the keyboard between the program's
-  // windows): the menu, which closes as the program stops being the active one, opens again;
-  // the last item, the exit, is chosen with the keyboard.
+  // Another program's window taken while the menu is open ends it with no choice.
   Program other("/usr/bin/xmessage", {"-name", "vo-other", "-geometry", "-0-0", "another program"}, install_->env);
-  unsigned long otherWindow = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        otherWindow = strtoul(Shell("xdotool search --onlyvisible --classname '^vo-other$'").c_str(), nullptr, 10);
-        return otherWindow != 0;
-      },
-      15000))
-      << "xmessage showed no window\n" << other.Output();
+  const unsigned long otherWindow = OtherProgramsWindow(other);
+  ASSERT_NE(otherWindow, 0u);
   Shell("xdotool windowactivate --sync " + std::to_string(main));
-  const std::vector<unsigned long> before = ShownWindows(p->Pid());
+  std::vector<unsigned long> before = ShownWindows(p->Pid());
   ways[0].open();
   const unsigned long opened = RestingMenu(p->Pid(), before);
   ASSERT_NE(opened, 0u) << "no menu opened and stayed\n" << p->Output();
-  Shell("xdotool windowfocus " + std::to_string(otherWindow));
+  size_t told = p->Output().size();
+  Shell("xdotool windowactivate " + std::to_string(otherWindow));
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(opened).found; }, 15000)) << "the menu stayed open";
-  Shell("xdotool windowfocus " + std::to_string(main));
-  const unsigned long again = RestingMenu(p->Pid(), before);
-  ASSERT_NE(again, 0u) << "the menu did not open again";
+  EXPECT_TRUE(WaitUntil([&] { return p->Output().find("closed with no choice", told) != std::string::npos; }, 15000))
+      << "the menu did not end when another program took the keyboard\n" << p->Output().substr(told);
+
+  // The window manager takes the keyboard from the program while the menu is open and names no
+  // window active, for a moment while it hands the keyboard between windows or for seconds: the
+  // menu stays open and keeps the keyboard; the last item, the exit, is chosen with it.
+  Shell("xdotool windowactivate --sync " + std::to_string(main));
+  before = ShownWindows(p->Pid());
+  ways[0].open();
+  const unsigned long menu = RestingMenu(p->Pid(), before);
+  ASSERT_NE(menu, 0u) << "no menu opened and stayed\n" << p->Output();
+  KeyboardToNoWindow();
+  Shell("sleep 3");
+  EXPECT_TRUE(GeometryOf(menu).found) << "the menu closed as the program lost the keyboard\n" << p->Output();
+  EXPECT_EQ(ActiveWindow(), 0u) << "a window was activated while none should be";
   Key("Up Return");
   EXPECT_EQ(p->Wait(30000), 0) << "the menu's exit did not end the program\n" << p->Output();
 }

@@ -35,6 +35,20 @@
 using voqt::View;
 
 namespace {
+// The program's application.  Qt closes every popup menu as the program stops being the active
+// one, before any event filter hears of it; the view's popup menu may stay open through a
+// moment without the keyboard (voqt::PopupMenuStaysOpenAsTheProgramLosesTheKeyboard).
+class ProgramApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* e) override {
+    if (e->type() == QEvent::ApplicationDeactivate && receiver == this &&
+        voqt::PopupMenuStaysOpenAsTheProgramLosesTheKeyboard())
+      return true;
+    return QApplication::notify(receiver, e);
+  }
+};
+
 
 View* g_installed = nullptr;
 
@@ -644,7 +658,7 @@ int VoQtMain(int argc, char** argv, const std::function<int()>& winMain, std::fu
 
   int result = 1;
   {
-    QApplication app(qargc, qargv.data());
+    ProgramApplication app(qargc, qargv.data());
     voqt::ConnectSessionBusAhead();  // on the warm-up thread, after the fonts
     voqt::ContinueFontWarmup();
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1035,7 +1035,7 @@ class MenuInputGate : public QObject {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         if (!shown) return true;
-        pressed_ = acted_ = true;
+        pressed_ = true;
         return false;
       case QEvent::MouseButtonRelease:
         if (!shown || !pressed_) return true;
@@ -1045,41 +1045,116 @@ class MenuInputGate : public QObject {
         // A move with a button held arms the release as a press would, once the menu shows.
         if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) return false;
         if (!shown) return true;
-        pressed_ = acted_ = true;
+        pressed_ = true;
         return false;
       case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
-        if (!shown) return true;
-        acted_ = true;
-        return false;
+        return !shown;
       default:
         return false;
     }
   }
 
- public:
-  // Whether the menu took a press, a drag or a key of the user's since it last opened.
-  bool Acted() const { return acted_; }
-  void Opening() { pressed_ = acted_ = false; }
-
  private:
   bool pressed_ = false;
-  bool acted_ = false;
 };
 
-// Whether the program is the active one, waiting for it to become so again when it is not,
-// for at most a moment: the window manager handing the keyboard between the program's windows.
-bool ActiveAgain() {
-  if (QGuiApplication::applicationState() == Qt::ApplicationActive) return true;
-  QEventLoop loop;
-  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop, [&loop](Qt::ApplicationState s) {
-    if (s == Qt::ApplicationActive) loop.quit();
-  });
-  QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+// _NET_ACTIVE_WINDOW, the window the window manager says has the keyboard (on the root window).
+xcb_atom_t ActiveWindowAtom() {
+  static xcb_atom_t a = XCB_ATOM_NONE;
+  return CachedAtom(a, "_NET_ACTIVE_WINDOW");
 }
+
+// Whether a window manager runs that says which window has the keyboard (it lists
+// _NET_ACTIVE_WINDOW among the conventions it keeps, _NET_SUPPORTED).
+bool WindowManagerReportsActiveWindow() {
+  xcb_connection_t* c = X11Connection();
+  if (!c || ActiveWindowAtom() == XCB_ATOM_NONE || !WindowManagerAnswers()) return false;
+  static xcb_atom_t supported = XCB_ATOM_NONE;
+  if (CachedAtom(supported, "_NET_SUPPORTED") == XCB_ATOM_NONE) return false;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, RootWindow(), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
+  bool listed = false;
+  if (r && r->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    const int n = xcb_get_property_value_length(r) / static_cast<int>(sizeof(xcb_atom_t));
+    listed = std::find(atoms, atoms + n, ActiveWindowAtom()) != atoms + n;
+  }
+  free(r);
+  return listed;
+}
+
+// Whose window the window manager names active now: none, one of the program's, or another
+// program's (the user took it).
+enum class ActiveOwner { None, Ours, Other };
+ActiveOwner ActiveWindowOwner() {
+  xcb_connection_t* c = X11Connection();
+  if (!c) return ActiveOwner::None;
+  const xcb_window_t w = WindowProperty(c, RootWindow(), ActiveWindowAtom());
+  if (w == XCB_WINDOW_NONE) return ActiveOwner::None;
+  const QWidget* ours = QWidget::find(static_cast<WId>(w));
+  return ours && ours->isWindow() ? ActiveOwner::Ours : ActiveOwner::Other;
+}
+
+// A popup menu ends with the user: an item chosen, a press beside it, Escape, or another
+// program's window taken.  Qt also closes every popup menu the moment the program stops being
+// the active one, and the window manager's hand-over of the keyboard between the program's
+// windows (the tray's menu brings the program up first) leaves none of them active for a
+// moment on a busy desktop.  While the menu is open it holds the pointer and the keyboard, so
+// the user leaves it through the menu, or through the window manager naming another program's
+// window active: the menu follows those reports, and the program's losing the keyboard alone
+// does not close it.  Without a window manager that names the active window, Qt's rule holds.
+class MenuFollowsTheDesktop : public QAbstractNativeEventFilter {
+ public:
+  explicit MenuFollowsTheDesktop(QMenu& menu) : menu_(menu) {
+    if (!WindowManagerReportsActiveWindow()) return;
+    WatchRootProperties();
+    qApp->installNativeEventFilter(this);
+    outer_ = open_;
+    open_ = this;
+  }
+  ~MenuFollowsTheDesktop() override {
+    if (open_ != this) return;
+    qApp->removeNativeEventFilter(this);
+    open_ = outer_;
+  }
+  MenuFollowsTheDesktop(const MenuFollowsTheDesktop&) = delete;
+  MenuFollowsTheDesktop& operator=(const MenuFollowsTheDesktop&) = delete;
+
+  // The menu open now that follows the desktop, null when none does.
+  static MenuFollowsTheDesktop* Open() { return open_; }
+
+  bool StaysAsTheProgramLosesTheKeyboard() const {
+    if (!menu_.isVisible() || ActiveWindowOwner() == ActiveOwner::Other) return false;
+    LogAt(3, "the program lost the keyboard while its popup menu is open, and no other program's window took it: "
+             "the menu stays\n");
+    return true;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || !menu_.isVisible()) return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (pn->atom != ActiveWindowAtom() || pn->window != RootWindow()) return false;
+    if (ActiveWindowOwner() != ActiveOwner::Other) return false;
+    LogAt(3, "the popup menu closes: another program's window took the keyboard\n");
+    // Closed once this report has been handled, not from within the platform's event dispatch.
+    QMetaObject::invokeMethod(&menu_, [m = &menu_] { m->hide(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  static inline MenuFollowsTheDesktop* open_ = nullptr;
+  MenuFollowsTheDesktop* outer_ = nullptr;
+  QMenu& menu_;
+};
 }  // namespace
+
+bool PopupMenuStaysOpenAsTheProgramLosesTheKeyboard() {
+  const MenuFollowsTheDesktop* m = MenuFollowsTheDesktop::Open();
+  return m && m->StaysAsTheProgramLosesTheKeyboard();
+}
 
 TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   AwaitFontWarmup();
@@ -1089,25 +1164,8 @@ TMenuItem* View::PopupMenu(TPopupMenu* menu, int x, int y) {
   if (map.empty() && q.actions().isEmpty()) return nullptr;
   MenuInputGate gate;
   gate.Watch(&q);
-  // Qt closes every popup menu when the program stops being the active one, and the window
-  // manager's hand-over of the keyboard between the program's windows (the tray's menu
-  // brings the program up first) can leave none of them active for a moment on a busy
-  // desktop.  A menu closed so, before the user did anything with it, opens again once the
-  // program is active again; one the user left (a press beside it, Escape, another program's
-  // window taken) stays closed.
-  QAction* chosen = nullptr;
-  for (int opened = 1;; ++opened) {
-    bool wasInactive = false;
-    const QMetaObject::Connection watch = QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, &q,
-        [&wasInactive](Qt::ApplicationState s) { wasInactive |= s != Qt::ApplicationActive; });
-    gate.Opening();
-    chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
-    QObject::disconnect(watch);
-    wasInactive |= QGuiApplication::applicationState() != Qt::ApplicationActive;
-    if (chosen || !wasInactive || gate.Acted() || opened == 3 || !ActiveAgain()) break;
-    LogAt(3, "the popup menu closed as the program lost the keyboard for a moment, before any input: opened again\n");
-  }
+  MenuFollowsTheDesktop follows(q);
+  QAction* chosen = q.exec(DesktopPlane::Current().FromDesktop(QPoint(x, y)));
   if (!chosen)
     LogAt(3, "the popup menu closed with no choice (the application is %s)\n",
           QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");

@@ -357,6 +357,11 @@ bool ShapesWindows();
 // window manager's (_NET_SUPPORTING_WM_CHECK) exists and names itself.  False off X.
 bool WindowManagerAnswers();
 
+// Whether the program's losing the keyboard leaves the open popup menu open (Qt would close
+// every popup menu): one is open and follows the window manager's reports, and no other
+// program's window has the keyboard.
+bool PopupMenuStaysOpenAsTheProgramLosesTheKeyboard();
+
 // Whether the form's window is the one of a tray icon (the program's main window).
 bool OwnsTrayIcon(TForm* f);
 
