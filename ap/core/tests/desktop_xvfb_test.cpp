@@ -172,9 +172,101 @@ unsigned long OtherProgramsWindow(Program& other) {
   return id && Settled(id).found ? id : 0;
 }
 
+// The right button, held since it opened the menu (m: where the menu rests, not found when it
+// did not stay), dragged onto the menu's open item (the first) in two steps and released there;
+// released where it is when there is no menu.
+void ReleaseOnTheOpenItem(const Geometry& m) {
+  if (m.found) {
+    const int x = m.x + m.width / 2, y = m.y + 12;
+    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 30) + " sleep 0.2 mousemove " +
+          std::to_string(x) + " " + std::to_string(y) + " sleep 0.3");
+  }
+  Shell("xdotool mouseup 3");
+}
+
+struct Group;
+
 class Desktop : public ProgramOnDesktop {
  protected:
   Desktop() : ProgramOnDesktop("desktop-xvfb") {}
+
+  // The openings the tests share, each step asserted as it goes (call them inside
+  // ASSERT_NO_FATAL_FAILURE): the program started and its main window settled.
+  void StartWithMainWindow(std::unique_ptr<Program>& p, unsigned long& main) {
+    p = Start();
+    main = MainWindow(*p);
+    ASSERT_NE(main, 0u) << p->Output();
+  }
+
+  // The window to the right of the main window, opened with a click on the main window's image
+  // button.
+  void OpenWindowBeside(Program& p, unsigned long main, unsigned long& beside) {
+    beside = OpenByClick(p.Pid(), main, kind().openX, kind().openY);
+    ASSERT_NE(beside, 0u) << p.Output();
+  }
+
+  // The program started, its main window settled and the window to its right opened; then,
+  // with pause, a pause past the double-click time, so that the next click is one of its own.
+  void StartWithWindowBeside(std::unique_ptr<Program>& p, unsigned long& main, unsigned long& beside,
+                             bool pause = true) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+    ASSERT_NO_FATAL_FAILURE(OpenWindowBeside(*p, main, beside));
+    if (pause) Shell("sleep 0.6");
+  }
+
+  // Stelvon's profile list opened below the main window, then (past the double-click time) the
+  // site survey to its right.
+  void StartWithProfileListAndSurvey(std::unique_ptr<Program>& p, unsigned long& main, unsigned long& list,
+                                     unsigned long& survey) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+    list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
+    ASSERT_NE(list, 0u) << p->Output();
+    Shell("sleep 0.6");
+    ASSERT_NO_FATAL_FAILURE(OpenWindowBeside(*p, main, survey));
+  }
+
+  // Stelvon's profile editor opened with clicks over the main window (OpenProfileEditor).
+  void StartWithProfileEditor(std::unique_ptr<Program>& p, unsigned long& main, unsigned long& editor) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+    editor = OpenProfileEditor(*p, main, kind());
+    ASSERT_NE(editor, 0u);
+  }
+
+  // A modal window opened with the windows it holds (OpenGroup).
+  void StartWithGroup(std::unique_ptr<Program>& p, unsigned long& main, Group& g);
+
+  // The program says the desktop has no notification area; the main window's geometry once it
+  // rests.
+  void StartWithoutNotificationArea(std::unique_ptr<Program>& p, unsigned long& main, Geometry& g) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+    EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
+    g = Settled(main);
+    ASSERT_TRUE(g.found);
+  }
+
+  // Ends the program as the desktop's session does (its close only hides it behind a tray icon,
+  // and a modal window may hold the main window).
+  void EndBySignal(Program& p) {
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  }
+
+  // A second start of the program: it asks the running one to bring its window up, and ends
+  // with 0.
+  void SecondStart() {
+    Program second(install_->prog / kind().exe, {}, install_->env);
+    EXPECT_EQ(second.Wait(60000), 0) << second.Output();
+  }
+
+  // The user's ways to bring the program up: a second start, the tray icon's double click.
+  struct Way {
+    const char* way;
+    std::function<void()> bringBack;
+  };
+  std::vector<Way> BringUpWays() {
+    return {{"second start", [this] { SecondStart(); }},
+            {"tray icon double click", [this] { TrayMouse(WM_LBUTTONDBLCLK); }}};
+  }
 
   // Posts the tray icon's mouse message to the main window, from a process with the
   // program's own environment (it finds the window as the desktop's notification area would
@@ -331,11 +423,7 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
     const char* way;
     std::function<void()> bringBack;
   } ways[] = {
-      {"second start",
-       [&] {
-         Program second(install_->prog / kind().exe, {}, install_->env);
-         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
-       }},
+      {"second start", [&] { SecondStart(); }},
       {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
       {"tray menu open item",
        [&] {
@@ -395,11 +483,9 @@ TEST_P(Desktop, WithoutANotificationAreaClosingTheMainWindowEndsTheProgram) {
 // Alt+F4 on a window does what its own close image does: the window goes, and every other
 // window stays usable (its buttons still open their windows).
 TEST_P(Desktop, ClosedByTheWindowManagerAWindowDoesItsOwnClose) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(side, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, side = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, side, /*pause=*/false));
   EXPECT_TRUE(CloseByWindowManager(side, *p)) << "Alt+F4 did not close the window";
   if (kind().belowX) {
     // Stelvon's profile list, and its Add: the profile editor disables the other windows
@@ -434,17 +520,7 @@ TEST_P(Desktop, HiddenWithoutMinimisingItComesBackEachWay) {
        }},
       {"left on another desktop", [&] { Shell("xdotool set_desktop_for_window " + std::to_string(main) + " 1"); }},
   };
-  const struct {
-    const char* way;
-    std::function<void()> bringBack;
-  } ways[] = {
-      {"second start",
-       [&] {
-         Program second(install_->prog / kind().exe, {}, install_->env);
-         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
-       }},
-      {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
-  };
+  const std::vector<Way> ways = BringUpWays();
   for (const auto& h : hides)
     for (const auto& w : ways) {
       SCOPED_TRACE(std::string(h.how) + ", " + w.way);
@@ -499,8 +575,7 @@ TEST_P(Desktop, ASecondStartBringsUpTheStartUpAdapterChooser) {
   EXPECT_TRUE(WaitUntil([&] { return WmState(chooser) == "Normal" && GeometryOf(chooser).found; }, 15000))
       << WmState(chooser) << "\n" << p.Output();
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == chooser; }, 10000)) << "active: " << ActiveWindow();
-  p.Signal(SIGTERM);
-  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+  EndBySignal(p);
 }
 
 // The X server ends under the running program (a logout): the program ends with 0, without
@@ -629,11 +704,9 @@ unsigned long NewModal(pid_t pid, const std::vector<unsigned long>& before, int 
 // opened from it, which once answered leaves the editor shown and in front.
 TEST_P(Desktop, TheProfileEditorComesBackInFrontOfTheWindowsItHolds) {
   if (!kind().belowX) GTEST_SKIP() << "Brimmar has no window that disables the others";
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long editor = OpenProfileEditor(*p, main, kind());
-  ASSERT_NE(editor, 0u);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, editor = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithProfileEditor(p, main, editor));
   const std::string editorId = std::to_string(editor);
   auto showDesktop = [&](unsigned long active) {
     Shell("xdotool windowactivate --sync " + std::to_string(active));
@@ -645,11 +718,7 @@ TEST_P(Desktop, TheProfileEditorComesBackInFrontOfTheWindowsItHolds) {
     const char* way;
     std::function<void()> bringBack;
   } cases[] = {
-      {"show desktop (Super+D)", [&] { showDesktop(editor); }, "second start",
-       [&] {
-         Program second(install_->prog / kind().exe, {}, install_->env);
-         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
-       }},
+      {"show desktop (Super+D)", [&] { showDesktop(editor); }, "second start", [&] { SecondStart(); }},
       {"the editor left on another desktop", [&] { Shell("xdotool set_desktop_for_window " + editorId + " 1"); },
        "tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
   };
@@ -681,19 +750,16 @@ TEST_P(Desktop, TheProfileEditorComesBackInFrontOfTheWindowsItHolds) {
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(box).found; }, 15000)) << "the box was not answered\n" << p->Output();
   EXPECT_TRUE(GeometryOf(editor).found) << "the answered box left the editor hidden";
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == editor; }, 15000)) << "active: " << ActiveWindow();
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // A click on the main window, which the editor holds, hands the keyboard back to the editor;
 // Escape is the editor's Cancel, and the main window answers again.
 TEST_P(Desktop, TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt) {
   if (!kind().belowX) GTEST_SKIP() << "Brimmar has no window that disables the others";
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long editor = OpenProfileEditor(*p, main, kind());
-  ASSERT_NE(editor, 0u);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, editor = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithProfileEditor(p, main, editor));
   // To the window manager it is a modal dialog of the program's, as the framed modal windows.
   const std::string hints = Shell("xprop -id " + std::to_string(editor) + " WM_TRANSIENT_FOR _NET_WM_STATE");
   EXPECT_NE(hints.find("WM_TRANSIENT_FOR(WINDOW): window id # 0x"), std::string::npos) << hints;
@@ -712,12 +778,10 @@ TEST_P(Desktop, TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt) {
 // Without a notification area the tray's menu opens from the main window: by a right-click on
 // it and by the keyboard's menu key.  Its exit item ends the program.
 TEST_P(Desktop, WithoutANotificationAreaTheMainWindowOpensTheTrayMenu) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
-  const Geometry g = Settled(main);
-  ASSERT_TRUE(g.found);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  Geometry g;
+  ASSERT_NO_FATAL_FAILURE(StartWithoutNotificationArea(p, main, g));
   const struct {
     const char* way;
     std::function<void()> open;
@@ -849,8 +913,7 @@ TEST_P(Desktop, AWindowHeldByAModalWindowHandsTheUserBackToIt) {
   AnswerModalByKey(modal, *p, kind());
   const unsigned long again = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
   EXPECT_NE(again, 0u) << "the main window no longer answers\n" << p->Output();
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // A modal window that the window manager minimised stays minimised and takes the windows it
@@ -888,8 +951,7 @@ TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {
         << "the main window stayed " << WmState(main) << "\n" << p->Output();
   }
   AnswerModalByKey(modal, *p, kind());
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 namespace {
@@ -943,17 +1005,22 @@ void ExpectGroupBack(const Group& g, Program& p) {
   for (unsigned long id : g.held)
     EXPECT_TRUE(WaitUntil([&] { return Above(g.modal, id); }, 15000)) << "the modal window is behind " << id;
 }
+
+void Desktop::StartWithGroup(std::unique_ptr<Program>& p, unsigned long& main, Group& g) {
+  ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+  g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+}
 }  // namespace
 
 // "Show desktop" hides the whole group, and the desktop's way back to any member (a task
 // bar's choice of the main window, Alt+Tab) brings the whole group back at once, with the
 // keyboard in the modal window.
 TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const Group g = OpenGroup(*p, main, kind());
-  ASSERT_NE(g.modal, 0u);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  Group g;
+  ASSERT_NO_FATAL_FAILURE(StartWithGroup(p, main, g));
   const struct {
     const char* way;
     std::function<void()> back;
@@ -971,8 +1038,7 @@ TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
   }
   AnswerModalByKey(g.modal, *p, kind());
   EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // Minimising any member of the group takes the whole group down, and a member brought back
@@ -981,11 +1047,10 @@ TEST_P(Desktop, AfterShowDesktopAnyWayBackBringsTheWholeGroup) {
 // has ever gone down (the program's own requests for its windows when they opened are
 // answered by then), then the main window.
 TEST_P(Desktop, AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const Group g = OpenGroup(*p, main, kind());
-  ASSERT_NE(g.modal, 0u);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  Group g;
+  ASSERT_NO_FATAL_FAILURE(StartWithGroup(p, main, g));
   for (unsigned long member : {g.opener, main}) {
     SCOPED_TRACE("minimised: " + std::to_string(member) + (member == main ? " (the main window)" : " (the opener)"));
     Shell("xdotool windowminimize " + std::to_string(member));
@@ -998,19 +1063,15 @@ TEST_P(Desktop, AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne) {
   }
   AnswerModalByKey(g.modal, *p, kind());
   EXPECT_TRUE(AllIn(g.held, "Normal")) << States(g.held);
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // The group minimised with its modal window comes back stacked as it went, the modal window in
 // front, whichever member the user chose: the chosen window keeps its place in the order.
 TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
-  Shell("sleep 0.6");
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
   Group g = OpenGroup(*p, main, kind());
   ASSERT_NE(g.modal, 0u);
   g.held.insert(g.held.begin(), right);
@@ -1026,8 +1087,7 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
     EXPECT_EQ(StackedOf(g.held), order) << "the held windows came back in another order";
   }
   AnswerModalByKey(g.modal, *p, kind());
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // A window the user minimised before the modal window opened (the window beside the main
@@ -1036,11 +1096,9 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
 // the user brings it back while the modal window is open, it is held, and goes and comes with
 // the group.
 TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right, /*pause=*/false));
   ASSERT_TRUE(Minimise(right)) << WmState(right);
   Shell("sleep 0.6");
   const Group g = OpenGroup(*p, main, kind());
@@ -1076,8 +1134,7 @@ TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
   EXPECT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000))
       << "the window chosen again did not come back with the group: " << States({right});
   AnswerModalByKey(g.modal, *p, kind());
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // With no modal window open the program's shown windows are one group too: "show desktop"
@@ -1086,12 +1143,9 @@ TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
 // takes the window beside it down and back with it.  The window beside it minimised on its
 // own goes alone, and only it.
 TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
-  Shell("sleep 0.6");
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
   const std::vector<unsigned long> all = {main, right};
   auto showDesktop = [&] { return WindowManagerKey("super+d", [&] { return NoneShown(all); }); };
   auto minimiseMain = [&] {
@@ -1122,20 +1176,16 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
   ASSERT_TRUE(Minimise(right)) << WmState(right);
   EXPECT_FALSE(WaitUntil([&] { return !AllIn({main}, "Normal"); }, 2000))
       << "the main window went down with the window beside it: " << States(all) << "\n" << p->Output();
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // The keyboard goes back to the window that opened a modal window when it closes: the
 // profile list that opened the editor, the advanced window whose Apply opened the box.
 TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
   // A window opened after the opener, so that the window manager's own choice differs.
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
-  Shell("sleep 0.6");
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
   const Group g = OpenGroup(*p, main, kind());
   ASSERT_NE(g.modal, 0u);
   ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
@@ -1143,8 +1193,7 @@ TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
   EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == g.opener; }, 15000))
       << "active: " << ActiveWindow() << ", the opener " << g.opener << ", main " << main << ", right " << right;
   EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != g.opener; }, 1500)) << "active: " << ActiveWindow();
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // Stelvon's profile list beside the site survey and the main window: the editor opened by a
@@ -1153,14 +1202,9 @@ TEST_P(Desktop, TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow) {
 // the editor held them (the window manager had the keyboard there for a moment).
 TEST_P(Desktop, TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey) {
   if (!kind().belowX) GTEST_SKIP() << "Brimmar has no profile list";
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
-  ASSERT_NE(list, 0u) << p->Output();
-  Shell("sleep 0.6");
-  const unsigned long survey = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(survey, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, list = 0, survey = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithProfileListAndSurvey(p, main, list, survey));
   const struct {
     const char* how;
     unsigned long clicked;
@@ -1197,8 +1241,7 @@ TEST_P(Desktop, TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSite
         << "active: " << ActiveWindow() << ", the list " << list << ", the survey " << survey << ", main " << main;
     EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != list; }, 1500)) << "active: " << ActiveWindow();
   }
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // The profile list's Export opens Save As, and a file that cannot be written the box that says
@@ -1207,14 +1250,9 @@ TEST_P(Desktop, TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSite
 // while it held them (the window manager had the keyboard there for a moment).
 TEST_P(Desktop, SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList) {
   if (!kind().belowX) GTEST_SKIP() << "Brimmar has no profile list";
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long list = OpenByClick(p->Pid(), main, kind().belowX, kind().belowY);
-  ASSERT_NE(list, 0u) << p->Output();
-  Shell("sleep 0.6");
-  const unsigned long survey = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(survey, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, list = 0, survey = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithProfileListAndSurvey(p, main, list, survey));
   const std::string written = (install_->root / "home.prof").string();
   const struct {
     const char* how;
@@ -1269,8 +1307,7 @@ TEST_P(Desktop, SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList) {
         << "active: " << ActiveWindow() << ", the list " << list << ", the survey " << survey << ", main " << main;
     EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != list; }, 1500)) << "active: " << ActiveWindow();
   }
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // Without an adapter the main window waits behind the tray icon; on a desktop without a
@@ -1304,14 +1341,11 @@ TEST_P(Desktop, WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit) 
 // onto the current desktop, stacked as the user left them (each of the two in front in turn),
 // with the main window active and in front.
 TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
   // Two windows beside the main window: the one to its right and (Stelvon's profile list,
   // Brimmar's advanced window) the one below it.
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
-  Shell("sleep 0.6");
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
   const unsigned long below =
       OpenByClick(p->Pid(), main, kind().belowX ? kind().belowX : 245, kind().belowY ? kind().belowY : 37);
   ASSERT_NE(below, 0u) << p->Output();
@@ -1338,17 +1372,7 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
       {"the user went to another desktop",
        [&] { Shell(std::string("xdotool set_desktop ") + (Shell("xdotool get_desktop") == "0\n" ? "1" : "0")); }},
   };
-  const struct {
-    const char* way;
-    std::function<void()> bringBack;
-  } ways[] = {
-      {"second start",
-       [&] {
-         Program second(install_->prog / kind().exe, {}, install_->env);
-         EXPECT_EQ(second.Wait(60000), 0) << second.Output();
-       }},
-      {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
-  };
+  const std::vector<Way> ways = BringUpWays();
   int turn = 0;
   for (const auto& h : hides)
     for (const auto& w : ways) {
@@ -1371,8 +1395,7 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
       const std::string desktop = Shell("xdotool get_desktop");
       for (unsigned long id : all) EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(id)), desktop);
     }
-  p->Signal(SIGTERM);
-  EXPECT_EQ(p->Wait(30000), 0) << p->Output();
+  EndBySignal(*p);
 }
 
 // Only the user's bring-up brings back the windows the user minimised: the main window
@@ -1397,10 +1420,7 @@ TEST_P(Desktop, OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised) {
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
   EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic"; }, 3000))
       << "the main window brought to the front restored a window the user minimised\n" << p->Output();
-  {
-    Program second(install_->prog / kind().exe, {}, install_->env);
-    EXPECT_EQ(second.Wait(60000), 0) << second.Output();
-  }
+  SecondStart();
   EXPECT_TRUE(WaitUntil([&] { return WmState(right) == "Normal" && GeometryOf(right).found; }, 15000))
       << "the second start left the window " << WmState(right) << "\n" << p->Output();
   End(*p, main);
@@ -1410,24 +1430,16 @@ TEST_P(Desktop, OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised) {
 // release as every menu does: the right button pressed on the main window opens it, the
 // pointer dragged with the button held onto the open item and released there chooses it.
 TEST_P(Desktop, WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
-  const Geometry g = Settled(main);
-  ASSERT_TRUE(g.found);
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  Geometry g;
+  ASSERT_NO_FATAL_FAILURE(StartWithoutNotificationArea(p, main, g));
   const unsigned long menu = MenuOpenedBy(*p, [&] {
     Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " mousedown 3");
   }, {});
   const Geometry m = menu ? GeometryOf(menu) : Geometry{};
   const size_t told = p->Output().size();
-  if (m.found) {
-    // Onto the open item (the first) in two steps, the button held all along.
-    const int x = m.x + m.width / 2, y = m.y + 12;
-    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 30) + " sleep 0.2 mousemove " +
-          std::to_string(x) + " " + std::to_string(y) + " sleep 0.3");
-  }
-  Shell("xdotool mouseup 3");
+  ReleaseOnTheOpenItem(m);
   ASSERT_NE(menu, 0u) << "the right button held on the main window opened no menu\n" << p->Output();
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
   EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
@@ -1481,6 +1493,14 @@ class DesktopTray : public Desktop {
     return icon && Resting(icon).found ? icon : 0;
   }
 
+  // The program started, its main window settled and its icon docked in the tray (call it
+  // inside ASSERT_NO_FATAL_FAILURE).
+  void StartWithTrayIcon(std::unique_ptr<Program>& p, unsigned long& main, unsigned long& icon) {
+    ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+    icon = TrayIcon(*p);
+    ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  }
+
   // Opens a modal window with real clicks (Stelvon: the site survey's Connect on the hidden
   // network, which asks for its name; Brimmar: the access control's Add with an address too
   // short, which says so in a message box); its id, 0 when none opened.
@@ -1530,23 +1550,15 @@ class DesktopTray : public Desktop {
     return NewModal(p.Pid(), before, 15000);
   }
 
-  // Ends the program as the desktop's session does (its close only hides it here).
-  void EndBySignal(Program& p) {
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
-  }
-
   pid_t tray_ = -1;
 };
 
 // A dialog opened by clicks and minimised by the window manager: the tray icon (its double
 // click, its menu's open item) brings it back in front of the main window, mapped and active.
 TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long icon = TrayIcon(*p);
-  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, icon = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
   const unsigned long dialog = OpenDialog(*p, main);
   ASSERT_NE(dialog, 0u) << "no dialog opened\n" << p->Output();
   // The windows shown before the dialog is minimised (the ones it holds go with it, and come
@@ -1596,13 +1608,10 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
 // With a notification area the main window's close by the window manager hides it and the
 // window beside it, as its own close button does; the tray icon's double click brings it back.
 TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long icon = TrayIcon(*p);
-  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
-  const unsigned long side = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(side, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, icon = 0, side = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
+  ASSERT_NO_FATAL_FAILURE(OpenWindowBeside(*p, main, side));
   EXPECT_TRUE(CloseByWindowManager(main, *p)) << "Alt+F4 left the main window on the screen";
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(side).found; }, 15000)) << "the window beside it stayed";
   EXPECT_EQ(p->Wait(0), -1) << "the program ended\n" << p->Output();
@@ -1617,10 +1626,9 @@ TEST_P(DesktopTray, TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsIt
 // icon: the window comes back, since nothing else could bring it; its close then ends the
 // program.
 TEST_P(DesktopTray, TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  ASSERT_NE(TrayIcon(*p), 0u) << "the icon did not dock in the tray\n" << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, icon = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
   EXPECT_TRUE(CloseByWindowManager(main, *p)) << "Alt+F4 left the main window on the screen";
   kill(tray_, SIGTERM);
   waitpid(tray_, nullptr, 0);
@@ -1634,11 +1642,9 @@ TEST_P(DesktopTray, TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt) {
 // pressed on the icon opens the menu, the pointer dragged with the button held onto the open
 // item and released there chooses it, and the minimised main window comes back.
 TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long icon = TrayIcon(*p);
-  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, icon = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
   ASSERT_TRUE(Minimise(main)) << WmState(main);
   // The keyboard's focus leaves the program with its window; Qt hears it a little later and
   // would then close a menu opened meanwhile, as it closes any when the program stops being
@@ -1657,13 +1663,7 @@ TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
   const unsigned long menu = RestingMenu(p->Pid(), before);
   const Geometry m = menu ? GeometryOf(menu) : Geometry{};
   const size_t told = p->Output().size();
-  if (m.found) {
-    // Onto the open item (the first) in two steps, the button held all along.
-    const int x = m.x + m.width / 2, y = m.y + 12;
-    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y + 30) + " sleep 0.2 mousemove " +
-          std::to_string(x) + " " + std::to_string(y) + " sleep 0.3");
-  }
-  Shell("xdotool mouseup 3");
+  ReleaseOnTheOpenItem(m);
   ASSERT_NE(menu, 0u) << "the right button held on the icon opened no menu\n" << p->Output();
   ASSERT_TRUE(m.found) << "the tray menu did not stay";
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
@@ -1679,13 +1679,10 @@ TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
 // windows not chosen as it ends showing the desktop); they stay once the menu is left with
 // Escape.
 TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  const unsigned long icon = TrayIcon(*p);
-  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, icon = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
+  ASSERT_NO_FATAL_FAILURE(OpenWindowBeside(*p, main, right));
   Shell("sleep 0.6");
   const std::vector<unsigned long> all = {main, right};
   ASSERT_TRUE(WindowManagerKey("super+d", [&] { return NoneShown(all); }))

@@ -25,14 +25,21 @@ class SmallScreen : public ProgramOnDesktop {
   SmallScreen() : ProgramOnDesktop("small-screen-xvfb") {}
 };
 
+// The outer run of an inner test below (Brimmar's) under xvfb-run with this screen (and these
+// monitors, which xrandr sets); skipped in the inner run and when a tool it needs is missing.
+void RunOnScreen(const std::string& test, const std::string& screen, const std::vector<std::string>& monitors = {}) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
+  if (missing.empty() && !monitors.empty()) missing = MissingTool({"xrandr"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  EXPECT_EQ(RunInner("Programs/SmallScreen." + test + "/Brimmar", screen, monitors), 0)
+      << "the inner run failed (its output is above)";
+}
+
 }  // namespace
 
 TEST(SmallScreenXvfb, DockedWindowsOpenInsideTheScreen) {
-  if (Inner()) GTEST_SKIP() << "inner run";
-  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
-  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  EXPECT_EQ(RunInner("Programs/SmallScreen.TheAdvancedWindowOpensAboveAMainWindowAtTheBottom/Brimmar", "800x600x24"), 0)
-      << "the inner run failed (its output is above)";
+  RunOnScreen("TheAdvancedWindowOpensAboveAMainWindowAtTheBottom", "800x600x24");
 }
 
 TEST_P(SmallScreen, TheAdvancedWindowOpensAboveAMainWindowAtTheBottom) {
@@ -57,11 +64,7 @@ TEST_P(SmallScreen, TheAdvancedWindowOpensAboveAMainWindowAtTheBottom) {
 }
 
 TEST(SmallScreenXvfb, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
-  if (Inner()) GTEST_SKIP() << "inner run";
-  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
-  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
-  EXPECT_EQ(RunInner("Programs/SmallScreen.ADockedWindowStaysDockedThroughADragToTheBottomEdge/Brimmar", "800x600x24"), 0)
-      << "the inner run failed (its output is above)";
+  RunOnScreen("ADockedWindowStaysDockedThroughADragToTheBottomEdge", "800x600x24");
 }
 
 // The main window dragged by its caption with real input to the top of the screen, its
@@ -110,14 +113,9 @@ TEST_P(SmallScreen, ADockedWindowStaysDockedThroughADragToTheBottomEdge) {
 }
 
 TEST(SmallScreenXvfb, DockedWindowsStayOnTheMonitorsAndDocked) {
-  if (Inner()) GTEST_SKIP() << "inner run";
-  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox", "xrandr"});
-  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
   // 1920 x 1080 with 1280 x 1024 on its right, their tops in line.
-  EXPECT_EQ(RunInner("Programs/SmallScreen.DockedWindowsStayOnTheMonitorsAndDocked/Brimmar", "3200x1080x24",
-                     {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}),
-            0)
-      << "the inner run failed (its output is above)";
+  RunOnScreen("DockedWindowsStayOnTheMonitorsAndDocked", "3200x1080x24",
+              {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"});
 }
 
 // The five windows docked to the main window, which a real drag by its caption takes to the
