@@ -323,8 +323,8 @@ TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTa
 
 // The advanced window that the editor's certificate button opened is in front of the editor,
 // with the keyboard: whichever way the desktop takes the program's windows away and brings them
-// back (show desktop ended by a task bar's choice or Alt+Tab, a window minimised and one chosen
-// again), they come back stacked as they were, the advanced window in front of the editor and
+// back (show desktop ended by a task bar's choice or by Alt+Tab, a window minimised and it or
+// another chosen in the task bar), they come back stacked as they were, the advanced window in front of the editor and
 // the editor in front of the windows it holds, and the keys go to the advanced window.
 TEST(WapiCertXvfb, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
   VoXvfb::RunInner("WapiCertXvfbInner", "TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard");
@@ -391,7 +391,10 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
   } ways[] = {
       {"show desktop, then a task bar's choice of the main window", showDesktop, [&] { choose(main); }},
       {"show desktop, then Alt+Tab", showDesktop, [&] { key("alt+Tab"); }},
+      {"the main window minimised, then chosen again", [&] { return minimise(main); }, [&] { choose(main); }},
       {"the editor minimised, then the main window chosen", [&] { return minimise(editor); }, [&] { choose(main); }},
+      {"the advanced window minimised, then chosen again", [&] { return minimise(advanced); },
+       [&] { choose(advanced); }},
       {"the advanced window minimised, then the editor chosen", [&] { return minimise(advanced); },
        [&] { choose(editor); }},
   };
