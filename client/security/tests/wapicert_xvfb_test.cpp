@@ -153,10 +153,14 @@ class WapiCertXvfbInner : public WapiCertTest {
       if (debug_[i].find("[qtview]") != std::string::npos) out += debug_[i];
     return out;
   }
-  // The profile list from the main window, the editor from its Add button, a WAPI certificate
-  // profile's certificate page, and the advanced window opened on its certificate tab by the
-  // page's certificate button, while the editor holds the other windows.
+  // The program started with profiles stored and every message box answered; the profile list
+  // from the main window, the editor from its Add button, a WAPI certificate profile's
+  // certificate page, and the advanced window opened on its certificate tab by the page's
+  // certificate button, while the editor holds the other windows.
   void OpenAdvancedFromTheEditor() {
+    Start();
+    FillRepository();
+    AnswerMessages();
     FormMain->Show();
     QWidget* profiles = VoQtWidget(FormMain->BtnProfile);
     ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(profiles); }));
@@ -282,10 +286,6 @@ TEST(WapiCertXvfb, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInpu
 
 TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInput) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-  Start();
-  FillRepository();
-  AnswerMessages();
-
   OpenAdvancedFromTheEditor();
   if (HasFatalFailure()) return;
   QWidget* page = VoQtWidget(Page());
@@ -324,17 +324,15 @@ TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTa
 // The advanced window that the editor's certificate button opened is in front of the editor,
 // with the keyboard: whichever way the desktop takes the program's windows away and brings them
 // back (show desktop ended by a task bar's choice or by Alt+Tab, a window minimised and it or
-// another chosen in the task bar), they come back stacked as they were, the advanced window in front of the editor and
-// the editor in front of the windows it holds, and the keys go to the advanced window.
+// another chosen in the task bar), they come back stacked as they were, the advanced window in
+// front of the editor and the editor in front of the windows it holds, and the keys go to the
+// advanced window.
 TEST(WapiCertXvfb, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
   VoXvfb::RunInner("WapiCertXvfbInner", "TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard");
 }
 
 TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-  Start();
-  FillRepository();
-  AnswerMessages();
   OpenAdvancedFromTheEditor();
   if (HasFatalFailure()) return;
   QWidget* advanced = VoQtWidget(FormAdvanced);

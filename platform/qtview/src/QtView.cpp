@@ -1317,9 +1317,10 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
       static xcb_atom_t protocols = XCB_ATOM_NONE, takeFocus = XCB_ATOM_NONE;
       if (m->format == 32 && m->type == CachedAtom(protocols, "WM_PROTOCOLS") &&
-          m->data.data32[0] == CachedAtom(takeFocus, "WM_TAKE_FOCUS"))
+          m->data.data32[0] == CachedAtom(takeFocus, "WM_TAKE_FOCUS")) {
         to = m->window;
-      given = true;
+        given = true;
+      }
     } else if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
       const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
       if (f->detail != XCB_NOTIFY_DETAIL_POINTER) to = f->event;
@@ -1738,14 +1739,17 @@ QWidget* View::RunFront() {
   return front;
 }
 
-// Qt passes the keyboard a held window was given, or lost, on to the modal window; the group's
-// model passes what it was given on to the window of the run that has the keyboard (RunFront):
-// the modal window, or its own window in front of it, which the user was in.  Qt does not hear
-// of the keyboard a held window had, nor of its loss.
+// Qt passes the keyboard a held window was given, or lost, on to the modal window (when that
+// one is on the screen), which comes in front.  That is the group's way too while the modal
+// window is the run's window in front (RunFront).  While its own window is (the user was in
+// it, or the group comes back to it), the keyboard goes on to that one instead, when it is on
+// the screen (else the group's coming back gives it the keyboard as it comes); Qt then hears
+// nothing of the keyboard the held window had.
 bool View::FocusOnHeldWindow(QWidget* w, bool given) {
+  ModalRun* run = Run();
   QWidget* front = RunFront();
-  if (!front || front == w) return false;
-  if (!given) return true;
+  if (!run || !front || front == run->modal || front == w) return false;
+  if (!given || !front->windowHandle() || !front->windowHandle()->isExposed()) return true;
   LogAt(4, "the window manager gave %s, held by a modal window, the keyboard: it goes on to %s\n",
         FormName(w).c_str(), FormName(front).c_str());
   BringUp(front);

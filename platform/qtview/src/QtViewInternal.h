@@ -444,8 +444,9 @@ class View : public IVclView {
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
   // The window manager gave the keyboard to a window that a modal window holds (or took it
-  // from one: `given` false): what it gave goes on to the run's window that has the keyboard
-  // (RunFront); true when the view took the report from Qt.
+  // from one: `given` false): while the run's own window is its window in front (RunFront),
+  // what it gave goes on to that one, not to the modal window; true when the view took the
+  // report from Qt.
   bool FocusOnHeldWindow(QWidget* w, bool given);
  public:
   // The desktop's state of a window as the window manager reports it (WM_STATE and
