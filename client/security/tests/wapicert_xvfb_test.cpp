@@ -16,7 +16,10 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "AdvancedForm.h"
 #include "MainForm.h"
@@ -45,6 +48,46 @@ class KeyCounter : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress) ++presses;
+    return QObject::eventFilter(o, e);
+  }
+};
+
+// The ids of the windows given, bottom to top as the window manager stacks them.
+std::vector<unsigned long> StackedOf(const std::vector<unsigned long>& ids) {
+  std::vector<unsigned long> out;
+  const std::string list = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
+  const size_t at = list.find('#');
+  if (at == std::string::npos) return out;
+  std::stringstream s(list.substr(at + 1));
+  for (std::string word; s >> word;) {
+    const unsigned long id = strtoul(word.c_str(), nullptr, 16);
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) out.push_back(id);
+  }
+  return out;
+}
+// A window by its caption, for messages.
+std::string AsText(QWidget* w) { return "\"" + w->window()->windowTitle().toStdString() + "\""; }
+unsigned long Id(QWidget* w) { return static_cast<unsigned long>(w->window()->winId()); }
+unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
+// The window manager's state of the window ("Normal", "Iconic"), empty when none.
+std::string WmState(QWidget* w) {
+  const std::string out = Shell("xprop -id " + std::to_string(Id(w)) + " WM_STATE");
+  const size_t at = out.find("window state: ");
+  return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
+}
+
+// The windows the key presses reached first (the widget the key was sent to, not the parents
+// it went on to).
+class KeyWindows : public QObject {
+ public:
+  KeyWindows() { qApp->installEventFilter(this); }
+  ~KeyWindows() override { qApp->removeEventFilter(this); }
+  std::vector<QWidget*> windows;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && o->isWidgetType() && o == QApplication::focusWidget())
+      windows.push_back(static_cast<QWidget*>(o)->window());
     return QObject::eventFilter(o, e);
   }
 };
@@ -103,6 +146,56 @@ class WapiCertXvfbInner : public WapiCertTest {
   }
   VoXvfb::WindowManager wm_;
   static TFrameAdvancedCertManagement* Page() { return FormAdvanced->FrameAdvancedCertManagement; }
+  // The view's log from line `from` on (what it heard of the window manager and asked of it).
+  std::string ViewLog(size_t from) const {
+    std::string out;
+    for (size_t i = from; i < debug_.size(); ++i)
+      if (debug_[i].find("[qtview]") != std::string::npos) out += debug_[i];
+    return out;
+  }
+  // The program started with profiles stored and every message box answered; the profile list
+  // from the main window, the editor from its Add button, a WAPI certificate profile's
+  // certificate page, and the advanced window opened on its certificate tab by the page's
+  // certificate button, while the editor holds the other windows.
+  void OpenAdvancedFromTheEditor() {
+    Start();
+    FillRepository();
+    AnswerMessages();
+    FormMain->Show();
+    QWidget* profiles = VoQtWidget(FormMain->BtnProfile);
+    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(profiles); }));
+    ASSERT_TRUE(ClickOnce(profiles, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); })) << "no profile list";
+    QWidget* add = VoQtWidget(FormProfile->BtnProfileAdd);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(add); }));
+    ASSERT_TRUE(ClickOnce(add, [&] { return VoXvfb::Viewable(VoQtWidget(E())); })) << "the editor did not open";
+    ASSERT_TRUE(E()->HoldsOthers());
+    ASSERT_FALSE(FormMain->GetEnabled());
+
+    // A network's name, Next; WAPI certificate as the authentication, Next: the certificate page.
+    QWidget* ssid = VoQtWidget(E()->FrameProfileEditWireless->cboxSSID);
+    ASSERT_TRUE(ClickOnce(ssid, [&] { return ssid->hasFocus(); }));
+    Shell("xdotool type --delay 20 CorvaneHome");
+    ASSERT_TRUE(SpinUntil([&] { return E()->FrameProfileEditWireless->cboxSSID->GetText() == "CorvaneHome"; }));
+    QWidget* next = VoQtWidget(E()->BtnProfileNext);
+    ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditSecurity; }))
+        << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
+    TComboBox* auth = E()->FrameProfileEditSecurity->cboxAuthentication;
+    const int wapi = ComboIndexOfData(auth, AUTH_PAGE_WAPICERT);
+    ASSERT_GE(wapi, 0) << "no WAPI certificate authentication offered";
+    auth->UserSelect(wapi);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(next); }));
+    ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditWAPICert; }))
+        << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
+
+    // The certificate button opens the advanced window on its certificate tab.
+    QWidget* certButton = VoQtWidget(E()->FrameProfileEditWAPICert->BtnWAPICertCenter);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(certButton); })) << "the certificate button cannot be clicked";
+    QWidget* advanced = VoQtWidget(FormAdvanced);
+    QWidget* page = VoQtWidget(Page());
+    ASSERT_TRUE(ClickOnce(certButton, [&] { return VoXvfb::Viewable(advanced) && page && page->isVisible(); }))
+        << "the advanced window did not open on its certificate tab";
+    ASSERT_TRUE(E()->GetVisible());
+  }
 };
 
 }  // namespace
@@ -193,45 +286,10 @@ TEST(WapiCertXvfb, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInpu
 
 TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTakesInput) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
-  Start();
-  FillRepository();
-  AnswerMessages();
-
-  // The profile list from the main window, the editor from its Add button.
-  FormMain->Show();
-  QWidget* profiles = VoQtWidget(FormMain->BtnProfile);
-  ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(FormMain)) && Clickable(profiles); }));
-  ASSERT_TRUE(ClickOnce(profiles, [&] { return VoXvfb::Viewable(VoQtWidget(FormProfile)); })) << "no profile list";
-  QWidget* add = VoQtWidget(FormProfile->BtnProfileAdd);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(add); }));
-  ASSERT_TRUE(ClickOnce(add, [&] { return VoXvfb::Viewable(VoQtWidget(E())); })) << "the editor did not open";
-  ASSERT_TRUE(E()->HoldsOthers());
-  ASSERT_FALSE(FormMain->GetEnabled());
-
-  // A network's name, Next; WAPI certificate as the authentication, Next: the certificate page.
-  QWidget* ssid = VoQtWidget(E()->FrameProfileEditWireless->cboxSSID);
-  ASSERT_TRUE(ClickOnce(ssid, [&] { return ssid->hasFocus(); }));
-  Shell("xdotool type --delay 20 CorvaneHome");
-  ASSERT_TRUE(SpinUntil([&] { return E()->FrameProfileEditWireless->cboxSSID->GetText() == "CorvaneHome"; }));
-  QWidget* next = VoQtWidget(E()->BtnProfileNext);
-  ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditSecurity; }))
-      << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
-  TComboBox* auth = E()->FrameProfileEditSecurity->cboxAuthentication;
-  const int wapi = ComboIndexOfData(auth, AUTH_PAGE_WAPICERT);
-  ASSERT_GE(wapi, 0) << "no WAPI certificate authentication offered";
-  auth->UserSelect(wapi);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(next); }));
-  ASSERT_TRUE(ClickOnce(next, [&] { return E()->pCurFrame == E()->FrameProfileEditWAPICert; }))
-      << (E()->pCurFrame ? E()->pCurFrame->GetName() : "none");
-
-  // The certificate button opens the advanced window on its certificate tab.
-  QWidget* certButton = VoQtWidget(E()->FrameProfileEditWAPICert->BtnWAPICertCenter);
-  ASSERT_TRUE(SpinUntil([&] { return Clickable(certButton); })) << "the certificate button cannot be clicked";
-  QWidget* advanced = VoQtWidget(FormAdvanced);
+  OpenAdvancedFromTheEditor();
+  if (HasFatalFailure()) return;
   QWidget* page = VoQtWidget(Page());
-  ASSERT_TRUE(ClickOnce(certButton, [&] { return VoXvfb::Viewable(advanced) && page && page->isVisible(); }))
-      << "the advanced window did not open on its certificate tab";
-  ASSERT_TRUE(E()->GetVisible());
+  QWidget* advanced = VoQtWidget(FormAdvanced);
 
   // A click: the wireless tab shows its page, and the certificate tab brings its page back.
   QWidget* wirelessTab = VoQtWidget(FormAdvanced->TabBtnWireless);
@@ -261,6 +319,129 @@ TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTa
   EXPECT_TRUE(VoXvfb::Viewable(VoQtWidget(E())));
   EXPECT_FALSE(FormMain->GetEnabled());
   EXPECT_EQ(E()->pCurFrame, E()->FrameProfileEditWAPICert);
+}
+
+// The advanced window that the editor's certificate button opened is in front of the editor,
+// with the keyboard: whichever way the desktop takes the program's windows away and brings them
+// back (show desktop ended by a task bar's choice or by Alt+Tab, a window minimised and it or
+// another chosen in the task bar), they come back stacked as they were, the advanced window in
+// front of the editor and the editor in front of the windows it holds, and the keys go to the
+// advanced window.
+TEST(WapiCertXvfb, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
+  VoXvfb::RunInner("WapiCertXvfbInner", "TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard");
+}
+
+TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  OpenAdvancedFromTheEditor();
+  if (HasFatalFailure()) return;
+  QWidget* advanced = VoQtWidget(FormAdvanced);
+  QWidget* editor = VoQtWidget(E());
+  QWidget* main = VoQtWidget(FormMain);
+  QWidget* list = VoQtWidget(FormProfile);
+  const std::vector<QWidget*> group = {main, list, editor, advanced};
+  std::vector<unsigned long> ids;
+  for (QWidget* w : group) ids.push_back(Id(w));
+  // The user is in the advanced window: its path box has the keyboard.
+  auto* line = qobject_cast<QLineEdit*>(VoQtWidget(Page()->editSTACert));
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(line); }));
+  ASSERT_TRUE(ClickOnce(line, [&] { return line->hasFocus(); })) << "the path box takes no focus";
+  ASSERT_TRUE(SpinUntil([&] { return ActiveWindow() == Id(advanced); })) << "active: " << ActiveWindow();
+  const std::vector<unsigned long> order = StackedOf(ids);
+  ASSERT_EQ(order.size(), ids.size());
+  ASSERT_EQ(order.back(), Id(advanced));
+  ASSERT_EQ(order[order.size() - 2], Id(editor));
+
+  auto allIn = [&](const std::string& state) {
+    for (QWidget* w : group)
+      if (WmState(w) != state || (state == "Normal") != VoXvfb::Viewable(w)) return false;
+    return true;
+  };
+  auto noneShown = [&] {
+    for (QWidget* w : group)
+      if (VoXvfb::Viewable(w)) return false;
+    return true;
+  };
+  auto states = [&] {
+    std::string out;
+    for (QWidget* w : group) out += AsText(w) + " " + WmState(w) + (VoXvfb::Viewable(w) ? " shown; " : " not shown; ");
+    return out;
+  };
+  auto key = [](const std::string& keys) { Shell("xdotool key --delay 150 " + keys); };
+  // Show desktop, sent again once when the window manager took no action on the first key.
+  auto showDesktop = [&] {
+    key("super+d");
+    if (SpinUntil(noneShown)) return true;
+    fprintf(stderr, "the window manager took no action on super+d: sent again\n");
+    key("super+d");
+    return SpinUntil(noneShown);
+  };
+  auto minimise = [&](QWidget* w) {
+    Shell("xdotool windowminimize " + std::to_string(Id(w)));
+    return SpinUntil([&] { return allIn("Iconic"); }, 15000);
+  };
+  auto choose = [&](QWidget* w) { Shell("xdotool windowactivate " + std::to_string(Id(w))); };
+  const struct {
+    const char* way;
+    std::function<bool()> away;
+    std::function<void()> back;
+  } ways[] = {
+      {"show desktop, then a task bar's choice of the main window", showDesktop, [&] { choose(main); }},
+      {"show desktop, then Alt+Tab", showDesktop, [&] { key("alt+Tab"); }},
+      {"the main window minimised, then chosen again", [&] { return minimise(main); }, [&] { choose(main); }},
+      {"the editor minimised, then the main window chosen", [&] { return minimise(editor); }, [&] { choose(main); }},
+      {"the advanced window minimised, then chosen again", [&] { return minimise(advanced); },
+       [&] { choose(advanced); }},
+      {"the advanced window minimised, then the editor chosen", [&] { return minimise(advanced); },
+       [&] { choose(editor); }},
+  };
+  auto name = [&](unsigned long id) {
+    static const char* const names[] = {"the main window", "the profile list", "the editor", "the advanced window"};
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == id) return std::string(names[i]);
+    return std::to_string(id);
+  };
+  auto stacked = [&] {
+    std::string out;
+    for (unsigned long id : StackedOf(ids)) out += name(id) + "; ";
+    return out;
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    // The user is in the advanced window (chosen again after a way that left it behind).
+    if (StackedOf(ids) != order || ActiveWindow() != Id(advanced)) {
+      choose(advanced);
+      ASSERT_TRUE(SpinUntil([&] { return StackedOf(ids) == order && ActiveWindow() == Id(advanced); }))
+          << "the advanced window did not come in front: " << stacked();
+    }
+    const size_t logFrom = debug_.size();
+    ASSERT_TRUE(w.away()) << "the group did not go: " << states();
+    // The user takes a moment before bringing the program back: the program, whose thread this
+    // test runs on, reads the window manager's reports meanwhile.
+    SpinUntil([] { return false; }, 1000);
+    w.back();
+    const bool back = SpinUntil([&] { return allIn("Normal"); }, 20000);
+    EXPECT_TRUE(back) << "the group did not come back: " << states();
+    const bool inOrder = SpinUntil([&] { return StackedOf(ids) == order; }, 10000);
+    EXPECT_TRUE(inOrder) << "the windows came back in another order, bottom to top: " << stacked();
+    const bool active = SpinUntil([&] { return ActiveWindow() == Id(advanced) && advanced->isActiveWindow(); }, 10000);
+    EXPECT_TRUE(active) << "the window manager's active window: " << name(ActiveWindow()) << ", Qt's: "
+                        << (QApplication::activeWindow() ? AsText(QApplication::activeWindow()) : "none");
+    if (!back || !inOrder || !active) ADD_FAILURE() << "the view's log:\n" << ViewLog(logFrom);
+    // The keys go to the advanced window's path box, none to the editor.
+    KeyWindows keys;
+    Shell("xdotool key --delay 60 a b c");
+    EXPECT_TRUE(SpinUntil([&] { return keys.windows.size() >= 3; })) << keys.windows.size() << " keys arrived";
+    for (QWidget* at : keys.windows) EXPECT_EQ(at, advanced) << "a key reached " << AsText(at);
+    EXPECT_TRUE(line->hasFocus());
+    EXPECT_EQ(StackedOf(ids), order) << "the order changed after the group came back: " << stacked();
+    // Let the state settle before the next way.
+    SpinUntil([] { return false; }, 300);
+  }
+  EXPECT_TRUE(E()->GetVisible());
+  EXPECT_TRUE(FormAdvanced->GetVisible());
+  EXPECT_FALSE(FormMain->GetEnabled());
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

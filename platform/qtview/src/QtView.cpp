@@ -900,17 +900,18 @@ void View::BringUpOpenWindows() {
 
 // The modal windows open now come up, in front, the one the program waits on last; `with`
 // names what brought them (for the log).  Nothing when none is open or `except` is the one
-// the program waits on.
-void BringUpModalWindows(QWidget* except, const char* with) {
+// the program waits on.  With `behind`, only the window manager is asked (BringUp): a window
+// brought up after them takes the keyboard.
+void BringUpModalWindows(QWidget* except, const char* with, bool behind) {
   QWidget* top = QApplication::activeModalWidget();
   if (!top || top == except) return;
   for (QWidget* m : QApplication::topLevelWidgets())
     if (m != except && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
       Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), with);
-      BringUp(m);
+      BringUp(m, behind);
     }
   Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
-  BringUp(top);
+  BringUp(top, behind);
 }
 
 // The message box form as a real dialog.  Its buttons press the form's own buttons, so the
@@ -1299,13 +1300,17 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // (the window, the place, the button); it takes the press when it returns true.  The window
 // manager's reports of the state of the program's windows (minimised, hidden, shown again) go
 // to `shows`, and the root window's "show desktop" state to `desktop`, whether a modal window
-// is open or not.
+// is open or not.  The keyboard the window manager gives a window the modal window holds (its
+// offer, WM_TAKE_FOCUS, or the focus itself) and takes from it goes to `focus` (the window,
+// and whether it was given), which passes it on where it belongs and takes the event when it
+// returns true: Qt would pass it on to the modal window either way.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
                  std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*, View::Shows)> shows,
-                 std::function<void(bool)> desktop)
-      : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)) {}
+                 std::function<void(bool)> desktop, std::function<bool(QWidget*, bool)> focus)
+      : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)),
+        focus_(std::move(focus)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
@@ -1327,6 +1332,8 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       return false;
     }
     if (!QGuiApplication::modalWindow()) return false;
+    bool given = false;
+    if (QWidget* held = FocusOnHeld(e, given)) return focus_ && focus_(held, given);
     Press b;
     if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
     QWidget* target = QWidget::find(static_cast<WId>(b.event));
@@ -1358,6 +1365,29 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   }
 
  private:
+  // The form's window that a modal window holds which the window manager offers the keyboard
+  // (WM_TAKE_FOCUS), gives it to or takes it from (a focus-in or -out not only of the
+  // pointer's; `given` tells which), else null.
+  static QWidget* FocusOnHeld(const xcb_generic_event_t* e, bool& given) {
+    xcb_window_t to = XCB_WINDOW_NONE;
+    const uint8_t kind = e->response_type & 0x7F;
+    if (kind == XCB_CLIENT_MESSAGE) {
+      const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+      static xcb_atom_t protocols = XCB_ATOM_NONE, takeFocus = XCB_ATOM_NONE;
+      if (m->format == 32 && m->type == CachedAtom(protocols, "WM_PROTOCOLS") &&
+          m->data.data32[0] == CachedAtom(takeFocus, "WM_TAKE_FOCUS")) {
+        to = m->window;
+        given = true;
+      }
+    } else if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+      const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+      if (f->detail != XCB_NOTIFY_DETAIL_POINTER) to = f->event;
+      given = kind == XCB_FOCUS_IN;
+    }
+    if (to == XCB_WINDOW_NONE) return nullptr;
+    QWidget* w = QWidget::find(static_cast<WId>(to));
+    return w && w->isWindow() && AsControlWidget(w) && !TakesInput(w) ? w : nullptr;
+  }
   // A button press, from the core protocol or from the input extension (Qt asks the X server
   // for the pointer through the extension where it has it, and then no core press comes).
   struct Press {
@@ -1418,6 +1448,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<bool(QWidget*, QPoint, int)> held_;
   std::function<void(QWidget*, View::Shows)> shows_;
   std::function<void(bool)> desktop_;
+  std::function<bool(QWidget*, bool)> focus_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1452,7 +1483,8 @@ void View::WatchInputUnderModal() {
         return false;
       },
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
-      [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); });
+      [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); },
+      [this](QWidget* w, bool given) { return FocusOnHeldWindow(w, given); });
   WatchRootProperties();
   showingDesktop_ = ShowingDesktop();
   qApp->installNativeEventFilter(trayFilter_.get());
@@ -1644,6 +1676,7 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
   for (auto a = asking_.begin(); a != asking_.end(); ++a)
     if (a->window == w) {
       if (a->want == now) asking_.erase(a);
+      if (asking_.empty()) comesBackTo_ = nullptr;
       return;
     }
   // A window outside the group keeps a state of its own.
@@ -1688,6 +1721,7 @@ void View::DesktopShowing(bool on) {
 
 void View::GroupGoesDown(QWidget* from, Shows how) {
   asking_.clear();
+  comesBackTo_ = nullptr;
   const std::vector<QWidget*> members = GroupMembers();
   // The order they go down in, bottom to top (the window manager's stacking).
   if (group_ == Shows::Shown) {
@@ -1728,7 +1762,11 @@ void View::GroupComesBack(QWidget* chosen) {
     return;
   }
   // The held windows behind the modal windows, and in front of them the run's own windows that
-  // were in front of the modal window, the one in front with the keyboard.
+  // were in front of the modal window, the one in front with the keyboard.  Only the window
+  // manager is asked for all but that one (BringUp): Qt's activation of a window not mapped yet
+  // waits until it maps, and would then take the keyboard from it.  The keyboard the window
+  // manager gives the held windows on the way goes on to it too (FocusOnHeldWindow), until
+  // every member asked for is reported back.
   const auto modalAt = std::find(order.begin(), order.end(), run->modal.data());
   std::vector<QWidget*> inFront;
   for (auto m = order.begin(); m != order.end(); ++m) {
@@ -1736,8 +1774,44 @@ void View::GroupComesBack(QWidget* chosen) {
     if (modalAt != order.end() && m > modalAt && Holds(run->own, *m)) inFront.push_back(*m);
     else BringUp(*m, true);
   }
-  BringUpModalWindows(nullptr, "its group brought back");
-  for (QWidget* m : inFront) BringUp(m, m != inFront.back());
+  comesBackTo_ = inFront.empty() ? QApplication::activeModalWidget() : inFront.back();
+  BringUpModalWindows(nullptr, "its group brought back", !inFront.empty());
+  for (QWidget* m : inFront) {
+    LogAt(3, "%s, the modal window's own, comes up in front of it\n", FormName(m).c_str());
+    BringUp(m, m != inFront.back());
+  }
+}
+
+QWidget* View::RunFront() {
+  ModalRun* run = Run();
+  if (!run || !run->modal) return nullptr;
+  if (comesBackTo_ && comesBackTo_->isVisible() && !asking_.empty()) return comesBackTo_;
+  std::vector<QWidget*> inputs = {run->modal.data()};
+  for (const QPointer<QWidget>& w : run->own)
+    if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(w)) inputs.push_back(w);
+  QWidget* front = run->modal;
+  if (inputs.size() > 1)
+    for (xcb_window_t id : StackedBottomToTop())
+      for (QWidget* m : inputs)
+        if (m->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(m->winId()) == id) front = m;
+  return front;
+}
+
+// Qt passes the keyboard a held window was given, or lost, on to the modal window (when that
+// one is on the screen), which comes in front.  That is the group's way too while the modal
+// window is the run's window in front (RunFront).  While its own window is (the user was in
+// it, or the group comes back to it), the keyboard goes on to that one instead, when it is on
+// the screen (else the group's coming back gives it the keyboard as it comes); Qt then hears
+// nothing of the keyboard the held window had.
+bool View::FocusOnHeldWindow(QWidget* w, bool given) {
+  ModalRun* run = Run();
+  QWidget* front = RunFront();
+  if (!run || !front || front == run->modal || front == w) return false;
+  if (!given || !front->windowHandle() || !front->windowHandle()->isExposed()) return true;
+  LogAt(4, "the window manager gave %s, held by a modal window, the keyboard: it goes on to %s\n",
+        FormName(w).c_str(), FormName(front).c_str());
+  BringUp(front);
+  return true;
 }
 
 // A modal window opens: the window the user was in opened it, and it holds the windows shown

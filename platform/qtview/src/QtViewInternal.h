@@ -366,8 +366,9 @@ bool PopupMenuStaysOpenAsTheProgramLosesTheKeyboard();
 bool OwnsTrayIcon(TForm* f);
 
 // The modal windows open now come up in front, the one the program waits on last (with the
-// keyboard); `except` is left alone, `with` names the cause in the log.
-void BringUpModalWindows(QWidget* except, const char* with);
+// keyboard, unless `behind`: then only the window manager is asked, and a window brought up
+// after them takes it); `except` is left alone, `with` names the cause in the log.
+void BringUpModalWindows(QWidget* except, const char* with, bool behind = false);
 
 // ---------------------------------------------------------------------------------------
 // The view
@@ -447,6 +448,11 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchInputUnderModal();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
+  // The window manager gave the keyboard to a window that a modal window holds (or took it
+  // from one: `given` false): while the run's own window is its window in front (RunFront),
+  // what it gave goes on to that one, not to the modal window; true when the view took the
+  // report from Qt.
+  bool FocusOnHeldWindow(QWidget* w, bool given);
  public:
   // The desktop's state of a window as the window manager reports it (WM_STATE and
   // _NET_WM_STATE): shown, minimised, or only hidden (by "show desktop", or on another
@@ -504,6 +510,14 @@ class View : public IVclView {
   std::vector<QWidget*> GroupMembers();
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
+  // The window of the run in front with the keyboard as the group comes back (the modal window,
+  // or its own window that was in front of it), until the window manager has reported every
+  // member the program asked for (asking_).
+  QPointer<QWidget> comesBackTo_;
+  // The window of the innermost run that the keyboard belongs to: the one the group comes back
+  // to while it comes back, else the one in front of the run's windows that take input (the
+  // modal window and its own) as the window manager stacks them.  Null with no run.
+  QWidget* RunFront();
   // The window a modal window that closed handed the keyboard back to, until the window system
   // reports a window with the keyboard.
   QPointer<QWidget> handedBack_;
