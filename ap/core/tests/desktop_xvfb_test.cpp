@@ -1152,26 +1152,38 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
     Shell("xdotool windowminimize " + std::to_string(main));
     return WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000);
   };
+  auto choose = [&](unsigned long id) { return [id] { Shell("xdotool windowactivate " + std::to_string(id)); }; };
+  // The window chosen comes in front with the keyboard (0: the window manager's own choice).
   const struct {
     const char* way;
     std::function<bool()> down;
     std::function<void()> back;
+    unsigned long chosen;
   } ways[] = {
-      {"show desktop, then a task bar's choice of the main window", showDesktop,
-       [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
-      {"show desktop, then Alt+Tab", showDesktop, [&] { Key("alt+Tab"); }},
-      {"the main window minimised, then a task bar's choice of it", minimiseMain,
-       [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+      {"show desktop, then a task bar's choice of the main window", showDesktop, choose(main), main},
+      {"show desktop, then a task bar's choice of the window beside it", showDesktop, choose(right), right},
+      {"show desktop, then Alt+Tab", showDesktop, [&] { Key("alt+Tab"); }, 0},
+      {"the main window minimised, then a task bar's choice of it", minimiseMain, choose(main), main},
   };
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
     ASSERT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 15000)) << States(all);
+    // The keyboard first in the window not chosen, so that the choice is what moves it.
+    if (w.chosen) Shell("xdotool windowactivate --sync " + std::to_string(w.chosen == main ? right : main));
     ASSERT_TRUE(w.down()) << "the windows did not go down: " << States(all) << "\n" << p->Output();
     w.back();
     EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
         << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
     EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
         << "a window went down again: " << States(all) << "\n" << p->Output();
+    if (!w.chosen) continue;
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == w.chosen; }, 10000))
+        << "the window chosen has not the keyboard: active " << ActiveWindow() << ", chosen " << w.chosen << "\n"
+        << p->Output();
+    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != w.chosen; }, 1500))
+        << "the window chosen lost the keyboard: active " << ActiveWindow() << "\n" << p->Output();
+    EXPECT_TRUE(Above(w.chosen, w.chosen == main ? right : main))
+        << "the window chosen is not in front of the other";
   }
   ASSERT_TRUE(Minimise(right)) << WmState(right);
   EXPECT_FALSE(WaitUntil([&] { return !AllIn({main}, "Normal"); }, 2000))

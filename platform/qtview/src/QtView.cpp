@@ -1676,7 +1676,14 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
   for (auto a = asking_.begin(); a != asking_.end(); ++a)
     if (a->window == w) {
       if (a->want == now) asking_.erase(a);
-      if (asking_.empty()) comesBackTo_ = nullptr;
+      if (asking_.empty()) {
+        QWidget* front = comesBackTo_;
+        comesBackTo_ = nullptr;
+        if (!run && front && front != w && front->isVisible()) {
+          LogAt(3, "the group is back: %s, chosen, comes in front with the keyboard\n", FormName(front).c_str());
+          BringUp(front);
+        }
+      }
       return;
     }
   // A window outside the group keeps a state of its own.
@@ -1740,6 +1747,23 @@ void View::GroupGoesDown(QWidget* from, Shows how) {
     }
 }
 
+// The window of the group the desktop chose as it ended showing itself: the one the window
+// manager names active, else the one it left shown while it minimised the others (openbox, when
+// a window is chosen); null when it chose none.
+QWidget* View::DesktopsChoice(const std::vector<QWidget*>& members) {
+  if (xcb_connection_t* c = X11Connection(); c && ActiveWindowAtom() != XCB_ATOM_NONE) {
+    const xcb_window_t active = WindowProperty(c, RootWindow(), ActiveWindowAtom());
+    for (QWidget* m : members)
+      if (active != XCB_WINDOW_NONE && m->testAttribute(Qt::WA_WState_Created) &&
+          static_cast<xcb_window_t>(m->winId()) == active)
+        return m;
+  }
+  std::vector<QWidget*> shown;
+  for (QWidget* m : members)
+    if (WmShows(m) == Shows::Shown) shown.push_back(m);
+  return !shown.empty() && shown.size() < members.size() ? shown.back() : nullptr;
+}
+
 void View::GroupComesBack(QWidget* chosen) {
   asking_.clear();
   group_ = Shows::Shown;
@@ -1754,11 +1778,15 @@ void View::GroupComesBack(QWidget* chosen) {
   wentDown_.clear();
   ModalRun* run = Run();
   if (!run) {
-    // The window chosen (else the one in front) comes in front with the keyboard.
-    QWidget* front = chosen && Holds(order, chosen) ? chosen : (order.empty() ? nullptr : order.back());
+    // The window chosen comes in front with the keyboard (else the one that was in front).  The
+    // window manager gives the keyboard to each window it shows again, so the window chosen is
+    // brought up once more when it has reported the last of them (WindowSystemShows).
+    QWidget* front = chosen && Holds(order, chosen) ? chosen : DesktopsChoice(order);
+    if (!front && !order.empty()) front = order.back();
     for (QWidget* m : order)
       if (m != front) BringUp(m, true);
     if (front) BringUp(front);
+    comesBackTo_ = asking_.empty() ? nullptr : front;
     return;
   }
   // The held windows behind the modal windows, and in front of them the run's own windows that

@@ -510,6 +510,7 @@ class View : public IVclView {
   std::vector<QWidget*> GroupMembers();
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
+  QWidget* DesktopsChoice(const std::vector<QWidget*>& members);
   // The window of the run in front with the keyboard as the group comes back (the modal window,
   // or its own window that was in front of it), until the window manager has reported every
   // member the program asked for (asking_).
