@@ -69,6 +69,17 @@ std::vector<unsigned long> StackedOf(const std::vector<unsigned long>& ids) {
 std::string AsText(QWidget* w) { return "\"" + w->window()->windowTitle().toStdString() + "\""; }
 unsigned long Id(QWidget* w) { return static_cast<unsigned long>(w->window()->winId()); }
 unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
+
+// A point of the window that no other window covers on the screen (as the X server stacks
+// them), or (-1, -1).
+QPoint Uncovered(QWidget* w) {
+  const QRect r = w->geometry();
+  for (int y = r.top() + 10; y < r.bottom(); y += 16)
+    for (int x = r.left() + 10; x < r.right(); x += 16)
+      if (QWidget* at = QApplication::widgetAt(QPoint(x, y)); at && at->window() == w) return {x, y};
+  return {-1, -1};
+}
+
 // The window manager's state of the window ("Normal", "Iconic"), empty when none.
 std::string WmState(QWidget* w) {
   const std::string out = Shell("xprop -id " + std::to_string(Id(w)) + " WM_STATE");
@@ -324,9 +335,10 @@ TEST_F(WapiCertXvfbInner, TheEditorsCertificateButtonOpensAnAdvancedWindowThatTa
 // The advanced window that the editor's certificate button opened is in front of the editor,
 // with the keyboard: whichever way the desktop takes the program's windows away and brings them
 // back (show desktop ended by a task bar's choice or by Alt+Tab, a window minimised and it or
-// another chosen in the task bar), they come back stacked as they were, the advanced window in
-// front of the editor and the editor in front of the windows it holds, and the keys go to the
-// advanced window.
+// another chosen in the task bar), and whichever way the user brings the program up while they
+// are shown (a second start, a click on the main window the editor holds), they come back, or
+// stay, stacked as they were, the advanced window in front of the editor and the editor in
+// front of the windows it holds, and the keys go to the advanced window.
 TEST(WapiCertXvfb, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard) {
   VoXvfb::RunInner("WapiCertXvfbInner", "TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKeyboard");
 }
@@ -348,7 +360,7 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
   ASSERT_TRUE(SpinUntil([&] { return Clickable(line); }));
   ASSERT_TRUE(ClickOnce(line, [&] { return line->hasFocus(); })) << "the path box takes no focus";
   ASSERT_TRUE(SpinUntil([&] { return ActiveWindow() == Id(advanced); })) << "active: " << ActiveWindow();
-  const std::vector<unsigned long> order = StackedOf(ids);
+  std::vector<unsigned long> order = StackedOf(ids);
   ASSERT_EQ(order.size(), ids.size());
   ASSERT_EQ(order.back(), Id(advanced));
   ASSERT_EQ(order[order.size() - 2], Id(editor));
@@ -382,10 +394,24 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
     return SpinUntil([&] { return allIn("Iconic"); }, 15000);
   };
   auto choose = [&](QWidget* w) { Shell("xdotool windowactivate " + std::to_string(Id(w))); };
+  // What a second start of the program does: it asks the running one, as its tray icon's
+  // double click, to bring its window up.
+  auto secondStart = [&] { PostMessageA(FormMain->GetHandle(), WM_VO_TRAY_NOTIFY, 0, WM_LBUTTONDBLCLK); };
+  // A click, once, on a part of the main window that the other windows leave uncovered.
+  auto clickHeld = [&](QWidget* w) {
+    const QPoint at = Uncovered(w);
+    ASSERT_GE(at.x(), 0) << "the other windows cover all of " << AsText(w);
+    VoXvfb::PressClock::Get().WaitOut();
+    Shell("xdotool mousemove " + At(at) + " click 1");
+  };
+  // Nothing takes the windows away: the user brings the program up while it is in front.
+  const std::function<bool()> stays;
   const struct {
     const char* way;
     std::function<bool()> away;
     std::function<void()> back;
+    // The main window, brought up, comes in front of the other windows the editor holds.
+    bool mainComesUp = false;
   } ways[] = {
       {"show desktop, then a task bar's choice of the main window", showDesktop, [&] { choose(main); }},
       {"show desktop, then Alt+Tab", showDesktop, [&] { key("alt+Tab"); }},
@@ -395,6 +421,8 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
        [&] { choose(advanced); }},
       {"the advanced window minimised, then the editor chosen", [&] { return minimise(advanced); },
        [&] { choose(editor); }},
+      {"a click on the main window, which the editor holds", stays, [&] { clickHeld(main); }, true},
+      {"a second start", stays, secondStart, true},
   };
   auto name = [&](unsigned long id) {
     static const char* const names[] = {"the main window", "the profile list", "the editor", "the advanced window"};
@@ -415,12 +443,24 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
       ASSERT_TRUE(SpinUntil([&] { return StackedOf(ids) == order && ActiveWindow() == Id(advanced); }))
           << "the advanced window did not come in front: " << stacked();
     }
+    if (w.mainComesUp) {
+      order.erase(std::find(order.begin(), order.end(), Id(main)));
+      order.insert(order.end() - 2, Id(main));
+    }
     const size_t logFrom = debug_.size();
-    ASSERT_TRUE(w.away()) << "the group did not go: " << states();
+    ASSERT_TRUE(!w.away || w.away()) << "the group did not go: " << states();
     // The user takes a moment before bringing the program back: the program, whose thread this
     // test runs on, reads the window manager's reports meanwhile.
     SpinUntil([] { return false; }, 1000);
     w.back();
+    if (HasFatalFailure()) return;
+    // Windows that stayed in front are in order already: the program brings the modal windows
+    // up, and the window manager acts on what it asked, before they are looked at.
+    if (!w.away) {
+      EXPECT_TRUE(SpinUntil([&] { return ViewLog(logFrom).find(" comes up with ") != std::string::npos; }))
+          << "the program brought no window up";
+      SpinUntil([] { return false; }, 1500);
+    }
     const bool back = SpinUntil([&] { return allIn("Normal"); }, 20000);
     EXPECT_TRUE(back) << "the group did not come back: " << states();
     const bool inOrder = SpinUntil([&] { return StackedOf(ids) == order; }, 10000);

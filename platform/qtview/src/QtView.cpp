@@ -900,18 +900,25 @@ void View::BringUpOpenWindows() {
 
 // The modal windows open now come up, in front, the one the program waits on last; `with`
 // names what brought them (for the log).  Nothing when none is open or `except` is the one
-// the program waits on.  With `behind`, only the window manager is asked (BringUp): a window
-// brought up after them takes the keyboard.
-void BringUpModalWindows(QWidget* except, const char* with, bool behind) {
+// the program waits on.  The run's window in front (RunFront) ends in front with the keyboard:
+// the modal window, or the modal window's own window the user was in, brought up after it.
+// With `behind`, only the window manager is asked (BringUp) and the run's own window is left
+// to the caller: a window brought up after them takes the keyboard.
+void View::BringUpModalWindows(QWidget* except, const char* with, bool behind) {
   QWidget* top = QApplication::activeModalWidget();
   if (!top || top == except) return;
+  QWidget* front = behind ? nullptr : RunFront();
+  if (front == top || front == except) front = nullptr;
   for (QWidget* m : QApplication::topLevelWidgets())
     if (m != except && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
       Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), with);
-      BringUp(m, behind);
+      BringUp(m, behind || front);
     }
   Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
-  BringUp(top, behind);
+  BringUp(top, behind || front);
+  if (!front) return;
+  LogAt(3, "%s, the modal window's own, comes up in front of it with %s\n", FormName(front).c_str(), with);
+  BringUp(front);
 }
 
 // The message box form as a real dialog.  Its buttons press the form's own buttons, so the
@@ -1515,7 +1522,7 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   if (button < 1 || button > 3) return false;
   LogAt(3, "a click on %s at %d, %d, held by a modal window: the modal window comes up\n", f->ClassName().c_str(),
         at.x(), at.y());
-  QTimer::singleShot(0, trayCtx_, [] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
+  QTimer::singleShot(0, trayCtx_, [this] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
   return false;
 }
 

@@ -365,11 +365,6 @@ bool PopupMenuStaysOpenAsTheProgramLosesTheKeyboard();
 // Whether the form's window is the one of a tray icon (the program's main window).
 bool OwnsTrayIcon(TForm* f);
 
-// The modal windows open now come up in front, the one the program waits on last (with the
-// keyboard, unless `behind`: then only the window manager is asked, and a window brought up
-// after them takes it); `except` is left alone, `with` names the cause in the log.
-void BringUpModalWindows(QWidget* except, const char* with, bool behind = false);
-
 // ---------------------------------------------------------------------------------------
 // The view
 // ---------------------------------------------------------------------------------------
@@ -519,6 +514,11 @@ class View : public IVclView {
   // to while it comes back, else the one in front of the run's windows that take input (the
   // modal window and its own) as the window manager stacks them.  Null with no run.
   QWidget* RunFront();
+  // The modal windows open now come up in front, the one the program waits on last, and the
+  // run's window in front (RunFront) last of all, with the keyboard (unless `behind`: then only
+  // the window manager is asked, and a window the caller brings up after them takes it);
+  // `except` is left alone, `with` names the cause in the log.
+  void BringUpModalWindows(QWidget* except, const char* with, bool behind = false);
   // The window a modal window that closed handed the keyboard back to, until the window system
   // reports a window with the keyboard.
   QPointer<QWidget> handedBack_;
