@@ -1975,9 +1975,8 @@ void FormWindow::reportPlace() {
   // bar) from the answers to its own moves: the desktop's reaches the program as the
   // platform's move message, borderless windows too, so that the pointer's positions are
   // taken against where the window really is.
-  // The place placeInDevicePixels gave it is the model's own.
-  // A report that comes late (a drag asks for many places before the first is answered)
-  // stands for the place it was asked for.
+  // A place the view gave it (in device pixels, or late: a drag asks for many places before
+  // the first is answered) is the model's place it was given for.
   QPoint p = DesktopPlane::Current().ToDesktop(pos());
   for (size_t i = ownPlaces_.size(); i-- > 0;)
     if (ownPlaces_[i].first == pos()) {
