@@ -164,9 +164,12 @@ class ProgramOnDesktop : public ::testing::TestWithParam<Kind> {
 };
 
 // One inner case of an outer run: the test <suite>.<test>/<program> of the parameterised
-// suite "Programs/<suite>".
+// suite "Programs/<suite>", on a virtual screen of this size cut into these monitors (the
+// arguments of `xrandr --setmonitor`) when given.
 struct InnerCase {
   std::string suite, test, program;
+  std::string screen = "1280x1024x24";
+  std::vector<std::string> monitors = {};
   std::string Filter() const { return "Programs/" + suite + "." + test + "/" + program; }
 };
 
@@ -203,7 +206,7 @@ inline std::string CaseMissing(const std::vector<InnerCase>& cases) {
   return "";
 }
 
-// Runs one case under xvfb-run (with a screen large enough for both programs' windows).
-inline int RunInnerCase(const InnerCase& c) { return RunInner(c.Filter(), "1280x1024x24"); }
+// Runs one case under xvfb-run (by default with a screen large enough for both programs' windows).
+inline int RunInnerCase(const InnerCase& c) { return RunInner(c.Filter(), c.screen, c.monitors); }
 
 }  // namespace voxvfb

@@ -7,13 +7,18 @@
 //    before: the program hears of it (the window docked to it follows).
 //  - At a scale of 1.5, wherever the window manager puts the main window, the windows docked
 //    to it touch it to the pixel.
+//  - At a scale of 1.5, on two monitors whose edges fall between logical pixels, the windows
+//    docked to a main window dragged against a monitor's edges touch the edges of its work
+//    area to the pixel, never past them.
 //
 // Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
 // test of its own, so that CTest runs the cases in shares side by side); the outer tests are
 // skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VoXvfb.h"
@@ -43,7 +48,16 @@ const std::vector<InnerCase>& Cases() {
       {{"Place",
         {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
          "AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt"}}});
-  return cases;
+  static const std::vector<InnerCase> all = [] {
+    std::vector<InnerCase> c = cases;
+    // 1920 x 1080, and 1280 x 1024 on its right 100 rows lower: at a scale of 1.5 its top and
+    // its bottom (at 1124) fall between logical pixels, and so does its width.
+    for (const char* program : {"Stelvon", "Brimmar"})
+      c.push_back({"Place", "AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea", program, "3200x1124x24",
+                   {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+100 none"}});
+    return c;
+  }();
+  return all;
 }
 
 class PlaceXvfb : public ::testing::TestWithParam<InnerCase> {};
@@ -184,6 +198,100 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWin
     moveMain(x, y);
     EXPECT_TRUE(WaitUntil([&] { return touch(&where); }, 10000)) << "moved to " << x << ", " << y << ": " << where;
   }
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+// What is wrong with windows against the edges of work areas (empty when nothing is): each must
+// lie whole inside a work area, and one whose edge lies within two pixels of an edge of the
+// work area that holds it stops short of it.
+std::string ShortOfTheEdges(const std::vector<std::pair<std::string, Geometry>>& windows,
+                            const std::vector<Geometry>& areas) {
+  std::string wrong;
+  for (const auto& [name, g] : windows) {
+    bool inside = false;
+    for (const Geometry& a : areas)
+      inside = inside || (g.x >= a.x && g.y >= a.y && g.x + g.width <= a.x + a.width && g.y + g.height <= a.y + a.height);
+    if (!g.found || !inside)
+      wrong += " " + name + (g.found ? " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + " (" +
+                                           std::to_string(g.width) + " x " + std::to_string(g.height) +
+                                           ") off the work areas;"
+                                     : " not shown;");
+    for (const Geometry& a : areas) {
+      if (!(g.x >= a.x && g.y >= a.y && g.x + g.width <= a.x + a.width && g.y + g.height <= a.y + a.height)) continue;
+      const std::pair<const char*, int> gaps[] = {{"left", g.x - a.x},
+                                                  {"top", g.y - a.y},
+                                                  {"right", a.x + a.width - g.x - g.width},
+                                                  {"bottom", a.y + a.height - g.y - g.height}};
+      for (const auto& [edge, gap] : gaps)
+        if (gap > 0 && gap <= 2)
+          wrong += " " + name + " at " + std::to_string(g.x) + ", " + std::to_string(g.y) + " (" +
+                   std::to_string(g.width) + " x " + std::to_string(g.height) + ") stops " + std::to_string(gap) +
+                   " short of the " + edge + " edge;";
+    }
+  }
+  return wrong;
+}
+
+// At a scale of 1.5 a monitor's edges may fall between logical pixels (1280 x 1024 has 853.3 x
+// 682.7 of them) and so may a window's (Brimmar's About window is 409.3 logical pixels, 614
+// pixels, wide).  The main window, dragged by its caption with real input into the bottom
+// right corner of the smaller monitor, then against the right edge of the larger one: the
+// windows docked to it lie inside the work areas, and those pushed against an edge of the
+// work area touch it, as the X server has the windows.
+TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
+  std::vector<std::string> env = install_->env;
+  env.push_back("QT_SCALE_FACTOR=1.5");
+  Program p(install_->prog / kind().exe, {}, env);
+  ASSERT_TRUE(p.Started());
+  const unsigned long main = MainWindow(p);
+  ASSERT_NE(main, 0u) << p.Output();
+  // Image buttons by their logical place in the window: Stelvon's window on the right and its
+  // profile list; Brimmar's station list and About window.
+  const std::vector<std::pair<int, int>> buttons =
+      kind().belowX ? std::vector<std::pair<int, int>>{{kind().openX, kind().openY}, {kind().belowX, kind().belowY}}
+                    : std::vector<std::pair<int, int>>{{298, 37}, {324, 37}};
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  for (const auto& [x, y] : buttons) {
+    const unsigned long id = OpenByClick(p.Pid(), main, x * 3 / 2, y * 3 / 2);
+    ASSERT_NE(id, 0u) << "the button at " << x << ", " << y << " opened nothing\n" << p.Output();
+    docked.emplace_back("the window of the button at " + std::to_string(x) + ", " + std::to_string(y), id);
+    Shell("sleep 0.3");
+  }
+  const std::vector<Geometry> areas{{true, 0, 0, 1920, 1080}, {true, 1920, 100, 1280, 1024}};
+  std::string wrong;
+  const auto placed = [&] {
+    return WaitUntil([&] {
+      std::vector<std::pair<std::string, Geometry>> places;
+      for (const auto& [name, id] : docked) places.emplace_back(name, Resting(id, 3000));
+      // (Whether each still touches the main window is left out: a window may yet be left
+      // behind by a quick drag at this scale.)
+      wrong = ShortOfTheEdges(places, areas);
+      return wrong.empty();
+    }, 15000);
+  };
+  const auto drag = [&](int toX, int toY) {
+    const Geometry g = Settled(main);
+    ASSERT_TRUE(g.found);
+    std::string command =
+        "xdotool mousemove " + std::to_string(g.x + 90) + " " + std::to_string(g.y + 21) + " mousedown 1";
+    for (int step = 1; step <= 8; ++step)
+      command += " sleep 0.05 mousemove " + std::to_string(g.x + 90 + (toX - g.x) * step / 8) + " " +
+                 std::to_string(g.y + 21 + (toY - g.y) * step / 8);
+    Shell(command + " sleep 0.3 mouseup 1");
+    // The program drags by logical pixels: the window ends on the one nearest the pointer's.
+    Geometry m;
+    ASSERT_TRUE(WaitUntil([&] {
+      m = Resting(main, 3000);
+      return m.found && std::abs(m.x - toX) <= 1 && std::abs(m.y - toY) <= 1;
+    }, 10000)) << "the drag to " << toX << ", " << toY << " left it at " << m.x << ", " << m.y;
+  };
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  drag(3200 - g.width, 1124 - g.height);
+  EXPECT_TRUE(placed()) << "in the bottom right corner of the smaller monitor: " << wrong;
+  drag(1920 - g.width, 300);
+  EXPECT_TRUE(placed()) << "against the right edge of the larger monitor: " << wrong;
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
 }

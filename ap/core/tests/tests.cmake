@@ -38,7 +38,7 @@ endif()
 # Where the main window ends: a slow drag by its caption, the window manager's move back to a
 # place the program gave it (both programs, real input under Xvfb and openbox).
 if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
-  vo_add_test(place_xvfb_test SOURCES tests/place_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 6)
+  vo_add_test(place_xvfb_test SOURCES tests/place_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 8)
   add_dependencies(place_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
 endif()
 # Brimmar's docked windows open inside a small screen (real input under Xvfb and openbox).

@@ -2,8 +2,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "QtViewInternal.h"
 
@@ -11,8 +15,75 @@ namespace voqt {
 
 namespace {
 QRect DeviceRect(const MonitorPlace& m) {
+  if (!m.device.isEmpty()) return m.device;
   return QRect(m.logical.topLeft(), QSize(static_cast<int>(std::lround(m.logical.width() * m.ratio)),
                                           static_cast<int>(std::lround(m.logical.height() * m.ratio))));
+}
+
+// The monitor's work area in device pixels.  Qt has each edge as the logical pixel nearest to
+// it: at a fractional scale that may stand for more than one device edge, and the one on the
+// inner side is taken (a monitor's own origin is its device origin).
+// Where the X server has the monitor, its far edges are the work area's where Qt has them
+// the same.
+QRect DeviceArea(const MonitorPlace& m) {
+  const QRect& a = m.available;
+  const QPoint o = m.logical.topLeft();
+  const double r = m.ratio;
+  const auto nearEdge = [r](int e) { return e == 0 ? 0 : static_cast<int>(std::floor((e + 0.5) * r)); };
+  const auto farEdge = [r](int e) { return static_cast<int>(std::ceil((e - 0.5) * r)); };
+  const auto exact = [r](int e) { return static_cast<int>(std::lround(e * r)); };
+  const bool whole = r == std::floor(r);
+  const int left = whole ? exact(a.left() - o.x()) : nearEdge(a.left() - o.x());
+  const int top = whole ? exact(a.top() - o.y()) : nearEdge(a.top() - o.y());
+  int right = whole ? exact(a.left() + a.width() - o.x()) : farEdge(a.left() + a.width() - o.x());
+  int bottom = whole ? exact(a.top() + a.height() - o.y()) : farEdge(a.top() + a.height() - o.y());
+  if (!m.device.isEmpty() && m.device.topLeft() == o) {
+    if (a.left() + a.width() == m.logical.left() + m.logical.width()) right = m.device.width();
+    if (a.top() + a.height() == m.logical.top() + m.logical.height()) bottom = m.device.height();
+  }
+  return QRect(o.x() + left, o.y() + top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+// The monitors in device pixels as the X server has them (RandR), empty off X or when it does
+// not say.  Asked again only when Qt's monitors change.
+std::vector<QRect> XMonitors(const std::vector<MonitorPlace>& qt) {
+  struct Known {
+    std::vector<QRect> logical;
+    std::vector<qreal> ratios;
+    std::vector<QRect> device;
+  };
+  static Known known;
+  std::vector<QRect> logical;
+  std::vector<qreal> ratios;
+  for (const MonitorPlace& m : qt) logical.push_back(m.logical), ratios.push_back(m.ratio);
+  if (!known.logical.empty() && logical == known.logical && ratios == known.ratios) return known.device;
+  std::vector<QRect> device;
+  xcb_connection_t* c = X11Connection();
+  if (c && !xcb_connection_has_error(c)) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (ext && ext->present && it.rem) {
+      xcb_randr_get_monitors_reply_t* r =
+          xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, it.data->root, 1), nullptr);
+      if (r) {
+        for (auto i = xcb_randr_get_monitors_monitors_iterator(r); i.rem; xcb_randr_monitor_info_next(&i))
+          device.emplace_back(i.data->x, i.data->y, i.data->width, i.data->height);
+        free(r);
+      }
+    }
+  }
+  known = Known{logical, ratios, device};
+  return device;
+}
+
+// The X server's monitor that Qt has as this one: the same origin, and Qt's logical size is
+// its device size over the scale.
+QRect DeviceOf(const MonitorPlace& m, const std::vector<QRect>& x) {
+  for (const QRect& d : x)
+    if (d.topLeft() == m.logical.topLeft() && qRound(d.width() / m.ratio) == m.logical.width() &&
+        qRound(d.height() / m.ratio) == m.logical.height())
+      return d;
+  return {};
 }
 
 // The index of the rectangle that holds p, else of the nearest one.
@@ -38,7 +109,10 @@ DesktopPlane::DesktopPlane(std::vector<MonitorPlace> monitors) : m_(std::move(mo
   if (m_.empty()) m_.push_back(MonitorPlace{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1});
   for (MonitorPlace& m : m_)
     if (!(m.ratio > 0)) m.ratio = 1;
-  for (const MonitorPlace& m : m_) device_.push_back(DeviceRect(m));
+  for (const MonitorPlace& m : m_) {
+    device_.push_back(DeviceRect(m));
+    deviceArea_.push_back(DeviceArea(m));
+  }
   for (bool vertical : {false, true}) {
     Axis& a = vertical ? rows_ : columns_;
     for (const QRect& d : device_) {
@@ -90,6 +164,10 @@ DesktopPlane DesktopPlane::Current() {
   if (primary) list.push_back(place(primary));
   for (QScreen* s : QGuiApplication::screens())
     if (s != primary) list.push_back(place(s));
+  if (std::any_of(list.begin(), list.end(), [](const MonitorPlace& m) { return m.ratio != std::floor(m.ratio); })) {
+    const std::vector<QRect> x = XMonitors(list);
+    for (MonitorPlace& m : list) m.device = DeviceOf(m, x);
+  }
   return DesktopPlane(std::move(list));
 }
 
@@ -133,24 +211,40 @@ TRect DesktopPlane::Bounds(size_t i) const {
 }
 
 TRect DesktopPlane::WorkArea(size_t i) const {
+  // The logical pixels whose device pixels lie inside the device work area: near edges
+  // rounded up, far edges down.
   const MonitorPlace& m = m_[i];
-  QRect a = m.available;
-  if (m.ratio != std::floor(m.ratio)) {
-    // At a fractional scale Qt rounds the work area's device pixels to logical ones either
-    // way, and a window's place and size each to device pixels: a window against a far edge
-    // rounded outwards would reach a device pixel beyond it (and the window manager would
-    // push it back in, out of line with the window it is docked to).  The work area keeps
-    // the logical pixels whose device pixels surely lie inside it, whichever way Qt rounded.
-    const double r = m.ratio;
-    const QPoint o = m.logical.topLeft();
-    const auto nearEdge = [r](int e) { return static_cast<int>(std::ceil(std::floor((e + 0.5) * r) / r)); };
-    const auto farEdge = [r](int e) { return static_cast<int>(std::floor(std::ceil((e - 0.5) * r) / r)); };
-    const int left = nearEdge(a.left() - o.x()), top = nearEdge(a.top() - o.y());
-    const int right = farEdge(a.left() + a.width() - o.x()), bottom = farEdge(a.top() + a.height() - o.y());
-    a = QRect(o.x() + left, o.y() + top, std::max(0, right - left), std::max(0, bottom - top));
+  const QRect d = deviceArea_[i];
+  const QPoint o = m.logical.topLeft();
+  const double r = m.ratio;
+  const auto nearEdge = [r](int device) { return static_cast<int>(std::ceil(device / r - 1e-9)); };
+  const auto farEdge = [r](int device) { return static_cast<int>(std::floor(device / r + 1e-9)); };
+  const int left = nearEdge(d.left() - o.x()), top = nearEdge(d.top() - o.y());
+  const int right = farEdge(d.left() + d.width() - o.x()), bottom = farEdge(d.top() + d.height() - o.y());
+  const QRect r2 = ToDesktop(QRect(o.x() + left, o.y() + top, std::max(0, right - left), std::max(0, bottom - top)), i);
+  return TRect(r2.left(), r2.top(), r2.left() + r2.width(), r2.top() + r2.height());
+}
+
+QRect DesktopPlane::DeviceWorkArea(size_t i) const { return deviceArea_[i]; }
+
+size_t DesktopPlane::MonitorWithLogical(const QRect& geometry) const {
+  for (size_t i = 0; i < m_.size(); ++i)
+    if (m_[i].logical == geometry) return i;
+  return m_.size();
+}
+
+size_t DesktopPlane::MonitorWithDevice(const QPoint& device) const {
+  for (size_t i = 0; i < device_.size(); ++i)
+    if (device_[i].contains(device)) return i;
+  return m_.size();
+}
+
+size_t DesktopPlane::WorkAreaHolding(const TRect& r) const {
+  for (size_t i = 0; i < m_.size(); ++i) {
+    const TRect a = WorkArea(i);
+    if (r.Left >= a.Left && r.Top >= a.Top && r.Right <= a.Right && r.Bottom <= a.Bottom) return i;
   }
-  const QRect r = ToDesktop(a, i);
-  return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return m_.size();
 }
 
 }  // namespace voqt

@@ -516,7 +516,7 @@ void View::FormShown(TForm* f, bool modal) {
       }
   }
   fw->show();
-  fw->placeAgainstMain();
+  fw->placeInDevicePixels(true);
   for (const QPointer<QWidget>& w : afterWindow)
     if (w) w->show();
   // Each showing starts with the focus where a first showing has it, on the control the form

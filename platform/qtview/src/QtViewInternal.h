@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "vcl.h"
@@ -128,6 +129,7 @@ struct MonitorPlace {
   QRect logical;    // QScreen::geometry
   QRect available;  // QScreen::availableGeometry
   qreal ratio = 1;  // QScreen::devicePixelRatio
+  QRect device = {};  // the monitor in device pixels as the X server has it (empty: not known)
 };
 class DesktopPlane {
  public:
@@ -146,6 +148,21 @@ class DesktopPlane {
   // A monitor's bounds and work area in the plane.
   TRect Bounds(size_t monitor) const;
   TRect WorkArea(size_t monitor) const;
+  // A monitor's work area in device pixels: at a fractional scale Qt's logical work area may
+  // stand for either of two device edges, and this one is the edge on its inner side (a
+  // window inside it is inside the real one).  The work area in the plane holds the logical
+  // pixels that lie inside it whole.
+  QRect DeviceWorkArea(size_t monitor) const;
+  // The monitor whose work area in the plane holds the rectangle whole, Count() when none does.
+  size_t WorkAreaHolding(const TRect& r) const;
+  // The monitor Qt has at this logical geometry, and the one that holds a device point;
+  // Count() when none does.
+  size_t MonitorWithLogical(const QRect& geometry) const;
+  size_t MonitorWithDevice(const QPoint& device) const;
+  // A monitor's bounds in device pixels, its logical origin and its scale.
+  QRect DeviceBounds(size_t monitor) const { return device_[monitor]; }
+  QPoint LogicalOrigin(size_t monitor) const { return m_[monitor].logical.topLeft(); }
+  qreal Ratio(size_t monitor) const { return m_[monitor].ratio; }
 
  private:
   struct Axis {
@@ -156,7 +173,7 @@ class DesktopPlane {
   size_t OfLogical(const QPointF& p) const;
   QRect ToDesktop(const QRect& logical, size_t monitor) const;
   std::vector<MonitorPlace> m_;
-  std::vector<QRect> device_, desktop_;
+  std::vector<QRect> device_, desktop_, deviceArea_;
   std::vector<QPoint> origin_;
   Axis columns_, rows_;
 };
@@ -293,9 +310,13 @@ class FormWindow : public QWidget, public ControlWidget {
   // request to be answered.
   void reportPlace();
   void sync(TViewChange what) override;
-  // At a fractional scale: a window that the model places against the main window (an edge on
-  // one of its edges) is placed there in device pixels, from where the main window stands.
-  void placeAgainstMain();
+  // At a fractional scale, where a logical place falls between device pixels, the window is
+  // placed in device pixels: against the main window (an edge of the model's place on one of
+  // its edges) from where the main window stands, in line with it where the model has it so,
+  // and on an edge of the work area on its device edge, never past it.  A window that touches
+  // no main window is placed so only at the model's own place (placedByModel), not where the
+  // desktop put it.
+  void placeInDevicePixels(bool placedByModel);
   // The window system placed the window at this device position (its configure notice).
   void placedInDevicePixels(QPoint device);
   // The window's device position, as the view last asked for it or the window system said.
@@ -331,9 +352,11 @@ class FormWindow : public QWidget, public ControlWidget {
   QPoint applied_;
   bool appliedShown_ = false;
   std::optional<QPoint> device_;
-  // placeAgainstMain's device place, and the logical place Qt has for it: a move report of
-  // that place is the model's own place, not a move by the desktop.
-  std::optional<QPoint> ownLogical_;
+  // The logical places Qt has for the places the view gave the window (by Qt's move or in
+  // device pixels), latest last, each with the model's place it stands for: a move report of
+  // one of them is the model's own place, not a move by the desktop.
+  std::vector<std::pair<QPoint, QPoint>> ownPlaces_;
+  void ownPlace(QPoint logical, QPoint model);
   bool pointerQueued_ = false;
   void pointerFollows();
 };

@@ -1687,11 +1687,11 @@ void FormWindow::placedInDevicePixels(QPoint device) {
   // After Qt has taken the notice (and the model the move, when the logical place changed).
   QTimer::singleShot(0, this, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->isVisible()) fw->placeAgainstMain();
+      if (auto* fw = dynamic_cast<FormWindow*>(w); fw && fw->isVisible()) fw->placeInDevicePixels(false);
   });
 }
 
-void FormWindow::placeAgainstMain() {
+void FormWindow::placeInDevicePixels(bool placedByModel) {
   TForm* f = form();
   if (!f || !isVisible() || !windowHandle() || !OnScreen()) return;
   const qreal r = windowHandle()->devicePixelRatio();
@@ -1715,25 +1715,57 @@ void FormWindow::placeAgainstMain() {
       break;
     }
   }
-  if (!mw) return;
-  const QPoint md = *mw->device_;
-  const QSize ms(qRound(mw->width() * r), qRound(mw->height() * r)), own(qRound(width() * r), qRound(height() * r));
-  // Across the edge they share: edge on edge.  Along it: in line with the main window where
-  // the model has it so, else where Qt puts the window (which the work area was rounded for).
+  // The work area that holds the window in the plane: its edges there are its device edges.
+  const DesktopPlane plane = DesktopPlane::Current();
+  const size_t monitor = plane.WorkAreaHolding(TRect(l, t, rt, b));
+  const bool inArea = monitor < plane.Count();
+  const TRect area = inArea ? plane.WorkArea(monitor) : TRect();
+  const QRect device = inArea ? plane.DeviceWorkArea(monitor) : QRect();
+  // Only a window against the main window follows the main window's device place; another one
+  // is placed here only as the model places it (the user's own place stays as it is), and only
+  // without a frame (the window manager places a framed one by its frame).
+  if (!mw && !(placedByModel && inArea && IsFramelessForm(f))) return;
+  const QSize own(qRound(width() * r), qRound(height() * r));
+  const QPoint md = mw ? *mw->device_ : QPoint();
+  const QSize ms = mw ? QSize(qRound(mw->width() * r), qRound(mw->height() * r)) : QSize();
+  // Where Qt puts the window (by its monitor).
   const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
-  const QPoint logical = DesktopPlane::Current().FromDesktop(QPoint(l, t));
+  const QPoint logical = plane.FromDesktop(QPoint(l, t));
   const QPoint qt = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
-  const int x = beside ? (l == mr ? md.x() + ms.width() : md.x() - own.width()) : (l == ml ? md.x() : qt.x());
-  const int y = aboveOrBelow ? (t == mb ? md.y() + ms.height() : md.y() - own.height()) : (t == mt ? md.y() : qt.y());
-  const QPoint device(x, y);
-  ownLogical_ = origin + QPoint(qRound((x - origin.x()) / r), qRound((y - origin.y()) / r));
-  if (device_ == device) return;
+  // Along each axis: across an edge it shares with the main window, edge on edge; in line
+  // with the main window where the model has it so; on an edge of the work area, on its
+  // device edge; else where Qt puts it.  Never past the work area the model keeps it in.
+  const auto place = [&](bool across, bool inLine, int near, int far, int mFar, int mDevice, int mSize, int areaNear,
+                         int areaFar, int devNear, int devSize, int size, int qtAt) {
+    int at = qtAt;
+    if (across) at = near == mFar ? mDevice + mSize : mDevice - size;
+    else if (inLine) at = mDevice;
+    else if (inArea && near == areaNear) at = devNear;
+    else if (inArea && far == areaFar) at = devNear + devSize - size;
+    if (inArea) at = std::max(devNear, std::min(at, devNear + devSize - size));
+    return at;
+  };
+  const int x = place(beside, aboveOrBelow && l == ml, l, rt, mr, md.x(), ms.width(), area.Left, area.Right,
+                      device.left(), device.width(), own.width(), qt.x());
+  const int y = place(aboveOrBelow, beside && t == mt, t, b, mb, md.y(), ms.height(), area.Top, area.Bottom,
+                      device.top(), device.height(), own.height(), qt.y());
+  const QPoint to(x, y);
+  if (!mw && to == qt) return;
+  // The logical place Qt will have for it: by its monitor while it still overlaps it, else by
+  // the monitor that holds its centre.
+  size_t by = plane.MonitorWithLogical(windowHandle()->screen() ? windowHandle()->screen()->geometry() : QRect());
+  if (by == plane.Count() || !plane.DeviceBounds(by).intersects(QRect(to, own)))
+    by = plane.MonitorWithDevice(QRect(to, own).center());
+  const QPoint o = by < plane.Count() ? plane.LogicalOrigin(by) : origin;
+  const qreal br = by < plane.Count() ? plane.Ratio(by) : r;
+  ownPlace(o + QPoint(qRound((x - o.x()) / br), qRound((y - o.y()) / br)), QPoint(l, t));
+  if (device_ == to) return;
   xcb_connection_t* c = XConnection();
   if (!c) return;
   const uint32_t at[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
   xcb_configure_window(c, static_cast<xcb_window_t>(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
   xcb_flush(c);
-  device_ = device;
+  device_ = to;
 }
 
 void FormWindow::applyFlags(bool modal) {
@@ -1816,7 +1848,7 @@ void FormWindow::applyGeometry() {
   const bool moves = logical != pos() || !device_;
   move(logical);
   placing_ = false;
-  ownLogical_.reset();
+  ownPlace(logical, to);
   // Where Qt puts the window in device pixels.
   if (moves && windowHandle()) {
     const qreal r = windowHandle()->devicePixelRatio();
@@ -1829,7 +1861,14 @@ void FormWindow::applyGeometry() {
   if (shown && appliedShown_ && to != applied_) pointerFollows();
   applied_ = to;
   appliedShown_ = shown;
-  placeAgainstMain();
+  placeInDevicePixels(true);
+}
+
+void FormWindow::ownPlace(QPoint logical, QPoint model) {
+  if (!ownPlaces_.empty() && ownPlaces_.back() == std::pair(logical, model)) return;
+  ownPlaces_.emplace_back(logical, model);
+  constexpr size_t kKept = 16;
+  if (ownPlaces_.size() > kKept) ownPlaces_.erase(ownPlaces_.begin(), ownPlaces_.end() - kKept);
 }
 
 void FormWindow::pointerFollows() {
@@ -1936,8 +1975,16 @@ void FormWindow::reportPlace() {
   // bar) from the answers to its own moves: the desktop's reaches the program as the
   // platform's move message, borderless windows too, so that the pointer's positions are
   // taken against where the window really is.
-  // The place placeAgainstMain gave it in device pixels is the model's own.
-  const QPoint p = ownLogical_ && pos() == *ownLogical_ ? applied_ : DesktopPlane::Current().ToDesktop(pos());
+  // A place the view gave it (in device pixels, or late: a drag asks for many places before
+  // the first is answered) is the model's place it was given for.
+  QPoint p = DesktopPlane::Current().ToDesktop(pos());
+  for (size_t i = ownPlaces_.size(); i-- > 0;)
+    if (ownPlaces_[i].first == pos()) {
+      p = ownPlaces_[i].second;
+      // The window system has caught up with the last one: the earlier ones are over.
+      if (i + 1 == ownPlaces_.size()) ownPlaces_.erase(ownPlaces_.begin(), ownPlaces_.end() - 1);
+      break;
+    }
   const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
   DWORD again = 0;
   Guard([&] {

@@ -118,6 +118,13 @@ TEST(DesktopPlane, MonitorsAndWorkAreasInThePlane) {
   // The work area keeps the logical pixels whose device pixels lie inside it whichever way
   // Qt rounded them: 853 logical columns may end at device column 1279.5.
   EXPECT_EQ(plane.WorkArea(0), TRect(0, 0, 852, 662));
+  // In device pixels it ends at the inner one of the device columns and rows Qt may have
+  // rounded to 853 and 662 (1279 of 1279 and 1280; 993 of 993 and 994): a window placed against
+  // it there lies inside the real one.
+  EXPECT_EQ(plane.DeviceWorkArea(0), QRect(0, 0, 1279, 993));
+  EXPECT_EQ(plane.DeviceWorkArea(1), QRect(1280, 0, 1279, 1023));
+  EXPECT_EQ(plane.WorkAreaHolding(TRect(852 - 400, 10, 852, 110)), 0u);
+  EXPECT_EQ(plane.WorkAreaHolding(TRect(853 - 400, 10, 853, 110)), 2u) << "past the work area of the left monitor";
   EXPECT_EQ(plane.Bounds(1), TRect(853, 0, 1706, 682));
   // A place in the gap Qt leaves is, in device pixels, on the monitor beyond it (the left one
   // scales it there): the plane has it there too.  A place beyond the desktop stays beyond it
