@@ -1164,6 +1164,8 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
       {"show desktop, then a task bar's choice of the window beside it", showDesktop, choose(right), right},
       {"show desktop, then Alt+Tab", showDesktop, [&] { Key("alt+Tab"); }, 0},
       {"the main window minimised, then a task bar's choice of it", minimiseMain, choose(main), main},
+      {"the main window minimised, then a task bar's choice of the window beside it", minimiseMain, choose(right),
+       right},
   };
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);

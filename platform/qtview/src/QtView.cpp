@@ -249,6 +249,17 @@ View::~View() {
   if (g_view == this) g_view = nullptr;
 }
 
+namespace {
+template <class List>
+bool Holds(const List& list, const QWidget* w) {
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+template <class List>
+void Drop(List& list, const QWidget* w) {
+  list.erase(std::remove(list.begin(), list.end(), w), list.end());
+}
+}  // namespace
+
 View* View::Instance() { return g_view; }
 
 void View::RemoveAll(bool later) {
@@ -847,6 +858,8 @@ void View::FormActivated(TForm* f) {
   QWidget* w = WidgetOf(f);
   if (!w) return;
   JoinsModalRun(w);
+  // With no modal window open the program's choice is the window the group comes back to.
+  if (comesBackTo_ && !Run() && Holds(GroupMembers(), w)) comesBackTo_ = w;
   BringUp(w);
   // A window of the modal run's own comes up in front of the modal window.
   if (!TakesInput(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
@@ -858,8 +871,19 @@ void View::FormActivated(TForm* f) {
 // in front of them.
 void View::ApplicationRestored() {
   // The windows the user minimised alone come back too: the group is whole and shown again.
-  wentDown_.clear();
   alone_.clear();
+  if (group_ != Shows::Shown && OnScreen()) {
+    // The group is down: the windows outside it (those a modal window's group left aside) come
+    // up behind, and the group comes back as it went, to its window in front.
+    const std::vector<QWidget*> members = GroupMembers();
+    for (TForm* f : Application->Forms())
+      if (QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
+          w && w->isVisible() && w->windowModality() == Qt::NonModal && !Holds(members, w))
+        BringUp(w, true);
+    GroupComesBack(nullptr);
+    return;
+  }
+  wentDown_.clear();
   group_ = Shows::Shown;
   BringUpOpenWindows();
   BringUpModalWindows(nullptr, "the program brought back");
@@ -1310,17 +1334,28 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
 // is open or not.  The keyboard the window manager gives a window the modal window holds (its
 // offer, WM_TAKE_FOCUS, or the focus itself) and takes from it goes to `focus` (the window,
 // and whether it was given), which passes it on where it belongs and takes the event when it
-// returns true: Qt would pass it on to the modal window either way.
+// returns true: Qt would pass it on to the modal window either way.  Every window of the program the window
+// manager gives the keyboard goes to `gotKeyboard`, and every press of a key or a button to
+// `userActs`, with a modal window open or not: the group's return reads them.
 class TrayUnderModal : public QAbstractNativeEventFilter {
  public:
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
                  std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*, View::Shows)> shows,
-                 std::function<void(bool)> desktop, std::function<bool(QWidget*, bool)> focus)
+                 std::function<void(bool)> desktop, std::function<bool(QWidget*, bool)> focus,
+                 std::function<void(QWidget*)> gotKeyboard, std::function<void()> userActs)
       : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)),
-        focus_(std::move(focus)) {}
+        focus_(std::move(focus)), gotKeyboard_(std::move(gotKeyboard)), userActs_(std::move(userActs)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    // Every window the window manager gives the keyboard, and every press of a key or a button
+    // (the user's own act), with a modal window open or not.
+    if ((e->response_type & 0x7F) == XCB_FOCUS_IN) {
+      const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
+      if (f->detail != XCB_NOTIFY_DETAIL_POINTER && f->mode != XCB_NOTIFY_MODE_GRAB && f->mode != XCB_NOTIFY_MODE_UNGRAB)
+        if (QWidget* w = QWidget::find(static_cast<WId>(f->event)); w && w->isWindow() && gotKeyboard_) gotKeyboard_(w);
+    }
+    if (userActs_ && UsersPress(e)) userActs_();
     // The window manager's reports are read whether a modal window is open or not: the
     // program's windows are one group to the desktop either way.
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
@@ -1401,6 +1436,14 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     uint32_t detail = 0, event = 0, time = 0;
     int rootX = 0, rootY = 0;
   };
+  // A press of a key or a button, from the core protocol or the input extension.
+  bool UsersPress(const xcb_generic_event_t* e) {
+    const uint8_t kind = e->response_type & 0x7F;
+    if (kind == XCB_BUTTON_PRESS || kind == XCB_KEY_PRESS) return true;
+    if (kind != XCB_GE_GENERIC) return false;
+    const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+    return g->extension == InputOpcode() && (g->event_type == 2 /* XI_KeyPress */ || g->event_type == 4 /* XI_ButtonPress */);
+  }
   bool AsPress(const xcb_generic_event_t* e, Press& p) {
     const uint8_t kind = e->response_type & 0x7F;
     if (kind == XCB_BUTTON_PRESS) {
@@ -1456,6 +1499,8 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<void(QWidget*, View::Shows)> shows_;
   std::function<void(bool)> desktop_;
   std::function<bool(QWidget*, bool)> focus_;
+  std::function<void(QWidget*)> gotKeyboard_;
+  std::function<void()> userActs_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1491,7 +1536,8 @@ void View::WatchInputUnderModal() {
       },
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
       [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); },
-      [this](QWidget* w, bool given) { return FocusOnHeldWindow(w, given); });
+      [this](QWidget* w, bool given) { return FocusOnHeldWindow(w, given); },
+      [this](QWidget* w) { WindowGotKeyboard(w); }, [this] { UserActs(); });
   WatchRootProperties();
   showingDesktop_ = ShowingDesktop();
   qApp->installNativeEventFilter(trayFilter_.get());
@@ -1585,14 +1631,6 @@ bool IsMainWindow(QWidget* x) {
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
   return f && ((Application && f == Application->GetMainForm()) || OwnsTrayIcon(f));
 }
-template <class List>
-bool Holds(const List& list, const QWidget* w) {
-  return std::find(list.begin(), list.end(), w) != list.end();
-}
-template <class List>
-void Drop(List& list, const QWidget* w) {
-  list.erase(std::remove(list.begin(), list.end(), w), list.end());
-}
 }  // namespace
 
 View::ModalRun* View::Run() {
@@ -1683,14 +1721,7 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
   for (auto a = asking_.begin(); a != asking_.end(); ++a)
     if (a->window == w) {
       if (a->want == now) asking_.erase(a);
-      if (asking_.empty()) {
-        QWidget* front = comesBackTo_;
-        comesBackTo_ = nullptr;
-        if (!run && front && front != w && front->isVisible()) {
-          LogAt(3, "the group is back: %s, chosen, comes in front with the keyboard\n", FormName(front).c_str());
-          BringUp(front);
-        }
-      }
+      if (asking_.empty()) ReturnMayEnd();
       return;
     }
   // A window outside the group keeps a state of its own.
@@ -1736,6 +1767,7 @@ void View::DesktopShowing(bool on) {
 void View::GroupGoesDown(QWidget* from, Shows how) {
   asking_.clear();
   comesBackTo_ = nullptr;
+  keyboardDue_.clear();
   const std::vector<QWidget*> members = GroupMembers();
   // The order they go down in, bottom to top (the window manager's stacking).
   if (group_ == Shows::Shown) {
@@ -1785,42 +1817,138 @@ void View::GroupComesBack(QWidget* chosen) {
   wentDown_.clear();
   ModalRun* run = Run();
   if (!run) {
-    // The window chosen comes in front with the keyboard (else the one that was in front).  The
-    // window manager gives the keyboard to each window it shows again, so the window chosen is
-    // brought up once more when it has reported the last of them (WindowSystemShows).
+    // The window chosen comes in front with the keyboard (else the one that was in front).
     QWidget* front = chosen && Holds(order, chosen) ? chosen : DesktopsChoice(order);
     if (!front && !order.empty()) front = order.back();
+    comesBackTo_ = front;
+    keyboardDue_.clear();
+    // The others are only shown again: the window manager gives each the keyboard as it shows
+    // it, and that goes on to the window chosen (WindowGotKeyboard).
     for (QWidget* m : order)
-      if (m != front) BringUp(m, true);
+      if (m != front) {
+        const Shows was = WmShows(m);
+        if (was == Shows::Hidden || showingDesktop_) {
+          // Still hidden by "show desktop" (the program brings the group back): the window
+          // manager is asked to show it, which ends that.  (openbox unmaps the window itself
+          // and keeps its state normal, so only the desktop's state tells.)
+          BringUp(m, true);
+          keyboardDue_.emplace_back(m);
+          continue;
+        }
+        Asked(m, Shows::Shown);
+        if (m->isMinimized()) {
+          m->setWindowState(m->windowState() & ~Qt::WindowMinimized);
+          keyboardDue_.emplace_back(m);
+        } else if (was != Shows::Shown && m->testAttribute(Qt::WA_WState_Created)) {
+          // Iconic to the window manager alone (it ended "show desktop" so): a map request is
+          // how a client asks it to show the window again.
+          if (xcb_connection_t* c = X11Connection()) {
+            xcb_map_window(c, static_cast<xcb_window_t>(m->winId()));
+            xcb_flush(c);
+          }
+          keyboardDue_.emplace_back(m);
+        }
+      }
     if (front) BringUp(front);
-    comesBackTo_ = asking_.empty() ? nullptr : front;
+    ReturnMayEnd();
     return;
   }
   // The held windows behind the modal windows, and in front of them the run's own windows that
   // were in front of the modal window, the one in front with the keyboard.  Only the window
   // manager is asked for all but that one (BringUp): Qt's activation of a window not mapped yet
   // waits until it maps, and would then take the keyboard from it.  The keyboard the window
-  // manager gives the held windows on the way goes on to it too (FocusOnHeldWindow), until
-  // every member asked for is reported back.
+  // manager gives the others on the way goes on to it (FocusOnHeldWindow, WindowGotKeyboard)
+  // until the return ends (ReturnMayEnd).
   const auto modalAt = std::find(order.begin(), order.end(), run->modal.data());
-  std::vector<QWidget*> inFront;
+  std::vector<QWidget*> inFront, behind;
   for (auto m = order.begin(); m != order.end(); ++m) {
     if ((*m)->windowModality() != Qt::NonModal) continue;
     if (modalAt != order.end() && m > modalAt && Holds(run->own, *m)) inFront.push_back(*m);
-    else BringUp(*m, true);
+    else behind.push_back(*m);
   }
   comesBackTo_ = inFront.empty() ? QApplication::activeModalWidget() : inFront.back();
+  // Every window asked for but that one is given the keyboard on the way.
+  keyboardDue_.clear();
+  for (QWidget* m : QApplication::topLevelWidgets())
+    if (m != comesBackTo_ && m->isVisible() && m->windowModality() != Qt::NonModal) behind.push_back(m);
+  for (QWidget* m : behind) keyboardDue_.emplace_back(m);
+  for (QWidget* m : inFront)
+    if (m != comesBackTo_) keyboardDue_.emplace_back(m);
+  for (QWidget* m : behind)
+    if (m->windowModality() == Qt::NonModal) BringUp(m, true);
   BringUpModalWindows(nullptr, "its group brought back", !inFront.empty());
   for (QWidget* m : inFront) {
     LogAt(3, "%s, the modal window's own, comes up in front of it\n", FormName(m).c_str());
     BringUp(m, m != inFront.back());
   }
+  ReturnMayEnd();
+}
+
+// The window manager gave a window of the program the keyboard.  While the group comes back,
+// the keyboard the window manager gives another member as it shows it (openbox activates every
+// window it de-iconifies) goes on to the window the group comes back to; a window the modal
+// window holds is passed on by FocusOnHeldWindow.
+void View::WindowGotKeyboard(QWidget* w) {
+  ModalRun* run = Run();
+  const bool runs = run && (w == run->modal || Holds(run->own, w));
+  if (comesBackTo_ && !comesBackTo_->isVisible()) comesBackTo_ = nullptr;
+  if (!comesBackTo_) {
+    // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened).
+    if (runs) run->front = w;
+    return;
+  }
+  if (const auto due = std::find(keyboardDue_.begin(), keyboardDue_.end(), w); due != keyboardDue_.end())
+    keyboardDue_.erase(due);
+  if (w == comesBackTo_) {
+    ReturnMayEnd();
+    return;
+  }
+  if (run && !runs) return;
+  if (!Holds(GroupMembers(), w)) return;
+  LogAt(3, "the window manager gave %s the keyboard as the group came back: it goes on to %s\n",
+        FormName(w).c_str(), FormName(comesBackTo_).c_str());
+  BringUp(comesBackTo_);
+}
+
+// The group's return ends when the window manager has shown every member, has given each
+// window it was asked to show the keyboard on the way, and the window the group comes back to
+// has it.  (A window manager that shows a window without giving it the keyboard leaves the
+// return on until the user acts.)
+void View::ReturnMayEnd() {
+  keyboardDue_.erase(std::remove(keyboardDue_.begin(), keyboardDue_.end(), nullptr), keyboardDue_.end());
+  if (!comesBackTo_ || !asking_.empty() || !keyboardDue_.empty()) return;
+  for (QWidget* m : GroupMembers())
+    if (WmShows(m) != Shows::Shown) return;
+  xcb_connection_t* c = X11Connection();
+  if (!c || !comesBackTo_->testAttribute(Qt::WA_WState_Created)) return;
+  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const bool has = r && r->focus == static_cast<xcb_window_t>(comesBackTo_->winId());
+  free(r);
+  if (!has) return;
+  LogAt(3, "the group is back, %s in front with the keyboard\n", FormName(comesBackTo_).c_str());
+  if (ModalRun* run = Run(); run && (comesBackTo_ == run->modal || Holds(run->own, comesBackTo_.data())))
+    run->front = comesBackTo_;
+  comesBackTo_ = nullptr;
+}
+
+// A key or a button pressed: the user acts, and where the keyboard goes from now on is the
+// user's choice, also while the group comes back.
+void View::UserActs() {
+  if (!comesBackTo_) return;
+  LogAt(4, "the user acts: the group's return to %s ends\n", FormName(comesBackTo_).c_str());
+  comesBackTo_ = nullptr;
+  keyboardDue_.clear();
 }
 
 QWidget* View::RunFront() {
   ModalRun* run = Run();
   if (!run || !run->modal) return nullptr;
-  if (comesBackTo_ && comesBackTo_->isVisible() && !asking_.empty()) return comesBackTo_;
+  if (comesBackTo_ && comesBackTo_->isVisible()) return comesBackTo_;
+  // The one the user was last in while it is on the screen, else the one in front as they are
+  // stacked.
+  if (QWidget* f = run->front; f && f->isVisible() && f->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(f) &&
+      (f == run->modal || Holds(run->own, f)))
+    return f;
   std::vector<QWidget*> inputs = {run->modal.data()};
   for (const QPointer<QWidget>& w : run->own)
     if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(w)) inputs.push_back(w);
@@ -1842,7 +1970,8 @@ bool View::FocusOnHeldWindow(QWidget* w, bool given) {
   ModalRun* run = Run();
   QWidget* front = RunFront();
   if (!run || !front || front == run->modal || front == w) return false;
-  if (!given || !front->windowHandle() || !front->windowHandle()->isExposed()) return true;
+  if (!given || (OnScreen() ? WmShows(front) != Shows::Shown : !front->windowHandle() || !front->windowHandle()->isExposed()))
+    return true;
   LogAt(4, "the window manager gave %s, held by a modal window, the keyboard: it goes on to %s\n",
         FormName(w).c_str(), FormName(front).c_str());
   BringUp(front);

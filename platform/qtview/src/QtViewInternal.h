@@ -499,6 +499,9 @@ class View : public IVclView {
     std::vector<QPointer<QWidget>> aside;
     // Opened by the modal window during its run: they take input beside it.
     std::vector<QPointer<QWidget>> own;
+    // The window of the run (the modal window or its own) the window manager last gave the
+    // keyboard, outside the group's return: the one the user is in.
+    QPointer<QWidget> front;
   };
   std::vector<ModalRun> runs_;
   // The innermost run under way (null: none).  A run whose modal window has gone, or that
@@ -529,13 +532,20 @@ class View : public IVclView {
   void GroupGoesDown(QWidget* from, Shows how);
   void GroupComesBack(QWidget* chosen);
   QWidget* DesktopsChoice(const std::vector<QWidget*>& members);
-  // The window of the run in front with the keyboard as the group comes back (the modal window,
-  // or its own window that was in front of it), until the window manager has reported every
-  // member the program asked for (asking_).
+  void WindowGotKeyboard(QWidget* w);
+  void UserActs();
+  void ReturnMayEnd();
+  // The window the group comes back to, in front with the keyboard (the window chosen, or the
+  // run's in front: the modal window or its own window that was in front of it), until the
+  // window manager has shown every member and given that one the keyboard, or the user acts.
   QPointer<QWidget> comesBackTo_;
+  // The members the window manager was asked to show on the way, each to get the keyboard from
+  // it once (it goes on to comesBackTo_).
+  std::vector<QPointer<QWidget>> keyboardDue_;
   // The window of the innermost run that the keyboard belongs to: the one the group comes back
-  // to while it comes back, else the one in front of the run's windows that take input (the
-  // modal window and its own) as the window manager stacks them.  Null with no run.
+  // to while it comes back, else the one of the run's windows that take input (the modal
+  // window and its own) the user was last in (ModalRun::front), else the one in front of them
+  // as the window manager stacks them.  Null with no run.
   QWidget* RunFront();
   // The modal windows open now come up in front, the one the program waits on last, and the
   // run's window in front (RunFront) last of all, with the keyboard (unless `behind`: then only
