@@ -258,6 +258,7 @@ template <class List>
 void Drop(List& list, const QWidget* w) {
   list.erase(std::remove(list.begin(), list.end(), w), list.end());
 }
+bool IsMainWindow(QWidget* x);
 }  // namespace
 
 View* View::Instance() { return g_view; }
@@ -874,13 +875,17 @@ void View::ApplicationRestored() {
   alone_.clear();
   if (group_ != Shows::Shown && OnScreen()) {
     // The group is down: the windows outside it (those a modal window's group left aside) come
-    // up behind, and the group comes back as it went, to its window in front.
+    // up behind, and the group comes back as it went, to the main window (to the modal run's
+    // window in front while a modal window is open).
     const std::vector<QWidget*> members = GroupMembers();
+    QWidget* main = nullptr;
+    for (QWidget* m : members)
+      if (IsMainWindow(m)) main = m;
     for (TForm* f : Application->Forms())
       if (QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
           w && w->isVisible() && w->windowModality() == Qt::NonModal && !Holds(members, w))
         BringUp(w, true);
-    GroupComesBack(nullptr);
+    GroupComesBack(main);
     return;
   }
   wentDown_.clear();
