@@ -8,8 +8,8 @@
 //  - At a scale of 1.5, wherever the window manager puts the main window, the windows docked
 //    to it touch it to the pixel.
 //  - At a scale of 1.5, on two monitors whose edges fall between logical pixels, the windows
-//    docked to a main window dragged against a monitor's edges touch the edges of its work
-//    area to the pixel, never past them.
+//    docked to a main window dragged quickly across the monitors and against their edges stay
+//    against it and touch the edges of the work area to the pixel, never past them.
 //
 // Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
 // test of its own, so that CTest runs the cases in shares side by side); the outer tests are
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,21 @@ void Drag(const Geometry& g, int x, int y, int steps, int dx, int dy, const char
 class Place : public ProgramOnDesktop {
  protected:
   Place() : ProgramOnDesktop("place-xvfb") {}
+  void TearDown() override {
+    scaled_.reset();
+    ProgramOnDesktop::TearDown();
+  }
+  // Starts the program at a scale of 1.5 (scaled_) and waits for its main window (main_).
+  void StartAtScale() {
+    std::vector<std::string> env = install_->env;
+    env.push_back("QT_SCALE_FACTOR=1.5");
+    scaled_ = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, env);
+    ASSERT_TRUE(scaled_->Started());
+    main_ = MainWindow(*scaled_);
+    ASSERT_NE(main_, 0u) << scaled_->Output();
+  }
+  std::unique_ptr<Program> scaled_;
+  unsigned long main_ = 0;
 };
 
 // Every case runs under xvfb-run in a process of its own, so that CTest can run them in shares.
@@ -144,12 +160,9 @@ TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
 // windows docked to it (to its right, and Stelvon's profile list below it) touch it there, as
 // the X server has the windows, whether they open after the move or follow it.
 TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt) {
-  std::vector<std::string> env = install_->env;
-  env.push_back("QT_SCALE_FACTOR=1.5");
-  Program p(install_->prog / kind().exe, {}, env);
-  ASSERT_TRUE(p.Started());
-  const unsigned long main = MainWindow(p);
-  ASSERT_NE(main, 0u) << p.Output();
+  ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  Program& p = *scaled_;
+  const unsigned long main = main_;
   const auto moveMain = [&](int x, int y) {
     Shell("xdotool windowmove " + std::to_string(main) + " " + std::to_string(x) + " " + std::to_string(y));
     Geometry m;
@@ -236,21 +249,23 @@ std::string ShortOfTheEdges(const std::vector<std::pair<std::string, Geometry>>&
 // At a scale of 1.5 a monitor's edges may fall between logical pixels (1280 x 1024 has 853.3 x
 // 682.7 of them) and so may a window's (Brimmar's About window is 409.3 logical pixels, 614
 // pixels, wide).  The main window, dragged by its caption with real input into the bottom
-// right corner of the smaller monitor, then against the right edge of the larger one: the
-// windows docked to it lie inside the work areas, and those pushed against an edge of the
-// work area touch it, as the X server has the windows.
+// right corner of the smaller monitor, then against the right edge of the larger one, at each
+// of two paces (eight steps a twentieth of a second apart, thirty a hundredth of a second
+// apart): after each drag the windows docked to it touch it and lie inside the work
+// areas, and those pushed against an edge of the work area touch it, as the X server has the
+// windows.  (The window system answers a quick drag's places late, and a window that crosses
+// monitors is reported for a while in the coordinates of the one it left: neither is the user
+// moving a docked window, and each ends against the main window where that ends.)
 TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
-  std::vector<std::string> env = install_->env;
-  env.push_back("QT_SCALE_FACTOR=1.5");
-  Program p(install_->prog / kind().exe, {}, env);
-  ASSERT_TRUE(p.Started());
-  const unsigned long main = MainWindow(p);
-  ASSERT_NE(main, 0u) << p.Output();
+  ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  Program& p = *scaled_;
+  const unsigned long main = main_;
   // Image buttons by their logical place in the window: Stelvon's window on the right and its
-  // profile list; Brimmar's station list and About window.
+  // profile list; Brimmar's configuration, advanced settings, access control, station list and
+  // About windows.
   const std::vector<std::pair<int, int>> buttons =
       kind().belowX ? std::vector<std::pair<int, int>>{{kind().openX, kind().openY}, {kind().belowX, kind().belowY}}
-                    : std::vector<std::pair<int, int>>{{298, 37}, {324, 37}};
+                    : std::vector<std::pair<int, int>>{{219, 37}, {245, 37}, {271, 37}, {298, 37}, {324, 37}};
   std::vector<std::pair<std::string, unsigned long>> docked;
   for (const auto& [x, y] : buttons) {
     const unsigned long id = OpenByClick(p.Pid(), main, x * 3 / 2, y * 3 / 2);
@@ -264,20 +279,18 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
     return WaitUntil([&] {
       std::vector<std::pair<std::string, Geometry>> places;
       for (const auto& [name, id] : docked) places.emplace_back(name, Resting(id, 3000));
-      // (Whether each still touches the main window is left out: a window may yet be left
-      // behind by a quick drag at this scale.)
-      wrong = ShortOfTheEdges(places, areas);
+      wrong = DockedAmiss(GeometryOf(main), places, areas) + ShortOfTheEdges(places, areas);
       return wrong.empty();
     }, 15000);
   };
-  const auto drag = [&](int toX, int toY) {
+  const auto drag = [&](int toX, int toY, int steps, const std::string& pause) {
     const Geometry g = Settled(main);
     ASSERT_TRUE(g.found);
     std::string command =
         "xdotool mousemove " + std::to_string(g.x + 90) + " " + std::to_string(g.y + 21) + " mousedown 1";
-    for (int step = 1; step <= 8; ++step)
-      command += " sleep 0.05 mousemove " + std::to_string(g.x + 90 + (toX - g.x) * step / 8) + " " +
-                 std::to_string(g.y + 21 + (toY - g.y) * step / 8);
+    for (int step = 1; step <= steps; ++step)
+      command += " sleep " + pause + " mousemove " + std::to_string(g.x + 90 + (toX - g.x) * step / steps) + " " +
+                 std::to_string(g.y + 21 + (toY - g.y) * step / steps);
     Shell(command + " sleep 0.3 mouseup 1");
     // The program drags by logical pixels: the window ends on the one nearest the pointer's.
     Geometry m;
@@ -288,10 +301,13 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
   };
   const Geometry g = Settled(main);
   ASSERT_TRUE(g.found);
-  drag(3200 - g.width, 1124 - g.height);
-  EXPECT_TRUE(placed()) << "in the bottom right corner of the smaller monitor: " << wrong;
-  drag(1920 - g.width, 300);
-  EXPECT_TRUE(placed()) << "against the right edge of the larger monitor: " << wrong;
+  for (const auto& [steps, pause] : {std::pair{8, "0.05"}, std::pair{30, "0.01"}}) {
+    const std::string pace = " (" + std::to_string(steps) + " steps " + pause + " s apart)";
+    drag(3200 - g.width, 1124 - g.height, steps, pause);
+    EXPECT_TRUE(placed()) << "in the bottom right corner of the smaller monitor" << pace << ": " << wrong;
+    drag(1920 - g.width, 300, steps, pause);
+    EXPECT_TRUE(placed()) << "against the right edge of the larger monitor" << pace << ": " << wrong;
+  }
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
 }

@@ -183,6 +183,10 @@ QPoint DesktopPlane::ToDesktop(const QPointF& logical) const {
   return QPoint(static_cast<int>(std::floor(d.x())), static_cast<int>(std::floor(d.y())));
 }
 
+QPoint DesktopPlane::ToDesktop(const QPoint& logical, size_t monitor) const {
+  return ToDesktop(QRect(logical, QSize(1, 1)), monitor).topLeft();
+}
+
 QPoint DesktopPlane::FromDesktop(const QPoint& desktop) const {
   const size_t i = HolderOrNearest(desktop_, QPointF(desktop));
   return m_[i].logical.topLeft() + (desktop - origin_[i]);

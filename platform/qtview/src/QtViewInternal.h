@@ -140,6 +140,8 @@ class DesktopPlane {
   // Between Qt's logical coordinates and the plane: a point goes by the monitor that holds
   // it (or the nearest one).
   QPoint ToDesktop(const QPointF& logical) const;
+  // A point in the logical coordinates of this monitor (which need not hold it).
+  QPoint ToDesktop(const QPoint& logical, size_t monitor) const;
   QPoint FromDesktop(const QPoint& desktop) const;
   // Between Qt's logical coordinates and the device pixels of the X server (xdotool's).
   QPoint ToDevice(const QPointF& logical) const;
@@ -319,8 +321,9 @@ class FormWindow : public QWidget, public ControlWidget {
   void placeInDevicePixels(bool placedByModel);
   // The window system placed the window at this device position (its configure notice).
   void placedInDevicePixels(QPoint device);
-  // The window's device position, as the view last asked for it or the window system said.
-  const std::optional<QPoint>& devicePlace() const { return device_; }
+  // The window's device position once the window system has answered every place the view
+  // asked of it (the last one asked), else as the window system last said.
+  std::optional<QPoint> devicePlace() const;
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
   // Whether the window is drawn transparent outside its region, where the window system does
@@ -351,12 +354,22 @@ class FormWindow : public QWidget, public ControlWidget {
   // pointer, and the pointer's control then hears a mouse move (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
+  // The device position the window system last said (or, before it said one, the one Qt
+  // gives the window).
   std::optional<QPoint> device_;
+  // The device positions asked of the window system (by Qt's move, or in device pixels) that
+  // it has not answered yet, oldest first.  Its answers come in the order asked, each a while
+  // after its request: an answer to an earlier one is not where the window ends.
+  std::vector<QPoint> asked_;
+  void ask(QPoint device);
   // The logical places Qt has for the places the view gave the window (by Qt's move or in
   // device pixels), latest last, each with the model's place it stands for: a move report of
   // one of them is the model's own place, not a move by the desktop.
   std::vector<std::pair<QPoint, QPoint>> ownPlaces_;
   void ownPlace(QPoint logical, QPoint model);
+  // The view gave the window this device place for the model's: the logical places Qt may
+  // report for it.
+  void ownDevicePlace(QPoint device, QPoint model, const DesktopPlane& plane);
   bool pointerQueued_ = false;
   void pointerFollows();
 };

@@ -1680,10 +1680,31 @@ FormWindow::FormWindow(TForm* f) : QWidget(nullptr), ControlWidget(f) {
     qApp->installNativeEventFilter(new DevicePlaces(qApp));
 }
 
+std::optional<QPoint> FormWindow::devicePlace() const {
+  if (!asked_.empty()) return asked_.back();
+  return device_;
+}
+
+void FormWindow::ask(QPoint device) {
+  if (!asked_.empty() && asked_.back() == device) return;
+  asked_.push_back(device);
+  constexpr size_t kAsked = 64;
+  if (asked_.size() > kAsked) asked_.erase(asked_.begin(), asked_.end() - kAsked);
+}
+
 void FormWindow::placedInDevicePixels(QPoint device) {
-  if (device_ == device) return;
+  const std::optional<QPoint> was = devicePlace();
+  // The answer to a place asked: those asked before it are over, and the window goes on to
+  // the ones asked after it (a quick drag asks for many places before the first is answered).
+  // Any other place is the desktop's (the window manager placed or moved the window, or kept
+  // it where it was): nothing asked is pending any more.
+  const auto answered = std::find(asked_.begin(), asked_.end(), device);
+  if (answered == asked_.end()) asked_.clear();
+  else asked_.erase(asked_.begin(), answered + 1);
   device_ = device;
-  if (!HasDockedWindows(form())) return;
+  // The windows docked to a main window are placed against where it ends, never against a
+  // place it passed.
+  if (devicePlace() == was || !HasDockedWindows(form())) return;
   // After Qt has taken the notice (and the model the move, when the logical place changed).
   QTimer::singleShot(0, this, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -1704,7 +1725,7 @@ void FormWindow::placeInDevicePixels(bool placedByModel) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     auto* fw = dynamic_cast<FormWindow*>(w);
     TForm* m = fw ? fw->form() : nullptr;
-    if (!m || fw == this || !fw->isVisible() || !fw->device_ || !fw->windowHandle() || !HasDockedWindows(m) ||
+    if (!m || fw == this || !fw->isVisible() || !fw->devicePlace() || !fw->windowHandle() || !HasDockedWindows(m) ||
         fw->windowHandle()->devicePixelRatio() != r)
       continue;
     ml = m->GetLeft(), mt = m->GetTop(), mr = ml + m->GetWidth(), mb = mt + m->GetHeight();
@@ -1726,7 +1747,7 @@ void FormWindow::placeInDevicePixels(bool placedByModel) {
   // without a frame (the window manager places a framed one by its frame).
   if (!mw && !(placedByModel && inArea && IsFramelessForm(f))) return;
   const QSize own(qRound(width() * r), qRound(height() * r));
-  const QPoint md = mw ? *mw->device_ : QPoint();
+  const QPoint md = mw ? *mw->devicePlace() : QPoint();
   const QSize ms = mw ? QSize(qRound(mw->width() * r), qRound(mw->height() * r)) : QSize();
   // Where Qt puts the window (by its monitor).
   const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
@@ -1751,21 +1772,15 @@ void FormWindow::placeInDevicePixels(bool placedByModel) {
                       device.top(), device.height(), own.height(), qt.y());
   const QPoint to(x, y);
   if (!mw && to == qt) return;
-  // The logical place Qt will have for it: by its monitor while it still overlaps it, else by
-  // the monitor that holds its centre.
-  size_t by = plane.MonitorWithLogical(windowHandle()->screen() ? windowHandle()->screen()->geometry() : QRect());
-  if (by == plane.Count() || !plane.DeviceBounds(by).intersects(QRect(to, own)))
-    by = plane.MonitorWithDevice(QRect(to, own).center());
-  const QPoint o = by < plane.Count() ? plane.LogicalOrigin(by) : origin;
-  const qreal br = by < plane.Count() ? plane.Ratio(by) : r;
-  ownPlace(o + QPoint(qRound((x - o.x()) / br), qRound((y - o.y()) / br)), QPoint(l, t));
-  if (device_ == to) return;
+  ownDevicePlace(to, QPoint(l, t), plane);
+  // Asked already (the window goes there, whatever the window system said last), or there.
+  if (devicePlace() == to) return;
   xcb_connection_t* c = XConnection();
   if (!c) return;
   const uint32_t at[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
   xcb_configure_window(c, static_cast<xcb_window_t>(winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
   xcb_flush(c);
-  device_ = to;
+  ask(to);
 }
 
 void FormWindow::applyFlags(bool modal) {
@@ -1849,11 +1864,14 @@ void FormWindow::applyGeometry() {
   move(logical);
   placing_ = false;
   ownPlace(logical, to);
-  // Where Qt puts the window in device pixels.
+  // Where Qt puts the window in device pixels (by the monitor Qt now has it on).
   if (moves && windowHandle()) {
     const qreal r = windowHandle()->devicePixelRatio();
     const QPoint origin = windowHandle()->screen() ? windowHandle()->screen()->geometry().topLeft() : QPoint();
-    device_ = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
+    const QPoint qt = origin + QPoint(qRound((logical.x() - origin.x()) * r), qRound((logical.y() - origin.y()) * r));
+    if (r != std::floor(r)) ownDevicePlace(qt, to, DesktopPlane::Current());
+    if (device_) ask(qt);
+    else device_ = qt;
   }
   // The window moved under a resting pointer (by the program, or the desktop's move taken by
   // the model): the pointer's control hears of it.
@@ -1865,10 +1883,22 @@ void FormWindow::applyGeometry() {
 }
 
 void FormWindow::ownPlace(QPoint logical, QPoint model) {
-  if (!ownPlaces_.empty() && ownPlaces_.back() == std::pair(logical, model)) return;
+  for (size_t i = ownPlaces_.size(); i-- > 0 && ownPlaces_[i].second == model;)
+    if (ownPlaces_[i].first == logical) return;
   ownPlaces_.emplace_back(logical, model);
-  constexpr size_t kKept = 16;
+  constexpr size_t kKept = 256;
   if (ownPlaces_.size() > kKept) ownPlaces_.erase(ownPlaces_.begin(), ownPlaces_.end() - kKept);
+}
+
+void FormWindow::ownDevicePlace(QPoint device, QPoint model, const DesktopPlane& plane) {
+  // Qt reports the place in the logical coordinates of the monitor it has the window on as
+  // the answer comes: the one the window goes to, or one it leaves (a window that crosses
+  // monitors may be reported by the monitor it left, at a logical place that lies on another).
+  for (size_t i = 0; i < plane.Count(); ++i) {
+    const QPoint o = plane.LogicalOrigin(i);
+    const qreal r = plane.Ratio(i);
+    ownPlace(o + QPoint(qRound((device.x() - o.x()) / r), qRound((device.y() - o.y()) / r)), model);
+  }
 }
 
 void FormWindow::pointerFollows() {
@@ -1977,12 +2007,21 @@ void FormWindow::reportPlace() {
   // taken against where the window really is.
   // A place the view gave it (in device pixels, or late: a drag asks for many places before
   // the first is answered) is the model's place it was given for.
-  QPoint p = DesktopPlane::Current().ToDesktop(pos());
+  // Another place is the desktop's, in the logical coordinates of the monitor Qt has the
+  // window on (which need not hold that place while the window crosses monitors).
+  const DesktopPlane plane = DesktopPlane::Current();
+  const size_t by = plane.MonitorWithLogical(windowHandle() && windowHandle()->screen() ? windowHandle()->screen()->geometry()
+                                                                                        : QRect());
+  QPoint p = by < plane.Count() ? plane.ToDesktop(pos(), by) : plane.ToDesktop(pos());
   for (size_t i = ownPlaces_.size(); i-- > 0;)
     if (ownPlaces_[i].first == pos()) {
       p = ownPlaces_[i].second;
       // The window system has caught up with the last one: the earlier ones are over.
-      if (i + 1 == ownPlaces_.size()) ownPlaces_.erase(ownPlaces_.begin(), ownPlaces_.end() - 1);
+      if (p == ownPlaces_.back().second) {
+        size_t last = ownPlaces_.size() - 1;
+        while (last > 0 && ownPlaces_[last - 1].second == p) --last;
+        ownPlaces_.erase(ownPlaces_.begin(), ownPlaces_.begin() + static_cast<std::ptrdiff_t>(last));
+      }
       break;
     }
   const bool differs = p.x() != f->GetLeft() || p.y() != f->GetTop();
