@@ -1394,7 +1394,9 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       case 3: r = QSystemTrayIcon::Context; break;
       default: return false;
     }
-    const QPoint at(b.rootX, b.rootY);
+    // The X server's place is in device pixels, the icon's geometry in Qt's logical ones.
+    const QPoint device(b.rootX, b.rootY);
+    const QPoint at = QGuiApplication::primaryScreen() ? DesktopPlane::Current().FromDevice(device).toPoint() : device;
     // A double click by the X server's times of the presses, not by when they are read here
     // (a busy program reads both late).
     if (r == QSystemTrayIcon::Trigger) {
