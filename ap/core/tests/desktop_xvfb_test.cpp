@@ -123,11 +123,14 @@ bool CloseByWindowManager(unsigned long id, Program& p) {
 // Stelvon's profile editor, opened with clicks (the profile list's Add), holds the windows it
 // disabled: to the desktop it is their dialog (modal state).  Returns its id (0: none opened),
 // and the profile list's in *listOut.
-unsigned long OpenProfileEditor(Program& p, unsigned long main, const Kind& k, unsigned long* listOut = nullptr) {
-  const unsigned long list = OpenByClick(p.Pid(), main, k.belowX, k.belowY);
+// (`scale`: the program's scale factor, by which the clicks' places in the windows grow.)
+unsigned long OpenProfileEditor(Program& p, unsigned long main, const Kind& k, unsigned long* listOut = nullptr,
+                                double scale = 1) {
+  const auto at = [scale](int v) { return static_cast<int>(v * scale); };
+  const unsigned long list = OpenByClick(p.Pid(), main, at(k.belowX), at(k.belowY));
   if (listOut) *listOut = list;
   EXPECT_NE(list, 0u) << p.Output();
-  const unsigned long editor = list ? OpenByClick(p.Pid(), list, k.addX, k.addY) : 0;
+  const unsigned long editor = list ? OpenByClick(p.Pid(), list, at(k.addX), at(k.addY)) : 0;
   EXPECT_NE(editor, 0u) << p.Output();
   if (!editor) return 0;
   EXPECT_TRUE(Settled(editor).found) << "the editor is not managed by the window manager";
@@ -303,7 +306,7 @@ const std::vector<InnerCase>& Cases() {
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
         "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt", "TheTrayMenuTakesPressDragAndRelease",
-        "AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack"}},
+        "AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack", "AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOpen"}},
   });
   return cases;
 }
@@ -844,20 +847,22 @@ void AnswerModalByKey(unsigned long modal, Program& p, const Kind& k) {
       << "the key did not answer the modal window\n" << p.Output();
 }
 
-unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k, unsigned long* openerOut = nullptr) {
-  if (k.belowX) return OpenProfileEditor(p, main, k, openerOut);
-  const unsigned long advanced = OpenByClick(p.Pid(), main, 245, 37);
+unsigned long OpenHoldingWindow(Program& p, unsigned long main, const Kind& k, unsigned long* openerOut = nullptr,
+                                double scale = 1) {
+  if (k.belowX) return OpenProfileEditor(p, main, k, openerOut, scale);
+  const auto at = [scale](int v) { return static_cast<int>(v * scale); };
+  const unsigned long advanced = OpenByClick(p.Pid(), main, at(245), at(37));
   if (openerOut) *openerOut = advanced;
   EXPECT_NE(advanced, 0u) << "the advanced window did not open\n" << p.Output();
   if (!advanced) return 0;
   const Geometry g = Settled(advanced);
   EXPECT_TRUE(g.found);
   if (!g.found) return 0;
-  Click(g, 272, 95);
+  Click(g, at(272), at(95));
   Key("ctrl+a BackSpace 5");
   const std::vector<unsigned long> before = ShownWindows(p.Pid());
   Shell("sleep 0.6");  // past the double-click time of the click into the box
-  Click(g, 200, 189);
+  Click(g, at(200), at(189));
   const unsigned long box = NewModal(p.Pid(), before, 15000);
   EXPECT_NE(box, 0u) << "Apply with a beacon interval of 5 said nothing\n" << p.Output();
   return box && Settled(box).found ? box : 0;
@@ -1709,6 +1714,33 @@ TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack) {
       << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
   EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
       << "a window went down again: " << States(all) << "\n" << p->Output();
+  EndBySignal(*p);
+}
+
+// At a scale of 1.5 (the X server's places are in device pixels, Qt's in logical ones) the tray
+// icon answers while a modal window is open as it does at 1: its double click brings the
+// minimised group back with the modal window in front, and its right-click opens its menu.
+TEST_P(DesktopTray, AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOpen) {
+  std::vector<std::string> env = install_->env;
+  env.push_back("QT_SCALE_FACTOR=1.5");
+  auto p = std::make_unique<Program>(install_->prog / kind().exe, std::vector<std::string>{}, env);
+  ASSERT_TRUE(p->Started());
+  const unsigned long main = MainWindow(*p);
+  ASSERT_NE(main, 0u) << p->Output();
+  const unsigned long icon = TrayIcon(*p);
+  ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
+  Group g;
+  g.modal = OpenHoldingWindow(*p, main, kind(), &g.opener, 1.5);
+  ASSERT_NE(g.modal, 0u);
+  g.held = {main, g.opener};
+  ASSERT_TRUE(Minimise(main)) << WmState(main);
+  ASSERT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000)) << States(g.All());
+  ClickMiddle(GeometryOf(icon), 1, 2);
+  ExpectGroupBack(g, *p);
+  const unsigned long menu = MenuOpenedBy(*p, [&] { ClickMiddle(GeometryOf(icon), 3); }, g.All());
+  EXPECT_NE(menu, 0u) << "the tray icon's right-click opened no menu\n" << p->Output();
+  Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
   EndBySignal(*p);
 }
 
