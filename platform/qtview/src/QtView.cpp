@@ -1899,11 +1899,7 @@ void View::WindowGotKeyboard(QWidget* w) {
   ModalRun* run = Run();
   const bool runs = run && (w == run->modal || Holds(run->own, w));
   if (comesBackTo_ && !comesBackTo_->isVisible()) comesBackTo_ = nullptr;
-  if (!comesBackTo_) {
-    // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened).
-    if (runs) run->front = w;
-    return;
-  }
+  if (!comesBackTo_) return;
   if (const auto due = std::find(keyboardDue_.begin(), keyboardDue_.end(), w); due != keyboardDue_.end())
     keyboardDue_.erase(due);
   if (w == comesBackTo_) {
@@ -1933,8 +1929,6 @@ void View::ReturnMayEnd() {
   free(r);
   if (!has) return;
   LogAt(3, "the group is back, %s in front with the keyboard\n", FormName(comesBackTo_).c_str());
-  if (ModalRun* run = Run(); run && (comesBackTo_ == run->modal || Holds(run->own, comesBackTo_.data())))
-    run->front = comesBackTo_;
   comesBackTo_ = nullptr;
 }
 
@@ -1951,11 +1945,6 @@ QWidget* View::RunFront() {
   ModalRun* run = Run();
   if (!run || !run->modal) return nullptr;
   if (comesBackTo_ && comesBackTo_->isVisible()) return comesBackTo_;
-  // The one the user was last in while it is on the screen, else the one in front as they are
-  // stacked.
-  if (QWidget* f = run->front; f && f->isVisible() && f->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(f) &&
-      (f == run->modal || Holds(run->own, f)))
-    return f;
   std::vector<QWidget*> inputs = {run->modal.data()};
   for (const QPointer<QWidget>& w : run->own)
     if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(w)) inputs.push_back(w);
