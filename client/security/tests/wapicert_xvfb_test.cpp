@@ -421,6 +421,7 @@ TEST_F(WapiCertXvfbInner, TheAdvancedWindowComesBackInFrontOfTheEditorWithTheKey
        [&] { choose(advanced); }},
       {"the advanced window minimised, then the editor chosen", [&] { return minimise(advanced); },
        [&] { choose(editor); }},
+      {"the main window minimised, then a second start", [&] { return minimise(main); }, secondStart, true},
       {"a click on the main window, which the editor holds", stays, [&] { clickHeld(main); }, true},
       {"a second start", stays, secondStart, true},
   };

@@ -1347,7 +1347,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
                  std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*, View::Shows)> shows,
                  std::function<void(bool)> desktop, std::function<bool(QWidget*, bool)> focus,
-                 std::function<void(QWidget*)> gotKeyboard, std::function<void()> userActs)
+                 std::function<void(QWidget*)> gotKeyboard, std::function<void(QWidget*)> userActs)
       : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)),
         focus_(std::move(focus)), gotKeyboard_(std::move(gotKeyboard)), userActs_(std::move(userActs)) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -1360,7 +1360,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       if (f->detail != XCB_NOTIFY_DETAIL_POINTER && f->mode != XCB_NOTIFY_MODE_GRAB && f->mode != XCB_NOTIFY_MODE_UNGRAB)
         if (QWidget* w = QWidget::find(static_cast<WId>(f->event)); w && w->isWindow() && gotKeyboard_) gotKeyboard_(w);
     }
-    if (userActs_ && UsersPress(e)) userActs_();
+    if (xcb_window_t on = XCB_WINDOW_NONE; userActs_ && UsersPress(e, on)) userActs_(QWidget::find(static_cast<WId>(on)));
     // The window manager's reports are read whether a modal window is open or not: the
     // program's windows are one group to the desktop either way.
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
@@ -1443,13 +1443,21 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     uint32_t detail = 0, event = 0, time = 0;
     int rootX = 0, rootY = 0;
   };
-  // A press of a key or a button, from the core protocol or the input extension.
-  bool UsersPress(const xcb_generic_event_t* e) {
+  // A press of a key or a button, from the core protocol or the input extension, and the
+  // window it is on.
+  bool UsersPress(const xcb_generic_event_t* e, xcb_window_t& on) {
     const uint8_t kind = e->response_type & 0x7F;
-    if (kind == XCB_BUTTON_PRESS || kind == XCB_KEY_PRESS) return true;
+    if (kind == XCB_BUTTON_PRESS || kind == XCB_KEY_PRESS) {
+      on = reinterpret_cast<const xcb_button_press_event_t*>(e)->event;
+      return true;
+    }
     if (kind != XCB_GE_GENERIC) return false;
     const auto* g = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
-    return g->extension == InputOpcode() && (g->event_type == 2 /* XI_KeyPress */ || g->event_type == 4 /* XI_ButtonPress */);
+    if (g->extension != InputOpcode() || (g->event_type != 2 /* XI_KeyPress */ && g->event_type != 4 /* XI_ButtonPress */))
+      return false;
+    // The event window at 24 of the device event (as in AsPress).
+    std::memcpy(&on, reinterpret_cast<const uint8_t*>(e) + 24, sizeof on);
+    return true;
   }
   bool AsPress(const xcb_generic_event_t* e, Press& p) {
     const uint8_t kind = e->response_type & 0x7F;
@@ -1507,7 +1515,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   std::function<void(bool)> desktop_;
   std::function<bool(QWidget*, bool)> focus_;
   std::function<void(QWidget*)> gotKeyboard_;
-  std::function<void()> userActs_;
+  std::function<void(QWidget*)> userActs_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
@@ -1544,7 +1552,7 @@ void View::WatchInputUnderModal() {
       [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
       [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); },
       [this](QWidget* w, bool given) { return FocusOnHeldWindow(w, given); },
-      [this](QWidget* w) { WindowGotKeyboard(w); }, [this] { UserActs(); });
+      [this](QWidget* w) { WindowGotKeyboard(w); }, [this](QWidget* on) { UserActs(on); });
   WatchRootProperties();
   showingDesktop_ = ShowingDesktop();
   qApp->installNativeEventFilter(trayFilter_.get());
@@ -1899,7 +1907,19 @@ void View::WindowGotKeyboard(QWidget* w) {
   ModalRun* run = Run();
   const bool runs = run && (w == run->modal || Holds(run->own, w));
   if (comesBackTo_ && !comesBackTo_->isVisible()) comesBackTo_ = nullptr;
-  if (!comesBackTo_) return;
+  if (!comesBackTo_) {
+    // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened), unless
+    // it is the window manager's hand-over to the modal window of a window the user clicked.
+    if (!runs || w == run->front) return;
+    if (w == run->modal && run->handOver) {
+      run->handOver = false;
+      return;
+    }
+    run->before = run->front;
+    run->front = w;
+    run->frontUnasked = true;
+    return;
+  }
   if (const auto due = std::find(keyboardDue_.begin(), keyboardDue_.end(), w); due != keyboardDue_.end())
     keyboardDue_.erase(due);
   if (w == comesBackTo_) {
@@ -1929,12 +1949,28 @@ void View::ReturnMayEnd() {
   free(r);
   if (!has) return;
   LogAt(3, "the group is back, %s in front with the keyboard\n", FormName(comesBackTo_).c_str());
+  if (ModalRun* run = Run(); run && (comesBackTo_ == run->modal || Holds(run->own, comesBackTo_.data())))
+    run->front = comesBackTo_;
   comesBackTo_ = nullptr;
 }
 
 // A key or a button pressed: the user acts, and where the keyboard goes from now on is the
-// user's choice, also while the group comes back.
-void View::UserActs() {
+// user's choice, also while the group comes back.  A click on a window a modal window holds
+// leaves the user in the run's window they were in: the window manager hands the keyboard to
+// the modal window in its place (openbox), before or after the press comes.
+void View::UserActs(QWidget* on) {
+  if (ModalRun* run = Run(); run && on && on->isWindow()) {
+    if (on == run->modal || Holds(run->own, on)) {
+      // A press in it: the user is in it.
+      run->front = on;
+      run->handOver = false;
+    } else if (Holds(run->held, on)) {
+      const bool handedOver = run->frontUnasked && run->front == run->modal;
+      if (handedOver) run->front = run->before;
+      run->handOver = !handedOver;
+    }
+    run->frontUnasked = false;
+  }
   if (!comesBackTo_) return;
   LogAt(4, "the user acts: the group's return to %s ends\n", FormName(comesBackTo_).c_str());
   comesBackTo_ = nullptr;
@@ -1945,6 +1981,11 @@ QWidget* View::RunFront() {
   ModalRun* run = Run();
   if (!run || !run->modal) return nullptr;
   if (comesBackTo_ && comesBackTo_->isVisible()) return comesBackTo_;
+  // The one the user was last in while it is on the screen, else the one in front as they are
+  // stacked.
+  if (QWidget* f = run->front; f && f->isVisible() && f->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(f) &&
+      (f == run->modal || Holds(run->own, f)))
+    return f;
   std::vector<QWidget*> inputs = {run->modal.data()};
   for (const QPointer<QWidget>& w : run->own)
     if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(w)) inputs.push_back(w);

@@ -512,6 +512,12 @@ class View : public IVclView {
     std::vector<QPointer<QWidget>> aside;
     // Opened by the modal window during its run: they take input beside it.
     std::vector<QPointer<QWidget>> own;
+    // The window of the run (the modal window or its own) the window manager last gave the
+    // keyboard, outside the group's return: the one the user is in; the one before it, whether
+    // no press of the user's has come since it changed, and whether a focus-in of the modal
+    // window is the window manager's hand-over for a click on a window it holds.
+    QPointer<QWidget> front, before;
+    bool frontUnasked = false, handOver = false;
   };
   std::vector<ModalRun> runs_;
   // The innermost run under way (null: none).  A run whose modal window has gone, or that
@@ -543,7 +549,7 @@ class View : public IVclView {
   void GroupComesBack(QWidget* chosen);
   QWidget* DesktopsChoice(const std::vector<QWidget*>& members);
   void WindowGotKeyboard(QWidget* w);
-  void UserActs();
+  void UserActs(QWidget* on);
   void ReturnMayEnd();
   // The window the group comes back to, in front with the keyboard (the window chosen, or the
   // run's in front: the modal window or its own window that was in front of it), until the
@@ -553,8 +559,9 @@ class View : public IVclView {
   // it once (it goes on to comesBackTo_).
   std::vector<QPointer<QWidget>> keyboardDue_;
   // The window of the innermost run that the keyboard belongs to: the one the group comes back
-  // to while it comes back, else the one in front of the run's windows that take input (the
-  // modal window and its own) as the window manager stacks them.  Null with no run.
+  // to while it comes back, else the one of the run's windows that take input (the modal
+  // window and its own) the user was last in (ModalRun::front), else the one in front of them
+  // as the window manager stacks them.  Null with no run.
   QWidget* RunFront();
   // The modal windows open now come up in front, the one the program waits on last, and the
   // run's window in front (RunFront) last of all, with the keyboard (unless `behind`: then only
