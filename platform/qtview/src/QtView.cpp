@@ -1915,9 +1915,7 @@ void View::WindowGotKeyboard(QWidget* w) {
       run->handOver = false;
       return;
     }
-    run->before = run->front;
-    run->front = w;
-    run->frontUnasked = true;
+    run->Enters(w, true);
     return;
   }
   if (const auto due = std::find(keyboardDue_.begin(), keyboardDue_.end(), w); due != keyboardDue_.end())
@@ -1950,7 +1948,7 @@ void View::ReturnMayEnd() {
   if (!has) return;
   LogAt(3, "the group is back, %s in front with the keyboard\n", FormName(comesBackTo_).c_str());
   if (ModalRun* run = Run(); run && (comesBackTo_ == run->modal || Holds(run->own, comesBackTo_.data())))
-    run->front = comesBackTo_;
+    run->Enters(comesBackTo_, false);
   comesBackTo_ = nullptr;
 }
 
@@ -1962,14 +1960,15 @@ void View::UserActs(QWidget* on) {
   if (ModalRun* run = Run(); run && on && on->isWindow()) {
     if (on == run->modal || Holds(run->own, on)) {
       // A press in it: the user is in it.
-      run->front = on;
+      run->Enters(on, false);
       run->handOver = false;
     } else if (Holds(run->held, on)) {
       const bool handedOver = run->frontUnasked && run->front == run->modal;
-      if (handedOver) run->front = run->before;
+      run->Enters(handedOver ? run->before.data() : run->front.data(), false);
       run->handOver = !handedOver;
+    } else {
+      run->frontUnasked = false;
     }
-    run->frontUnasked = false;
   }
   if (!comesBackTo_) return;
   LogAt(4, "the user acts: the group's return to %s ends\n", FormName(comesBackTo_).c_str());

@@ -518,6 +518,13 @@ class View : public IVclView {
     // window is the window manager's hand-over for a click on a window it holds.
     QPointer<QWidget> front, before;
     bool frontUnasked = false, handOver = false;
+    // The user is in w now; `unasked`: the window manager put them there, with no press of
+    // theirs since.
+    void Enters(QWidget* w, bool unasked) {
+      if (front != w) before = front;
+      front = w;
+      frontUnasked = unasked;
+    }
   };
   std::vector<ModalRun> runs_;
   // The innermost run under way (null: none).  A run whose modal window has gone, or that
