@@ -250,11 +250,14 @@ std::string ShortOfTheEdges(const std::vector<std::pair<std::string, Geometry>>&
 // 682.7 of them) and so may a window's (Brimmar's About window is 409.3 logical pixels, 614
 // pixels, wide).  The main window, dragged by its caption with real input into the bottom
 // right corner of the smaller monitor, then against the right edge of the larger one, in
-// eight steps a twentieth of a second apart: after each drag the windows docked to it touch it
-// and lie inside the work areas, and those pushed against an edge of the work area touch it,
-// as the X server has the windows.  (The window system answers a quick drag's places late, and a window that crosses
-// monitors is reported for a while in the coordinates of the one it left: neither is the user
-// moving a docked window, and each ends against the main window where that ends.)
+// eight steps a twentieth of a second apart, then back into that corner in thirty steps a
+// hundredth of a second apart: after each drag the main window is where the pointer took it,
+// the windows docked to it touch it and lie inside the work areas, and those pushed against an
+// edge of the work area touch it, as the X server has the windows.  (The window system answers
+// a quick drag's places late, and a window that crosses monitors is reported for a while in the
+// coordinates of the one it left: neither is the user moving a docked window, and each ends
+// against the main window where that ends.  The steps of a quick drag come faster than the
+// program moves the windows.)
 TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
   ASSERT_NO_FATAL_FAILURE(StartAtScale());
   Program& p = *scaled_;
@@ -282,14 +285,15 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
       return wrong.empty();
     }, 15000);
   };
-  const auto drag = [&](int toX, int toY) {
+  // A drag in `steps` steps `pause` seconds apart.
+  const auto drag = [&](int toX, int toY, int steps = 8, const char* pause = "0.05") {
     const Geometry g = Settled(main);
     ASSERT_TRUE(g.found);
     std::string command =
         "xdotool mousemove " + std::to_string(g.x + 90) + " " + std::to_string(g.y + 21) + " mousedown 1";
-    for (int step = 1; step <= 8; ++step)
-      command += " sleep 0.05 mousemove " + std::to_string(g.x + 90 + (toX - g.x) * step / 8) + " " +
-                 std::to_string(g.y + 21 + (toY - g.y) * step / 8);
+    for (int step = 1; step <= steps; ++step)
+      command += std::string(" sleep ") + pause + " mousemove " + std::to_string(g.x + 90 + (toX - g.x) * step / steps) +
+                 " " + std::to_string(g.y + 21 + (toY - g.y) * step / steps);
     Shell(command + " sleep 0.3 mouseup 1");
     // The program drags by logical pixels: the window ends on the one nearest the pointer's.
     Geometry m;
@@ -304,6 +308,9 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
   EXPECT_TRUE(placed()) << "in the bottom right corner of the smaller monitor: " << wrong;
   drag(1920 - g.width, 300);
   EXPECT_TRUE(placed()) << "against the right edge of the larger monitor: " << wrong;
+  // A quick drag: its steps come faster than the program moves the windows.
+  drag(3200 - g.width, 1124 - g.height, 30, "0.01");
+  EXPECT_TRUE(placed()) << "after a quick drag into the smaller monitor's corner: " << wrong;
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
 }
