@@ -293,12 +293,10 @@ const std::vector<InnerCase>& Cases() {
         "WithoutANotificationAreaTheMainWindowOpensTheTrayMenu",
         "AWindowHeldByAModalWindowHandsTheUserBackToIt", "BroughtBackEveryWindowTheUserHadOpenComesBack",
         "WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelease",
-        "OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised",
         "TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow",
         "WithoutAnAdapterNorANotificationAreaTheMainWindowStaysToBeQuit",
         "AfterShowDesktopAnyWayBackBringsTheWholeGroup", "AHeldWindowMinimisedTakesTheGroupDownAndItComesBackAsOne",
         "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
-        "AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup",
         "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
         "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList",
         "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne"}},
@@ -1095,68 +1093,23 @@ TEST_P(Desktop, TheGroupComesBackWithItsStackingOrder) {
   EndBySignal(*p);
 }
 
-// A window the user minimised before the modal window opened (the window beside the main
-// window) is not one the modal window holds: the group goes down (the modal window minimised,
-// "show desktop") and comes back (a task bar's choice of the main window) without it.  Once
-// the user brings it back while the modal window is open, it is held, and goes and comes with
-// the group.
-TEST_P(Desktop, AWindowTheUserMinimisedBeforeTheModalWindowStaysOutOfItsGroup) {
-  std::unique_ptr<Program> p;
-  unsigned long main = 0, right = 0;
-  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right, /*pause=*/false));
-  ASSERT_TRUE(Minimise(right)) << WmState(right);
-  Shell("sleep 0.6");
-  const Group g = OpenGroup(*p, main, kind());
-  ASSERT_NE(g.modal, 0u);
-  const struct {
-    const char* how;
-    std::function<bool()> down;
-  } downs[] = {
-      {"the modal window minimised",
-       [&] { return Minimise(g.modal) && WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000); }},
-      {"show desktop (Super+D)", [&] { return WindowManagerKey("super+d", [&] { return NoneShown(g.All()); }); }},
-  };
-  for (const auto& d : downs) {
-    SCOPED_TRACE(d.how);
-    ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == g.modal; }, 15000)) << "active: " << ActiveWindow();
-    ASSERT_TRUE(d.down()) << "the group did not go down: " << States(g.All()) << "\n" << p->Output();
-    Shell("xdotool windowactivate " + std::to_string(main));
-    ExpectGroupBack(g, *p);
-    EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic" || GeometryOf(right).found; }, 2000))
-        << "the window the user minimised came back with the group: " << States({right}) << "\n" << p->Output();
-  }
-  // Chosen again by the user (a task bar's choice) while the modal window is open, it is held
-  // from then on: it goes down and comes back with the group.
-  Shell("xdotool windowactivate " + std::to_string(right));
-  ASSERT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000)) << States({right});
-  ASSERT_TRUE(Minimise(g.modal)) << WmState(g.modal) << "\n" << p->Output();
-  std::vector<unsigned long> all = g.All();
-  all.push_back(right);
-  EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000))
-      << "the window chosen again did not go down with the group: " << States(all) << "\n" << p->Output();
-  Shell("xdotool windowactivate " + std::to_string(main));
-  ExpectGroupBack(g, *p);
-  EXPECT_TRUE(WaitUntil([&] { return AllIn({right}, "Normal"); }, 15000))
-      << "the window chosen again did not come back with the group: " << States({right});
-  AnswerModalByKey(g.modal, *p, kind());
-  EndBySignal(*p);
-}
-
 // With no modal window open the program's shown windows are one group too: "show desktop"
 // ended by a task bar's choice of the main window or by Alt+Tab (the window manager minimises
-// the windows not chosen as it ends it) brings them all back, and the main window minimised
-// takes the window beside it down and back with it.  The window beside it minimised on its
-// own goes alone, and only it.
+// the windows not chosen as it ends it) brings them all back, and either window minimised
+// takes the other down and back with it.
 TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
   std::unique_ptr<Program> p;
   unsigned long main = 0, right = 0;
   ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
   const std::vector<unsigned long> all = {main, right};
   auto showDesktop = [&] { return WindowManagerKey("super+d", [&] { return NoneShown(all); }); };
-  auto minimiseMain = [&] {
-    Shell("xdotool windowminimize " + std::to_string(main));
-    return WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000);
+  auto minimise = [&](unsigned long id) {
+    return [&, id] {
+      Shell("xdotool windowminimize " + std::to_string(id));
+      return WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000);
+    };
   };
+  const auto minimiseMain = minimise(main);
   auto choose = [&](unsigned long id) { return [id] { Shell("xdotool windowactivate " + std::to_string(id)); }; };
   // The window chosen comes in front with the keyboard (0: the window manager's own choice).
   const struct {
@@ -1171,6 +1124,8 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
       {"the main window minimised, then a task bar's choice of it", minimiseMain, choose(main), main},
       {"the main window minimised, then a task bar's choice of the window beside it", minimiseMain, choose(right),
        right},
+      {"the window beside it minimised, then a task bar's choice of the main window", minimise(right), choose(main),
+       main},
   };
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
@@ -1192,9 +1147,6 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
     EXPECT_TRUE(Above(w.chosen, w.chosen == main ? right : main))
         << "the window chosen is not in front of the other";
   }
-  ASSERT_TRUE(Minimise(right)) << WmState(right);
-  EXPECT_FALSE(WaitUntil([&] { return !AllIn({main}, "Normal"); }, 2000))
-      << "the main window went down with the window beside it: " << States(all) << "\n" << p->Output();
   EndBySignal(*p);
 }
 
@@ -1415,34 +1367,6 @@ TEST_P(Desktop, BroughtBackEveryWindowTheUserHadOpenComesBack) {
       for (unsigned long id : all) EXPECT_EQ(Shell("xdotool get_desktop_for_window " + std::to_string(id)), desktop);
     }
   EndBySignal(*p);
-}
-
-// Only the user's bring-up brings back the windows the user minimised: the main window
-// brought to the front by the program (its menu, the tray's, opened by a right-click) leaves
-// them minimised; a second start then brings them back.
-TEST_P(Desktop, OnlyBringingTheProgramUpRestoresTheWindowsTheUserMinimised) {
-  auto p = Start();
-  const unsigned long main = MainWindow(*p);
-  ASSERT_NE(main, 0u) << p->Output();
-  EXPECT_TRUE(p->WaitFor("no notification area")) << p->Output();
-  const unsigned long right = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
-  ASSERT_NE(right, 0u) << p->Output();
-  ASSERT_TRUE(Minimise(right)) << WmState(right);
-  const Geometry g = Settled(main);
-  ASSERT_TRUE(g.found);
-  Shell("sleep 0.6");
-  const unsigned long menu = MenuOpenedBy(*p, [&] {
-    Shell("xdotool mousemove " + std::to_string(g.x + 60) + " " + std::to_string(g.y + 14) + " click 3");
-  }, {right});
-  ASSERT_NE(menu, 0u) << "the main window's right-click opened no menu\n" << p->Output();
-  Key("Escape");
-  EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
-  EXPECT_FALSE(WaitUntil([&] { return WmState(right) != "Iconic"; }, 3000))
-      << "the main window brought to the front restored a window the user minimised\n" << p->Output();
-  SecondStart();
-  EXPECT_TRUE(WaitUntil([&] { return WmState(right) == "Normal" && GeometryOf(right).found; }, 15000))
-      << "the second start left the window " << WmState(right) << "\n" << p->Output();
-  End(*p, main);
 }
 
 // Without a notification area the main window's menu (the tray's) takes press, drag and

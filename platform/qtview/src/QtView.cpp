@@ -1592,13 +1592,13 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
 // modal window is open the group is its run's (runs_): the modal window, the windows it holds
 // and the windows it opened; a window outside the run (minimised by the user before the run
 // began, or shown during it by something other than the modal window) keeps a state of its
-// own.  With no modal window open the group is every shown window of the program but those the
-// user minimised on their own (alone_).  Its state is one (group_), and it follows the window
-// manager's reports, read here alone:
-//  - the main window minimised (the user, a task bar), or any member while a modal window is
-//    open, takes every other member down with it; the keyboard the window manager then gives to
-//    another member cannot undo the user's minimising.  With no modal window open, any other
-//    window minimised goes alone, and stays out of the group until it is shown again;
+// own.  With no modal window open the group is every shown window of the program but those a
+// modal run left minimised as it ended (alone_: the user had minimised them before it began,
+// while the group was down).  Its state is one (group_), and it follows the window manager's
+// reports, read here alone:
+//  - any member minimised (the user, a task bar) takes every other member down with it; the
+//    keyboard the window manager then gives to another member cannot undo the user's
+//    minimising;
 //  - a member hidden without minimising ("show desktop", another desktop) marks the group
 //    hidden (the desktop hides the others itself);
 //  - a member shown again by the desktop (Alt+Tab, a task bar's choice, "show desktop" ended)
@@ -1750,12 +1750,6 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
   switch (now) {
     case Shows::Minimised:
       if (group_ == Shows::Minimised) break;
-      // With no modal window open a window beside the main window goes alone.
-      if (!run && group_ == Shows::Shown && !IsMainWindow(w)) {
-        alone_.emplace_back(w);
-        LogAt(3, "%s was minimised on its own: it goes alone\n", FormName(w).c_str());
-        break;
-      }
       GroupGoesDown(w, now);
       break;
     case Shows::Hidden:
