@@ -970,9 +970,9 @@ struct Group {
     return all;
   }
 };
-Group OpenGroup(Program& p, unsigned long main, const Kind& k) {
+Group OpenGroup(Program& p, unsigned long main, const Kind& k, double scale = 1) {
   Group g;
-  g.modal = OpenHoldingWindow(p, main, k, &g.opener);
+  g.modal = OpenHoldingWindow(p, main, k, &g.opener, scale);
   g.held = {main, g.opener};
   return g;
 }
@@ -1653,10 +1653,8 @@ TEST_P(DesktopTray, AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOp
   ASSERT_NE(main, 0u) << p->Output();
   const unsigned long icon = TrayIcon(*p);
   ASSERT_NE(icon, 0u) << "the icon did not dock in the tray\n" << p->Output();
-  Group g;
-  g.modal = OpenHoldingWindow(*p, main, kind(), &g.opener, 1.5);
+  const Group g = OpenGroup(*p, main, kind(), 1.5);
   ASSERT_NE(g.modal, 0u);
-  g.held = {main, g.opener};
   ASSERT_TRUE(Minimise(main)) << WmState(main);
   ASSERT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Iconic"); }, 15000)) << States(g.All());
   ClickMiddle(GeometryOf(icon), 1, 2);
