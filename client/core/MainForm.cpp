@@ -366,7 +366,7 @@ void TFormMain::FormCreate(TObject* Sender) {
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_CHECKINI_DEBUGMODE, 8sec\n");
   TimerCheckIniDebugMode->SetEnabled(true);
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
-  m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;
+  m_nHandOversWhenResumeArmed = m_nHandOvers;
   TimerResumeConnect->SetEnabled(true);
   DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_SIGNAL_QUALITY, 1sec\n");
   TimerSignalQuality->SetEnabled(true);

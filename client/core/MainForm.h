@@ -296,14 +296,17 @@ class TFormMain : public TFormBase {
   int32_t m_nOpModeBeforeRadioChange = 0;
   int32_t m_bSessionLock = 0;
   int32_t m_bReConnect = 1;
+  // What the invalid-credential dialog on screen answers: 1 a rejected identity, 0 a time-out;
+  // 3 when it is closed.
   int32_t m_bIdentityRejected = 3;
   int32_t m_bRescanAfterAction = 0;
   int32_t m_nInitAfterResumeRetry = 0;
   int32_t m_nCountAfterResume = 0;
-  // Profile actions applied so far, and their number when TimerResumeConnect was armed or
-  // last ticked (an apply since then is the attempt that timer would make).
-  uint32_t m_nProfileApplies = 0;
-  uint32_t m_nProfileAppliesWhenResumeArmed = 0;
+  // Profiles handed to the library (VOWL_SetWLANProfile) so far, refused ones too: each
+  // hand-over's number names its attempt.  And their number when TimerResumeConnect was armed
+  // or last ticked (a hand-over since then is the attempt that timer would make).
+  uint32_t m_nHandOvers = 0;
+  uint32_t m_nHandOversWhenResumeArmed = 0;
   int32_t m_nSignalTickCount = 0;
   int32_t m_nTrayState = 0;
   int32_t m_nMainTop = 0;
@@ -318,16 +321,20 @@ class TFormMain : public TFormBase {
   // password on the library's thread: code of the user-interface thread that writes it
   // holds ProfileLock().
   WLANPROFILE* m_pProfData = nullptr;
-  // The link: the profile the program last handed to the library (a profile action, the
-  // invalid-credential dialog's answer) and the number of that apply (0: none yet).  The
-  // server's requests during that attempt (a password change) belong to it, whatever
+  // The link: the profile the library last took from the program (a profile action, the
+  // invalid-credential dialog's answer) and the number of that hand-over (0: none yet).  A
+  // profile the library refused never becomes the link.  The server's requests and verdicts
+  // during that attempt (a password change, a rejected identity) belong to it, whatever
   // m_pProfData holds meanwhile.  Guarded by ProfileLock(), like m_pProfData.
   WLANPROFILE m_LinkProfile{};
   uint32_t m_nLinkApply = 0;
-  // The program hands this profile to the library (VOWL_SetWLANProfile): it is the link from
-  // now on, and the retry timer starts its interval again (the attempt under way is the one
-  // it would make).
-  void ApplyingProfile(const WLANPROFILE& Profile);
+  // Hands the profile to the library and returns the library's answer; the profile becomes
+  // the link once the library has taken it.  The retry timer is armed by the caller.
+  int HandOver(WLANPROFILE& Profile);
+  // The attempt the library's events are of now (ProfileLock() held): the profile being
+  // handed over while that call runs, else the link, else (the program handed none over)
+  // the main window's profile with the number 0.
+  const WLANPROFILE* EventsLink(uint32_t& number) const;
   void ArmRetryTimer();
   NOTIFYICONDATAA m_TrayIconData{};
 
@@ -353,6 +360,8 @@ class TFormMain : public TFormBase {
   std::deque<VoQueuedAction> m_ActionQueue;
   // ActionExec is running: its head item is executing and stays out of merging.
   bool m_bActionsRunning = false;
+  // The profile being handed to the library while VOWL_SetWLANProfile runs (ProfileLock()).
+  const WLANPROFILE* m_pHandingOver = nullptr;
   // The credential questions that wait for the user, each a record of its own (the key of
   // its opening, TApplication::OpenWhenLoopFree): the head action's, and the server's
   // password change.
@@ -374,12 +383,19 @@ class TFormMain : public TFormBase {
   bool AskPasswordChange();
   // The change of this account is settled (answered or not).
   void AfterPasswordChange(bool answered, const std::string& profileName, const std::string& ssid);
+  // How a connection's prompt ended without an answer.
+  enum class PromptEnd { kActionGone, kNoPrompt, kCancelled, kFailed };
+  static const char* PromptEndText(PromptEnd why);
   // The head item that waits leaves the queue (its prompt was cancelled or could not open),
   // with a trace; the rest waits for the next InsertAction.
-  void DropWaitingAction(const char* why);
-  // A cancelled prompt dropped the action of this profile: the stored active profile and the
-  // profile list name the profile whose link stands (the link's, else the program's last
-  // apply), or none, instead of the one whose action never ran.
+  void DropWaitingAction(PromptEnd why);
+  // The profile of the attempt an identity failure of this number is about, or null when
+  // another hand-over has replaced that attempt since.
+  const WLANPROFILE* RejectedLink(uint32_t number) const;
+  // The action of this profile was dropped (its prompt cancelled, the library refused it):
+  // the stored active profile and the profile list name the profile whose link stands (the
+  // link's, else the last one the library took), or none, instead of the one whose action
+  // never ran.
   void ShowStandingLink(const std::string& droppedProfile);
   // The queue waits for a later action by its own rule (InsertAction's): a rescan heading a
   // longer queue, a token-card profile followed by a rescan.

@@ -14,7 +14,7 @@
 // The run is a box-free section: what the adapter refused is told once the run has
 // returned, at most one box for each action.
 #include <cstring>
-#include <string_view>
+#include <optional>
 
 #include "ClientCommon.h"
 #include "Dump.h"
@@ -209,16 +209,48 @@ void TFormMain::ActionExec() {
   if (!stop) DebugPrint(3, "[Stelvon] <-- ActionExec\n");
 }
 
-void TFormMain::DropWaitingAction(const char* why) {
+const char* TFormMain::PromptEndText(PromptEnd why) {
+  switch (why) {
+    case PromptEnd::kActionGone: return "the action that asked waits no more";
+    case PromptEnd::kNoPrompt: return "there is no credential prompt";
+    case PromptEnd::kCancelled: return "the prompt was cancelled";
+    case PromptEnd::kFailed: return "the prompt failed";
+  }
+  return "";
+}
+
+void TFormMain::DropWaitingAction(PromptEnd why) {
   if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep == 0) return;
-  DebugPrint(3, "[Stelvon] the action that waited for the credential prompt is dropped: %s\n", why);
+  DebugPrint(3, "[Stelvon] the action that waited for the credential prompt is dropped: %s\n", PromptEndText(why));
   m_ActionQueue.pop_front();
 }
 
-void TFormMain::ApplyingProfile(const WLANPROFILE& profile) {
+int TFormMain::HandOver(WLANPROFILE& profile) {
+  uint32_t number;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    if (++m_nHandOvers == 0) m_nHandOvers = 1;
+    number = m_nHandOvers;
+    m_pHandingOver = &profile;
+  }
+  const int r = VOWLAPI.VOWL_SetWLANProfile(&profile);
+  const bool taken = r != 0 && r != VOWL_ERROR_STORE_UNREAD;
   std::lock_guard<std::mutex> lock(ProfileLock());
-  if (&profile != &m_LinkProfile) memcpy(&m_LinkProfile, &profile, sizeof(WLANPROFILE));
-  if (++m_nLinkApply == 0) m_nLinkApply = 1;
+  m_pHandingOver = nullptr;
+  if (taken) {
+    if (&profile != &m_LinkProfile) memcpy(&m_LinkProfile, &profile, sizeof(WLANPROFILE));
+    m_nLinkApply = number;
+  }
+  return r;
+}
+
+const WLANPROFILE* TFormMain::EventsLink(uint32_t& number) const {
+  if (m_pHandingOver) {
+    number = m_nHandOvers;
+    return m_pHandingOver;
+  }
+  number = m_nLinkApply;
+  return m_nLinkApply ? &m_LinkProfile : m_pProfData;
 }
 
 void TFormMain::ArmRetryTimer() {
@@ -253,7 +285,7 @@ void TFormMain::ShowStandingLink(const std::string& dropped) {
     shown = VOWLAPI.VOWL_CopyProfileToCurrentSetting(name) == VOWL_ERROR_SUCCESS;
   }
   if (!shown) VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
-  DebugPrint(3, "[Stelvon] the cancelled prompt's profile %.128s is not the active one: %s\n", dropped.c_str(),
+  DebugPrint(3, "[Stelvon] the dropped action's profile %.128s is not the active one: %s\n", dropped.c_str(),
              shown ? standing.c_str() : "(none)");
   {
     // The main window's profile is the link's again (the dropped action's never ran).
@@ -275,27 +307,26 @@ void TFormMain::OpenConnectionPrompt() {
   if (!request.asked) return;
   // However the prompt ends without an answer (cancelled, no prompt, a fault), the action
   // that asked leaves the queue and the rest waits for the next InsertAction.
-  const char* why = nullptr;
+  std::optional<PromptEnd> why;
   try {
     if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step)
-      why = "the action that asked waits no more";
+      why = PromptEnd::kActionGone;
     else if (!FormPeapIdPwd)
-      why = "there is no credential prompt";
+      why = PromptEnd::kNoPrompt;
     else if (FormPeapIdPwd->Ask(request.question) == mrCancel)
-      why = "the prompt was cancelled";
+      why = PromptEnd::kCancelled;
   } catch (...) {
     request.asked = false;
     request.question.Wipe();
-    DropWaitingAction("the prompt failed");
+    DropWaitingAction(PromptEnd::kFailed);
     throw;
   }
   request.asked = false;
   if (why) {
-    const bool cancelled = why == std::string_view("the prompt was cancelled");
     const std::string dropped = request.question.profileName;
     request.question.Wipe();
-    DropWaitingAction(why);
-    if (cancelled) ShowStandingLink(dropped);
+    DropWaitingAction(*why);
+    if (*why == PromptEnd::kCancelled) ShowStandingLink(dropped);
     return;
   }
   m_bReConnect = 1;
@@ -407,17 +438,20 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       DebugPrint(3, "[Stelvon] Before call VOWL_SetWLANProfile()...\n");
       DumpWlanProfile(P);
       DebugPrint(3, "[Stelvon] call VOWL_SetWLANProfile()\n");
-      ++m_nProfileApplies;
-      ApplyingProfile(*P);
-      if (const int r = VOWLAPI.VOWL_SetWLANProfile(P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
+      if (const int r = HandOver(*P); r == 0 || r == VOWL_ERROR_STORE_UNREAD) {
         // The library did not take the profile (it could not make it the active one): the
         // user hears it rather than waiting for a connection that does not come.  While the
         // library cannot read its stored settings it says so itself, once, in its own box:
         // a queued apply (the start's, a reconnect's) adds no second box that hides why, for
         // this refusal or the next ones of the same action.
         DebugPrint(1, "[Stelvon] VOWL_SetWLANProfile(%.128s) refused (%d)\n", P->strProfileName, r);
-        if (r == VOWL_ERROR_STORE_UNREAD) told = true;
-        else tell(kCommandRefused);
+        if (r == VOWL_ERROR_STORE_UNREAD) {
+          told = true;
+        } else {
+          tell(kCommandRefused);
+          // The refused profile is not the link: the profile shown active is the one that stands.
+          ShowStandingLink(std::string(P->strProfileName, strnlen(P->strProfileName, sizeof(P->strProfileName))));
+        }
       }
       CCX2_CONTROL ccx;
       ccx.word = 0;
@@ -471,12 +505,11 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
   }
 }
 
+// Every prompting action asks, also right after a rejected identity or a time-out: the
+// attempt that goes on without asking then is the invalid-credential dialog's own, for the
+// rejected link alone, with the credentials its answer gave (TFormInvalidIdPwd).
 int TFormMain::PromptPeapIdPwd(const WLANPROFILE& profile, int step) {
   m_bReConnect = 0;
-  if (m_bIdentityRejected < 3) {
-    m_bIdentityRejected = 3;
-    return 0;
-  }
   // The question is the action's own record, filled from the action's profile; the prompt
   // opens from the message loop (also when the windows are still being created: they exist
   // by then) once no other credential window is open.

@@ -116,23 +116,27 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
       break;
     }
     case RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED:
-      PostToMain(MSG_CB_IDENTITY_FAILURE, 1);
-      break;
-    case RS_CBS_AU_STATUS_AUTH_TIMEOUT:
-      PostToMain(MSG_CB_IDENTITY_FAILURE, 0);
-      break;
-    case RS_CBS_CHANGE_PASSWORD_REQUEST: {
-      // The request belongs to the link that asked: the profile the program last handed to
-      // the library (the main window's profile only while it applied none), recorded now,
-      // whatever the main window's profile becomes before the prompt opens.
+    case RS_CBS_AU_STATUS_AUTH_TIMEOUT: {
+      // The verdict is on the attempt under way now: its number goes with the message,
+      // whatever the program hands over before the message is handled.
       std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
-      const WLANPROFILE* link = nullptr;
-      if (g_cbForm) link = g_cbForm->m_nLinkApply ? &g_cbForm->m_LinkProfile : g_cbForm->m_pProfData;
+      uint32_t link = 0;
+      if (g_cbForm) g_cbForm->EventsLink(link);
+      if (g_cbWnd)
+        PostMessageA(g_cbWnd, MSG_CB_IDENTITY_FAILURE, c == RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED ? 1 : 0, link);
+      break;
+    }
+    case RS_CBS_CHANGE_PASSWORD_REQUEST: {
+      // The request belongs to the link that asked: the attempt under way (EventsLink),
+      // recorded now, whatever the main window's profile becomes before the prompt opens.
+      std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+      uint32_t number = 0;
+      const WLANPROFILE* link = g_cbForm ? g_cbForm->EventsLink(number) : nullptr;
       g_changeAsked.question.Wipe();
       g_changeAsked.set = link != nullptr;
       if (link) {
         g_changeAsked.question.From(*link);
-        g_changeAsked.question.link = g_cbForm->m_nLinkApply;
+        g_changeAsked.question.link = number;
       }
       if (g_cbWnd) PostMessageA(g_cbWnd, MSG_CHANGE_PASSWORD, 0, 0);
       if (!out) break;
@@ -204,9 +208,23 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
 // ---------------------------------------------------------------------------------------
 // The callback's events on the user-interface thread
 // ---------------------------------------------------------------------------------------
+// The rejected attempt is the link the callback named (the main window's profile while the
+// program has handed none over).  A verdict on an attempt that another hand-over has replaced
+// since is old news: the adapter is not taken off the attempt under way, and nothing is asked.
+const WLANPROFILE* TFormMain::RejectedLink(uint32_t number) const {
+  if (number != m_nLinkApply) {
+    DebugPrint(3, "[Stelvon] the identity failure is of attempt %u; the link is %u's: nothing is asked\n", number,
+               m_nLinkApply);
+    return nullptr;
+  }
+  return number ? &m_LinkProfile : m_pProfData;
+}
+
 void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   const int32_t v = Message.WParam ? 1 : 0;
-  if (!m_pProfData || !FormInvalidIdPwd || m_pProfData->bBssid != 0 || m_pProfData->CCX2Control.RotateProfile) return;
+  const uint32_t number = static_cast<uint32_t>(Message.LParam);
+  const WLANPROFILE* rejected = RejectedLink(number);
+  if (!rejected || !FormInvalidIdPwd || rejected->bBssid != 0 || rejected->CCX2Control.RotateProfile) return;
   m_bReConnect = 0;
   VOWLAPI.VOWL_Disassociate();
   // A name that matches no network, so that the adapter stays unassociated.
@@ -215,14 +233,15 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   memset(none.Ssid, 0x10, sizeof(none.Ssid));
   VOWLAPI.VOWL_SetSSID(none);
   m_bIdentityRejected = v;
-  PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, 0, 0);
+  PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, 0, static_cast<LPARAM>(number));
 }
 
 void TFormMain::OnCallbackPacIdentity(TMessage&) {
   if (!FormInvalidIdPwd || !FormInvalidIdPwd->m_pProfile || !FormPeapIdPwd || FormPeapIdPwd->m_strIdentity.empty())
     return;
   std::lock_guard<std::mutex> lock(ProfileLock());
-  if (m_pProfData)
+  // The identity re-entered for the rejected profile is that profile's alone.
+  if (m_pProfData && SameProfileRecord(*m_pProfData, *FormInvalidIdPwd->m_pProfile))
     MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), FormInvalidIdPwd->m_pProfile->chID);
 }
 
@@ -510,14 +529,23 @@ void TFormMain::AfterPasswordChange(bool answered, const std::string& profileNam
   ActionExec();
 }
 
-void TFormMain::OnInvalidIdPassword(TMessage&) {
-  if (!FormInvalidIdPwd) return;
+// The dialog asks for the rejected link: it is filled from that link's profile, names it, and
+// its answer goes there (TFormInvalidIdPwd::BtnOKClick).  It opens once for a link; the
+// rejection's state ends with it.
+void TFormMain::OnInvalidIdPassword(TMessage& Message) {
+  if (!FormInvalidIdPwd || FormInvalidIdPwd->GetVisible()) return;
+  const WLANPROFILE* rejected = RejectedLink(static_cast<uint32_t>(Message.LParam));
+  if (!rejected) {
+    m_bIdentityRejected = 3;
+    return;
+  }
   if (FormInvalidIdPwd->m_pProfile) {
     std::lock_guard<std::mutex> lock(ProfileLock());
     memset(FormInvalidIdPwd->m_pProfile, 0, sizeof(WLANPROFILE));
-    memcpy(FormInvalidIdPwd->m_pProfile, m_pProfData, sizeof(WLANPROFILE));
+    memcpy(FormInvalidIdPwd->m_pProfile, rejected, sizeof(WLANPROFILE));
   }
-  if (!FormInvalidIdPwd->GetVisible()) FormInvalidIdPwd->ShowModal();
+  FormInvalidIdPwd->ShowModal();
+  m_bIdentityRejected = 3;
 }
 
 void TFormMain::OnNdisStatusMediaConnectMessage(TMessage&) {
@@ -582,7 +610,7 @@ void TFormMain::WndProc(TMessage& Message) {
       TimerCheckCard->SetEnabled(true);
       if (VOWLAPI.VOWL_GetWinOS() < 10 && VOWLAPI.VOWL_IsZeroConfig() != 2) {
         DebugPrint(3, "[Stelvon] call SetTimer(), TIMER_RESUME_CONNECT, 1sec\n");
-        m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;
+        m_nHandOversWhenResumeArmed = m_nHandOvers;
         TimerResumeConnect->SetEnabled(true);
       }
       BOOL bInitialization = 0;

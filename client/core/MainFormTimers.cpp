@@ -210,7 +210,7 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
                flag, VOWLAPI.bWiFiDirectSigmaTest);
     DebugPrint(3, "[Stelvon] TimerResumeConnectTimer ---> Connect \n");
     bool attempted = false;
-    if (m_nProfileApplies != m_nProfileAppliesWhenResumeArmed) {
+    if (m_nHandOvers != m_nHandOversWhenResumeArmed) {
       // A profile was applied since the timer was armed or last ticked (a one-time password
       // answered, say):
       // that is the attempt; applying again while it connects would end it and ask again.
@@ -232,7 +232,7 @@ void TFormMain::TimerResumeConnectTimer(TObject*) {
         }
       }
     }
-    m_nProfileAppliesWhenResumeArmed = m_nProfileApplies;  // the next tick looks from here
+    m_nHandOversWhenResumeArmed = m_nHandOvers;  // the next tick looks from here
     DebugPrint(3, "[Stelvon] m_nCountAfterResume is %d\n", m_nCountAfterResume);
     if (m_nCountAfterResume > 5 || attempted) {
       m_nCountAfterResume = 0;

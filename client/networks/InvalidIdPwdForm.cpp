@@ -1,6 +1,7 @@
 // TFormInvalidIdPwd: the prompt after a rejected identity or an authentication time-out.
 #include "InvalidIdPwdForm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,9 +53,17 @@ void TFormInvalidIdPwd::FormShow(TObject*) {
   VOWLAPI.VOWL_ReadDriverDesc(buffer);
   m_strCardName.assign(buffer, strnlen(buffer, sizeof buffer));
   lblCardName->SetText(m_strCardName);
-  memset(buffer, 0, sizeof buffer);
-  VOWLAPI.VOWL_ReadActiveProfileName(buffer);
-  m_strProfileName.assign(buffer, strnlen(buffer, sizeof buffer));
+  // The profile whose attempt was refused (the library's active profile may be another one
+  // by now); the network's name when the attempt had no stored profile.
+  if (m_pProfile) {
+    const char* name = m_pProfile->strProfileName;
+    m_strProfileName.assign(name, strnlen(name, sizeof m_pProfile->strProfileName));
+    if (m_strProfileName.empty())
+      m_strProfileName.assign(reinterpret_cast<const char*>(m_pProfile->SSID.Ssid),
+                              std::min<size_t>(m_pProfile->SSID.SsidLength, sizeof m_pProfile->SSID.Ssid));
+  } else {
+    m_strProfileName.clear();
+  }
   lblProfileName->SetText(m_strProfileName);
   m_strIdentity.clear();
   m_strPassword.clear();
@@ -108,10 +117,10 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
   }
   if (FormMain) FormMain->m_bReConnect = 1;
   if (m_pProfile) {
-    // This answer's attempt is the link, and the retry timer counts from it: its tick does not
-    // start another attempt with the stored credentials over the one that carries the answer.
-    if (FormMain) FormMain->ApplyingProfile(*m_pProfile);
-    const int r = VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
+    // The rejected link's retry, with this answer and without another prompt: once the library
+    // has taken it, it is the link, and the retry timer counts from it (its tick does not start
+    // another attempt with the stored credentials over the one that carries the answer).
+    const int r = FormMain ? FormMain->HandOver(*m_pProfile) : VOWLAPI.VOWL_SetWLANProfile(m_pProfile);
     if (FormMain) FormMain->ArmRetryTimer();
     if (r == VOWL_ERROR_STORE_UNREAD) ShowMessageBox(std::string(kProfileNotActivated) + kReasonStoreUnread);
     else if (r == 0) ShowMessageBox(kCommandRefused);

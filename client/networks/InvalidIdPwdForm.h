@@ -1,7 +1,8 @@
 // TFormInvalidIdPwd (global FormInvalidIdPwd): the prompt the main window shows after the
 // 802.1X supplicant rejected the identity or the authentication timed out.  It names the
-// adapter and the active profile, tells what went wrong and, for a rejected identity, takes
-// a new identity and password; OK stores them and connects again with the profile.
+// adapter and the profile of the refused attempt, tells what went wrong and, for a rejected
+// identity, takes a new identity and password; OK stores them and connects again with that
+// profile.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ class TFormInvalidIdPwd : public TForm {
   std::string m_strMessage;
   std::string m_strIdentity;
   std::string m_strPassword;
-  // The profile of the connection, copied in by the main window before every showing.
+  // The profile of the refused attempt, copied in by the main window before every showing.
   WLANPROFILE* m_pProfile = nullptr;
 };
 

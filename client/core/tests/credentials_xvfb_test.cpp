@@ -16,6 +16,7 @@
 #include <string>
 
 #include "InvalidIdPwdForm.h"
+#include "MessageBoxForm.h"
 #include "PeapIdPwdForm.h"
 #include "ProfileForm.h"
 #include "main_xvfb_fixture.h"
@@ -99,6 +100,37 @@ class CredentialsXvfbInner : public MainWindowXvfbTest {
   }
   static void GiveUp(TForm* f) {
     if (f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+  }
+  // Opens the profile list with a click on the main window's button (once), selects the
+  // profile's row with a click and clicks Activate; done: what the click leads to.
+  static void ActivateByClick(const std::string& name, const std::function<bool()>& done) {
+    if (!Viewable(VoQtWidget(FormProfile))) {
+      FormMain->Show();
+      ASSERT_TRUE(SpinUntil([] { return Viewable(VoQtWidget(FormMain)); }));
+      ASSERT_TRUE(Press(FormMain->BtnProfile, [] { return Viewable(VoQtWidget(FormProfile)); }))
+          << "the profile list did not open";
+    }
+    TListItems* rows = FormProfile->lvProfileList->GetItems();
+    int row = -1;
+    for (int i = 0; i < rows->GetCount(); ++i)
+      if (static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData())->strName == name) row = i;
+    ASSERT_GE(row, 0) << name << " is not listed";
+    auto* list = qobject_cast<QTableWidget*>(VoQtWidget(FormProfile->lvProfileList));
+    ASSERT_NE(list, nullptr);
+    const QPoint at = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
+    for (int i = 0; i < 5 && !rows->GetItem(row)->GetSelected(); ++i) {
+      ClickAt(at);
+      SpinUntil([&] { return rows->GetItem(row)->GetSelected(); }, 2000);
+    }
+    ASSERT_TRUE(rows->GetItem(row)->GetSelected()) << "a click on " << name << "'s row did not select it";
+    EXPECT_TRUE(Press(FormProfile->BtnProfileActivate, done)) << "the activation of " << name << " did not follow";
+  }
+  // The library's active profile.
+  static std::string ActiveName() {
+    char name[128] = {};
+    VOWLAPI.VOWL_ReadActiveProfileName(name);
+    name[127] = 0;
+    return name;
   }
 };
 
@@ -252,25 +284,7 @@ TEST_F(CredentialsXvfbInner, APasswordChangeIsAskedForTheAccountOfTheLinkThatAsk
   TickUntil([&] { return !prompts.empty(); }, 4000);
   ASSERT_EQ(prompts.size(), 1u) << "ExpOTP did not ask at start";
   ASSERT_EQ(prompts[0].identity, "carol");
-  // The profile list, with a click on the main window's button; PeapOTP's row; Activate.
-  FormMain->Show();
-  ASSERT_TRUE(SpinUntil([] { return Viewable(VoQtWidget(FormMain)); }));
-  ASSERT_TRUE(Press(FormMain->BtnProfile, [] { return Viewable(VoQtWidget(FormProfile)); }))
-      << "the profile list did not open";
-  TListItems* rows = FormProfile->lvProfileList->GetItems();
-  int row = -1;
-  for (int i = 0; i < rows->GetCount(); ++i)
-    if (static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData())->strName == "PeapOTP") row = i;
-  ASSERT_GE(row, 0);
-  auto* list = qobject_cast<QTableWidget*>(VoQtWidget(FormProfile->lvProfileList));
-  ASSERT_NE(list, nullptr);
-  const QPoint at = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center());
-  for (int i = 0; i < 5 && !rows->GetItem(row)->GetSelected(); ++i) {
-    ClickAt(at);
-    SpinUntil([&] { return rows->GetItem(row)->GetSelected(); }, 2000);
-  }
-  ASSERT_TRUE(rows->GetItem(row)->GetSelected()) << "a click on PeapOTP's row did not select it";
-  EXPECT_TRUE(Press(FormProfile->BtnProfileActivate, [&] { return prompts.size() >= 3; }));
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick("PeapOTP", [&] { return prompts.size() >= 3; }));
   TickUntil([] { return Linked() == "PeapNet"; }, 8000);
   VclTest::OnModal("TFormPeapIdPwd", nullptr);
   EXPECT_TRUE(changeWaited) << "ExpiredNet's server did not ask while PeapOTP's prompt was open";
@@ -339,5 +353,193 @@ TEST_F(CredentialsXvfbInner, TheRetryTimerDoesNotStartAnAttemptOverAFreshAnswer)
   EXPECT_EQ(Linked(), "FastNet");
   EXPECT_EQ(dialogs, 1) << "the stored credentials were sent over the answer and refused";
   EXPECT_EQ(DebugCount("TIMER_RETRY_CON ------ Retry connection"), 0);
+}
+
+namespace {
+
+// A one-time profile of the shared world: its network and the answers its server takes.
+struct OneTime {
+  const char* profile;
+  const char* network;
+  const char* identity;
+  const char* password;
+};
+constexpr OneTime kPeap{"PeapOTP", "PeapNet", "alice", "token123"};
+constexpr OneTime kFast{"FastOTP", "FastNet", "bob", "fast-otp"};
+constexpr OneTime kExp{"ExpOTP", "ExpiredNet", "carol", "old-pass"};
+
+// The invalid-credential dialog answered as a user does: the identity and the password typed
+// into their fields, a click on OK.
+void AnswerTheBox(TFormInvalidIdPwd* box, const OneTime& with) {
+  ASSERT_NO_FATAL_FAILURE(TypeInto(box->editTunnelID, with.identity));
+  ASSERT_NO_FATAL_FAILURE(TypeInto(box->editTunnelPassword, with.password));
+  EXPECT_TRUE(VoXvfb::ClickOnce(VoQtWidget(box->BtnOK), [&] { return box->GetModalResult() != mrNone; }));
+}
+
+class RejectionXvfbInner : public CredentialsXvfbInner {
+ protected:
+  // CorvaneHome is the link at start (no prompt).
+  void StartLinkedHome() {
+    const std::string world = CredentialsWorld("CorvaneHome");
+    ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+    StartWith(world);
+    ASSERT_TRUE(TickUntil([] { return Linked() == "CorvaneHome"; }, 6000));
+  }
+
+  // `rejected` is activated and answered wrongly; `open` is activated at once and its prompt
+  // is open when rejected's server refuses the answer.  The dialog that asks again names the
+  // rejected profile, its answer goes to that profile's network, and once the other prompt is
+  // cancelled with Escape the rejected profile is the active one, with its link up.
+  void RejectionWhileAnotherPromptIsOpen(const OneTime& rejected, const OneTime& open) {
+    std::vector<std::string> boxNamed;
+    bool linkedBehindThePrompt = false, cancelled = false;
+    int prompts = 0;
+    VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+      auto* box = static_cast<TFormInvalidIdPwd*>(f);
+      EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the dialog is not on the screen";
+      boxNamed.push_back(box->lblProfileName->GetText());
+      if (boxNamed.size() == 1) AnswerTheBox(box, rejected);
+      GiveUp(f);
+    });
+    VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+      auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+      EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+      ++prompts;
+      const std::string identity = prompt->editTunnelID->GetText();
+      if (identity == rejected.identity) {
+        AnswerWith(prompt, "wrong-otp");
+      } else if (identity == open.identity) {
+        // The rejected profile's server answers while this prompt is open; the dialog asks
+        // over it, and its answer's attempt comes up behind it.
+        TickUntil([&] { return !boxNamed.empty(); }, 6000);
+        linkedBehindThePrompt = TickUntil([&] { return Linked() == rejected.network; }, 6000);
+        SpinUntil([&] { return FocusIn(VoQtWidget(f)); }, 5000);
+        Shell("xdotool key Escape");
+        cancelled = SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
+      }
+      GiveUp(f);
+    });
+    ASSERT_NO_FATAL_FAILURE(StartLinkedHome());
+    ASSERT_NO_FATAL_FAILURE(ActivateByClick(rejected.profile, [&] { return prompts >= 1; }));
+    ASSERT_NO_FATAL_FAILURE(ActivateByClick(open.profile, [&] { return prompts >= 2 && cancelled; }));
+    Tick(3000);
+    VclTest::OnModal("TFormPeapIdPwd", nullptr);
+    VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+    EXPECT_TRUE(cancelled) << "Escape did not cancel " << open.profile << "'s prompt";
+    ASSERT_FALSE(boxNamed.empty()) << rejected.network << "'s server did not refuse the wrong answer";
+    EXPECT_EQ(boxNamed[0], rejected.profile) << "the dialog named the profile whose prompt was open";
+    EXPECT_EQ(boxNamed.size(), 1u) << "the dialog's answer went to another network, which refused it";
+    EXPECT_TRUE(linkedBehindThePrompt) << "the dialog's answer did not bring " << rejected.network << " up";
+    EXPECT_EQ(Linked(), rejected.network);
+    EXPECT_EQ(ActiveName(), rejected.profile);
+  }
+};
+
+}  // namespace
+
+TEST(CredentialsXvfb, ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp) {
+  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp");
+}
+TEST_F(RejectionXvfbInner, ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp) {
+  RejectionWhileAnotherPromptIsOpen(kFast, kPeap);
+}
+TEST(CredentialsXvfb, ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp) {
+  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp");
+}
+TEST_F(RejectionXvfbInner, ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp) {
+  RejectionWhileAnotherPromptIsOpen(kPeap, kFast);
+}
+TEST(CredentialsXvfb, ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp) {
+  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp");
+}
+TEST_F(RejectionXvfbInner, ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp) {
+  RejectionWhileAnotherPromptIsOpen(kFast, kExp);
+}
+
+// PeapOTP's wrong answer is refused and the dialog's answer brings PeapNet up; FastOTP then
+// activated asks for its one-time password before anything reaches FastNet.
+TEST(CredentialsXvfb, AfterARejectionAnsweredAnotherOneTimeProfileAsks) {
+  VoXvfb::RunInner("RejectionXvfbInner", "AfterARejectionAnsweredAnotherOneTimeProfileAsks");
+}
+
+TEST_F(RejectionXvfbInner, AfterARejectionAnsweredAnotherOneTimeProfileAsks) {
+  std::vector<std::string> asked;
+  int boxes = 0;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    asked.push_back(prompt->editTunnelID->GetText());
+    AnswerWith(prompt, asked.back() == kPeap.identity ? "wrong-otp" : kFast.password);
+    GiveUp(f);
+  });
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the dialog is not on the screen";
+    if (++boxes == 1) AnswerTheBox(static_cast<TFormInvalidIdPwd*>(f), kPeap);
+    GiveUp(f);
+  });
+  ASSERT_NO_FATAL_FAILURE(StartLinkedHome());
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick(kPeap.profile, [&] { return !asked.empty(); }));
+  ASSERT_TRUE(TickUntil([&] { return boxes > 0; }, 6000)) << "PeapNet's server did not refuse the wrong answer";
+  ASSERT_TRUE(TickUntil([] { return Linked() == "PeapNet"; }, 6000)) << "the dialog's answer did not bring PeapNet up";
+  auto applied = [this] { return DebugCount("[Stelvon] call VOWL_SetWLANProfile()"); };
+  const int before = applied();
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick(kFast.profile, [&] { return asked.size() >= 2 || applied() > before; }));
+  const bool linked = TickUntil([] { return Linked() == "FastNet"; }, 6000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{kPeap.identity, kFast.identity}))
+      << "FastOTP went out with its stored password, unasked";
+  EXPECT_EQ(boxes, 1) << "FastNet's server refused what was sent";
+  EXPECT_TRUE(linked);
+}
+
+// ExpOTP's answered attempt is under way when the user activates CorvaneHome, which the library
+// refuses; ExpiredNet's server then asks for a new password.  The change is asked for carol
+// and proven with ExpOTP's password, the server takes it, and ExpOTP stays the active profile.
+TEST(CredentialsXvfb, ARefusedProfileIsNotTheLinkAPasswordChangeAsksFor) {
+  VoXvfb::RunInner("RejectionXvfbInner", "ARefusedProfileIsNotTheLinkAPasswordChangeAsksFor");
+}
+
+TEST_F(RejectionXvfbInner, ARefusedProfileIsNotTheLinkAPasswordChangeAsksFor) {
+  std::vector<Shown> prompts;
+  std::vector<std::string> boxes;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    prompts.push_back(OnScreen(prompt));
+    AnswerWith(prompt, prompts.size() == 1 ? kExp.password : "new-pass");
+    GiveUp(f);
+  });
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* m = static_cast<TFormMessageBox*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the box is not on the screen";
+    boxes.push_back(m->lblMessageText->GetText());
+    EXPECT_TRUE(Press(m->BtnOK, [&] { return f->GetModalResult() != mrNone; }));
+    GiveUp(f);
+  });
+  bool askedAgain = false;
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    askedAgain = true;
+    GiveUp(f);
+  });
+  const std::string world = CredentialsWorld("ExpOTP");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  Application->CreateForm(FormMessageBox);
+  ASSERT_TRUE(TickUntil([&] { return !prompts.empty(); }, 4000)) << "ExpOTP did not ask at start";
+  sim.FailExport("VOWL_SetWLANProfile", 0);
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick("CorvaneHome", [&] { return !boxes.empty(); }));
+  Export<void (*)()>("SIM_ClearFailures")();
+  const bool linked = TickUntil([] { return Linked() == "ExpiredNet"; }, 6000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormMessageBox", nullptr);
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  EXPECT_EQ(boxes, std::vector<std::string>{kCommandRefused});
+  ASSERT_EQ(prompts.size(), 2u) << "ExpiredNet's server did not ask for a new password";
+  EXPECT_EQ(prompts[1].title, "Enter a new password");
+  EXPECT_EQ(prompts[1].identity, "carol") << "the change was asked for the refused profile";
+  EXPECT_TRUE(linked) << "the server refused the change";
+  EXPECT_FALSE(askedAgain);
+  EXPECT_EQ(ActiveName(), "ExpOTP");
 }
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -45,8 +45,10 @@ TEST_F(EventsTest, IdentityFailuresDisassociateAndAskAgain) {
     FormMain->m_bIdentityRejected = 3;
     FormMain->m_bReConnect = 1;
     std::string shown;
+    int32_t asked = 3;  // what the dialog answers
     VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
       shown = static_cast<TFormInvalidIdPwd*>(f)->m_pProfile->strProfileName;
+      asked = FormMain->m_bIdentityRejected;
       f->SetModalResult(mrOk);
     });
     ClearLog();
@@ -59,7 +61,8 @@ TEST_F(EventsTest, IdentityFailuresDisassociateAndAskAgain) {
     }
     EXPECT_TRUE(Logged("VOWL_Disassociate()"));
     EXPECT_TRUE(Logged("VOWL_SetSSID(" + std::string(32, '\x10') + ")"));
-    EXPECT_EQ(FormMain->m_bIdentityRejected, c.rejected);
+    EXPECT_EQ(asked, c.rejected);
+    EXPECT_EQ(FormMain->m_bIdentityRejected, 3) << "the rejection's state outlived its dialog";
     EXPECT_EQ(FormMain->m_bReConnect, 0);
     EXPECT_EQ(shown, "Corp");  // the dialog got a copy of the profile
   }

@@ -275,14 +275,6 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   EXPECT_TRUE(FormMain->ActionQueue().empty());
   EXPECT_EQ(FormMain->m_bReConnect, 0);
 
-  // Right after a rejected identity: no prompt, the stored credentials are applied.
-  VclTest::OnModal("TFormPeapIdPwd", [](TForm*) { ADD_FAILURE() << "no prompt expected"; });
-  FormMain->m_bIdentityRejected = 1;
-  ClearLog();
-  FormMain->InsertAction({actionTypeProfile, &peap});
-  EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
-  EXPECT_EQ(FormMain->m_bReConnect, 0);
-  EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
 }
 
 // What a credential prompt shows when it opens.
@@ -427,39 +419,30 @@ TEST_F(QueueTest, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAskedAfterIt)
   EXPECT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
 }
 
-// EAP-FAST with one-time passwords and single sign-on asks each of its prompts once: both
-// when it asks for both, and right after a rejected identity, when the one-time step goes on
-// without asking and the sign-on's answer is the one that resumes the action.
+// EAP-FAST with one-time passwords and single sign-on asks each of its prompts once, and the
+// sign-on's answer is the one applied.
 TEST_F(QueueTest, EapFastWithSingleSignOnAsksEachPromptOnce) {
-  struct Case {
-    int32_t identityRejected;
-    std::vector<std::string> asked;
-  };
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
   Export<void (*)(ULONG, const char*)>("SIM_SetSSOStatus")(1, "2");
   WLANPROFILE fast = OneTimePasswordProfile();
   fast.enumAuthenProtocol = VOWL_EAP_FAST;
   strcpy(fast.chID, "alice");
-  for (const Case& c : {Case{3, {"otp-1", "otp-2"}}, Case{1, {"otp-1"}}}) {
-    SCOPED_TRACE(c.identityRejected);
-    std::vector<std::string> asked;
-    VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
-      asked.push_back("otp-" + std::to_string(asked.size() + 1));
-      Answer(static_cast<TFormPeapIdPwd*>(f), asked.back());
-    });
-    FormMain->m_bIdentityRejected = c.identityRejected;
-    ClearLog();
-    FormMain->InsertAction({actionTypeProfile, &fast});
-    Pump();
-    EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
-    EXPECT_TRUE(FormMain->ActionQueue().empty());
-    EXPECT_EQ(CallsOf("VOWL_StopAuth").size(), 1u);
-    ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
-    EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 5 bytes>"), std::string::npos);
-    EXPECT_STREQ(FormMain->m_pProfData->chPassword, c.asked.back().c_str());
-  }
+  const std::vector<std::string> expected{"otp-1", "otp-2"};
+  std::vector<std::string> asked;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    asked.push_back("otp-" + std::to_string(asked.size() + 1));
+    Answer(static_cast<TFormPeapIdPwd*>(f), asked.back());
+  });
+  ClearLog();
+  FormMain->InsertAction({actionTypeProfile, &fast});
+  Pump();
+  EXPECT_EQ(asked, expected);
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_EQ(CallsOf("VOWL_StopAuth").size(), 1u);
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("password=<hidden, 5 bytes>"), std::string::npos);
+  EXPECT_STREQ(FormMain->m_pProfData->chPassword, expected.back().c_str());
 }
 
 // An action that throws (here its prompt) ends the run: it leaves the queue, no box-free
@@ -489,6 +472,12 @@ std::string ActiveName() {
   VOWLAPI.VOWL_ReadActiveProfileName(name);
   name[127] = 0;
   return name;
+}
+
+// The network the adapter is linked to ("" when none).
+std::string Linked() {
+  const WLAN_STATUS st = QueryLinkStatus({1, 1});
+  return st.status == VoStatus_Connected ? std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength) : "";
 }
 
 // Activates the named profile from the profile list.
@@ -584,6 +573,88 @@ TEST_F(QueueTest, ACancelledPromptLeavesTheStandingLinksProfileActive) {
   const WLAN_STATUS st = QueryLinkStatus({1, 1});
   EXPECT_EQ(st.status, (ULONG)VoStatus_Connected);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(st.ssid), st.ssidLength), "CorvaneHome");
+}
+
+// PeapOTP's wrong answer is refused while FastOTP's prompt is open: the dialog names
+// PeapOTP and its answer brings PeapNet up.  The attempt the dialog's answer starts is the
+// only one that goes out unasked: every later activation asks, of the rejected profile as of
+// another, and cancelled it leaves PeapOTP, whose link stands, the active profile.
+TEST_F(QueueTest, ARejectionIsAnsweredForItsLinkAndEveryLaterActivationAsks) {
+  ASSERT_NO_FATAL_FAILURE(LoadFresh(CredentialsWorld("CorvaneHome")));
+  CreateWindows();
+  VoClock_Advance(3000);  // the start applies CorvaneHome
+  Pump();
+  std::vector<std::string> asked, boxNamed;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    asked.push_back(prompt->editTunnelID->GetText());
+    if (asked.size() == 1) {
+      Answer(prompt, "wrong-otp");
+      return;
+    }
+    if (asked.size() == 2) {
+      VoClock_Advance(2500);  // PeapNet's server refuses the answer
+      Pump();
+    }
+    prompt->SetModalResult(mrCancel);
+  });
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    auto* box = static_cast<TFormInvalidIdPwd*>(f);
+    boxNamed.push_back(box->lblProfileName->GetText());
+    box->editTunnelID->SetText("alice");
+    box->editTunnelPassword->SetText("token123");
+    box->BtnOK->Click();
+    if (f->GetModalResult() == mrNone) f->SetModalResult(mrCancel);
+  });
+  ActivateFromTheList("PeapOTP");
+  Pump();
+  ActivateFromTheList("FastOTP");
+  Pump();
+  VoClock_Advance(2500);
+  Pump();
+  EXPECT_EQ(boxNamed, std::vector<std::string>{"PeapOTP"});
+  ASSERT_EQ(Linked(), "PeapNet");
+  ClearLog();
+  ActivateFromTheList("PeapOTP");
+  Pump();
+  ActivateFromTheList("FastOTP");
+  Pump();
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"alice", "bob", "alice", "bob"}));
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty()) << "an activation went out unasked";
+  EXPECT_EQ(Linked(), "PeapNet");
+  EXPECT_EQ(ActiveName(), "PeapOTP");
+  EXPECT_EQ(ListedActive(), "PeapOTP");
+}
+
+// The library's verdict on an attempt that another hand-over replaced before the verdict was
+// handled is old news: the attempt under way is left alone and nothing is asked.
+TEST_F(QueueTest, AVerdictOnAReplacedAttemptAsksNothing) {
+  ASSERT_NO_FATAL_FAILURE(LoadFresh(CredentialsWorld("CorvaneHome")));
+  CreateWindows();
+  VoClock_Advance(3000);
+  Pump();
+  ASSERT_EQ(Linked(), "CorvaneHome");
+  bool asked = false;
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    asked = true;
+    f->SetModalResult(mrCancel);
+  });
+  WLANPROFILE home = *FormMain->m_pProfData;
+  // The library gives its verdict on CorvaneHome's attempt; the verdict waits in the message
+  // queue while CorvaneHome is handed over again.
+  char out[256] = {};
+  rsCallBackFunc(RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED, nullptr, out);
+  EXPECT_EQ(FormMain->InsertAction({actionTypeProfile, &home}), 1);
+  ClearLog();
+  Pump();
+  VoClock_Advance(3000);
+  Pump();
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  EXPECT_FALSE(asked);
+  EXPECT_TRUE(CallsOf("VOWL_Disassociate").empty());
+  EXPECT_EQ(Linked(), "CorvaneHome");
 }
 
 // The prompt holds what its question needs and no key of the profile, and forgets the
