@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "InvalidIdPwdForm.h"
@@ -437,24 +438,26 @@ class RejectionXvfbInner : public CredentialsXvfbInner {
 
 }  // namespace
 
-TEST(CredentialsXvfb, ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp) {
-  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp");
+// Every pairing: the profile refused, and the one whose prompt is open meanwhile.
+struct Pairing {
+  OneTime rejected, open;
+};
+constexpr Pairing kPairings[] = {{kFast, kPeap}, {kPeap, kFast}, {kFast, kExp}};
+
+class RejectionPairXvfbInner : public RejectionXvfbInner, public ::testing::WithParamInterface<size_t> {};
+
+TEST(CredentialsXvfb, ARejectionWhileAnotherProfilesPromptIsOpenIsAskedForTheRejectedLink) {
+  for (size_t i = 0; i < std::size(kPairings); ++i) {
+    SCOPED_TRACE(std::string(kPairings[i].rejected.profile) + " refused, " + kPairings[i].open.profile + " asking");
+    VoXvfb::RunInner("Pairings/RejectionPairXvfbInner", "AsksForTheRejectedLink/" + std::to_string(i));
+  }
 }
-TEST_F(RejectionXvfbInner, ARejectionWhilePeapOtpsPromptIsOpenAsksForFastOtp) {
-  RejectionWhileAnotherPromptIsOpen(kFast, kPeap);
+
+TEST_P(RejectionPairXvfbInner, AsksForTheRejectedLink) {
+  RejectionWhileAnotherPromptIsOpen(kPairings[GetParam()].rejected, kPairings[GetParam()].open);
 }
-TEST(CredentialsXvfb, ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp) {
-  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp");
-}
-TEST_F(RejectionXvfbInner, ARejectionWhileFastOtpsPromptIsOpenAsksForPeapOtp) {
-  RejectionWhileAnotherPromptIsOpen(kPeap, kFast);
-}
-TEST(CredentialsXvfb, ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp) {
-  VoXvfb::RunInner("RejectionXvfbInner", "ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp");
-}
-TEST_F(RejectionXvfbInner, ARejectionWhileExpOtpsPromptIsOpenAsksForFastOtp) {
-  RejectionWhileAnotherPromptIsOpen(kFast, kExp);
-}
+
+INSTANTIATE_TEST_SUITE_P(Pairings, RejectionPairXvfbInner, ::testing::Range<size_t>(0, std::size(kPairings)));
 
 // PeapOTP's wrong answer is refused and the dialog's answer brings PeapNet up; FastOTP then
 // activated asks for its one-time password before anything reaches FastNet.
