@@ -544,8 +544,10 @@ void TFormMain::OnInvalidIdPassword(TMessage& Message) {
     memset(FormInvalidIdPwd->m_pProfile, 0, sizeof(WLANPROFILE));
     memcpy(FormInvalidIdPwd->m_pProfile, rejected, sizeof(WLANPROFILE));
   }
-  FormInvalidIdPwd->ShowModal();
+  const int answer = FormInvalidIdPwd->ShowModal();
   m_bIdentityRejected = 3;
+  // The answer's attempt made its profile the library's active one: the list shows it.
+  if (answer == mrOk && FormProfile) FormProfile->RefreshProfileList();
 }
 
 void TFormMain::OnNdisStatusMediaConnectMessage(TMessage&) {

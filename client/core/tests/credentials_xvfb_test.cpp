@@ -126,13 +126,6 @@ class CredentialsXvfbInner : public MainWindowXvfbTest {
     ASSERT_TRUE(rows->GetItem(row)->GetSelected()) << "a click on " << name << "'s row did not select it";
     EXPECT_TRUE(Press(FormProfile->BtnProfileActivate, done)) << "the activation of " << name << " did not follow";
   }
-  // The library's active profile.
-  static std::string ActiveName() {
-    char name[128] = {};
-    VOWLAPI.VOWL_ReadActiveProfileName(name);
-    name[127] = 0;
-    return name;
-  }
 };
 
 }  // namespace
@@ -433,6 +426,7 @@ class RejectionXvfbInner : public CredentialsXvfbInner {
     EXPECT_TRUE(linkedBehindThePrompt) << "the dialog's answer did not bring " << rejected.network << " up";
     EXPECT_EQ(Linked(), rejected.network);
     EXPECT_EQ(ActiveName(), rejected.profile);
+    EXPECT_EQ(ListedActive(), rejected.profile) << "the list names the profile whose prompt was cancelled";
   }
 };
 
@@ -544,5 +538,6 @@ TEST_F(RejectionXvfbInner, ARefusedProfileIsNotTheLinkAPasswordChangeAsksFor) {
   EXPECT_TRUE(linked) << "the server refused the change";
   EXPECT_FALSE(askedAgain);
   EXPECT_EQ(ActiveName(), "ExpOTP");
+  EXPECT_EQ(ListedActive(), "ExpOTP");
 }
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

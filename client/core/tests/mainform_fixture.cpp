@@ -179,6 +179,22 @@ std::vector<std::string> MainFormTest::Calls() {
   return lines;
 }
 
+std::string MainFormTest::ActiveName() {
+  char name[128] = {};
+  VOWLAPI.VOWL_ReadActiveProfileName(name);
+  name[127] = 0;
+  return name;
+}
+
+std::string MainFormTest::ListedActive() {
+  TListItems* rows = FormProfile->lvProfileList->GetItems();
+  for (int i = 0; i < rows->GetCount(); ++i) {
+    const auto* item = static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData());
+    if (item->nStatus != -1) return item->strName;
+  }
+  return "";
+}
+
 std::vector<std::string> MainFormTest::CallsOf(const std::string& name) {
   std::vector<std::string> out;
   for (const auto& c : Calls())

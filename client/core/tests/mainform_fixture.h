@@ -60,6 +60,9 @@ class MainFormTest : public ::testing::Test {
   F Export(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(lib_, name)));
   }
+  // The library's active profile, and the one the profile list shows as active ("" when none).
+  static std::string ActiveName();
+  static std::string ListedActive();
   bool DebugSaw(const std::string& fragment) const;
   int DebugCount(const std::string& fragment) const;  // lines holding it
 

@@ -467,13 +467,6 @@ TEST_F(QueueTest, AnActionThatThrowsLeavesTheQueueRunnable) {
 
 namespace {
 
-std::string ActiveName() {
-  char name[128] = {};
-  VOWLAPI.VOWL_ReadActiveProfileName(name);
-  name[127] = 0;
-  return name;
-}
-
 // The network the adapter is linked to ("" when none).
 std::string Linked() {
   const WLAN_STATUS st = QueryLinkStatus({1, 1});
@@ -488,16 +481,6 @@ void ActivateFromTheList(const std::string& name) {
     if (static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData())->strName == name)
       rows->GetItem(i)->SetSelected(true);
   FormProfile->BtnProfileActivateClick(nullptr);
-}
-
-// The profile the list shows as the active one ("" when none).
-std::string ListedActive() {
-  TListItems* rows = FormProfile->lvProfileList->GetItems();
-  for (int i = 0; i < rows->GetCount(); ++i) {
-    const auto* item = static_cast<const _PROFILE_LIST_EX*>(rows->GetItem(i)->GetData());
-    if (item->nStatus != -1) return item->strName;
-  }
-  return "";
 }
 
 }  // namespace
@@ -614,6 +597,8 @@ TEST_F(QueueTest, ARejectionIsAnsweredForItsLinkAndEveryLaterActivationAsks) {
   Pump();
   EXPECT_EQ(boxNamed, std::vector<std::string>{"PeapOTP"});
   ASSERT_EQ(Linked(), "PeapNet");
+  EXPECT_EQ(ActiveName(), "PeapOTP");
+  EXPECT_EQ(ListedActive(), "PeapOTP") << "the list names the profile whose prompt was cancelled";
   ClearLog();
   ActivateFromTheList("PeapOTP");
   Pump();
