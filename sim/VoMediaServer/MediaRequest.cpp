@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -48,7 +49,8 @@ bool Control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 }  // namespace
 
 bool HeadTakenWhole(std::string_view head, std::vector<std::string_view> fields) {
-  std::sort(fields.begin(), fields.end(), [](std::string_view a, std::string_view b) { return a.data() < b.data(); });
+  std::sort(fields.begin(), fields.end(),
+            [](std::string_view a, std::string_view b) { return std::less<const char*>()(a.data(), b.data()); });
   const char* at = head.data();
   const char* const end = head.data() + head.size();
   auto blank = [](const char* from, const char* to) {
