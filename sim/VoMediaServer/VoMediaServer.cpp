@@ -5,7 +5,10 @@
 //
 // It serves the folder read-only over HTTP on 127.0.0.1 (a port of the system's choice):
 // files inside the folder and listings of the folder's own directories; nothing outside it,
-// also not through links.  While it runs, its service NAME is "running" in the service store;
+// also not through links.  The folder is opened once at the start and every name is found
+// below that descriptor, so the folder renamed or replaced by a link while it runs serves
+// nothing else; a folder that another user could change (theirs, writable by others, or in a
+// folder where others could rename it) is refused at the start ("error WHY").  While it runs, its service NAME is "running" in the service store;
 // when it ends (SIGTERM, SIGINT, or the program that started it ends) the service is
 // "stopped" again.  A start the service store cannot record is refused: it does not serve.
 // Its state is the file "VoMediaServer.state" of the simulation's state directory (State,
@@ -22,7 +25,9 @@
 // from the system's table by its name (/etc/mime.types) and its validators (a strong ETag,
 // Last-Modified); a range under an If-Range that is not the file's validator is answered with
 // the whole file.  A file that ends before the length announced (cut short while it is sent)
-// closes its connection at once.  A request of HTTP/1.1 needs one valid Host (else 400); a
+// closes its connection once the reader has taken what its socket holds (kSendQueue).  A
+// request line or header with a raw control byte (a NUL, a bare CR) is refused (400), never
+// cut at it.  A request of HTTP/1.1 needs one valid Host (else 400); a
 // target in absolute form ("http://host/path") is served by its path.  A folder's listing
 // links its folders with a closing "/" and its parent, and a folder asked for without the "/"
 // is sent there (301) before it is read.
