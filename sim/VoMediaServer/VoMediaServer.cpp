@@ -8,9 +8,10 @@
 // also not through links.  The folder is opened once at the start and every name is found
 // below that descriptor, so the folder renamed or replaced by a link while it runs serves
 // nothing else; a folder that another user could change (theirs, writable by others, or in a
-// folder where others could rename it) is refused at the start ("error WHY").  While it runs, its service NAME is "running" in the service store;
-// when it ends (SIGTERM, SIGINT, or the program that started it ends) the service is
-// "stopped" again.  A start the service store cannot record is refused: it does not serve.
+// folder where others could rename it) is refused at the start ("error WHY").  While it runs,
+// its service NAME is "running" in the service store; when it ends (SIGTERM, SIGINT, or the
+// program that started it ends) the service is "stopped" again.  A start the service store
+// cannot record is refused: it does not serve.
 // Its state is the file "VoMediaServer.state" of the simulation's state directory (State,
 // Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
@@ -224,6 +225,7 @@ class Fd {
   }
   ~Fd() { Reset(); }
   int get() const { return fd_; }
+
  private:
   void Reset() {
     if (fd_ >= 0) close(fd_);
@@ -270,20 +272,6 @@ struct Found {
   bool IsFolder() const { return name == "."; }
 };
 
-// A path's names; one that ends in '/' names a folder, as "." after its last name says.
-std::vector<std::string> Names(const std::string& path) {
-  std::vector<std::string> names;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    if (j > i) names.push_back(path.substr(i, j - i));
-    i = j + 1;
-  }
-  if (!names.empty() && path.back() == '/') names.push_back(".");
-  return names;
-}
-
 // The folder at names below the shared folder, each name a folder of its own (no link
 // followed): opened, or -1.
 Fd OpenBelow(const Server& s, const std::vector<std::string>& names) {
@@ -308,8 +296,17 @@ Fd OpenBelow(const Server& s, const std::vector<std::string>& names) {
 Place Locate(const Server& s, const std::string& rel, Found& found) {
   constexpr int kMaxLinks = 40;  // as the kernel follows at most
   std::vector<std::string> todo;  // the names still to follow, the next one last
+  // A path's names; one that ends in '/' names a folder, as "." after its last name says.
   auto push = [&todo](const std::string& path) {
-    const std::vector<std::string> names = Names(path);
+    std::vector<std::string> names;
+    size_t i = 0;
+    while (i <= path.size()) {
+      size_t j = path.find('/', i);
+      if (j == std::string::npos) j = path.size();
+      if (j > i) names.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    if (!names.empty() && path.back() == '/') names.push_back(".");
     todo.insert(todo.end(), names.rbegin(), names.rend());
   };
   found = Found{};
@@ -370,12 +367,15 @@ std::string Joined(const std::vector<std::string>& names) {
   return path;
 }
 
-// Whether the entry `name` of the folder at `names` is a folder of the share: a folder, or a
+// Whether the entry `name` of the folder dir is a folder of the share: a folder, or a
 // link that leads to one inside the share (a link out is listed as a file is, so that its
 // listing tells nothing of what lies outside).
-bool FolderEntry(const Server& s, const std::vector<std::string>& names, const std::string& name) {
+bool FolderEntry(const Server& s, const Found& dir, const std::string& name) {
+  struct stat st;
+  if (fstatat(dir.dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode);
   Found f;
-  return Locate(s, Joined(names) + name, f) == Place::Inside && f.IsFolder();
+  return Locate(s, Joined(dir.names) + name, f) == Place::Inside && f.IsFolder();
 }
 
 // The listing of a folder; false when the folder cannot be read (never shown as empty).  A
@@ -402,7 +402,7 @@ bool Listing(const Server& s, const Found& dir, std::string& body) {
     body += "<li><a href=\"" + HtmlEscape(parent) + "\">..</a></li>\n";
   }
   for (const std::string& n : names) {
-    const std::string slash = FolderEntry(s, dir.names, n) ? "/" : "";
+    const std::string slash = FolderEntry(s, dir, n) ? "/" : "";
     body += "<li><a href=\"" + HtmlEscape(base + UrlEscape(n) + slash) + "\">" + HtmlEscape(n + slash) +
             "</a></li>\n";
   }

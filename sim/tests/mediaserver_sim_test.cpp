@@ -504,13 +504,14 @@ OpenFiles OpenFilesOf(pid_t pid, const std::string& path) {
   return o;
 }
 
-// A file cut short while it is sent (a reader limited to 4 MB/s, the file truncated once it has
-// its first MB): the server closes the connection at once, so the reader ends with a body
-// shorter than announced (curl's "partial file", 18) instead of waiting without end, and the
-// server holds neither the file nor the connection's socket (only its listening one).
+// A file cut short while it is sent (truncated once the reader has its first part): the server
+// ends the connection once it reads past the new end, so the reader ends with a body shorter
+// than announced (curl's "partial file", 18) instead of waiting without end, and the server
+// holds neither the file nor the connection's socket (only its listening one).  It sees the cut
+// once the reader has taken what the connection's socket holds, at any pace: counted in the
+// bytes the reader takes past what the file still held, never in time (a socket that holds
+// megabytes keeps a reader at 50 KB/s, and the file, for minutes).
 TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFile) {
-  const std::string file = share_ + "/big.bin";
-  std::ofstream(file, std::ios::binary) << std::string(16 << 20, 'v');
   ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
   ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
@@ -518,36 +519,49 @@ TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFil
   const int port = atoi(st["Port"].c_str());
   const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
   ASSERT_GT(port, 0);
-  const std::string got = dir_ + "/got.bin";
-  RunResult curl;
-  std::thread reader([&] {
-    curl = Shell("timeout 40 curl -s --limit-rate 4M -o '" + got + "' -w '%{size_download}' http://127.0.0.1:" +
-                 std::to_string(port) + "/big.bin; echo \" $?\"");
-  });
-  // The size received so far (0 before curl has made its file).
-  auto received = [&got] {
-    std::error_code ec;
-    const auto n = fs::file_size(got, ec);
-    return ec ? 0 : n;
-  };
-  for (int i = 0; i < 1000 && received() < (1u << 20); ++i) usleep(10000);
-  ASSERT_GE(received(), 1u << 20);
-  EXPECT_EQ(OpenFilesOf(pid, fs::canonical(file).string()).of, 1) << "the file is sent from its descriptor";
-  fs::resize_file(file, 3000000);
-  reader.join();
-  long size = -1;
-  int code = -1;
-  EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
-  EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped after 40 s)";
-  EXPECT_LT(size, 16 << 20);
-  OpenFiles left;
-  for (int i = 0; i < 500; ++i) {
-    left = OpenFilesOf(pid, fs::canonical(file).string());
-    if (left.of == 0 && left.sockets == 1) break;
-    usleep(10000);
+  const struct {
+    const char* rate;  // curl's pace
+    long size, cutAfter, cutTo;
+  } cases[] = {{"4M", 16 << 20, 1 << 20, 3000000}, {"50K", 20 << 20, 100000, 60000}};
+  constexpr long kLimit = 1 << 20;  // far more than the socket may hold, far less than megabytes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::string file = share_ + "/big.bin", got = dir_ + "/got.bin";
+    fs::remove(got);
+    std::ofstream(file, std::ios::binary) << std::string(static_cast<size_t>(c.size), 'v');
+    const std::string served = fs::canonical(file).string();
+    RunResult curl;
+    std::thread reader([&] {
+      curl = Shell("timeout 600 curl -s --limit-rate " + std::string(c.rate) + " -o '" + got +
+                   "' -w '%{size_download}' http://127.0.0.1:" + std::to_string(port) + "/big.bin; echo \" $?\"");
+    });
+    // The size received so far (0 before curl has made its file).
+    auto received = [&got] {
+      std::error_code ec;
+      const auto n = fs::file_size(got, ec);
+      return ec ? 0 : static_cast<long>(n);
+    };
+    for (int i = 0; i < 3000 && received() < c.cutAfter; ++i) usleep(10000);
+    ASSERT_GE(received(), c.cutAfter);
+    EXPECT_EQ(OpenFilesOf(pid, served).of, 1) << "the file is sent from its descriptor";
+    fs::resize_file(file, static_cast<uintmax_t>(c.cutTo));
+    const long held = std::max(received(), c.cutTo);  // what the reader may still get
+    OpenFiles left = OpenFilesOf(pid, served);
+    while ((left.of != 0 || left.sockets != 1) && received() - held < kLimit) {
+      usleep(20000);
+      left = OpenFilesOf(pid, served);
+    }
+    EXPECT_EQ(left.of, 0) << "the file is still open after the reader took " << received() - held << " more bytes";
+    reader.join();
+    long size = -1;
+    int code = -1;
+    EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
+    EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped)";
+    EXPECT_LT(size - held, kLimit) << "taken past the cut";
+    left = OpenFilesOf(pid, served);
+    EXPECT_EQ(left.of, 0) << "the file is still open in the server";
+    EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
   }
-  EXPECT_EQ(left.of, 0) << "the file is still open in the server";
-  EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la") << "the server goes on serving";
 }
 
@@ -1157,52 +1171,6 @@ TEST_F(SimMediaServer, AFolderAnotherUserCouldChangeIsNotShared) {
     ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.report == "ok " ? 0 : 1)) << status;
   }
-}
-
-// A file cut short while a slow reader takes it (curl at 50 KB/s): the server sees the cut once
-// the reader has taken what the connection's socket holds, lets the file go and ends the
-// connection, so the reader gets a short body soon after.  Counted in bytes the reader takes
-// after the cut, never in time: a server whose socket holds megabytes keeps the file until the
-// reader has taken them, minutes at this pace.
-TEST_F(SimMediaServer, AFileCutShortWhileASlowReaderTakesItIsLetGoSoon) {
-  const std::string file = share_ + "/big.bin";
-  std::ofstream(file, std::ios::binary) << std::string(20 << 20, 'v');
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
-  auto st = StateFile(state_);
-  const int port = atoi(st["Port"].c_str());
-  const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
-  ASSERT_GT(port, 0);
-  const std::string got = dir_ + "/got.bin", served = fs::canonical(file).string();
-  RunResult curl;
-  std::thread reader([&] {
-    curl = Shell("timeout 600 curl -s --limit-rate 50K -o '" + got + "' -w '%{size_download}' http://127.0.0.1:" +
-                 std::to_string(port) + "/big.bin; echo \" $?\"");
-  });
-  auto received = [&got] {
-    std::error_code ec;
-    const auto n = fs::file_size(got, ec);
-    return ec ? 0 : static_cast<long>(n);
-  };
-  for (int i = 0; i < 3000 && received() < 100000; ++i) usleep(10000);
-  ASSERT_GE(received(), 100000);
-  fs::resize_file(file, 60000);
-  const long cut = received();
-  constexpr long kLimit = 1 << 20;  // far more than the socket may hold, far less than megabytes
-  int held = 1;
-  while (held != 0 && received() - cut < kLimit) {
-    usleep(20000);
-    held = OpenFilesOf(pid, served).of;
-  }
-  EXPECT_EQ(held, 0) << "the file is still held after the reader took " << received() - cut << " more bytes";
-  reader.join();
-  long size = -1;
-  int code = -1;
-  EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
-  EXPECT_EQ(code, 18) << "a short body";
-  EXPECT_LT(size - cut, kLimit) << "taken after the cut";
-  EXPECT_EQ(OpenFilesOf(pid, served).sockets, 1) << "a connection is still held beside the listening socket";
 }
 
 // A server killed (nothing written at its end) leaves a state file that says so once the
