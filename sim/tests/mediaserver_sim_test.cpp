@@ -109,6 +109,14 @@ class SimMediaServer : public ::testing::Test {
     memcpy(buf, path.data(), path.size());
     return VOWL_StartAndSetMediaFolder(buf);
   }
+  // The share served as "Den Media" through the library: the server's port, 0 when it did not
+  // start.
+  int ServeShare() {
+    if (Name("Den Media") != VOWL_ERROR_SUCCESS || Folder(share_) != VOWL_ERROR_SUCCESS ||
+        VOWL_StartMediaServer() != VOWL_ERROR_SUCCESS)
+      return 0;
+    return atoi(StateFile(state_)["Port"].c_str());
+  }
   static int Name(const std::string& name) {
     char buf[64] = {};
     memcpy(buf, name.data(), std::min(name.size(), sizeof buf - 1));
@@ -512,13 +520,9 @@ OpenFiles OpenFilesOf(pid_t pid, const std::string& path) {
 // bytes the reader takes past what the file still held, never in time (a socket that holds
 // megabytes keeps a reader at 50 KB/s, and the file, for minutes).
 TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFile) {
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
-  auto st = StateFile(state_);
-  const int port = atoi(st["Port"].c_str());
-  const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  const int port = ServeShare();
   ASSERT_GT(port, 0);
+  const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
   const struct {
     const char* rate;  // curl's pace
     long size, cutAfter, cutTo;
@@ -1062,10 +1066,7 @@ namespace {
 // HTTP library would cut the line or the value at a NUL and serve what stands before it.  The
 // same requests without it are answered.
 TEST_F(SimMediaServer, ARawControlByteInTheRequestHeadIsRefusedNeverCut) {
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
-  const int port = atoi(StateFile(state_)["Port"].c_str());
+  const int port = ServeShare();
   ASSERT_GT(port, 0);
   const std::string nul(1, '\0');
   const struct {
@@ -1095,10 +1096,7 @@ TEST_F(SimMediaServer, ASharedFolderReplacedByALinkServesNothingOutsideWhatWasCh
   const std::string other = dir_ + "/Other";
   fs::create_directories(other);
   std::ofstream(other + "/id_key") << "private key";
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
-  const int port = atoi(StateFile(state_)["Port"].c_str());
+  const int port = ServeShare();
   ASSERT_GT(port, 0);
   fs::rename(share_, share_ + " (moved)");
   for (const std::string& target : {other, std::string("/etc")}) {
@@ -1176,9 +1174,7 @@ TEST_F(SimMediaServer, AFolderAnotherUserCouldChangeIsNotShared) {
 // A server killed (nothing written at its end) leaves a state file that says so once the
 // library has seen its end: no reader takes the dead process for a server that runs.
 TEST_F(SimMediaServer, TheStateFileSaysStoppedOnceAKilledServersEndIsSeen) {
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  ASSERT_GT(ServeShare(), 0);
   auto st = StateFile(state_);
   const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
   ASSERT_GT(pid, 0);
