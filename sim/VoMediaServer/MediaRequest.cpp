@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -42,7 +43,28 @@ bool Number(const std::string& s, size_t i, size_t j, uint64_t& n) {
   return true;
 }
 
+// A byte no field of a request may hold: a control byte other than a tab.
+bool Control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
 }  // namespace
+
+bool HeadTakenWhole(std::string_view head, std::vector<std::string_view> fields) {
+  std::sort(fields.begin(), fields.end(),
+            [](std::string_view a, std::string_view b) { return std::less<const char*>()(a.data(), b.data()); });
+  const char* at = head.data();
+  const char* const end = head.data() + head.size();
+  auto blank = [](const char* from, const char* to) {
+    return std::all_of(from, to, [](char c) { return c == '\0' || c == ' ' || c == '\t'; });
+  };
+  for (std::string_view f : fields) {
+    if (f.empty()) continue;
+    if (f.data() < head.data() || f.data() + f.size() > end) return false;  // not where it was read
+    if (std::any_of(f.begin(), f.end(), [](char c) { return Control(static_cast<unsigned char>(c)); })) return false;
+    if (f.data() > at && !blank(at, f.data())) return false;  // something left between fields
+    at = std::max(at, f.data() + f.size());
+  }
+  return blank(at, end);
+}
 
 ByteRange ParseByteRange(const char* header, uint64_t size) {
   ByteRange whole;
@@ -123,6 +145,12 @@ bool ValidHost(const char* value) {
 MediaRequest ParseMediaRequest(const std::string& head) {
   MediaRequest r;
   const std::string line = head.substr(0, head.find_first_of("\r\n"));
+  // The line ends in CR LF or LF; a raw control byte in it is refused, never cut at.
+  const bool ended = line.size() < head.size() && (head[line.size()] == '\n' || head.compare(line.size(), 2, "\r\n") == 0);
+  if (!ended || std::any_of(line.begin(), line.end(), [](char c) { return Control(static_cast<unsigned char>(c)); })) {
+    r.status = 400;
+    return r;
+  }
   const size_t a = line.find(' ');
   const size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
   if (b == std::string::npos) {

@@ -5,9 +5,13 @@
 //
 // It serves the folder read-only over HTTP on 127.0.0.1 (a port of the system's choice):
 // files inside the folder and listings of the folder's own directories; nothing outside it,
-// also not through links.  While it runs, its service NAME is "running" in the service store;
-// when it ends (SIGTERM, SIGINT, or the program that started it ends) the service is
-// "stopped" again.  A start the service store cannot record is refused: it does not serve.
+// also not through links.  The folder is opened once at the start and every name is found
+// below that descriptor, so the folder renamed or replaced by a link while it runs serves
+// nothing else; a folder that another user could change (theirs, writable by others, or in a
+// folder where others could rename it) is refused at the start ("error WHY").  While it runs,
+// its service NAME is "running" in the service store; when it ends (SIGTERM, SIGINT, or the
+// program that started it ends) the service is "stopped" again.  A start the service store
+// cannot record is refused: it does not serve.
 // Its state is the file "VoMediaServer.state" of the simulation's state directory (State,
 // Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
 // or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
@@ -22,7 +26,9 @@
 // from the system's table by its name (/etc/mime.types) and its validators (a strong ETag,
 // Last-Modified); a range under an If-Range that is not the file's validator is answered with
 // the whole file.  A file that ends before the length announced (cut short while it is sent)
-// closes its connection at once.  A request of HTTP/1.1 needs one valid Host (else 400); a
+// closes its connection once the reader has taken what its socket holds (kSendQueue).  A
+// request line or header with a raw control byte (a NUL, a bare CR) is refused (400), never
+// cut at it.  A request of HTTP/1.1 needs one valid Host (else 400); a
 // target in absolute form ("http://host/path") is served by its path.  A folder's listing
 // links its folders with a closing "/" and its parent, and a folder asked for without the "/"
 // is sent there (301) before it is read.
@@ -203,8 +209,34 @@ std::string UrlEscape(const std::string& s) {
   return o;
 }
 
+// A descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      fd_ = o.fd_;
+      o.fd_ = -1;
+    }
+    return *this;
+  }
+  ~Fd() { Reset(); }
+  int get() const { return fd_; }
+
+ private:
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
 struct Server {
-  std::string root;   // the shared folder, resolved
+  Fd folder;          // the shared folder, opened once at the start: every name is found below it
+  std::string root;   // its path at the start (resolved), as the state file and the log give it
   std::string name;   // the friendly name
   MediaTypes types;   // a file's type by its name
 };
@@ -227,21 +259,41 @@ MHD_Result Reply(MHD_Connection* c, unsigned code, const std::string& type, cons
                type);
 }
 
-bool Within(const Server& s, const std::string& resolved) {
-  return resolved == s.root || (resolved.size() > s.root.size() && resolved.compare(0, s.root.size(), s.root) == 0 &&
-                                resolved[s.root.size()] == '/');
-}
-
 // Where a request's path leads.
 enum class Place { Inside, Unreadable, Nowhere };
+
+// What a path inside the share leads to: the folder that holds it (open, a descriptor that
+// only names it) and its name there ("." for a folder itself, which dir then is), and its
+// names below the shared folder, links resolved.
+struct Found {
+  Fd dir;
+  std::string name = ".";
+  std::vector<std::string> names;
+  bool IsFolder() const { return name == "."; }
+};
+
+// The folder at names below the shared folder, each name a folder of its own (no link
+// followed): opened, or -1.
+Fd OpenBelow(const Server& s, const std::vector<std::string>& names) {
+  Fd at(fcntl(s.folder.get(), F_DUPFD_CLOEXEC, 0));
+  for (const std::string& n : names) {
+    if (at.get() < 0) break;
+    at = Fd(openat(at.get(), n.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return at;
+}
 
 // A path inside the shared folder (the folder itself included), resolved: Inside; Nowhere
 // for anything that leads outside it or does not exist; Unreadable when a folder inside the
 // shared folder may not be searched on the way, so that what lies below cannot be known.
-// The path is followed one name at a time, links included, so the folder that could not be
-// searched is known: one outside the shared folder, reached through a link, is Nowhere like a
-// missing target, so nothing about what lies outside is told.
-Place Locate(const Server& s, const std::string& rel, std::string& resolved) {
+// Every name is looked up in the folder the walk stands in, from the shared folder's own
+// descriptor, one name at a time, none followed by the system: the shared folder renamed or
+// replaced by a link while the server runs, a link swapped in on the way, lead nowhere else.
+// A link is followed by its text: a relative one from where it stands, an absolute one only
+// when it names a place in the shared folder by the folder's path at the start.  A link out,
+// however it leads there, is Nowhere like a missing target, so nothing about what lies
+// outside is told.
+Place Locate(const Server& s, const std::string& rel, Found& found) {
   constexpr int kMaxLinks = 40;  // as the kernel follows at most
   std::vector<std::string> todo;  // the names still to follow, the next one last
   // A path's names; one that ends in '/' names a folder, as "." after its last name says.
@@ -257,87 +309,95 @@ Place Locate(const Server& s, const std::string& rel, std::string& resolved) {
     if (!names.empty() && path.back() == '/') names.push_back(".");
     todo.insert(todo.end(), names.rbegin(), names.rend());
   };
-  std::string at = s.root;  // where the walk stands, resolved
-  bool atFolder = true;
+  found = Found{};
+  found.dir = OpenBelow(s, {});
   push(rel);
   int links = 0;
   while (!todo.empty()) {
     const std::string name = todo.back();
     todo.pop_back();
-    if (!atFolder) return Place::Nowhere;  // a name below a file
+    if (found.dir.get() < 0) return Place::Nowhere;
+    if (!found.IsFolder()) return Place::Nowhere;  // a name below a file
     if (name == ".") continue;
     if (name == "..") {
-      const size_t slash = at.find_last_of('/');
-      at.resize(slash == 0 ? 1 : slash);
+      if (found.names.empty()) return Place::Nowhere;  // out of the share
+      found.names.pop_back();
+      found.dir = OpenBelow(s, found.names);
       continue;
     }
-    const std::string next = at == "/" ? "/" + name : at + "/" + name;
+    Fd next(openat(found.dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (lstat(next.c_str(), &st) != 0) {
+    if (next.get() < 0 || fstat(next.get(), &st) != 0) {
       // EACCES: the folder the walk stands in may not be searched.
-      if (errno == EACCES && Within(s, at)) return Place::Unreadable;
-      return Place::Nowhere;
+      return errno == EACCES ? Place::Unreadable : Place::Nowhere;
     }
     if (S_ISLNK(st.st_mode)) {
       if (++links > kMaxLinks) return Place::Nowhere;
       char target[PATH_MAX];
-      const ssize_t n = readlink(next.c_str(), target, sizeof target);
+      const ssize_t n = readlinkat(next.get(), "", target, sizeof target);
       if (n <= 0 || n >= (ssize_t)sizeof target) return Place::Nowhere;
-      const std::string t(target, static_cast<size_t>(n));
-      if (t[0] == '/') at = "/";
+      std::string t(target, static_cast<size_t>(n));
+      if (t[0] == '/') {
+        if (t != s.root && t.compare(0, s.root.size() + 1, s.root + "/") != 0) return Place::Nowhere;
+        t.erase(0, s.root.size());
+        found.names.clear();
+        found.dir = OpenBelow(s, {});
+      }
       push(t);
       continue;
     }
-    at = next;
-    atFolder = S_ISDIR(st.st_mode);
+    found.names.push_back(name);
+    if (S_ISDIR(st.st_mode)) found.dir = std::move(next);
+    else found.name = name;
   }
-  if (!Within(s, at)) return Place::Nowhere;
-  resolved = at;
-  return Place::Inside;
+  return found.dir.get() < 0 ? Place::Nowhere : Place::Inside;
 }
 
-// Where a resolved folder inside the share lies for a client: "/" for the shared folder, else
-// "/" and its names below the shared folder, each escaped, ending in "/".
-std::string SharePlace(const Server& s, const std::string& resolved) {
+// Where a folder inside the share lies for a client: "/" for the shared folder, else "/" and
+// its names below the shared folder, each escaped, ending in "/".
+std::string SharePlace(const std::vector<std::string>& names) {
   std::string place = "/";
-  size_t i = s.root.size() + 1;
-  while (i < resolved.size()) {
-    size_t j = resolved.find('/', i);
-    if (j == std::string::npos) j = resolved.size();
-    place += UrlEscape(resolved.substr(i, j - i)) + "/";
-    i = j + 1;
-  }
+  for (const std::string& n : names) place += UrlEscape(n) + "/";
   return place;
 }
 
-// Whether the entry `name` of the resolved folder dir is a folder of the share: a folder, or a
+std::string Joined(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& n : names) path += n + "/";
+  return path;
+}
+
+// Whether the entry `name` of the folder dir is a folder of the share: a folder, or a
 // link that leads to one inside the share (a link out is listed as a file is, so that its
 // listing tells nothing of what lies outside).
-bool FolderEntry(const Server& s, const std::string& dir, const std::string& name) {
+bool FolderEntry(const Server& s, const Found& dir, const std::string& name) {
   struct stat st;
-  if (lstat((dir + "/" + name).c_str(), &st) != 0) return false;
+  if (fstatat(dir.dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISLNK(st.st_mode)) return S_ISDIR(st.st_mode);
-  std::string resolved;
-  return Locate(s, dir.substr(s.root.size()) + "/" + name, resolved) == Place::Inside &&
-         stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  Found f;
+  return Locate(s, Joined(dir.names) + name, f) == Place::Inside && f.IsFolder();
 }
 
 // The listing of a folder; false when the folder cannot be read (never shown as empty).  A
 // folder's link ends in "/", and a folder below the shared one links to its parent first.
-bool Listing(const Server& s, const std::string& dir, std::string& body) {
+bool Listing(const Server& s, const Found& dir, std::string& body) {
   std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  const int fd = openat(dir.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd < 0 ? nullptr : fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
   while (dirent* e = readdir(d))
     if (e->d_name[0] != '.') names.push_back(e->d_name);
   closedir(d);
   std::sort(names.begin(), names.end());
   // Links from the folder's place in the share, never from the request as it was written
   // ("//" would make "//name", another host to a browser).
-  const std::string base = SharePlace(s, dir);
+  const std::string base = SharePlace(dir.names);
   body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(s.name) +
          "</title></head><body>\n<h1>" + HtmlEscape(s.name) + "</h1>\n<ul>\n";
-  if (dir != s.root) {
+  if (!dir.names.empty()) {
     const std::string parent = base.substr(0, base.find_last_of('/', base.size() - 2) + 1);
     body += "<li><a href=\"" + HtmlEscape(parent) + "\">..</a></li>\n";
   }
@@ -360,6 +420,12 @@ struct FileBody {
 };
 
 constexpr size_t kFileBlock = 32 << 10;  // read at a time, held by each answer that sends a file
+// What the socket of a connection that sends a file may hold (the system doubles it for its
+// own use).  The system would grow it to megabytes for a reader that reads fast once: a
+// reader that then reads slowly, or stops, holds no more than this beside the block read last,
+// so a file cut short while it is sent is seen (its connection ended, the file let go) once
+// the reader has taken about this much more, at whatever pace it reads.
+constexpr int kSendQueue = 64 << 10;
 
 ssize_t ReadFileBody(void* cls, uint64_t pos, char* buf, size_t max) {
   const FileBody& b = *static_cast<const FileBody*>(cls);
@@ -460,7 +526,10 @@ MHD_Result SendFile(const Server& s, MHD_Connection* c, const std::string& name,
     MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_RANGE, told.c_str());
   }
   const MHD_Result ok = Queue(c, part ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r, s.types.Of(name));
-  if (ok == MHD_YES) MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, kFileIdleSeconds);
+  if (ok != MHD_YES) return ok;
+  MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, kFileIdleSeconds);
+  if (const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+    setsockopt(info->connect_fd, SOL_SOCKET, SO_SNDBUF, &kSendQueue, sizeof kSendQueue);
   return ok;
 }
 
@@ -483,38 +552,60 @@ bool HostAsRequired(MHD_Connection* c, const char* version) {
   return ValidHost(MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST));
 }
 
+MHD_Result CollectField(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value, size_t valueSize) {
+  auto& fields = *static_cast<std::vector<std::string_view>*>(cls);
+  fields.emplace_back(key, keySize);
+  if (value) fields.emplace_back(value, valueSize);
+  return MHD_YES;
+}
+
+// Whether the library took the request head whole (see HeadTakenWhole): it cuts a field at a
+// raw NUL byte without a word, and a bare CR stays inside one.  The head lies in the
+// library's buffer from the method on, its fields (the method, the target and its query, the
+// version, every header's name and value) cut in place.
+bool TakenWhole(MHD_Connection* c, const char* url, const char* method, const char* version) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+  if (!info) return false;
+  std::vector<std::string_view> fields = {method, url, version};
+  MHD_get_connection_values_n(c, static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_GET_ARGUMENT_KIND), &CollectField,
+                              &fields);
+  return HeadTakenWhole(std::string_view(method, info->header_size), std::move(fields));
+}
+
 MHD_Result Serve(void* cls, MHD_Connection* c, const char* url, const char* method, const char* version,
                  const char*, size_t* uploadSize, void**) {
   const Server& s = *static_cast<const Server*>(cls);
   if (*uploadSize != 0) return MHD_NO;  // nothing is uploaded to a read-only share
+  if (!TakenWhole(c, url, method, version)) return Reply(c, 400, "text/plain", "bad request: a control byte\n");
   if (!HostAsRequired(c, version)) return Reply(c, 400, "text/plain", "bad request: no valid Host\n");
   const MediaRequest r = ParseMediaRequest(std::string(method) + " " + url + " HTTP/1.0\r\n\r\n");
   if (r.status == 400) return Reply(c, 400, "text/plain", "bad request\n");
   if (r.status == 405) return Reply(c, 405, "text/plain", "read only\n");
   if (r.status != 0) return Reply(c, 403, "text/plain", "outside the shared folder\n");
-  std::string resolved;
-  switch (Locate(s, r.path, resolved)) {
+  Found found;
+  switch (Locate(s, r.path, found)) {
     case Place::Inside: break;
     case Place::Unreadable: return Reply(c, 403, "text/plain", "cannot read\n");
     case Place::Nowhere: return Reply(c, 404, "text/plain", "not found\n");
   }
-  struct stat st;
-  if (stat(resolved.c_str(), &st) != 0) return Reply(c, 404, "text/plain", "not found\n");
-  if (S_ISDIR(st.st_mode)) {
+  if (found.IsFolder()) {
     // A folder is asked for by its place ending in "/", which relative links in it start
     // from; any other spelling is sent there, before the folder is read.
     if (r.target.back() != '/') {
       MHD_Response* moved = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
-      if (moved) MHD_add_response_header(moved, MHD_HTTP_HEADER_LOCATION, SharePlace(s, resolved).c_str());
+      if (moved) MHD_add_response_header(moved, MHD_HTTP_HEADER_LOCATION, SharePlace(found.names).c_str());
       return Queue(c, MHD_HTTP_MOVED_PERMANENTLY, moved, "text/plain");
     }
     std::string body;
-    if (!Listing(s, resolved, body)) return Reply(c, 403, "text/plain", "cannot read\n");
+    if (!Listing(s, found, body)) return Reply(c, 403, "text/plain", "cannot read\n");
     return Reply(c, 200, "text/html; charset=utf-8", body);
   }
-  if (!S_ISREG(st.st_mode)) return Reply(c, 404, "text/plain", "not found\n");
-  const int f = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (f < 0) return Reply(c, 403, "text/plain", "cannot read\n");
+  const int f = openat(found.dir.get(), found.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st;
+  if (f < 0) {
+    const bool denied = errno == EACCES;
+    return Reply(c, denied ? 403 : 404, "text/plain", denied ? "cannot read\n" : "not found\n");
+  }
   if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(f);
     return Reply(c, 404, "text/plain", "not found\n");
@@ -546,6 +637,29 @@ unsigned IdleSeconds() {
   char* end = nullptr;
   const long n = v ? strtol(v, &end, 10) : 0;
   return v && *v && !*end && n >= 1 && n <= 3600 ? static_cast<unsigned>(n) : kIdleSeconds;
+}
+
+// Why another user could change what the folder (resolved, st its status) serves: it belongs
+// to another user (root aside) or others may write it, or it lies in such a folder, where
+// another user could rename it and put something else in its place (a folder others may
+// write is safe to lie in only when just an entry's owner may rename it: the sticky bit).
+// Empty when no other user can.
+std::string OpenToOthers(const std::string& root, const struct stat& st) {
+  const uid_t me = geteuid();
+  auto owner = [me](const struct stat& f) { return f.st_uid == me || f.st_uid == 0; };
+  if (!owner(st)) return "the folder " + root + " belongs to another user";
+  if (st.st_mode & 0022) return "the folder " + root + " can be written by other users";
+  for (size_t slash = root.size(); slash > 0;) {
+    slash = root.rfind('/', slash - 1);
+    if (slash == std::string::npos) break;
+    const std::string up = slash == 0 ? "/" : root.substr(0, slash);
+    struct stat u;
+    if (lstat(up.c_str(), &u) != 0) return "the folder " + up + " it lies in cannot be checked: " + strerror(errno);
+    if (!owner(u)) return "the folder " + root + " lies in " + up + ", which belongs to another user";
+    if ((u.st_mode & 0022) && !(u.st_mode & S_ISVTX))
+      return "the folder " + root + " lies in " + up + ", which other users can write";
+  }
+  return "";
 }
 
 // The service's state in the service store; false, with the store's refusal, when the store
@@ -603,19 +717,25 @@ int main(int argc, char** argv) {
   s.name = name;
   char buf[PATH_MAX];
   struct stat st;
-  if (!realpath(folder.c_str(), buf) || stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (realpath(folder.c_str(), buf)) s.folder = Fd(open(buf, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (s.folder.get() < 0 || fstat(s.folder.get(), &st) != 0) {
     Say("the folder " + folder + " is no folder", 1);
     Ready(readyFd, "error no folder\n");
     return 1;
   }
+  s.root = buf;
   // A folder it may not list, or not open what lies in it, would be served as an empty one.
-  if (access(buf, R_OK | X_OK) != 0) {
+  if (faccessat(s.folder.get(), ".", R_OK | X_OK, 0) != 0) {
     const std::string why = strerror(errno);
     Say("the folder " + folder + " cannot be read: " + why, 1);
     Ready(readyFd, "error the folder cannot be read: " + why + "\n");
     return 1;
   }
-  s.root = buf;
+  if (const std::string why = OpenToOthers(s.root, st); !why.empty()) {
+    Say(why + ", so it is not shared", -1);
+    Ready(readyFd, "error " + why + "\n");
+    return 1;
+  }
   if (std::string why; !s.types.Load(kMediaTypesTable, &why))
     Say("the table of media types " + std::string(kMediaTypesTable) + " cannot be read (" + why +
             "); every file is sent as application/octet-stream",

@@ -57,6 +57,20 @@ inline std::string LocalHttpRequest(int port, const std::string& method, const s
   return out;
 }
 
+// The status line of the answer to a request head written byte for byte (what a client such
+// as curl never sends); empty when nothing listens.
+inline std::string LocalHttpRawStatus(int port, const std::string& head) {
+  const int fd = LocalConnect(port);
+  if (fd < 0) return "";
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return out.substr(0, out.find("\r\n"));
+}
+
 inline std::string LocalHttpGet(int port, const std::string& target, int limitSeconds = 0) {
   return LocalHttpRequest(port, "GET", target, "", limitSeconds);
 }

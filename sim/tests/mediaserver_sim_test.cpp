@@ -109,6 +109,14 @@ class SimMediaServer : public ::testing::Test {
     memcpy(buf, path.data(), path.size());
     return VOWL_StartAndSetMediaFolder(buf);
   }
+  // The share served as "Den Media" through the library: the server's port, 0 when it did not
+  // start.
+  int ServeShare() {
+    if (Name("Den Media") != VOWL_ERROR_SUCCESS || Folder(share_) != VOWL_ERROR_SUCCESS ||
+        VOWL_StartMediaServer() != VOWL_ERROR_SUCCESS)
+      return 0;
+    return atoi(StateFile(state_)["Port"].c_str());
+  }
   static int Name(const std::string& name) {
     char buf[64] = {};
     memcpy(buf, name.data(), std::min(name.size(), sizeof buf - 1));
@@ -504,50 +512,60 @@ OpenFiles OpenFilesOf(pid_t pid, const std::string& path) {
   return o;
 }
 
-// A file cut short while it is sent (a reader limited to 4 MB/s, the file truncated once it has
-// its first MB): the server closes the connection at once, so the reader ends with a body
-// shorter than announced (curl's "partial file", 18) instead of waiting without end, and the
-// server holds neither the file nor the connection's socket (only its listening one).
+// A file cut short while it is sent (truncated once the reader has its first part): the server
+// ends the connection once it reads past the new end, so the reader ends with a body shorter
+// than announced (curl's "partial file", 18) instead of waiting without end, and the server
+// holds neither the file nor the connection's socket (only its listening one).  It sees the cut
+// once the reader has taken what the connection's socket holds, at any pace: counted in the
+// bytes the reader takes past what the file still held, never in time (a socket that holds
+// megabytes keeps a reader at 50 KB/s, and the file, for minutes).
 TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFile) {
-  const std::string file = share_ + "/big.bin";
-  std::ofstream(file, std::ios::binary) << std::string(16 << 20, 'v');
-  ASSERT_EQ(Name("Den Media"), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(Folder(share_), VOWL_ERROR_SUCCESS);
-  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
-  auto st = StateFile(state_);
-  const int port = atoi(st["Port"].c_str());
-  const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  const int port = ServeShare();
   ASSERT_GT(port, 0);
-  const std::string got = dir_ + "/got.bin";
-  RunResult curl;
-  std::thread reader([&] {
-    curl = Shell("timeout 40 curl -s --limit-rate 4M -o '" + got + "' -w '%{size_download}' http://127.0.0.1:" +
-                 std::to_string(port) + "/big.bin; echo \" $?\"");
-  });
-  // The size received so far (0 before curl has made its file).
-  auto received = [&got] {
-    std::error_code ec;
-    const auto n = fs::file_size(got, ec);
-    return ec ? 0 : n;
-  };
-  for (int i = 0; i < 1000 && received() < (1u << 20); ++i) usleep(10000);
-  ASSERT_GE(received(), 1u << 20);
-  EXPECT_EQ(OpenFilesOf(pid, fs::canonical(file).string()).of, 1) << "the file is sent from its descriptor";
-  fs::resize_file(file, 3000000);
-  reader.join();
-  long size = -1;
-  int code = -1;
-  EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
-  EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped after 40 s)";
-  EXPECT_LT(size, 16 << 20);
-  OpenFiles left;
-  for (int i = 0; i < 500; ++i) {
-    left = OpenFilesOf(pid, fs::canonical(file).string());
-    if (left.of == 0 && left.sockets == 1) break;
-    usleep(10000);
+  const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
+  const struct {
+    const char* rate;  // curl's pace
+    long size, cutAfter, cutTo;
+  } cases[] = {{"4M", 16 << 20, 1 << 20, 3000000}, {"50K", 20 << 20, 100000, 60000}};
+  constexpr long kLimit = 1 << 20;  // far more than the socket may hold, far less than megabytes
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    const std::string file = share_ + "/big.bin", got = dir_ + "/got.bin";
+    fs::remove(got);
+    std::ofstream(file, std::ios::binary) << std::string(static_cast<size_t>(c.size), 'v');
+    const std::string served = fs::canonical(file).string();
+    RunResult curl;
+    std::thread reader([&] {
+      curl = Shell("timeout 600 curl -s --limit-rate " + std::string(c.rate) + " -o '" + got +
+                   "' -w '%{size_download}' http://127.0.0.1:" + std::to_string(port) + "/big.bin; echo \" $?\"");
+    });
+    // The size received so far (0 before curl has made its file).
+    auto received = [&got] {
+      std::error_code ec;
+      const auto n = fs::file_size(got, ec);
+      return ec ? 0 : static_cast<long>(n);
+    };
+    for (int i = 0; i < 3000 && received() < c.cutAfter; ++i) usleep(10000);
+    ASSERT_GE(received(), c.cutAfter);
+    EXPECT_EQ(OpenFilesOf(pid, served).of, 1) << "the file is sent from its descriptor";
+    fs::resize_file(file, static_cast<uintmax_t>(c.cutTo));
+    const long held = std::max(received(), c.cutTo);  // what the reader may still get
+    OpenFiles left = OpenFilesOf(pid, served);
+    while ((left.of != 0 || left.sockets != 1) && received() - held < kLimit) {
+      usleep(20000);
+      left = OpenFilesOf(pid, served);
+    }
+    EXPECT_EQ(left.of, 0) << "the file is still open after the reader took " << received() - held << " more bytes";
+    reader.join();
+    long size = -1;
+    int code = -1;
+    EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
+    EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped)";
+    EXPECT_LT(size - held, kLimit) << "taken past the cut";
+    left = OpenFilesOf(pid, served);
+    EXPECT_EQ(left.of, 0) << "the file is still open in the server";
+    EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
   }
-  EXPECT_EQ(left.of, 0) << "the file is still open in the server";
-  EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/song.txt")), "la la la") << "the server goes on serving";
 }
 
@@ -640,17 +658,6 @@ TEST_F(SimMediaServer, HostIsRequiredByHttp11AndTheAbsoluteFormIsServed) {
   EXPECT_EQ(moved.rfind("HTTP/1.1 301", 0), 0u) << moved;
   EXPECT_EQ(LocalHttpField(moved, "Location"), "/Albums/");
   // Written by hand: what curl does not send.
-  auto raw = [port](const std::string& head) {
-    const int fd = LocalConnect(port);
-    if (fd < 0) return std::string();
-    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fd);
-    return out.substr(0, out.find("\r\n"));
-  };
   const struct {
     std::string head;
     const char* status;
@@ -674,7 +681,7 @@ TEST_F(SimMediaServer, HostIsRequiredByHttp11AndTheAbsoluteFormIsServed) {
       {"GET ftp://" + at + "/song.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"GET http://" + at + "/../secret.txt HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 403 Forbidden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(raw(c.head), c.status) << c.head;
+  for (const auto& c : cases) EXPECT_EQ(LocalHttpRawStatus(port, c.head), c.status) << c.head;
 }
 
 // A start with the folder and the name the running server has (the folder spelled another way
@@ -1049,6 +1056,137 @@ TEST_F(SimMediaServer, TheStateFileKeepsDamagedLinesAndOneLineAValue) {
   }
   const std::string kept = Read(state + ".bad") + Read(state);
   EXPECT_NE(kept.find("not a state line\n"), std::string::npos) << "the damaged line is lost";
+}
+
+}  // namespace
+
+namespace {
+
+// A raw control byte in the request line or a header (a NUL, a bare CR) is refused (400): the
+// HTTP library would cut the line or the value at a NUL and serve what stands before it.  The
+// same requests without it are answered.
+TEST_F(SimMediaServer, ARawControlByteInTheRequestHeadIsRefusedNeverCut) {
+  const int port = ServeShare();
+  ASSERT_GT(port, 0);
+  const std::string nul(1, '\0');
+  const struct {
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"GET /song.txt" + nul + ".jpg HTTP/1.1\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt" + nul + "/../../secret.txt HTTP/1.1\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt?x" + nul + "y HTTP/1.1\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a" + nul + "b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\r\nRange: bytes=0-1" + nul + ",3-4\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt\r.jpg HTTP/1.1\r\nHost: a\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\rb\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\r\n\rRange: bytes=0-1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\r\nX-Tab: a\x01" "b\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /song.txt HTTP/1.1\r\nHost: a\r\nRange: bytes=0-1\r\n\r\n", "HTTP/1.1 206 Partial Content"},
+      {"GET /song.txt?x=1&y HTTP/1.1\r\nHost:  a \r\nX-Tab:\tb\t\r\n\r\n", "HTTP/1.1 200 OK"},
+      {"GET /song.txt HTTP/1.0\n\n", "HTTP/1.1 200 OK"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocalHttpRawStatus(port, c.head), c.status) << c.head;
+}
+
+// The shared folder renamed while the server runs, and a link to another folder put in its
+// place (by anyone who may write the folder it lies in): the server goes on serving the folder
+// chosen, under its new name, and nothing of the link's target, however it is asked for.
+TEST_F(SimMediaServer, ASharedFolderReplacedByALinkServesNothingOutsideWhatWasChosen) {
+  const std::string other = dir_ + "/Other";
+  fs::create_directories(other);
+  std::ofstream(other + "/id_key") << "private key";
+  const int port = ServeShare();
+  ASSERT_GT(port, 0);
+  fs::rename(share_, share_ + " (moved)");
+  for (const std::string& target : {other, std::string("/etc")}) {
+    SCOPED_TRACE(target);
+    fs::remove(share_);
+    fs::create_directory_symlink(target, share_);
+    for (const char* path : {"/id_key", "/passwd", "/Albums/../id_key"}) {
+      const std::string a = LocalHttpGet(port, path);
+      EXPECT_EQ(a.find("private key"), std::string::npos) << path;
+      EXPECT_TRUE(a.rfind("HTTP/1.1 404", 0) == 0 || a.rfind("HTTP/1.1 403", 0) == 0) << path << ": " << a;
+    }
+    const std::string listing = LocalHttpGet(port, "/");
+    EXPECT_NE(listing.find("song.txt"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("id_key"), std::string::npos) << listing;
+    EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/Albums/one.txt")), "first") << "the folder chosen, renamed";
+  }
+  // A link inside the share that names it by its old path leads no further than the share.
+  fs::create_symlink(share_ + "/Albums/one.txt", share_ + " (moved)/old-name.txt");
+  EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/old-name.txt")), "first");
+}
+
+// A folder that another user could change (it is theirs, they may write it, or it lies in a
+// folder they may write, where they could rename it and put something else in its place) is
+// not shared, and the start says why.  In a folder that others may write but where only an
+// entry's owner may rename it (the sticky bit, as /tmp), it is shared.  Another user in the
+// open folder would otherwise read, through the server, a file of the owner's that they may
+// not read themselves.
+TEST_F(SimMediaServer, AFolderAnotherUserCouldChangeIsNotShared) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's folder and acts are made as root";
+  const std::string open = dir_ + "/Open", sticky = dir_ + "/Sticky", theirs = dir_ + "/Theirs";
+  const std::string mine = dir_ + "/Mine", writable = dir_ + "/Writable";
+  for (const std::string& d : {open + "/Share", sticky + "/Share", theirs, mine, writable}) fs::create_directories(d);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(writable.c_str(), 0757), 0);
+  ASSERT_EQ(chown(theirs.c_str(), UnprivilegedThread::kNobody, UnprivilegedThread::kNobody), 0);
+  std::ofstream(mine + "/secret.txt") << "mine alone";
+  ASSERT_EQ(chmod(mine.c_str(), 0700), 0);
+  const struct {
+    std::string folder, report;
+  } cases[] = {
+      {open + "/Share", "error the folder " + open + "/Share lies in " + open + ", which other users can write\n"},
+      {writable, "error the folder " + writable + " can be written by other users\n"},
+      {theirs, "error the folder " + theirs + " belongs to another user\n"},
+      {sticky + "/Share", "ok "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const ServerRun run = StartServer(c.folder);
+    ASSERT_GT(run.pid, 0);
+    EXPECT_EQ(run.report.substr(0, c.report.size()), c.report);
+    if (run.report.rfind("ok ", 0) == 0) {
+      const int port = atoi(run.report.c_str() + 3);
+      // Another user replaces what it shares by a link to the owner's folder, where the files
+      // may be read by the owner alone.
+      if (c.folder.rfind(open, 0) == 0) {
+        {
+          UnprivilegedThread other;
+          ASSERT_TRUE(other.ok());
+          EXPECT_EQ(::open((mine + "/secret.txt").c_str(), O_RDONLY), -1) << "the other user may read it";
+          EXPECT_EQ(rename(c.folder.c_str(), (c.folder + ".old").c_str()), 0) << strerror(errno);
+          EXPECT_EQ(symlink(mine.c_str(), c.folder.c_str()), 0) << strerror(errno);
+        }
+        EXPECT_EQ(LocalHttpGet(port, "/secret.txt").find("mine alone"), std::string::npos);
+      }
+      kill(run.pid, SIGTERM);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.report == "ok " ? 0 : 1)) << status;
+  }
+}
+
+// A server killed (nothing written at its end) leaves a state file that says so once the
+// library has seen its end: no reader takes the dead process for a server that runs.
+TEST_F(SimMediaServer, TheStateFileSaysStoppedOnceAKilledServersEndIsSeen) {
+  ASSERT_GT(ServeShare(), 0);
+  auto st = StateFile(state_);
+  const pid_t pid = static_cast<pid_t>(atoi(st["Pid"].c_str()));
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(st["State"], "running");
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  for (int i = 0; i < 1000 && VOWL_QueryMediaServerState(nullptr) != SERVICE_STOPPED; ++i) usleep(10000);
+  ASSERT_EQ(VOWL_QueryMediaServerState(nullptr), SERVICE_STOPPED);
+  st = StateFile(state_);
+  EXPECT_EQ(st["State"], "stopped");
+  EXPECT_EQ(st["Pid"], std::to_string(pid));
+  EXPECT_EQ(st["Port"], "0");
+  EXPECT_EQ(st["FriendlyName"], "Den Media");
 }
 
 }  // namespace

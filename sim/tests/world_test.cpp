@@ -600,6 +600,64 @@ TEST_F(SimWorld, ADamagedLineCostsItselfAlone) {
   EXPECT_NE(boxes[0].find("the connection sharing setting"), std::string::npos) << boxes[0];
 }
 
+// Every number of the stored state is read within its range: a value outside it (too large for
+// its field, negative, another form) is a damaged line like any other, set aside and told, and
+// the setting keeps its default, never a value wrapped into its field.  What the state holds
+// is read from the file a later save writes.
+TEST_F(SimWorld, EveryStoredNumberIsReadWithinItsRange) {
+  SelectAdapter();
+  const std::string path = dir_ + "/vowlapi.state";
+  WLANPROFILE home = Profile("Home", "CorvaneHome", 0, 1);
+  auto saved = [&](const std::string& key) {  // the key's line once the state is saved
+    EXPECT_EQ(VOWL_WriteProfile("Home", &home), VOWL_ERROR_SUCCESS);
+    for (const std::string& l : LinesOf(ReadText(path)))
+      if (l.rfind(key + "=", 0) == 0) return l;
+    return std::string();
+  };
+  const struct {
+    const char* key;
+    std::vector<std::string> good, bad;
+  } keys[] = {
+      {"RadioSW", {"0", "1"}, {"-5", "2", "4294967297"}},
+      {"OpMode", {"2", "3"}, {"4", "-1", "99999999999999999999"}},
+      {"CCX2", {"0", "4294967295"}, {"4294967296", "-99999999999", "-1", "0x10", "+1"}},
+      {"WPSFlag", {"1"}, {"2", "-1"}},
+      {"WiFiDirectFlag", {"1"}, {"7"}},
+      {"PSMode", {"1"}, {"-1", "2", "4294967295"}},
+      {"APPolicy", {"2"}, {"3", "4294967296"}},
+      {"WiFiDirectEnabled", {"1"}, {"2"}},
+      {"WiFiDirectDhcp", {"2"}, {"3", "-99999999999"}},
+      {"WiFiDirectLease", {"65535"}, {"65536", "99999999999999999999"}},
+      {"StationLease", {"7"}, {"65536", "x"}},
+  };
+  ShownBoxes();
+  for (const auto& k : keys) {
+    const std::string key = k.key;
+    WriteText(path, "[State]\nVersion=1\n");
+    ASSERT_EQ(SIM_ReloadState(), 1);
+    const std::string byDefault = saved(key);
+    ASSERT_FALSE(byDefault.empty()) << key;
+    for (const std::string& v : k.good) {
+      SCOPED_TRACE(key + "=" + v);
+      WriteText(path, "[State]\nVersion=1\n" + key + "=" + v + "\n");
+      EXPECT_EQ(SIM_ReloadState(), 1);
+      EXPECT_EQ(saved(key), key + "=" + v);
+      EXPECT_TRUE(ShownBoxes().empty());
+    }
+    for (const std::string& v : k.bad) {
+      SCOPED_TRACE(key + "=" + v);
+      unlink((path + ".bad").c_str());
+      WriteText(path, "[State]\nVersion=1\n" + key + "=" + v + "\n");
+      EXPECT_EQ(SIM_ReloadState(), 0);
+      EXPECT_EQ(saved(key), byDefault);
+      EXPECT_NE(ReadText(path + ".bad").find("\n" + key + "=" + v + "\n"), std::string::npos);
+      const auto boxes = ShownBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find("the setting " + key + " (line 3)"), std::string::npos) << boxes[0];
+    }
+  }
+}
+
 // A record of the right length with a character that is no digit is a damaged line like any
 // other: while no name beside the file can keep it, it stays in the file and the setting keeps
 // what the line before gave it; once one can, it is set aside and every other line (ended by

@@ -74,13 +74,9 @@ bool SetApWorldKey(Scenario& s, const std::string& key, const std::string& value
 
 bool ParseApStateKey(Stored& s, const std::string& key, const std::string& value, bool& good) {
   std::vector<uint8_t> b;
-  long v = 0;
   if (key == "apconfig") {
     good = HexDecode(value, b) && b.size() == sizeof(AP_CONFIG_DATA);
     if (good) s.ap.config = b;
-  } else if (key == "appolicy") {
-    good = Number(value, 0, 0xFFFFFFFFL, v);
-    if (good) s.ap.policy = (uint32_t)v;
   } else if (key == "aplist") {
     good = HexDecode(value, b) && b.size() <= kApStatesBytes;
     if (good) s.ap.list.assign(b.begin(), b.end());

@@ -222,6 +222,33 @@ void ArmRecordRetry(World& w) {
   });
 }
 
+// The server's state file made true once the server has ended: a file that still says a
+// server of that process runs (a server killed, which wrote nothing at its end) says it has
+// stopped, every other line kept.  Nothing is written when the file names another server or
+// says so already, or cannot be read now.
+void MarkStateStopped(pid_t pid) {
+  std::string dir;
+  if (!VoStateDir(&dir)) return;
+  const std::string path = dir + "/VoMediaServer.state";
+  VoStoreLock lock(dir);
+  std::string text;
+  if (VoStore_ReadText(path, 64u << 10, &text) != VOSTORE_READ) return;
+  std::string out;
+  bool ours = false, running = false;
+  VoForEachLine(text, [&](const std::string& line, int, size_t, size_t) {
+    if (line == "Pid=" + std::to_string(pid)) ours = true;
+    if (line == "State=running") {
+      running = true;
+      out += "State=stopped\n";
+    } else if (line.rfind("Port=", 0) == 0) {
+      out += "Port=0\n";
+    } else {
+      out += line + "\n";
+    }
+  });
+  if (ours && running) VoFile_WriteWhole(path, out, 0600, VOFILE_FORCE_MODE);
+}
+
 void Watch(World& w, MediaChild& c, uint32_t generation) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
   if (pidfd >= 0) {
@@ -239,6 +266,7 @@ void Watch(World& w, MediaChild& c, uint32_t generation) {
     int status = 0;
     while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    MarkStateStopped(c.pid);
     c.ended = true;
   }
   c.cv.notify_all();

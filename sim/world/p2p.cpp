@@ -554,11 +554,6 @@ std::vector<std::string> P2pStateLines(const Stored& s) {
 bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored& s, bool& known) {
   known = true;
   std::vector<uint8_t> b;
-  if (key == "wifidirectenabled") return ParseFlag(value, s.p2pEnabled);
-  long v;
-  if (key == "wifidirectdhcp") return ParseLong(value, v) && v >= 0 && v <= 2 && (s.p2pDhcp = (uint32_t)v, true);
-  if (key == "wifidirectlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.p2pLease = (uint32_t)v, true);
-  if (key == "stationlease") return ParseLong(value, v) && v >= 0 && v <= 0xFFFF && (s.stationLease = (uint32_t)v, true);
   if (key == "wifidirectname") {
     if (!HexDecode(value, b) || b.size() > 32) return false;
     s.p2pName.assign(b.begin(), b.end());

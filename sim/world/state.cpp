@@ -558,6 +558,44 @@ std::string StateEntry(const std::string& key, const std::string& lowerKey, cons
 
 }  // namespace
 
+// Every number the state file holds, of every family, with its range.  A value that is not
+// a decimal number within it (negative, too large for its field, another word) is a damaged
+// line like any other: set aside and told, and the setting keeps its default, never a value
+// wrapped into its field.
+struct NumberKey {
+  const char* key;  // lower case
+  uint32_t lo, hi;
+  void (*set)(Stored&, uint32_t);  // null: a number that only has to be right (the version)
+};
+
+constexpr NumberKey kNumberKeys[] = {
+    {"version", 1, 1, nullptr},
+    {"radiosw", 0, 1, [](Stored& s, uint32_t v) { s.radioSw = v != 0; }},
+    {"opmode", 0, 3, [](Stored& s, uint32_t v) { s.opMode = v; }},
+    {"ccx2", 0, 0xFFFFFFFFu, [](Stored& s, uint32_t v) { s.ccx2 = v; }},  // a word of flags
+    {"wpsflag", 0, 1, [](Stored& s, uint32_t v) { s.wpsFlag = v != 0; }},
+    {"wifidirectflag", 0, 1, [](Stored& s, uint32_t v) { s.wifiDirectFlag = v != 0; }},
+    {"psmode", 0, 1, [](Stored& s, uint32_t v) { s.psMode = v; }},  // continuous access, power save
+    {"appolicy", 0, 2, [](Stored& s, uint32_t v) { s.ap.policy = v; }},
+    {"wifidirectenabled", 0, 1, [](Stored& s, uint32_t v) { s.p2pEnabled = v != 0; }},
+    {"wifidirectdhcp", 0, 2, [](Stored& s, uint32_t v) { s.p2pDhcp = v; }},
+    {"wifidirectlease", 0, 0xFFFF, [](Stored& s, uint32_t v) { s.p2pLease = v; }},
+    {"stationlease", 0, 0xFFFF, [](Stored& s, uint32_t v) { s.stationLease = v; }},
+};
+
+// The decimal number of value within [lo, hi]; false for anything else.
+bool NumberIn(std::string_view value, uint32_t lo, uint32_t hi, uint32_t& out) {
+  if (value.empty() || value.size() > 10) return false;
+  uint64_t n = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (n < lo || n > hi) return false;
+  out = static_cast<uint32_t>(n);
+  return true;
+}
+
 int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
   Stored s;
   DefaultStored(s);
@@ -585,28 +623,26 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
     const std::string_view rawKey = eq == std::string_view::npos ? std::string_view() : TrimView(l.substr(0, eq));
     const std::string key = LowerView(rawKey);
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : TrimView(l.substr(eq + 1));
-    long v = 0;
     // A NUL byte is no part of any value: its line is damaged.
     bool good = inState && eq != std::string_view::npos && !key.empty() && raw.find('\0') == std::string_view::npos;
+    const NumberKey* number = nullptr;
+    for (const NumberKey& k : kNumberKeys)
+      if (key == k.key) number = &k;
     if (!good) {
-    } else if (key == "version") good = ParseInt(std::string(value), v) && v == 1;
-    else if (key == "radiosw") good = ParseBool(std::string(value), s.radioSw);
-    else if (key == "opmode")
-      good = ParseInt(std::string(value), v) && v >= 0 && v <= 3 && (s.opMode = (uint32_t)v, true);
-    else if (key == "activeprofile") {
+    } else if (number) {
+      uint32_t v = 0;
+      good = NumberIn(value, number->lo, number->hi, v);
+      if (good && number->set) number->set(s, v);
+    } else if (key == "activeprofile") {
       std::vector<uint8_t> b;
       good = HexDecode(value, b) && b.size() < 128;
       if (good) s.activeProfile.assign(b.begin(), b.end());
     } else if (key == "advance") good = record(value, s.advance);
-    else if (key == "ccx2") good = ParseInt(std::string(value), v) && (s.ccx2 = (uint32_t)v, true);
-    else if (key == "wpsflag") good = ParseBool(std::string(value), s.wpsFlag);
-    else if (key == "wifidirectflag") good = ParseBool(std::string(value), s.wifiDirectFlag);
     else if (key == "wpsmode") good = record(value, s.wpsMode);
     else if (key == "wpsprofile") good = record(value, s.wpsProfile);
     else if (key == "extap") good = record(value, s.extAp);
     else if (key == "wmm") good = record(value, s.wmm);
     else if (key == "mfp") good = record(value, s.mfp);
-    else if (key == "psmode") good = ParseInt(std::string(value), v) && (s.psMode = (uint32_t)v, true);
     else if (key == "sso") {
       SsoStore sso;  // kept only when whole
       good = HexDecodeTo(value, &sso, sizeof sso);

@@ -333,8 +333,9 @@ bool UsableStateDir(std::string& dir, std::string& why);
 // The PAC family's lines of the state file ("PACList=" values) and the reading of one.
 std::vector<std::string> PacStateValues(const Stored& s);
 bool ParsePacStateValue(const std::string& value, Stored& s);
-// The Wi-Fi Direct family's lines of the state file ("key=value") and the reading of one
-// (false when the key is not one of them or the value is bad; known says which).
+// The Wi-Fi Direct family's lines of the state file ("key=value") and the reading of one of
+// its texts and records (false when the key is not one of them or the value is bad; known
+// says which); its numbers are read with every other number of the file (ReadStateText).
 std::vector<std::string> P2pStateLines(const Stored& s);
 bool ParseP2pStateValue(const std::string& key, const std::string& value, Stored& s, bool& known);
 // A profile's PAC list follows its renaming and goes with its deletion.
@@ -824,7 +825,8 @@ bool ApplyRadioSetting(World& w, uint32_t phyMode, uint32_t region24, uint32_t r
 
 // The access point (accesspoint.cpp).
 // A [StationN] key of a scenario, a [World] key of the access point (false: not one), a
-// key of the state file (false: not one; good tells whether its value was read).
+// key of the state file (false: not one; good tells whether its value was read; the policy,
+// a number, is read with every other number of the file).
 bool SetStationKey(ApStation& st, const std::string& key, const std::string& value, std::string& error);
 bool SetApWorldKey(Scenario& s, const std::string& key, const std::string& value, bool& good);
 bool ParseApStateKey(Stored& s, const std::string& key, const std::string& value, bool& good);

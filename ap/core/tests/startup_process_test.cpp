@@ -1,13 +1,19 @@
-// Brimmar as whole processes, started from a program directory of its own (a copy of the
-// program beside links to the built libraries and data), tracing at level 4.
+// Brimmar (and, where both programs are concerned, Stelvon) as whole processes, started from a
+// program directory of its own (a copy of the programs beside links to the built libraries and
+// data), tracing at level 4.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VoProgram.h"
@@ -89,6 +95,50 @@ TEST_F(ApStartupProcess, StartWhileTheOtherProgramRunsSaysItHoldsTheAdapter) {
     EXPECT_EQ(started->Output().find(c.tag), std::string::npos) << started->Output();
     running->Signal(SIGTERM);
     EXPECT_EQ(running->Wait(30000), 0) << running->Output();
+  }
+}
+
+// A settings file that the program may not read (mode 000) is said on standard error in one
+// line, however often the start reads it, and the program runs on its defaults: both
+// programs.  Root reads every file, so a run as root starts the program through setpriv
+// without root's override of file permissions, as any user reads.
+TEST_F(ApStartupProcess, AnUnreadableSettingsFileIsToldInOneLine) {
+  Populate(true);
+  const bool asRoot = geteuid() == 0;
+  const fs::path setpriv = "/usr/bin/setpriv";
+  if (asRoot && !fs::exists(setpriv)) GTEST_SKIP() << "run as root, and there is no " << setpriv;
+  for (const std::string program : {"Stelvon", "Brimmar"}) {
+    SCOPED_TRACE(program);
+    const fs::path ini = progDir / (program + ".ini");
+    fs::permissions(ini, fs::perms::none);
+    fs::path exe = progDir / (program + ".exe");
+    std::vector<std::string> args = {"-s"};
+    if (asRoot) {
+      args.insert(args.begin(), {"--bounding-set=-dac_override,-dac_read_search", exe.string()});
+      exe = setpriv;
+    }
+    Program p(exe, args, Env());
+    ASSERT_TRUE(p.Started());
+    // Its start is over once it has made its main window (it published it).
+    auto published = [&] {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(root / "run", ec); !ec && it != fs::end(it); it.increment(ec)) {
+        if (it->path().filename() != "win-" + std::to_string(p.Pid()) + ".lst") continue;
+        std::ifstream list(it->path());
+        const std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+        if (text.find("\tTFormMain\t") != std::string::npos) return true;
+      }
+      return false;
+    };
+    for (int waited = 0; waited < 60000 && !published(); waited += 100)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(published()) << p.Output();
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+    const std::string out = p.Output(), said = "[winapi] profile file " + ini.string() + " is not read: Permission denied\n";
+    const size_t first = out.find(said);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(said, first + 1), std::string::npos) << "said more than once:\n" << out;
   }
 }
 

@@ -254,13 +254,16 @@ Cache& TheCache() {
 }
 
 void LogRefused(const std::string& path, int err) {
-  std::string why = err == EFBIG  ? "larger than " + std::to_string(kProfileLimit) + " bytes"
+  std::string why = err == EFBIG    ? "larger than " + std::to_string(kProfileLimit) + " bytes"
                     : err == EISDIR ? std::string("a folder")
-                                    : std::string("not a regular file");
+                    : err == EINVAL ? std::string("not a regular file")
+                                    : std::string(strerror(err));
   OutputDebugStringA(("[winapi] profile file " + path + " is not read: " + why).c_str());
 }
 
-bool Refusal(int err) { return err == EFBIG || err == EISDIR || err == EINVAL; }
+// A file that is there and cannot be read until it is changed (its kind, its size, its
+// permissions): told once, and read as missing until the file changes.
+bool Refusal(int err) { return err == EFBIG || err == EISDIR || err == EINVAL || err == EACCES || err == EPERM; }
 
 void Evict(Cache& c, const std::string& keep) {
   size_t total = 0;

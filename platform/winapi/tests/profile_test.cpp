@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 
 #include <cctype>
@@ -369,6 +371,51 @@ TEST_F(ProfileTest, OnlyRegularFilesOfASaneSizeAreRead) {
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_NE(lines[0].find("fifo.ini is not read: not a regular file"), std::string::npos) << lines[0];
   EXPECT_NE(lines[2].find("huge.ini is not read: larger than"), std::string::npos) << lines[2];
+}
+
+// While it lives, the calling thread reads files as its user may: root's override of file
+// permissions leaves the thread's effective capabilities (the kernel keeps them per thread;
+// the raw calls change this thread alone), and comes back at the end.  Nothing changes for
+// another user.
+class ReadsAsItsUser {
+ public:
+  ReadsAsItsUser() {
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct less[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) less[cap / 32].effective &= ~(1u << (cap % 32));
+    changed_ = syscall(SYS_capset, &header_, less) == 0;
+  }
+  ~ReadsAsItsUser() {
+    if (changed_) syscall(SYS_capset, &header_, saved_);
+  }
+  ReadsAsItsUser(const ReadsAsItsUser&) = delete;
+  ReadsAsItsUser& operator=(const ReadsAsItsUser&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool changed_ = false;
+};
+
+// A settings file that the user may not read is said in one line, read as missing (the
+// defaults), and read again once it may be.
+TEST_F(ProfileTest, AFileTheUserMayNotReadIsToldOnce) {
+  std::vector<std::string> lines;
+  VoDebug_SetSink([](const char* l, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(l); },
+                  &lines);
+  const std::string f = Write("locked.ini", "[S]\nK=v\n");
+  ASSERT_EQ(chmod(f.c_str(), 0), 0);
+  {
+    ReadsAsItsUser user;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Get("S", "K", "dflt", f), "dflt");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "K", 5, f.c_str()), 5u);
+  }
+  ASSERT_EQ(chmod(f.c_str(), 0600), 0);
+  EXPECT_EQ(Get("S", "K", "dflt", f), "v");
+  VoDebug_SetSink(nullptr, nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("[winapi] profile file " + f + " is not read: Permission denied"), std::string::npos)
+      << lines[0];
 }
 
 // In a batch each file is looked at once: a change made past the profile functions is seen
