@@ -528,10 +528,10 @@ class View : public IVclView {
     }
   };
   std::vector<ModalRun> runs_;
-  // The innermost run under way (null: none).  A run whose modal window has gone, or that
-  // stopped holding the others while it stays shown, has ended.
+  // The innermost run under way (null: none), a query alone.  A run whose modal window has
+  // gone, or that stopped holding the others while it stays shown, has ended: Run passes it
+  // over, and RunsMayEnd, at each call into the view, ends it (RunEnds), innermost first.
   ModalRun* Run();
-  // The runs that have ended end (RunEnds), innermost first: at each call into the view.
   void RunsMayEnd();
   ModalRun* RunOf(QWidget* modal);
   // The run ends: the windows it opened stand alone again (held by the run around it, if any).
