@@ -818,15 +818,6 @@ std::vector<xcb_window_t> StackedBottomToTop() {
   return out;
 }
 
-// Whether Qt lets input reach the window: no modal window is open, or it is the modal window
-// the program waits on or one of that one's own (its transient children).
-bool TakesInput(QWidget* w) {
-  QWidget* top = QApplication::activeModalWidget();
-  if (!top || top == w) return true;
-  return w->windowHandle() && top->windowHandle() &&
-         top->windowHandle()->isAncestorOf(w->windowHandle(), QWindow::IncludeTransients);
-}
-
 // With `behind`, only the window manager is asked (it shows the window and brings it up):
 // Qt's own raise and activation of a window not mapped yet wait until it maps, and would then
 // take the keyboard from the window brought up after it.
@@ -871,7 +862,7 @@ void View::FormActivated(TForm* f) {
   if (comesBackTo_ && !Run() && Holds(GroupMembers(), w)) comesBackTo_ = w;
   BringUp(w);
   // A window of the modal run's own comes up in front of the modal window.
-  if (!TakesInput(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
+  if (Held(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
 }
 
 // The user brought the program back (a second start, the tray's double click or its open
@@ -1424,7 +1415,7 @@ class WindowSystemReports : public QAbstractNativeEventFilter {
   // The form's window that a modal window holds which the window manager offers the keyboard
   // (WM_TAKE_FOCUS), gives it to or takes it from (a focus-in or -out not only of the
   // pointer's; `given` tells which), else null.
-  static QWidget* FocusOnHeld(const xcb_generic_event_t* e, bool& given) {
+  QWidget* FocusOnHeld(const xcb_generic_event_t* e, bool& given) {
     xcb_window_t to = XCB_WINDOW_NONE;
     const uint8_t kind = e->response_type & 0x7F;
     if (kind == XCB_CLIENT_MESSAGE) {
@@ -1440,7 +1431,7 @@ class WindowSystemReports : public QAbstractNativeEventFilter {
     }
     if (to == XCB_WINDOW_NONE) return nullptr;
     QWidget* w = QWidget::find(static_cast<WId>(to));
-    return w && w->isWindow() && AsControlWidget(w) && !TakesInput(w) ? w : nullptr;
+    return w && w->isWindow() && AsControlWidget(w) && view_->Held(w) ? w : nullptr;
   }
   // A button press, from the core protocol or from the input extension (Qt asks the X server
   // for the pointer through the extension where it has it, and then no core press comes).
@@ -1562,7 +1553,7 @@ void View::WatchWindowSystem() {
 bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
-  if (!f || TakesInput(w)) return false;
+  if (!f || !Held(w)) return false;
   // A menu open takes the pointer.
   if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
@@ -1658,6 +1649,11 @@ View::ModalRun* View::Run() {
 
 void View::RunsMayEnd() {
   while (!runs_.empty() && Ended(runs_.back().modal)) RunEnds(runs_.size() - 1);
+}
+
+bool View::Held(QWidget* w) {
+  const ModalRun* run = Run();
+  return run && w != run->modal && !Holds(run->own, w);
 }
 
 View::ModalRun* View::RunOf(QWidget* modal) {
@@ -2025,7 +2021,7 @@ void View::ModalCloses(QWidget* modal) {
       break;
     }
   handedBack_ = nullptr;
-  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
+  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || Held(opener)) return;
   LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
   BringUp(opener);
   handedBack_ = opener;

@@ -533,6 +533,9 @@ class View : public IVclView {
   // over, and RunsMayEnd, at each call into the view, ends it (RunEnds), innermost first.
   ModalRun* Run();
   void RunsMayEnd();
+  // Whether a modal run holds the window (it takes no input): one is under way, and the window
+  // is neither its modal window nor one of its own.  The runs alone decide it.
+  bool Held(QWidget* w);
   ModalRun* RunOf(QWidget* modal);
   // The run ends: the windows it opened stand alone again (held by the run around it, if any).
   void RunEnds(size_t at);
