@@ -33,6 +33,10 @@
 //    profile list after its Save As, and after the box that opens as Save As closes).  A window
 //    the user minimised before the modal window opened is not held by it: it stays minimised
 //    while the group goes down and comes back.
+//  - The state is the user's: what the user minimised stays down when the desktop's own acts
+//    ("show desktop" on and off, another desktop and back) end; those acts leave the keyboard
+//    with another program's window that had it; "show desktop" on, off, on and off in quick
+//    succession with a modal window open ends with the group shown.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -53,9 +57,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -299,7 +306,9 @@ const std::vector<InnerCase>& Cases() {
         "TheGroupComesBackWithItsStackingOrder", "TheKeyboardGoesBackToTheWindowThatOpenedTheModalWindow",
         "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
         "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList",
-        "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne"}},
+        "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne",
+        "WhatTheUserMinimisedStaysDownWhenTheDesktopsOwnActsEnd", "TheDesktopsOwnActsLeaveTheKeyboardWithAnotherProgram",
+        "AQuickDoubleShowDesktopEndsWithTheGroupShown"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -1147,6 +1156,158 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
     EXPECT_TRUE(Above(w.chosen, w.chosen == main ? right : main))
         << "the window chosen is not in front of the other";
   }
+  EndBySignal(*p);
+}
+
+namespace {
+// Whether the desktop shows itself now ("show desktop": the root window's _NET_SHOWING_DESKTOP).
+bool DesktopShowsItself() {
+  return Shell("xprop -root _NET_SHOWING_DESKTOP").find("= 1") != std::string::npos;
+}
+// "Show desktop" turned on and off again with the window manager's key, each step once its
+// state is reported on the root window.
+bool ShowDesktopOnAndOff() {
+  return WindowManagerKey("super+d", DesktopShowsItself) && WindowManagerKey("super+d", [] { return !DesktopShowsItself(); });
+}
+// Asks the window manager to show the desktop or to end that (_NET_SHOWING_DESKTOP to the root
+// window, as a desktop tool does), once for each value, `pauseUs` microseconds apart; whether
+// the requests were sent.
+bool AskShowingDesktop(std::initializer_list<uint32_t> values, int pauseUs) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool sent = !xcb_connection_has_error(c);
+  const xcb_setup_t* setup = sent ? xcb_get_setup(c) : nullptr;
+  const xcb_window_t root = setup ? xcb_setup_roots_iterator(setup).data->root : xcb_window_t{XCB_WINDOW_NONE};
+  static const char name[] = "_NET_SHOWING_DESKTOP";
+  xcb_intern_atom_reply_t* atom =
+      sent ? xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr) : nullptr;
+  sent = atom != nullptr;
+  for (uint32_t v : values) {
+    if (!sent) break;
+    xcb_client_message_event_t m;
+    std::memset(&m, 0, sizeof m);
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = root;
+    m.type = atom->atom;
+    m.data.data32[0] = v;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    sent = xcb_flush(c) > 0;
+    if (pauseUs) usleep(static_cast<useconds_t>(pauseUs));
+  }
+  free(atom);
+  xcb_disconnect(c);
+  return sent;
+}
+// The user goes to another virtual desktop and back.
+bool OtherDesktopAndBack() {
+  const std::string here = Shell("xdotool get_desktop");
+  Shell(std::string("xdotool set_desktop ") + (here == "0\n" ? "1" : "0"));
+  if (!WaitUntil([&] { return Shell("xdotool get_desktop") != here; }, 15000)) return false;
+  Shell("xdotool set_desktop " + here);
+  return WaitUntil([&] { return Shell("xdotool get_desktop") == here; }, 15000);
+}
+// The desktop's own acts that hide the program's windows for a while and show them again.
+struct DesktopAct {
+  const char* act;
+  bool (*run)();
+};
+const DesktopAct kDesktopActs[] = {{"show desktop on and off", ShowDesktopOnAndOff},
+                                   {"another desktop and back", OtherDesktopAndBack}};
+}  // namespace
+
+// The program's state is the user's: the main window the user minimised (alone, and with the
+// window beside it) stays down when the desktop's own acts end.
+TEST_P(Desktop, WhatTheUserMinimisedStaysDownWhenTheDesktopsOwnActsEnd) {
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+  for (const DesktopAct& a : kDesktopActs) {
+    SCOPED_TRACE(std::string("the main window alone, ") + a.act);
+    ASSERT_TRUE(WaitUntil([&] { return WmState(main) == "Normal" && GeometryOf(main).found; }, 15000));
+    ASSERT_TRUE(Minimise(main)) << WmState(main);
+    ASSERT_TRUE(a.run());
+    EXPECT_FALSE(WaitUntil([&] { return WmState(main) != "Iconic"; }, 3000))
+        << "the minimised main window came back: " << WmState(main) << "\n" << p->Output();
+    Shell("xdotool windowactivate " + std::to_string(main));
+  }
+  Shell("sleep 0.6");
+  ASSERT_NO_FATAL_FAILURE(OpenWindowBeside(*p, main, right));
+  const std::vector<unsigned long> all = {main, right};
+  for (const DesktopAct& a : kDesktopActs) {
+    SCOPED_TRACE(std::string("with the window beside it, ") + a.act);
+    ASSERT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 15000)) << States(all);
+    Shell("xdotool windowminimize " + std::to_string(main));
+    ASSERT_TRUE(WaitUntil([&] { return AllIn(all, "Iconic"); }, 15000)) << States(all) << "\n" << p->Output();
+    ASSERT_TRUE(a.run());
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Iconic"); }, 3000))
+        << "a minimised window came back: " << States(all) << "\n" << p->Output();
+    Shell("xdotool windowactivate " + std::to_string(main));
+  }
+  EndBySignal(*p);
+}
+
+// Another program's window has the keyboard: the desktop's own acts ("show desktop" on and off,
+// another desktop and back) show the program's windows again, with a modal window open or not,
+// and leave the keyboard with the other program's window.
+TEST_P(Desktop, TheDesktopsOwnActsLeaveTheKeyboardWithAnotherProgram) {
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithMainWindow(p, main));
+  Program other("/usr/bin/xmessage", {"-name", "vo-other", "-geometry", "-0-0", "another program"}, install_->env);
+  const unsigned long otherWindow = OtherProgramsWindow(other);
+  ASSERT_NE(otherWindow, 0u);
+  auto check = [&](const std::vector<unsigned long>& ours, const char* with) {
+    for (const DesktopAct& a : kDesktopActs) {
+      SCOPED_TRACE(std::string(with) + ", " + a.act);
+      Shell("xdotool windowactivate --sync " + std::to_string(otherWindow));
+      ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == otherWindow; }, 15000)) << "active: " << ActiveWindow();
+      ASSERT_TRUE(a.run());
+      EXPECT_TRUE(WaitUntil([&] { return AllIn(ours, "Normal"); }, 15000))
+          << "the program's windows did not come back: " << States(ours) << "\n" << p->Output();
+      EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != otherWindow; }, 3000))
+          << "the keyboard left the other program's window: active " << ActiveWindow() << "\n" << p->Output();
+    }
+  };
+  check({main}, "no modal window");
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  check(g.All(), "a modal window open");
+  // The user's own choice still brings the group up with the keyboard in the modal window.
+  Shell("xdotool windowactivate " + std::to_string(main));
+  ExpectGroupBack(g, *p);
+  AnswerModalByKey(g.modal, *p, kind());
+  EndBySignal(*p);
+}
+
+// "Show desktop" asked on, off, on and off again in quick succession (as a desktop tool asks it of
+// the window manager, a few milliseconds apart) while a modal window is open ends as the
+// desktop's last report says: the whole group shown, or (the window manager ended showing the
+// desktop) only hidden by it and shown once that ends; at each pace tried.
+TEST_P(Desktop, AQuickDoubleShowDesktopEndsWithTheGroupShown) {
+  std::unique_ptr<Program> p;
+  unsigned long main = 0;
+  Group g;
+  ASSERT_NO_FATAL_FAILURE(StartWithGroup(p, main, g));
+  for (int pause = 2; pause <= 8; ++pause) {
+    SCOPED_TRACE(std::to_string(pause) + " ms between the requests");
+    ASSERT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Normal") && !DesktopShowsItself(); }, 15000)) << States(g.All());
+    ASSERT_TRUE(AskShowingDesktop({1, 0, 1, 0}, pause * 1000));
+    Shell("sleep 0.5");
+    if (DesktopShowsItself()) {
+      // The window manager may end showing the desktop all the same: the group is then only
+      // hidden (none of it minimised), and comes back when that ends.
+      for (unsigned long id : g.All()) EXPECT_EQ(WmState(id), "Normal") << "hidden by show desktop: " << States(g.All());
+      ASSERT_TRUE(AskShowingDesktop({0}, 0));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return AllIn(g.All(), "Normal"); }, 15000))
+        << "the group did not end shown: " << States(g.All()) << ", show desktop "
+        << Shell("xprop -root _NET_SHOWING_DESKTOP") << "\n" << p->Output();
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(g.All(), "Normal"); }, 1000))
+        << "the group went down again: " << States(g.All()) << "\n" << p->Output();
+    if (HasFailure()) break;
+  }
+  AnswerModalByKey(g.modal, *p, kind());
   EndBySignal(*p);
 }
 

@@ -508,8 +508,7 @@ namespace {
 bool g_inLoop = false;  // the application object exists
 
 bool DisplayConnectionBroken() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = voqt::X11Connection();
   return c && xcb_connection_has_error(c) != 0;
 }
 

@@ -39,6 +39,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "QtViewInternal.h"
 #include "VoQtView.h"
@@ -240,8 +242,8 @@ View::View() : loop_(new Loop) {
 }
 
 View::~View() {
-  if (trayFilter_ && qApp) qApp->removeNativeEventFilter(trayFilter_.get());
-  trayFilter_.reset();
+  if (reports_ && qApp) qApp->removeNativeEventFilter(reports_.get());
+  reports_.reset();
   RemoveAll();
   delete trayCtx_;
   trayCtx_ = nullptr;
@@ -409,7 +411,9 @@ void View::ControlDestroyed(TControl* c) {
   if (it != widgets_.end()) {
     QPointer<QWidget> w = it->second;
     widgets_.erase(it);
+    group_.Gone(w);
     if (w) Forget(w);
+    RunsMayEnd();
   }
   auto b = std::find_if(boxes_.begin(), boxes_.end(),
                         [c](const auto& e) { return static_cast<TControl*>(e.first) == c; });
@@ -490,6 +494,7 @@ void GiveBackFontFilePages() {
 }  // namespace
 
 void View::FormShown(TForm* f, bool modal) {
+  RunsMayEnd();
   AwaitFontWarmup();
   // The first window shown: its texts are measured and drawn within the moment after.
   static bool firstShown = false;
@@ -497,7 +502,7 @@ void View::FormShown(TForm* f, bool modal) {
     firstShown = true;
     QTimer::singleShot(250, qApp, [] { GiveBackFontFilePages(); });
   }
-  WatchInputUnderModal();
+  WatchWindowSystem();
   if (auto* mf = dynamic_cast<TMessageForm*>(f)) {
     ShowMessageForm(mf);
     return;
@@ -588,6 +593,7 @@ void View::KeepActiveAfterShowing(QWidget* fw) {
 }
 
 void View::FormHidden(TForm* f) {
+  RunsMayEnd();
   auto b = boxes_.find(f);
   if (b != boxes_.end()) {
     if (b->second) {
@@ -598,6 +604,7 @@ void View::FormHidden(TForm* f) {
     return;
   }
   if (QWidget* w = WidgetOf(f)) {
+    group_.Gone(w);
     if (RunOf(w)) ModalCloses(w);
     else w->hide();
   }
@@ -609,6 +616,18 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
   const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   free(r);
+  return a;
+}
+
+// An atom by its name, looked up once the X connection exists and kept from then on (every
+// look-up is a round trip to the X server).
+xcb_atom_t CachedAtom(const char* name) {
+  static std::map<std::string, xcb_atom_t, std::less<>> known;
+  if (const auto at = known.find(std::string_view(name)); at != known.end()) return at->second;
+  xcb_connection_t* c = X11Connection();
+  if (!c || xcb_connection_has_error(c)) return XCB_ATOM_NONE;
+  const xcb_atom_t a = Atom(c, name);
+  if (a != XCB_ATOM_NONE) known.emplace(name, a);
   return a;
 }
 
@@ -633,8 +652,7 @@ void ToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb
 // own request (the source of a pager, which the window managers let pass).  Qt alone cannot:
 // it defers raising and activating a window that is not mapped until it is mapped again.
 void AskWindowManagerToBringUp(QWidget* w) {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return;
   const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
   const xcb_setup_t* setup = xcb_get_setup(c);
@@ -650,14 +668,14 @@ void AskWindowManagerToBringUp(QWidget* w) {
     free(r);
     return ok;
   };
-  const xcb_atom_t current = Atom(c, "_NET_CURRENT_DESKTOP");
-  const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP");
+  const xcb_atom_t current = CachedAtom("_NET_CURRENT_DESKTOP");
+  const xcb_atom_t desktop = CachedAtom("_NET_WM_DESKTOP");
   uint32_t now = 0, on = 0;
   if (cardinal(root, current, now) && cardinal(win, desktop, on) && on != 0xFFFFFFFFu && on != now) {
     LogAt(3, "window %s is on desktop %u: moved to the current desktop %u\n", qPrintable(w->windowTitle()), on, now);
     ToWindowManager(c, root, win, desktop, {now, 2});
   }
-  const xcb_atom_t active = Atom(c, "_NET_ACTIVE_WINDOW");
+  const xcb_atom_t active = CachedAtom("_NET_ACTIVE_WINDOW");
   if (active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
   xcb_flush(c);
 }
@@ -681,23 +699,14 @@ xcb_connection_t* X11Connection() {
 
 namespace {
 
-// An atom looked up once the X connection exists, and kept in its caller's slot.
-xcb_atom_t CachedAtom(xcb_atom_t& slot, const char* name) {
-  if (slot == XCB_ATOM_NONE)
-    if (xcb_connection_t* c = X11Connection()) slot = Atom(c, name);
-  return slot;
-}
-
 // WM_STATE, the state the window manager gives a window (ICCCM).
 xcb_atom_t WmStateAtom() {
-  static xcb_atom_t a = XCB_ATOM_NONE;
-  return CachedAtom(a, "WM_STATE");
+  return CachedAtom("WM_STATE");
 }
 
 // _NET_WM_STATE, the states of the desktops' conventions (its hidden state says minimised).
 xcb_atom_t NetWmStateAtom() {
-  static xcb_atom_t a = XCB_ATOM_NONE;
-  return CachedAtom(a, "_NET_WM_STATE");
+  return CachedAtom("_NET_WM_STATE");
 }
 
 // The window's state as the window manager gives it.  Iconic (WM_STATE) is minimised, or only
@@ -723,8 +732,8 @@ View::Shows WmShows(QWidget* w) {
     return unviewable ? View::Shows::Hidden : View::Shows::Shown;
   }
   if (state != 3 /* IconicState */) return View::Shows::None;
-  static const xcb_atom_t desktop = Atom(c, "_NET_WM_DESKTOP"), netState = NetWmStateAtom(),
-                          hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
+  const xcb_atom_t desktop = CachedAtom("_NET_WM_DESKTOP"), netState = NetWmStateAtom(),
+                   hidden = CachedAtom("_NET_WM_STATE_HIDDEN");
   if (desktop == XCB_ATOM_NONE) return View::Shows::Minimised;
   r = xcb_get_property_reply(c, xcb_get_property(c, 0, win, desktop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
   const bool hasDesktop = r && xcb_get_property_value_length(r) >= 4;
@@ -743,8 +752,7 @@ View::Shows WmShows(QWidget* w) {
 
 // _NET_SHOWING_DESKTOP, the desktop's "show desktop" state (on the root window).
 xcb_atom_t ShowingDesktopAtom() {
-  static xcb_atom_t a = XCB_ATOM_NONE;
-  return CachedAtom(a, "_NET_SHOWING_DESKTOP");
+  return CachedAtom("_NET_SHOWING_DESKTOP");
 }
 xcb_window_t RootWindow() {
   xcb_connection_t* c = X11Connection();
@@ -787,13 +795,12 @@ std::string FormName(QWidget* w) {
 // root's children.  Empty off X.
 std::vector<xcb_window_t> StackedBottomToTop() {
   std::vector<xcb_window_t> out;
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return out;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   if (!it.rem) return out;
   const xcb_window_t root = it.data->root;
-  if (const xcb_atom_t stacking = Atom(c, "_NET_CLIENT_LIST_STACKING"); stacking != XCB_ATOM_NONE) {
+  if (const xcb_atom_t stacking = CachedAtom("_NET_CLIENT_LIST_STACKING"); stacking != XCB_ATOM_NONE) {
     xcb_get_property_reply_t* r =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (r && r->format == 32) {
@@ -809,15 +816,6 @@ std::vector<xcb_window_t> StackedBottomToTop() {
     free(t);
   }
   return out;
-}
-
-// Whether Qt lets input reach the window: no modal window is open, or it is the modal window
-// the program waits on or one of that one's own (its transient children).
-bool TakesInput(QWidget* w) {
-  QWidget* top = QApplication::activeModalWidget();
-  if (!top || top == w) return true;
-  return w->windowHandle() && top->windowHandle() &&
-         top->windowHandle()->isAncestorOf(w->windowHandle(), QWindow::IncludeTransients);
 }
 
 // With `behind`, only the window manager is asked (it shows the window and brings it up):
@@ -837,12 +835,11 @@ void BringUp(QWidget* w, bool behind = false) {
 }  // namespace
 
 bool WindowManagerAnswers() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return false;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   if (!it.rem) return false;
-  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t check = CachedAtom("_NET_SUPPORTING_WM_CHECK");
   const xcb_window_t wm = WindowProperty(c, it.data->root, check);
   // A window manager that ended leaves the root's property naming a window that is gone.
   return wm != XCB_WINDOW_NONE && WindowProperty(c, wm, check) == wm;
@@ -853,17 +850,19 @@ bool WindowManagerAnswers() {
 // that holds the others comes up with that window, which stays up once the box is answered):
 // the user brought the program up, and the program waits on them.
 //
-// A form brought up brings up itself (and the modal windows) alone; the program's other
-// windows come back only with the application (ApplicationRestored).
+// A form brought up while its group is down brings the group back to it (Asked), and while the
+// group comes back with no modal window open, it comes back to this form: the program chose it.
+// The program's windows outside the group come back only with the application
+// (ApplicationRestored).
 void View::FormActivated(TForm* f) {
+  RunsMayEnd();
   QWidget* w = WidgetOf(f);
   if (!w) return;
   JoinsModalRun(w);
-  // With no modal window open the program's choice is the window the group comes back to.
   if (comesBackTo_ && !Run() && Holds(GroupMembers(), w)) comesBackTo_ = w;
   BringUp(w);
   // A window of the modal run's own comes up in front of the modal window.
-  if (!TakesInput(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
+  if (Held(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
 }
 
 // The user brought the program back (a second start, the tray's double click or its open
@@ -871,9 +870,10 @@ void View::FormActivated(TForm* f) {
 // left them stacked.  The main window, shown and brought up next, and the modal windows come
 // in front of them.
 void View::ApplicationRestored() {
+  RunsMayEnd();
   // The windows the user minimised alone come back too: the group is whole and shown again.
   alone_.clear();
-  if (group_ != Shows::Shown && OnScreen()) {
+  if (const Shows was = group_.State(); was != Shows::Shown && OnScreen()) {
     // The group is down: the windows outside it (those a modal window's group left aside) come
     // up behind, and the group comes back as it went, to the main window (to the modal run's
     // window in front while a modal window is open).
@@ -885,11 +885,10 @@ void View::ApplicationRestored() {
       if (QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
           w && w->isVisible() && w->windowModality() == Qt::NonModal && !Holds(members, w))
         BringUp(w, true);
-    GroupComesBack(main);
+    Take(group_.ProgramBringsBack(main), was);
     return;
   }
   wentDown_.clear();
-  group_ = Shows::Shown;
   BringUpOpenWindows();
   BringUpModalWindows(nullptr, "the program brought back");
 }
@@ -1098,8 +1097,7 @@ class MenuInputGate : public QObject {
 
 // _NET_ACTIVE_WINDOW, the window the window manager says has the keyboard (on the root window).
 xcb_atom_t ActiveWindowAtom() {
-  static xcb_atom_t a = XCB_ATOM_NONE;
-  return CachedAtom(a, "_NET_ACTIVE_WINDOW");
+  return CachedAtom("_NET_ACTIVE_WINDOW");
 }
 
 // Whether a window manager runs that says which window has the keyboard (it lists
@@ -1107,8 +1105,8 @@ xcb_atom_t ActiveWindowAtom() {
 bool WindowManagerReportsActiveWindow() {
   xcb_connection_t* c = X11Connection();
   if (!c || ActiveWindowAtom() == XCB_ATOM_NONE || !WindowManagerAnswers()) return false;
-  static xcb_atom_t supported = XCB_ATOM_NONE;
-  if (CachedAtom(supported, "_NET_SUPPORTED") == XCB_ATOM_NONE) return false;
+  const xcb_atom_t supported = CachedAtom("_NET_SUPPORTED");
+  if (supported == XCB_ATOM_NONE) return false;
   xcb_get_property_reply_t* r =
       xcb_get_property_reply(c, xcb_get_property(c, 0, RootWindow(), supported, XCB_ATOM_ATOM, 0, 1024), nullptr);
   bool listed = false;
@@ -1327,46 +1325,46 @@ void TrayActivated(HWND wnd, UINT id, QSystemTrayIcon::ActivationReason r) {
   });
 }
 
-// The icon in the notification area is a window of the program's, and Qt keeps the mouse
-// from every window but the modal one while a modal window is open.  The notification icon
-// answers then all the same, as the platform's does: its presses are taken from the display
-// connection before Qt drops them and become the icon's messages.
-//
-// A press on a form's window that the modal window holds (Qt drops it) is handed to `held`
-// (the window, the place, the button); it takes the press when it returns true.  The window
-// manager's reports of the state of the program's windows (minimised, hidden, shown again) go
-// to `shows`, and the root window's "show desktop" state to `desktop`, whether a modal window
-// is open or not.  The keyboard the window manager gives a window the modal window holds (its
-// offer, WM_TAKE_FOCUS, or the focus itself) and takes from it goes to `focus` (the window,
-// and whether it was given), which passes it on where it belongs and takes the event when it
-// returns true: Qt would pass it on to the modal window either way.  Every window of the program the window
-// manager gives the keyboard goes to `gotKeyboard`, and every press of a key or a button to
-// `userActs`, with a modal window open or not: the group's return reads them.
-class TrayUnderModal : public QAbstractNativeEventFilter {
+}  // namespace
+
+// The reports of the X server that the view reads beside Qt, modal window open or not.
+//  - The icon in the notification area is a window of the program's, and Qt keeps the mouse
+//    from every window but the modal one while a modal window is open.  The notification icon
+//    answers then all the same: its presses are taken from the display connection before Qt
+//    drops them and become the icon's messages.
+//  - A press on a form's window that the modal window holds (Qt drops it) goes to
+//    View::PressOnHeldWindow, which takes it when it returns true.
+//  - The window manager's reports of the state of the program's windows (minimised, hidden,
+//    shown again) go to View::WindowSystemShows, and the root window's "show desktop" state to
+//    View::DesktopShowing.
+//  - The keyboard the window manager gives a window the modal window holds (its offer,
+//    WM_TAKE_FOCUS, or the focus itself) and takes from it goes to View::FocusOnHeldWindow,
+//    which passes it on where it belongs and takes the event when it returns true: Qt would
+//    pass it on to the modal window either way.
+//  - Every window of the program the window manager gives the keyboard goes to
+//    View::WindowGotKeyboard, and every press of a key or a button to View::UserActs: the
+//    group's return reads them.
+class WindowSystemReports : public QAbstractNativeEventFilter {
  public:
-  TrayUnderModal(std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit,
-                 std::function<bool(QWidget*, QPoint, int)> held, std::function<void(QWidget*, View::Shows)> shows,
-                 std::function<void(bool)> desktop, std::function<bool(QWidget*, bool)> focus,
-                 std::function<void(QWidget*)> gotKeyboard, std::function<void(QWidget*)> userActs)
-      : hit_(std::move(hit)), held_(std::move(held)), shows_(std::move(shows)), desktop_(std::move(desktop)),
-        focus_(std::move(focus)), gotKeyboard_(std::move(gotKeyboard)), userActs_(std::move(userActs)) {}
+  explicit WindowSystemReports(View* view) : view_(view) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
+    view_->RunsMayEnd();
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     // Every window the window manager gives the keyboard, and every press of a key or a button
     // (the user's own act), with a modal window open or not.
     if ((e->response_type & 0x7F) == XCB_FOCUS_IN) {
       const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(e);
       if (f->detail != XCB_NOTIFY_DETAIL_POINTER && f->mode != XCB_NOTIFY_MODE_GRAB && f->mode != XCB_NOTIFY_MODE_UNGRAB)
-        if (QWidget* w = QWidget::find(static_cast<WId>(f->event)); w && w->isWindow() && gotKeyboard_) gotKeyboard_(w);
+        if (QWidget* w = QWidget::find(static_cast<WId>(f->event)); w && w->isWindow()) view_->WindowGotKeyboard(w);
     }
-    if (xcb_window_t on = XCB_WINDOW_NONE; userActs_ && UsersPress(e, on)) userActs_(QWidget::find(static_cast<WId>(on)));
+    if (xcb_window_t on = XCB_WINDOW_NONE; UsersPress(e, on)) view_->UserActs(QWidget::find(static_cast<WId>(on)));
     // The window manager's reports are read whether a modal window is open or not: the
     // program's windows are one group to the desktop either way.
     if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
       const auto* pn = reinterpret_cast<const xcb_property_notify_event_t*>(e);
       if (pn->atom == ShowingDesktopAtom() && pn->window == RootWindow()) {
-        if (desktop_) desktop_(ShowingDesktop());
+        view_->DesktopShowing(ShowingDesktop());
         return false;
       }
       QWidget* target = QWidget::find(static_cast<WId>(pn->window));
@@ -1374,18 +1372,18 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
       // both (read when only the first has changed, a minimised window reads as hidden yet).
       // A modal window that shows no form (a message box) counts as well.
       if (target && target->isWindow() && (AsControlWidget(target) || target->windowModality() != Qt::NonModal) &&
-          shows_ && (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
-        shows_(target, WmShows(target));
+          (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
+        view_->WindowSystemShows(target, WmShows(target));
       return false;
     }
     if (!QGuiApplication::modalWindow()) return false;
     bool given = false;
-    if (QWidget* held = FocusOnHeld(e, given)) return focus_ && focus_(held, given);
+    if (QWidget* held = FocusOnHeld(e, given)) return view_->FocusOnHeldWindow(held, given);
     Press b;
     if (!AsPress(static_cast<const xcb_generic_event_t*>(message), b)) return false;
     QWidget* target = QWidget::find(static_cast<WId>(b.event));
     if (!target || !target->isWindow() || target == QApplication::activeModalWidget()) return false;
-    if (AsControlWidget(target)) return held_ && held_(target, QPoint(b.rootX, b.rootY), static_cast<int>(b.detail));
+    if (AsControlWidget(target)) return view_->PressOnHeldWindow(target, QPoint(b.rootX, b.rootY), static_cast<int>(b.detail));
     // Otherwise only a press on a window of Qt's own that shows no form: the icon's.
     QSystemTrayIcon::ActivationReason r;
     switch (b.detail) {
@@ -1410,21 +1408,19 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
         lastAt_ = at;
       }
     }
-    return hit_(at, r);
+    return TrayIconPressed(at, r);
   }
 
  private:
   // The form's window that a modal window holds which the window manager offers the keyboard
   // (WM_TAKE_FOCUS), gives it to or takes it from (a focus-in or -out not only of the
   // pointer's; `given` tells which), else null.
-  static QWidget* FocusOnHeld(const xcb_generic_event_t* e, bool& given) {
+  QWidget* FocusOnHeld(const xcb_generic_event_t* e, bool& given) {
     xcb_window_t to = XCB_WINDOW_NONE;
     const uint8_t kind = e->response_type & 0x7F;
     if (kind == XCB_CLIENT_MESSAGE) {
       const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
-      static xcb_atom_t protocols = XCB_ATOM_NONE, takeFocus = XCB_ATOM_NONE;
-      if (m->format == 32 && m->type == CachedAtom(protocols, "WM_PROTOCOLS") &&
-          m->data.data32[0] == CachedAtom(takeFocus, "WM_TAKE_FOCUS")) {
+      if (m->format == 32 && m->type == CachedAtom("WM_PROTOCOLS") && m->data.data32[0] == CachedAtom("WM_TAKE_FOCUS")) {
         to = m->window;
         given = true;
       }
@@ -1435,7 +1431,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     }
     if (to == XCB_WINDOW_NONE) return nullptr;
     QWidget* w = QWidget::find(static_cast<WId>(to));
-    return w && w->isWindow() && AsControlWidget(w) && !TakesInput(w) ? w : nullptr;
+    return w && w->isWindow() && AsControlWidget(w) && view_->Held(w) ? w : nullptr;
   }
   // A button press, from the core protocol or from the input extension (Qt asks the X server
   // for the pointer through the extension where it has it, and then no core press comes).
@@ -1497,8 +1493,7 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
   uint8_t InputOpcode() {
     if (inputOpcode_ < 0) {
       inputOpcode_ = 0;
-      auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-      if (xcb_connection_t* c = x11 ? x11->connection() : nullptr) {
+      if (xcb_connection_t* c = X11Connection()) {
         static const char name[] = "XInputExtension";
         xcb_query_extension_reply_t* r =
             xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
@@ -1509,53 +1504,44 @@ class TrayUnderModal : public QAbstractNativeEventFilter {
     return static_cast<uint8_t>(inputOpcode_);
   }
 
-  std::function<bool(QPoint, QSystemTrayIcon::ActivationReason)> hit_;
-  std::function<bool(QWidget*, QPoint, int)> held_;
-  std::function<void(QWidget*, View::Shows)> shows_;
-  std::function<void(bool)> desktop_;
-  std::function<bool(QWidget*, bool)> focus_;
-  std::function<void(QWidget*)> gotKeyboard_;
-  std::function<void(QWidget*)> userActs_;
+  // A press on the notification icon (Qt would drop it while a modal window is open): the
+  // icon's message, once the event is done (the program may open a menu or change the icons).
+  bool TrayIconPressed(QPoint at, QSystemTrayIcon::ActivationReason r) {
+    for (const View::Tray& t : view_->trays_)
+      if (t.icon && t.icon->isVisible() && t.icon->geometry().contains(at)) {
+        LogAt(4, "tray icon %u answers while a modal window is open\n", t.id);
+        const HWND w = t.wnd;
+        const UINT i = t.id;
+        QTimer::singleShot(0, view_->trayCtx_, [w, i, r] { TrayActivated(w, i, r); });
+        return true;
+      }
+    return false;
+  }
+
+  View* view_;
   int inputOpcode_ = -1;
   PressOnce once_;
   bool hasLastLeft_ = false;
   uint32_t lastLeft_ = 0;
   QPoint lastAt_;
 };
-}  // namespace
 
 QSystemTrayIcon* View::MakeTrayIcon(HWND wnd, UINT id) {
   auto* icon = new QSystemTrayIcon;
   QObject::connect(icon, &QSystemTrayIcon::activated, icon,
                    [wnd, id](QSystemTrayIcon::ActivationReason r) { TrayActivated(wnd, id, r); });
-  WatchInputUnderModal();
+  WatchWindowSystem();
   return icon;
 }
 
-// While a modal window is open: the tray icons answer, and a window it holds hands the user
-// back to it (PressOnHeldWindow).  Set up once, on the screen.
-void View::WatchInputUnderModal() {
-  if (trayFilter_ || !OnScreen()) return;
-  trayFilter_ = std::make_unique<TrayUnderModal>(
-      [this](QPoint at, QSystemTrayIcon::ActivationReason r) {
-        for (const Tray& t : trays_)
-          if (t.icon && t.icon->isVisible() && t.icon->geometry().contains(at)) {
-            LogAt(4, "tray icon %u answers while a modal window is open\n", t.id);
-            const HWND w = t.wnd;
-            const UINT i = t.id;
-            // After the event: the program may open a menu or change the icons.
-            QTimer::singleShot(0, trayCtx_, [w, i, r] { TrayActivated(w, i, r); });
-            return true;
-          }
-        return false;
-      },
-      [this](QWidget* w, QPoint at, int button) { return PressOnHeldWindow(w, at, button); },
-      [this](QWidget* w, Shows now) { WindowSystemShows(w, now); }, [this](bool on) { DesktopShowing(on); },
-      [this](QWidget* w, bool given) { return FocusOnHeldWindow(w, given); },
-      [this](QWidget* w) { WindowGotKeyboard(w); }, [this](QWidget* on) { UserActs(on); });
+// The reports of the X server the view reads beside Qt (WindowSystemReports).  Set up once, on
+// the screen.
+void View::WatchWindowSystem() {
+  if (reports_ || !OnScreen()) return;
+  reports_ = std::make_unique<WindowSystemReports>(this);
   WatchRootProperties();
-  showingDesktop_ = ShowingDesktop();
-  qApp->installNativeEventFilter(trayFilter_.get());
+  group_.SetDesktopShowing(ShowingDesktop());
+  qApp->installNativeEventFilter(reports_.get());
 }
 
 // A press on a window that a modal window holds.  The right button on the window that stands
@@ -1567,7 +1553,7 @@ void View::WatchInputUnderModal() {
 bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
-  if (!f || TakesInput(w)) return false;
+  if (!f || !Held(w)) return false;
   // A menu open takes the pointer.
   if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
@@ -1587,27 +1573,26 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   return false;
 }
 
-// The group.  The program's windows are one group to the desktop, as on the platform the
-// programs were made for: every way the desktop acts on a member acts on the group.  While a
+// The group.  The program's windows are one group to the desktop: every way the desktop acts on
+// a member acts on the group, and the program's dialogs come and go with the windows they
+// hold.  While a
 // modal window is open the group is its run's (runs_): the modal window, the windows it holds
 // and the windows it opened; a window outside the run (minimised by the user before the run
 // began, or shown during it by something other than the modal window) keeps a state of its
 // own.  With no modal window open the group is every shown window of the program but those a
 // modal run left minimised as it ended (alone_: the user had minimised them before it began,
-// while the group was down).  Its state is one (group_), and it follows the window manager's
-// reports, read here alone:
-//  - any member minimised (the user, a task bar) takes every other member down with it; the
-//    keyboard the window manager then gives to another member cannot undo the user's
-//    minimising;
-//  - a member hidden without minimising ("show desktop", another desktop) marks the group
-//    hidden (the desktop hides the others itself);
-//  - a member shown again by the desktop (Alt+Tab, a task bar's choice, "show desktop" ended)
-//    or by the program (the tray, its menu) brings every other member back, stacked as they
-//    went down, with the modal window the program waits on in front, restored and with the
-//    keyboard (and in front of that one its own windows that were in front of it).
-// The program's own requests (a member minimised or brought back) are not the user's: until
-// the window manager reports the state asked for, a member's reports still read the state it
-// had (asking_).
+// while the group was down).  Its state is one, and the window manager's reports, read here
+// alone, and the program's requests go through group_ (GroupState: its transitions); the view
+// does what each step asks (Take):
+//  - the group going down with a member the user minimised minimises every other member, and
+//    keeps the order they were stacked in;
+//  - the group coming back to the user's or the program's choice (a task bar, Alt+Tab, the
+//    tray, its menu) brings every other member back, stacked as they went down, with the modal
+//    window the program waits on in front, restored and with the keyboard (and in front of that
+//    one its own windows that were in front of it);
+//  - the desktop showing the group again on its own ("show desktop" ended, another desktop and
+//    back) asks for nothing: the window manager shows the windows in their order and leaves the
+//    keyboard where it will, with another program's window maybe.
 namespace {
 bool ProgramWindow(QWidget* x);
 }  // namespace
@@ -1648,13 +1633,27 @@ bool IsMainWindow(QWidget* x) {
 }
 }  // namespace
 
+namespace {
+// Whether a modal run has ended: its modal window has gone, or stopped holding the others
+// while it stays shown.
+bool Ended(const QPointer<QWidget>& modal) {
+  return !modal || (modal->isVisible() && modal->windowModality() == Qt::NonModal);
+}
+}  // namespace
+
 View::ModalRun* View::Run() {
-  while (!runs_.empty()) {
-    const QWidget* m = runs_.back().modal;
-    if (m && !(m->isVisible() && m->windowModality() == Qt::NonModal)) return &runs_.back();
-    RunEnds(runs_.size() - 1);
-  }
+  for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
+    if (!Ended(r->modal)) return &*r;
   return nullptr;
+}
+
+void View::RunsMayEnd() {
+  while (!runs_.empty() && Ended(runs_.back().modal)) RunEnds(runs_.size() - 1);
+}
+
+bool View::Held(QWidget* w) {
+  const ModalRun* run = Run();
+  return run && w != run->modal && !Holds(run->own, w);
 }
 
 View::ModalRun* View::RunOf(QWidget* modal) {
@@ -1694,32 +1693,25 @@ void AskWindowManagerToMinimise(QWidget* w) {
   if (!c || xcb_connection_has_error(c) || !w->testAttribute(Qt::WA_WState_Created)) return;
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
   if (!it.rem) return;
-  static const xcb_atom_t change = Atom(c, "WM_CHANGE_STATE");
+  const xcb_atom_t change = CachedAtom("WM_CHANGE_STATE");
   ToWindowManager(c, it.data->root, static_cast<xcb_window_t>(w->winId()), change, {3 /* IconicState */});
   xcb_flush(c);
-}
-const char* ShowsName(View::Shows s) {
-  switch (s) {
-    case View::Shows::Shown: return "shown";
-    case View::Shows::Minimised: return "minimised";
-    case View::Shows::Hidden: return "hidden";
-    default: return "withdrawn";
-  }
 }
 }  // namespace
 
 void View::Asked(QWidget* w, Shows want) {
   if (!OnScreen()) return;
-  asking_.erase(std::remove_if(asking_.begin(), asking_.end(), [w](const Asking& a) { return !a.window || a.window == w; }),
-                asking_.end());
-  if (WmShows(w) != want) asking_.push_back({w, want});
   // The program brings back a member of the group that is down (the tray, its menu, a window
   // it brings up): the whole group comes back with it.
-  if (want == Shows::Shown && group_ != Shows::Shown && Holds(GroupMembers(), w)) GroupComesBack(w);
+  const Shows was = group_.State();
+  Take(group_.Asked(w, want, WmShows(w), Holds(GroupMembers(), w)), was);
 }
 
 void View::WindowSystemShows(QWidget* w, Shows now) {
-  if (now == Shows::None) return;
+  if (now == Shows::None) {
+    group_.Gone(w);
+    return;
+  }
   ModalRun* run = Run();
   // A window the user had minimised on its own, shown again by the desktop (the user chose
   // it): a member of the group from now on (held by the modal window, when one is open).
@@ -1732,80 +1724,61 @@ void View::WindowSystemShows(QWidget* w, Shows now) {
     Drop(alone_, w);
     LogAt(3, "%s, shown again by the desktop, is in its group again\n", FormName(w).c_str());
   }
-  // The program's own request, not the user's.
-  for (auto a = asking_.begin(); a != asking_.end(); ++a)
-    if (a->window == w) {
-      if (a->want == now) asking_.erase(a);
-      if (asking_.empty()) ReturnMayEnd();
-      return;
-    }
-  // A window outside the group keeps a state of its own.
-  if (!Holds(GroupMembers(), w)) return;
-  // While the desktop shows itself the window manager hides and minimises the program's windows
-  // as it ends that (openbox minimises every window but the one chosen): the group follows the
-  // end of it (DesktopShowing), and the window chosen.
-  if (showingDesktop_ && now != Shows::Shown) return;
   LogAt(4, "the window manager reports %s %s (the group is %s)\n", FormName(w).c_str(), ShowsName(now),
-        ShowsName(group_));
-  switch (now) {
-    case Shows::Minimised:
-      if (group_ == Shows::Minimised) break;
-      GroupGoesDown(w, now);
+        ShowsName(group_.State()));
+  const bool asking = group_.Asking();
+  const Shows was = group_.State();
+  Take(group_.Reported(w, now, Holds(GroupMembers(), w)), was);
+  if (asking && !group_.Asking()) ReturnMayEnd();
+}
+
+void View::DesktopShowing(bool on) {
+  if (on == group_.DesktopShowsItself()) return;
+  LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_.State()));
+  const Shows was = group_.State();
+  Take(group_.DesktopShowing(on, on ? nullptr : DesktopsChoice(GroupMembers())), was);
+}
+
+// The view's part of a step of the group (QtGroup.h); `was`: the group's state before it.
+void View::Take(const GroupState::Step& s, Shows was) {
+  switch (s.act) {
+    case GroupState::Act::GoesDown: GroupGoesDown(static_cast<QWidget*>(const_cast<void*>(s.window)), s.how, was); break;
+    case GroupState::Act::ComesBack: GroupComesBack(static_cast<QWidget*>(const_cast<void*>(s.window))); break;
+    case GroupState::Act::ShownByTheDesktop:
+      comesBackTo_ = nullptr;
+      keyboardDue_.clear();
+      wentDown_.clear();
+      LogAt(3, "the desktop shows the group again: the keyboard stays where the window manager puts it\n");
       break;
-    case Shows::Hidden:
-      if (group_ == Shows::Shown) GroupGoesDown(w, now);
-      break;
-    case Shows::Shown:
-      if (group_ != Shows::Shown) GroupComesBack(w);
-      break;
-    default:
-      break;
+    default: break;
   }
 }
 
-// The desktop began or ended showing itself ("show desktop"): the whole group was hidden by it,
-// and comes back as a whole when it ends, whichever way (the key again, a window chosen).
-void View::DesktopShowing(bool on) {
-  if (on == showingDesktop_) return;
-  showingDesktop_ = on;
-  LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_));
-  if (on && group_ == Shows::Shown) GroupGoesDown(nullptr, Shows::Hidden);
-  else if (!on && group_ != Shows::Shown) GroupComesBack(nullptr);
-}
-
-void View::GroupGoesDown(QWidget* from, Shows how) {
-  asking_.clear();
+void View::GroupGoesDown(QWidget* from, Shows how, Shows was) {
   comesBackTo_ = nullptr;
   keyboardDue_.clear();
   const std::vector<QWidget*> members = GroupMembers();
   // The order they go down in, bottom to top (the window manager's stacking).
-  if (group_ == Shows::Shown) {
+  if (was == Shows::Shown) {
     wentDown_.clear();
     for (xcb_window_t id : StackedBottomToTop())
       for (QWidget* m : members)
         if (m->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(m->winId()) == id) wentDown_.emplace_back(m);
   }
-  group_ = how;
   if (how != Shows::Minimised) return;
   LogAt(3, "%s was minimised: the windows of its group go with it\n", FormName(from).c_str());
   for (QWidget* m : members)
-    if (m != from && WmShows(m) != Shows::Minimised) {
-      asking_.push_back({m, Shows::Minimised});
+    if (const Shows now = WmShows(m); m != from && now != Shows::Minimised) {
+      group_.Asked(m, Shows::Minimised, now, true);
       AskWindowManagerToMinimise(m);
     }
 }
 
-// The window of the group the desktop chose as it ended showing itself: the one the window
-// manager names active, else the one it left shown while it minimised the others (openbox, when
-// a window is chosen); null when it chose none.
+// The window of the group the user chose as the desktop ended showing itself: the one the window
+// manager left shown while it minimised the others (openbox, when a window is chosen); null when
+// it chose none.  (The window it names active says nothing: ending on its own it gives the
+// keyboard to the window that had it last, a member or not, and names it only a while later.)
 QWidget* View::DesktopsChoice(const std::vector<QWidget*>& members) {
-  if (xcb_connection_t* c = X11Connection(); c && ActiveWindowAtom() != XCB_ATOM_NONE) {
-    const xcb_window_t active = WindowProperty(c, RootWindow(), ActiveWindowAtom());
-    for (QWidget* m : members)
-      if (active != XCB_WINDOW_NONE && m->testAttribute(Qt::WA_WState_Created) &&
-          static_cast<xcb_window_t>(m->winId()) == active)
-        return m;
-  }
   std::vector<QWidget*> shown;
   for (QWidget* m : members)
     if (WmShows(m) == Shows::Shown) shown.push_back(m);
@@ -1813,8 +1786,6 @@ QWidget* View::DesktopsChoice(const std::vector<QWidget*>& members) {
 }
 
 void View::GroupComesBack(QWidget* chosen) {
-  asking_.clear();
-  group_ = Shows::Shown;
   LogAt(3, "%s was brought back: the windows of its group come back with it\n",
         chosen ? FormName(chosen).c_str() : "the desktop");
   // Stacked as they went down; a member the order does not hold first.
@@ -1836,7 +1807,7 @@ void View::GroupComesBack(QWidget* chosen) {
     for (QWidget* m : order)
       if (m != front) {
         const Shows was = WmShows(m);
-        if (was == Shows::Hidden || showingDesktop_) {
+        if (was == Shows::Hidden || group_.DesktopShowsItself()) {
           // Still hidden by "show desktop" (the program brings the group back): the window
           // manager is asked to show it, which ends that.  (openbox unmaps the window itself
           // and keeps its state normal, so only the desktop's state tells.)
@@ -1931,7 +1902,7 @@ void View::WindowGotKeyboard(QWidget* w) {
 // return on until the user acts.)
 void View::ReturnMayEnd() {
   keyboardDue_.erase(std::remove(keyboardDue_.begin(), keyboardDue_.end(), nullptr), keyboardDue_.end());
-  if (!comesBackTo_ || !asking_.empty() || !keyboardDue_.empty()) return;
+  if (!comesBackTo_ || group_.Asking() || !keyboardDue_.empty()) return;
   for (QWidget* m : GroupMembers())
     if (WmShows(m) != Shows::Shown) return;
   xcb_connection_t* c = X11Connection();
@@ -2017,7 +1988,7 @@ bool View::FocusOnHeldWindow(QWidget* w, bool given) {
 void View::ModalOpens(QWidget* modal) {
   if (!modal || RunOf(modal)) return;
   ModalRun* outer = Run();
-  if (OnScreen() && !outer) showingDesktop_ = ShowingDesktop();
+  if (OnScreen() && !outer) group_.SetDesktopShowing(ShowingDesktop());
   const std::vector<QWidget*> outerGroup = GroupMembers();
   ModalRun run;
   run.modal = modal;
@@ -2043,13 +2014,14 @@ void View::ModalCloses(QWidget* modal) {
   // user works in another program takes nothing from it.
   const bool hadKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
   modal->hide();
+  group_.Gone(modal);
   for (size_t i = 0; i < runs_.size(); ++i)
     if (runs_[i].modal == modal) {
       RunEnds(i);
       break;
     }
   handedBack_ = nullptr;
-  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || !TakesInput(opener)) return;
+  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || Held(opener)) return;
   LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
   BringUp(opener);
   handedBack_ = opener;

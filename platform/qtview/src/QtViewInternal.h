@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "QtGroup.h"
 #include "vcl.h"
 
 class QAbstractNativeEventFilter;
@@ -207,6 +208,7 @@ class PressOnce {
 };
 
 class View;
+class WindowSystemReports;
 
 // The part every presenting widget shares: the control it shows.  The control pointer is
 // cleared when the control goes away; a widget without a control ignores input.
@@ -407,6 +409,8 @@ bool OwnsTrayIcon(TForm* f);
 class Loop;
 
 class View : public IVclView {
+  friend class WindowSystemReports;
+
  public:
   View();
   ~View() override;
@@ -477,7 +481,7 @@ class View : public IVclView {
     bool shown = false;
   };
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
-  void WatchInputUnderModal();
+  void WatchWindowSystem();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
   // The window manager gave the keyboard to a window that a modal window holds (or took it
   // from one: `given` false): while the run's own window is its window in front (RunFront),
@@ -485,10 +489,7 @@ class View : public IVclView {
   // report from Qt.
   bool FocusOnHeldWindow(QWidget* w, bool given);
  public:
-  // The desktop's state of a window as the window manager reports it (WM_STATE and
-  // _NET_WM_STATE): shown, minimised, or only hidden (by "show desktop", or on another
-  // desktop); None while it has no state (withdrawn, or off X).
-  enum class Shows { None, Shown, Minimised, Hidden };
+  using Shows = WindowShows;
   // The window manager reported a window's state (the one place its reports are read).
   void WindowSystemShows(QWidget* w, Shows now);
   // The program asked the window manager to show or minimise a window: its reports until it
@@ -527,32 +528,30 @@ class View : public IVclView {
     }
   };
   std::vector<ModalRun> runs_;
-  // The innermost run under way (null: none).  A run whose modal window has gone, or that
-  // stopped holding the others while it stays shown, has ended.
+  // The innermost run under way (null: none), a query alone.  A run whose modal window has
+  // gone, or that stopped holding the others while it stays shown, has ended: Run passes it
+  // over, and RunsMayEnd, at each call into the view, ends it (RunEnds), innermost first.
   ModalRun* Run();
+  void RunsMayEnd();
+  // Whether a modal run holds the window (it takes no input): one is under way, and the window
+  // is neither its modal window nor one of its own.  The runs alone decide it.
+  bool Held(QWidget* w);
   ModalRun* RunOf(QWidget* modal);
   // The run ends: the windows it opened stand alone again (held by the run around it, if any).
   void RunEnds(size_t at);
   // The program's windows are one group to the desktop (GroupMembers): while a modal window is
   // open, the modal window, the windows it holds and its own; else every shown window but those
-  // the user minimised on their own (alone_).  The group's state is one: it follows the window
-  // manager's reports of any member, and the program makes every other member follow.
-  Shows group_ = Shows::Shown;
+  // the user minimised on their own (alone_).  Its state on the desktop and the program's
+  // requests for its members' states are group_'s, which every report goes through; Take does
+  // the view's part of each of its steps.
+  GroupState group_;
   std::vector<QPointer<QWidget>> alone_;
-  // The desktop shows itself ("show desktop"), as its reports on the root window said last.
-  bool showingDesktop_ = false;
   void DesktopShowing(bool on);
+  void Take(const GroupState::Step& s, Shows was);
   // The members bottom to top as the group went down: it comes back in this order.
   std::vector<QPointer<QWidget>> wentDown_;
-  // The members whose state the program has asked for and the window manager has not yet
-  // reported.
-  struct Asking {
-    QPointer<QWidget> window;
-    Shows want;
-  };
-  std::vector<Asking> asking_;
   std::vector<QWidget*> GroupMembers();
-  void GroupGoesDown(QWidget* from, Shows how);
+  void GroupGoesDown(QWidget* from, Shows how, Shows was);
   void GroupComesBack(QWidget* chosen);
   QWidget* DesktopsChoice(const std::vector<QWidget*>& members);
   void WindowGotKeyboard(QWidget* w);
@@ -608,8 +607,9 @@ class View : public IVclView {
   int trayArea_ = -1;  // -1: not asked yet; 0: none; 1: there is one
   bool trayAsking_ = false;
   QObject* trayCtx_ = nullptr;
-  // Lets the icons answer while a modal window is open (made with the first icon).
-  std::unique_ptr<QAbstractNativeEventFilter> trayFilter_;
+  // The X server's reports read beside Qt (WindowSystemReports; made with the first window or
+  // icon).
+  std::unique_ptr<QAbstractNativeEventFilter> reports_;
   std::map<TForm*, QPointer<QMessageBox>> boxes_;
   // Texts measured so far, by font (name, height, style), wrap width and text: labels sized
   // automatically are measured again at each step of their set-up.
