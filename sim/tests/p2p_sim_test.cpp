@@ -1179,6 +1179,70 @@ TEST_F(SimP2pLink, APinShownIsForThePeerItNamesAndAWithdrawnOneLetsNothingJoin) 
   EXPECT_EQ(Drain(), std::vector<int>{}) << "PinA asked again after its request was ended";
 }
 
+// A peer's user types the PIN shown when its scenario says: a slow one's typing then starts
+// the negotiation; one that types after the page withdrew the PIN (its time passed) is
+// refused, and asks no more.
+TEST_F(SimP2pLink, APeersUserTypesThePinWhenItsScenarioSaysAndTypingAWithdrawnPinIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Late\nMAC=02:11:22:33:44:0B\nIntent=3\nRequestMs=1000\nRequestPin=1\n"
+                               "TypesPinMs=125000\n"
+                               "[Peer1]\nName=Slow\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=2000\nRequestPin=1\n"
+                               "TypesPinMs=9000\n"));
+  auto show = [](uint8_t last, const char* pin) {
+    auto c = Command(CONFIG_MODE_SET_GO_WPS);
+    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+    memcpy(c.PIN, pin, 8);
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    c.nNumOfMacAddr = 1;
+    memcpy(c.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&c);
+  };
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{13});
+  ASSERT_EQ(show(0x0B, "12345670"), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{13});
+  ASSERT_EQ(show(0x0A, "87654325"), VOWL_ERROR_SUCCESS);
+  Advance(8999 + 2000);
+  EXPECT_TRUE(Drain().empty()) << "Slow typed before its time";
+  Advance(1);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_PEERMAC + 5], 0x0A);
+  Advance(20000);  // no WPS follows: the group never comes up
+  Drain();
+  Advance(121000 - 33000);
+  ASSERT_EQ(show(0x0B, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);  // Late's page's time has passed
+  Advance(5000 + 60000);
+  EXPECT_TRUE(Drain().empty()) << "a PIN typed after it was withdrawn was taken";
+  EXPECT_EQ(show(0x0B, "12345670"), 0) << "Late waits for no PIN any more";
+}
+
+// A client of another device's group that negotiates with a further peer leaves that group
+// first and says so (the group list of the own device alone, then the devices around); the
+// negotiation that is never answered then ends in its error, with no group to end.
+TEST_F(SimP2pLink, AClientThatNegotiatesWithAnotherPeerLeavesItsGroupAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + "[Peer3]\nName=Mute\nMAC=02:11:22:33:44:04\nIntent=3\nStopsAnswering=1\n"));
+  Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);  // the TV insists on owning
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
+  Advance(1000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+  EXPECT_EQ(Group(recs[0]), "me:2 Tv:1");
+  ASSERT_EQ(Connect(4, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 2}));
+  EXPECT_EQ(Group(recs[0]), "me:0");
+  EXPECT_EQ(Listed(recs[1]), "Phone Tv Shy Mute");
+  WIFIDIRECT_IP_INFO ip;
+  EXPECT_NE(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS) << "still an address of the group left";
+  Advance(8000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{21});
+  EXPECT_EQ(U32(recs[0], WFD_ERROR_CODE), 4u);
+}
+
 // Peers that leave: one goes out of reach while it waits for its request (the devices around
 // without it), one leaves the group it joined (the group list without it; a negotiated group
 // ends with its last client), and one stops answering in the middle of a negotiation (given
