@@ -5,7 +5,8 @@
 // client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
 // which names it (where the skin puts the name, clear of the PIN's box that the skin moved);
 // its user types the PIN shown and the group forms, which ends the page.  The PIN page,
-// minimised by the window manager, comes back with a click on the main window.
+// minimised by the window manager, comes back with a click on the main window.  A Return
+// held down renews the PIN once and answers no box that opens while it is down.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -194,6 +195,55 @@ TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   EXPECT_FALSE(w->GetVisible()) << "the PIN page still asks for the PIN";
   EXPECT_TRUE(FormMain->GetEnabled());
   EXPECT_TRUE(FormAdvanced->GetEnabled());
+}
+
+TEST(WiFiDirectXvfb, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
+}
+
+// One click on Renew gives the PIN page's Renew the keyboard.  Return pressed there and held
+// (the keyboard repeats it every 40 ms while it is down) renews the PIN once.  Still held, the
+// peer goes out of reach: the box that tells it stays on the screen until the user answers it.
+TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=60000\n"
+        "LeaveMs=20000\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return VoXvfb::Viewable(VoQtWidget(w));
+  })) << "no PIN page";
+  TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+  const auto pinsShown = [&] {
+    size_t n = 0;
+    for (const auto& c : CallsOf("VOWL_SetWifiDirectWpseConfig")) n += c.find("ConfigMode=9") != std::string::npos;
+    return n;
+  };
+  QWidget* renew = VoQtWidget(wps->BtnRenew);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(renew); })) << "Renew cannot be clicked";
+  const std::string first = wps->editPinCode->GetText();
+  ASSERT_TRUE(ClickOnce(renew, [&] { return wps->editPinCode->GetText() != first && renew->hasFocus(); }))
+      << "Renew did nothing";
+  const size_t clicked = pinsShown();
+  VoXvfb::Shell("xdotool keydown Return");
+  SpinUntil([] { return false; }, 1500);  // the keyboard repeats Return some 20 times
+  EXPECT_EQ(pinsShown(), clicked + 1) << "a held Return renewed the PIN more than once";
+  std::vector<std::string> told;
+  bool stayed = false;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* box = static_cast<TFormMessageBox*>(f);
+    told.push_back(box->m_strMessage);
+    SpinUntil([&] { return box->GetModalResult() != mrNone; }, 1500);
+    stayed = box->GetModalResult() == mrNone && VoXvfb::Viewable(VoQtWidget(box));
+    VoXvfb::Shell("xdotool keyup Return");
+    ClickOk(box);
+  });
+  ASSERT_TRUE(AdvanceUntil([&] { return !told.empty(); }, 20000, 1000)) << "the leave was not told";
+  VoXvfb::Shell("xdotool keyup Return");
+  EXPECT_EQ(told, std::vector<std::string>{"Pad is no longer in reach: its request has ended."});
+  EXPECT_TRUE(stayed) << "the held Return answered the box that opened while it was down";
+  EXPECT_FALSE(w->GetVisible());
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
