@@ -304,6 +304,16 @@ class SimP2pLink : public SimP2p {
     EXPECT_EQ(Drain(&recs), (std::vector<int>{1, 2, 22}));
     return recs.size() == 3 ? Listed(recs[1]) : std::string();
   }
+  // The PIN page's display-PIN command for peer last (the last MAC byte); no PIN withdraws it.
+  static int ShowPin(uint8_t last, const char* pin) {
+    auto c = Command(CONFIG_MODE_SET_GO_WPS);
+    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+    memcpy(c.PIN, pin, 8);
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    c.nNumOfMacAddr = 1;
+    memcpy(c.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&c);
+  }
   // Connect on a discovered peer, as the client's wizard applies it.
   static int Connect(uint8_t last, ULONG method, const char* pin = "\0\0\0\0\0\0\0") {
     auto con = Command(CONFIG_MODE_APPLY_PROFILE);
@@ -1143,30 +1153,21 @@ TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
 TEST_F(SimP2pLink, APinShownIsForThePeerItNamesAndAWithdrawnOneLetsNothingJoin) {
   ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=PinA\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=3000\nRequestPin=1\n"
                                "[Peer1]\nName=PinB\nMAC=02:11:22:33:44:0B\nIntent=3\nRequestMs=3300\nRequestPin=1\n"));
-  auto show = [](uint8_t last, const char* pin) {
-    auto c = Command(CONFIG_MODE_SET_GO_WPS);
-    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
-    memcpy(c.PIN, pin, 8);
-    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
-    c.nNumOfMacAddr = 1;
-    memcpy(c.MacAddrList[0], mac, 6);
-    return VOWL_SetWifiDirectWpseConfig(&c);
-  };
   Advance(3300);
   EXPECT_EQ(Drain(), (std::vector<int>{13, 13}));
-  EXPECT_EQ(show(0x0C, "12345670"), 0);  // nobody of that address asked
-  ASSERT_EQ(show(0x0A, "12345670"), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ShowPin(0x0C, "12345670"), 0);  // nobody of that address asked
+  ASSERT_EQ(ShowPin(0x0A, "12345670"), VOWL_ERROR_SUCCESS);
   Advance(4000);
-  ASSERT_EQ(show(0x0A, "87654325"), VOWL_ERROR_SUCCESS);  // renewed on PinA's page: still PinA's
+  ASSERT_EQ(ShowPin(0x0A, "87654325"), VOWL_ERROR_SUCCESS);  // renewed on PinA's page: still PinA's
   Advance(4000);
   EXPECT_TRUE(Drain().empty()) << "a peer typed a PIN that was not its own";
   // PinA's request ends before its user typed the PIN: withdrawn, it lets nothing join.
-  ASSERT_EQ(show(0x0A, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0A, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);
   Advance(2000);
   EXPECT_TRUE(Drain().empty()) << "a withdrawn PIN was used";
-  EXPECT_EQ(show(0x0A, "87654325"), 0) << "PinA waits for no PIN any more";
+  EXPECT_EQ(ShowPin(0x0A, "87654325"), 0) << "PinA waits for no PIN any more";
   // PinB's own PIN, then: PinB types it and negotiates with it.
-  ASSERT_EQ(show(0x0B, "11112222"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0B, "11112222"), VOWL_ERROR_SUCCESS);
   Advance(5000 + 2000);
   std::vector<WIFIDIRECT_STATUS> recs;
   ASSERT_EQ(Drain(&recs), std::vector<int>{3});
@@ -1187,21 +1188,12 @@ TEST_F(SimP2pLink, APeersUserTypesThePinWhenItsScenarioSaysAndTypingAWithdrawnPi
                                "TypesPinMs=125000\n"
                                "[Peer1]\nName=Slow\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=2000\nRequestPin=1\n"
                                "TypesPinMs=9000\n"));
-  auto show = [](uint8_t last, const char* pin) {
-    auto c = Command(CONFIG_MODE_SET_GO_WPS);
-    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
-    memcpy(c.PIN, pin, 8);
-    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
-    c.nNumOfMacAddr = 1;
-    memcpy(c.MacAddrList[0], mac, 6);
-    return VOWL_SetWifiDirectWpseConfig(&c);
-  };
   Advance(1000);
   EXPECT_EQ(Drain(), std::vector<int>{13});
-  ASSERT_EQ(show(0x0B, "12345670"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0B, "12345670"), VOWL_ERROR_SUCCESS);
   Advance(1000);
   EXPECT_EQ(Drain(), std::vector<int>{13});
-  ASSERT_EQ(show(0x0A, "87654325"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0A, "87654325"), VOWL_ERROR_SUCCESS);
   Advance(8999 + 2000);
   EXPECT_TRUE(Drain().empty()) << "Slow typed before its time";
   Advance(1);
@@ -1211,10 +1203,10 @@ TEST_F(SimP2pLink, APeersUserTypesThePinWhenItsScenarioSaysAndTypingAWithdrawnPi
   Advance(20000);  // no WPS follows: the group never comes up
   Drain();
   Advance(121000 - 33000);
-  ASSERT_EQ(show(0x0B, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);  // Late's page's time has passed
+  ASSERT_EQ(ShowPin(0x0B, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);  // Late's page's time has passed
   Advance(5000 + 60000);
   EXPECT_TRUE(Drain().empty()) << "a PIN typed after it was withdrawn was taken";
-  EXPECT_EQ(show(0x0B, "12345670"), 0) << "Late waits for no PIN any more";
+  EXPECT_EQ(ShowPin(0x0B, "12345670"), 0) << "Late waits for no PIN any more";
 }
 
 // A client of another device's group that negotiates with a further peer leaves that group
