@@ -357,6 +357,20 @@ class SimP2pLink : public SimP2p {
     m.ConfigMode = B(nego)[WFD_GONEGO_RULE] == 1 ? 2 : 1;
     return m;
   }
+  // A negotiation told (event 3), WPS run and the credential used: the group list of the
+  // group formed, also kept in list (empty when the events were not those).
+  std::string GroupFormed(WIFIDIRECT_STATUS* list = nullptr) {
+    std::vector<WIFIDIRECT_STATUS> recs;
+    EXPECT_EQ(Drain(&recs), std::vector<int>{3});
+    if (recs.size() != 1) return "";
+    RunWpsAndUseCredential(recs[0]);
+    Advance(1000);
+    recs.clear();
+    EXPECT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+    if (recs.empty()) return "";
+    if (list) *list = recs[0];
+    return Group(recs[0]);
+  }
   // The client's part once the negotiation is told (event 3): WPS started as the client
   // starts it, then the credential of event 5 used.
   void RunWpsAndUseCredential(const WIFIDIRECT_STATUS& nego) {
@@ -837,19 +851,15 @@ TEST_F(SimP2pLink, RenewingTheOwnLeaseLeavesTheMembersAddresses) {
   EXPECT_EQ(ScanNames(), "Printer(2) Scanner");
   ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
   Advance(2000);
+  WIFIDIRECT_STATUS formed;
+  ASSERT_EQ(GroupFormed(&formed), "me:2 Printer:1 Scanner:2");
   std::vector<WIFIDIRECT_STATUS> recs;
-  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
-  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
-  Advance(1000);
-  recs.clear();
-  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
-  ASSERT_EQ(Group(recs[0]), "me:2 Printer:1 Scanner:2");
   auto hosts = [](const WIFIDIRECT_STATUS& st) {
     std::vector<int> out;
     for (int i = 0; i < st.u.Group.chNumOfMyGroup; ++i) out.push_back(st.u.Group.Entry[i].IpAddrs[3]);
     return out;
   };
-  EXPECT_EQ(hosts(recs[0]), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(hosts(formed), (std::vector<int>{2, 1, 3}));
   for (const std::vector<int>& next : {std::vector<int>{4, 1, 3}, std::vector<int>{5, 1, 3}}) {
     ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
     recs.clear();
@@ -1215,15 +1225,9 @@ TEST_F(SimP2pLink, APeersUserTypesThePinWhenItsScenarioSaysAndTypingAWithdrawnPi
 TEST_F(SimP2pLink, AClientThatNegotiatesWithAnotherPeerLeavesItsGroupAndSaysSo) {
   ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + "[Peer3]\nName=Mute\nMAC=02:11:22:33:44:04\nIntent=3\nStopsAnswering=1\n"));
   Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);  // the TV insists on owning
-  std::vector<WIFIDIRECT_STATUS> recs;
-  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
-  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
-  Advance(1000);
-  recs.clear();
-  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
-  EXPECT_EQ(Group(recs[0]), "me:2 Tv:1");
+  EXPECT_EQ(GroupFormed(), "me:2 Tv:1");
   ASSERT_EQ(Connect(4, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
-  recs.clear();
+  std::vector<WIFIDIRECT_STATUS> recs;
   ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 2}));
   EXPECT_EQ(Group(recs[0]), "me:0");
   EXPECT_EQ(Listed(recs[1]), "Phone Tv Shy Mute");
