@@ -45,6 +45,24 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
     ScanFromPage(peers, names);
   }
 
+  // Every wizard run is finished with its Next button once it is on the screen (runs_
+  // counts them).
+  void FinishEveryWizard() {
+    AnswerWizard([this](TFormWiFiDirectSetting* shown) {
+      ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(shown)); })) << "the wizard is not on the screen";
+      ++runs_;
+      FinishWizard(shown);
+    });
+  }
+  // Joins the group of the device of this name, which insists on owning it, as its client.
+  void JoinAsClient(const std::string& owner) {
+    const int before = runs_;
+    ASSERT_TRUE(DoubleClick(Device(owner), [&] { return runs_ > before; })) << "no wizard for " << owner;
+    FormGroup();
+    ASSERT_EQ(Page()->MyDeviceData.nRule, 2);
+  }
+  int runs_ = 0;
+
   // Scans again from the own device's menu, after the scan item's rest.
   void ScanAgain() {
     Advance(5000);
@@ -257,19 +275,10 @@ TEST(WiFiDirectConnectXvfb, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
 TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   ShowPageAndScan();
-  TFormWiFiDirectSetting* w = Wizard();
-  int runs = 0;
-  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
-    ASSERT_EQ(shown, w);
-    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
-    ++runs;
-    FinishWizard(w);
-  });
+  FinishEveryWizard();
   TFrameAdvancedWiFiDirect* p = Page();
   // The TV insists on owning the group: this device joins as its client.
-  ASSERT_TRUE(DoubleClick(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
-  FormGroup();
-  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_NO_FATAL_FAILURE(JoinAsClient("Tv"));
   ASSERT_EQ(p->m_nNumOfMyGroup, 2);
   // The devices around again, after the scan item's rest.
   Advance(5000);
@@ -281,7 +290,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) 
   ClickOkOnMessages();
   ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return told_.size() == 1; })) << "no question for the camera";
   EXPECT_EQ(told_[0], "Invite Camera?");
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs_, 1);
   Advance(1000);
   Advance(2500);
   ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == 3; })) << "the camera did not join";
@@ -444,24 +453,15 @@ TEST_F(WiFiDirectConnectXvfbInner, AFailedConnectionAcceptedAsAClientLeavesItsGr
                   "[Peer1]\nName=Mute\nMAC=02:11:22:33:44:04\nIntent=3\nConfigMethods=0x0080\nStopsAnswering=1\n",
                   {"GoLeaver", "Mute"});
   Texts().STR_MSG_ERRCODE_CANTFIND = "The other device cannot be found.";
-  TFormWiFiDirectSetting* w = Wizard();
-  int runs = 0;
-  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
-    ASSERT_EQ(shown, w);
-    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
-    ++runs;
-    FinishWizard(w);
-  });
+  FinishEveryWizard();
   TFrameAdvancedWiFiDirect* p = Page();
-  ASSERT_TRUE(DoubleClick(Device("GoLeaver"), [&] { return runs == 1; })) << "no wizard for GoLeaver";
-  FormGroup();
-  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_NO_FATAL_FAILURE(JoinAsClient("GoLeaver"));
   ASSERT_TRUE(OnMap("GoLeaver") && OnMap("GoLeaver")->bConnectToMe);
   ClickOkOnMessages();
   ASSERT_NO_FATAL_FAILURE(Deliver(Request("Mute", 4)));
   ASSERT_TRUE(SpinUntil([&] {
     Advance(100);
-    return runs == 2;
+    return runs_ == 2;
   })) << "no connect page for Mute's request";
   EXPECT_TRUE(SpinUntil([&] {
     Advance(100);
