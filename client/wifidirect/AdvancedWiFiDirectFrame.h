@@ -165,6 +165,11 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // WPS has run with the device of the last negotiation: when that device asked for the PIN
   // shown, the PIN is used up and its page closes; another device's page stays.
   void EndPinRequest();
+  // A connection has failed (an error event, or WPS that failed with the device of the last
+  // negotiation): when it was the one of the PIN page on the screen, the page's request ends
+  // with it, its PIN withdrawn.  A connection the user started before the page opened (its
+  // progress box runs) or another device's negotiation is not the page's.
+  void EndPinRequestOfFailedConnection(bool otherConnectionRuns);
   void OnPopupConnectSetting();
   // A request's page is on the screen (the connect page of a request or a PIN page).
   bool RequestPageShown() const;

@@ -134,7 +134,9 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
   DebugPrint(3, "[Stelvon] Wi-Fi Direct event %u\n", (unsigned)code);
   switch (code) {
     case EV_DISCOVERY_START:
+      break;
     case EV_WPS_FAIL:
+      EndPinRequestOfFailedConnection(false);
       break;
     case EV_UPDATE_DISCOVERY:
       UpdateTopologyData();
@@ -213,6 +215,8 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       VOWLAPI.bWiFiDirectSigmaTest = 1;
       break;
     case EV_ERROR_CODE: {
+      EndPinRequestOfFailedConnection(TimerShowProgressBar->GetEnabled() ||
+                                      (FormProgressMsg && FormProgressMsg->GetVisible()));
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
       if (read == VOWL_ERROR_SUCCESS && flag && !VOWLAPI.bWiFiDirectSigmaTest) {
@@ -503,10 +507,6 @@ void TFrameAdvancedWiFiDirect::EndRequest(const std::shared_ptr<TWiFiDirectReque
   const bool shown = ShownRequest() == request;
   const bool waiting = request->state == TWiFiDirectRequest::Waiting;
   request->state = TWiFiDirectRequest::Ended;
-  if (!word.empty()) {
-    DebugPrint(3, "[Stelvon] %s\n", word.c_str());
-    PostMessageBox(word);
-  }
   if (waiting) {
     Application->CancelOpening(request.get());
     m_RequestsInLine.erase(std::remove(m_RequestsInLine.begin(), m_RequestsInLine.end(), request),
@@ -514,7 +514,13 @@ void TFrameAdvancedWiFiDirect::EndRequest(const std::shared_ptr<TWiFiDirectReque
     Application->OpeningsMayBeReady();  // the next one may be first now
     ShowRequestsOnPage();
   }
+  // The page closes first (a PIN page withdraws its PIN as it goes), then the box tells why:
+  // never over the page of a request that has ended.
   if (shown && FormWiFiDirectSetting) FormWiFiDirectSetting->BtnWiFiDirectCancelClick(nullptr);
+  if (!word.empty()) {
+    DebugPrint(3, "[Stelvon] %s\n", word.c_str());
+    PostMessageBox(word);
+  }
 }
 
 bool TFrameAdvancedWiFiDirect::LinkedToMe(const BYTE* mac) const {
@@ -672,6 +678,16 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
     shown->state = TWiFiDirectRequest::Ended;
   }
   wizard->Close();
+}
+
+void TFrameAdvancedWiFiDirect::EndPinRequestOfFailedConnection(bool otherConnectionRuns) {
+  const auto shown = ShownRequest();
+  if (!shown || !shown->pin || otherConnectionRuns) return;
+  if (KnownAddress(m_NegotiatedPeerMac) && !SameAddress(m_NegotiatedPeerMac, shown->device.MacAddr)) return;
+  // What failed is told on its own (the error's warning); the page and its PIN go with it.
+  DebugPrint(3, "[Stelvon] the connection of %s failed: its PIN request ends\n", NameOf(shown->device).c_str());
+  memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);
+  EndRequest(shown, "");
 }
 
 void TFrameAdvancedWiFiDirect::OnPopupConnectSetting() {

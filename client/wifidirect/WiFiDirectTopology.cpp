@@ -77,6 +77,16 @@ void DiscoveryWalk(const WIFIDIRECT_STATUS& st, std::vector<_WIFI_DIRECT_TOPOPOG
     DebugPrint(1, "[Stelvon] discovery list of %u entries cut to %u\n", (unsigned)st.u.Discovery.chTotalNumber,
                (unsigned)total);
   DebugPrint(3, "[Stelvon] UpdateTopologyData: discovery list of %u entries\n", (unsigned)total);
+  // The list holds every device around but the own group's: a device found before that it
+  // does not list has gone out of reach (or into the own group, whose list tells it).
+  auto listed = [&](const _DEVICE_ENTRY& d) {
+    for (size_t i = 0; i < total; ++i)
+      if (memcmp(st.u.Discovery.Entry[i].chMacAddr, d.MacAddr, 6) == 0) return true;
+    return false;
+  };
+  map.erase(std::remove_if(map.begin(), map.end(),
+                           [&](const _WIFI_DIRECT_TOPOPOGY& x) { return !x.Device.bConnectToMe && !listed(x.Device); }),
+            map.end());
   for (size_t i = 0; i < total; ++i) {
     const WIFIDIRECT_DISCOVERY_ENTRY& head = st.u.Discovery.Entry[i];
     _WIFI_DIRECT_TOPOPOGY e;

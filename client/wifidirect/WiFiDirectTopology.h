@@ -1,5 +1,6 @@
 // The Wi-Fi Direct device map as the page keeps it: groups (an owner or a lone device) with
-// their members, rebuilt from the driver's group list and extended by its discovery lists.
+// their members, rebuilt from the driver's group list and brought up to date by its
+// discovery lists.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,10 @@ _DEVICE_ENTRY DeviceFromDiscoveryEntry(const WIFIDIRECT_DISCOVERY_ENTRY& d);
 // Rebuilds (group list, event 6) or updates (discovery list, event 2) the map from a status
 // record; other events change nothing.  A group list empties the map first, takes the own
 // entry (recognised by myMac, "%02X-%02X-%02X-%02X-%02X-%02X") into myDevice keeping its
-// ConfigMethod, and sets numOfMyGroup.  A discovered device already on the map is updated
-// in place (found by its MAC address) instead of being listed twice.  Counts beyond the
+// ConfigMethod, and sets numOfMyGroup.  A discovery list holds every device around but the
+// own group's: the devices linked to this device stay, the others it does not list leave the
+// map, and a discovered device already on the map is updated in place (found by its MAC
+// address) instead of being listed twice.  Counts beyond the
 // record's room are cut to it, a group count of 0 counts as 1, and no entry past the
 // reported count is read.  Returns true when the record was a group or discovery list.
 bool WalkTopology(const WIFIDIRECT_STATUS& st, std::vector<_WIFI_DIRECT_TOPOPOGY>& map, const std::string& myMac,

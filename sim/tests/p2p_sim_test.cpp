@@ -304,6 +304,16 @@ class SimP2pLink : public SimP2p {
     EXPECT_EQ(Drain(&recs), (std::vector<int>{1, 2, 22}));
     return recs.size() == 3 ? Listed(recs[1]) : std::string();
   }
+  // The PIN page's display-PIN command for peer last (the last MAC byte); no PIN withdraws it.
+  static int ShowPin(uint8_t last, const char* pin) {
+    auto c = Command(CONFIG_MODE_SET_GO_WPS);
+    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
+    memcpy(c.PIN, pin, 8);
+    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
+    c.nNumOfMacAddr = 1;
+    memcpy(c.MacAddrList[0], mac, 6);
+    return VOWL_SetWifiDirectWpseConfig(&c);
+  }
   // Connect on a discovered peer, as the client's wizard applies it.
   static int Connect(uint8_t last, ULONG method, const char* pin = "\0\0\0\0\0\0\0") {
     auto con = Command(CONFIG_MODE_APPLY_PROFILE);
@@ -346,6 +356,20 @@ class SimP2pLink : public SimP2p {
     memcpy(m.Bssid, B(nego) + WFD_GONEGO_PEERMAC, 6);
     m.ConfigMode = B(nego)[WFD_GONEGO_RULE] == 1 ? 2 : 1;
     return m;
+  }
+  // A negotiation told (event 3), WPS run and the credential used: the group list of the
+  // group formed, also kept in list (empty when the events were not those).
+  std::string GroupFormed(WIFIDIRECT_STATUS* list = nullptr) {
+    std::vector<WIFIDIRECT_STATUS> recs;
+    EXPECT_EQ(Drain(&recs), std::vector<int>{3});
+    if (recs.size() != 1) return "";
+    RunWpsAndUseCredential(recs[0]);
+    Advance(1000);
+    recs.clear();
+    EXPECT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
+    if (recs.empty()) return "";
+    if (list) *list = recs[0];
+    return Group(recs[0]);
   }
   // The client's part once the negotiation is told (event 3): WPS started as the client
   // starts it, then the credential of event 5 used.
@@ -827,19 +851,15 @@ TEST_F(SimP2pLink, RenewingTheOwnLeaseLeavesTheMembersAddresses) {
   EXPECT_EQ(ScanNames(), "Printer(2) Scanner");
   ASSERT_EQ(Connect(1, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
   Advance(2000);
+  WIFIDIRECT_STATUS formed;
+  ASSERT_EQ(GroupFormed(&formed), "me:2 Printer:1 Scanner:2");
   std::vector<WIFIDIRECT_STATUS> recs;
-  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
-  ASSERT_NO_FATAL_FAILURE(RunWpsAndUseCredential(recs[0]));
-  Advance(1000);
-  recs.clear();
-  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 22}));
-  ASSERT_EQ(Group(recs[0]), "me:2 Printer:1 Scanner:2");
   auto hosts = [](const WIFIDIRECT_STATUS& st) {
     std::vector<int> out;
     for (int i = 0; i < st.u.Group.chNumOfMyGroup; ++i) out.push_back(st.u.Group.Entry[i].IpAddrs[3]);
     return out;
   };
-  EXPECT_EQ(hosts(recs[0]), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(hosts(formed), (std::vector<int>{2, 1, 3}));
   for (const std::vector<int>& next : {std::vector<int>{4, 1, 3}, std::vector<int>{5, 1, 3}}) {
     ASSERT_EQ(VOWL_RenewIPAddr(), VOWL_ERROR_SUCCESS);
     recs.clear();
@@ -1143,30 +1163,21 @@ TEST_F(SimP2p, RareEventsFollowTheirScenarioKeys) {
 TEST_F(SimP2pLink, APinShownIsForThePeerItNamesAndAWithdrawnOneLetsNothingJoin) {
   ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=PinA\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=3000\nRequestPin=1\n"
                                "[Peer1]\nName=PinB\nMAC=02:11:22:33:44:0B\nIntent=3\nRequestMs=3300\nRequestPin=1\n"));
-  auto show = [](uint8_t last, const char* pin) {
-    auto c = Command(CONFIG_MODE_SET_GO_WPS);
-    c.WpsMethod = WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC;
-    memcpy(c.PIN, pin, 8);
-    const uint8_t mac[6] = {0x02, 0x11, 0x22, 0x33, 0x44, last};
-    c.nNumOfMacAddr = 1;
-    memcpy(c.MacAddrList[0], mac, 6);
-    return VOWL_SetWifiDirectWpseConfig(&c);
-  };
   Advance(3300);
   EXPECT_EQ(Drain(), (std::vector<int>{13, 13}));
-  EXPECT_EQ(show(0x0C, "12345670"), 0);  // nobody of that address asked
-  ASSERT_EQ(show(0x0A, "12345670"), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(ShowPin(0x0C, "12345670"), 0);  // nobody of that address asked
+  ASSERT_EQ(ShowPin(0x0A, "12345670"), VOWL_ERROR_SUCCESS);
   Advance(4000);
-  ASSERT_EQ(show(0x0A, "87654325"), VOWL_ERROR_SUCCESS);  // renewed on PinA's page: still PinA's
+  ASSERT_EQ(ShowPin(0x0A, "87654325"), VOWL_ERROR_SUCCESS);  // renewed on PinA's page: still PinA's
   Advance(4000);
   EXPECT_TRUE(Drain().empty()) << "a peer typed a PIN that was not its own";
   // PinA's request ends before its user typed the PIN: withdrawn, it lets nothing join.
-  ASSERT_EQ(show(0x0A, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0A, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);
   Advance(2000);
   EXPECT_TRUE(Drain().empty()) << "a withdrawn PIN was used";
-  EXPECT_EQ(show(0x0A, "87654325"), 0) << "PinA waits for no PIN any more";
+  EXPECT_EQ(ShowPin(0x0A, "87654325"), 0) << "PinA waits for no PIN any more";
   // PinB's own PIN, then: PinB types it and negotiates with it.
-  ASSERT_EQ(show(0x0B, "11112222"), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(ShowPin(0x0B, "11112222"), VOWL_ERROR_SUCCESS);
   Advance(5000 + 2000);
   std::vector<WIFIDIRECT_STATUS> recs;
   ASSERT_EQ(Drain(&recs), std::vector<int>{3});
@@ -1177,6 +1188,55 @@ TEST_F(SimP2pLink, APinShownIsForThePeerItNamesAndAWithdrawnOneLetsNothingJoin) 
   Drain();
   Advance(30000);
   EXPECT_EQ(Drain(), std::vector<int>{}) << "PinA asked again after its request was ended";
+}
+
+// A peer's user types the PIN shown when its scenario says: a slow one's typing then starts
+// the negotiation; one that types after the page withdrew the PIN (its time passed) is
+// refused, and asks no more.
+TEST_F(SimP2pLink, APeersUserTypesThePinWhenItsScenarioSaysAndTypingAWithdrawnPinIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(Load("[Peer0]\nName=Late\nMAC=02:11:22:33:44:0B\nIntent=3\nRequestMs=1000\nRequestPin=1\n"
+                               "TypesPinMs=125000\n"
+                               "[Peer1]\nName=Slow\nMAC=02:11:22:33:44:0A\nIntent=3\nRequestMs=2000\nRequestPin=1\n"
+                               "TypesPinMs=9000\n"));
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{13});
+  ASSERT_EQ(ShowPin(0x0B, "12345670"), VOWL_ERROR_SUCCESS);
+  Advance(1000);
+  EXPECT_EQ(Drain(), std::vector<int>{13});
+  ASSERT_EQ(ShowPin(0x0A, "87654325"), VOWL_ERROR_SUCCESS);
+  Advance(8999 + 2000);
+  EXPECT_TRUE(Drain().empty()) << "Slow typed before its time";
+  Advance(1);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), std::vector<int>{3});
+  EXPECT_EQ(B(recs[0])[WFD_GONEGO_PEERMAC + 5], 0x0A);
+  Advance(20000);  // no WPS follows: the group never comes up
+  Drain();
+  Advance(121000 - 33000);
+  ASSERT_EQ(ShowPin(0x0B, "\0\0\0\0\0\0\0"), VOWL_ERROR_SUCCESS);  // Late's page's time has passed
+  Advance(5000 + 60000);
+  EXPECT_TRUE(Drain().empty()) << "a PIN typed after it was withdrawn was taken";
+  EXPECT_EQ(ShowPin(0x0B, "12345670"), 0) << "Late waits for no PIN any more";
+}
+
+// A client of another device's group that negotiates with a further peer leaves that group
+// first and says so (the group list of the own device alone, then the devices around); the
+// negotiation that is never answered then ends in its error, with no group to end.
+TEST_F(SimP2pLink, AClientThatNegotiatesWithAnotherPeerLeavesItsGroupAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(Load(std::string(kLinkPeers) + "[Peer3]\nName=Mute\nMAC=02:11:22:33:44:04\nIntent=3\nStopsAnswering=1\n"));
+  Negotiate(2, 7, WIFI_DIRECT_WPSE_PBC_MODE);  // the TV insists on owning
+  EXPECT_EQ(GroupFormed(), "me:2 Tv:1");
+  ASSERT_EQ(Connect(4, WIFI_DIRECT_WPSE_PBC_MODE), VOWL_ERROR_SUCCESS);
+  std::vector<WIFIDIRECT_STATUS> recs;
+  ASSERT_EQ(Drain(&recs), (std::vector<int>{6, 2}));
+  EXPECT_EQ(Group(recs[0]), "me:0");
+  EXPECT_EQ(Listed(recs[1]), "Phone Tv Shy Mute");
+  WIFIDIRECT_IP_INFO ip;
+  EXPECT_NE(VOWL_GetWifiDirectIP(&ip), VOWL_ERROR_SUCCESS) << "still an address of the group left";
+  Advance(8000);
+  recs.clear();
+  ASSERT_EQ(Drain(&recs), std::vector<int>{21});
+  EXPECT_EQ(U32(recs[0], WFD_ERROR_CODE), 4u);
 }
 
 // Peers that leave: one goes out of reach while it waits for its request (the devices around

@@ -275,6 +275,14 @@ int Negotiate(World& w, const WIFIDIRECT_WPSE_PROFILE& cmd) {
     P2pInvite(w, peer, method, pin);
     return VOWL_ERROR_SUCCESS;
   }
+  if (w.p2p.role == 2) {
+    // A client of another device's group leaves it for the new negotiation (one radio, one
+    // group), and says so: the group list without it, then the devices around.
+    w.Log("(Wi-Fi Direct: this device leaves its group for a new negotiation)");
+    P2pNoGroup(w);
+    QueueGroup(w);
+    if (!w.p2p.found.empty()) QueueDiscovery(w);
+  }
   const std::string ssid((const char*)cmd.SSID.Ssid, std::min<ULONG>(cmd.SSID.SsidLength, 32));
   P2pNegotiate(w, peer, method, pin, ssid, (int)cmd.GoIntentIdx, (uint32_t)cmd.ulOperatingChannel);
   return VOWL_ERROR_SUCCESS;
@@ -506,6 +514,7 @@ bool SetPeerKey(Peer& p, const std::string& key, const std::string& value, std::
   else if (key == "joins") p.joins = value;
   else if (key == "requestms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad RequestMs"; return false; } p.requestMs = (uint32_t)v; }
   else if (key == "requestpin") { if (!ParseFlag(value, p.requestPin)) { error = "bad RequestPin flag"; return false; } }
+  else if (key == "typespinms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad TypesPinMs"; return false; } p.typesPinMs = (uint32_t)v; }
   else if (key == "rejects") { if (!ParseFlag(value, p.rejects)) { error = "bad Rejects flag"; return false; } }
   else if (key == "adhocms") { if (!ParseLong(value, v) || v < 0 || v > 86400000) { error = "bad AdhocMs"; return false; } p.adhocMs = (uint32_t)v; }
   else if (key == "adhocchannel") { if (!ParseLong(value, v) || v < 1 || v > 14) { error = "bad AdhocChannel"; return false; } p.adhocChannel = (int)v; }

@@ -19,7 +19,6 @@ constexpr uint32_t kConnectMs = 1000;  // joining or opening the group after WPS
 constexpr uint32_t kAddressMs = 2000;  // the group's address after the link is up
 constexpr uint32_t kGroupWaitMs = 15000;  // from the negotiation until the group must be up
 constexpr uint32_t kInviteMs = 1000;      // a peer's answer to an invitation
-constexpr uint32_t kTypePinMs = 5000;     // the peer's user reads the PIN shown and types it
 constexpr uint32_t kAskAgainMs = 5000;    // a peer's request turned away by a busy device, asked again
 constexpr uint32_t kNoAnswerMs = 8000;    // a peer that answers no more: until the attempt is given up
 constexpr int kDefaultIntent = 7;         // this device's own intent (the control word's)
@@ -133,7 +132,7 @@ void P2pInvite(World& w, int peer, uint32_t method, const char* pin8) {
     }
     // It joins with a WPS exchange with the group's owner: another device's, or this one's
     // registrar, for which the peer's user first types the PIN shown here.
-    const uint32_t typing = method == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC ? kTypePinMs : 0;
+    const uint32_t typing = method == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC ? p.typesPinMs : 0;
     const bool pinOk = method != WIFI_DIRECT_WPSE_PIN_MODE_USER_SPEC || pin == p.pin;
     P2pLater(w2, typing + kWpsMs, [peer, pinOk](World& w3) {
       if (!w3.p2p.linked) return;
@@ -199,7 +198,8 @@ void P2pPinShown(World& w, int peer, const char* pin8) {
   const uint64_t turn = ++w.p2p.pinTurn[peer];
   std::string pin(pin8, 8);
   w.p2p.pinFor[peer] = pin;
-  InSession(w, kTypePinMs, [peer, turn, pin](World& w2) {
+  // Its user reads the PIN and types it on the peer.
+  InSession(w, w.scenario.peers[peer].typesPinMs, [peer, turn, pin](World& w2) {
     SizePinState(w2);
     // A newer PIN shown to it meanwhile: this one is not typed.
     if (w2.p2p.pinTurn[peer] != turn) return;

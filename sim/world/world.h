@@ -123,8 +123,10 @@ struct Peer {
   // Connecting (p2p_link.cpp): the peer asks this device for a connection this long after
   // Wi-Fi Direct is switched on (0: never), asking it to show a PIN (RequestPin) instead of
   // opening its connect page; the PIN it shows for the enter-PIN method; it refuses groups.
+  // Its user types a PIN shown to it this long after it was shown.
   uint32_t requestMs = 0;
   bool requestPin = false;
+  uint32_t typesPinMs = 5000;
   std::string pin = "12345670";
   bool rejects = false;
   // Events of the driver (p2p_link.cpp): the peer, a device without Wi-Fi Direct groups,

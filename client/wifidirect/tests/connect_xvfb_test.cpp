@@ -12,7 +12,9 @@
 // - as an autonomous group owner, and as owner after a negotiation, a free peer is taken into
 //   the group through the wizard (push button; the PIN the peer shows, typed on the connect
 //   page that its request opens), and the next scan does not offer it as a free device;
-// - joining a group that a peer runs shows that group's members with it.
+// - joining a group that a peer runs shows that group's members with it;
+// - a failed connection accepted as a client of a peer's group leaves that group, on the page
+//   too, and the owner leaves the map once it goes out of reach.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -42,6 +44,24 @@ class WiFiDirectConnectXvfbInner : public WiFiDirectOnScreen {
   void ShowPageAndScan(const char* peers = kPeers, const std::vector<std::string>& names = {"Phone", "Tv", "Camera"}) {
     ScanFromPage(peers, names);
   }
+
+  // Every wizard run is finished with its Next button once it is on the screen (runs_
+  // counts them).
+  void FinishEveryWizard() {
+    AnswerWizard([this](TFormWiFiDirectSetting* shown) {
+      ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(shown)); })) << "the wizard is not on the screen";
+      ++runs_;
+      FinishWizard(shown);
+    });
+  }
+  // Joins the group of the device of this name, which insists on owning it, as its client.
+  void JoinAsClient(const std::string& owner) {
+    const int before = runs_;
+    ASSERT_TRUE(DoubleClick(Device(owner), [&] { return runs_ > before; })) << "no wizard for " << owner;
+    FormGroup();
+    ASSERT_EQ(Page()->MyDeviceData.nRule, 2);
+  }
+  int runs_ = 0;
 
   // Scans again from the own device's menu, after the scan item's rest.
   void ScanAgain() {
@@ -255,19 +275,10 @@ TEST(WiFiDirectConnectXvfb, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
 TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   ShowPageAndScan();
-  TFormWiFiDirectSetting* w = Wizard();
-  int runs = 0;
-  AnswerWizard([&](TFormWiFiDirectSetting* shown) {
-    ASSERT_EQ(shown, w);
-    ASSERT_TRUE(SpinUntil([&] { return VoXvfb::Viewable(VoQtWidget(w)); })) << "the wizard is not on the screen";
-    ++runs;
-    FinishWizard(w);
-  });
+  FinishEveryWizard();
   TFrameAdvancedWiFiDirect* p = Page();
   // The TV insists on owning the group: this device joins as its client.
-  ASSERT_TRUE(DoubleClick(Device("Tv"), [&] { return runs == 1; })) << "no wizard for the TV";
-  FormGroup();
-  ASSERT_EQ(p->MyDeviceData.nRule, 2);
+  ASSERT_NO_FATAL_FAILURE(JoinAsClient("Tv"));
   ASSERT_EQ(p->m_nNumOfMyGroup, 2);
   // The devices around again, after the scan item's rest.
   Advance(5000);
@@ -279,7 +290,7 @@ TEST_F(WiFiDirectConnectXvfbInner, AClientInvitesAThirdDeviceThatJoinsTheGroup) 
   ClickOkOnMessages();
   ASSERT_TRUE(DoubleClick(Device("Camera"), [&] { return told_.size() == 1; })) << "no question for the camera";
   EXPECT_EQ(told_[0], "Invite Camera?");
-  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(runs_, 1);
   Advance(1000);
   Advance(2500);
   ASSERT_TRUE(SpinUntil([&] { return p->m_nNumOfMyGroup == 3; })) << "the camera did not join";
@@ -426,6 +437,45 @@ TEST_F(WiFiDirectConnectXvfbInner, JoiningAPeersGroupShowsItsMembers) {
   EXPECT_EQ(AllOnMap("Printer").size(), 1u);
   EXPECT_EQ(AllOnMap("Scanner").size(), 1u);
   EXPECT_TRUE(told_.empty()) << told_.front();
+}
+
+TEST(WiFiDirectConnectXvfb, AFailedConnectionAcceptedAsAClientLeavesItsGroupOnThePage) {
+  VoXvfb::RunInner("WiFiDirectConnectXvfbInner", "AFailedConnectionAcceptedAsAClientLeavesItsGroupOnThePage");
+}
+
+// As a client of GoLeaver's group, this device accepts Mute's request; Mute answers no more.
+// The negotiation takes the device out of GoLeaver's group, and the page says so at once;
+// once the negotiation is given up, nothing shows GoLeaver as this device's owner, and when
+// GoLeaver goes out of reach it leaves the map.
+TEST_F(WiFiDirectConnectXvfbInner, AFailedConnectionAcceptedAsAClientLeavesItsGroupOnThePage) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ShowPageAndScan("[Peer0]\nName=GoLeaver\nMAC=02:11:22:33:44:01\nIntent=15\nConfigMethods=0x0080\nLeaveMs=60000\n"
+                  "[Peer1]\nName=Mute\nMAC=02:11:22:33:44:04\nIntent=3\nConfigMethods=0x0080\nStopsAnswering=1\n",
+                  {"GoLeaver", "Mute"});
+  Texts().STR_MSG_ERRCODE_CANTFIND = "The other device cannot be found.";
+  FinishEveryWizard();
+  TFrameAdvancedWiFiDirect* p = Page();
+  ASSERT_NO_FATAL_FAILURE(JoinAsClient("GoLeaver"));
+  ASSERT_TRUE(OnMap("GoLeaver") && OnMap("GoLeaver")->bConnectToMe);
+  ClickOkOnMessages();
+  ASSERT_NO_FATAL_FAILURE(Deliver(Request("Mute", 4)));
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(100);
+    return runs_ == 2;
+  })) << "no connect page for Mute's request";
+  EXPECT_TRUE(SpinUntil([&] {
+    Advance(100);
+    return p->MyDeviceData.nRule == 0 && OnMap("GoLeaver") && !OnMap("GoLeaver")->bConnectToMe;
+  })) << "the page still shows GoLeaver's group";
+  ASSERT_TRUE(AdvanceUntil([&] { return !told_.empty(); }, 12000)) << "the failure was not told";
+  EXPECT_EQ(told_, std::vector<std::string>{"The other device cannot be found."});
+  EXPECT_EQ(p->MyDeviceData.nRule, 0);
+  ASSERT_NE(OnMap("GoLeaver"), nullptr);
+  EXPECT_FALSE(OnMap("GoLeaver")->bConnectToMe);
+  ASSERT_TRUE(AdvanceUntil([&] { return OnMap("GoLeaver") == nullptr; }, 60000, 1000))
+      << "GoLeaver stays on the map after it went out of reach";
+  EXPECT_TRUE(SpinUntil([&] { return Device("GoLeaver") == nullptr && Device("Mute") != nullptr; }));
+  EXPECT_EQ(p->m_vecTopology.size(), 1u);
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -6,8 +6,10 @@
 //    the screen, lands where the menu's first item then shows: it chooses nothing, the menu
 //    stays open until the user closes it;
 //  - the right button held on the own device opens the menu, and dragged onto an item and
-//    released there it chooses that item.
+//    released there it chooses that item;
+//  - a key held down since before the menu opened (its repeats) chooses nothing from it.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
@@ -161,6 +163,48 @@ TEST_F(WiFiDirectPopupXvfbInner, PressDragReleaseChoosesTheItemUnderThePointer) 
   ASSERT_FALSE(target.empty()) << "the menu never showed";
   EXPECT_EQ(highlighted, target) << "the item under the pointer is not shown as chosen";
   EXPECT_EQ(chosen, std::vector<std::string>{target});
+}
+
+TEST(WiFiDirectPopupXvfb, AKeyHeldSinceBeforeTheMenuOpenedChoosesNothing) {
+  VoXvfb::RunInner("WiFiDirectPopupXvfbInner", "AKeyHeldSinceBeforeTheMenuOpenedChoosesNothing");
+}
+
+// Return goes down and stays down (the keyboard repeats it every 40 ms); the right button
+// pressed on the own device opens its menu meanwhile.  The repeats choose nothing from it: the
+// menu stays open until the user closes it.
+TEST_F(WiFiDirectPopupXvfbInner, AKeyHeldSinceBeforeTheMenuOpenedChoosesNothing) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(OwnDeviceOnScreen());
+  // The menu runs a loop of its own: it is watched from there, and once it has been on the
+  // screen for 1.5 s under the repeats, the key goes up and the user closes the menu.
+  bool shown = false, stayed = false;
+  QElapsedTimer since;
+  QTimer watch;
+  watch.setInterval(30);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!VoXvfb::MenuOnScreen()) return;
+    if (!shown) {
+      shown = true;
+      since.start();
+      return;
+    }
+    if (since.elapsed() < 1500) return;
+    watch.stop();
+    stayed = ran_ == 0;
+    Shell("xdotool keyup Return key Escape");
+  });
+  watch.start();
+  Shell("xdotool keydown Return");
+  SpinUntil([] { return false; }, 1000);
+  const QPoint at = OwnCentre();
+  Shell("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3");
+  SpinUntil([&] { return ran_ > 0 || (shown && !QApplication::activePopupWidget()); }, 8000);
+  watch.stop();
+  Shell("xdotool keyup Return");
+  if (QApplication::activePopupWidget()) Shell("xdotool key Escape");
+  EXPECT_EQ(ran_, 0) << "a held key chose from the menu";
+  EXPECT_TRUE(shown) << "the menu did not show";
+  EXPECT_TRUE(stayed) << "the menu did not stay open under the held key";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -5,7 +5,10 @@
 // client role and the group's SSID.  A peer that asks for a PIN to type gets the PIN page,
 // which names it (where the skin puts the name, clear of the PIN's box that the skin moved);
 // its user types the PIN shown and the group forms, which ends the page.  The PIN page,
-// minimised by the window manager, comes back with a click on the main window.
+// minimised by the window manager, comes back with a click on the main window.  A PIN page
+// ends with its request (its time passed, its peer's connection failed) before the box that
+// says why opens; a Return held down renews the PIN once and answers no box that opens while
+// it is down.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -25,7 +28,10 @@ using VoXvfb::Clickable;
 using VoXvfb::ClickOnce;
 using VoXvfb::SpinUntil;
 
-class WiFiDirectXvfbInner : public WiFiDirectOnScreen {};
+class WiFiDirectXvfbInner : public WiFiDirectOnScreen {
+ protected:
+  void PinPageEndsBeforeItsBox(const std::string& peer, const std::string& why);
+};
 
 // The line of a form's text (VoQtFormText) for the control of this name.
 std::string Line(const std::string& text, const std::string& name) {
@@ -194,6 +200,116 @@ TEST_F(WiFiDirectXvfbInner, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   EXPECT_FALSE(w->GetVisible()) << "the PIN page still asks for the PIN";
   EXPECT_TRUE(FormMain->GetEnabled());
   EXPECT_TRUE(FormAdvanced->GetEnabled());
+}
+
+// A PIN page ends with its request however the request ends, and only then does the box say
+// why: the page has left the screen and its PIN is withdrawn in the adapter by the time the
+// box opens.  The page is left alone from the moment it shows.
+void WiFiDirectXvfbInner::PinPageEndsBeforeItsBox(const std::string& peer, const std::string& why) {
+  Ready(peer);
+  Texts().STR_MSG_ERRCODE_CANTFIND = "The other device cannot be found.";
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  std::vector<std::string> told;
+  bool pageGone = false, withdrawn = false;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* box = static_cast<TFormMessageBox*>(f);
+    told.push_back(box->m_strMessage);
+    pageGone = !w->GetVisible() && SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); });
+    withdrawn = DebugSaw("WithdrawPin: VOWL_SetWifiDirectWpseConfig(9) = 1");
+    ClickOk(box);
+  });
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return VoXvfb::Viewable(VoQtWidget(w));
+  })) << "no PIN page";
+  ASSERT_EQ(w->m_enumActionTpye, ACTION_DISPLAY_PIN);
+  ASSERT_TRUE(AdvanceUntil([&] { return !told.empty(); }, 125000, 1000)) << "the request never ended";
+  EXPECT_EQ(told, std::vector<std::string>{why});
+  EXPECT_TRUE(pageGone) << "the box opened over the page of the request that ended";
+  EXPECT_TRUE(withdrawn) << "the box opened before the PIN was withdrawn";
+  EXPECT_FALSE(w->GetVisible());
+  EXPECT_TRUE(FormMain->GetEnabled());
+}
+
+TEST(WiFiDirectXvfb, APinPageLeftAloneEndsAtItsTimeAndItsPeersLateTypingIsRefused) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "APinPageLeftAloneEndsAtItsTimeAndItsPeersLateTypingIsRefused");
+}
+
+// The peer's user would type the PIN 125 s after it was shown, past the page's 120 s.
+TEST_F(WiFiDirectXvfbInner, APinPageLeftAloneEndsAtItsTimeAndItsPeersLateTypingIsRefused) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(PinPageEndsBeforeItsBox(
+      "[Peer0]\nName=Slow\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=125000\n",
+      "Slow did not connect with the PIN shown in time: its request has ended."));
+  ASSERT_TRUE(AdvanceUntil([&] { return Logged("(Wi-Fi Direct: Slow typed a PIN this device no longer shows: refused)"); },
+                           10000, 1000))
+      << "the late typing was not refused";
+  Advance(5000);
+  for (const auto& e : Page()->m_vecTopology)
+    EXPECT_FALSE(e.Device.bConnectToMe) << "a device joined with a withdrawn PIN";
+}
+
+TEST(WiFiDirectXvfb, APinPageEndsWithTheConnectionItsPeerStartedAndFailed) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "APinPageEndsWithTheConnectionItsPeerStartedAndFailed");
+}
+
+// The peer's user types the PIN 5 s after it is shown, and the peer answers no more: the
+// negotiation is given up 8 s later.
+TEST_F(WiFiDirectXvfbInner, APinPageEndsWithTheConnectionItsPeerStartedAndFailed) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  ASSERT_NO_FATAL_FAILURE(PinPageEndsBeforeItsBox(
+      "[Peer0]\nName=Mute\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nStopsAnswering=1\n",
+      "The other device cannot be found."));
+}
+
+TEST(WiFiDirectXvfb, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
+}
+
+// One click on Renew gives the PIN page's Renew the keyboard.  Return pressed there and held
+// (the keyboard repeats it every 40 ms while it is down) renews the PIN once.  Still held, the
+// peer goes out of reach: the box that tells it stays on the screen until the user answers it.
+TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=60000\n"
+        "LeaveMs=20000\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  ASSERT_TRUE(SpinUntil([&] {
+    Advance(500);
+    return VoXvfb::Viewable(VoQtWidget(w));
+  })) << "no PIN page";
+  TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+  const auto pinsShown = [&] {
+    size_t n = 0;
+    for (const auto& c : CallsOf("VOWL_SetWifiDirectWpseConfig")) n += c.find("ConfigMode=9") != std::string::npos;
+    return n;
+  };
+  QWidget* renew = VoQtWidget(wps->BtnRenew);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(renew); })) << "Renew cannot be clicked";
+  const std::string first = wps->editPinCode->GetText();
+  ASSERT_TRUE(ClickOnce(renew, [&] { return wps->editPinCode->GetText() != first && renew->hasFocus(); }))
+      << "Renew did nothing";
+  const size_t clicked = pinsShown();
+  VoXvfb::Shell("xdotool keydown Return");
+  SpinUntil([] { return false; }, 1500);  // the keyboard repeats Return some 20 times
+  EXPECT_EQ(pinsShown(), clicked + 1) << "a held Return renewed the PIN more than once";
+  std::vector<std::string> told;
+  bool stayed = false;
+  VclTest::OnModal("TFormMessageBox", [&](TForm* f) {
+    auto* box = static_cast<TFormMessageBox*>(f);
+    told.push_back(box->m_strMessage);
+    SpinUntil([&] { return box->GetModalResult() != mrNone; }, 1500);
+    stayed = box->GetModalResult() == mrNone && VoXvfb::Viewable(VoQtWidget(box));
+    VoXvfb::Shell("xdotool keyup Return");
+    ClickOk(box);
+  });
+  ASSERT_TRUE(AdvanceUntil([&] { return !told.empty(); }, 20000, 1000)) << "the leave was not told";
+  VoXvfb::Shell("xdotool keyup Return");
+  EXPECT_EQ(told, std::vector<std::string>{"Pad is no longer in reach: its request has ended."});
+  EXPECT_TRUE(stayed) << "the held Return answered the box that opened while it was down";
+  EXPECT_FALSE(w->GetVisible());
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -136,6 +136,18 @@ TEST(WiFiDirectTopology, DiscoveryUpdatesDevicesInPlaceAndCountsAGroupOfZeroAsOn
   // Other events change nothing.
   EXPECT_FALSE(WalkTopology(*Record(5), map, kOwnMac, me, members));
   EXPECT_EQ(map.size(), 2u);
+
+  // A device the next list leaves out has gone out of reach, a group with its members; an
+  // empty list leaves the own group only.  The own group stays until its group list says
+  // otherwise.
+  ASSERT_TRUE(WalkTopology(*Discovery({{"W", 8, 2}}), map, kOwnMac, me, members));
+  EXPECT_EQ(Shape(map), "X(1,linked)[Y(2)] W(2)");
+  ASSERT_TRUE(WalkTopology(*Discovery({}), map, kOwnMac, me, members));
+  EXPECT_EQ(Shape(map), "X(1,linked)[Y(2)]");
+  map.clear();
+  ASSERT_TRUE(WalkTopology(*Discovery(scan), map, kOwnMac, me, members));
+  ASSERT_TRUE(WalkTopology(*Discovery({{"T", 5, 2, 1}}), map, kOwnMac, me, members));
+  EXPECT_EQ(Shape(map), "T(2)");
 }
 
 TEST(WiFiDirectTopology, HostileCountsAndLengthsStayInsideTheRecord) {

@@ -1084,8 +1084,13 @@ class MenuInputGate : public QObject {
         pressed_ = true;
         return false;
       case QEvent::KeyPress:
-      case QEvent::ShortcutOverride:
-        return !shown;
+      case QEvent::ShortcutOverride: {
+        // A key held since before the menu showed (its repeats) chooses nothing: Return,
+        // Enter or Space choose from a menu only when pressed while it is on the screen.
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool choosing = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space;
+        return !shown || (choosing && e->type() == QEvent::KeyPress && KeyRepeats(k));
+      }
       default:
         return false;
     }

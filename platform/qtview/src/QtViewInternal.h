@@ -299,6 +299,12 @@ struct MouseInput {
   static void WindowMovedUnderPointer(QWidget* window);
 };
 
+// A press the keyboard repeats while its key is held (every 40 ms or so, for as long as it
+// stays down).  Qt marks a repeat only when it finds the repeat's release and press side by
+// side; on a busy desktop one often reaches the program apart, as a release and a fresh press
+// with the same time: those are told apart by the time of the key's last release.
+bool KeyRepeats(const QKeyEvent* press);
+
 // A form's window.
 class FormWindow : public QWidget, public ControlWidget {
  public:

@@ -111,6 +111,39 @@ QPointer<QWidget> g_pressed;
 bool g_rightTaken = false;
 }  // namespace
 
+namespace {
+// The last release of a key the program saw (its key and time).
+class KeyReleaseWatch : public QObject {
+ public:
+  int key = 0;
+  quint64 at = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyRelease && e->spontaneous()) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      key = k->key();
+      at = k->timestamp();
+    }
+    return false;
+  }
+};
+}  // namespace
+
+bool KeyRepeats(const QKeyEvent* press) {
+  // Watched from the first press asked about: a repeat's release always follows a press.
+  static KeyReleaseWatch* watch = [] {
+    auto* w = new KeyReleaseWatch;
+    qApp->installEventFilter(w);
+    return w;
+  }();
+  if (press->isAutoRepeat()) return true;
+  // The repeat's release and press carry the time the keyboard repeated the key (events that
+  // carry no time, made by the program or a test, are never taken for one).
+  const quint64 at = press->timestamp();
+  return at != 0 && watch->key == press->key() && at >= watch->at && at - watch->at <= 1;
+}
+
 TPoint MouseInput::Local(ControlWidget* cw, QWidget* w, const QPointF& global, const QPointF& local) {
   g_pointer = global;
   g_pointerKnown = true;
@@ -425,7 +458,9 @@ class Presenter : public Base, public ControlWidget {
   }
   // Hands a typed character to the model; true when the model keeps it.  Return and Escape
   // have then done their work (the model's dialog keys): dialogKeyDone_ tells Qt's handling
-  // that follows not to pass them on to the parent, which would act on them again.
+  // that follows not to pass them on to the parent, which would act on them again.  A dialog
+  // key acts once for each press: the presses the keyboard repeats while it is held (every
+  // 40 ms or so, for as long as it stays down) are the same press.
   bool TypeCharacter(QKeyEvent* e) {
     dialogKeyDone_ = false;
     auto* wc = dynamic_cast<TWinControl*>(control_);
@@ -435,6 +470,7 @@ class Presenter : public Base, public ControlWidget {
     char16_t ch = t[0].unicode();
     if (ch == '\t' || ch >= 0x7F || (ch < 0x20 && ch != 8 && ch != 13 && ch != 27)) return false;
     dialogKeyDone_ = ch == 13 || ch == 27;
+    if (dialogKeyDone_ && KeyRepeats(e)) return KeyConsumed(ch);
     Guard([&] {
       if (control_) VclInput::KeyPress(static_cast<TWinControl*>(control_), static_cast<char>(ch));
     });

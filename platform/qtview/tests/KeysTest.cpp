@@ -1,5 +1,5 @@
 // The keys of the platform in the view: Return acts once on its press (the focused button,
-// else the default one), Space clicks on its release after a press on the same button, a
+// else the default one; not again while it is held), Space clicks on its release after a press on the same button, a
 // drop-down combo takes typed characters, the menu key opens a popup menu.  (The windows of
 // both programs are tried with X input by snap's sweep: tools/snap/tests/InputSweepTest.)
 #include <gtest/gtest.h>
@@ -78,6 +78,10 @@ TEST_F(ViewKeys, ReturnActsOnceOnItsPressAndSpaceOnItsRelease) {
   apply->setFocus();
   QTest::keyPress(apply, Qt::Key_Return);
   EXPECT_EQ(applied, 1) << "the press acts";
+  // The keyboard repeats the key while it is held: those presses are the same press.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+  QApplication::sendEvent(apply, &repeat);
+  EXPECT_EQ(applied, 1) << "a repeat of the held key acted again";
   QTest::keyRelease(apply, Qt::Key_Return);
   EXPECT_EQ(applied, 1) << "the release does not act again";
   EXPECT_EQ(oked, 0) << "the focused button, not the default one";
