@@ -433,6 +433,7 @@ TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
 TEST_F(DockTest, AWindowMovedAwayIsUndockedAndOneMovedAgainstItDocked) {
   VclTest::Desktop desktop({{TRect(0, 0, 1920, 1040), TRect(0, 0, 1920, 1040)}});
   main_->Show();
+  survey_->SetBounds(1500, 800, 300, 200);  // away from the main window
   VoOpenDocked(list_, main_, TDockSide::Below);
   list_->SetLeft(list_->GetLeft() + 30);  // along the edge: still docked, 30 along
   MoveMain(300, 100);
