@@ -228,12 +228,14 @@ class Covering {
   int OthersCaptionsHidden(const TRect& r) const {
     return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return HidesCaption(r, o); }));
   }
-  // Whether r lies wholly over the main window or another, a strip of its edges aside.
+  // Whether r lies wholly over the main window or another, or wholly inside one (where it
+  // would be lost behind it), a strip of the edges aside.
   bool LiesWhollyOver(const TRect& r) const {
-    const auto over = [&](const TRect& o) {
-      return o.Width() - (std::min(r.Right, o.Right) - std::max(r.Left, o.Left)) <= strip_ &&
-             o.Height() - (std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) <= strip_;
+    const auto within = [this](const TRect& a, const TRect& b) {
+      return a.Width() - (std::min(a.Right, b.Right) - std::max(a.Left, b.Left)) <= strip_ &&
+             a.Height() - (std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top)) <= strip_;
     };
+    const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
   }
   // The first of the others that r covers, or null.
