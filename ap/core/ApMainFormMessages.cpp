@@ -20,14 +20,10 @@ void TFormMain::WndProc(TMessage& Message) {
     ApplyWhenDriverReady();
   } else if (Message.Msg == WM_DEVICECHANGE) {
     if (VOAPAPI.hDll && !VOAPAPI.VOAP_IsDeviceExist(&VOAPAPI.AdapterInfo)) VOAPAPI.bDeviceRemoved = 1;
-  } else if (Message.Msg == WM_MOVE) {
-    const int oldLeft = GetLeft(), oldTop = GetTop();
-    TFormBase::WndProc(Message);
-    FollowDesktopMove(oldLeft, oldTop);
-    return;
-  } else if (Message.Msg == WM_DISPLAYCHANGE) {
-    TFormBase::WndProc(Message);
-    FollowScreens();
+  } else if (VoFollowDesktop(this, Message, DockableForms(), [this](TMessage& m) { TFormBase::WndProc(m); })) {
+    // The place remembered for the drag (also in the middle of one) becomes the new one.
+    m_nDragLeft = GetLeft();
+    m_nDragTop = GetTop();
     return;
   }
   TFormBase::WndProc(Message);
@@ -189,23 +185,11 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   dragLastY_ = Y;
 }
 
-void TFormMain::FollowDocked(TPoint From) {
-  VoFollowDocked(this, {FormConfigAP, FormAdvanced, FormAccessControl, FormAssociateList, FormAbout}, From);
+std::vector<TForm*> TFormMain::DockableForms() const {
+  return {FormConfigAP, FormAdvanced, FormAccessControl, FormAssociateList, FormAbout};
 }
 
-void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
-  if (GetLeft() == OldLeft && GetTop() == OldTop) return;
-  FollowDocked(TPoint(OldLeft, OldTop));
-  m_nDragLeft = GetLeft();
-  m_nDragTop = GetTop();
-}
-
-void TFormMain::FollowScreens() {
-  const TPoint from = VoKeepOnMonitors(this);
-  FollowDocked(from);
-  m_nDragLeft = GetLeft();
-  m_nDragTop = GetTop();
-}
+void TFormMain::FollowDocked(TPoint From) { VoFollowDocked(this, DockableForms(), From); }
 
 BOOL TFormMain::IsDockedTo(TForm* Child, int Top, int Left, int Height, int Width) {
   return VoIsDocked(Child, Top, Left, Height, Width) ? TRUE : FALSE;

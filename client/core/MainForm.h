@@ -158,19 +158,12 @@ class TFormMain : public TFormBase {
   // the notification area; where the desktop has none, the program ends as the tray menu's
   // exit ends it (that menu cannot be opened there).  Whether it ended.
   bool CloseByUser(TObject* Sender);
-  // The one docking routine of the program's drag, the desktop's moves and the screens'
-  // changes: the main window moved from From (or stayed there while the screens changed);
-  // the satellites docked to it take the places derived from their relations (VoFollowDocked).
+  // The windows that may be docked to the main window.
+  std::vector<TForm*> DockableForms() const;
+  // The docking routine of the program's drag: the main window moved from From; the
+  // satellites docked to it take the places derived from their relations (VoFollowDocked).
+  // The desktop's moves and the screens' changes reach them through VoFollowDesktop.
   void FollowDocked(TPoint From);
-  // The desktop moved the window (WM_MOVE, not the program's own drag) from OldLeft, OldTop:
-  // the satellites docked to it follow, and the place remembered for the drag (m_nMainLeft, m_nMainTop, also
-  // in the middle of a drag) becomes the new one.
-  void FollowDesktopMove(int OldLeft, int OldTop);
-  // The monitors changed (WM_DISPLAYCHANGE), the window staying where it is: the docked
-  // windows take the places derived from their relations in the work area there is now.  A
-  // main window left wholly off every monitor first comes back inside the nearest one's work
-  // area (VoKeepOnMonitors).
-  void FollowScreens();
   void BtnProfileClick(TObject* Sender);
   void BtnSiteSurveyClick(TObject* Sender);
   void BtnLinkInfoClick(TObject* Sender);

@@ -232,26 +232,13 @@ void TFormMain::ImgBackgroundMouseMove(TObject*, TShiftState Shift, int X, int Y
   dragPrevY_ = Y;
 }
 
-void TFormMain::FollowDocked(TPoint From) {
-  VoFollowDocked(this,
-                 {FormLinkInfo, FormProfile, FormSiteSurvey, FormAbout, FormAdvanced, FormExtendedAP,
-                  FormWiFiDirectSetting, FormWiFiDirectProfile, FormWiFiDirectMediaSharing},
-                 From);
+std::vector<TForm*> TFormMain::DockableForms() const {
+  return {FormLinkInfo,  FormProfile,    FormSiteSurvey,        FormAbout,
+          FormAdvanced,  FormExtendedAP, FormWiFiDirectSetting, FormWiFiDirectProfile,
+          FormWiFiDirectMediaSharing};
 }
 
-void TFormMain::FollowDesktopMove(int OldLeft, int OldTop) {
-  if (GetLeft() == OldLeft && GetTop() == OldTop) return;
-  FollowDocked(TPoint(OldLeft, OldTop));
-  m_nMainLeft = GetLeft();
-  m_nMainTop = GetTop();
-}
-
-void TFormMain::FollowScreens() {
-  const TPoint from = VoKeepOnMonitors(this);
-  FollowDocked(from);
-  m_nMainLeft = GetLeft();
-  m_nMainTop = GetTop();
-}
+void TFormMain::FollowDocked(TPoint From) { VoFollowDocked(this, DockableForms(), From); }
 
 bool TFormMain::IsDockedToMainForm(TForm* MainForm, TForm* Form, int Top, int Left, int Height, int Width) {
   (void)MainForm;

@@ -18,6 +18,7 @@
 #include "ProfileEditForm.h"
 #include "ProfileForm.h"
 #include "SiteSurveyForm.h"
+#include "SkinWindow.h"
 
 namespace {
 
@@ -628,15 +629,10 @@ void TFormMain::WndProc(TMessage& Message) {
       TimerRadioStatus->SetEnabled(true);
     }
   }
-  if (Message.Msg == WM_MOVE) {
-    const int oldLeft = GetLeft(), oldTop = GetTop();
-    TFormBase::WndProc(Message);
-    FollowDesktopMove(oldLeft, oldTop);
-    return;
-  }
-  if (Message.Msg == WM_DISPLAYCHANGE) {
-    TFormBase::WndProc(Message);
-    FollowScreens();
+  if (VoFollowDesktop(this, Message, DockableForms(), [this](TMessage& m) { TFormBase::WndProc(m); })) {
+    // The place remembered for the drag (also in the middle of one) becomes the new one.
+    m_nMainLeft = GetLeft();
+    m_nMainTop = GetTop();
     return;
   }
   TFormBase::WndProc(Message);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -36,40 +37,64 @@ enum class TDockSide { Below, Above, Right, Left };
 // The one placement of a window docked to a main window at main (its outer bounds): the
 // window of width x height on `side`, `offset` pixels along that side from the main window's
 // left (below, above) or top (right, left) edge, inside `area` (the work area of the main
-// window's monitor).  Four places are tried, each slid along its side and moved across the
-// least into the area: the side and the side opposite (at the offset), then the two sides of
-// the other axis (offset 0; right before left, below before above).  The place taken is the
-// nearest to the side at its offset (the least distance moved) among those that cover neither
-// `others` (the places of the other shown windows docked to the main window) nor the main
-// window; when none is free, the nearest that does not cover the main window (the main window
-// stays in sight, the window goes in front of another docked one); else the nearest.
-// Covering a strip of a window's edge no deeper than a sixteenth of the main window's smaller
-// side (10 pixels for 400 x 162) does not count: a window a few pixels short of room, or a few
-// pixels wider than the main window, stays on its side.  Equal distances go to the earlier
-// place in that order.  A window larger than the area keeps its top left corner inside.
-// `taken` (when given) receives the side chosen; the relation itself never changes with it.
+// window's monitor), against `others` (the places already taken by the other shown windows
+// docked to the main window).  The places tried: on the side and the side opposite (at the
+// offset), then on the two sides of the other axis (offset 0; right before left, below before
+// above), each slid along its side and moved across the least into the area, and each then
+// further out along its side, beyond the windows it meets there.  The place taken is free:
+// it covers neither the others nor the main window (a strip of a window's edge no deeper than
+// a sixteenth of the main window's smaller side, 10 pixels for 400 x 162, does not count, so
+// that a window a few pixels short of room stays on its side); of the free places, one against
+// the main window before one further out, then the nearest to the side at its offset (the
+// least distance moved).  Where none is free, the places tried also go below the caption of
+// each window whose caption they would hide, and the one taken hides the fewest captions (the
+// main window's included: a caption is hidden when less than a quarter of its width shows),
+// then does not cover the main window, then lies wholly over no window, then is the nearest.
+// Equal ones go to the earlier place in that order.  A window larger than the area keeps its top left corner inside.  `taken` (when
+// given) receives the side chosen; the relation itself never changes with it.
 TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr);
+// A window docked to a main window, as its placement sees it: its relation and size, and
+// whether it is shown (a hidden one follows, but takes no place from the others).
+struct TDockedWindow {
+  TDockSide side;
+  int offset;
+  int width, height;
+  bool shown;
+};
+// The places of the windows docked to one main window, in the order they were docked: every
+// shown window whose own place (its side at its offset, inside the area) covers neither the
+// main window nor an own place taken before it keeps it; then each of the others takes its
+// place (VoDockedPlace) against all the places taken so far.
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TRect& main, const TRect& area);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's
 // monitor); the window is not docked by it and may cover the docked ones (a window opened
 // over them, such as an editor).
 TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side);
-// Opens form docked to main on `side` (offset 0): the relation is kept with main, the window
-// takes its place (VoDockedPlace) and is shown.  A window already open moves back to it.
+// Opens form docked to main on `side` (offset 0): the relation is kept with main (and the
+// form marked docked to it, TForm::DockedTo), every window docked to main takes its place
+// (VoDockedPlaces, the new one as shown) and the form is shown.  A window already open moves
+// back to it.
 void VoOpenDocked(TForm* form, TForm* main, TDockSide side);
 // The main window moved from `from` (its left, top before the move) to where it is now, or
-// the screens changed (from = where it is): each of forms (the windows that may be docked to
-// it) that keeps its relation takes the place derived from it.  A window that was moved
-// since it last took its place (by the user, the desktop or the program) keeps a relation
-// only when it then touched the main window's place before this move (VoIsDocked, with the
-// side and offset it had there), and so does a window not docked before; a window whose
-// place lies wholly off every monitor now (they changed under it) keeps its relation however
-// the window manager moved it.  Hidden windows follow too.
-void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint from);
-// The monitors changed (WM_DISPLAYCHANGE): a window left wholly off every monitor comes back
-// inside the work area of the nearest one, by the least move (one the window manager moved
-// back onto a monitor, even in part, stays where it is).  Its place before.
-TPoint VoKeepOnMonitors(TForm* form);
+// the screens changed (from = where it was): every window docked to it takes the place derived
+// from its relation (VoDockedPlaces).  Of forms (the windows that may be docked to it), one
+// that was moved since it last took its place (by the user, the desktop or the program)
+// keeps a relation only when it then touched the main window's place before this move
+// (VoIsDocked, with the side and offset it had there), and so does a window not docked
+// before; a window whose place lies in part off every monitor now (they changed under it)
+// keeps its relation however the window manager moved it.  Hidden windows follow too.
+void VoFollowDocked(TForm* main, const std::vector<TForm*>& forms, TPoint from);
+// The screens changed (WM_DISPLAYCHANGE): a main window of which a part lay on a monitor and
+// lies on none now (the monitor went or shrank), or that lies wholly off every monitor, moves
+// the least into the work area of the monitor that holds most of it (else the nearest), and
+// its docked windows take their places again (VoFollowDocked).  A monitor added moves nothing.
+void VoFollowScreens(TForm* main, const std::vector<TForm*>& forms);
+// A main window's messages that move the windows docked to it: WM_MOVE (the desktop moved it;
+// VoFollowDocked from the place before) and WM_DISPLAYCHANGE (VoFollowScreens), each after the
+// form's own handling (`inherited`).  Whether the message was one of them.
+bool VoFollowDesktop(TForm* main, TMessage& message, const std::vector<TForm*>& forms,
+                     const std::function<void(TMessage&)>& inherited);
 // Whether form keeps a relation to main (docked to it); the side and offset when it does.
 bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side = nullptr, int* offset = nullptr);
 // The form of the given class name among the application's forms, or null.

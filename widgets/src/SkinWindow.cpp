@@ -178,6 +178,15 @@ TRect AtSide(TDockSide side, int offset, int w, int h, const TRect& main) {
     default: return Bounds(main.Left - w, main.Top + offset, w, h);
   }
 }
+// The rectangle r moved on along `side` until it lies beyond `other` there.
+TRect Beyond(TDockSide side, const TRect& r, const TRect& other) {
+  switch (side) {
+    case TDockSide::Below: return Bounds(r.Left, other.Bottom, r.Width(), r.Height());
+    case TDockSide::Above: return Bounds(r.Left, other.Top - r.Height(), r.Width(), r.Height());
+    case TDockSide::Right: return Bounds(other.Right, r.Top, r.Width(), r.Height());
+    default: return Bounds(other.Left - r.Width(), r.Top, r.Width(), r.Height());
+  }
+}
 // The rectangle moved the least into the area (its top left corner inside when it is larger).
 TRect IntoArea(const TRect& r, const TRect& area) {
   return Bounds(Inside(r.Left, r.Width(), area.Left, area.Right), Inside(r.Top, r.Height(), area.Top, area.Bottom),
@@ -185,15 +194,191 @@ TRect IntoArea(const TRect& r, const TRect& area) {
 }
 // The part of the main window's smaller side that a docked window may cover along its edge.
 constexpr int kEdgeStripPart = 16;
+// The rows of a window's caption (its title and close control): a window placed over another
+// leaves them in sight where it can.
+constexpr int kCaptionRows = 30;
+
+// How a place for a docked window covers the windows placed before it and the main window.
+class Covering {
+ public:
+  Covering(const TRect& main, const std::vector<TRect>& others)
+      : main_(main), others_(others), strip_(std::min(main.Width(), main.Height()) / kEdgeStripPart) {}
+  // Whether r covers o beyond a strip of its edge.
+  bool Covers(const TRect& r, const TRect& o) const {
+    return std::min(std::min(r.Right, o.Right) - std::max(r.Left, o.Left),
+                    std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip_;
+  }
+  bool CoversMain(const TRect& r) const { return Covers(r, main_); }
+  // Whether r overlaps neither the main window nor any of the others.
+  bool Clear(const TRect& r) const {
+    return !Overlap(r, main_) && std::none_of(others_.begin(), others_.end(), [&](const TRect& o) { return Overlap(r, o); });
+  }
+  int OthersCovered(const TRect& r) const {
+    return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return Covers(r, o); }));
+  }
+  // Whether r hides o's caption: covers it deeper than the strip and leaves less than a
+  // quarter of its width in sight.
+  bool HidesCaption(const TRect& r, const TRect& o) const { return HidCaption(o, {r}); }
+  // Whether r, with the others, hides the main window's caption.
+  bool HidesMainCaption(const TRect& r) const {
+    std::vector<TRect> over = others_;
+    over.push_back(r);
+    return HidCaption(main_, over);
+  }
+  int OthersCaptionsHidden(const TRect& r) const {
+    return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return HidesCaption(r, o); }));
+  }
+  // Whether r lies wholly over the main window or another, or wholly inside one (where it
+  // would be lost behind it), a strip of the edges aside.
+  bool LiesWhollyOver(const TRect& r) const {
+    const auto within = [this](const TRect& a, const TRect& b) {
+      return a.Width() - (std::min(a.Right, b.Right) - std::max(a.Left, b.Left)) <= strip_ &&
+             a.Height() - (std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top)) <= strip_;
+    };
+    const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
+    return over(main_) || std::any_of(others_.begin(), others_.end(), over);
+  }
+  // The first of the others that r covers, or null.
+  const TRect* FirstCovered(const TRect& r) const {
+    for (const TRect& o : others_)
+      if (Covers(r, o)) return &o;
+    return nullptr;
+  }
+
+ private:
+  // Whether the windows `over` together leave less than a quarter of o's caption in sight
+  // (each counts where it covers the caption deeper than the strip).
+  bool HidCaption(const TRect& o, const std::vector<TRect>& over) const {
+    const TRect caption(o.Left, o.Top, o.Right, o.Top + std::min(kCaptionRows, o.Height()));
+    std::vector<std::pair<int, int>> spans;
+    for (const TRect& r : over)
+      if (std::min(r.Bottom, caption.Bottom) - std::max(r.Top, caption.Top) > strip_ &&
+          std::max(r.Left, caption.Left) < std::min(r.Right, caption.Right))
+        spans.emplace_back(std::max(r.Left, caption.Left), std::min(r.Right, caption.Right));
+    std::sort(spans.begin(), spans.end());
+    int hidden = 0, reached = caption.Left;
+    for (const auto& [from, to] : spans) {
+      hidden += std::max(0, to - std::max(from, reached));
+      reached = std::max(reached, to);
+    }
+    return caption.Width() - hidden < caption.Width() / 4;
+  }
+
+  TRect main_;
+  const std::vector<TRect>& others_;
+  int strip_;
+};
+}  // namespace
+
+TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
+                     const std::vector<TRect>& others, TDockSide* taken) {
+  // The sides tried, in the order that settles a tie: the side, the opposite side (both at
+  // the offset), the two sides of the other axis (at offset 0).  On each, the place against
+  // the main window, slid along the side and moved across into the area the least, and then
+  // the places further out along that side, beyond each window placed there before; then the
+  // places against each window placed before, on each of its sides, in line with either end.
+  const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
+                              Vertical(side) ? TDockSide::Left : TDockSide::Above};
+  const Covering covering(main, others);
+  struct Candidate {
+    TRect r;
+    TDockSide side;
+    bool further;  // beyond another window, not against the main window
+    bool along;    // on the window's own side (against the main window or further out)
+  };
+  std::vector<Candidate> candidates;
+  for (int i = 0; i < 4; ++i) {
+    TRect r = IntoArea(AtSide(order[i], i < 2 ? offset : 0, width, height, main), area);
+    candidates.push_back({r, order[i], false, i == 0});
+    for (size_t k = 0; k < others.size(); ++k) {
+      const TRect* o = covering.FirstCovered(r);
+      if (!o) break;
+      const TRect out = IntoArea(Beyond(order[i], r, *o), area);
+      if (out == r) break;
+      candidates.push_back({r = out, order[i], true, i == 0});
+    }
+  }
+  for (const TRect& o : others)
+    for (const TDockSide s : order) {
+      candidates.push_back({IntoArea(AtSide(s, 0, width, height, o), area), s, true, false});
+      const int end = Vertical(s) ? o.Width() - width : o.Height() - height;
+      if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, width, height, o), area), s, true, false});
+    }
+  // Where no place is free: each moved down below the caption of a window it hides, so that
+  // the caption stays in sight.
+  const size_t tried = candidates.size();
+  for (size_t i = 0; i < tried; ++i)
+    for (const TRect& o : others)
+      if (covering.HidesCaption(candidates[i].r, o)) {
+        const TRect r = candidates[i].r;
+        candidates.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area),
+                              candidates[i].side, true, false});
+      }
+  const TRect wanted = AtSide(side, offset, width, height, main);
+  // A free place first: the side at its offset when it covers neither the main window nor
+  // another docked window (a strip of their edges aside), any other place when it overlaps
+  // none of them at all; on the window's own side before another, and against the main window
+  // before further out.  Else the main
+  // window's caption in sight (with the others over it), then the fewest other captions
+  // hidden, then not over the main window, then not wholly over another window, then over the
+  // fewest others.  Then the least distance moved (squared); then the order above.
+  using Rank = std::tuple<bool, bool, int, bool, bool, int, bool, bool, long long, size_t>;
+  Rank best;
+  size_t bestAt = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    const bool coversMain = covering.CoversMain(c.r);
+    const int covered = covering.OthersCovered(c.r);
+    const bool free = i == 0 ? !coversMain && covered == 0 : covering.Clear(c.r);
+    const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
+    const Rank rank = free ? Rank(false, false, 0, false, false, 0, !c.along, c.further, dx * dx + dy * dy, i)
+                           : Rank(true, covering.HidesMainCaption(c.r), covering.OthersCaptionsHidden(c.r), coversMain,
+                                  covering.LiesWhollyOver(c.r), covered, false, false, dx * dx + dy * dy, i);
+    if (i == 0 || rank < best) best = rank, bestAt = i;
+  }
+  if (taken) *taken = candidates[bestAt].side;
+  return TPoint(candidates[bestAt].r.Left, candidates[bestAt].r.Top);
+}
+
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TRect& main, const TRect& area) {
+  std::vector<TPoint> places(windows.size());
+  std::vector<bool> placed(windows.size(), false);
+  std::vector<TRect> taken;  // the places of the shown windows placed so far
+  // First every shown window whose own place (its side at its offset, inside the area) is
+  // free keeps it; then the others, each against every place taken.
+  const Covering covering(main, taken);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const TDockedWindow& w = windows[i];
+    if (!w.shown) continue;
+    const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main), area);
+    if (covering.CoversMain(own) || covering.OthersCovered(own)) continue;
+    places[i] = TPoint(own.Left, own.Top);
+    placed[i] = true;
+    taken.push_back(own);
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    if (placed[i]) continue;
+    const TDockedWindow& w = windows[i];
+    places[i] = VoDockedPlace(w.side, w.offset, w.width, w.height, main, area, taken);
+    if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
+  }
+  return places;
+}
+
+namespace {
+std::vector<TRect> MonitorBounds() {
+  std::vector<TRect> r;
+  for (const TVclMonitor& m : Screen->GetMonitors()) r.push_back(m.Bounds);
+  return r;
+}
 
 // The windows docked to one main window, in the order they were docked: each with its side,
-// its offset along it and the place it last took.  Owned by the main window; a docked window
-// that goes away leaves it.
+// its offset along it and the place it last took; and the monitors as the group last saw
+// them.  Owned by the main window; a docked window that goes away leaves it.
 class TDockGroup : public TComponent {
  public:
   using ThisClass = TDockGroup;
-  static constexpr const char* kName = "VoDockGroup";
-  explicit TDockGroup(TComponent* owner) : TComponent(owner) { SetName(kName); }
+  explicit TDockGroup(TComponent* owner) : TComponent(owner), monitors_(MonitorBounds()) {}
 
   struct Member {
     TForm* form;
@@ -204,7 +389,8 @@ class TDockGroup : public TComponent {
 
   static TDockGroup* Of(const TForm* main, bool make) {
     if (!main) return nullptr;
-    if (auto* g = dynamic_cast<TDockGroup*>(main->FindComponent(kName))) return g;
+    for (int i = 0; i < main->GetComponentCount(); ++i)
+      if (auto* g = dynamic_cast<TDockGroup*>(main->GetComponent(i))) return g;
     return make ? new TDockGroup(const_cast<TForm*>(main)) : nullptr;
   }
   Member* Find(const TForm* f) {
@@ -212,30 +398,39 @@ class TDockGroup : public TComponent {
       if (m.form == f) return &m;
     return nullptr;
   }
-  Member& Dock(TForm* f, TDockSide side, int offset) {
+  void Dock(TForm* f, TDockSide side, int offset) {
     if (Member* m = Find(f)) {
       m->side = side;
       m->offset = offset;
-      return *m;
+      return;
     }
     FreeNotification(f);
+    f->SetDockedTo(dynamic_cast<TForm*>(GetOwner()));
     members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
-    return members_.back();
   }
   void Undock(TForm* f) {
     if (!Find(f)) return;
     RemoveFreeNotification(f);
     f->RemoveFreeNotification(this);
+    f->SetDockedTo(nullptr);
     Erase(f);
   }
-  std::vector<Member>& Members() { return members_; }
-  // The places of the shown windows docked to main other than f.
-  std::vector<TRect> OthersThan(const TForm* f) const {
-    std::vector<TRect> r;
+  // Every member takes the place derived from its relation (VoDockedPlaces); `opening` is
+  // placed as shown.
+  void Place(const TForm* main, const TForm* opening = nullptr) {
+    std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
-      if (m.form != f && m.form->GetVisible()) r.push_back(m.form->GetBoundsRect());
-    return r;
+      windows.push_back(
+          {m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(), m.form->GetVisible() || m.form == opening});
+    const std::vector<TPoint> at =
+        VoDockedPlaces(windows, main->GetBoundsRect(), Screen->WorkAreaOfRect(main->GetBoundsRect()));
+    for (size_t i = 0; i < members_.size(); ++i) {
+      TForm* f = members_[i].form;
+      if (at[i].X != f->GetLeft() || at[i].Y != f->GetTop()) f->SetBounds(at[i].X, at[i].Y, f->GetWidth(), f->GetHeight());
+      members_[i].placed = TPoint(f->GetLeft(), f->GetTop());
+    }
   }
+  std::vector<TRect>& Monitors() { return monitors_; }
   void Notification(TComponent* c, TOperation op) override {
     TComponent::Notification(c, op);
     if (op == opRemove) Erase(c);
@@ -247,14 +442,37 @@ class TDockGroup : public TComponent {
                    members_.end());
   }
   std::vector<Member> members_;
+  std::vector<TRect> monitors_;
 };
 
-TRect WorkAreaOf(const TForm* main) { return Screen->WorkAreaOfRect(main->GetBoundsRect()); }
-
-bool OffEveryMonitor(const TRect& r) {
-  const std::vector<TVclMonitor> monitors = Screen->GetMonitors();
-  return std::none_of(monitors.begin(), monitors.end(), [&](const TVclMonitor& m) { return Overlap(r, m.Bounds); });
+bool OnAny(const std::vector<TRect>& monitors, int x, int y) {
+  return std::any_of(monitors.begin(), monitors.end(),
+                     [&](const TRect& m) { return m.Left <= x && x < m.Right && m.Top <= y && y < m.Bottom; });
 }
+
+// Whether a part of r lay on one of the monitors `before` and lies on none `now`.
+bool LostItsMonitor(const TRect& r, const std::vector<TRect>& before, const std::vector<TRect>& now) {
+  // The rectangle cut by every monitor edge that crosses it: each piece lies wholly on a
+  // monitor or wholly off it.
+  std::vector<int> xs{r.Left, r.Right}, ys{r.Top, r.Bottom};
+  for (const std::vector<TRect>* list : {&before, &now})
+    for (const TRect& m : *list) {
+      for (int x : {m.Left, m.Right})
+        if (r.Left < x && x < r.Right) xs.push_back(x);
+      for (int y : {m.Top, m.Bottom})
+        if (r.Top < y && y < r.Bottom) ys.push_back(y);
+    }
+  std::sort(xs.begin(), xs.end());
+  std::sort(ys.begin(), ys.end());
+  for (size_t i = 0; i + 1 < xs.size(); ++i)
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+      if (xs[i] == xs[i + 1] || ys[k] == ys[k + 1]) continue;
+      if (OnAny(before, xs[i], ys[k]) && !OnAny(now, xs[i], ys[k])) return true;
+    }
+  return false;
+}
+
+bool WhollyOnMonitors(const TRect& r) { return !LostItsMonitor(r, {r}, MonitorBounds()); }
 
 // The side and offset of a window that touches main's place (VoIsDocked).
 void RelationOfPlace(const TForm* f, const TRect& main, TDockSide& side, int& offset) {
@@ -264,70 +482,25 @@ void RelationOfPlace(const TForm* f, const TRect& main, TDockSide& side, int& of
   else if (l == main.Right) side = TDockSide::Right, offset = t - main.Top;
   else side = TDockSide::Left, offset = t - main.Top;
 }
-
-// The member takes the place derived from its relation; others are the shown members placed before.
-void TakePlace(TDockGroup::Member& m, const TForm* main, const std::vector<TRect>& others) {
-  TForm* f = m.form;
-  const TPoint at = VoDockedPlace(m.side, m.offset, f->GetWidth(), f->GetHeight(), main->GetBoundsRect(),
-                                  WorkAreaOf(main), others);
-  if (at.X != f->GetLeft() || at.Y != f->GetTop()) f->SetBounds(at.X, at.Y, f->GetWidth(), f->GetHeight());
-  m.placed = TPoint(f->GetLeft(), f->GetTop());
-}
 }  // namespace
-
-TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
-                     const std::vector<TRect>& others, TDockSide* taken) {
-  // The places tried, in the order that settles a tie: the side, the opposite side (both at
-  // the offset), the two sides of the other axis (at offset 0); each slid along the side and
-  // moved across into the area the least.
-  const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
-                              Vertical(side) ? TDockSide::Left : TDockSide::Above};
-  const TRect wanted = AtSide(side, offset, width, height, main);
-  // A strip of a window's edge this deep may be covered (a window a few pixels short of room
-  // or a few pixels wider than the main window stays on its side).
-  const int strip = std::min(main.Width(), main.Height()) / kEdgeStripPart;
-  const auto covers = [strip](const TRect& r, const TRect& o) {
-    return std::min(std::min(r.Right, o.Right) - std::max(r.Left, o.Left),
-                    std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip;
-  };
-  TDockSide best = side;
-  TRect bestRect;
-  std::tuple<int, long long, int> bestRank;
-  for (int i = 0; i < 4; ++i) {
-    const TRect r = IntoArea(AtSide(order[i], i < 2 ? offset : 0, width, height, main), area);
-    const bool coversOther = std::any_of(others.begin(), others.end(), [&](const TRect& o) { return covers(r, o); });
-    const bool coversMain = covers(r, main);
-    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
-    // Covering no window first, then covering other docked windows but not the main window
-    // (the window stays against the main window, in front of them); then the least distance
-    // moved (squared); then the order above.
-    const std::tuple<int, long long, int> rank(coversMain ? 2 : coversOther ? 1 : 0, dx * dx + dy * dy, i);
-    if (i == 0 || rank < bestRank) {
-      bestRank = rank;
-      best = order[i];
-      bestRect = r;
-    }
-  }
-  if (taken) *taken = best;
-  return TPoint(bestRect.Left, bestRect.Top);
-}
 
 TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side) {
   if (!form || !main) return form ? TPoint(form->GetLeft(), form->GetTop()) : TPoint(0, 0);
-  return VoDockedPlace(side, 0, form->GetWidth(), form->GetHeight(), main->GetBoundsRect(), WorkAreaOf(main), {});
+  return VoDockedPlace(side, 0, form->GetWidth(), form->GetHeight(), main->GetBoundsRect(),
+                       Screen->WorkAreaOfRect(main->GetBoundsRect()), {});
 }
 
 void VoOpenDocked(TForm* form, TForm* main, TDockSide side) {
   if (!form) return;
   if (main && main != form) {
     TDockGroup* g = TDockGroup::Of(main, true);
-    TDockGroup::Member& m = g->Dock(form, side, 0);
-    TakePlace(m, main, g->OthersThan(form));
+    g->Dock(form, side, 0);
+    g->Place(main, form);
   }
   form->Show();
 }
 
-void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint from) {
+void VoFollowDocked(TForm* main, const std::vector<TForm*>& forms, TPoint from) {
   if (!main) return;
   const TRect before = Bounds(from.X, from.Y, main->GetWidth(), main->GetHeight());
   TDockGroup* g = TDockGroup::Of(main, false);
@@ -337,9 +510,9 @@ void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint fro
     if (!f || f == main) continue;
     TDockGroup::Member* m = g ? g->Find(f) : nullptr;
     if (m && m->placed.X == f->GetLeft() && m->placed.Y == f->GetTop()) continue;
-    // The place it took lies wholly off every monitor now (the monitors changed under it):
+    // The place it took lies in part off every monitor now (the monitors changed under it):
     // the window manager brought it back, not the user.
-    if (m && OffEveryMonitor(Bounds(m->placed.X, m->placed.Y, f->GetWidth(), f->GetHeight()))) continue;
+    if (m && !WhollyOnMonitors(Bounds(m->placed.X, m->placed.Y, f->GetWidth(), f->GetHeight()))) continue;
     if (VoIsDocked(f, before.Top, before.Left, before.Height(), before.Width())) {
       TDockSide side;
       int offset;
@@ -350,26 +523,32 @@ void VoFollowDocked(TForm* main, std::initializer_list<TForm*> forms, TPoint fro
       g->Undock(f);
     }
   }
-  if (!g) return;
-  // Each takes its place in the order they were docked; a shown one is not covered by the
-  // ones after it.
-  std::vector<TRect> placed;
-  for (TDockGroup::Member& m : g->Members()) {
-    if (std::find(forms.begin(), forms.end(), m.form) == forms.end()) continue;
-    TakePlace(m, main, placed);
-    if (m.form->GetVisible()) placed.push_back(m.form->GetBoundsRect());
-  }
+  if (g) g->Place(main);
 }
 
-TPoint VoKeepOnMonitors(TForm* form) {
-  if (!form) return TPoint(0, 0);
-  const TPoint was(form->GetLeft(), form->GetTop());
-  const TRect r = form->GetBoundsRect();
-  if (!OffEveryMonitor(r)) return was;
-  const TRect area = Screen->WorkAreaOfRect(r);
-  form->SetBounds(Inside(r.Left, r.Width(), area.Left, area.Right), Inside(r.Top, r.Height(), area.Top, area.Bottom),
-                  r.Width(), r.Height());
-  return was;
+void VoFollowScreens(TForm* main, const std::vector<TForm*>& forms) {
+  if (!main) return;
+  TDockGroup* g = TDockGroup::Of(main, true);
+  const std::vector<TRect> now = MonitorBounds();
+  const TRect r = main->GetBoundsRect();
+  const bool offEvery = std::none_of(now.begin(), now.end(), [&](const TRect& m) { return Overlap(r, m); });
+  if (offEvery || LostItsMonitor(r, g->Monitors(), now)) {
+    const TRect at = IntoArea(r, Screen->WorkAreaOfRect(r));
+    main->SetBounds(at.Left, at.Top, r.Width(), r.Height());
+  }
+  g->Monitors() = now;
+  VoFollowDocked(main, forms, TPoint(r.Left, r.Top));
+}
+
+bool VoFollowDesktop(TForm* main, TMessage& message, const std::vector<TForm*>& forms,
+                     const std::function<void(TMessage&)>& inherited) {
+  if (message.Msg != WM_MOVE && message.Msg != WM_DISPLAYCHANGE) return false;
+  const TPoint from(main->GetLeft(), main->GetTop());
+  TDockGroup::Of(main, true);  // sees the monitors from the first move on
+  inherited(message);
+  if (message.Msg == WM_DISPLAYCHANGE) VoFollowScreens(main, forms);
+  else if (main->GetLeft() != from.X || main->GetTop() != from.Y) VoFollowDocked(main, forms, from);
+  return true;
 }
 
 bool VoDockedTo(const TForm* form, const TForm* main, TDockSide* side, int* offset) {

@@ -181,26 +181,49 @@ inline Geometry GeometryOf(unsigned long id) {
 }
 
 // What is wrong with windows docked to a main window, as the X server has them (empty when
-// nothing is): each must lie whole inside one of the work areas and touch the main window
-// along a side.
+// nothing is): each must lie whole inside one of the work areas, touch along a side (or, on a
+// screen too small for all, lie over part of) the main window or a docked window that does so
+// in its turn, and lie wholly over neither the main window nor another docked window.
 inline std::string DockedAmiss(const Geometry& main, const std::vector<std::pair<std::string, Geometry>>& docked,
                                const std::vector<Geometry>& areas) {
   const auto place = [](const Geometry& g) {
     return std::to_string(g.x) + ", " + std::to_string(g.y) + " (" + std::to_string(g.width) + " x " +
            std::to_string(g.height) + ")";
   };
+  const auto touch = [](const Geometry& g, const Geometry& m) {
+    const bool across = g.x < m.x + m.width && m.x < g.x + g.width;
+    const bool along = g.y < m.y + m.height && m.y < g.y + g.height;
+    return (across && (g.y == m.y + m.height || g.y + g.height == m.y)) ||
+           (along && (g.x == m.x + m.width || g.x + g.width == m.x)) || (across && along);
+  };
+  const auto over = [](const Geometry& g, const Geometry& o) {
+    return g.x <= o.x && g.y <= o.y && o.x + o.width <= g.x + g.width && o.y + o.height <= g.y + g.height;
+  };
+  // The windows in the chain from the main window.
+  std::vector<bool> linked(docked.size(), false);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t i = 0; i < docked.size(); ++i) {
+      if (linked[i] || !docked[i].second.found) continue;
+      bool t = touch(docked[i].second, main);
+      for (size_t k = 0; k < docked.size() && !t; ++k) t = linked[k] && touch(docked[i].second, docked[k].second);
+      if (t) linked[i] = grew = true;
+    }
+  }
   std::string wrong;
-  for (const auto& [name, g] : docked) {
+  for (size_t i = 0; i < docked.size(); ++i) {
+    const auto& [name, g] = docked[i];
     bool inside = false;
     for (const Geometry& a : areas)
       inside = inside || (g.x >= a.x && g.y >= a.y && g.x + g.width <= a.x + a.width && g.y + g.height <= a.y + a.height);
-    const bool across = g.x < main.x + main.width && main.x < g.x + g.width;
-    const bool along = g.y < main.y + main.height && main.y < g.y + g.height;
-    const bool touches = (across && (g.y == main.y + main.height || g.y + g.height == main.y)) ||
-                         (along && (g.x == main.x + main.width || g.x + g.width == main.x));
+    std::string covers = over(g, main) ? " over the main window" : "";
+    for (size_t k = 0; k < docked.size(); ++k)
+      if (k != i && docked[k].second.found && over(g, docked[k].second) && (k > i || !over(docked[k].second, g)))
+        covers += " wholly over " + docked[k].first;
     if (!g.found) wrong += " " + name + " not shown";
-    else if (!inside || !touches)
-      wrong += " " + name + " at " + place(g) + (inside ? "" : " off the work areas") + (touches ? "" : " apart from it");
+    else if (!inside || !linked[i] || !covers.empty())
+      wrong += " " + name + " at " + place(g) + (inside ? "" : " off the work areas") +
+               (linked[i] ? "" : " apart from the others") + covers + ";";
   }
   return wrong.empty() ? wrong : "the main window is at " + place(main) + ":" + wrong;
 }

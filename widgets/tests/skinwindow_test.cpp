@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,7 +173,8 @@ const char* SideName(TDockSide s) {
 // The one placement of a docked window: the side at its offset while it fits in the work
 // area, slid along it into the area; else the nearest of the other sides that covers neither
 // another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
-// else the nearest that covers no other docked window; else the nearest inside.
+// else the nearest further out beyond the windows there; else the one that hides the fewest
+// captions.
 // The sizes are the programs' own: main windows 400 x 162, Brimmar's configuration and
 // advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
 // profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
@@ -221,8 +223,8 @@ TEST(DockedPlace, TableOfPlaces) {
        {Bounds(300, 562, 400, 300)}, TPoint(700, 400), TDockSide::Right},
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
-      {"no free side with room: covers on its own side", TDockSide::Below, 0, 400, 300, Bounds(200, 0, 400, 162),
-       screen, {Bounds(200, 162, 400, 300)}, TPoint(200, 162), TDockSide::Below},
+      {"no free side with room: on its own side below the caption of the window there", TDockSide::Below, 0, 400,
+       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(200, 192), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
       {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
@@ -242,36 +244,41 @@ TEST(DockedPlace, TableOfPlaces) {
       {"main 12 lower: 11 rows short is a side too few, above", TDockSide::Below, 0, 400, 218,
        Bounds(200, 231, 400, 162), screen, {}, TPoint(200, 13), TDockSide::Above},
       // Main at 225 with the configuration window above and access control right: the advanced
-      // window opens below, over part of access control, not on the configuration window and
-      // not over the main window.
-      {"the advanced window beside two: below, over part of access control", TDockSide::Below, 0, 400, 218,
-       Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(200, 382),
-       TDockSide::Below},
-      // Every place inside covers the main window but the right side, where access control
-      // stands: the main window stays in sight, the list goes in front of access control.
-      {"the station list near the left edge, access control right: right, over access control", TDockSide::Left,
-       0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)}, TPoint(360, 219),
-       TDockSide::Right},
+      // window opens below and left, over 5 rows of the main window and no other window, not on
+      // the configuration window.
+      {"the advanced window beside two: below left, over none", TDockSide::Below, 0, 400, 218,
+       Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(0, 382),
+       TDockSide::Left},
+      // Every place inside hides the main window's caption or access control's: the main
+      // window's stays in sight, the list goes in front of access control, not wholly over it.
+      {"the station list near the left edge, access control right: above it, over access control's top",
+       TDockSide::Left, 0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)},
+       TPoint(360, 0), TDockSide::Above},
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: on its own side, over the list",
+      {"the site survey, the profile list right and the advanced window left: on its own side, below the list's "
+       "caption",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 279), TDockSide::Right},
-      {"the same with link information below and About above: no place is free, on its own side",
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 309), TDockSide::Right},
+      {"the same with link information below and About above: no place is free, the same",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(840, 279), TDockSide::Right},
+       TPoint(840, 309), TDockSide::Right},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
        {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below},
       // Two monitors, the main window across their border (mostly on the right one) with the
-      // site survey right of it, link information above and About below: every place covers
-      // one of them or the main window; the nearest against the main window, in front of About.
-      {"the advanced window across the monitors' border: below, over About", TDockSide::Left, 0, 400, 380,
+      // site survey right of it, link information above and About below: every place against
+      // the main window covers one of them or the main window; the nearest free one, right of
+      // link information and above the survey.
+      {"the advanced window across the monitors' border: above the survey", TDockSide::Left, 0, 400, 380,
        Bounds(1750, 459, 400, 162), second,
-       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(1920, 621),
+       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(2320, 79),
+       TDockSide::Right},
+      {"in the top left corner, below and right taken: further out below", TDockSide::Below, 0, 400, 218,
+       Bounds(0, 0, 400, 162), big, {Bounds(0, 162, 400, 300), Bounds(400, 0, 408, 380)}, TPoint(0, 462),
        TDockSide::Below},
   };
   for (const Case& c : cases) {
@@ -280,6 +287,81 @@ TEST(DockedPlace, TableOfPlaces) {
     EXPECT_EQ(at.X, c.at.X) << c.what;
     EXPECT_EQ(at.Y, c.at.Y) << c.what;
     EXPECT_STREQ(SideName(taken), SideName(c.taken)) << c.what;
+  }
+}
+
+// The places of several windows docked to one main window, opened in the order given, for
+// the main window at the corners and edges of the screen and in its middle: a window whose
+// own side is taken takes the next free place (against the main window on another side, else
+// further out along a side), and no shown window lies over another while there is room; in a
+// crowded screen a window set over another leaves its caption in sight.
+TEST(DockedPlace, PlacesOfTheWholeGroup) {
+  const TRect screen(0, 0, 1280, 1024);
+  const TRect small(0, 0, 800, 600);
+  const TRect right(1280, 0, 2133, 682);  // 1280 x 1024 at a scale of 1.5, right of another
+  // Stelvon's profile list, site survey, link information and advanced window, in that order.
+  const auto stelvon = [](bool shown = true) {
+    return std::vector<TDockedWindow>{{TDockSide::Below, 0, 400, 300, true},
+                                      {TDockSide::Right, 0, 408, 380, true},
+                                      {TDockSide::Below, 0, 400, 218, shown},
+                                      {TDockSide::Left, 0, 400, 380, true}};
+  };
+  // Brimmar's configuration, advanced settings, access control and station list.
+  const std::vector<TDockedWindow> brimmar{{TDockSide::Below, 0, 400, 218, true},
+                                           {TDockSide::Below, 0, 400, 218, true},
+                                           {TDockSide::Right, 0, 400, 380, true},
+                                           {TDockSide::Left, 0, 400, 380, true}};
+  struct Case {
+    const char* what;
+    std::vector<TDockedWindow> windows;
+    TRect main, area;
+    std::vector<TPoint> at;
+  };
+  const Case cases[] = {
+      {"Stelvon in the middle: link information above, the others on their sides", stelvon(),
+       Bounds(440, 431, 400, 162), screen, {{440, 593}, {840, 431}, {440, 213}, {40, 431}}},
+      {"in the top left corner: link information further out below the profile list, the advanced window below the "
+       "survey",
+       stelvon(), Bounds(0, 0, 400, 162), screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
+      {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
+       "link information left of the survey",
+       stelvon(), Bounds(880, 862, 400, 162), screen, {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
+      {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
+       stelvon(), Bounds(440, 1004, 400, 162), screen, {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
+      {"link information hidden: it takes no place from the advanced window", stelvon(false),
+       Bounds(0, 0, 400, 162), screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
+      {"Brimmar 300 to the right of the middle: access control above the station list", brimmar,
+       Bounds(740, 431, 400, 162), screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
+      {"Brimmar against the left edge: the station list above access control", brimmar, Bounds(0, 431, 400, 162),
+       screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
+      {"Brimmar against the top edge at 800 x 600: the advanced window below the configuration",
+       {brimmar[0], brimmar[1]}, Bounds(200, 0, 400, 162), small, {{200, 162}, {200, 380}}},
+      {"Brimmar against the bottom edge at 800 x 600: the advanced window above the configuration",
+       {brimmar[0], brimmar[1]}, Bounds(200, 438, 400, 162), small, {{200, 220}, {200, 2}}},
+      // No room for all four: the main window's caption stays in sight, and no window lies
+      // wholly over another.
+      {"all four of Brimmar's at 800 x 600", brimmar, Bounds(200, 219, 400, 162), small,
+       {{200, 381}, {200, 1}, {400, 219}, {400, 1}}},
+      // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
+      // below the profile list, link information goes there, not above, whether the main window
+      // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
+      // the main window (over no more than a strip of it) both before and after a small drag.
+      {"at 1.5, room below: link information below the profile list", {stelvon()[0], stelvon()[2]},
+       Bounds(440, 12, 400, 162), TRect(0, 0, 1280, 720), {{440, 174}, {440, 474}}},
+      {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]}, Bounds(447, 17, 400, 162),
+       TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
+      {"at 1.5, on the smaller monitor: link information above", stelvon(), Bounds(1500, 210, 400, 162), right,
+       {{1500, 372}, {1725, 210}, {1500, 0}, {1280, 292}}},
+      {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(), Bounds(1507, 215, 400, 162), right,
+       {{1507, 377}, {1725, 215}, {1507, 0}, {1280, 297}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
+    std::string places;
+    for (const TPoint& p : at) places += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+    ASSERT_EQ(at.size(), c.at.size()) << c.what;
+    for (size_t i = 0; i < at.size(); ++i)
+      EXPECT_TRUE(at[i].X == c.at[i].X && at[i].Y == c.at[i].Y) << c.what << ": window " << i << " at" << places;
   }
 }
 
@@ -344,12 +426,14 @@ TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
   EXPECT_STREQ(SideName(side), "below");
 }
 
-// The user (or the desktop) moving a docked window away ends its relation; moved to touch the
-// main window elsewhere it is docked there, at its offset; a window never docked that touches
-// the main window is docked from then on.
+// The user (or the desktop) moving a docked window away ends its relation (and the class
+// library no longer has it docked); moved to touch the main window elsewhere it is docked
+// there, at its offset; a window never docked that touches the main window is docked from then
+// on.
 TEST_F(DockTest, AWindowMovedAwayIsUndockedAndOneMovedAgainstItDocked) {
   VclTest::Desktop desktop({{TRect(0, 0, 1920, 1040), TRect(0, 0, 1920, 1040)}});
   main_->Show();
+  survey_->SetBounds(1500, 800, 300, 200);  // away from the main window
   VoOpenDocked(list_, main_, TDockSide::Below);
   list_->SetLeft(list_->GetLeft() + 30);  // along the edge: still docked, 30 along
   MoveMain(300, 100);
@@ -358,10 +442,14 @@ TEST_F(DockTest, AWindowMovedAwayIsUndockedAndOneMovedAgainstItDocked) {
   int offset = 0;
   ASSERT_TRUE(VoDockedTo(list_, main_, &side, &offset));
   EXPECT_EQ(offset, 30);
+  EXPECT_EQ(list_->DockedTo(), main_);
+  EXPECT_TRUE(main_->HasDockedForms());
   list_->SetTop(list_->GetTop() + 30);  // away from the edge
   MoveMain(310, 100);
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(330, 292, 400, 300)) << "it stays";
   EXPECT_FALSE(VoDockedTo(list_, main_));
+  EXPECT_EQ(list_->DockedTo(), nullptr);
+  EXPECT_FALSE(main_->HasDockedForms()) << "nothing is docked to it any more";
 
   survey_->Show();
   survey_->SetBounds(710, 120, 300, 200);  // against the main window's right side, 20 down
@@ -386,29 +474,39 @@ TEST_F(DockTest, HiddenWindowsFollowAndFreedOnesLeave) {
   EXPECT_EQ(list_->GetLeft(), 0) << "never docked";
 }
 
-// The monitors change under a main window that stays where it is: left wholly off them, it
-// comes back inside the nearest work area by the least move (in part on one, it stays), and
-// the docked window, which the window manager moved back onto the monitor meanwhile, takes
-// its place against it again.
-TEST_F(DockTest, AMainWindowLeftOffTheMonitorsComesBackInsideTheNearest) {
-  VclTest::Desktop two({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1080)},
-                        {TRect(1920, 0, 3200, 1024), TRect(1920, 0, 3200, 1024)}});
+// The screens change under the main window: a monitor that shrinks or goes takes the main
+// window wholly onto the monitor that remains nearest (whether the window manager moved it
+// first or not), its docked windows placed again from their relations; a monitor that comes
+// back moves nothing.
+TEST_F(DockTest, WhenAMonitorGoesTheMainWindowMovesWhollyOntoOneThatRemains) {
+  const TVclMonitor left{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1080)};
+  std::optional<VclTest::Desktop> desktop;
+  desktop.emplace(std::vector<TVclMonitor>{left, {TRect(1920, 0, 3200, 1024), TRect(1920, 0, 3200, 1024)}});
   main_->SetBounds(2800, 862, 400, 162);
   main_->Show();
   VoOpenDocked(list_, main_, TDockSide::Below);
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(2800, 562, 400, 300)) << "above it";
-  {
-    VclTest::Desktop shorter({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1080)},
-                              {TRect(1920, 0, 3200, 900), TRect(1920, 0, 3200, 900)}});
-    EXPECT_EQ(VoKeepOnMonitors(main_), TPoint(2800, 862));
-    EXPECT_EQ(main_->GetBoundsRect(), Bounds(2800, 862, 400, 162)) << "in part on the shorter monitor, it stays";
-  }
-  VclTest::Desktop one({{TRect(0, 0, 1920, 1080), TRect(0, 0, 1920, 1040)}});
-  list_->SetBounds(1880, 562, 400, 300);  // the window manager brings its edge back onto the monitor
-  const TPoint from = VoKeepOnMonitors(main_);
-  EXPECT_EQ(from, TPoint(2800, 862));
-  EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 862, 400, 162));
+
+  desktop.reset();  // the right monitor 900 rows high: the main window's last rows on no monitor
+  desktop.emplace(std::vector<TVclMonitor>{left, {TRect(1920, 0, 3200, 900), TRect(1920, 0, 3200, 900)}});
+  VoFollowScreens(main_, {list_, survey_});
+  EXPECT_EQ(main_->GetBoundsRect(), Bounds(2800, 738, 400, 162)) << "wholly on the shorter monitor";
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(2800, 438, 400, 300));
+
+  desktop.reset();  // the right monitor gone; the window manager brings 40 pixels of it back first
+  desktop.emplace(std::vector<TVclMonitor>{left});
+  list_->SetBounds(1880, 438, 400, 300);
+  const TPoint from(main_->GetLeft(), main_->GetTop());
+  main_->SetBounds(1880, 738, 400, 162);
   VoFollowDocked(main_, {list_, survey_}, from);
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1520, 562, 400, 300));
+  VoFollowScreens(main_, {list_, survey_});
+  EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 738, 400, 162)) << "wholly on the left monitor";
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1120, 738, 400, 300)) << "left of it, nearer than above";
   EXPECT_TRUE(VoDockedTo(list_, main_));
+
+  desktop.reset();  // back: nothing moves
+  desktop.emplace(std::vector<TVclMonitor>{left, {TRect(1920, 0, 3200, 1024), TRect(1920, 0, 3200, 1024)}});
+  VoFollowScreens(main_, {list_, survey_});
+  EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 738, 400, 162));
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1120, 738, 400, 300));
 }

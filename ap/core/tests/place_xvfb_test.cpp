@@ -10,6 +10,13 @@
 //  - At a scale of 1.5, on two monitors whose edges fall between logical pixels, the windows
 //    docked to a main window dragged across the monitors and against their edges stay
 //    against it and touch the edges of the work area to the pixel, never past them.
+//  - Four docked windows, the main window dragged into every corner and against every edge (at
+//    1280 x 1024, and two windows of one side at 800 x 600): none lies wholly over another,
+//    and each touches the main window or a docked window that does.
+//  - At a scale of 1.5, small drags of the main window do not throw the second window of a
+//    side from one place to another.
+//  - A monitor that goes takes the main window wholly onto the one that remains, its docked
+//    windows with it; a monitor that comes back moves nothing.
 //
 // Each case runs under xvfb-run in a process of its own (its "inner" run, started by an outer
 // test of its own, so that CTest runs the cases in shares side by side); the outer tests are
@@ -43,7 +50,17 @@ class Place : public ProgramOnDesktop {
   Place() : ProgramOnDesktop("place-xvfb") {}
   void TearDown() override {
     scaled_.reset();
+    started_.reset();
     ProgramOnDesktop::TearDown();
+  }
+  // Starts the program (started_), waits for its main window and opens the windows of these
+  // image buttons (OpenDocked) into `docked`; the main window, 0 when it never shows.
+  unsigned long StartWithDocked(const std::vector<int>& buttons,
+                                std::vector<std::pair<std::string, unsigned long>>& docked) {
+    started_ = Start();
+    const unsigned long main = MainWindow(*started_);
+    if (main) docked = OpenDocked(*started_, main, buttons);
+    return main;
   }
   // Starts the program at a scale of 1.5 (scaled_) and waits for its main window (main_).
   void StartAtScale() {
@@ -54,7 +71,58 @@ class Place : public ProgramOnDesktop {
     main_ = MainWindow(*scaled_);
     ASSERT_NE(main_, 0u) << scaled_->Output();
   }
-  std::unique_ptr<Program> scaled_;
+  // Opens the windows of the main window's image buttons at these logical places (x, 37), in
+  // that order, at the scale `scale`: their names and ids.
+  std::vector<std::pair<std::string, unsigned long>> OpenDocked(Program& p, unsigned long main,
+                                                                const std::vector<int>& buttons, double scale = 1) {
+    std::vector<std::pair<std::string, unsigned long>> docked;
+    for (const int x : buttons) {
+      const unsigned long id = OpenByClick(p.Pid(), main, static_cast<int>(x * scale), static_cast<int>(37 * scale));
+      EXPECT_NE(id, 0u) << "the button at " << x << ", 37 opened nothing\n" << p.Output();
+      if (!id) return {};
+      docked.emplace_back("the window of the button at " + std::to_string(x), id);
+      Shell("sleep 0.3");
+    }
+    return docked;
+  }
+  // Waits until the docked windows rest where DockedAmiss finds nothing wrong; what is wrong
+  // when they never do.
+  static std::string Misplaced(unsigned long main, const std::vector<std::pair<std::string, unsigned long>>& docked,
+                               const std::vector<Geometry>& areas) {
+    std::string wrong;
+    WaitUntil([&] {
+      std::vector<std::pair<std::string, Geometry>> places;
+      for (const auto& [name, id] : docked) places.emplace_back(name, Resting(id, 3000));
+      wrong = DockedAmiss(GeometryOf(main), places, areas);
+      return wrong.empty();
+    }, 15000);
+    return wrong;
+  }
+  // Drags the main window by its caption (at dx, dy of the window) to toX, toY in `steps` steps
+  // `pause` seconds apart; false when it does not end there (within a pixel).
+  static bool DragTo(unsigned long main, int toX, int toY, int dx = 60, int dy = 14, int steps = 8,
+                     const char* pause = "0.05") {
+    const Geometry g = Settled(main);
+    if (!g.found) return false;
+    std::string command = "xdotool mousemove " + std::to_string(g.x + dx) + " " + std::to_string(g.y + dy) + " mousedown 1";
+    for (int step = 1; step <= steps; ++step)
+      command += std::string(" sleep ") + pause + " mousemove " + std::to_string(g.x + dx + (toX - g.x) * step / steps) +
+                 " " + std::to_string(g.y + dy + (toY - g.y) * step / steps);
+    Shell(command + " sleep 0.3 mouseup 1");
+    return WaitUntil([&] {
+      const Geometry m = Resting(main, 3000);
+      return m.found && std::abs(m.x - toX) <= 1 && std::abs(m.y - toY) <= 1;
+    }, 10000);
+  }
+  // The image buttons of the two windows the main window docks below it: Stelvon's profile list
+  // and link information, Brimmar's configuration and advanced settings.
+  std::vector<int> TwoBelow() const { return kind().belowX ? std::vector<int>{271, 245} : std::vector<int>{219, 245}; }
+  // Four docked windows: Stelvon's profile list, site survey, link information and advanced
+  // settings; Brimmar's configuration, advanced settings, access control and station list.
+  std::vector<int> Four() const {
+    return kind().belowX ? std::vector<int>{271, 219, 245, 298} : std::vector<int>{219, 245, 271, 298};
+  }
+  std::unique_ptr<Program> scaled_, started_;
   unsigned long main_ = 0;
 };
 
@@ -68,9 +136,17 @@ const std::vector<InnerCase>& Cases() {
     std::vector<InnerCase> c = cases;
     // 1920 x 1080, and 1280 x 1024 on its right 100 rows lower: at a scale of 1.5 its top and
     // its bottom (at 1124) fall between logical pixels, and so does its width.
-    for (const char* program : {"Stelvon", "Brimmar"})
+    for (const char* program : {"Stelvon", "Brimmar"}) {
       c.push_back({"Place", "AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea", program, "3200x1124x24",
                    {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+100 none"}});
+      c.push_back({"Place", "AtAScaleOfOneAndAHalfSmallDragsLeaveTheSecondWindowOfASideWhereItIs", program,
+                   "3200x1124x24", {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+100 none"}});
+      c.push_back({"Place", "DockedWindowsLieOverNoOtherWhereverTheMainWindowIsDragged", program});
+      c.push_back({"Place", "TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen", program, "800x600x24"});
+      // 1920 x 1080 with 1280 x 1024 on its right.
+      c.push_back({"Place", "AMonitorThatGoesTakesTheMainWindowWhollyOntoOneThatRemains", program, "3200x1080x24",
+                   {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}});
+    }
     return c;
   }();
   return all;
@@ -311,6 +387,119 @@ TEST_P(Place, AtAScaleOfOneAndAHalfDockedWindowsTouchTheEdgesOfTheWorkArea) {
   // A quick drag: its steps come faster than the program moves the windows.
   drag(3200 - g.width, 1124 - g.height, 30, "0.01");
   EXPECT_TRUE(placed()) << "after a quick drag into the smaller monitor's corner: " << wrong;
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+// Four docked windows open (Stelvon's profile list, site survey, link information and advanced
+// settings; Brimmar's configuration, advanced settings, access control and station list), the
+// main window dragged by its caption with real input into each corner of a 1280 x 1024 screen,
+// against each edge and 300 pixels right of the middle: after each drag no docked window lies
+// wholly over another or the main window, and each touches the main window or a docked window
+// that does, inside the screen.
+TEST_P(Place, DockedWindowsLieOverNoOtherWhereverTheMainWindowIsDragged) {
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  const unsigned long main = StartWithDocked(Four(), docked);
+  ASSERT_EQ(docked.size(), 4u) << started_->Output();
+  const std::vector<Geometry> areas{{true, 0, 0, 1280, 1024}};
+  EXPECT_EQ(Misplaced(main, docked, areas), "") << "opened";
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  const int right = 1280 - g.width, bottom = 1024 - g.height, middleX = right / 2, middleY = bottom / 2;
+  const std::pair<const char*, std::pair<int, int>> places[] = {
+      {"the top left corner", {0, 0}},         {"the top edge", {middleX, 0}},
+      {"the top right corner", {right, 0}},    {"the right edge", {right, middleY}},
+      {"the bottom right corner", {right, bottom}}, {"the bottom edge", {middleX, bottom}},
+      {"the bottom left corner", {0, bottom}}, {"the left edge", {0, middleY}},
+      {"300 right of the middle", {middleX + 300, middleY}}};
+  for (const auto& [what, at] : places) {
+    ASSERT_TRUE(DragTo(main, at.first, at.second)) << "the drag to " << what << " did not end there";
+    EXPECT_EQ(Misplaced(main, docked, areas), "") << "in " << what;
+  }
+  End(*started_, main);
+}
+
+// At 800 x 600 the two windows that dock below the main window (Stelvon's profile list and link
+// information, Brimmar's configuration and advanced settings), the main window dragged against
+// the top edge and the bottom edge: neither lies wholly over the other.
+TEST_P(Place, TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen) {
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  const unsigned long main = StartWithDocked(TwoBelow(), docked);
+  ASSERT_EQ(docked.size(), 2u) << started_->Output();
+  const std::vector<Geometry> areas{{true, 0, 0, 800, 600}};
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  ASSERT_TRUE(DragTo(main, g.x, 0)) << "the drag to the top edge did not end there";
+  EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the top edge";
+  ASSERT_TRUE(DragTo(main, g.x, 600 - g.height)) << "the drag to the bottom edge did not end there";
+  EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the bottom edge";
+  End(*started_, main);
+}
+
+// Two monitors, the main window dragged wholly onto the right one with two windows docked to
+// it.  The right monitor goes (`xrandr --delmonitor`): the main window comes wholly onto the
+// left one, its docked windows against it inside the left monitor.  The monitor comes back:
+// nothing moves.
+TEST_P(Place, AMonitorThatGoesTakesTheMainWindowWhollyOntoOneThatRemains) {
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  const unsigned long main = StartWithDocked({kind().openX, TwoBelow()[0]}, docked);
+  ASSERT_EQ(docked.size(), 2u) << started_->Output();
+  ASSERT_TRUE(DragTo(main, 2600, 400)) << "the drag onto the right monitor did not end there";
+  EXPECT_EQ(Misplaced(main, docked, {{true, 0, 0, 1920, 1080}, {true, 1920, 0, 1280, 1024}}), "") << "opened";
+
+  Shell("xrandr --delmonitor B");
+  const std::vector<Geometry> left{{true, 0, 0, 1920, 1080}};
+  Geometry m;
+  EXPECT_TRUE(WaitUntil([&] {
+    m = Resting(main, 3000);
+    return m.found && m.x >= 0 && m.x + m.width <= 1920 && m.y >= 0 && m.y + m.height <= 1080;
+  }, 15000)) << "the main window is at " << m.x << ", " << m.y << ", not wholly on the left monitor";
+  EXPECT_EQ(Misplaced(main, docked, left), "") << "the right monitor gone";
+
+  // Back: nothing moves (a second and a half to show any move).
+  std::vector<Geometry> before{Resting(main)};
+  for (const auto& [name, id] : docked) before.push_back(Resting(id));
+  Shell("xrandr --setmonitor B 1280/300x1024/250+1920+0 none; sleep 1.5");
+  std::vector<Geometry> after{Resting(main)};
+  for (const auto& [name, id] : docked) after.push_back(Resting(id));
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_TRUE(after[i].found && after[i].x == before[i].x && after[i].y == before[i].y)
+        << (i ? docked[i - 1].first : std::string("the main window")) << " moved from " << before[i].x << ", "
+        << before[i].y << " to " << after[i].x << ", " << after[i].y << " when the monitor came back";
+  End(*started_, main);
+}
+
+// At a scale of 1.5, the main window on the smaller of two monitors with the two windows that
+// dock below it open, which leaves no room below for the second: small drags of the main
+// window by its caption (7 and 5 pixels, back and forth) leave the second window where it is
+// beside the main window (it does not jump from one side to another), lying wholly over
+// neither the first nor the main window.
+TEST_P(Place, AtAScaleOfOneAndAHalfSmallDragsLeaveTheSecondWindowOfASideWhereItIs) {
+  ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  Program& p = *scaled_;
+  const unsigned long main = main_;
+  ASSERT_TRUE(DragTo(main, 2300, 400, 90, 21)) << "the drag onto the smaller monitor did not end there";
+  const auto docked = OpenDocked(p, main, TwoBelow(), 1.5);
+  ASSERT_EQ(docked.size(), 2u);
+  const std::vector<Geometry> areas{{true, 0, 0, 1920, 1080}, {true, 1920, 100, 1280, 1024}};
+  EXPECT_EQ(Misplaced(main, docked, areas), "") << "opened";
+  const auto relative = [&] {
+    const Geometry m = Resting(main, 3000), d = Resting(docked[1].second, 3000);
+    return std::pair{d.x - m.x, d.y - m.y};
+  };
+  const std::pair<int, int> first = relative();
+  for (int i = 0; i < 6; ++i) {
+    const Geometry m = Settled(main);
+    const int step = i % 2 ? -1 : 1;
+    ASSERT_TRUE(DragTo(main, m.x + 7 * step, m.y + 5 * step, 90, 21, 2)) << "small drag " << i;
+    EXPECT_EQ(Misplaced(main, docked, areas), "") << "after small drag " << i;
+    const std::pair<int, int> now = relative();
+    // It may stay where the edge of the work area holds it (by as much as the drag, and a pixel
+    // for the device pixels of a logical place), but not jump.
+    EXPECT_TRUE(std::abs(now.first - first.first) <= 8 && std::abs(now.second - first.second) <= 6)
+        << "after small drag " << i << " the second window is at " << now.first << ", " << now.second
+        << " of the main window, not at " << first.first << ", " << first.second;
+  }
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
 }

@@ -120,10 +120,9 @@ TEST(SmallScreenXvfb, DockedWindowsStayOnTheMonitorsAndDocked) {
 
 // The five windows docked to the main window, which a real drag by its caption takes to the
 // bottom right corner of the smaller monitor: each lies inside a monitor's work area against
-// the main window.  That monitor then gets shorter, the main window staying where it is (part
-// of it below the monitor), and then goes away (the window manager brings the main window
-// back onto the other one): each time the docked windows take their places inside the work
-// area that is left, against the main window.
+// the main window or a window docked to it.  That monitor then gets shorter (the main window
+// comes wholly onto it), and then goes away (the main window comes wholly onto the other one):
+// each time the docked windows take their places inside the work area that is left.
 TEST_P(SmallScreen, DockedWindowsStayOnTheMonitorsAndDocked) {
   auto p = Start();
   const unsigned long main = MainWindow(*p);
@@ -159,16 +158,18 @@ TEST_P(SmallScreen, DockedWindowsStayOnTheMonitorsAndDocked) {
   EXPECT_TRUE(placed()) << wrong;
 
   // The smaller monitor 900 rows high (a monitor of that size takes its place: the server
-  // changes none in place): the main window stays, its lowest rows below it.
+  // changes none in place): the main window comes up wholly onto it.
   Shell("xrandr --setmonitor C 1280/300x900/220+1920+0 none && xrandr --delmonitor B");
   areas.back().height = 900;
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).x == toX && GeometryOf(main).y == 900 - g.height; }, 15000))
+      << "the main window is at " << GeometryOf(main).x << ", " << GeometryOf(main).y;
   EXPECT_TRUE(placed()) << wrong;
-  EXPECT_EQ(GeometryOf(main).x, toX);
-  EXPECT_EQ(GeometryOf(main).y, toY);
 
-  // The smaller monitor gone.
+  // The smaller monitor gone: the main window wholly on the other one.
   Shell("xrandr --delmonitor C");
   areas.pop_back();
+  EXPECT_TRUE(WaitUntil([&] { return GeometryOf(main).x + g.width <= 1920; }, 15000))
+      << "the main window is at " << GeometryOf(main).x << ", " << GeometryOf(main).y;
   EXPECT_TRUE(placed()) << wrong;
   End(*p, main);
 }

@@ -160,11 +160,10 @@ TEST(ScreensXvfb, DockedWindowsStayOnTheMonitorsAndDocked) {
 }
 
 // Five windows docked to the main window, which a real drag takes to the bottom right corner
-// of the smaller monitor: each lies inside a monitor's work area against the main window.
-// That monitor then gets shorter, the main window staying where it is (part of it below the
-// monitor), and then goes away (the window manager brings the main window back onto the
-// other one): each time the docked windows take their places inside the work area that is
-// left, against the main window.
+// of the smaller monitor: each lies inside a monitor's work area against the main window or a
+// window docked to it.  That monitor then gets shorter (the main window comes wholly onto it),
+// and then goes away (the main window comes wholly onto the other one): each time the docked
+// windows take their places inside the work area that is left.
 TEST_F(ScreensXvfbInner, DockedWindowsStayOnTheMonitorsAndDocked) {
   StartOn(kNetworks);
   QWidget* main = VoQtWidget(FormMain);
@@ -206,18 +205,20 @@ TEST_F(ScreensXvfbInner, DockedWindowsStayOnTheMonitorsAndDocked) {
   EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
 
   // The smaller monitor 900 rows high (a monitor of that size takes its place: the server
-  // changes none in place): the main window stays, its lowest rows below it.
+  // changes none in place): the main window comes up wholly onto it.
   Shell("xrandr --setmonitor C 1280/300x900/220+1920+0 none");
   ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 3; })) << "Qt did not hear of the monitor added";
   Shell("xrandr --delmonitor B");
   ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 2; })) << "Qt did not hear of the monitor gone";
+  EXPECT_TRUE(SpinUntil([&] { return FormMain->GetLeft() == 2800 && FormMain->GetTop() == 900 - 162; }))
+      << "the main window is at " << FormMain->GetLeft() << ", " << FormMain->GetTop();
   EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
-  EXPECT_EQ(FormMain->GetLeft(), 2800);
-  EXPECT_EQ(FormMain->GetTop(), 862);
 
-  // The smaller monitor gone.
+  // The smaller monitor gone: the main window wholly on the other one.
   Shell("xrandr --delmonitor C");
   ASSERT_TRUE(SpinUntil([&] { return QGuiApplication::screens().size() == 1; })) << "Qt did not hear of the monitor gone";
+  EXPECT_TRUE(SpinUntil([&] { return FormMain->GetLeft() + FormMain->GetWidth() <= 1920; }))
+      << "the main window is at " << FormMain->GetLeft() << ", " << FormMain->GetTop();
   EXPECT_TRUE(SpinUntil([&] { return (wrong = misplaced()).empty(); })) << wrong;
 }
 

@@ -1663,10 +1663,6 @@ xcb_connection_t* XConnection() {
   return c && !xcb_connection_has_error(c) ? c : nullptr;
 }
 
-// A main window that windows are docked to: the class library keeps the windows docked to it
-// in a component of this name that the main window owns.
-bool HasDockedWindows(const TForm* f) { return f && f->FindComponent("VoDockGroup"); }
-
 // Where the window system places the form windows, in device pixels.  Qt tells a move only
 // when the logical place changes, and at a fractional scale the window manager may move a
 // window by a device pixel within one logical place: the windows placed against the main
@@ -1738,9 +1734,9 @@ void FormWindow::placedInDevicePixels(QPoint device) {
   if (answered == asked_.end()) asked_.clear();
   else asked_.erase(asked_.begin(), answered + 1);
   device_ = device;
-  // The windows docked to a main window are placed against where it ends, never against a
-  // place it passed.
-  if (devicePlace() == was || !HasDockedWindows(form())) return;
+  // The windows docked to a main window are placed against where it (or a window docked to
+  // it) ends, never against a place it passed.
+  if (devicePlace() == was || !form() || !(form()->HasDockedForms() || form()->DockedTo())) return;
   // After Qt has taken the notice (and the model the move, when the logical place changed).
   QTimer::singleShot(0, this, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -1753,34 +1749,48 @@ void FormWindow::placeInDevicePixels(bool placedByModel) {
   if (!f || !isVisible() || !windowHandle() || !OnScreen()) return;
   const qreal r = windowHandle()->devicePixelRatio();
   if (r == std::floor(r)) return;
-  // The main window this one touches in the model's plane, side by side or one above the other.
+  // The window this one touches in the model's plane, side by side or one above the other: the
+  // main window it is docked to (any main window with windows docked to it, for a window not
+  // docked), else a window docked to the same main window that touches that.
   const int l = f->GetLeft(), t = f->GetTop(), rt = l + f->GetWidth(), b = t + f->GetHeight();
+  TForm* host = f->DockedTo();
   FormWindow* mw = nullptr;
   int ml = 0, mt = 0, mr = 0, mb = 0;
   bool beside = false, aboveOrBelow = false;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* fw = dynamic_cast<FormWindow*>(w);
-    TForm* m = fw ? fw->form() : nullptr;
-    if (!m || fw == this || !fw->isVisible() || !fw->devicePlace() || !fw->windowHandle() || !HasDockedWindows(m) ||
-        fw->windowHandle()->devicePixelRatio() != r)
-      continue;
-    ml = m->GetLeft(), mt = m->GetTop(), mr = ml + m->GetWidth(), mb = mt + m->GetHeight();
-    beside = (l == mr || rt == ml) && t <= mb && b >= mt;
-    aboveOrBelow = (t == mb || b == mt) && l <= mr && rt >= ml;
-    if (beside || aboveOrBelow) {
+  const auto touches = [](const TForm* a, const TForm* o, bool* side, bool* across) {
+    const int al = a->GetLeft(), at = a->GetTop(), ar = al + a->GetWidth(), ab = at + a->GetHeight();
+    const int ol = o->GetLeft(), ot = o->GetTop(), orr = ol + o->GetWidth(), ob = ot + o->GetHeight();
+    *side = (al == orr || ar == ol) && at <= ob && ab >= ot;
+    *across = (at == ob || ab == ot) && al <= orr && ar >= ol;
+    return *side || *across;
+  };
+  for (int pass = 0; pass < (host ? 2 : 1) && !mw; ++pass)
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* fw = dynamic_cast<FormWindow*>(w);
+      TForm* m = fw ? fw->form() : nullptr;
+      if (!m || fw == this || !fw->isVisible() || !fw->devicePlace() || !fw->windowHandle() ||
+          fw->windowHandle()->devicePixelRatio() != r)
+        continue;
+      bool s1 = false, s2 = false;
+      // A window beside this one counts only when it touches the main window itself (so that no
+      // two windows follow each other).
+      if (pass == 0 ? (host ? m != host : !m->HasDockedForms())
+                    : m->DockedTo() != host || !touches(m, host, &s1, &s2))
+        continue;
+      if (!touches(f, m, &beside, &aboveOrBelow)) continue;
+      ml = m->GetLeft(), mt = m->GetTop(), mr = ml + m->GetWidth(), mb = mt + m->GetHeight();
       mw = fw;
       break;
     }
-  }
   // The work area that holds the window in the plane: its edges there are its device edges.
   const DesktopPlane plane = DesktopPlane::Current();
   const size_t monitor = plane.WorkAreaHolding(TRect(l, t, rt, b));
   const bool inArea = monitor < plane.Count();
   const TRect area = inArea ? plane.WorkArea(monitor) : TRect();
   const QRect device = inArea ? plane.DeviceWorkArea(monitor) : QRect();
-  // Only a window against the main window follows the main window's device place; another one
-  // is placed here only as the model places it (the user's own place stays as it is), and only
-  // without a frame (the window manager places a framed one by its frame).
+  // Only a window against the main window (or one docked to it) follows that window's device
+  // place; another one is placed here only as the model places it (the user's own place stays
+  // as it is), and only without a frame (the window manager places a framed one by its frame).
   if (!mw && !(placedByModel && inArea && IsFramelessForm(f))) return;
   const QSize own(qRound(width() * r), qRound(height() * r));
   const QPoint md = mw ? *mw->devicePlace() : QPoint();

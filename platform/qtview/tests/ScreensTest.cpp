@@ -301,7 +301,9 @@ TEST(ScreensInner, UnequalMonitors) {
     EXPECT_LE(device.y() + std::lround(w->height() * 1.5), 1024) << f->GetWidth() << " x " << f->GetHeight();
   }
   EXPECT_EQ(below->GetBoundsRect(), Bounds(m.Left, m.Top - 300, 400, 300)) << "above it";
-  EXPECT_EQ(right->GetBoundsRect(), Bounds(m.Left - 300, small.Bottom - 233, 300, 233)) << "left of it, at the bottom";
+  EXPECT_EQ(left->GetBoundsRect(), Bounds(m.Left - 301, small.Bottom - 201, 301, 201)) << "left of it, at the bottom";
+  EXPECT_EQ(right->GetBoundsRect(), Bounds(m.Left - 300, small.Bottom - 201 - 233, 300, 233))
+      << "left of it too, above the window on the left";
 
   // Back onto the larger monitor: beside the main window again.
   mw->move(400, 100);

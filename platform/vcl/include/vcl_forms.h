@@ -87,6 +87,13 @@ class TForm : public TWinControl {
   void SetHoldsOthers(bool Holds);
   // Whether the form holds the program's other windows: modal, or marked by SetHoldsOthers.
   bool HoldsOthers() const { return modal_ || holdsOthers_; }
+  // The window this form is docked to (its place is derived from that window's), set by
+  // whatever keeps the relation; null when it has none.  A window that goes ends the
+  // relations to it.
+  void SetDockedTo(TForm* Host) { dockedTo_ = Host != this ? Host : nullptr; }
+  TForm* DockedTo() const { return dockedTo_; }
+  // Whether any form is docked to this one.
+  bool HasDockedForms() const;
   void BringToFront() override;
   bool CloseQuery();
 
@@ -192,6 +199,7 @@ class TForm : public TWinControl {
   bool fitOwed_ = false;  // AdjustSize was asked for while the fit waits
   bool modal_ = false;
   bool holdsOthers_ = false;
+  TForm* dockedTo_ = nullptr;
   TBorderStyle borderStyle_ = bsSizeable;
   TBorderIcons borderIcons_{biSystemMenu, biMinimize, biMaximize};
   TFormStyle formStyle_ = fsNormal;

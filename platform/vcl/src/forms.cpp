@@ -25,6 +25,8 @@ TForm::~TForm() {
   vcl_internal::ForgetStartFocus(this);
   SizeNoLongerOwed();
   if (vcl_internal::ActiveFormRef() == this) vcl_internal::ActiveFormRef() = nullptr;
+  for (TForm* f : Application->Forms())
+    if (f->dockedTo_ == this) f->dockedTo_ = nullptr;
   Application->FormDestroying(this);
   delete Icon;
 }
@@ -349,6 +351,10 @@ void TForm::SetHoldsOthers(bool v) {
   if (v == holdsOthers_) return;
   holdsOthers_ = v;
   if (visible_) Changed(TViewChange::Style);
+}
+bool TForm::HasDockedForms() const {
+  const std::vector<TForm*>& forms = Application->Forms();
+  return std::any_of(forms.begin(), forms.end(), [this](const TForm* f) { return f->dockedTo_ == this; });
 }
 void TForm::Show() {
   SetVisible(true);
