@@ -929,8 +929,9 @@ TEST_P(Desktop, AWindowHeldByAModalWindowHandsTheUserBackToIt) {
 }
 
 // A modal window that the window manager minimised stays minimised and takes the windows it
-// holds with it, as on the platform the programs were made for (the window manager's own move
-// of the keyboard to a held window would otherwise bring it straight back); the keyboard given
+// holds with it: the group goes down with any of its members, the modal window too (the window
+// manager's own move of the keyboard to a held window would otherwise bring it straight back),
+// and comes back only when the user or the program brings it up; the keyboard given
 // to a held window from the desktop (its list of windows, Alt+Tab) goes to the modal window,
 // which comes back de-iconified and in front, as after a click, and answers its keys.
 TEST_P(Desktop, TheKeyboardGivenToAHeldWindowGoesToTheMinimisedModalWindow) {

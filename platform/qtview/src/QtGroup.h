@@ -4,6 +4,7 @@
 // (and tested) as a table of (state, report) -> (state, what to do).
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace voqt {
@@ -84,6 +85,205 @@ class GroupState {
   Shows state_ = Shows::Shown;
   bool showingDesktop_ = false;
   std::vector<Ask> asking_;
+};
+
+// The program's windows as one group to the desktop, and the modal runs that decide it: the
+// one owner of the group's state.  While a modal window is open the group is its run's: the
+// modal window, the windows it holds and the windows it opened; a window outside the run
+// (minimised by the user before the run began, or shown during it by something other than the
+// modal window) keeps a state of its own.  With no modal window open the group is every shown
+// window of the program but those a modal run left minimised as it ended (the user had
+// minimised them before it began).  Every report of the window manager (a window's state, the
+// keyboard given), every press of the user's, every modal window's opening and closing and
+// every request of the program goes through it; each returns what the view is to do with the
+// windows (Requests), which the view carries out with Qt and the X server.
+//  - the group going down with a member the user minimised minimises every other member, and
+//    keeps the order they were stacked in;
+//  - the group coming back to the user's or the program's choice (a task bar, Alt+Tab, the
+//    tray, its menu) brings every other member back, stacked as they went down, with the modal
+//    window the program waits on in front, restored and with the keyboard (and in front of that
+//    one its own windows that were in front of it);
+//  - the desktop showing the group again on its own ("show desktop" ended, another desktop and
+//    back) asks for nothing: the window manager shows the windows in their order and leaves the
+//    keyboard where it will, with another program's window maybe.
+class WindowGroup {
+ public:
+  using Window = GroupState::Window;
+  using Shows = WindowShows;
+
+  // What the group reads of the windows as it decides (the view answers from Qt and the X
+  // server).
+  class Desk {
+   public:
+    virtual ~Desk() = default;
+    // Whether a window manager reports the windows' states (on an X screen).
+    virtual bool Reports() const = 0;
+    // The program's windows shown now (forms' windows and modal windows; no menus or tips).
+    virtual std::vector<Window> Shown() const = 0;
+    // A window's state on the desktop (off the screen: minimised or shown, as the program has
+    // it).
+    virtual Shows StateOf(Window w) const = 0;
+    // The program's windows as the desktop stacks them, bottom to top (those it lists).
+    virtual std::vector<Window> Stacked() const = 0;
+    // Whether the window has the keyboard now.
+    virtual bool HasKeyboard(Window w) const = 0;
+  };
+
+  // What the view does with a window.
+  enum class Do {
+    // Brings it up whatever hid it (restored, raised, activated, the window manager asked).
+    BringUp,
+    // Only asks the window manager to bring it up (it shows and raises it): a window brought up
+    // after it takes the keyboard.
+    BringUpBehind,
+    // Asks the window manager to minimise it.
+    Minimise,
+    // Restores it, or asks the window manager to map it again (iconic to the window manager
+    // alone).
+    ShowAgain,
+    // It takes input beside `modal`, its opener: the modal window's own.
+    TakesInputBeside,
+    // It is `modal`'s own no longer.
+    StandsAlone,
+  };
+  struct Request {
+    Do what;
+    Window window;
+    Window modal = nullptr;
+    // What brought the window up, for the log (empty: said already).
+    std::string with = {};
+    bool operator==(const Request& o) const { return what == o.what && window == o.window && modal == o.modal; }
+  };
+  using Requests = std::vector<Request>;
+
+  explicit WindowGroup(const Desk& desk) : desk_(desk) {}
+
+  Shows State() const { return state_.State(); }
+  bool DesktopShowsItself() const { return state_.DesktopShowsItself(); }
+  void SetDesktopShowing(bool on) { state_.SetDesktopShowing(on); }
+  // Whether the program waits for the window manager's report on a window.
+  bool Asking() const { return state_.Asking(); }
+  // Whether the group waits for the window manager to give its window the keyboard as it comes
+  // back (the window it comes back to; null: it does not).
+  Window ComesBackTo() const { return comesBackTo_; }
+
+  // The members now.
+  std::vector<Window> Members() const;
+  // The modal windows of the runs under way, outermost first.
+  std::vector<Window> ModalWindows() const;
+  // The modal window of the innermost run under way (null: none).
+  Window Modal() const { return runs_.empty() ? nullptr : runs_.back().modal; }
+  // Whether a modal run holds the window (it takes no input): one is under way, and the window
+  // is neither its modal window nor one of its own.
+  bool Held(Window w) const;
+
+  // A modal window opens (a run begins; nothing when its run is under way already): `active`,
+  // the window the user was in, opened it, and it holds the program's windows shown now but
+  // those the user minimised (inside another run: that run's group and what it left aside).
+  // One that opens just as another closed, before the window system said where the keyboard
+  // went, was opened from the window the closed one handed the keyboard back to.
+  void ModalOpens(Window modal, Window active);
+  // A modal window closed (hidden by now): its run ends, and, when the program had the keyboard
+  // (`hadKeyboard`), it goes back to the window that opened it where that one still takes
+  // input.
+  Requests ModalCloses(Window modal, bool hadKeyboard);
+  // The modal window's run ended (it went, or stopped holding the others): the windows it
+  // opened stand alone again (held by the run around it, if any), and the windows the user had
+  // minimised when it began stay out of the group around it.
+  Requests RunEnds(Window modal);
+  // A window that the innermost run's modal window opened while holding the others (the
+  // program enabled it): the run's own from now on, taking input beside it.
+  Requests Joins(Window w);
+  // The program brings a window up (activates its form): the group comes back with it while it
+  // is down, to it while it comes back with no modal window open; a held or modal window
+  // brings the modal windows up with it.  `with` names it in the log.
+  Requests Activated(Window w, const std::string& with);
+  // The user brought the program back (a second start, the tray): every window the user had
+  // open comes back, the windows outside the group behind and the group as it went, to `main`
+  // (to the run's window in front while a modal window is open).
+  Requests ProgramBringsBack(Window main);
+  // The modal windows open come up in front, the one the program waits on last, and the run's
+  // window in front (RunFront) last of all, with the keyboard (unless `behind`: only the window
+  // manager is asked, and a window brought up after them takes it); `except` is left alone.
+  Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
+
+  // The window manager reported a window's state (None: it has none).
+  Requests Reported(Window w, Shows now);
+  // The desktop began or ended showing itself.
+  Requests DesktopShowing(bool on);
+  // The window manager gave a window of the program the keyboard.
+  Requests KeyboardGiven(Window w);
+  // The window manager gave a window that the modal run holds the keyboard (or took it:
+  // `given` false).  True when the keyboard goes on to the run's own window in front (the view
+  // takes the report from Qt, which would pass it on to the modal window).
+  bool KeyboardOnHeld(Window w, bool given, Requests& out);
+  // The window system said where the keyboard is: no hand-back waits for its word any more.
+  void KeyboardPlaced() { handedBack_ = nullptr; }
+  // A key or a button pressed on a window of the program's (null: elsewhere).
+  void UserPresses(Window on);
+  // The window was hidden (`destroyed`: it is no more): nothing waits for it.
+  void Gone(Window w, bool destroyed);
+
+ private:
+  // A modal run: its modal window with the window the user was in when it opened, the windows
+  // it holds and the windows it opened itself.
+  struct Run {
+    Window modal = nullptr, opener = nullptr;
+    // Shown and not minimised when the run began (an outer modal window and the windows of an
+    // outer run among them): the run holds them.
+    std::vector<Window> held;
+    // Shown but minimised by the user when the run began: not held.  One that the desktop
+    // shows again while the run lasts (the user chose it) is held from then on.
+    std::vector<Window> aside;
+    // Opened by the modal window during its run: they take input beside it.
+    std::vector<Window> own;
+    // The window of the run (the modal window or its own) the window manager last gave the
+    // keyboard, outside the group's return: the one the user is in; the one before it, whether
+    // no press of the user's has come since it changed, and whether a focus-in of the modal
+    // window is the window manager's hand-over for a click on a window it holds.
+    Window front = nullptr, before = nullptr;
+    bool frontUnasked = false, handOver = false;
+    void Enters(Window w, bool unasked);
+    bool TakesInput(Window w) const;
+  };
+  Run* Innermost() { return runs_.empty() ? nullptr : &runs_.back(); }
+  const Run* Innermost() const { return runs_.empty() ? nullptr : &runs_.back(); }
+  bool IsModal(Window w) const;
+  bool IsShown(Window w) const;
+  bool IsMember(Window w) const;
+  // The program asks for a window's state; `out` takes what its bring-up of the group asks.
+  void Asked(Window w, Shows want, Requests& out);
+  void BringUp(Window w, bool behind, const std::string& with, Requests& out);
+  void Take(const GroupState::Step& s, Shows was, Requests& out);
+  void GoesDown(Window from, Shows how, Shows was, Requests& out);
+  void ComesBack(Window chosen, Requests& out);
+  Window DesktopsChoice(const std::vector<Window>& members) const;
+  // The window of the innermost run that the keyboard belongs to: the one the group comes back
+  // to while it comes back, else the one of the run's windows that take input the user was
+  // last in, else the one in front of them as the desktop stacks them.  Null with no run.
+  Window RunFront() const;
+  // The group's return ends when the window manager has shown every member, has given each
+  // window it was asked to show the keyboard on the way, and the window the group comes back
+  // to has it.
+  void ReturnMayEnd();
+
+  const Desk& desk_;
+  GroupState state_;
+  // The modal runs under way, outermost first.
+  std::vector<Run> runs_;
+  // The windows a modal run left minimised as it ended (out of the group until shown again).
+  std::vector<Window> alone_;
+  // The members bottom to top as the group went down: it comes back in this order.
+  std::vector<Window> wentDown_;
+  // The window the group comes back to, in front with the keyboard, until the window manager
+  // has shown every member and given that one the keyboard, or the user acts; and the members
+  // the window manager was asked to show on the way, each to get the keyboard from it once (it
+  // goes on to comesBackTo_).
+  Window comesBackTo_ = nullptr;
+  std::vector<Window> keyboardDue_;
+  // The window a modal window that closed handed the keyboard back to, until the window system
+  // reports a window with the keyboard.
+  Window handedBack_ = nullptr;
 };
 
 }  // namespace voqt

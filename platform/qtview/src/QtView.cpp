@@ -219,7 +219,7 @@ class PlatformStyle : public QProxyStyle {
 };
 }  // namespace
 
-View::View() : loop_(new Loop) {
+View::View() : desk_(MakeDesk(*this)), group_(*desk_), loop_(new Loop) {
   // Set once for each application object (which owns it), before the first widget asks for
   // a style: the desktop's own style is then made once, as the proxy's base.
   static QPointer<QStyle> style;
@@ -237,7 +237,7 @@ View::View() : loop_(new Loop) {
   // The window system said where the keyboard is: no hand-back waits for its word any more.
   if (qApp)
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, trayCtx_, [this](QWindow* now) {
-      if (now) handedBack_ = nullptr;
+      if (now) group_.KeyboardPlaced();
     });
 }
 
@@ -411,7 +411,6 @@ void View::ControlDestroyed(TControl* c) {
   if (it != widgets_.end()) {
     QPointer<QWidget> w = it->second;
     widgets_.erase(it);
-    group_.Gone(w);
     if (w) Forget(w);
     RunsMayEnd();
   }
@@ -604,8 +603,8 @@ void View::FormHidden(TForm* f) {
     return;
   }
   if (QWidget* w = WidgetOf(f)) {
-    group_.Gone(w);
-    if (RunOf(w)) ModalCloses(w);
+    group_.Gone(Id(w), false);
+    if (Holds(group_.ModalWindows(), w)) ModalCloses(w);
     else w->hide();
   }
 }
@@ -823,7 +822,6 @@ std::vector<xcb_window_t> StackedBottomToTop() {
 // take the keyboard from the window brought up after it.
 void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
-  if (View* v = View::Instance(); v && OnScreen()) v->Asked(w, View::Shows::Shown);
   if (w->isMinimized())
     w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
@@ -850,47 +848,29 @@ bool WindowManagerAnswers() {
 // that holds the others comes up with that window, which stays up once the box is answered):
 // the user brought the program up, and the program waits on them.
 //
-// A form brought up while its group is down brings the group back to it (Asked), and while the
-// group comes back with no modal window open, it comes back to this form: the program chose it.
-// The program's windows outside the group come back only with the application
+// A form brought up while its group is down brings the group back to it, and while the group
+// comes back with no modal window open, it comes back to this form: the program chose it.  The
+// program's windows outside the group come back only with the application
 // (ApplicationRestored).
 void View::FormActivated(TForm* f) {
   RunsMayEnd();
   QWidget* w = WidgetOf(f);
   if (!w) return;
   JoinsModalRun(w);
-  if (comesBackTo_ && !Run() && Holds(GroupMembers(), w)) comesBackTo_ = w;
-  BringUp(w);
-  // A window of the modal run's own comes up in front of the modal window.
-  if (Held(w) || w->windowModality() != Qt::NonModal) BringUpModalWindows(w, f->ClassName().c_str());
+  Carry(group_.Activated(Id(w), f->ClassName().c_str()));
 }
 
 // The user brought the program back (a second start, the tray's double click or its open
 // item): every window the user had open comes back, whatever hid it, in the order the user
 // left them stacked.  The main window, shown and brought up next, and the modal windows come
-// in front of them.
+// in front of them.  A group that is down comes back as it went, to the main window (to the
+// modal run's window in front while a modal window is open).
 void View::ApplicationRestored() {
   RunsMayEnd();
-  // The windows the user minimised alone come back too: the group is whole and shown again.
-  alone_.clear();
-  if (const Shows was = group_.State(); was != Shows::Shown && OnScreen()) {
-    // The group is down: the windows outside it (those a modal window's group left aside) come
-    // up behind, and the group comes back as it went, to the main window (to the modal run's
-    // window in front while a modal window is open).
-    const std::vector<QWidget*> members = GroupMembers();
-    QWidget* main = nullptr;
-    for (QWidget* m : members)
-      if (IsMainWindow(m)) main = m;
-    for (TForm* f : Application->Forms())
-      if (QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
-          w && w->isVisible() && w->windowModality() == Qt::NonModal && !Holds(members, w))
-        BringUp(w, true);
-    Take(group_.ProgramBringsBack(main), was);
-    return;
-  }
-  wentDown_.clear();
-  BringUpOpenWindows();
-  BringUpModalWindows(nullptr, "the program brought back");
+  WindowGroup::Window main = nullptr;
+  for (WindowGroup::Window m : group_.Members())
+    if (QWidget* w = Live(m); w && IsMainWindow(w)) main = m;
+  Carry(group_.ProgramBringsBack(main));
 }
 
 // Whether the form's window is the one of a tray icon: the program's main window.
@@ -898,55 +878,6 @@ bool OwnsTrayIcon(TForm* f) {
   for (const TTrayIconState& s : VclTrayIcons())
     if (s.Wnd && s.Wnd == f->GetHandle()) return true;
   return false;
-}
-
-// Every shown window of the program but the modal ones comes up (BringUp): on the current
-// desktop, de-iconified, each raised in turn from the lowest to the highest as they are
-// stacked now, so that they end in the same order.  A window the stacking does not list yet
-// comes first, in the order the forms were made.
-void View::BringUpOpenWindows() {
-  std::vector<std::pair<TForm*, QWidget*>> open;
-  for (TForm* f : Application->Forms()) {
-    QWidget* w = f->GetVisible() ? WidgetOf(f) : nullptr;
-    if (w && w->isVisible() && w->windowModality() == Qt::NonModal) open.emplace_back(f, w);
-  }
-  if (open.empty()) return;
-  if (OnScreen()) {
-    const std::vector<xcb_window_t> stacked = StackedBottomToTop();
-    std::map<QWidget*, long> level;
-    for (const auto& [f, w] : open) {
-      const auto at = std::find(stacked.begin(), stacked.end(), static_cast<xcb_window_t>(w->winId()));
-      level[w] = at == stacked.end() ? -1 : at - stacked.begin();
-    }
-    std::stable_sort(open.begin(), open.end(), [&](const auto& a, const auto& b) { return level[a.second] < level[b.second]; });
-  }
-  for (const auto& [f, w] : open) {
-    LogAt(3, "%s comes up with the program\n", f->ClassName().c_str());
-    BringUp(w, true);
-  }
-}
-
-// The modal windows open now come up, in front, the one the program waits on last; `with`
-// names what brought them (for the log).  Nothing when none is open or `except` is the one
-// the program waits on.  The run's window in front (RunFront) ends in front with the keyboard:
-// the modal window, or the modal window's own window the user was in, brought up after it.
-// With `behind`, only the window manager is asked (BringUp) and the run's own window is left
-// to the caller: a window brought up after them takes the keyboard.
-void View::BringUpModalWindows(QWidget* except, const char* with, bool behind) {
-  QWidget* top = QApplication::activeModalWidget();
-  if (!top || top == except) return;
-  QWidget* front = behind ? nullptr : RunFront();
-  if (front == top || front == except) front = nullptr;
-  for (QWidget* m : QApplication::topLevelWidgets())
-    if (m != except && m != top && m->isVisible() && m->windowModality() != Qt::NonModal) {
-      Log("the modal window %s comes up with %s\n", qPrintable(m->windowTitle()), with);
-      BringUp(m, behind || front);
-    }
-  Log("the modal window %s comes up with %s\n", qPrintable(top->windowTitle()), with);
-  BringUp(top, behind || front);
-  if (!front) return;
-  LogAt(3, "%s, the modal window's own, comes up in front of it with %s\n", FormName(front).c_str(), with);
-  BringUp(front);
 }
 
 // The message box form as a real dialog.  Its buttons press the form's own buttons, so the
@@ -1436,7 +1367,7 @@ class WindowSystemReports : public QAbstractNativeEventFilter {
     }
     if (to == XCB_WINDOW_NONE) return nullptr;
     QWidget* w = QWidget::find(static_cast<WId>(to));
-    return w && w->isWindow() && AsControlWidget(w) && view_->Held(w) ? w : nullptr;
+    return w && w->isWindow() && AsControlWidget(w) && view_->group_.Held(w) ? w : nullptr;
   }
   // A button press, from the core protocol or from the input extension (Qt asks the X server
   // for the pointer through the extension where it has it, and then no core press comes).
@@ -1558,7 +1489,7 @@ void View::WatchWindowSystem() {
 bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   auto* cw = AsControlWidget(w);
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
-  if (!f || !Held(w)) return false;
+  if (!f || !group_.Held(w)) return false;
   // A menu open takes the pointer.
   if (QApplication::activePopupWidget()) return false;
   if (button == 3 && !NotificationArea() && OwnsTrayIcon(f)) {
@@ -1574,50 +1505,17 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   if (button < 1 || button > 3) return false;
   LogAt(3, "a click on %s at %d, %d, held by a modal window: the modal window comes up\n", f->ClassName().c_str(),
         at.x(), at.y());
-  QTimer::singleShot(0, trayCtx_, [this] { BringUpModalWindows(nullptr, "a click on a window it holds"); });
+  QTimer::singleShot(0, trayCtx_, [this] {
+    RunsMayEnd();
+    Carry(group_.ModalWindowsComeUp(nullptr, "a click on a window it holds"));
+  });
   return false;
 }
 
-// The group.  The program's windows are one group to the desktop: every way the desktop acts on
-// a member acts on the group, and the program's dialogs come and go with the windows they
-// hold.  While a
-// modal window is open the group is its run's (runs_): the modal window, the windows it holds
-// and the windows it opened; a window outside the run (minimised by the user before the run
-// began, or shown during it by something other than the modal window) keeps a state of its
-// own.  With no modal window open the group is every shown window of the program but those a
-// modal run left minimised as it ended (alone_: the user had minimised them before it began,
-// while the group was down).  Its state is one, and the window manager's reports, read here
-// alone, and the program's requests go through group_ (GroupState: its transitions); the view
-// does what each step asks (Take):
-//  - the group going down with a member the user minimised minimises every other member, and
-//    keeps the order they were stacked in;
-//  - the group coming back to the user's or the program's choice (a task bar, Alt+Tab, the
-//    tray, its menu) brings every other member back, stacked as they went down, with the modal
-//    window the program waits on in front, restored and with the keyboard (and in front of that
-//    one its own windows that were in front of it);
-//  - the desktop showing the group again on its own ("show desktop" ended, another desktop and
-//    back) asks for nothing: the window manager shows the windows in their order and leaves the
-//    keyboard where it will, with another program's window maybe.
-namespace {
-bool ProgramWindow(QWidget* x);
-}  // namespace
-std::vector<QWidget*> View::GroupMembers() {
-  std::vector<QWidget*> out;
-  auto add = [&out](QWidget* w) {
-    if (w && w->isVisible() && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
-  };
-  ModalRun* run = Run();
-  if (!run) {
-    for (QWidget* x : QApplication::topLevelWidgets())
-      if (ProgramWindow(x) && std::find(alone_.begin(), alone_.end(), x) == alone_.end()) add(x);
-    return out;
-  }
-  for (const QPointer<QWidget>& w : run->held) add(w);
-  for (const QPointer<QWidget>& w : run->own) add(w);
-  add(run->modal);
-  return out;
-}
-
+// The group (WindowGroup, QtGroup.h).  The program's windows are one group to the desktop:
+// every way the desktop acts on a member acts on the group, and the program's dialogs come and
+// go with the windows they hold.  The group decides; the view reads the windows for it (Desk),
+// hands it every report, press and request, and carries out what it asks (Carry).
 namespace {
 // A window of the program's that a modal run can hold: a form's window or a modal window of
 // the view's, shown (menus and tips are not windows of their own to the user).
@@ -1625,9 +1523,6 @@ bool ProgramWindow(QWidget* x) {
   return x->isVisible() && x->windowType() != Qt::Popup && x->windowType() != Qt::ToolTip &&
          (AsControlWidget(x) || x->windowModality() != Qt::NonModal);
 }
-// Whether the user has the window minimised (not only hidden by "show desktop" or another
-// desktop).
-bool MinimisedNow(QWidget* x) { return OnScreen() ? WmShows(x) == View::Shows::Minimised : x->isMinimized(); }
 // Whether the window is the program's main window (its minimising minimises the program): the
 // application's main form, or the window of its tray icon (a program whose main form is a
 // hidden one shows its main window with the icon).
@@ -1636,61 +1531,6 @@ bool IsMainWindow(QWidget* x) {
   TForm* f = cw && cw->control() ? cw->control()->AsForm() : nullptr;
   return f && ((Application && f == Application->GetMainForm()) || OwnsTrayIcon(f));
 }
-}  // namespace
-
-namespace {
-// Whether a modal run has ended: its modal window has gone, or stopped holding the others
-// while it stays shown.
-bool Ended(const QPointer<QWidget>& modal) {
-  return !modal || (modal->isVisible() && modal->windowModality() == Qt::NonModal);
-}
-}  // namespace
-
-View::ModalRun* View::Run() {
-  for (auto r = runs_.rbegin(); r != runs_.rend(); ++r)
-    if (!Ended(r->modal)) return &*r;
-  return nullptr;
-}
-
-void View::RunsMayEnd() {
-  while (!runs_.empty() && Ended(runs_.back().modal)) RunEnds(runs_.size() - 1);
-}
-
-bool View::Held(QWidget* w) {
-  const ModalRun* run = Run();
-  return run && w != run->modal && !Holds(run->own, w);
-}
-
-View::ModalRun* View::RunOf(QWidget* modal) {
-  for (ModalRun& r : runs_)
-    if (r.modal == modal) return &r;
-  return nullptr;
-}
-
-void View::RunEnds(size_t at) {
-  if (at >= runs_.size()) return;
-  ModalRun run = std::move(runs_[at]);
-  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(at));
-  QWindow* modalWindow = run.modal ? run.modal->windowHandle() : nullptr;
-  for (const QPointer<QWidget>& w : run.own) {
-    if (!w) continue;
-    if (modalWindow && w->windowHandle() && w->windowHandle()->transientParent() == modalWindow)
-      w->windowHandle()->setTransientParent(nullptr);
-    // The run around it (a modal window still open) holds it now.
-    if (at > 0 && w->isVisible() && !Holds(runs_[at - 1].held, w)) runs_[at - 1].held.emplace_back(w);
-  }
-  // The windows the user had minimised when it began stay out of the group around it.
-  for (const QPointer<QWidget>& w : run.aside) {
-    if (!w || !w->isVisible() || !MinimisedNow(w)) continue;
-    if (at > 0) {
-      if (!Holds(runs_[at - 1].aside, w)) runs_[at - 1].aside.emplace_back(w);
-    } else if (!Holds(alone_, w)) {
-      alone_.emplace_back(w);
-    }
-  }
-}
-
-namespace {
 // Asks the window manager to minimise the window (ICCCM's WM_CHANGE_STATE), whatever Qt takes
 // its state to be: a window hidden by "show desktop" reads as minimised to Qt.
 void AskWindowManagerToMinimise(QWidget* w) {
@@ -1704,332 +1544,151 @@ void AskWindowManagerToMinimise(QWidget* w) {
 }
 }  // namespace
 
-void View::Asked(QWidget* w, Shows want) {
-  if (!OnScreen()) return;
-  // The program brings back a member of the group that is down (the tray, its menu, a window
-  // it brings up): the whole group comes back with it.
-  const Shows was = group_.State();
-  Take(group_.Asked(w, want, WmShows(w), Holds(GroupMembers(), w)), was);
+// The windows as the group reads them: Qt's, and the window manager's word on the screen.
+class View::Desk final : public WindowGroup::Desk {
+ public:
+  explicit Desk(View& v) : v_(v) {}
+  bool Reports() const override { return OnScreen(); }
+  std::vector<WindowGroup::Window> Shown() const override {
+    std::vector<WindowGroup::Window> out;
+    for (QWidget* x : QApplication::topLevelWidgets())
+      if (ProgramWindow(x)) out.push_back(v_.Id(x));
+    return out;
+  }
+  Shows StateOf(WindowGroup::Window id) const override {
+    QWidget* w = v_.Live(id);
+    if (!w) return Shows::None;
+    if (OnScreen()) return WmShows(w);
+    return w->isMinimized() ? Shows::Minimised : Shows::Shown;
+  }
+  std::vector<WindowGroup::Window> Stacked() const override {
+    std::vector<WindowGroup::Window> out;
+    const std::vector<WindowGroup::Window> shown = Shown();
+    if (!OnScreen()) return out;
+    for (xcb_window_t id : StackedBottomToTop())
+      for (WindowGroup::Window m : shown)
+        if (QWidget* w = v_.Live(m);
+            w && w->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(w->winId()) == id)
+          out.push_back(m);
+    return out;
+  }
+  bool HasKeyboard(WindowGroup::Window id) const override {
+    QWidget* w = v_.Live(id);
+    xcb_connection_t* c = X11Connection();
+    if (!w || !c || !w->testAttribute(Qt::WA_WState_Created)) return false;
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool has = r && r->focus == static_cast<xcb_window_t>(w->winId());
+    free(r);
+    return has;
+  }
+
+ private:
+  View& v_;
+};
+
+std::unique_ptr<WindowGroup::Desk> View::MakeDesk(View& v) { return std::make_unique<Desk>(v); }
+
+WindowGroup::Window View::Id(QWidget* w) {
+  if (!w || known_.count(w)) return w;
+  known_.emplace(w, w);
+  // A window deleted is gone from the group at once: nothing of it is kept (its identity may
+  // name another window later).
+  const WindowGroup::Window id = w;
+  QObject::connect(w, &QObject::destroyed, trayCtx_, [this, id] {
+    known_.erase(id);
+    group_.Gone(id, true);
+  });
+  return w;
+}
+
+QWidget* View::Live(WindowGroup::Window w) const {
+  const auto at = known_.find(w);
+  return at == known_.end() ? nullptr : at->second.data();
+}
+
+void View::Carry(const WindowGroup::Requests& requests) {
+  for (const WindowGroup::Request& r : requests) {
+    QWidget* w = Live(r.window);
+    if (!w) continue;
+    QWindow* modal = Live(r.modal) ? Live(r.modal)->windowHandle() : nullptr;
+    switch (r.what) {
+      case WindowGroup::Do::BringUp:
+      case WindowGroup::Do::BringUpBehind:
+        if (!r.with.empty()) LogAt(3, "%s comes up with %s\n", FormName(w).c_str(), r.with.c_str());
+        BringUp(w, r.what == WindowGroup::Do::BringUpBehind);
+        break;
+      case WindowGroup::Do::Minimise:
+        LogAt(3, "%s goes down with its group\n", FormName(w).c_str());
+        AskWindowManagerToMinimise(w);
+        break;
+      case WindowGroup::Do::ShowAgain:
+        if (w->isMinimized()) {
+          w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        } else if (xcb_connection_t* c = X11Connection(); c && w->testAttribute(Qt::WA_WState_Created)) {
+          // Iconic to the window manager alone (it ended "show desktop" so): a map request is
+          // how a client asks it to show the window again.
+          xcb_map_window(c, static_cast<xcb_window_t>(w->winId()));
+          xcb_flush(c);
+        }
+        break;
+      case WindowGroup::Do::TakesInputBeside:
+        if (!modal || !w->windowHandle() || w->windowHandle()->transientParent() == modal) break;
+        LogAt(3, "%s, opened from the modal window %s, takes input beside it\n", FormName(w).c_str(),
+              FormName(Live(r.modal)).c_str());
+        w->windowHandle()->setTransientParent(modal);
+        break;
+      case WindowGroup::Do::StandsAlone:
+        if (modal && w->windowHandle() && w->windowHandle()->transientParent() == modal)
+          w->windowHandle()->setTransientParent(nullptr);
+        break;
+    }
+  }
+}
+
+void View::RunsMayEnd() {
+  for (WindowGroup::Window m : group_.ModalWindows())
+    if (QWidget* w = Live(m); !w || (w->isVisible() && w->windowModality() == Qt::NonModal)) Carry(group_.RunEnds(m));
 }
 
 void View::WindowSystemShows(QWidget* w, Shows now) {
-  if (now == Shows::None) {
-    group_.Gone(w);
-    return;
-  }
-  ModalRun* run = Run();
-  // A window the user had minimised on its own, shown again by the desktop (the user chose
-  // it): a member of the group from now on (held by the modal window, when one is open).
-  if (now == Shows::Shown && run && Holds(run->aside, w)) {
-    Drop(run->aside, w);
-    run->held.emplace_back(w);
-    LogAt(3, "%s, shown again by the desktop, is held by the modal window\n", FormName(w).c_str());
-  }
-  if (now == Shows::Shown && Holds(alone_, w)) {
-    Drop(alone_, w);
-    LogAt(3, "%s, shown again by the desktop, is in its group again\n", FormName(w).c_str());
-  }
   LogAt(4, "the window manager reports %s %s (the group is %s)\n", FormName(w).c_str(), ShowsName(now),
         ShowsName(group_.State()));
-  const bool asking = group_.Asking();
-  const Shows was = group_.State();
-  Take(group_.Reported(w, now, Holds(GroupMembers(), w)), was);
-  if (asking && !group_.Asking()) ReturnMayEnd();
+  Carry(group_.Reported(Id(w), now));
 }
 
 void View::DesktopShowing(bool on) {
   if (on == group_.DesktopShowsItself()) return;
   LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_.State()));
-  const Shows was = group_.State();
-  Take(group_.DesktopShowing(on, on ? nullptr : DesktopsChoice(GroupMembers())), was);
+  Carry(group_.DesktopShowing(on));
 }
 
-// The view's part of a step of the group (QtGroup.h); `was`: the group's state before it.
-void View::Take(const GroupState::Step& s, Shows was) {
-  switch (s.act) {
-    case GroupState::Act::GoesDown: GroupGoesDown(static_cast<QWidget*>(const_cast<void*>(s.window)), s.how, was); break;
-    case GroupState::Act::ComesBack: GroupComesBack(static_cast<QWidget*>(const_cast<void*>(s.window))); break;
-    case GroupState::Act::ShownByTheDesktop:
-      comesBackTo_ = nullptr;
-      keyboardDue_.clear();
-      wentDown_.clear();
-      LogAt(3, "the desktop shows the group again: the keyboard stays where the window manager puts it\n");
-      break;
-    default: break;
-  }
-}
-
-void View::GroupGoesDown(QWidget* from, Shows how, Shows was) {
-  comesBackTo_ = nullptr;
-  keyboardDue_.clear();
-  const std::vector<QWidget*> members = GroupMembers();
-  // The order they go down in, bottom to top (the window manager's stacking).
-  if (was == Shows::Shown) {
-    wentDown_.clear();
-    for (xcb_window_t id : StackedBottomToTop())
-      for (QWidget* m : members)
-        if (m->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(m->winId()) == id) wentDown_.emplace_back(m);
-  }
-  if (how != Shows::Minimised) return;
-  LogAt(3, "%s was minimised: the windows of its group go with it\n", FormName(from).c_str());
-  for (QWidget* m : members)
-    if (const Shows now = WmShows(m); m != from && now != Shows::Minimised) {
-      group_.Asked(m, Shows::Minimised, now, true);
-      AskWindowManagerToMinimise(m);
-    }
-}
-
-// The window of the group the user chose as the desktop ended showing itself: the one the window
-// manager left shown while it minimised the others (openbox, when a window is chosen); null when
-// it chose none.  (The window it names active says nothing: ending on its own it gives the
-// keyboard to the window that had it last, a member or not, and names it only a while later.)
-QWidget* View::DesktopsChoice(const std::vector<QWidget*>& members) {
-  std::vector<QWidget*> shown;
-  for (QWidget* m : members)
-    if (WmShows(m) == Shows::Shown) shown.push_back(m);
-  return !shown.empty() && shown.size() < members.size() ? shown.back() : nullptr;
-}
-
-void View::GroupComesBack(QWidget* chosen) {
-  LogAt(3, "%s was brought back: the windows of its group come back with it\n",
-        chosen ? FormName(chosen).c_str() : "the desktop");
-  // Stacked as they went down; a member the order does not hold first.
-  std::vector<QWidget*> members = GroupMembers(), order;
-  for (QWidget* m : members)
-    if (std::find(wentDown_.begin(), wentDown_.end(), m) == wentDown_.end()) order.push_back(m);
-  for (const QPointer<QWidget>& m : wentDown_)
-    if (m && std::find(members.begin(), members.end(), m.data()) != members.end()) order.push_back(m);
-  wentDown_.clear();
-  ModalRun* run = Run();
-  if (!run) {
-    // The window chosen comes in front with the keyboard (else the one that was in front).
-    QWidget* front = chosen && Holds(order, chosen) ? chosen : DesktopsChoice(order);
-    if (!front && !order.empty()) front = order.back();
-    comesBackTo_ = front;
-    keyboardDue_.clear();
-    // The others are only shown again: the window manager gives each the keyboard as it shows
-    // it, and that goes on to the window chosen (WindowGotKeyboard).
-    for (QWidget* m : order)
-      if (m != front) {
-        const Shows was = WmShows(m);
-        if (was == Shows::Hidden || group_.DesktopShowsItself()) {
-          // Still hidden by "show desktop" (the program brings the group back): the window
-          // manager is asked to show it, which ends that.  (openbox unmaps the window itself
-          // and keeps its state normal, so only the desktop's state tells.)
-          BringUp(m, true);
-          keyboardDue_.emplace_back(m);
-          continue;
-        }
-        Asked(m, Shows::Shown);
-        if (m->isMinimized()) {
-          m->setWindowState(m->windowState() & ~Qt::WindowMinimized);
-          keyboardDue_.emplace_back(m);
-        } else if (was != Shows::Shown && m->testAttribute(Qt::WA_WState_Created)) {
-          // Iconic to the window manager alone (it ended "show desktop" so): a map request is
-          // how a client asks it to show the window again.
-          if (xcb_connection_t* c = X11Connection()) {
-            xcb_map_window(c, static_cast<xcb_window_t>(m->winId()));
-            xcb_flush(c);
-          }
-          keyboardDue_.emplace_back(m);
-        }
-      }
-    if (front) BringUp(front);
-    ReturnMayEnd();
-    return;
-  }
-  // The held windows behind the modal windows, and in front of them the run's own windows that
-  // were in front of the modal window, the one in front with the keyboard.  Only the window
-  // manager is asked for all but that one (BringUp): Qt's activation of a window not mapped yet
-  // waits until it maps, and would then take the keyboard from it.  The keyboard the window
-  // manager gives the others on the way goes on to it (FocusOnHeldWindow, WindowGotKeyboard)
-  // until the return ends (ReturnMayEnd).
-  const auto modalAt = std::find(order.begin(), order.end(), run->modal.data());
-  std::vector<QWidget*> inFront, behind;
-  for (auto m = order.begin(); m != order.end(); ++m) {
-    if ((*m)->windowModality() != Qt::NonModal) continue;
-    if (modalAt != order.end() && m > modalAt && Holds(run->own, *m)) inFront.push_back(*m);
-    else behind.push_back(*m);
-  }
-  comesBackTo_ = inFront.empty() ? QApplication::activeModalWidget() : inFront.back();
-  // Every window asked for but that one is given the keyboard on the way.
-  keyboardDue_.clear();
-  for (QWidget* m : QApplication::topLevelWidgets())
-    if (m != comesBackTo_ && m->isVisible() && m->windowModality() != Qt::NonModal) behind.push_back(m);
-  for (QWidget* m : behind) keyboardDue_.emplace_back(m);
-  for (QWidget* m : inFront)
-    if (m != comesBackTo_) keyboardDue_.emplace_back(m);
-  for (QWidget* m : behind)
-    if (m->windowModality() == Qt::NonModal) BringUp(m, true);
-  BringUpModalWindows(nullptr, "its group brought back", !inFront.empty());
-  for (QWidget* m : inFront) {
-    LogAt(3, "%s, the modal window's own, comes up in front of it\n", FormName(m).c_str());
-    BringUp(m, m != inFront.back());
-  }
-  ReturnMayEnd();
-}
-
-// The window manager gave a window of the program the keyboard.  While the group comes back,
-// the keyboard the window manager gives another member as it shows it (openbox activates every
-// window it de-iconifies) goes on to the window the group comes back to; a window the modal
-// window holds is passed on by FocusOnHeldWindow.
 void View::WindowGotKeyboard(QWidget* w) {
-  ModalRun* run = Run();
-  const bool runs = run && (w == run->modal || Holds(run->own, w));
-  if (comesBackTo_ && !comesBackTo_->isVisible()) comesBackTo_ = nullptr;
-  if (!comesBackTo_) {
-    // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened), unless
-    // it is the window manager's hand-over to the modal window of a window the user clicked.
-    if (!runs || w == run->front) return;
-    if (w == run->modal && run->handOver) {
-      run->handOver = false;
-      return;
-    }
-    run->Enters(w, true);
-    return;
-  }
-  if (const auto due = std::find(keyboardDue_.begin(), keyboardDue_.end(), w); due != keyboardDue_.end())
-    keyboardDue_.erase(due);
-  if (w == comesBackTo_) {
-    ReturnMayEnd();
-    return;
-  }
-  if (run && !runs) return;
-  if (!Holds(GroupMembers(), w)) return;
-  LogAt(3, "the window manager gave %s the keyboard as the group came back: it goes on to %s\n",
-        FormName(w).c_str(), FormName(comesBackTo_).c_str());
-  BringUp(comesBackTo_);
+  Carry(group_.KeyboardGiven(Id(w)));
 }
 
-// The group's return ends when the window manager has shown every member, has given each
-// window it was asked to show the keyboard on the way, and the window the group comes back to
-// has it.  (A window manager that shows a window without giving it the keyboard leaves the
-// return on until the user acts.)
-void View::ReturnMayEnd() {
-  keyboardDue_.erase(std::remove(keyboardDue_.begin(), keyboardDue_.end(), nullptr), keyboardDue_.end());
-  if (!comesBackTo_ || group_.Asking() || !keyboardDue_.empty()) return;
-  for (QWidget* m : GroupMembers())
-    if (WmShows(m) != Shows::Shown) return;
-  xcb_connection_t* c = X11Connection();
-  if (!c || !comesBackTo_->testAttribute(Qt::WA_WState_Created)) return;
-  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const bool has = r && r->focus == static_cast<xcb_window_t>(comesBackTo_->winId());
-  free(r);
-  if (!has) return;
-  LogAt(3, "the group is back, %s in front with the keyboard\n", FormName(comesBackTo_).c_str());
-  if (ModalRun* run = Run(); run && (comesBackTo_ == run->modal || Holds(run->own, comesBackTo_.data())))
-    run->Enters(comesBackTo_, false);
-  comesBackTo_ = nullptr;
-}
-
-// A key or a button pressed: the user acts, and where the keyboard goes from now on is the
-// user's choice, also while the group comes back.  A click on a window a modal window holds
-// leaves the user in the run's window they were in: the window manager hands the keyboard to
-// the modal window in its place (openbox), before or after the press comes.
 void View::UserActs(QWidget* on) {
-  if (ModalRun* run = Run(); run && on && on->isWindow()) {
-    if (on == run->modal || Holds(run->own, on)) {
-      // A press in it: the user is in it.
-      run->Enters(on, false);
-      run->handOver = false;
-    } else if (Holds(run->held, on)) {
-      const bool handedOver = run->frontUnasked && run->front == run->modal;
-      run->Enters(handedOver ? run->before.data() : run->front.data(), false);
-      run->handOver = !handedOver;
-    } else {
-      run->frontUnasked = false;
-    }
-  }
-  if (!comesBackTo_) return;
-  LogAt(4, "the user acts: the group's return to %s ends\n", FormName(comesBackTo_).c_str());
-  comesBackTo_ = nullptr;
-  keyboardDue_.clear();
+  if (group_.ComesBackTo()) LogAt(4, "the user acts: the group's return ends\n");
+  group_.UserPresses(on && on->isWindow() ? Id(on) : nullptr);
 }
 
-QWidget* View::RunFront() {
-  ModalRun* run = Run();
-  if (!run || !run->modal) return nullptr;
-  if (comesBackTo_ && comesBackTo_->isVisible()) return comesBackTo_;
-  // The one the user was last in while it is on the screen, else the one in front as they are
-  // stacked.
-  if (QWidget* f = run->front; f && f->isVisible() && f->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(f) &&
-      (f == run->modal || Holds(run->own, f)))
-    return f;
-  std::vector<QWidget*> inputs = {run->modal.data()};
-  for (const QPointer<QWidget>& w : run->own)
-    if (w && w->isVisible() && w->testAttribute(Qt::WA_WState_Created) && !MinimisedNow(w)) inputs.push_back(w);
-  QWidget* front = run->modal;
-  if (inputs.size() > 1)
-    for (xcb_window_t id : StackedBottomToTop())
-      for (QWidget* m : inputs)
-        if (m->testAttribute(Qt::WA_WState_Created) && static_cast<xcb_window_t>(m->winId()) == id) front = m;
-  return front;
-}
-
-// Qt passes the keyboard a held window was given, or lost, on to the modal window (when that
-// one is on the screen), which comes in front.  That is the group's way too while the modal
-// window is the run's window in front (RunFront).  While its own window is (the user was in
-// it, or the group comes back to it), the keyboard goes on to that one instead, when it is on
-// the screen (else the group's coming back gives it the keyboard as it comes); Qt then hears
-// nothing of the keyboard the held window had.
 bool View::FocusOnHeldWindow(QWidget* w, bool given) {
-  ModalRun* run = Run();
-  QWidget* front = RunFront();
-  if (!run || !front || front == run->modal || front == w) return false;
-  if (!given || (OnScreen() ? WmShows(front) != Shows::Shown : !front->windowHandle() || !front->windowHandle()->isExposed()))
-    return true;
-  LogAt(4, "the window manager gave %s, held by a modal window, the keyboard: it goes on to %s\n",
-        FormName(w).c_str(), FormName(front).c_str());
-  BringUp(front);
-  return true;
+  WindowGroup::Requests out;
+  const bool taken = group_.KeyboardOnHeld(Id(w), given, out);
+  Carry(out);
+  return taken;
 }
 
-// A modal window opens: the window the user was in opened it, and it holds the windows shown
-// now but those the user has minimised.  Inside another run it holds that run's whole group
-// (minimised with its modal window or not) and the windows that run left aside.  A modal
-// window that opens just as another closed (the box that says an export failed, right after
-// Save As), before the window system has said where the keyboard went, was opened from the
-// window the closed one handed the keyboard back to.
 void View::ModalOpens(QWidget* modal) {
-  if (!modal || RunOf(modal)) return;
-  ModalRun* outer = Run();
-  if (OnScreen() && !outer) group_.SetDesktopShowing(ShowingDesktop());
-  const std::vector<QWidget*> outerGroup = GroupMembers();
-  ModalRun run;
-  run.modal = modal;
-  QWidget* active = QApplication::activeWindow();
-  if ((!active || !active->isVisible()) && handedBack_ && handedBack_->isVisible()) active = handedBack_;
-  if (active && active != modal) run.opener = active;
-  for (QWidget* x : QApplication::topLevelWidgets()) {
-    if (x == modal || !ProgramWindow(x)) continue;
-    if (!Holds(outerGroup, x) && MinimisedNow(x)) run.aside.emplace_back(x);
-    else run.held.emplace_back(x);
-  }
-  LogAt(4, "a modal run begins: %s holds %zu windows (%zu minimised left aside)\n", FormName(modal).c_str(),
-        run.held.size(), run.aside.size());
-  runs_.push_back(std::move(run));
+  if (!modal || Holds(group_.ModalWindows(), modal)) return;
+  if (OnScreen() && group_.ModalWindows().empty()) group_.SetDesktopShowing(ShowingDesktop());
+  group_.ModalOpens(Id(modal), Id(QApplication::activeWindow()));
+  LogAt(4, "a modal run begins: %s\n", FormName(modal).c_str());
 }
 
-// A modal window closed: its run ends, and the keyboard it had goes back to the window that
-// opened it, where that one is still shown and takes input.
 void View::ModalCloses(QWidget* modal) {
-  QPointer<QWidget> opener;
-  if (ModalRun* run = RunOf(modal)) opener = run->opener;
-  // Only while the user is in the program: a modal window that closed by itself while the
-  // user works in another program takes nothing from it.
   const bool hadKeyboard = QGuiApplication::applicationState() == Qt::ApplicationActive;
   modal->hide();
-  group_.Gone(modal);
-  for (size_t i = 0; i < runs_.size(); ++i)
-    if (runs_[i].modal == modal) {
-      RunEnds(i);
-      break;
-    }
-  handedBack_ = nullptr;
-  if (!hadKeyboard || !opener || !opener->isVisible() || opener->isMinimized() || Held(opener)) return;
-  LogAt(3, "the keyboard goes back to %s, which opened the modal window\n", FormName(opener).c_str());
-  BringUp(opener);
-  handedBack_ = opener;
+  Carry(group_.ModalCloses(Id(modal), hadKeyboard));
 }
 
 // A window a modal window opened, while that one holds the others (the program disabled them
@@ -2037,8 +1696,7 @@ void View::ModalCloses(QWidget* modal) {
 // window's own (its transient child), so that it takes input.  Once the modal window closes it
 // stands alone again.
 void View::JoinsModalRun(QWidget* w) {
-  ModalRun* run = Run();
-  QWidget* top = run ? run->modal.data() : nullptr;
+  QWidget* top = Live(group_.Modal());
   if (!top || top == w || w->windowModality() != Qt::NonModal || !w->windowHandle() || !top->windowHandle()) return;
   auto* tcw = AsControlWidget(top);
   TForm* holder = tcw && tcw->control() ? tcw->control()->AsForm() : nullptr;
@@ -2047,13 +1705,7 @@ void View::JoinsModalRun(QWidget* w) {
   // Only a window that holds the others by the program's word (it disabled them), not a modal
   // run's: there every other window is held.
   if (!holder || !f || holder->IsModal() || !holder->HoldsOthers() || !f->GetEnabled()) return;
-  // The run's own from now on (a window it held that the modal window opened again too).
-  Drop(run->held, w);
-  Drop(run->aside, w);
-  if (!Holds(run->own, w)) run->own.emplace_back(w);
-  if (w->windowHandle()->transientParent() == top->windowHandle()) return;
-  LogAt(3, "%s, opened from the modal window %s, takes input beside it\n", FormName(w).c_str(), FormName(top).c_str());
-  w->windowHandle()->setTransientParent(top->windowHandle());
+  Carry(group_.Joins(Id(w)));
 }
 
 void View::TrayChanged(const TTrayIconState& s, bool removed) {

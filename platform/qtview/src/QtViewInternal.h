@@ -489,101 +489,10 @@ class View : public IVclView {
   QSystemTrayIcon* MakeTrayIcon(HWND wnd, UINT id);
   void WatchWindowSystem();
   bool PressOnHeldWindow(QWidget* w, QPoint at, int button);
-  // The window manager gave the keyboard to a window that a modal window holds (or took it
-  // from one: `given` false): while the run's own window is its window in front (RunFront),
-  // what it gave goes on to that one, not to the modal window; true when the view took the
-  // report from Qt.
-  bool FocusOnHeldWindow(QWidget* w, bool given);
  public:
   using Shows = WindowShows;
   // The window manager reported a window's state (the one place its reports are read).
   void WindowSystemShows(QWidget* w, Shows now);
-  // The program asked the window manager to show or minimise a window: its reports until it
-  // does are not the user's (the window still reads as it was).
-  void Asked(QWidget* w, Shows want);
-
- private:
-  // The modal runs under way, outermost first: each modal window (a form shown modally or
-  // holding the others by the program's word, a message box, a file dialog) with the window
-  // the user was in when it opened, the windows it holds and the windows it opened itself.
-  // The one record of who holds whom: the group, its comings and goings and the keyboard's
-  // return all read it.
-  struct ModalRun {
-    QPointer<QWidget> modal;
-    QPointer<QWidget> opener;
-    // Shown and not minimised when the run began (an outer modal window and the windows of
-    // an outer run among them): the run holds them.
-    std::vector<QPointer<QWidget>> held;
-    // Shown but minimised by the user when the run began: not held.  One that the desktop
-    // shows again while the run lasts (the user chose it) is held from then on.
-    std::vector<QPointer<QWidget>> aside;
-    // Opened by the modal window during its run: they take input beside it.
-    std::vector<QPointer<QWidget>> own;
-    // The window of the run (the modal window or its own) the window manager last gave the
-    // keyboard, outside the group's return: the one the user is in; the one before it, whether
-    // no press of the user's has come since it changed, and whether a focus-in of the modal
-    // window is the window manager's hand-over for a click on a window it holds.
-    QPointer<QWidget> front, before;
-    bool frontUnasked = false, handOver = false;
-    // The user is in w now; `unasked`: the window manager put them there, with no press of
-    // theirs since.
-    void Enters(QWidget* w, bool unasked) {
-      if (front != w) before = front;
-      front = w;
-      frontUnasked = unasked;
-    }
-  };
-  std::vector<ModalRun> runs_;
-  // The innermost run under way (null: none), a query alone.  A run whose modal window has
-  // gone, or that stopped holding the others while it stays shown, has ended: Run passes it
-  // over, and RunsMayEnd, at each call into the view, ends it (RunEnds), innermost first.
-  ModalRun* Run();
-  void RunsMayEnd();
-  // Whether a modal run holds the window (it takes no input): one is under way, and the window
-  // is neither its modal window nor one of its own.  The runs alone decide it.
-  bool Held(QWidget* w);
-  ModalRun* RunOf(QWidget* modal);
-  // The run ends: the windows it opened stand alone again (held by the run around it, if any).
-  void RunEnds(size_t at);
-  // The program's windows are one group to the desktop (GroupMembers): while a modal window is
-  // open, the modal window, the windows it holds and its own; else every shown window but those
-  // the user minimised on their own (alone_).  Its state on the desktop and the program's
-  // requests for its members' states are group_'s, which every report goes through; Take does
-  // the view's part of each of its steps.
-  GroupState group_;
-  std::vector<QPointer<QWidget>> alone_;
-  void DesktopShowing(bool on);
-  void Take(const GroupState::Step& s, Shows was);
-  // The members bottom to top as the group went down: it comes back in this order.
-  std::vector<QPointer<QWidget>> wentDown_;
-  std::vector<QWidget*> GroupMembers();
-  void GroupGoesDown(QWidget* from, Shows how, Shows was);
-  void GroupComesBack(QWidget* chosen);
-  QWidget* DesktopsChoice(const std::vector<QWidget*>& members);
-  void WindowGotKeyboard(QWidget* w);
-  void UserActs(QWidget* on);
-  void ReturnMayEnd();
-  // The window the group comes back to, in front with the keyboard (the window chosen, or the
-  // run's in front: the modal window or its own window that was in front of it), until the
-  // window manager has shown every member and given that one the keyboard, or the user acts.
-  QPointer<QWidget> comesBackTo_;
-  // The members the window manager was asked to show on the way, each to get the keyboard from
-  // it once (it goes on to comesBackTo_).
-  std::vector<QPointer<QWidget>> keyboardDue_;
-  // The window of the innermost run that the keyboard belongs to: the one the group comes back
-  // to while it comes back, else the one of the run's windows that take input (the modal
-  // window and its own) the user was last in (ModalRun::front), else the one in front of them
-  // as the window manager stacks them.  Null with no run.
-  QWidget* RunFront();
-  // The modal windows open now come up in front, the one the program waits on last, and the
-  // run's window in front (RunFront) last of all, with the keyboard (unless `behind`: then only
-  // the window manager is asked, and a window the caller brings up after them takes it);
-  // `except` is left alone, `with` names the cause in the log.
-  void BringUpModalWindows(QWidget* except, const char* with, bool behind = false);
-  // The window a modal window that closed handed the keyboard back to, until the window system
-  // reports a window with the keyboard.
-  QPointer<QWidget> handedBack_;
- public:
   // A modal window opens (a run begins; nothing when its run is under way already): the
   // window the user was in opened it, and it holds the program's windows shown now.
   void ModalOpens(QWidget* modal);
@@ -595,7 +504,28 @@ class View : public IVclView {
   void JoinsModalRun(QWidget* w);
 
  private:
-  void BringUpOpenWindows();
+  // The program's windows as one group to the desktop (QtGroup.h): it owns the modal runs and
+  // the group's state, reads the windows through desk_, and the view carries out what it asks
+  // (Carry).  It knows windows by identity alone: known_ keeps a guarded pointer to each window
+  // the view named to it (Id), so that one deleted meanwhile is never touched.
+  class Desk;
+  static std::unique_ptr<WindowGroup::Desk> MakeDesk(View& v);
+  std::unique_ptr<WindowGroup::Desk> desk_;
+  WindowGroup group_;
+  std::map<WindowGroup::Window, QPointer<QWidget>> known_;
+  WindowGroup::Window Id(QWidget* w);
+  QWidget* Live(WindowGroup::Window w) const;
+  void Carry(const WindowGroup::Requests& requests);
+  // A modal run whose modal window has gone, or that stopped holding the others while it stays
+  // shown, has ended: at each call into the view the group hears of it.
+  void RunsMayEnd();
+  void DesktopShowing(bool on);
+  void WindowGotKeyboard(QWidget* w);
+  void UserActs(QWidget* on);
+  // The window manager gave the keyboard to a window that a modal window holds (or took it
+  // from one: `given` false): true when the view takes the report from Qt (the group passes it
+  // on to the run's own window in front).
+  bool FocusOnHeldWindow(QWidget* w, bool given);
   void ShowTray(Tray& t, const TTrayIconState& s, bool balloon);
   // Whether the desktop has a notification area is asked once, after the event loop has
   // started (the question is a round trip to the display server), and then followed through

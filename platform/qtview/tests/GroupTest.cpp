@@ -1,7 +1,10 @@
 // The window group's transitions: (state, report) -> (state, what the view does).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "../src/QtGroup.h"
 
@@ -160,6 +163,231 @@ TEST(GroupState, TransitionsFollowTheReportsAndTheUsersState) {
     }
     EXPECT_STREQ(voqt::ShowsName(g.State()), voqt::ShowsName(c.after)) << c.what;
     EXPECT_EQ(g.Asking(), c.asking) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using voqt::WindowGroup;
+using Do = WindowGroup::Do;
+using Requests = WindowGroup::Requests;
+
+// The windows as a window manager keeps them: which are shown by the program, their states,
+// their stacking and the one with the keyboard.
+struct FakeDesk : WindowGroup::Desk {
+  std::vector<GroupState::Window> shown, stacked;
+  std::map<GroupState::Window, Shows> states;
+  GroupState::Window keyboard = nullptr;
+  bool Reports() const override { return true; }
+  std::vector<GroupState::Window> Shown() const override { return shown; }
+  Shows StateOf(GroupState::Window w) const override {
+    if (std::find(shown.begin(), shown.end(), w) == shown.end()) return Shows::None;
+    const auto at = states.find(w);
+    return at == states.end() ? Shows::Shown : at->second;
+  }
+  std::vector<GroupState::Window> Stacked() const override { return stacked; }
+  bool HasKeyboard(GroupState::Window w) const override { return keyboard == w; }
+  void All(Shows s) {
+    for (GroupState::Window w : shown) states[w] = s;
+  }
+};
+
+// The program with its main window, the profile list and link information shown (stacked so),
+// and a box it may open.
+const int kInfo = 5, kBox = 6;
+struct World {
+  FakeDesk desk;
+  WindowGroup g{desk};
+  World() { desk.shown = desk.stacked = {W(kMain), W(kList), W(kInfo)}; }
+  // The user minimised the list: the group went down, and the window manager minimised all.
+  void Minimised() {
+    g.Reported(W(kList), Shows::Minimised);
+    desk.All(Shows::Minimised);
+    for (const int* w : {&kMain, &kInfo}) g.Reported(W(*w), Shows::Minimised);
+  }
+  // The modal window opened from the main window, which had the keyboard.
+  void ModalOpen() {
+    desk.shown.push_back(W(kModal));
+    desk.stacked.push_back(W(kModal));
+    g.ModalOpens(W(kModal), W(kMain));
+    desk.keyboard = W(kModal);
+  }
+  // The user chose the main window from a task bar after minimising the group: it comes back to
+  // it, and the window manager shows each window and gives it the keyboard.
+  void ComesBackToMain() {
+    Minimised();
+    desk.states[W(kMain)] = Shows::Shown;
+    g.Reported(W(kMain), Shows::Shown);
+  }
+};
+
+std::string Text(const Requests& rs) {
+  static const char* const names[] = {"bring up", "bring up behind", "minimise", "show again", "takes input beside",
+                                      "stands alone"};
+  std::string out;
+  for (const WindowGroup::Request& r : rs)
+    out += std::string(names[static_cast<int>(r.what)]) + " " + std::to_string(*static_cast<const int*>(r.window)) + "; ";
+  return out;
+}
+
+struct GroupCase {
+  const char* what;
+  std::function<void(World&)> before;
+  std::function<Requests(World&)> report;
+  Requests asks;
+  Shows after = Shows::Shown;
+  const int* comesBackTo = nullptr;  // the return still waits for this window's keyboard
+};
+
+TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
+  const auto nothing = [](World&) {};
+  const auto reported = [](const int& id, Shows now) {
+    return [&id, now](World& w) {
+      w.desk.states[W(id)] = now;
+      return w.g.Reported(W(id), now);
+    };
+  };
+  const auto keyboard = [](const int& id) {
+    return [&id](World& w) {
+      w.desk.keyboard = W(id);
+      return w.g.KeyboardGiven(W(id));
+    };
+  };
+  const GroupCase cases[] = {
+      // Down and back without a modal window.
+      {"a member the user minimised takes the others down", nothing, reported(kList, Shows::Minimised),
+       {{Do::Minimise, W(kMain)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised},
+      {"the member chosen comes back in front, the others shown again",
+       [](World& w) { w.Minimised(); }, reported(kMain, Shows::Shown),
+       {{Do::ShowAgain, W(kList)}, {Do::ShowAgain, W(kInfo)}, {Do::BringUp, W(kMain)}}, Shows::Shown, &kMain},
+      {"the keyboard given to another member on the way goes on to the chosen one",
+       [](World& w) { w.ComesBackToMain(); }, keyboard(kList), {{Do::BringUp, W(kMain)}}, Shows::Shown, &kMain},
+      {"the return ends when every member is shown and the chosen one has the keyboard",
+       [](World& w) {
+         w.ComesBackToMain();
+         w.desk.All(Shows::Shown);
+         for (const int* m : {&kList, &kInfo}) {
+           w.g.Reported(W(*m), Shows::Shown);
+           w.desk.keyboard = W(*m);
+           w.g.KeyboardGiven(W(*m));
+         }
+       },
+       keyboard(kMain), {}},
+      {"a member that goes on the way is waited for no more: the return ends without it",
+       [](World& w) {
+         w.ComesBackToMain();
+         w.desk.states[W(kList)] = Shows::Shown;
+         w.g.Reported(W(kList), Shows::Shown);
+         w.desk.keyboard = W(kList);
+         w.g.KeyboardGiven(W(kList));
+         w.desk.shown = {W(kMain), W(kList)};
+         w.g.Gone(W(kInfo), false);
+         w.desk.keyboard = W(kMain);
+         w.g.KeyboardGiven(W(kMain));
+       },
+       // Alt+Tab to the list (no press reaches the program): the keyboard stays there.
+       keyboard(kList), {}},
+      {"a press of the user's ends the return", [](World& w) { w.ComesBackToMain(); },
+       [](World& w) {
+         w.g.UserPresses(W(kList));
+         w.desk.keyboard = W(kList);
+         return w.g.KeyboardGiven(W(kList));
+       },
+       {}},
+      // The desktop's own acts.
+      {"show desktop ended on its own asks for nothing, whoever has the keyboard",
+       [](World& w) {
+         w.g.DesktopShowing(true);
+         w.desk.All(Shows::Hidden);
+         w.desk.keyboard = nullptr;
+       },
+       [](World& w) {
+         w.desk.All(Shows::Shown);
+         return w.g.DesktopShowing(false);
+       },
+       {}},
+      {"show desktop ended leaves a group the user minimised down", [](World& w) { w.Minimised(); },
+       [](World& w) {
+         w.g.DesktopShowing(true);
+         return w.g.DesktopShowing(false);
+       },
+       {}, Shows::Minimised},
+      // Modal runs.
+      {"the user minimising the modal window takes the windows it holds with it", [](World& w) { w.ModalOpen(); },
+       reported(kModal, Shows::Minimised),
+       {{Do::Minimise, W(kMain)}, {Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised},
+      {"a modal run's group comes back behind its modal window, which takes the keyboard",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Reported(W(kMain), Shows::Minimised);
+         w.desk.All(Shows::Minimised);
+       },
+       [](World& w) {
+         w.desk.All(Shows::Shown);
+         return w.g.ProgramBringsBack(W(kMain));
+       },
+       {{Do::BringUpBehind, W(kMain)}, {Do::BringUpBehind, W(kList)}, {Do::BringUpBehind, W(kInfo)},
+        {Do::BringUp, W(kModal)}},
+       Shows::Shown, &kModal},
+      {"a held window brought up brings the modal window up in front", [](World& w) { w.ModalOpen(); },
+       [](World& w) { return w.g.Activated(W(kList), "the list"); }, {{Do::BringUp, W(kList)}, {Do::BringUp, W(kModal)}}},
+      {"a modal window that closes hands the keyboard back to its opener", [](World& w) { w.ModalOpen(); },
+       [](World& w) {
+         w.desk.shown.pop_back();
+         return w.g.ModalCloses(W(kModal), true);
+       },
+       {{Do::BringUp, W(kMain)}}},
+      {"one that closes while the user is in another program takes nothing", [](World& w) { w.ModalOpen(); },
+       [](World& w) {
+         w.desk.shown.pop_back();
+         return w.g.ModalCloses(W(kModal), false);
+       },
+       {}},
+      {"a box right after the modal window closed was opened from the window handed the keyboard",
+       [](World& w) {
+         w.ModalOpen();
+         w.desk.shown.pop_back();
+         w.g.ModalCloses(W(kModal), true);
+         w.desk.shown.push_back(W(kBox));
+         w.g.ModalOpens(W(kBox), nullptr);
+       },
+       [](World& w) {
+         w.desk.shown.pop_back();
+         return w.g.ModalCloses(W(kBox), true);
+       },
+       {{Do::BringUp, W(kMain)}}},
+      {"a window the modal window opens takes input beside it, and stands alone when it closes",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+       },
+       [](World& w) {
+         w.desk.shown = {W(kMain), W(kList), W(kInfo)};
+         return w.g.ModalCloses(W(kModal), false);
+       },
+       {{Do::StandsAlone, W(kInfo)}}},
+      {"the keyboard given to a held window goes on to the run's own window the user was in",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+         w.g.UserPresses(W(kInfo));
+       },
+       [](World& w) {
+         Requests out;
+         EXPECT_TRUE(w.g.KeyboardOnHeld(W(kList), true, out));
+         return out;
+       },
+       {{Do::BringUp, W(kInfo)}}},
+  };
+  for (const GroupCase& c : cases) {
+    World w;
+    c.before(w);
+    const Requests asks = c.report(w);
+    EXPECT_EQ(Text(asks), Text(c.asks)) << c.what;
+    EXPECT_STREQ(voqt::ShowsName(w.g.State()), voqt::ShowsName(c.after)) << c.what;
+    EXPECT_EQ(w.g.ComesBackTo(), c.comesBackTo ? W(*c.comesBackTo) : nullptr) << c.what;
   }
 }
 

@@ -155,8 +155,9 @@ bool ParentUsable(const std::string& dir, std::string* why) {
   return true;
 }
 
-// Named objects and published windows belong to one desktop session, as on the platform
-// the programs were made for: the user's folder holds one folder per session.  A session is
+// Named objects and published windows belong to one desktop session: programs of two
+// sessions of one user (two displays, or a desktop and a remote one) never meet through
+// them, so the user's folder holds one folder per session.  A session is
 // named by the display its windows go to (the X display without its screen number, else
 // the Wayland display), else by the login session; a process with neither uses the user's
 // folder itself.  The display comes first: every program on one desktop shares it, while a
