@@ -255,6 +255,12 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
       return w.g.KeyboardGiven(W(id));
     };
   };
+  const auto closes = [](const int& id, bool hadKeyboard) {
+    return [&id, hadKeyboard](World& w) {
+      std::erase(w.desk.shown, W(id));
+      return w.g.ModalCloses(W(id), hadKeyboard);
+    };
+  };
   const GroupCase cases[] = {
       // Down and back without a modal window.
       {"a member the user minimised takes the others down", nothing, reported(kList, Shows::Minimised),
@@ -334,30 +340,17 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
       {"a held window brought up brings the modal window up in front", [](World& w) { w.ModalOpen(); },
        [](World& w) { return w.g.Activated(W(kList), "the list"); }, {{Do::BringUp, W(kList)}, {Do::BringUp, W(kModal)}}},
       {"a modal window that closes hands the keyboard back to its opener", [](World& w) { w.ModalOpen(); },
-       [](World& w) {
-         w.desk.shown.pop_back();
-         return w.g.ModalCloses(W(kModal), true);
-       },
-       {{Do::BringUp, W(kMain)}}},
+       closes(kModal, true), {{Do::BringUp, W(kMain)}}},
       {"one that closes while the user is in another program takes nothing", [](World& w) { w.ModalOpen(); },
-       [](World& w) {
-         w.desk.shown.pop_back();
-         return w.g.ModalCloses(W(kModal), false);
-       },
-       {}},
+       closes(kModal, false), {}},
       {"a box right after the modal window closed was opened from the window handed the keyboard",
-       [](World& w) {
+       [&closes](World& w) {
          w.ModalOpen();
-         w.desk.shown.pop_back();
-         w.g.ModalCloses(W(kModal), true);
+         closes(kModal, true)(w);
          w.desk.shown.push_back(W(kBox));
          w.g.ModalOpens(W(kBox), nullptr);
        },
-       [](World& w) {
-         w.desk.shown.pop_back();
-         return w.g.ModalCloses(W(kBox), true);
-       },
-       {{Do::BringUp, W(kMain)}}},
+       closes(kBox, true), {{Do::BringUp, W(kMain)}}},
       {"a window the modal window opens takes input beside it, and stands alone when it closes",
        [](World& w) {
          w.ModalOpen();
