@@ -243,7 +243,10 @@ class WindowGroup {
     // window is the window manager's hand-over for a click on a window it holds.
     Window front = nullptr, before = nullptr;
     bool frontUnasked = false, handOver = false;
+    // The user is in w now; `unasked`: the window manager put them there, with no press of
+    // theirs since.
     void Enters(Window w, bool unasked);
+    // Whether the window takes input during the run: the modal window or one of its own.
     bool TakesInput(Window w) const;
   };
   Run* Innermost() { return runs_.empty() ? nullptr : &runs_.back(); }
