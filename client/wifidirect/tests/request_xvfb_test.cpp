@@ -156,6 +156,48 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
 }
 
+TEST(WiFiDirectXvfb, ThePageOfALaterPinRequestShowsAPinOfItsOwn) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "ThePageOfALaterPinRequestShowsAPinOfItsOwn");
+}
+
+// PadA and CamC ask for a PIN 0.3 s apart.  PadA's page, closed with a click on its close
+// button before PadA's user typed the PIN, withdraws it; CamC's page then shows a PIN of its
+// own, which CamC's user types, and CamC joins.  PadA never does.
+TEST_F(WiFiDirectXvfbInner, ThePageOfALaterPinRequestShowsAPinOfItsOwn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=PadA\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=30000\n"
+        "[Peer1]\nName=CamC\nMAC=02:11:22:33:44:06\nIntent=3\nRequestMs=3300\nRequestPin=1\n");
+  NoMessage();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+  const auto pageOf = [&](const std::string& asker) {
+    return SpinUntil([&] {
+      if (!w->GetVisible()) Advance(250);
+      return w->GetVisible() && w->m_strAsker == asker && VoXvfb::Viewable(VoQtWidget(w));
+    });
+  };
+  ASSERT_TRUE(pageOf("PadA")) << "no PIN page for PadA";
+  const std::string padPin = wps->editPinCode->GetText();
+  ASSERT_EQ(padPin.size(), 8u);
+  QWidget* close = VoQtWidget(w->SysBtnClose);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
+  ASSERT_TRUE(ClickOnce(close, [&] { return !w->GetVisible() || w->m_strAsker != "PadA"; }))
+      << "a click on the close button left PadA's page open";
+  ASSERT_TRUE(pageOf("CamC")) << "no PIN page for CamC";
+  const std::string camPin = wps->editPinCode->GetText();
+  EXPECT_EQ(camPin.size(), 8u);
+  EXPECT_NE(camPin, padPin) << "CamC's page shows the PIN withdrawn from PadA's request";
+  const auto joined = [&](const std::string& name) {
+    for (const auto& e : Page()->m_vecTopology)
+      if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name && e.Device.bConnectToMe) return true;
+    return false;
+  };
+  EXPECT_TRUE(AdvanceUntil([&] { return joined("CamC"); }, 20000, 500)) << "CamC did not join with its PIN";
+  Advance(30000);
+  EXPECT_FALSE(joined("PadA")) << "PadA joined with a PIN whose request had ended";
+}
+
 TEST(WiFiDirectXvfb, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   VoXvfb::RunInner("WiFiDirectXvfbInner", "AMinimisedPinPageComesBackWithTheWindowsItHolds");
 }
