@@ -7,8 +7,8 @@
 // its user types the PIN shown and the group forms, which ends the page.  The PIN page,
 // minimised by the window manager, comes back with a click on the main window.  A PIN page
 // ends with its request (its time passed, its peer's connection failed) before the box that
-// says why opens; a Return held down renews the PIN once and answers no box that opens while
-// it is down.
+// says why opens; a Space held down renews the PIN once, and so does a Return, which answers
+// no box that opens while it is down.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -305,14 +305,15 @@ TEST_F(WiFiDirectXvfbInner, APinPageEndsWithTheConnectionItsPeerStartedAndFailed
       "The other device cannot be found."));
 }
 
-TEST(WiFiDirectXvfb, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
-  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
+TEST(WiFiDirectXvfb, AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
 }
 
-// One click on Renew gives the PIN page's Renew the keyboard.  Return pressed there and held
-// (the keyboard repeats it every 40 ms while it is down) renews the PIN once.  Still held, the
-// peer goes out of reach: the box that tells it stays on the screen until the user answers it.
-TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+// One click on Renew gives the PIN page's Renew the keyboard.  Space held there, then Return
+// (the keyboard repeats each every 40 ms while it is down), renews the PIN once each.  Return
+// still held, the peer goes out of reach: the box that tells it stays on the screen until the
+// user answers it.
+TEST_F(WiFiDirectXvfbInner, AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=60000\n"
         "LeaveMs=20000\n");
@@ -333,7 +334,14 @@ TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensW
   const std::string first = wps->editPinCode->GetText();
   ASSERT_TRUE(ClickOnce(renew, [&] { return wps->editPinCode->GetText() != first && renew->hasFocus(); }))
       << "Renew did nothing";
-  const size_t clicked = pinsShown();
+  size_t clicked = pinsShown();
+  VoXvfb::Shell("xdotool keydown space");
+  SpinUntil([] { return false; }, 1500);
+  VoXvfb::Shell("xdotool keyup space");
+  SpinUntil([&] { return pinsShown() > clicked; }, 2000);
+  SpinUntil([] { return false; }, 300);
+  EXPECT_EQ(pinsShown(), clicked + 1) << "a held Space renewed the PIN other than once";
+  clicked = pinsShown();
   VoXvfb::Shell("xdotool keydown Return");
   SpinUntil([] { return false; }, 1500);  // the keyboard repeats Return some 20 times
   EXPECT_EQ(pinsShown(), clicked + 1) << "a held Return renewed the PIN more than once";
