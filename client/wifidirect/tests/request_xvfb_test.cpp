@@ -188,11 +188,7 @@ TEST_F(WiFiDirectXvfbInner, ThePageOfALaterPinRequestShowsAPinOfItsOwn) {
   const std::string camPin = wps->editPinCode->GetText();
   EXPECT_EQ(camPin.size(), 8u);
   EXPECT_NE(camPin, padPin) << "CamC's page shows the PIN withdrawn from PadA's request";
-  const auto joined = [&](const std::string& name) {
-    for (const auto& e : Page()->m_vecTopology)
-      if (WifiDirectName(e.Device.chDeviceName, e.Device.ulStringLen) == name && e.Device.bConnectToMe) return true;
-    return false;
-  };
+  const auto joined = [&](const std::string& name) { return OnMap(name) && OnMap(name)->bConnectToMe; };
   EXPECT_TRUE(AdvanceUntil([&] { return joined("CamC"); }, 20000, 500)) << "CamC did not join with its PIN";
   Advance(30000);
   EXPECT_FALSE(joined("PadA")) << "PadA joined with a PIN whose request had ended";
