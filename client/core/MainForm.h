@@ -290,7 +290,7 @@ class TFormMain : public TFormBase {
   int32_t m_bSessionLock = 0;
   int32_t m_bReConnect = 1;
   // What the invalid-credential dialog on screen answers: 1 a rejected identity, 0 a time-out;
-  // 3 when it is closed.
+  // 3 when it is closed (set from m_Rejection as the dialog opens).
   int32_t m_bIdentityRejected = 3;
   int32_t m_bRescanAfterAction = 0;
   int32_t m_nInitAfterResumeRetry = 0;
@@ -365,6 +365,18 @@ class TFormMain : public TFormBase {
   };
   CredentialRequest m_ConnectionPrompt;
   CredentialRequest m_PasswordChange;
+  // The invalid-credential dialog's request (the key of its opening): the verdict (1 a
+  // rejected identity, 0 a time-out) on the attempt of this number, asked from its arrival
+  // until the dialog closes.
+  struct RejectionRequest {
+    bool asked = false;
+    int32_t verdict = 1;
+    uint32_t link = 0;
+  };
+  RejectionRequest m_Rejection;
+  // Opens the invalid-credential dialog for the rejected link, unless that attempt was
+  // replaced meanwhile.
+  void OpenRejection();
   // No credential window is open (the prompt, the invalid-credential dialog): a question
   // that waits may open.
   static bool NoCredentialWindowOpen();

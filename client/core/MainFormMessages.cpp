@@ -233,8 +233,7 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   none.SsidLength = 32;
   memset(none.Ssid, 0x10, sizeof(none.Ssid));
   VOWLAPI.VOWL_SetSSID(none);
-  m_bIdentityRejected = v;
-  PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, 0, static_cast<LPARAM>(number));
+  PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, static_cast<WPARAM>(v), static_cast<LPARAM>(number));
 }
 
 void TFormMain::OnCallbackPacIdentity(TMessage&) {
@@ -530,14 +529,39 @@ void TFormMain::AfterPasswordChange(bool answered, const std::string& profileNam
   ActionExec();
 }
 
-// The dialog asks for the rejected link: it is filled from that link's profile, names it, and
-// its answer goes there (TFormInvalidIdPwd::BtnOKClick).  It opens once for a link; the
-// rejection's state ends with it.
+// The dialog asks for the rejected link (wParam: 1 a rejected identity, 0 a time-out; lParam:
+// the attempt's number).  The verdict is recorded and the dialog opens from the message loop
+// once no other window waits for the user (OpenRejection).  One dialog asks for a link: a
+// later verdict on the attempt it asks for changes nothing (its answer stays the first
+// verdict's); one on a later attempt takes the place of a request that still waits.
 void TFormMain::OnInvalidIdPassword(TMessage& Message) {
-  if (!FormInvalidIdPwd || FormInvalidIdPwd->GetVisible()) return;
-  const WLANPROFILE* rejected = RejectedLink(static_cast<uint32_t>(Message.LParam));
+  if (!FormInvalidIdPwd) return;
+  const uint32_t number = static_cast<uint32_t>(Message.LParam);
+  RejectionRequest& request = m_Rejection;
+  if (request.asked && (request.link == number || !Application->OpeningWaits(&m_Rejection))) {
+    DebugPrint(3, "[Stelvon] the identity failure of attempt %u: the dialog of attempt %u asks already\n", number,
+               request.link);
+    return;
+  }
+  if (!RejectedLink(number)) return;
+  request.asked = true;
+  request.verdict = Message.WParam ? 1 : 0;
+  request.link = number;
+  if (!Application->OpenWhenLoopFree(&m_Rejection, [this] { OpenRejection(); },
+                                     [] { return NoCredentialWindowOpen(); })) {
+    DebugPrint(1, "[Stelvon] OnInvalidIdPassword: the dialog cannot be asked for\n");
+    request.asked = false;
+  }
+}
+
+// The dialog is filled from the rejected link as it opens: an attempt that another hand-over
+// has replaced meanwhile is old news, and nothing is asked.  The rejection's state ends with
+// the dialog.
+void TFormMain::OpenRejection() {
+  RejectionRequest& request = m_Rejection;
+  const WLANPROFILE* rejected = request.asked && FormInvalidIdPwd ? RejectedLink(request.link) : nullptr;
   if (!rejected) {
-    m_bIdentityRejected = 3;
+    request.asked = false;
     return;
   }
   if (FormInvalidIdPwd->m_pProfile) {
@@ -545,8 +569,17 @@ void TFormMain::OnInvalidIdPassword(TMessage& Message) {
     memset(FormInvalidIdPwd->m_pProfile, 0, sizeof(WLANPROFILE));
     memcpy(FormInvalidIdPwd->m_pProfile, rejected, sizeof(WLANPROFILE));
   }
-  const int answer = FormInvalidIdPwd->ShowModal();
+  m_bIdentityRejected = request.verdict;
+  int answer = mrCancel;
+  try {
+    answer = FormInvalidIdPwd->ShowModal();
+  } catch (...) {
+    m_bIdentityRejected = 3;
+    request.asked = false;
+    throw;
+  }
   m_bIdentityRejected = 3;
+  request.asked = false;
   // The answer's attempt made its profile the library's active one: the list shows it.
   if (answer == mrOk && FormProfile) FormProfile->RefreshProfileList();
 }

@@ -240,12 +240,10 @@ void TFormWiFiDirectSetting::FormShow(TObject*) {
     go->m_strPassphrase.assign(reinterpret_cast<const char*>(block), std::min<uint32_t>(len, 64));
   };
   switch (m_enumActionTpye) {
-    case ACTION_ENABLE: {
-      const uint32_t setting = UsableRegistrarPin(VOWLAPI.nUseDefaultRegPIN);
-      m_ulWiFiDirectDefPin = setting ? setting : FreshPin();
+    case ACTION_ENABLE:
+      m_ulWiFiDirectDefPin = UsableRegistrarPin(VOWLAPI.nUseDefaultRegPIN);
       ShowOnlyPage(nullptr, FrameWiFiDirectSettingDeviceName);
       break;
-    }
     case ACTION_CONNECT:
     case ACTION_GET_CONNECT_REQUEST: {
       if (m_enumActionTpye == ACTION_GET_CONNECT_REQUEST) {
@@ -412,9 +410,7 @@ void TFormWiFiDirectSetting::BtnWiFiDirectNextClick(TObject*) {
       auto cmd = WifiDirectCommand(CONFIG_MODE_SET_GO_WPS);
       cmd.WpsMethod = rec.WpsMethod;
       if (cmd.WpsMethod != WIFI_DIRECT_WPSE_PBC_MODE) memcpy(cmd.PIN, rec.PIN, sizeof cmd.PIN);
-      const int r = SendWiFiDirectCommand(cmd, "TFormWiFiDirectSetting(SET_GO_WPS)", "start WPS for the group");
-      if (r == VOWL_ERROR_SUCCESS && cmd.WpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC)
-        m_ulWiFiDirectDefPin = PinNumber(cmd.PIN);
+      SendWiFiDirectCommand(cmd, "TFormWiFiDirectSetting(SET_GO_WPS)", "start WPS for the group");
       if (page) {
         page->ShowMyInfo();
         page->m_strConnectMac.clear();
@@ -539,8 +535,7 @@ void TFormWiFiDirectSetting::SetWifiDirectWpseConfig() {
     return;
   }
   if (rec.WpsMethod == WIFI_DIRECT_WPSE_PIN_MODE_REGISTRA_SPEC) {
-    m_ulWiFiDirectDefPin = PinNumber(rec.PIN);
-    page->m_strDisplayPIN = "PIN >> " + PinText(m_ulWiFiDirectDefPin);
+    page->m_strDisplayPIN = "PIN >> " + PinText(PinNumber(rec.PIN));
   } else {
     page->m_strDisplayPIN.clear();
   }

@@ -50,6 +50,10 @@ class TFormWiFiDirectSetting : public TFormBase {
 
   std::string m_strDeviceName;
   int32_t m_enumActionTpye = 0;
+  // The registrar PIN offered by the display-PIN and group-WPS runs: the fixed PIN the user
+  // configured ([WiFiDirect] UseDefaultRegPIN, read as the device-name page is entered), else
+  // 0.  A PIN drawn for a request ends with it and is never kept here, so a later request
+  // never shows or announces a PIN withdrawn from an earlier one.
   uint32_t m_ulWiFiDirectDefPin = 0;
   WIFIDIRECT_WPSE_PROFILE m_data_WIFIDIRECT_WPSE_Profile{};
   std::string m_strGoSsid;

@@ -220,12 +220,9 @@ bool TFrameWiFiDirectSettingWPS::AnnounceDisplayPin(uint32_t pin) {
     memcpy(cmd.MacAddrList[0], FormWiFiDirectSetting->m_AskerMac, 6);
   }
   const std::string& asker = FormWiFiDirectSetting->m_strAsker;
-  if (SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
-                            asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker) !=
-      VOWL_ERROR_SUCCESS)
-    return false;
-  FormWiFiDirectSetting->m_ulWiFiDirectDefPin = pin;
-  return true;
+  return SendWiFiDirectCommand(cmd, "TFrameWiFiDirectSettingWPS(display PIN)",
+                               asker.empty() ? std::string("use this PIN") : "use this PIN for " + asker) ==
+         VOWL_ERROR_SUCCESS;
 }
 
 void TFrameWiFiDirectSettingWPS::ShowRequester() {

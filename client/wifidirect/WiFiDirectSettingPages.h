@@ -53,8 +53,8 @@ class TFrameWiFiDirectSettingWPS : public TFrameBase {
   uint32_t m_ulPin = 0;
   uint32_t m_WpsCapability = 0;
 
-  // Hands pin to the driver as the PIN shown to the device that asked for one; true when it
-  // took it (it is then the wizard's registrar PIN).  A refusal is told.
+  // Hands pin to the driver as the PIN shown to the device that asked for one (for its request
+  // alone); true when it took it.  A refusal is told.
   bool AnnounceDisplayPin(uint32_t pin);
   // Says on a request's page whose request it is and how many wait (the wizard's m_strAsker
   // and m_nRequestsWaiting); hidden on other pages.

@@ -381,17 +381,20 @@ class RejectionXvfbInner : public CredentialsXvfbInner {
   }
 
   // `rejected` is activated and answered wrongly; `open` is activated at once and its prompt
-  // is open when rejected's server refuses the answer.  The dialog that asks again names the
-  // rejected profile, its answer goes to that profile's network, and once the other prompt is
-  // cancelled with Escape the rejected profile is the active one, with its link up.
+  // is open when rejected's server refuses the answer.  The dialog that asks again waits for
+  // that prompt: a second verdict on the same attempt (a time-out) and a link-down arriving
+  // meanwhile open no second dialog and change nothing it asks.  Once the prompt is cancelled
+  // with Escape the dialog opens once, names the rejected profile, its answer goes to that
+  // profile's network, and the rejected profile is the active one, with its link up.
   void RejectionWhileAnotherPromptIsOpen(const OneTime& rejected, const OneTime& open) {
     std::vector<std::string> boxNamed;
-    bool linkedBehindThePrompt = false, cancelled = false;
+    bool boxOverThePrompt = false, cancelled = false;
     int prompts = 0;
     VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
       auto* box = static_cast<TFormInvalidIdPwd*>(f);
       EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the dialog is not on the screen";
       boxNamed.push_back(box->lblProfileName->GetText());
+      boxOverThePrompt = boxOverThePrompt || FormPeapIdPwd->GetVisible();
       if (boxNamed.size() == 1) AnswerTheBox(box, rejected);
       GiveUp(f);
     });
@@ -403,10 +406,13 @@ class RejectionXvfbInner : public CredentialsXvfbInner {
       if (identity == rejected.identity) {
         AnswerWith(prompt, "wrong-otp");
       } else if (identity == open.identity) {
-        // The rejected profile's server answers while this prompt is open; the dialog asks
-        // over it, and its answer's attempt comes up behind it.
-        TickUntil([&] { return !boxNamed.empty(); }, 6000);
-        linkedBehindThePrompt = TickUntil([&] { return Linked() == rejected.network; }, 6000);
+        // The rejected profile's server answers while this prompt is open; the driver then
+        // gives the same attempt up as timed out, and the link goes down.
+        TickUntil([&] { return DebugCount(">>RS_CBS_AU_STATUS_CLIENT_IDENTITY_REJECTED<<") > 0; }, 8000);
+        Tick(1000);
+        sim.FireCallback(RS_CBS_AU_STATUS_AUTH_TIMEOUT, nullptr, 0);
+        sim.FireCallback(RS_CBS_AU_STATUS_LINK_DOWN, nullptr, 0);
+        Tick(1500);
         SpinUntil([&] { return FocusIn(VoQtWidget(f)); }, 5000);
         Shell("xdotool key Escape");
         cancelled = SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
@@ -416,14 +422,16 @@ class RejectionXvfbInner : public CredentialsXvfbInner {
     ASSERT_NO_FATAL_FAILURE(StartLinkedHome());
     ASSERT_NO_FATAL_FAILURE(ActivateByClick(rejected.profile, [&] { return prompts >= 1; }));
     ASSERT_NO_FATAL_FAILURE(ActivateByClick(open.profile, [&] { return prompts >= 2 && cancelled; }));
+    const bool linked = TickUntil([&] { return Linked() == rejected.network; }, 8000);
     Tick(3000);
     VclTest::OnModal("TFormPeapIdPwd", nullptr);
     VclTest::OnModal("TFormInvalidIdPwd", nullptr);
     EXPECT_TRUE(cancelled) << "Escape did not cancel " << open.profile << "'s prompt";
     ASSERT_FALSE(boxNamed.empty()) << rejected.network << "'s server did not refuse the wrong answer";
+    EXPECT_FALSE(boxOverThePrompt) << "the dialog opened over " << open.profile << "'s prompt";
     EXPECT_EQ(boxNamed[0], rejected.profile) << "the dialog named the profile whose prompt was open";
-    EXPECT_EQ(boxNamed.size(), 1u) << "the dialog's answer went to another network, which refused it";
-    EXPECT_TRUE(linkedBehindThePrompt) << "the dialog's answer did not bring " << rejected.network << " up";
+    EXPECT_EQ(boxNamed.size(), 1u) << "a second dialog opened, or the answer went elsewhere and was refused";
+    EXPECT_TRUE(linked) << "the dialog's answer did not bring " << rejected.network << " up";
     EXPECT_EQ(Linked(), rejected.network);
     EXPECT_EQ(ActiveName(), rejected.profile);
     EXPECT_EQ(ListedActive(), rejected.profile) << "the list names the profile whose prompt was cancelled";

@@ -7,8 +7,8 @@
 // its user types the PIN shown and the group forms, which ends the page.  The PIN page,
 // minimised by the window manager, comes back with a click on the main window.  A PIN page
 // ends with its request (its time passed, its peer's connection failed) before the box that
-// says why opens; a Return held down renews the PIN once and answers no box that opens while
-// it is down.
+// says why opens; a Space held down renews the PIN once, and so does a Return, which answers
+// no box that opens while it is down.
 //
 // The wizard's window has no caption: it is found through the class library's model
 // (FormWiFiDirectSetting) and the view's widget for it.
@@ -156,6 +156,44 @@ TEST_F(WiFiDirectXvfbInner, APeerThatAsksForAPinIsNamedTypesThePinShownAndTheGro
   EXPECT_TRUE(SpinUntil([&] { return !VoXvfb::Viewable(VoQtWidget(w)); })) << "the PIN page is still on the screen";
 }
 
+TEST(WiFiDirectXvfb, ThePageOfALaterPinRequestShowsAPinOfItsOwn) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "ThePageOfALaterPinRequestShowsAPinOfItsOwn");
+}
+
+// PadA and CamC ask for a PIN 0.3 s apart.  PadA's page, closed with a click on its close
+// button before PadA's user typed the PIN, withdraws it; CamC's page then shows a PIN of its
+// own, which CamC's user types, and CamC joins.  PadA never does.
+TEST_F(WiFiDirectXvfbInner, ThePageOfALaterPinRequestShowsAPinOfItsOwn) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=PadA\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=30000\n"
+        "[Peer1]\nName=CamC\nMAC=02:11:22:33:44:06\nIntent=3\nRequestMs=3300\nRequestPin=1\n");
+  NoMessage();
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  TFormWiFiDirectSetting* w = Wizard();
+  TFrameWiFiDirectSettingWPS* wps = w->FrameWiFiDirectSettingWPS;
+  const auto pageOf = [&](const std::string& asker) {
+    return SpinUntil([&] {
+      if (!w->GetVisible()) Advance(250);
+      return w->GetVisible() && w->m_strAsker == asker && VoXvfb::Viewable(VoQtWidget(w));
+    });
+  };
+  ASSERT_TRUE(pageOf("PadA")) << "no PIN page for PadA";
+  const std::string padPin = wps->editPinCode->GetText();
+  ASSERT_EQ(padPin.size(), 8u);
+  QWidget* close = VoQtWidget(w->SysBtnClose);
+  ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
+  ASSERT_TRUE(ClickOnce(close, [&] { return !w->GetVisible() || w->m_strAsker != "PadA"; }))
+      << "a click on the close button left PadA's page open";
+  ASSERT_TRUE(pageOf("CamC")) << "no PIN page for CamC";
+  const std::string camPin = wps->editPinCode->GetText();
+  EXPECT_EQ(camPin.size(), 8u);
+  EXPECT_NE(camPin, padPin) << "CamC's page shows the PIN withdrawn from PadA's request";
+  const auto joined = [&](const std::string& name) { return OnMap(name) && OnMap(name)->bConnectToMe; };
+  EXPECT_TRUE(AdvanceUntil([&] { return joined("CamC"); }, 20000, 500)) << "CamC did not join with its PIN";
+  Advance(30000);
+  EXPECT_FALSE(joined("PadA")) << "PadA joined with a PIN whose request had ended";
+}
+
 TEST(WiFiDirectXvfb, AMinimisedPinPageComesBackWithTheWindowsItHolds) {
   VoXvfb::RunInner("WiFiDirectXvfbInner", "AMinimisedPinPageComesBackWithTheWindowsItHolds");
 }
@@ -263,14 +301,15 @@ TEST_F(WiFiDirectXvfbInner, APinPageEndsWithTheConnectionItsPeerStartedAndFailed
       "The other device cannot be found."));
 }
 
-TEST(WiFiDirectXvfb, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
-  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
+TEST(WiFiDirectXvfb, AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+  VoXvfb::RunInner("WiFiDirectXvfbInner", "AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown");
 }
 
-// One click on Renew gives the PIN page's Renew the keyboard.  Return pressed there and held
-// (the keyboard repeats it every 40 ms while it is down) renews the PIN once.  Still held, the
-// peer goes out of reach: the box that tells it stays on the screen until the user answers it.
-TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
+// One click on Renew gives the PIN page's Renew the keyboard.  Space held there, then Return
+// (the keyboard repeats each every 40 ms while it is down), renews the PIN once each.  Return
+// still held, the peer goes out of reach: the box that tells it stays on the screen until the
+// user answers it.
+TEST_F(WiFiDirectXvfbInner, AHeldSpaceOrReturnRenewsThePinOnceAndAnswersNoBoxThatOpensWhileItIsDown) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   Ready("[Peer0]\nName=Pad\nMAC=02:11:22:33:44:05\nIntent=3\nRequestMs=3000\nRequestPin=1\nTypesPinMs=60000\n"
         "LeaveMs=20000\n");
@@ -291,7 +330,14 @@ TEST_F(WiFiDirectXvfbInner, AHeldReturnRenewsThePinOnceAndAnswersNoBoxThatOpensW
   const std::string first = wps->editPinCode->GetText();
   ASSERT_TRUE(ClickOnce(renew, [&] { return wps->editPinCode->GetText() != first && renew->hasFocus(); }))
       << "Renew did nothing";
-  const size_t clicked = pinsShown();
+  size_t clicked = pinsShown();
+  VoXvfb::Shell("xdotool keydown space");
+  SpinUntil([] { return false; }, 1500);
+  VoXvfb::Shell("xdotool keyup space");
+  SpinUntil([&] { return pinsShown() > clicked; }, 2000);
+  SpinUntil([] { return false; }, 300);
+  EXPECT_EQ(pinsShown(), clicked + 1) << "a held Space renewed the PIN other than once";
+  clicked = pinsShown();
   VoXvfb::Shell("xdotool keydown Return");
   SpinUntil([] { return false; }, 1500);  // the keyboard repeats Return some 20 times
   EXPECT_EQ(pinsShown(), clicked + 1) << "a held Return renewed the PIN more than once";

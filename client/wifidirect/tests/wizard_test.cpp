@@ -74,10 +74,8 @@ TEST_F(WiFiDirectWizard, DisplayPinNamesTheAskerAndIsAnnouncedWithEveryRenewal) 
   TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
   EXPECT_TRUE(wps->lblPinRequest->GetVisible());
   EXPECT_EQ(wps->lblPinRequest->GetText(), "Pad & Co asks to connect: type this PIN on that device.");
-  const uint32_t first = Wizard()->m_ulWiFiDirectDefPin;
-  EXPECT_NE(first, 0u);
+  EXPECT_NE(wps->m_ulPin, 0u);
   wps->BtnRenewClick(nullptr);
-  EXPECT_EQ(Wizard()->m_ulWiFiDirectDefPin, wps->m_ulPin);
   EXPECT_EQ(wps->editPinCode->GetText(), Format("%08u", (unsigned)wps->m_ulPin));
   EXPECT_EQ(CallsOf("VOWL_SetWifiDirectWpseConfig").size(), 2u);
   // The device types the PIN and connects: the request has ended, and so has its page.
@@ -87,6 +85,38 @@ TEST_F(WiFiDirectWizard, DisplayPinNamesTheAskerAndIsAnnouncedWithEveryRenewal) 
   // Another action shows no asker.
   Run(ACTION_WPS, [&](TFormWiFiDirectSetting*) { EXPECT_FALSE(wps->lblPinRequest->GetVisible()); });
 }
+
+// Two devices ask for a PIN; the first one's page is closed before its device typed it.  The
+// second one's page shows a PIN of its own, never the one withdrawn from the first (nor one
+// renewed on its page), unless the user fixed the registrar PIN: that one is every page's.
+class WiFiDirectPinRequests : public WiFiDirectWizard, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(WiFiDirectPinRequests, EachPinRequestShowsAPinOfItsOwnUnlessTheUserFixedOne) {
+  const int32_t fixed = GetParam();
+  Begin("[Peer0]\nName=PadA\nMAC=02:11:22:33:44:05\nRequestMs=1000\nRequestPin=1\nTypesPinMs=60000\n"
+        "[Peer1]\nName=CamC\nMAC=02:11:22:33:44:06\nRequestMs=1300\nRequestPin=1\nTypesPinMs=60000\n");
+  VOWLAPI.nUseDefaultRegPIN = fixed;
+  EnableAs("Desk");
+  TFrameWiFiDirectSettingWPS* wps = Wizard()->FrameWiFiDirectSettingWPS;
+  std::vector<std::pair<std::string, uint32_t>> pages;  // the asker and the PIN its page shows
+  for (int i = 0; i < 100 && pages.size() < 2; ++i) {
+    Tick(100);
+    if (!Wizard()->GetVisible()) continue;
+    if (pages.empty()) wps->BtnRenewClick(nullptr);  // a renewed PIN is PadA's too
+    pages.emplace_back(Wizard()->m_strAsker, wps->m_ulPin);
+    Wizard()->SysBtnCloseClick(nullptr);
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].first, "PadA");
+  EXPECT_EQ(pages[1].first, "CamC");
+  if (fixed) {
+    EXPECT_EQ(pages[1].second, static_cast<uint32_t>(fixed)) << "a PIN renewed on PadA's page replaced the fixed one";
+  } else {
+    EXPECT_NE(pages[1].second, pages[0].second) << "CamC's page shows the PIN withdrawn from PadA";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistrarPin, WiFiDirectPinRequests, ::testing::Values(0, 12345670));
 
 TEST_F(WiFiDirectWizard, WpsMethodPriorityAndPinChecks) {
   Begin();

@@ -878,10 +878,12 @@ class ButtonPresenter : public Presenter<Base> {
   // dialog keys (the focused button, else the form's default button); its release does
   // nothing, so a window that closed on the press and gave the focus back here is not
   // clicked again.  Space clicks on the release, and only when its press came to this
-  // same button.
+  // same button.  A held Space clicks once: a repeat that Qt took for a release and a fresh
+  // press (KeyRepeats) has clicked on that release, and its press, the key still down, is no
+  // new press.
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Space) {
-      if (!e->isAutoRepeat()) spacePressed_ = true;
+      if (!KeyRepeats(e)) spacePressed_ = true;
       e->accept();
       return;
     }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 
 #include <functional>
@@ -98,6 +99,30 @@ TEST_F(ViewKeys, ReturnActsOnceOnItsPressAndSpaceOnItsRelease) {
   QTest::keyClick(combo, Qt::Key_Return);
   EXPECT_EQ(oked, 1);
   EXPECT_EQ(applied, 2);
+}
+
+// Under load Qt can take a repeat of a held key for a release and a fresh press, both with
+// the time the keyboard repeated the key: a held Space still clicks once, and the next
+// press of its own clicks again.
+TEST_F(ViewKeys, AHeldSpaceClicksOnceWhenItsRepeatsLookLikeFreshPresses) {
+  QWidget* apply = VoQtWidget(form->Apply);
+  apply->setFocus();
+  const auto key = [&](QEvent::Type type, quint64 at) {
+    QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ");
+    e.setTimestamp(at);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(apply, &e);
+  };
+  key(QEvent::KeyPress, 1000);
+  for (quint64 i = 0; i < 8; ++i) {  // the press within 1 ms of its release
+    key(QEvent::KeyRelease, 1660 + 40 * i);
+    key(QEvent::KeyPress, 1660 + 40 * i + i % 2);
+  }
+  key(QEvent::KeyRelease, 2013);
+  EXPECT_EQ(applied, 1) << "a held Space clicked more than once";
+  key(QEvent::KeyPress, 2400);
+  key(QEvent::KeyRelease, 2480);
+  EXPECT_EQ(applied, 2) << "a fresh press was taken for a repeat";
 }
 
 // The fault this keeps away: Return closed a message box on its press, the focus came back
