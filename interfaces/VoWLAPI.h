@@ -1167,7 +1167,12 @@ typedef void (*PFN_VOWL_SCAN_FINISHED)(void);
   /* The media server as the library that runs it knows it (SERVICE_RUNNING or        \
      SERVICE_STOPPED); *unrecorded (may be null) TRUE while the service store still    \
      says it runs: a stop the store could not record yet. */                          \
-  X(int, VOWL_QueryMediaServerState, (BOOL* unrecorded))
+  X(int, VOWL_QueryMediaServerState, (BOOL* unrecorded)) \
+  /* The folder the running media server shares, at its path now (renamed or moved while  \
+     it runs, it is shared there): VOWL_ERROR_SUCCESS with the path in folder (size bytes  \
+     with its terminating zero); 0 when none runs, its folder has been removed, or the     \
+     path does not fit. */                                                                \
+  X(int, VOWL_QueryMediaServerFolder, (char* folder, DWORD size))
 
 #define VOWL_EXPORTS(X) VOWL_EXPORTS_MAIN(X) VOWL_EXPORTS_WIFIDIRECT(X)
 
@@ -1180,4 +1185,4 @@ VOWL_EXPORTS(VO_DECLARE_EXPORT)
 VO_END_C
 
 #define VOWL_MAIN_EXPORT_COUNT 227
-#define VOWL_WIFIDIRECT_EXPORT_COUNT 31
+#define VOWL_WIFIDIRECT_EXPORT_COUNT 32

@@ -93,10 +93,15 @@ std::string MediaFolderRefusal(const std::string& path) {
   if (realHome.empty()) return start + "no home folder is known, and only a folder below it can be shared.";
   if (MediaFolderUnderHome(path)) {
     // The server lists the folder and opens what lies in it: the user must be allowed both.
-    if (access(path.c_str(), R_OK | X_OK) == 0) return "";
-    const int err = errno;
-    if (err == EACCES || err == EPERM) return start + "you are not allowed to read it.";
-    return start + "it cannot be read (" + strerror(err) + ").";
+    if (access(path.c_str(), R_OK | X_OK) != 0) {
+      const int err = errno;
+      if (err == EACCES || err == EPERM) return start + "you are not allowed to read it.";
+      return start + "it cannot be read (" + strerror(err) + ").";
+    }
+    // The server refuses a folder that another user could change or put something else in
+    // the place of, by the same check.
+    if (const std::string why = VoFolderOpenToOthers(Resolved(path)); !why.empty()) return start + "it " + why + ".";
+    return "";
   }
   const std::string real = Resolved(path);
   if (real == realHome) return start + "it is your home folder itself. Choose a folder below it.";
@@ -201,7 +206,7 @@ void TFormWiFiDirectMediaSharing::FormShow(TObject*) {
   if (!folder.empty() && !IsFolder(folder) && mkdir(folder.c_str(), 0700) != 0)
     DebugPrint(1, "[Stelvon] the folder %s cannot be created (%d)\n", folder.c_str(), errno);
   editSharingFolder->SetText(folder);
-  ShowSharedFolder();  // a server that runs shows the folder it shares
+  ShowSharedFolder(true);  // a server that runs shows the folder it shares
   VOWLAPI.ReadMediaServerSettings();
   editServerName->SetText(VOWLAPI.strMediaFriendlyName);
   TimerCheckStatus->SetEnabled(true);
@@ -221,13 +226,13 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   m_strFolderPath = editSharingFolder->GetText();
   // A refused start leaves a running server as it was: the window shows the folder it shares.
   if (m_strFolderPath.empty()) {
-    ShowSharedFolder();
+    ShowSharedFolder(true);
     ShowMessageBox(t.STR_WIFIDIRECT_SELECT_SHARING_FOLDER, 0, mbiWarning);
     return;
   }
   const std::string name = editServerName->GetText();
   if (name.empty()) {
-    ShowSharedFolder();
+    ShowSharedFolder(true);
     ShowMessageBox(t.STR_WIFIDIRECT_SERVER_FRIENDLY_NAME_REQUIRED, 0, mbiWarning);
     return;
   }
@@ -236,13 +241,13 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   // Each refusal says why.
   if (const std::string why = MediaFolderRefusal(m_strFolderPath); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
-    ShowSharedFolder();
+    ShowSharedFolder(true);
     ShowMessageBox(why, 0, mbiWarning);
     return;
   }
   if (const std::string why = MediaServerNameRefusal(name); !why.empty()) {
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
-    ShowSharedFolder();
+    ShowSharedFolder(true);
     ShowMessageBox(why, 0, mbiWarning);
     return;
   }
@@ -258,10 +263,8 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
   DebugPrint(3, "[Stelvon] VOWL_SetMediaServerStartupType(1) = %d\n", VOWLAPI.VOWL_SetMediaServerStartupType(TRUE));
   TimerCheckStatus->SetEnabled(true);
   // The folder shared from now on: this one when the library took it and a server runs; the
-  // one before when the library refused it and kept its server; none when nothing runs.
-  if (VOWLAPI.VOWL_QueryMediaServerState(nullptr) != SERVICE_RUNNING) m_strSharedFolder.clear();
-  else if (folder == VOWL_ERROR_SUCCESS) m_strSharedFolder = m_strFolderPath;
-  ShowSharedFolder();
+  // one before when the library refused it and kept its server.
+  ShowSharedFolder(true);
   // A server that did not start (its state could not be recorded, it could not serve) is
   // told, with the cause when it is a full disk: the status line alone would look as if Start
   // had not been pressed.
@@ -277,9 +280,15 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingCancelClick(TObject*) {
   TimerCheckStatus->SetEnabled(true);
 }
 
-void TFormWiFiDirectMediaSharing::ShowSharedFolder() {
-  if (!m_strSharedFolder.empty() && VOWLAPI.VOWL_QueryMediaServerState(nullptr) == SERVICE_RUNNING)
-    editSharingFolder->SetText(m_strSharedFolder);
+void TFormWiFiDirectMediaSharing::ShowSharedFolder(bool always) {
+  char folder[PATH_MAX] = "";
+  if (VOWLAPI.VOWL_QueryMediaServerFolder(folder, sizeof folder) != VOWL_ERROR_SUCCESS) {
+    m_strSharedFolder.clear();
+    return;
+  }
+  if (!always && editSharingFolder->GetText() != m_strSharedFolder) return;  // another folder chosen
+  editSharingFolder->SetText(folder);
+  m_strSharedFolder = folder;
 }
 
 void TFormWiFiDirectMediaSharing::ShowStatus(bool running) {
@@ -309,6 +318,7 @@ void TFormWiFiDirectMediaSharing::TimerCheckStatusTimer(TObject*) {
     ShowStatus(false);
   } else if (s == SERVICE_START_PENDING || s == SERVICE_RUNNING) {
     ShowStatus(true);
+    ShowSharedFolder(false);  // renamed or moved meanwhile, the folder is shared there
   } else {
     DebugPrint(3, "[Stelvon] media server state %d\n", static_cast<int>(s));
   }

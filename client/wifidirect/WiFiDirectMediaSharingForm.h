@@ -43,10 +43,13 @@ class TFormWiFiDirectMediaSharing : public TFormBase {
 
  private:
   void ShowStatus(bool running);
-  // While a server runs, the folder field shows the folder it shares (a refused start, the
-  // window shown again); otherwise the field is left as it is.
-  void ShowSharedFolder();
-  // The folder the server started from this window shares (empty when none was started).
+  // While a server runs, the folder field shows the folder it shares, at its path now (the
+  // server follows it when it is renamed or moved): always (a start, a refused start, the
+  // window shown again), or, at the second's check, only while the field still shows it, so
+  // that a folder the user has chosen since stays.  Otherwise the field is left as it is.
+  void ShowSharedFolder(bool always);
+  // The folder field's text when it last showed the folder a server shares (empty while none
+  // runs).
   std::string m_strSharedFolder;
 };
 
@@ -71,8 +74,9 @@ bool MediaFolderUnderHome(const std::string& path);
 std::string DefaultMediaFolder();
 // Why path cannot be shared, as a sentence for the user (empty when it can): it must name an
 // existing folder strictly below the home folder (links resolved) that the user may read and
-// search (the server lists it and opens what lies in it), and whose path fits the library's
-// 256-byte buffer with its terminating zero.
+// search (the server lists it and opens what lies in it), that no other user could change
+// (VoFile_OpenToOthers, the server's own check), and whose path fits the library's 256-byte
+// buffer with its terminating zero.
 std::string MediaFolderRefusal(const std::string& path);
 // Why name cannot be the server name, as a sentence (empty when it can): it must fit the
 // library's 64-byte buffer with its terminating zero.  An empty name has the language

@@ -8,13 +8,16 @@
 // also not through links.  The folder is opened once at the start and every name is found
 // below that descriptor, so the folder renamed or replaced by a link while it runs serves
 // nothing else; a folder that another user could change (theirs, writable by others, or in a
-// folder where others could rename it) is refused at the start ("error WHY").  While it runs,
+// folder where others could rename it) is refused at the start ("error WHY").  Its working
+// folder is the shared folder, so its path now (/proc/PID/cwd) is where the folder has been
+// renamed or moved to; a folder removed while it runs ends it.  While it runs,
 // its service NAME is "running" in the service store; when it ends (SIGTERM, SIGINT, or the
 // program that started it ends) the service is "stopped" again.  A start the service store
 // cannot record is refused: it does not serve.
 // Its state is the file "VoMediaServer.state" of the simulation's state directory (State,
-// Pid, Port, FriendlyName, Folder).  With --ready-fd it writes "ok PORT\n"
-// or "error REASON\n" to that descriptor once it serves or has failed, then closes it.
+// Pid, Port, FriendlyName, Folder: the shared folder's path at the start).  With --ready-fd
+// it writes "ok PORT\n" or "error REASON\n" to that descriptor once it serves or has failed,
+// then closes it.
 // Connections are served side by side by the HTTP library's threads, up to 4096 at a time
 // (fewer when the system allows fewer open files), so slow or silent clients delay nobody
 // else until they hold all of them; one idle for 10 seconds (VO_MEDIA_IDLE_SECONDS) is
@@ -639,29 +642,6 @@ unsigned IdleSeconds() {
   return v && *v && !*end && n >= 1 && n <= 3600 ? static_cast<unsigned>(n) : kIdleSeconds;
 }
 
-// Why another user could change what the folder (resolved, st its status) serves: it belongs
-// to another user (root aside) or others may write it, or it lies in such a folder, where
-// another user could rename it and put something else in its place (a folder others may
-// write is safe to lie in only when just an entry's owner may rename it: the sticky bit).
-// Empty when no other user can.
-std::string OpenToOthers(const std::string& root, const struct stat& st) {
-  const uid_t me = geteuid();
-  auto owner = [me](const struct stat& f) { return f.st_uid == me || f.st_uid == 0; };
-  if (!owner(st)) return "the folder " + root + " belongs to another user";
-  if (st.st_mode & 0022) return "the folder " + root + " can be written by other users";
-  for (size_t slash = root.size(); slash > 0;) {
-    slash = root.rfind('/', slash - 1);
-    if (slash == std::string::npos) break;
-    const std::string up = slash == 0 ? "/" : root.substr(0, slash);
-    struct stat u;
-    if (lstat(up.c_str(), &u) != 0) return "the folder " + up + " it lies in cannot be checked: " + strerror(errno);
-    if (!owner(u)) return "the folder " + root + " lies in " + up + ", which belongs to another user";
-    if ((u.st_mode & 0022) && !(u.st_mode & S_ISVTX))
-      return "the folder " + root + " lies in " + up + ", which other users can write";
-  }
-  return "";
-}
-
 // The service's state in the service store; false, with the store's refusal, when the store
 // cannot be written now.  The server's only write of the store.
 bool MarkService(const std::string& service, DWORD state, Refusal* refusal) {
@@ -731,9 +711,17 @@ int main(int argc, char** argv) {
     Ready(readyFd, "error the folder cannot be read: " + why + "\n");
     return 1;
   }
-  if (const std::string why = OpenToOthers(s.root, st); !why.empty()) {
-    Say(why + ", so it is not shared", -1);
-    Ready(readyFd, "error " + why + "\n");
+  if (const std::string why = VoFolderOpenToOthers(s.root); !why.empty()) {
+    Say("the folder " + s.root + " " + why + ", so it is not shared", -1);
+    Ready(readyFd, "error the folder " + s.root + " " + why + "\n");
+    return 1;
+  }
+  // Its working folder is the shared folder: whoever asks where that is now (the library,
+  // for the sharing window) finds it there, renamed or moved as it may be.
+  if (fchdir(s.folder.get()) != 0) {
+    const std::string why = strerror(errno);
+    Say("the folder " + folder + " cannot be entered: " + why, 1);
+    Ready(readyFd, "error the folder cannot be entered: " + why + "\n");
     return 1;
   }
   if (std::string why; !s.types.Load(kMediaTypesTable, &why))
@@ -807,10 +795,15 @@ int main(int argc, char** argv) {
       std::to_string(limit) + " connections at a time");
   Ready(readyFd, "ok " + std::to_string(port) + "\n");
 
-  // Serves until stopped, or until the program that started it is gone.
+  // Serves until stopped, until the program that started it is gone, or until the folder has
+  // been removed: nothing is left to share then.
   while (!g_stop && getppid() == parent) {
     struct timespec ts = {0, 250 * 1000 * 1000};
     nanosleep(&ts, nullptr);
+    if (fstat(s.folder.get(), &st) == 0 && st.st_nlink == 0) {
+      Say("the folder " + s.root + " has been removed, so nothing is shared", -1);
+      break;
+    }
   }
   MHD_stop_daemon(d);  // closes the listening socket too
   const bool recorded = StopService(service);

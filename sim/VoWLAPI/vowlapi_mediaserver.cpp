@@ -1,6 +1,6 @@
 // The simulated client driver library: the media-server exports (friendly name, shared
-// folder, start, stop, start type, the server's state).  The server is a real program,
-// "VoMediaServer.exe" of the library's folder (mediaserver.cpp).
+// folder, start, stop, start type, the server's state and the folder it shares).  The server
+// is a real program, "VoMediaServer.exe" of the library's folder (mediaserver.cpp).
 #include <string>
 
 #include "VoWLAPI.h"
@@ -48,6 +48,13 @@ int VOWL_QueryMediaServerState(BOOL* unrecorded) {
     VOSIM_ENTER_NO_PUMP("");
   }
   return vosim::MediaState(vosim::World::Get(), unrecorded);
+}
+
+int VOWL_QueryMediaServerFolder(char* folder, DWORD size) {
+  {
+    VOSIM_ENTER_NO_PUMP(Fmt("%u", static_cast<unsigned>(size)));
+  }
+  return vosim::MediaFolder(vosim::World::Get(), folder, size);
 }
 
 int VOWL_SetMediaServerStartupType(BOOL automatic) {

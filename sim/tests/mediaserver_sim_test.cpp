@@ -1118,6 +1118,38 @@ TEST_F(SimMediaServer, ASharedFolderReplacedByALinkServesNothingOutsideWhatWasCh
   EXPECT_EQ(LocalHttpBody(LocalHttpGet(port, "/old-name.txt")), "first");
 }
 
+// Where the folder the server shares is now, as the library tells it ("" when it cannot).
+std::string SharedFolderNow() {
+  char folder[4096] = "";
+  return VOWL_QueryMediaServerFolder(folder, sizeof folder) == VOWL_ERROR_SUCCESS ? folder : "";
+}
+
+// The library tells where the folder its server shares is now: renamed while the server runs
+// (another folder put at its old name), it is shared under its new name, and a start with that
+// name keeps the server.  The folder removed ends the server: nothing is left to share.
+TEST_F(SimMediaServer, TheSharedFolderIsToldWhereItIsNowAndItsRemovalEndsTheServer) {
+  EXPECT_EQ(SharedFolderNow(), "") << "no server runs";
+  const int port = ServeShare();
+  ASSERT_GT(port, 0);
+  const std::string pid = StateFile(state_)["Pid"];
+  EXPECT_EQ(SharedFolderNow(), fs::canonical(share_).string());
+  const std::string moved = dir_ + "/Moved away";
+  fs::rename(share_, moved);
+  fs::create_directory(share_);
+  EXPECT_EQ(SharedFolderNow(), fs::canonical(moved).string());
+  char small[8];
+  EXPECT_EQ(VOWL_QueryMediaServerFolder(small, sizeof small), 0) << "a path that does not fit";
+  ASSERT_EQ(Folder(moved), VOWL_ERROR_SUCCESS);
+  ASSERT_EQ(VOWL_StartMediaServer(), VOWL_ERROR_SUCCESS);
+  EXPECT_EQ(StateFile(state_)["Pid"], pid) << "the folder it shares, by its new name: the server goes on";
+  fs::remove_all(moved);
+  for (int i = 0; i < 500 && VOWL_QueryMediaServerState(nullptr) != SERVICE_STOPPED; ++i) usleep(10000);
+  EXPECT_EQ(VOWL_QueryMediaServerState(nullptr), SERVICE_STOPPED);
+  EXPECT_EQ(ServiceState("VoMediaServer"), static_cast<DWORD>(SERVICE_STOPPED));
+  EXPECT_EQ(SharedFolderNow(), "");
+  EXPECT_EQ(LocalHttpGet(port, "/song.txt"), "") << "nothing serves";
+}
+
 // A folder that another user could change (it is theirs, they may write it, or it lies in a
 // folder they may write, where they could rename it and put something else in its place) is
 // not shared, and the start says why.  In a folder that others may write but where only an

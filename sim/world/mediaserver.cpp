@@ -40,8 +40,8 @@ namespace vosim {
 // A server this library started, and the thread that waits for its end.
 struct MediaChild {
   pid_t pid = -1;
-  // What it serves: the folder (resolved) and the name it was started with.
-  std::string folder, name;
+  // The name it was started with.
+  std::string name;
   std::mutex m;
   std::condition_variable cv;
   bool ended = false;  // reaped (under m, so that a signal never reaches a reused pid)
@@ -58,6 +58,21 @@ struct MediaChild {
   void Signal(int sig) {
     std::lock_guard<std::mutex> g(m);
     if (!ended) kill(pid, sig);
+  }
+  // The folder it shares, at its path now: its working folder, which is the shared folder
+  // itself (renamed or moved while it runs, it is shared there).  Empty once it has ended, and
+  // when the folder has been removed.
+  std::string Folder() {
+    std::lock_guard<std::mutex> g(m);
+    if (ended) return "";
+    const std::string cwd = "/proc/" + std::to_string(pid) + "/cwd";
+    char buf[PATH_MAX];
+    const ssize_t n = readlink(cwd.c_str(), buf, sizeof buf);
+    struct stat st;
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf) || buf[0] != '/' || stat(cwd.c_str(), &st) != 0 ||
+        st.st_nlink == 0)
+      return "";
+    return std::string(buf, static_cast<size_t>(n));
   }
 };
 
@@ -352,7 +367,6 @@ int Spawn(World& w, WorldLock& lock) {
     return 0;
   }
   const auto child = std::make_shared<MediaChild>(pid);
-  child->folder = Resolved(w.media.folder);
   child->name = w.media.friendlyName;
   StartWatch(w, *child, w.media.generation);
   w.media.child = child;
@@ -464,7 +478,7 @@ int MediaSetFolder(World& w, const char* folder256) {
   if (!w.media.child) return VOWL_ERROR_SUCCESS;
   // A server that already shares this folder under this name goes on serving (its readers
   // keep their transfers); another folder or a new name restarts it with them.
-  if (w.media.child->folder == Resolved(folder) && w.media.child->name == w.media.friendlyName)
+  if (w.media.child->Folder() == Resolved(folder) && w.media.child->name == w.media.friendlyName)
     return VOWL_ERROR_SUCCESS;
   EndChild(w, lock);  // the server moves to the new folder
   return StartLocked(w, lock);
@@ -500,6 +514,15 @@ int MediaState(World& w, BOOL* unrecorded) {
   const bool lives = ServerLives(w);
   if (unrecorded) *unrecorded = !lives && StopOwed(w, MediaServiceName());
   return lives ? SERVICE_RUNNING : SERVICE_STOPPED;
+}
+
+int MediaFolder(World& w, char* folder, DWORD size) {
+  std::lock_guard<std::mutex> calls(g_mediaCalls);
+  WorldLock lock(w.mu);
+  const std::string now = w.media.child ? w.media.child->Folder() : std::string();
+  if (!folder || now.empty() || now.size() >= size) return 0;
+  memcpy(folder, now.c_str(), now.size() + 1);
+  return VOWL_ERROR_SUCCESS;
 }
 
 int MediaSetStartupType(World&, bool automatic) {

@@ -31,6 +31,11 @@ int MediaStop(World& w);
 // The server as this library knows it: SERVICE_RUNNING while one lives, else SERVICE_STOPPED;
 // *unrecorded (may be null) tells that the service store still says it runs.
 int MediaState(World& w, BOOL* unrecorded);
+// The folder the server this library started shares, at its path now (it follows the folder
+// renamed or moved while it runs): VOWL_ERROR_SUCCESS with the path in folder (size bytes
+// with its terminating zero); 0 when none runs, its folder has been removed, or the path does
+// not fit.
+int MediaFolder(World& w, char* folder, DWORD size);
 int MediaSetStartupType(World& w, bool automatic);
 // A running child of this library is stopped (reset, unload; with the world's lock held).
 void MediaServerReset(World& w);

@@ -283,6 +283,35 @@ TEST_F(WiFiDirectMediaSharing, StartWithNothingChangedKeepsTheRunningServer) {
   EXPECT_EQ(ServerState()["FriendlyName"], "Den 2");
 }
 
+// The shared folder renamed while it is shared, and another folder put at its old name: the
+// server goes on sharing it under its new name, which the window shows at its next look, so
+// that Start with nothing changed keeps the server.  A folder the user has chosen since stays
+// in the field.  The shared folder removed ends the server, and the window shows it stopped.
+TEST_F(WiFiDirectMediaSharing, TheFolderFieldFollowsTheSharedFolderWhileItIsShared) {
+  pid_t pid = 0;
+  ASSERT_NO_FATAL_FAILURE(StartDen(&pid));
+  const fs::path other = home_ / "Other";
+  fs::create_directories(other);
+  fs::rename(home_ / "Music", home_ / "Tunes");
+  fs::create_directory_symlink(other, home_ / "Music");
+  Tick(1000);
+  EXPECT_EQ(Form()->editSharingFolder->GetText(), fs::canonical(home_ / "Tunes").string());
+  Form()->BtnMediaSharingStartClick(nullptr);
+  EXPECT_EQ(ServerState()["Pid"], std::to_string(pid)) << "the folder shared, by its new name";
+  Form()->editSharingFolder->SetText(other.string());  // as Browse sets it
+  fs::rename(home_ / "Tunes", home_ / "Songs");
+  Tick(1000);
+  EXPECT_EQ(Form()->editSharingFolder->GetText(), other.string()) << "the folder chosen stays";
+  fs::remove_all(home_ / "Songs");
+  for (int i = 0; i < 100 && Form()->lblServiceStatus->GetText() != "Stopped"; ++i) {
+    usleep(20000);
+    Tick(1000);
+  }
+  EXPECT_EQ(Form()->lblServiceStatus->GetText(), "Stopped");
+  EXPECT_EQ(RunningServers(), 0);
+  EXPECT_EQ(GetServiceStatus("VoMediaServer"), SERVICE_STOPPED);
+}
+
 // A start refused while a server runs leaves that server sharing its folder, and the window
 // shows that folder, not the one refused; shown again later, the window shows it too.  Once
 // nothing runs, the folder offered is the usual one again.
@@ -327,6 +356,12 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayi
   const fs::path deep = home_ / std::string(200, 'a') / std::string(60, 'b');
   fs::create_directories(deep);
   ASSERT_GE(deep.string().size(), 256u);
+  // Folders that another user could change: the server would refuse them.
+  const fs::path open = home_ / "Open", crowded = home_ / "Crowded";
+  fs::create_directories(open);
+  fs::create_directories(crowded / "Share");
+  ASSERT_EQ(chmod(open.c_str(), 0757), 0);
+  ASSERT_EQ(chmod(crowded.c_str(), 0777), 0);
   std::string wide;
   for (int i = 0; i < 32; ++i) wide += "\xE2\x82\xAC";  // 32 characters, 96 bytes
   const std::string home = home_.string();
@@ -344,6 +379,9 @@ TEST_F(WiFiDirectMediaSharing, RefusesFoldersOutsideHomeAndTextsThatDoNotFitSayi
                "it leads to " + fs::canonical(outside).string() + ", outside your home folder " + home + ".")},
       {home, "Den", refused(home_, "it is your home folder itself. Choose a folder below it.")},
       {(home_ / "gone").string(), "Den", refused(home_ / "gone", "it does not exist or is not a folder.")},
+      {open.string(), "Den", refused(open, "it can be written by other users.")},
+      {(crowded / "Share").string(), "Den",
+       refused(crowded / "Share", "it lies in " + crowded.string() + ", which other users can write.")},
       {deep.string(), "Den",
        refused(deep, "its path takes " + std::to_string(deep.string().size()) + " bytes, and at most 255 fit.")},
       // A name set from the settings file, past the library's buffer.

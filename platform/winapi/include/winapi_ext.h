@@ -279,6 +279,13 @@ BOOL VoFile_DeleteOwn(LPCSTR path);
 // nothing may then be written in it.  The folder is looked at as it will be opened, however
 // its path is spelt: "link/." and "link//" are the link.
 BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t whySize);
+// Whether another user could change what a folder holds (folder: an absolute path, its links
+// resolved): it belongs to another user (root aside) or others may write it, or it lies in a
+// folder where another user could rename it and put something else in its place (one of
+// theirs, or one that others may write, unless only an entry's owner may rename it there:
+// the sticky bit).  TRUE, with the cause in why as words that follow the folder's name
+// ("lies in /srv, which other users can write"), when one could.
+BOOL VoFile_OpenToOthers(LPCSTR folder, char* why, size_t whySize);
 // The simulation's state directory: VOSIM_STATE_DIR, else $XDG_STATE_HOME/vosim, else
 // ~/.local/state/vosim (the home from the password database when HOME is unset).  Made when
 // missing and checked as VoFile_PrivateDir does; dir receives the path either way.
@@ -394,6 +401,13 @@ inline bool VoStateDir(std::string* dir, std::string* why = nullptr) {
   if (dir) *dir = d;
   if (why) *why = ok ? std::string() : std::string(w);
   return ok;
+}
+
+// Why another user could change what the folder holds (see VoFile_OpenToOthers), as words
+// that follow the folder's name; empty when none could.
+inline std::string VoFolderOpenToOthers(const std::string& folder) {
+  char why[4352];
+  return VoFile_OpenToOthers(folder.c_str(), why, sizeof why) ? std::string(why) : std::string();
 }
 
 // A stored file read by the rule of VoStore_Read: its result, the text when read, and why

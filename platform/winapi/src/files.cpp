@@ -923,6 +923,32 @@ VO_EXTERN_C BOOL VoFile_PrivateDir(LPCSTR dir, BOOL create, char* why, size_t wh
   return ok ? TRUE : FALSE;
 }
 
+VO_EXTERN_C BOOL VoFile_OpenToOthers(LPCSTR folder, char* why, size_t whySize) {
+  const std::string root = folder ? folder : "";
+  auto could = [&](const std::string& text) {
+    if (why && whySize) snprintf(why, whySize, "%s", text.c_str());
+    return TRUE;
+  };
+  auto theirs = [](const struct stat& f) { return f.st_uid != OwnerUid() && f.st_uid != 0; };
+  struct stat st;
+  if (root.empty() || root[0] != '/') return could("is not an absolute path");
+  if (lstat(root.c_str(), &st) != 0) return could(std::string("cannot be checked: ") + strerror(errno));
+  if (theirs(st)) return could("belongs to another user");
+  if (st.st_mode & 0022) return could("can be written by other users");
+  for (size_t slash = root.size(); slash > 0;) {
+    slash = root.rfind('/', slash - 1);
+    if (slash == std::string::npos) break;
+    const std::string up = slash == 0 ? "/" : root.substr(0, slash);
+    struct stat u;
+    if (lstat(up.c_str(), &u) != 0)
+      return could("lies in " + up + ", which cannot be checked (" + std::string(strerror(errno)) + ")");
+    if (theirs(u)) return could("lies in " + up + ", which belongs to another user");
+    if ((u.st_mode & 0022) && !(u.st_mode & S_ISVTX)) return could("lies in " + up + ", which other users can write");
+  }
+  if (why && whySize) why[0] = 0;
+  return FALSE;
+}
+
 VO_EXTERN_C BOOL VoState_Directory(char* dir, size_t dirSize, char* why, size_t whySize) {
   const std::string d = StateDirPath();
   std::string w;
