@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -513,56 +514,71 @@ OpenFiles OpenFilesOf(pid_t pid, const std::string& path) {
 }
 
 // A file cut short while it is sent (truncated once the reader has its first part): the server
-// ends the connection once it reads past the new end, so the reader ends with a body shorter
-// than announced (curl's "partial file", 18) instead of waiting without end, and the server
-// holds neither the file nor the connection's socket (only its listening one).  It sees the cut
-// once the reader has taken what the connection's socket holds, at any pace: counted in the
-// bytes the reader takes past what the file still held, never in time (a socket that holds
-// megabytes keeps a reader at 50 KB/s, and the file, for minutes).
+// ends the connection once it reads past the new end, so the reader gets a body shorter than
+// announced and the connection's end instead of a wait without end, and the server holds
+// neither the file nor the connection's socket (only its listening one).  It sees the cut once
+// the reader has taken what lay between them at the cut, at any pace: counted in the bytes the
+// reader takes past what the file still held, never in time (a socket that holds megabytes
+// keeps a reader at 50 KB/s, and the file, for minutes).  The reader fixes its receive buffer
+// before it connects: the system would grow it to megabytes for a reader that reads in bursts
+// (the more so on a busy machine), and what it held at the cut, sent while the file was whole,
+// would count against the server.  The reader cuts the file itself, at the byte it has come to.
 TEST_F(SimMediaServer, AFileCutShortWhileItIsSentEndsItsConnectionAndFreesTheFile) {
   const int port = ServeShare();
   ASSERT_GT(port, 0);
   const pid_t pid = static_cast<pid_t>(atoi(StateFile(state_)["Pid"].c_str()));
   const struct {
-    const char* rate;  // curl's pace
-    long size, cutAfter, cutTo;
-  } cases[] = {{"4M", 16 << 20, 1 << 20, 3000000}, {"50K", 20 << 20, 100000, 60000}};
-  constexpr long kLimit = 1 << 20;  // far more than the socket may hold, far less than megabytes
+    const char* pace;
+    long bytesPerSecond, size, cutAfter, cutTo;
+  } cases[] = {{"4 MB/s", 4 << 20, 16 << 20, 1 << 20, 3000000}, {"50 KB/s", 50 << 10, 20 << 20, 100000, 60000}};
+  // Far more than the sockets and the server's block hold between the file and the reader, far
+  // less than megabytes.
+  constexpr long kLimit = 1 << 20;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rate);
-    const std::string file = share_ + "/big.bin", got = dir_ + "/got.bin";
-    fs::remove(got);
+    SCOPED_TRACE(c.pace);
+    const std::string file = share_ + "/big.bin";
     std::ofstream(file, std::ios::binary) << std::string(static_cast<size_t>(c.size), 'v');
     const std::string served = fs::canonical(file).string();
-    RunResult curl;
-    std::thread reader([&] {
-      curl = Shell("timeout 600 curl -s --limit-rate " + std::string(c.rate) + " -o '" + got +
-                   "' -w '%{size_download}' http://127.0.0.1:" + std::to_string(port) + "/big.bin; echo \" $?\"");
-    });
-    // The size received so far (0 before curl has made its file).
-    auto received = [&got] {
-      std::error_code ec;
-      const auto n = fs::file_size(got, ec);
-      return ec ? 0 : static_cast<long>(n);
-    };
-    for (int i = 0; i < 3000 && received() < c.cutAfter; ++i) usleep(10000);
-    ASSERT_GE(received(), c.cutAfter);
-    EXPECT_EQ(OpenFilesOf(pid, served).of, 1) << "the file is sent from its descriptor";
-    fs::resize_file(file, static_cast<uintmax_t>(c.cutTo));
-    const long held = std::max(received(), c.cutTo);  // what the reader may still get
+    const int reader = LocalConnect(port, 16 << 10);
+    ASSERT_GE(reader, 0);
+    timeval stall{30, 0};  // a server that waits without end
+    setsockopt(reader, SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+    const std::string req = "GET /big.bin HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    ASSERT_EQ(send(reader, req.data(), req.size(), MSG_NOSIGNAL), (ssize_t)req.size());
+    // Read at the pace until the connection ends, or the reader has taken kLimit past the cut.
+    std::string head;
+    size_t headSize = 0;
+    long got = 0, body = 0, held = -1;  // held: what the reader may still get once the file is cut
+    char buf[4096];
+    ssize_t n;
+    const auto start = std::chrono::steady_clock::now();
+    while ((held < 0 || body - held < kLimit) && (n = recv(reader, buf, sizeof buf, 0)) > 0) {
+      got += n;
+      if (!headSize) {
+        head.append(buf, static_cast<size_t>(n));
+        if (const size_t at = head.find("\r\n\r\n"); at != std::string::npos) headSize = at + 4;
+      }
+      body = headSize ? got - static_cast<long>(headSize) : 0;
+      if (held < 0 && body >= c.cutAfter) {
+        EXPECT_EQ(OpenFilesOf(pid, served).of, 1) << "the file is sent from its descriptor";
+        fs::resize_file(file, static_cast<uintmax_t>(c.cutTo));
+        held = std::max(body, c.cutTo);
+      }
+      std::this_thread::sleep_until(start + std::chrono::microseconds(got * 1000000 / c.bytesPerSecond));
+    }
+    const bool ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    ASSERT_GE(held, 0) << "never came to the cut: " << head.substr(0, head.find('\r'));
+    EXPECT_EQ(LocalHttpField(head, "Content-Length"), std::to_string(c.size));
+    EXPECT_TRUE(ended) << (n < 0 ? "a wait without end" : "still sending");
+    EXPECT_LT(body - held, kLimit) << "taken past the cut";
+    EXPECT_LT(body, c.size) << "a short body";
+    // Freed as the server ends the connection, whose end may reach the reader first.
     OpenFiles left = OpenFilesOf(pid, served);
-    while ((left.of != 0 || left.sockets != 1) && received() - held < kLimit) {
+    for (int i = 0; i < 500 && (left.of != 0 || left.sockets != 1); ++i) {
       usleep(20000);
       left = OpenFilesOf(pid, served);
     }
-    EXPECT_EQ(left.of, 0) << "the file is still open after the reader took " << received() - held << " more bytes";
-    reader.join();
-    long size = -1;
-    int code = -1;
-    EXPECT_EQ(sscanf(curl.out.c_str(), "%ld %d", &size, &code), 2) << curl.out;
-    EXPECT_EQ(code, 18) << "a short body, not a wait without end (124: curl was stopped)";
-    EXPECT_LT(size - held, kLimit) << "taken past the cut";
-    left = OpenFilesOf(pid, served);
+    close(reader);
     EXPECT_EQ(left.of, 0) << "the file is still open in the server";
     EXPECT_EQ(left.sockets, 1) << "a connection is still held beside the listening socket";
   }
