@@ -1,6 +1,7 @@
 #include "SkinWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -306,6 +307,8 @@ std::optional<TRect> HeldPlace(const TDockedWindow& w, const TRect& main, const 
   if (!w.held) return std::nullopt;
   return IntoArea(Bounds(main.Left + w.held->X, main.Top + w.held->Y, w.width, w.height), area);
 }
+// How far apart two places are: the larger of their distances across and down.
+int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.Left), std::abs(a.Top - b.Top)); }
 // Whether a place covers none of the main window's controls and neither the main window nor
 // another beyond the strips of `covering`.
 bool FreeWithin(const Covering& covering, const TRect& r) {
@@ -350,8 +353,16 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
       const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
       if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, w.width, w.height, o), area), s, true, false});
     }
-  if (const std::optional<TRect> held = HeldPlace(w, bounds, area))
-    for (Candidate& c : candidates) c.held = c.r == *held;
+  // The place taken last: the place tried nearest to it, when that is within a strip of it (a
+  // window held at the area's edge moves along with the main window there).
+  if (const std::optional<TRect> held = HeldPlace(w, bounds, area)) {
+    const auto apart = [&](const TRect& r) { return Apart(r, *held); };
+    const auto nearest =
+        std::min_element(candidates.begin(), candidates.end(),
+                         [&](const Candidate& a, const Candidate& b) { return apart(a.r) < apart(b.r); });
+    if (apart(nearest->r) <= EdgeStrip(bounds))
+      for (Candidate& c : candidates) c.held = c.r == nearest->r;
+  }
   // Where no place is free: each moved down below the caption of a window it hides, so that
   // the caption stays in sight.
   const size_t tried = candidates.size();
@@ -366,11 +377,12 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   // A free place first: on the window's own side before another, the place taken last before
   // another, against the main window before further out.  Else not wholly over another window,
   // the least of the main window's controls covered, the main window's caption in sight (with
-  // the others over it), the fewest other captions hidden, not mostly over another, the least
-  // of the main window covered, the fewest others covered, the place taken last.  Then the
-  // least distance moved (squared); then the order above.  The place taken last counts with
-  // the deeper strip.
-  using Rank = std::tuple<bool, bool, long long, bool, int, bool, long long, int, bool, bool, bool, long long, size_t>;
+  // the others over it), the place taken last (counted with the deeper strip: it stays while
+  // it fits), the fewest other captions hidden, not mostly over another, the least of the main
+  // window covered, the fewest others covered.  Then the least distance moved (squared); then
+  // the order above.
+  using Rank =
+      std::tuple<bool, bool, long long, bool, bool, int, bool, long long, int, bool, bool, bool, long long, size_t>;
   Rank best;
   size_t bestAt = 0;
   for (size_t i = 0; i < candidates.size(); ++i) {
@@ -378,17 +390,20 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
     const Covering& cover = c.held ? keeping : covering;
     const bool free = i == 0 || c.held ? FreeWithin(cover, c.r) : cover.Clear(c.r);
     const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
-    const Rank rank = free ? Rank(false, false, 0, false, 0, false, 0, 0, !c.along, !c.held, c.further, dx * dx + dy * dy, i)
-                           : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r),
-                                  cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r), cover.MainAreaCovered(c.r),
-                                  cover.OthersCovered(c.r), false, !c.held, false, dx * dx + dy * dy, i);
+    const long long moved = dx * dx + dy * dy;
+    const Rank rank =
+        free ? Rank(false, false, 0, false, false, 0, false, 0, 0, !c.along, !c.held, c.further, moved, i)
+             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r), !c.held,
+                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r), cover.MainAreaCovered(c.r),
+                    cover.OthersCovered(c.r), false, false, false, moved, i);
     if (i == 0 || rank < best) best = rank, bestAt = i;
   }
   if (taken) *taken = candidates[bestAt].side;
   return TPoint(candidates[bestAt].r.Left, candidates[bestAt].r.Top);
 }
 
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area) {
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main,
+                                   const TRect& area) {
   std::vector<TPoint> places(windows.size());
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
@@ -399,7 +414,8 @@ std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, co
     const TDockedWindow& w = windows[i];
     if (!w.shown) continue;
     const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main.bounds), area);
-    if (!FreeWithin(HeldPlace(w, main.bounds, area) == own ? keeping : covering, own)) continue;
+    const std::optional<TRect> held = HeldPlace(w, main.bounds, area);
+    if (!FreeWithin(held && Apart(own, *held) <= EdgeStrip(main.bounds) ? keeping : covering, own)) continue;
     places[i] = TPoint(own.Left, own.Top);
     placed[i] = true;
     taken.push_back(own);
@@ -479,6 +495,7 @@ class TDockGroup : public TComponent {
   // Every member takes the place derived from its relation (VoDockedPlaces); `opening` is
   // placed as shown.
   void Place(const TForm* main, const TForm* opening = nullptr) {
+    if (members_.empty()) return;
     std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
       windows.push_back({m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(),

@@ -333,15 +333,17 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
        stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
       {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
        "link information left of the survey",
-       stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen, {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
+       stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen,
+       {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
       {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
-       stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen, {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
+       stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen,
+       {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
       {"link information hidden: it takes no place from the advanced window", stelvon(false),
        {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
       {"Brimmar 300 to the right of the middle: access control above the station list", brimmar,
        {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
-      {"Brimmar against the left edge: the station list above access control", brimmar, {Bounds(0, 431, 400, 162), kBrimmarControls},
-       screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
+      {"Brimmar against the left edge: the station list above access control", brimmar,
+       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
       {"Brimmar against the top edge at 800 x 600: the advanced window below the configuration",
        {brimmar[0], brimmar[1]}, {Bounds(200, 0, 400, 162), kBrimmarControls}, small, {{200, 162}, {200, 380}}},
       {"Brimmar against the bottom edge at 800 x 600: the advanced window above the configuration",
@@ -349,8 +351,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for access control: it goes left, over the part of the main window that holds
       // no button (access control's own side would cover the station list's button), and over
       // half of the configuration window's caption.
-      {"Brimmar at 800 x 600 with the configuration, advanced and access control windows", {brimmar[0], brimmar[1],
-       brimmar[2]}, {Bounds(200, 219, 400, 162), kBrimmarControls}, small, {{200, 381}, {200, 1}, {0, 220}}},
+      {"Brimmar at 800 x 600 with the configuration, advanced and access control windows",
+       {brimmar[0], brimmar[1], brimmar[2]}, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
+       {{200, 381}, {200, 1}, {0, 220}}},
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
@@ -369,12 +372,12 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // site survey right of the main window's lower rows (clear of its buttons).
       {"at 1.5, room below: link information below the profile list", {stelvon()[0], stelvon()[2]},
        {Bounds(440, 12, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{440, 174}, {440, 474}}},
-      {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]}, {Bounds(447, 17, 400, 162), kStelvonControls},
-       TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
-      {"at 1.5, on the smaller monitor: link information above", stelvon(), {Bounds(1500, 210, 400, 162), kStelvonControls}, right,
-       {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
-      {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(), {Bounds(1507, 215, 400, 162), kStelvonControls}, right,
-       {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
+      {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
+       {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
+      {"at 1.5, on the smaller monitor: link information above", stelvon(),
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
+      {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -449,15 +452,17 @@ TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
 
 // At a scale of 1.5 on the smaller of two monitors, the profile list below the main window and
 // link information docked below too, where there is no room for it: dragged a few pixels back
-// and forth from any place near where the room above opens, link information moves to another
-// place at most once (it keeps the place it took while that still fits), never back and forth.
-TEST_F(DockTest, SmallDragsBackAndForthMoveAWindowToAnotherPlaceAtMostOnce) {
+// and forth from any place near where the room above opens, link information keeps the place
+// it took (it stays while that still fits), moved only along the edge of the work area.
+TEST_F(DockTest, SmallDragsBackAndForthLeaveAWindowWhereItIs) {
   VclTest::Desktop desktop({{TRect(0, 0, 1280, 720), TRect(0, 0, 1280, 720)},
                             {TRect(1280, 67, 2133, 749), TRect(1280, 67, 2133, 749)}});
   main_->Show();
   TForm* linkInfo = survey_;
   linkInfo->SetBounds(0, 0, 400, 218);
-  const auto place = [&] { return TPoint(linkInfo->GetLeft() - main_->GetLeft(), linkInfo->GetTop() - main_->GetTop()); };
+  const auto place = [&] {
+    return TPoint(linkInfo->GetLeft() - main_->GetLeft(), linkInfo->GetTop() - main_->GetTop());
+  };
   for (int top = 250; top <= 300; ++top) {
     MoveMain(1533, top);
     VoOpenDocked(list_, main_, TDockSide::Below);
@@ -473,7 +478,7 @@ TEST_F(DockTest, SmallDragsBackAndForthMoveAWindowToAnotherPlaceAtMostOnce) {
       // A window held at the edge of the work area stays there: it moves by the drag only.
       if (std::abs(after.X - before.X) > 7 || std::abs(after.Y - before.Y) > 5) ++moves;
     }
-    EXPECT_LE(moves, 1) << "from " << top << ", its places from the main window: " << places;
+    EXPECT_EQ(moves, 0) << "from " << top << ", its places from the main window: " << places;
   }
 }
 

@@ -156,8 +156,10 @@ const std::vector<InnerCase>& Cases() {
                    "3200x1124x24", {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+100 none"}});
       c.push_back({"Place", "DockedWindowsLieOverNoOtherWhereverTheMainWindowIsDragged", program});
       c.push_back({"Place", "TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen", program, "800x600x24"});
-      c.push_back({"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt800x600", program, "800x600x24"});
-      c.push_back({"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt1024x768", program, "1024x768x24"});
+      c.push_back(
+          {"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt800x600", program, "800x600x24"});
+      c.push_back(
+          {"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt1024x768", program, "1024x768x24"});
       // 1920 x 1080 with 1280 x 1024 on its right.
       c.push_back({"Place", "AMonitorThatGoesTakesTheMainWindowWhollyOntoOneThatRemains", program, "3200x1080x24",
                    {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}});
