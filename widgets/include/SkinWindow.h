@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "vcl.h"
@@ -34,39 +35,58 @@ bool VoIsDocked(const TForm* form, int top, int left, int height, int width);
 // The side of the main window a window is docked to.
 enum class TDockSide { Below, Above, Right, Left };
 
-// The one placement of a window docked to a main window at main (its outer bounds): the
-// window of width x height on `side`, `offset` pixels along that side from the main window's
-// left (below, above) or top (right, left) edge, inside `area` (the work area of the main
-// window's monitor), against `others` (the places already taken by the other shown windows
-// docked to the main window).  The places tried: on the side and the side opposite (at the
-// offset), then on the two sides of the other axis (offset 0; right before left, below before
-// above), each slid along its side and moved across the least into the area, and each then
-// further out along its side, beyond the windows it meets there.  The place taken is free:
-// it covers neither the others nor the main window (a strip of a window's edge no deeper than
-// a sixteenth of the main window's smaller side, 10 pixels for 400 x 162, does not count, so
-// that a window a few pixels short of room stays on its side); of the free places, one against
-// the main window before one further out, then the nearest to the side at its offset (the
-// least distance moved).  Where none is free, the places tried also go below the caption of
-// each window whose caption they would hide, and the one taken hides the fewest captions (the
-// main window's included: a caption is hidden when less than a quarter of its width shows),
-// then does not cover the main window, then lies wholly over no window, then is the nearest.
-// Equal ones go to the earlier place in that order.  A window larger than the area keeps its top left corner inside.  `taken` (when
-// given) receives the side chosen; the relation itself never changes with it.
-TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
-                     const std::vector<TRect>& others, TDockSide* taken = nullptr);
-// A window docked to a main window, as its placement sees it: its relation and size, and
-// whether it is shown (a hidden one follows, but takes no place from the others).
+// A window docked to a main window, as its placement sees it: its relation (the side and the
+// offset along it: from the main window's left edge below or above it, from its top edge
+// right or left of it) and size, whether it is shown (a hidden one follows, but takes no place
+// from the others), and the place it took last, from the main window's top left corner (none
+// before it is first placed).
 struct TDockedWindow {
   TDockSide side;
   int offset;
   int width, height;
   bool shown;
+  std::optional<TPoint> held = std::nullopt;
 };
+// A main window as the placement of its docked windows sees it: its outer bounds, and the
+// places of its controls that answer a click, from its top left corner.
+struct TDockMain {
+  TRect bounds;
+  std::vector<TRect> controls;
+};
+// The one placement of a window docked to a main window, inside `area` (the work area of the
+// main window's monitor), against `others` (the places already taken by the other shown windows
+// docked to the main window).  The places tried: on the side and the side opposite (at the
+// offset), then on the two sides of the other axis (offset 0; right before left, below before
+// above), each slid along its side and moved across the least into the area, and each then
+// further out along its side, beyond the windows it meets there; then against each of the
+// others, on each of its sides, in line with either end.  A place is free when it overlaps
+// neither the others nor the main window; its own side at its offset is free also when it
+// covers none of the main window's controls and the main window and the others no deeper than a
+// strip of their edge (a sixteenth of the main window's smaller side, 10 pixels for 400 x 162),
+// so that a window a few pixels short of room stays on its side.  The place it took last
+// (`held`: the place tried nearest to it, when within a strip of it) is free as the own side
+// is, with a strip half as deep again, so that a move of the main window by a few pixels never
+// throws it from one place to another and back.  Of the free places, one on its own side
+// (against the main window or further out) first, then the place it took last, then one against
+// the main window before one further out, then the nearest to the side at its offset (the least
+// distance moved).  Where none is free, the places tried also go below the caption of each
+// window whose caption they would hide, and the one taken lies wholly over no other window (nor
+// wholly inside one), then covers the least of the main window's controls (so that they stay
+// usable), then leaves the main window's caption in sight (a caption is hidden when less than a
+// quarter of its width shows, with the others over it), then is the place it took last (it
+// stays while it fits), then hides the fewest captions of the others, then lies mostly (over
+// more than half of the smaller of the two) over no other window, then covers the least of the
+// main window's area (beyond the strip), then the fewest others, then is the nearest.  Equal
+// ones go to the earlier place in that order.  A window larger than the area keeps its top left
+// corner inside.  `taken` (when given) receives the side chosen; the relation itself never
+// changes with it.
+TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
+                     const std::vector<TRect>& others, TDockSide* taken = nullptr);
 // The places of the windows docked to one main window, in the order they were docked: every
-// shown window whose own place (its side at its offset, inside the area) covers neither the
-// main window nor an own place taken before it keeps it; then each of the others takes its
-// place (VoDockedPlace) against all the places taken so far.
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TRect& main, const TRect& area);
+// shown window whose own place (its side at its offset, inside the area) is free against the
+// own places kept before it (as VoDockedPlace counts it free) keeps it; then each of the others
+// takes its place (VoDockedPlace) against all the places taken so far.
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's
 // monitor); the window is not docked by it and may cover the docked ones (a window opened
 // over them, such as an editor).

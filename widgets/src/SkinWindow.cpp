@@ -1,6 +1,7 @@
 #include "SkinWindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -198,17 +199,43 @@ constexpr int kEdgeStripPart = 16;
 // leaves them in sight where it can.
 constexpr int kCaptionRows = 30;
 
-// How a place for a docked window covers the windows placed before it and the main window.
+long long Area(const TRect& r) { return static_cast<long long>(r.Width()) * r.Height(); }
+// The area that a and b share.
+long long Shared(const TRect& a, const TRect& b) {
+  const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+  const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+// The strip of a window's edge that a docked window may cover and still count free: a
+// sixteenth of the main window's smaller side.
+int EdgeStrip(const TRect& main) { return std::min(main.Width(), main.Height()) / kEdgeStripPart; }
+// The strip that the place a window took last keeps: half as deep again, so that a move of the
+// main window by a few pixels never throws it from one place to another and back.
+int KeptStrip(const TRect& main) { return EdgeStrip(main) * 3 / 2; }
+
+// How a place for a docked window covers the windows placed before it and the main window,
+// a strip of their edges aside.
 class Covering {
  public:
-  Covering(const TRect& main, const std::vector<TRect>& others)
-      : main_(main), others_(others), strip_(std::min(main.Width(), main.Height()) / kEdgeStripPart) {}
+  Covering(const TDockMain& main, const std::vector<TRect>& others, int strip)
+      : main_(main.bounds), others_(others), strip_(strip) {
+    for (const TRect& c : main.controls)
+      controls_.push_back(Bounds(main_.Left + c.Left, main_.Top + c.Top, c.Width(), c.Height()));
+  }
   // Whether r covers o beyond a strip of its edge.
   bool Covers(const TRect& r, const TRect& o) const {
     return std::min(std::min(r.Right, o.Right) - std::max(r.Left, o.Left),
                     std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip_;
   }
   bool CoversMain(const TRect& r) const { return Covers(r, main_); }
+  // The area of the main window that r covers beyond a strip of its edge.
+  long long MainAreaCovered(const TRect& r) const { return CoversMain(r) ? Shared(r, main_) : 0; }
+  // The area of the main window's controls that r covers.
+  long long ControlsCovered(const TRect& r) const {
+    long long area = 0;
+    for (const TRect& c : controls_) area += Shared(r, c);
+    return area;
+  }
   // Whether r overlaps neither the main window nor any of the others.
   bool Clear(const TRect& r) const {
     return !Overlap(r, main_) && std::none_of(others_.begin(), others_.end(), [&](const TRect& o) { return Overlap(r, o); });
@@ -216,15 +243,15 @@ class Covering {
   int OthersCovered(const TRect& r) const {
     return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return Covers(r, o); }));
   }
-  // Whether r hides o's caption: covers it deeper than the strip and leaves less than a
-  // quarter of its width in sight.
-  bool HidesCaption(const TRect& r, const TRect& o) const { return HidCaption(o, {r}); }
-  // Whether r, with the others, hides the main window's caption.
-  bool HidesMainCaption(const TRect& r) const {
-    std::vector<TRect> over = others_;
-    over.push_back(r);
-    return HidCaption(main_, over);
+  // Whether r, with the others, hides o's caption (o the main window or one of the others):
+  // together they leave less than a quarter of its width in sight.
+  bool HidesCaption(const TRect& r, const TRect& o) const {
+    std::vector<TRect> over{r};
+    for (const TRect& other : others_)
+      if (&other != &o) over.push_back(other);
+    return HidCaption(o, over);
   }
+  bool HidesMainCaption(const TRect& r) const { return HidesCaption(r, main_); }
   int OthersCaptionsHidden(const TRect& r) const {
     return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return HidesCaption(r, o); }));
   }
@@ -237,6 +264,11 @@ class Covering {
     };
     const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
+  }
+  // Whether r lies mostly over another: shares more than half of the smaller of the two.
+  bool LiesMostlyOver(const TRect& r) const {
+    return std::any_of(others_.begin(), others_.end(),
+                       [&](const TRect& o) { return 2 * Shared(r, o) > std::min(Area(r), Area(o)); });
   }
   // The first of the others that r covers, or null.
   const TRect* FirstCovered(const TRect& r) const {
@@ -265,30 +297,47 @@ class Covering {
   }
 
   TRect main_;
+  std::vector<TRect> controls_;  // on the screen
   const std::vector<TRect>& others_;
   int strip_;
 };
+
+// The place the window took last, at where the main window is now, inside the area.
+std::optional<TRect> HeldPlace(const TDockedWindow& w, const TRect& main, const TRect& area) {
+  if (!w.held) return std::nullopt;
+  return IntoArea(Bounds(main.Left + w.held->X, main.Top + w.held->Y, w.width, w.height), area);
+}
+// How far apart two places are: the larger of their distances across and down.
+int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.Left), std::abs(a.Top - b.Top)); }
+// Whether a place covers none of the main window's controls and neither the main window nor
+// another beyond the strips of `covering`.
+bool FreeWithin(const Covering& covering, const TRect& r) {
+  return covering.ControlsCovered(r) == 0 && !covering.CoversMain(r) && covering.OthersCovered(r) == 0;
+}
 }  // namespace
 
-TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TRect& main, const TRect& area,
-                     const std::vector<TRect>& others, TDockSide* taken) {
+TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                     TDockSide* taken) {
   // The sides tried, in the order that settles a tie: the side, the opposite side (both at
   // the offset), the two sides of the other axis (at offset 0).  On each, the place against
   // the main window, slid along the side and moved across into the area the least, and then
   // the places further out along that side, beyond each window placed there before; then the
   // places against each window placed before, on each of its sides, in line with either end.
+  const TDockSide side = w.side;
+  const TRect& bounds = main.bounds;
   const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
                               Vertical(side) ? TDockSide::Left : TDockSide::Above};
-  const Covering covering(main, others);
+  const Covering covering(main, others, EdgeStrip(bounds)), keeping(main, others, KeptStrip(bounds));
   struct Candidate {
     TRect r;
     TDockSide side;
     bool further;  // beyond another window, not against the main window
     bool along;    // on the window's own side (against the main window or further out)
+    bool held = false;  // the place the window took last
   };
   std::vector<Candidate> candidates;
   for (int i = 0; i < 4; ++i) {
-    TRect r = IntoArea(AtSide(order[i], i < 2 ? offset : 0, width, height, main), area);
+    TRect r = IntoArea(AtSide(order[i], i < 2 ? w.offset : 0, w.width, w.height, bounds), area);
     candidates.push_back({r, order[i], false, i == 0});
     for (size_t k = 0; k < others.size(); ++k) {
       const TRect* o = covering.FirstCovered(r);
@@ -300,10 +349,20 @@ TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TR
   }
   for (const TRect& o : others)
     for (const TDockSide s : order) {
-      candidates.push_back({IntoArea(AtSide(s, 0, width, height, o), area), s, true, false});
-      const int end = Vertical(s) ? o.Width() - width : o.Height() - height;
-      if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, width, height, o), area), s, true, false});
+      candidates.push_back({IntoArea(AtSide(s, 0, w.width, w.height, o), area), s, true, false});
+      const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
+      if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, w.width, w.height, o), area), s, true, false});
     }
+  // The place taken last: the place tried nearest to it, when that is within a strip of it (a
+  // window held at the area's edge moves along with the main window there).
+  if (const std::optional<TRect> held = HeldPlace(w, bounds, area)) {
+    const auto apart = [&](const TRect& r) { return Apart(r, *held); };
+    const auto nearest =
+        std::min_element(candidates.begin(), candidates.end(),
+                         [&](const Candidate& a, const Candidate& b) { return apart(a.r) < apart(b.r); });
+    if (apart(nearest->r) <= EdgeStrip(bounds))
+      for (Candidate& c : candidates) c.held = c.r == nearest->r;
+  }
   // Where no place is free: each moved down below the caption of a window it hides, so that
   // the caption stays in sight.
   const size_t tried = candidates.size();
@@ -314,44 +373,49 @@ TPoint VoDockedPlace(TDockSide side, int offset, int width, int height, const TR
         candidates.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area),
                               candidates[i].side, true, false});
       }
-  const TRect wanted = AtSide(side, offset, width, height, main);
-  // A free place first: the side at its offset when it covers neither the main window nor
-  // another docked window (a strip of their edges aside), any other place when it overlaps
-  // none of them at all; on the window's own side before another, and against the main window
-  // before further out.  Else the main
-  // window's caption in sight (with the others over it), then the fewest other captions
-  // hidden, then not over the main window, then not wholly over another window, then over the
-  // fewest others.  Then the least distance moved (squared); then the order above.
-  using Rank = std::tuple<bool, bool, int, bool, bool, int, bool, bool, long long, size_t>;
+  const TRect wanted = AtSide(side, w.offset, w.width, w.height, bounds);
+  // A free place first: on the window's own side before another, the place taken last before
+  // another, against the main window before further out.  Else not wholly over another window,
+  // the least of the main window's controls covered, the main window's caption in sight (with
+  // the others over it), the place taken last (counted with the deeper strip: it stays while
+  // it fits), the fewest other captions hidden, not mostly over another, the least of the main
+  // window covered, the fewest others covered.  Then the least distance moved (squared); then
+  // the order above.
+  using Rank =
+      std::tuple<bool, bool, long long, bool, bool, int, bool, long long, int, bool, bool, bool, long long, size_t>;
   Rank best;
   size_t bestAt = 0;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Candidate& c = candidates[i];
-    const bool coversMain = covering.CoversMain(c.r);
-    const int covered = covering.OthersCovered(c.r);
-    const bool free = i == 0 ? !coversMain && covered == 0 : covering.Clear(c.r);
+    const Covering& cover = c.held ? keeping : covering;
+    const bool free = i == 0 || c.held ? FreeWithin(cover, c.r) : cover.Clear(c.r);
     const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
-    const Rank rank = free ? Rank(false, false, 0, false, false, 0, !c.along, c.further, dx * dx + dy * dy, i)
-                           : Rank(true, covering.HidesMainCaption(c.r), covering.OthersCaptionsHidden(c.r), coversMain,
-                                  covering.LiesWhollyOver(c.r), covered, false, false, dx * dx + dy * dy, i);
+    const long long moved = dx * dx + dy * dy;
+    const Rank rank =
+        free ? Rank(false, false, 0, false, false, 0, false, 0, 0, !c.along, !c.held, c.further, moved, i)
+             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r), !c.held,
+                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r), cover.MainAreaCovered(c.r),
+                    cover.OthersCovered(c.r), false, false, false, moved, i);
     if (i == 0 || rank < best) best = rank, bestAt = i;
   }
   if (taken) *taken = candidates[bestAt].side;
   return TPoint(candidates[bestAt].r.Left, candidates[bestAt].r.Top);
 }
 
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TRect& main, const TRect& area) {
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main,
+                                   const TRect& area) {
   std::vector<TPoint> places(windows.size());
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
-  // First every shown window whose own place (its side at its offset, inside the area) is
-  // free keeps it; then the others, each against every place taken.
-  const Covering covering(main, taken);
+  // First every shown window whose own place is free keeps it (as VoDockedPlace counts it
+  // free); then the others, each against every place taken.
+  const Covering covering(main, taken, EdgeStrip(main.bounds)), keeping(main, taken, KeptStrip(main.bounds));
   for (size_t i = 0; i < windows.size(); ++i) {
     const TDockedWindow& w = windows[i];
     if (!w.shown) continue;
-    const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main), area);
-    if (covering.CoversMain(own) || covering.OthersCovered(own)) continue;
+    const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main.bounds), area);
+    const std::optional<TRect> held = HeldPlace(w, main.bounds, area);
+    if (!FreeWithin(held && Apart(own, *held) <= EdgeStrip(main.bounds) ? keeping : covering, own)) continue;
     places[i] = TPoint(own.Left, own.Top);
     placed[i] = true;
     taken.push_back(own);
@@ -359,7 +423,7 @@ std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, co
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = VoDockedPlace(w.side, w.offset, w.width, w.height, main, area, taken);
+    places[i] = VoDockedPlace(w, main, area, taken);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;
@@ -370,6 +434,17 @@ std::vector<TRect> MonitorBounds() {
   std::vector<TRect> r;
   for (const TVclMonitor& m : Screen->GetMonitors()) r.push_back(m.Bounds);
   return r;
+}
+
+// Adds the places of the shown controls in parent that answer a click (parent's at `at`).
+void AddClickedControls(const TWinControl* parent, TPoint at, std::vector<TRect>& into) {
+  for (int i = 0; i < parent->GetControlCount(); ++i) {
+    const TControl* c = parent->GetControl(i);
+    if (!c->GetVisible()) continue;
+    const TRect r = Bounds(at.X + c->GetLeft(), at.Y + c->GetTop(), c->GetWidth(), c->GetHeight());
+    if (c->OnClick) into.push_back(r);
+    if (const auto* w = dynamic_cast<const TWinControl*>(c)) AddClickedControls(w, TPoint(r.Left, r.Top), into);
+  }
 }
 
 // The windows docked to one main window, in the order they were docked: each with its side,
@@ -385,6 +460,7 @@ class TDockGroup : public TComponent {
     TDockSide side;
     int offset;
     TPoint placed;
+    std::optional<TPoint> held;  // the place it took last, from the main window's top left corner
   };
 
   static TDockGroup* Of(const TForm* main, bool make) {
@@ -402,11 +478,12 @@ class TDockGroup : public TComponent {
     if (Member* m = Find(f)) {
       m->side = side;
       m->offset = offset;
+      m->held.reset();
       return;
     }
     FreeNotification(f);
     f->SetDockedTo(dynamic_cast<TForm*>(GetOwner()));
-    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
+    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop()), std::nullopt});
   }
   void Undock(TForm* f) {
     if (!Find(f)) return;
@@ -418,16 +495,19 @@ class TDockGroup : public TComponent {
   // Every member takes the place derived from its relation (VoDockedPlaces); `opening` is
   // placed as shown.
   void Place(const TForm* main, const TForm* opening = nullptr) {
+    if (members_.empty()) return;
     std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
-      windows.push_back(
-          {m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(), m.form->GetVisible() || m.form == opening});
-    const std::vector<TPoint> at =
-        VoDockedPlaces(windows, main->GetBoundsRect(), Screen->WorkAreaOfRect(main->GetBoundsRect()));
+      windows.push_back({m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(),
+                         m.form->GetVisible() || m.form == opening, m.held});
+    TDockMain docked{main->GetBoundsRect(), {}};
+    AddClickedControls(main, TPoint(0, 0), docked.controls);
+    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, Screen->WorkAreaOfRect(docked.bounds));
     for (size_t i = 0; i < members_.size(); ++i) {
       TForm* f = members_[i].form;
       if (at[i].X != f->GetLeft() || at[i].Y != f->GetTop()) f->SetBounds(at[i].X, at[i].Y, f->GetWidth(), f->GetHeight());
       members_[i].placed = TPoint(f->GetLeft(), f->GetTop());
+      members_[i].held = TPoint(at[i].X - docked.bounds.Left, at[i].Y - docked.bounds.Top);
     }
   }
   std::vector<TRect>& Monitors() { return monitors_; }
@@ -486,7 +566,7 @@ void RelationOfPlace(const TForm* f, const TRect& main, TDockSide& side, int& of
 
 TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side) {
   if (!form || !main) return form ? TPoint(form->GetLeft(), form->GetTop()) : TPoint(0, 0);
-  return VoDockedPlace(side, 0, form->GetWidth(), form->GetHeight(), main->GetBoundsRect(),
+  return VoDockedPlace({side, 0, form->GetWidth(), form->GetHeight(), true}, {main->GetBoundsRect(), {}},
                        Screen->WorkAreaOfRect(main->GetBoundsRect()), {});
 }
 

@@ -168,14 +168,20 @@ const char* SideName(TDockSide s) {
     default: return "left";
   }
 }
+// The controls of the programs' main windows that answer a click, from their top left corners:
+// Stelvon's radio switch, its row of image buttons and its close button; Brimmar's row of image
+// buttons and its close button.
+const std::vector<TRect> kStelvonControls{Bounds(13, 65, 28, 27), Bounds(180, 25, 157, 25), Bounds(373, 30, 15, 15)};
+const std::vector<TRect> kBrimmarControls{Bounds(207, 25, 130, 25), Bounds(373, 30, 16, 16)};
 }  // namespace
 
 // The one placement of a docked window: the side at its offset while it fits in the work
 // area, slid along it into the area; else the nearest of the other sides that covers neither
 // another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
-// else the nearest further out beyond the windows there; else the one that hides the fewest
-// captions.
-// The sizes are the programs' own: main windows 400 x 162, Brimmar's configuration and
+// else the nearest further out beyond the windows there; else the one that lies wholly over
+// no window, leaves the main window's buttons free and its caption and the others' captions in
+// sight, and lies mostly over no window, before the one over the least of the main window.
+// The sizes and the main windows' controls are the programs' own: main windows 400 x 162, Brimmar's configuration and
 // advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
 // profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
 TEST(DockedPlace, TableOfPlaces) {
@@ -191,6 +197,7 @@ TEST(DockedPlace, TableOfPlaces) {
     std::vector<TRect> others;
     TPoint at;
     TDockSide taken;
+    std::vector<TRect> controls = kStelvonControls;
   };
   const Case cases[] = {
       {"below, fits", TDockSide::Below, 0, 400, 300, Bounds(200, 0, 400, 162), screen, {}, TPoint(200, 162),
@@ -223,8 +230,8 @@ TEST(DockedPlace, TableOfPlaces) {
        {Bounds(300, 562, 400, 300)}, TPoint(700, 400), TDockSide::Right},
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
-      {"no free side with room: on its own side below the caption of the window there", TDockSide::Below, 0, 400,
-       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(200, 192), TDockSide::Below},
+      {"no free side with room: beside the window there, over half of it and its caption", TDockSide::Below, 0, 400,
+       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(400, 162), TDockSide::Right},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
       {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
@@ -236,24 +243,24 @@ TEST(DockedPlace, TableOfPlaces) {
       // Brimmar at 800 x 600: the main window dragged 3 pixels down and back does not throw
       // its configuration window from below to above and back.
       {"Brimmar, main at 219: the configuration window below", TDockSide::Below, 0, 400, 218,
-       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 381), TDockSide::Below},
+       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 381), TDockSide::Below, kBrimmarControls},
       {"main 3 lower: it stays below, over 2 rows of the main window", TDockSide::Below, 0, 400, 218,
-       Bounds(200, 222, 400, 162), screen, {}, TPoint(200, 382), TDockSide::Below},
+       Bounds(200, 222, 400, 162), screen, {}, TPoint(200, 382), TDockSide::Below, kBrimmarControls},
       {"main 8 lower: over 7 rows", TDockSide::Below, 0, 400, 218, Bounds(200, 227, 400, 162), screen, {},
-       TPoint(200, 382), TDockSide::Below},
+       TPoint(200, 382), TDockSide::Below, kBrimmarControls},
       {"main 12 lower: 11 rows short is a side too few, above", TDockSide::Below, 0, 400, 218,
-       Bounds(200, 231, 400, 162), screen, {}, TPoint(200, 13), TDockSide::Above},
+       Bounds(200, 231, 400, 162), screen, {}, TPoint(200, 13), TDockSide::Above, kBrimmarControls},
       // Main at 225 with the configuration window above and access control right: the advanced
       // window opens below and left, over 5 rows of the main window and no other window, not on
       // the configuration window.
       {"the advanced window beside two: below left, over none", TDockSide::Below, 0, 400, 218,
        Bounds(200, 225, 400, 162), screen, {Bounds(200, 7, 400, 218), Bounds(400, 220, 400, 380)}, TPoint(0, 382),
-       TDockSide::Left},
+       TDockSide::Left, kBrimmarControls},
       // Every place inside hides the main window's caption or access control's: the main
       // window's stays in sight, the list goes in front of access control, not wholly over it.
       {"the station list near the left edge, access control right: above it, over access control's top",
        TDockSide::Left, 0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)},
-       TPoint(360, 0), TDockSide::Above},
+       TPoint(360, 0), TDockSide::Above, kBrimmarControls},
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
@@ -268,7 +275,7 @@ TEST(DockedPlace, TableOfPlaces) {
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
-       {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below},
+       {Bounds(500, 150, 400, 380)}, TPoint(100, 312), TDockSide::Below, kBrimmarControls},
       // Two monitors, the main window across their border (mostly on the right one) with the
       // site survey right of it, link information above and About below: every place against
       // the main window covers one of them or the main window; the nearest free one, right of
@@ -283,7 +290,7 @@ TEST(DockedPlace, TableOfPlaces) {
   };
   for (const Case& c : cases) {
     TDockSide taken = TDockSide::Below;
-    const TPoint at = VoDockedPlace(c.side, c.offset, c.w, c.h, c.main, c.area, c.others, &taken);
+    const TPoint at = VoDockedPlace({c.side, c.offset, c.w, c.h, true}, {c.main, c.controls}, c.area, c.others, &taken);
     EXPECT_EQ(at.X, c.at.X) << c.what;
     EXPECT_EQ(at.Y, c.at.Y) << c.what;
     EXPECT_STREQ(SideName(taken), SideName(c.taken)) << c.what;
@@ -314,46 +321,63 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
   struct Case {
     const char* what;
     std::vector<TDockedWindow> windows;
-    TRect main, area;
+    TDockMain main;
+    TRect area;
     std::vector<TPoint> at;
   };
   const Case cases[] = {
       {"Stelvon in the middle: link information above, the others on their sides", stelvon(),
-       Bounds(440, 431, 400, 162), screen, {{440, 593}, {840, 431}, {440, 213}, {40, 431}}},
+       {Bounds(440, 431, 400, 162), kStelvonControls}, screen, {{440, 593}, {840, 431}, {440, 213}, {40, 431}}},
       {"in the top left corner: link information further out below the profile list, the advanced window below the "
        "survey",
-       stelvon(), Bounds(0, 0, 400, 162), screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
+       stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
       {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
        "link information left of the survey",
-       stelvon(), Bounds(880, 862, 400, 162), screen, {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
+       stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen,
+       {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
       {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
-       stelvon(), Bounds(440, 1004, 400, 162), screen, {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
+       stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen,
+       {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
       {"link information hidden: it takes no place from the advanced window", stelvon(false),
-       Bounds(0, 0, 400, 162), screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
+       {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
       {"Brimmar 300 to the right of the middle: access control above the station list", brimmar,
-       Bounds(740, 431, 400, 162), screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
-      {"Brimmar against the left edge: the station list above access control", brimmar, Bounds(0, 431, 400, 162),
-       screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
+       {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
+      {"Brimmar against the left edge: the station list above access control", brimmar,
+       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
       {"Brimmar against the top edge at 800 x 600: the advanced window below the configuration",
-       {brimmar[0], brimmar[1]}, Bounds(200, 0, 400, 162), small, {{200, 162}, {200, 380}}},
+       {brimmar[0], brimmar[1]}, {Bounds(200, 0, 400, 162), kBrimmarControls}, small, {{200, 162}, {200, 380}}},
       {"Brimmar against the bottom edge at 800 x 600: the advanced window above the configuration",
-       {brimmar[0], brimmar[1]}, Bounds(200, 438, 400, 162), small, {{200, 220}, {200, 2}}},
-      // No room for all four: the main window's caption stays in sight, and no window lies
-      // wholly over another.
-      {"all four of Brimmar's at 800 x 600", brimmar, Bounds(200, 219, 400, 162), small,
-       {{200, 381}, {200, 1}, {400, 219}, {400, 1}}},
+       {brimmar[0], brimmar[1]}, {Bounds(200, 438, 400, 162), kBrimmarControls}, small, {{200, 220}, {200, 2}}},
+      // No room for access control: it goes left, over the part of the main window that holds
+      // no button (access control's own side would cover the station list's button), and over
+      // half of the configuration window's caption.
+      {"Brimmar at 800 x 600 with the configuration, advanced and access control windows",
+       {brimmar[0], brimmar[1], brimmar[2]}, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
+       {{200, 381}, {200, 1}, {0, 220}}},
+      // No room for all four: the main window's buttons and caption stay in sight, and no window
+      // lies wholly over another.
+      {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
+       {{200, 381}, {200, 1}, {0, 220}, {0, 0}}},
+      // The main window at 300, 300: room for every window, and none lies mostly over another
+      // (Stelvon's advanced window and Brimmar's station list below the window on the right,
+      // over its lower rows only).
+      {"Stelvon at 300, 300", stelvon(), {Bounds(300, 300, 400, 162), kStelvonControls}, screen,
+       {{300, 462}, {700, 300}, {300, 762}, {700, 600}}},
+      {"Brimmar at 300, 300", brimmar, {Bounds(300, 300, 400, 162), kBrimmarControls}, screen,
+       {{300, 462}, {300, 680}, {700, 300}, {700, 518}}},
       // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
       // below the profile list, link information goes there, not above, whether the main window
       // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
-      // the main window (over no more than a strip of it) both before and after a small drag.
+      // the main window (over no more than a strip of it) both before and after a small drag, the
+      // site survey right of the main window's lower rows (clear of its buttons).
       {"at 1.5, room below: link information below the profile list", {stelvon()[0], stelvon()[2]},
-       Bounds(440, 12, 400, 162), TRect(0, 0, 1280, 720), {{440, 174}, {440, 474}}},
-      {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]}, Bounds(447, 17, 400, 162),
-       TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
-      {"at 1.5, on the smaller monitor: link information above", stelvon(), Bounds(1500, 210, 400, 162), right,
-       {{1500, 372}, {1725, 210}, {1500, 0}, {1280, 292}}},
-      {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(), Bounds(1507, 215, 400, 162), right,
-       {{1507, 377}, {1725, 215}, {1507, 0}, {1280, 297}}},
+       {Bounds(440, 12, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{440, 174}, {440, 474}}},
+      {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
+       {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
+      {"at 1.5, on the smaller monitor: link information above", stelvon(),
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
+      {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -401,8 +425,8 @@ TEST_F(DockTest, AClampAtTheEdgeKeepsTheRelation) {
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300));
   MoveMain(200, 580);  // dragged to the bottom edge
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 280, 400, 300)) << "above it";
-  MoveMain(200, 250);  // fitting on no side: the least move from below, over the main window
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 300, 400, 300));
+  MoveMain(200, 250);  // fitting on no side: beside it, over the least of the main window
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(400, 250, 400, 300));
   MoveMain(200, 0);  // dragged back up
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(200, 162, 400, 300)) << "below it again";
   EXPECT_TRUE(VoDockedTo(list_, main_));
@@ -424,6 +448,38 @@ TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
   TDockSide side;
   ASSERT_TRUE(VoDockedTo(list_, main_, &side));
   EXPECT_STREQ(SideName(side), "below");
+}
+
+// At a scale of 1.5 on the smaller of two monitors, the profile list below the main window and
+// link information docked below too, where there is no room for it: dragged a few pixels back
+// and forth from any place near where the room above opens, link information keeps the place
+// it took (it stays while that still fits), moved only along the edge of the work area.
+TEST_F(DockTest, SmallDragsBackAndForthLeaveAWindowWhereItIs) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1280, 720), TRect(0, 0, 1280, 720)},
+                            {TRect(1280, 67, 2133, 749), TRect(1280, 67, 2133, 749)}});
+  main_->Show();
+  TForm* linkInfo = survey_;
+  linkInfo->SetBounds(0, 0, 400, 218);
+  const auto place = [&] {
+    return TPoint(linkInfo->GetLeft() - main_->GetLeft(), linkInfo->GetTop() - main_->GetTop());
+  };
+  for (int top = 250; top <= 300; ++top) {
+    MoveMain(1533, top);
+    VoOpenDocked(list_, main_, TDockSide::Below);
+    VoOpenDocked(linkInfo, main_, TDockSide::Below);
+    std::string places = std::to_string(place().X) + "," + std::to_string(place().Y);
+    int moves = 0;
+    for (int drag = 0; drag < 6; ++drag) {
+      const TPoint before = place();
+      const int step = drag % 2 ? -1 : 1;
+      MoveMain(main_->GetLeft() + 7 * step, main_->GetTop() + 5 * step);
+      const TPoint after = place();
+      places += " " + std::to_string(after.X) + "," + std::to_string(after.Y);
+      // A window held at the edge of the work area stays there: it moves by the drag only.
+      if (std::abs(after.X - before.X) > 7 || std::abs(after.Y - before.Y) > 5) ++moves;
+    }
+    EXPECT_EQ(moves, 0) << "from " << top << ", its places from the main window: " << places;
+  }
 }
 
 // The user (or the desktop) moving a docked window away ends its relation (and the class

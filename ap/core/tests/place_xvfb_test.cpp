@@ -13,6 +13,8 @@
 //  - Four docked windows, the main window dragged into every corner and against every edge (at
 //    1280 x 1024, and two windows of one side at 800 x 600): none lies wholly over another,
 //    and each touches the main window or a docked window that does.
+//  - Four docked windows opened by their buttons at 800 x 600 and 1024 x 768: each button of the
+//    main window still answers a click.
 //  - At a scale of 1.5, small drags of the main window do not throw the second window of a
 //    side from one place to another.
 //  - A monitor that goes takes the main window wholly onto the one that remains, its docked
@@ -122,6 +124,17 @@ class Place : public ProgramOnDesktop {
   std::vector<int> Four() const {
     return kind().belowX ? std::vector<int>{271, 219, 245, 298} : std::vector<int>{219, 245, 271, 298};
   }
+  // Opens the four docked windows (Four) one by one with real clicks on the main window's image
+  // buttons, on a screen of this size: each click reaches its button (no window opened before
+  // covers it), and the docked windows lie where DockedAmiss finds nothing wrong; the close
+  // button then ends the program.
+  void FourOpenByTheirButtons(int width, int height) {
+    std::vector<std::pair<std::string, unsigned long>> docked;
+    const unsigned long main = StartWithDocked(Four(), docked);
+    ASSERT_EQ(docked.size(), 4u) << started_->Output();
+    EXPECT_EQ(Misplaced(main, docked, {{true, 0, 0, width, height}}), "");
+    End(*started_, main);
+  }
   std::unique_ptr<Program> scaled_, started_;
   unsigned long main_ = 0;
 };
@@ -143,6 +156,10 @@ const std::vector<InnerCase>& Cases() {
                    "3200x1124x24", {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+100 none"}});
       c.push_back({"Place", "DockedWindowsLieOverNoOtherWhereverTheMainWindowIsDragged", program});
       c.push_back({"Place", "TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen", program, "800x600x24"});
+      c.push_back(
+          {"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt800x600", program, "800x600x24"});
+      c.push_back(
+          {"Place", "TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt1024x768", program, "1024x768x24"});
       // 1920 x 1080 with 1280 x 1024 on its right.
       c.push_back({"Place", "AMonitorThatGoesTakesTheMainWindowWhollyOntoOneThatRemains", program, "3200x1080x24",
                    {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}});
@@ -435,6 +452,12 @@ TEST_P(Place, TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen) {
   EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the bottom edge";
   End(*started_, main);
 }
+
+// On a small screen the main window's buttons stay free of the docked windows they open: at
+// 800 x 600 Brimmar's access control opens left of the main window's buttons, so that a click
+// on the station list's button opens it.
+TEST_P(Place, TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt800x600) { FourOpenByTheirButtons(800, 600); }
+TEST_P(Place, TheButtonsOfTheMainWindowAnswerWithFourDockedWindowsOpenAt1024x768) { FourOpenByTheirButtons(1024, 768); }
 
 // Two monitors, the main window dragged wholly onto the right one with two windows docked to
 // it.  The right monitor goes (`xrandr --delmonitor`): the main window comes wholly onto the

@@ -257,8 +257,9 @@ void TForm::ApplyPosition() {
     default:
       // A window that was never given a place (still at the screen's corner) goes where the
       // platform puts such a window: centred on the window it was opened from (or the main
-      // window, or the screen), moved down and right past any shown window already there.
-      if (left_ != 0 || top_ != 0) return;
+      // window, or the screen), moved down and right past any shown window already there.  A
+      // docked window has the place its relation gives it, the screen's corner too.
+      if (left_ != 0 || top_ != 0 || dockedTo_) return;
       centre = vcl_internal::ActiveFormRef();
       if (centre == this || (centre && !centre->GetVisible())) centre = Application->GetMainForm();
       if (centre == this || (centre && !centre->GetVisible())) centre = nullptr;

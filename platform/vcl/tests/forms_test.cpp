@@ -377,6 +377,31 @@ TEST_F(Forms, ACentredFormIsCentredWhenFirstShownOnly) {
   EXPECT_EQ(main->Top, top);
 }
 
+// A window never given a place (at the screen's corner) is centred on the window it was opened
+// from when shown, moved down and right past a shown window there; a docked window keeps the
+// corner, the place its relation gave it.
+TEST_F(Forms, AWindowNeverPlacedIsCentredOnItsOpenerUnlessDocked) {
+  TFormMain* main = nullptr;
+  Application->CreateForm(main);
+  main->SetBounds(300, 200, 400, 200);
+  main->Show();
+  TFormEmpty* first = nullptr;
+  TFormEmpty* second = nullptr;
+  TFormEmpty* docked = nullptr;
+  for (TFormEmpty** f : {&first, &second, &docked}) {
+    Application->CreateForm(*f);
+    (*f)->SetBounds(0, 0, 200, 100);
+  }
+  first->Show();
+  EXPECT_EQ(first->BoundsRect, TRect(400, 250, 600, 350));
+  main->SetFocus();
+  second->Show();
+  EXPECT_EQ(second->BoundsRect, TRect(424, 274, 624, 374));
+  docked->SetDockedTo(main);
+  docked->Show();
+  EXPECT_EQ(docked->BoundsRect, TRect(0, 0, 200, 100));
+}
+
 // Two monitors side by side, the right one with a panel at its top: a window centred by the
 // screen goes to the middle of the work area of the monitor of the window it belongs to (the
 // active one), or of the pointer's when it belongs to none.
