@@ -73,9 +73,11 @@ struct TDockMain {
 // window whose caption they would hide, and the one taken lies wholly over no other window (nor
 // wholly inside one), then covers the least of the main window's controls (so that they stay
 // usable), then leaves the main window's caption in sight (a caption is hidden when less than a
-// quarter of its width shows, with the others over it), then is the place it took last (it
-// stays while it fits), then hides the fewest captions of the others, then lies mostly (over
-// more than half of the smaller of the two) over no other window, then covers the least of the
+// quarter of its width shows, with the others over it), then hides the fewest captions of the
+// others, then lies mostly (over more than half of the smaller of the two; the place it took
+// last with the shared part less its strip across and down) over no other window, then is the
+// place it took last (it stays while no other place is better on those: never mostly over
+// another window nor hiding a caption where another place is not), then covers the least of the
 // main window's area (beyond the strip), then the fewest others, then is the nearest.  Equal
 // ones go to the earlier place in that order.  A window larger than the area keeps its top left
 // corner inside.  `taken` (when given) receives the side chosen; the relation itself never

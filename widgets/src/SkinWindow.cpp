@@ -265,10 +265,14 @@ class Covering {
     const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
   }
-  // Whether r lies mostly over another: shares more than half of the smaller of the two.
-  bool LiesMostlyOver(const TRect& r) const {
-    return std::any_of(others_.begin(), others_.end(),
-                       [&](const TRect& o) { return 2 * Shared(r, o) > std::min(Area(r), Area(o)); });
+  // Whether r lies mostly over another: shares more than half of the smaller of the two (the
+  // shared part less `slack` across and down).
+  bool LiesMostlyOver(const TRect& r, int slack = 0) const {
+    return std::any_of(others_.begin(), others_.end(), [&](const TRect& o) {
+      const long long w = std::min(r.Right, o.Right) - std::max(r.Left, o.Left) - slack;
+      const long long h = std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top) - slack;
+      return w > 0 && h > 0 && 2 * w * h > std::min(Area(r), Area(o));
+    });
   }
   // The first of the others that r covers, or null.
   const TRect* FirstCovered(const TRect& r) const {
@@ -377,12 +381,12 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   // A free place first: on the window's own side before another, the place taken last before
   // another, against the main window before further out.  Else not wholly over another window,
   // the least of the main window's controls covered, the main window's caption in sight (with
-  // the others over it), the place taken last (counted with the deeper strip: it stays while
-  // it fits), the fewest other captions hidden, not mostly over another, the least of the main
-  // window covered, the fewest others covered.  Then the least distance moved (squared); then
-  // the order above.
+  // the others over it), the fewest other captions hidden, not mostly over another (the place
+  // taken last counted with the deeper strip), then the place taken last (it stays while no
+  // other place is better on those), the least of the main window covered, the fewest others
+  // covered.  Then the least distance moved (squared); then the order above.
   using Rank =
-      std::tuple<bool, bool, long long, bool, bool, int, bool, long long, int, bool, bool, bool, long long, size_t>;
+      std::tuple<bool, bool, long long, bool, int, bool, bool, long long, int, bool, bool, bool, long long, size_t>;
   Rank best;
   size_t bestAt = 0;
   for (size_t i = 0; i < candidates.size(); ++i) {
@@ -392,9 +396,9 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
     const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
     const long long moved = dx * dx + dy * dy;
     const Rank rank =
-        free ? Rank(false, false, 0, false, false, 0, false, 0, 0, !c.along, !c.held, c.further, moved, i)
-             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r), !c.held,
-                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r), cover.MainAreaCovered(c.r),
+        free ? Rank(false, false, 0, false, 0, false, false, 0, 0, !c.along, !c.held, c.further, moved, i)
+             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r),
+                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r, c.held ? KeptStrip(bounds) : 0), !c.held, cover.MainAreaCovered(c.r),
                     cover.OthersCovered(c.r), false, false, false, moved, i);
     if (i == 0 || rank < best) best = rank, bestAt = i;
   }

@@ -389,6 +389,70 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
   }
 }
 
+// The main window dragged from where the windows were opened to other places and back, its
+// docked windows following each step of the drag as the program has them follow (each keeps
+// the place it took last while that still fits): wherever the drag stops, no docked window
+// lies mostly over another, in steps of any size.  The place a window took last never keeps it
+// over another window that a place elsewhere would leave clear.
+TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
+  const TRect screen(0, 0, 1024, 768);
+  // Brimmar's configuration, advanced settings, access control and station list; Stelvon's site
+  // survey, link information, profile list and advanced window; each in the order they open.
+  const std::vector<TDockedWindow> brimmar{{TDockSide::Below, 0, 400, 218, true},
+                                           {TDockSide::Below, 0, 400, 218, true},
+                                           {TDockSide::Right, 0, 400, 380, true},
+                                           {TDockSide::Left, 0, 400, 380, true}};
+  const std::vector<TDockedWindow> stelvon{{TDockSide::Right, 0, 408, 380, true},
+                                           {TDockSide::Below, 0, 400, 218, true},
+                                           {TDockSide::Below, 0, 400, 300, true},
+                                           {TDockSide::Left, 0, 400, 380, true}};
+  struct Case {
+    const char* what;
+    const std::vector<TDockedWindow>& windows;
+    const std::vector<TRect>& controls;
+    std::vector<TPoint> stops;  // where the main window opens, then where each drag stops
+  };
+  const Case cases[] = {
+      {"Brimmar dragged down and back", brimmar, kBrimmarControls, {{312, 303}, {312, 606}, {312, 303}}},
+      {"Brimmar dragged right and back", brimmar, kBrimmarControls, {{312, 303}, {624, 303}, {312, 303}}},
+      {"Brimmar dragged to the bottom left, then up", brimmar, kBrimmarControls, {{312, 303}, {0, 604}, {200, 120}}},
+      {"Stelvon dragged up and back", stelvon, kStelvonControls, {{312, 303}, {312, 0}, {312, 303}}},
+  };
+  for (const Case& c : cases)
+    for (const int step : {5, 15, 40}) {
+      std::vector<TDockedWindow> open;
+      std::vector<TPoint> at;
+      // The windows placed with the main window at m; each keeps the place it took.
+      const auto follow = [&](TPoint m) {
+        const TDockMain main{Bounds(m.X, m.Y, 400, 162), c.controls};
+        at = VoDockedPlaces(open, main, screen);
+        for (size_t i = 0; i < open.size(); ++i) open[i].held = TPoint(at[i].X - m.X, at[i].Y - m.Y);
+      };
+      for (const TDockedWindow& w : c.windows) {
+        open.push_back(w);
+        follow(c.stops[0]);
+      }
+      for (size_t k = 1; k < c.stops.size(); ++k) {
+        const TPoint from = c.stops[k - 1], to = c.stops[k];
+        const int steps = std::max(1, std::max(std::abs(to.X - from.X), std::abs(to.Y - from.Y)) / step);
+        for (int t = 1; t <= steps; ++t)
+          follow(TPoint(from.X + (to.X - from.X) * t / steps, from.Y + (to.Y - from.Y) * t / steps));
+        std::string places;
+        for (const TPoint& p : at) places += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+        for (size_t i = 0; i < open.size(); ++i)
+          for (size_t j = i + 1; j < open.size(); ++j) {
+            const TRect a = Bounds(at[i].X, at[i].Y, open[i].width, open[i].height);
+            const TRect b = Bounds(at[j].X, at[j].Y, open[j].width, open[j].height);
+            const int w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+            const int h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+            EXPECT_LE(w > 0 && h > 0 ? 2 * w * h : 0, std::min(a.Width() * a.Height(), b.Width() * b.Height()))
+                << c.what << " in steps of " << step << ", stopped at " << to.X << "," << to.Y << ": windows " << i
+                << " and " << j << " at" << places;
+          }
+      }
+    }
+}
+
 namespace {
 class DockTest : public ::testing::Test {
  protected:
