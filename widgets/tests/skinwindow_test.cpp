@@ -173,6 +173,12 @@ const char* SideName(TDockSide s) {
 // buttons and its close button.
 const std::vector<TRect> kStelvonControls{Bounds(13, 65, 28, 27), Bounds(180, 25, 157, 25), Bounds(373, 30, 15, 15)};
 const std::vector<TRect> kBrimmarControls{Bounds(207, 25, 130, 25), Bounds(373, 30, 16, 16)};
+// Brimmar's docked windows, in the order they open: configuration, advanced settings, access
+// control and station list.
+const std::vector<TDockedWindow> kBrimmarWindows{{TDockSide::Below, 0, 400, 218, true},
+                                                 {TDockSide::Below, 0, 400, 218, true},
+                                                 {TDockSide::Right, 0, 400, 380, true},
+                                                 {TDockSide::Left, 0, 400, 380, true}};
 }  // namespace
 
 // The one placement of a docked window: the side at its offset while it fits in the work
@@ -313,11 +319,7 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
                                       {TDockSide::Below, 0, 400, 218, shown},
                                       {TDockSide::Left, 0, 400, 380, true}};
   };
-  // Brimmar's configuration, advanced settings, access control and station list.
-  const std::vector<TDockedWindow> brimmar{{TDockSide::Below, 0, 400, 218, true},
-                                           {TDockSide::Below, 0, 400, 218, true},
-                                           {TDockSide::Right, 0, 400, 380, true},
-                                           {TDockSide::Left, 0, 400, 380, true}};
+  const std::vector<TDockedWindow>& brimmar = kBrimmarWindows;
   struct Case {
     const char* what;
     std::vector<TDockedWindow> windows;
@@ -396,12 +398,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
 // over another window that a place elsewhere would leave clear.
 TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
   const TRect screen(0, 0, 1024, 768);
-  // Brimmar's configuration, advanced settings, access control and station list; Stelvon's site
-  // survey, link information, profile list and advanced window; each in the order they open.
-  const std::vector<TDockedWindow> brimmar{{TDockSide::Below, 0, 400, 218, true},
-                                           {TDockSide::Below, 0, 400, 218, true},
-                                           {TDockSide::Right, 0, 400, 380, true},
-                                           {TDockSide::Left, 0, 400, 380, true}};
+  const std::vector<TDockedWindow>& brimmar = kBrimmarWindows;
+  // Stelvon's site survey, link information, profile list and advanced window, in the order
+  // they open.
   const std::vector<TDockedWindow> stelvon{{TDockSide::Right, 0, 408, 380, true},
                                            {TDockSide::Below, 0, 400, 218, true},
                                            {TDockSide::Below, 0, 400, 300, true},
