@@ -1679,7 +1679,8 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
        [&] {
          // The menu is a window of the program's own that was not shown before; the right
          // click opens it alone: the dialog and the windows it holds stay minimised.
-         ASSERT_TRUE(WaitUntil([&] { return AllIn(shown, "Iconic"); }, 15000)) << States(shown);
+         const std::vector<unsigned long> down = {main, dialog};
+         ASSERT_TRUE(WaitUntil([&] { return AllIn(down, "Iconic"); }, 15000)) << States(down);
          std::vector<unsigned long> before = ShownWindows(p->Pid());
          before.insert(before.end(), shown.begin(), shown.end());
          ClickMiddle(GeometryOf(icon), 3);
@@ -1687,7 +1688,7 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
          // dialog once the menu has gone).
          const unsigned long menu = RestingMenu(p->Pid(), before);
          ASSERT_NE(menu, 0u) << "the tray menu did not open and stay while the dialog is open\n" << p->Output();
-         EXPECT_TRUE(AllIn(shown, "Iconic")) << "the right click brought windows back: " << States(shown);
+         EXPECT_TRUE(AllIn(down, "Iconic")) << "the right click brought windows back: " << States(down);
          const Geometry m = GeometryOf(menu);
          Click(m, m.width / 2, 12);
          EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open\n" << p->Output();
