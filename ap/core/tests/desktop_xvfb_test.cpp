@@ -42,7 +42,8 @@
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
 //    minimised by the window manager comes back in front, mapped and active, by the tray
 //    icon's double click and by its menu's open item: the icon and its menu answer while the
-//    dialog is open.
+//    dialog is open, and the right click that opens the menu leaves the minimised windows
+//    down (so does it after "show desktop").
 //  - The main window's close by the window manager (Alt+F4) hides it and the windows beside
 //    it, and the program runs on; the tray icon's double click brings the main window back.
 //  - The notification area going (trayer ended) while the main window is hidden behind its
@@ -313,7 +314,7 @@ const std::vector<InnerCase>& Cases() {
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
         "TheNotificationAreaGoingBringsBackTheWindowHiddenBehindIt", "TheTrayMenuTakesPressDragAndRelease",
-        "AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack", "AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOpen"}},
+        "AfterShowDesktopTheTrayMenuLeavesTheGroupDown", "AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOpen"}},
   });
   return cases;
 }
@@ -437,9 +438,9 @@ TEST_P(Desktop, MinimisedByTheWindowManagerItComesBackEachWay) {
       {"tray icon double click", [&] { TrayMouse(WM_LBUTTONDBLCLK); }},
       {"tray menu open item",
        [&] {
-         // The menu is a window of the program's own that was not shown before (the program
-         // brings its window up before it shows the menu: the main window shows again too);
-         // its first item, the open item, is clicked once the menu rests on the screen.
+         // The menu is a window of the program's own that was not shown before (the main
+         // window stays minimised while it is open); its first item, the open item, is
+         // clicked once the menu rests on the screen.
          std::vector<unsigned long> before = ShownWindows(p->Pid());
          before.push_back(main);
          TrayMouse(WM_RBUTTONUP);
@@ -1676,9 +1677,10 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
       {"tray icon double click", [&] { ClickMiddle(GeometryOf(icon), 1, 2); }},
       {"tray menu open item",
        [&] {
-         // The menu is a window of the program's own that was not shown before (the program
-         // brings its window up before it shows the menu: the dialog and the windows it holds
-         // show again too).
+         // The menu is a window of the program's own that was not shown before; the right
+         // click opens it alone: the dialog and the windows it holds stay minimised.
+         const std::vector<unsigned long> down = {main, dialog};
+         ASSERT_TRUE(WaitUntil([&] { return AllIn(down, "Iconic"); }, 15000)) << States(down);
          std::vector<unsigned long> before = ShownWindows(p->Pid());
          before.insert(before.end(), shown.begin(), shown.end());
          ClickMiddle(GeometryOf(icon), 3);
@@ -1686,6 +1688,7 @@ TEST_P(DesktopTray, WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack) {
          // dialog once the menu has gone).
          const unsigned long menu = RestingMenu(p->Pid(), before);
          ASSERT_NE(menu, 0u) << "the tray menu did not open and stay while the dialog is open\n" << p->Output();
+         EXPECT_TRUE(AllIn(down, "Iconic")) << "the right click brought windows back: " << States(down);
          const Geometry m = GeometryOf(menu);
          Click(m, m.width / 2, 12);
          EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open\n" << p->Output();
@@ -1779,11 +1782,9 @@ TEST_P(DesktopTray, TheTrayMenuTakesPressDragAndRelease) {
   EndBySignal(*p);
 }
 
-// "Show desktop", then the tray icon's right-click: the program brings its main window up for
-// the menu, and the window beside it comes back with it (the window manager minimises the
-// windows not chosen as it ends showing the desktop); they stay once the menu is left with
-// Escape.
-TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack) {
+// "Show desktop", then the tray icon's right-click: the menu opens alone, the windows stay
+// hidden while it is open and once it is left with Escape.
+TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuLeavesTheGroupDown) {
   std::unique_ptr<Program> p;
   unsigned long main = 0, icon = 0, right = 0;
   ASSERT_NO_FATAL_FAILURE(StartWithTrayIcon(p, main, icon));
@@ -1794,12 +1795,11 @@ TEST_P(DesktopTray, AfterShowDesktopTheTrayMenuBringsTheWholeGroupBack) {
       << "show desktop left windows shown: " << States(all);
   const unsigned long menu = MenuOpenedBy(*p, [&] { ClickMiddle(GeometryOf(icon), 3); }, all);
   ASSERT_NE(menu, 0u) << "the tray icon's right-click opened no menu\n" << p->Output();
+  EXPECT_TRUE(NoneShown(all)) << "the right click brought windows back: " << States(all);
   Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return !GeometryOf(menu).found; }, 15000)) << "the menu stayed open";
-  EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
-      << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
-  EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
-      << "a window went down again: " << States(all) << "\n" << p->Output();
+  EXPECT_FALSE(WaitUntil([&] { return !NoneShown(all); }, 2000))
+      << "a window came back: " << States(all) << "\n" << p->Output();
   EndBySignal(*p);
 }
 

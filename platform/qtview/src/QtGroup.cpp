@@ -215,6 +215,12 @@ WindowGroup::Requests WindowGroup::Activated(Window w, const std::string& with) 
   return out;
 }
 
+WindowGroup::Requests WindowGroup::Foreground(Window w, const std::string& with) {
+  const Shows shows = IsMember(w) ? state_.State() : desk_.StateOf(w);
+  const bool down = shows == Shows::Minimised || shows == Shows::Hidden;
+  return down ? Requests{} : Activated(w, with);
+}
+
 WindowGroup::Requests WindowGroup::ProgramBringsBack(Window main) {
   Requests out;
   // The windows the user minimised alone come back too: the group is whole and shown again.

@@ -198,6 +198,10 @@ class WindowGroup {
   // is down, to it while it comes back with no modal window open; a held or modal window
   // brings the modal windows up with it.  `with` names it in the log.
   Requests Activated(Window w, const std::string& with);
+  // The program makes a window the foreground one: brought up as by Activated while its group
+  // is shown, left alone while the group (or the window, outside it) is down: a minimised
+  // window made the foreground one stays minimised until the user or a bring-up brings it back.
+  Requests Foreground(Window w, const std::string& with);
   // The user brought the program back (a second start, the tray): every window the user had
   // open comes back, the windows outside the group behind and the group as it went, to `main`
   // (to the run's window in front while a modal window is open).

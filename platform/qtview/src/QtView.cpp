@@ -852,12 +852,18 @@ bool WindowManagerAnswers() {
 // comes back with no modal window open, it comes back to this form: the program chose it.  The
 // program's windows outside the group come back only with the application
 // (ApplicationRestored).
-void View::FormActivated(TForm* f) {
+void View::FormActivated(TForm* f) { FormComesUp(f, &WindowGroup::Activated); }
+
+// A form made the foreground window comes in front as when activated, while its group is
+// shown; a group that is down stays down (the tray's menu opens over the desktop).
+void View::FormForeground(TForm* f) { FormComesUp(f, &WindowGroup::Foreground); }
+
+void View::FormComesUp(TForm* f, WindowGroup::Requests (WindowGroup::*how)(WindowGroup::Window, const std::string&)) {
   RunsMayEnd();
   QWidget* w = WidgetOf(f);
   if (!w) return;
   JoinsModalRun(w);
-  Carry(group_.Activated(Id(w), f->ClassName().c_str()));
+  Carry((group_.*how)(Id(w), f->ClassName().c_str()));
 }
 
 // The user brought the program back (a second start, the tray's double click or its open

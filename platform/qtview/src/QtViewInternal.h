@@ -431,6 +431,7 @@ class View : public IVclView {
   static void KeepActiveAfterShowing(QWidget* fw);
   void FormHidden(TForm* Form) override;
   void FormActivated(TForm* Form) override;
+  void FormForeground(TForm* Form) override;
   void ApplicationRestored() override;
   bool HandlesPopups() override { return true; }
   TMenuItem* PopupMenu(TPopupMenu* Menu, int X, int Y) override;
@@ -504,6 +505,8 @@ class View : public IVclView {
   void JoinsModalRun(QWidget* w);
 
  private:
+  // A form's window brought up as the group decides (`how`: Activated or Foreground).
+  void FormComesUp(TForm* f, WindowGroup::Requests (WindowGroup::*how)(WindowGroup::Window, const std::string&));
   // The program's windows as one group to the desktop (QtGroup.h): it owns the modal runs and
   // the group's state, reads the windows through desk_, and the view carries out what it asks
   // (Carry).  It knows windows by identity alone: known_ keeps a guarded pointer to each window

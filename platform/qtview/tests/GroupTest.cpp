@@ -302,6 +302,14 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          return w.g.KeyboardGiven(W(kList));
        },
        {}},
+      // The program making a window the foreground one (before its tray menu opens).
+      {"the foreground window of a group the user minimised stays down", [](World& w) { w.Minimised(); },
+       [](World& w) { return w.g.Foreground(W(kMain), "the main window"); }, {}, Shows::Minimised},
+      {"the foreground window of a group the desktop hid stays down", [](World& w) { w.g.DesktopShowing(true); },
+       [](World& w) { return w.g.Foreground(W(kMain), "the main window"); }, {}, Shows::Hidden},
+      {"the foreground window of a shown group comes up, the modal window in front", [](World& w) { w.ModalOpen(); },
+       [](World& w) { return w.g.Foreground(W(kMain), "the main window"); },
+       {{Do::BringUp, W(kMain)}, {Do::BringUp, W(kModal)}}},
       // The desktop's own acts.
       {"show desktop ended on its own asks for nothing, whoever has the keyboard",
        [](World& w) {

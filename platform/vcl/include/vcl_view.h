@@ -38,6 +38,10 @@ class IVclView {
   virtual void FormShown(TForm* Form, bool Modal) {}
   virtual void FormHidden(TForm* Form) {}
   virtual void FormActivated(TForm* Form) {}
+  // The program made the form the foreground window (SetForegroundWindow): it comes in front
+  // as when activated, but a window whose group is down (minimised by the user, hidden by the
+  // desktop) stays down; only a bring-up or ApplicationRestored brings the group back.
+  virtual void FormForeground(TForm* Form) { FormActivated(Form); }
   // The application is brought back (Application->Restore: the user's own bring-up, a second
   // start, the tray): every window it has open comes back, stacked as the user left them.
   // Only this brings them back; a form shown or activated brings up itself alone.

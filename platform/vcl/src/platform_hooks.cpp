@@ -123,9 +123,14 @@ BOOL HookShowWindow(HWND h, int cmd) {
   }
   return was;
 }
+// The form becomes the foreground window and the active form; the view brings it in front
+// unless its group is down: a minimised window made the foreground one stays minimised.
 BOOL HookForeground(HWND h) {
   if (TForm* f = dynamic_cast<TForm*>(FindControl(h))) {
-    f->BringToFront();
+    if (f->GetVisible()) {
+      vcl_internal::ActiveFormRef() = f;
+      if (IVclView* v = VclView()) v->FormForeground(f);
+    }
     return TRUE;
   }
   return IsWindow(h);
