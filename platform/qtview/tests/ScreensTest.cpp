@@ -369,7 +369,7 @@ class Weston {
   // is installed, for the EGL buffers that only GL windows use, and the driver's own
   // allocations (in a library unloaded again at the end, out of the leak checker's sight)
   // are no part of what these tests check.  "none" names no buffer integration Qt has: it
-  // takes none (saying so once) and loads no GL driver.
+  // takes none (with a warning) and loads no GL driver.
   std::vector<std::string> Session(bool withX) const {
     std::vector<std::string> env{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=" + dir_.string(),
                                  "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM"};
