@@ -20,6 +20,15 @@ home="$1"; shift
 rm -rf "$home" && mkdir -p "$home/state" "$home/config" "$home/runtime" && chmod 700 "$home/runtime" || exit 1
 export HOME="$home" XDG_STATE_HOME="$home/state" XDG_CONFIG_HOME="$home/config" \
        XDG_RUNTIME_DIR="$home/runtime" VOSIM_STATE_DIR="$home/state/vosim"
+# Qt as it is on any machine, whatever the desktop the tests are started from: the desktop's
+# name picks the platform theme (its fonts, palette and the style under the programs' own,
+# from a theme plugin where one is installed), and the user's settings pick a theme, a style,
+# an input method (a plugin, where installed, that takes the keys the tests type), the
+# accessibility bridge and scales.  Tests that try a scale or a session set their own.
+unset QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE QT_IM_MODULE \
+      XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID \
+      QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING \
+      QT_SCALE_FACTOR_ROUNDING_POLICY QT_FONT_DPI QT_USE_PHYSICAL_DPI QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 [ -z "$shard" ] && exec "$@"
 
 index=${shard%/*}

@@ -363,11 +363,18 @@ class Weston {
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
-  // The session's environment, with or without its X server.
+  // The session's environment, with or without its X server.  Without it the programs are
+  // Wayland clients, and their windows (raster widgets) draw into shared-memory buffers
+  // whatever the machine has; Qt's Wayland client would still load the GL driver, where one
+  // is installed, for the EGL buffers that only GL windows use, and the driver's own
+  // allocations (in a library unloaded again at the end, out of the leak checker's sight)
+  // are no part of what these tests check.  "none" names no buffer integration Qt has: it
+  // takes none (with a warning) and loads no GL driver.
   std::vector<std::string> Session(bool withX) const {
     std::vector<std::string> env{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR=" + dir_.string(),
                                  "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM"};
     env.push_back(withX ? "DISPLAY=" + display_ : "DISPLAY");
+    if (!withX) env.push_back("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none");
     return env;
   }
 
@@ -402,6 +409,16 @@ TEST(Screens, OnPureWaylandTheCutOutPixelsAreTransparent) {
       << "the inner run failed (its output is above)";
 }
 
+// The first GL driver library (an EGL vendor's, a DRI driver, the buffer manager) this
+// process has mapped; empty when none.
+std::string GlDriverMapped() {
+  std::ifstream maps("/proc/self/maps");
+  const std::regex driver(R"((/libEGL_[^/]*|/[^/]*_dri\.so|/libgbm\.so)[^/]*$)");
+  for (std::string line; std::getline(maps, line);)
+    if (std::regex_search(line, driver)) return line.substr(line.find('/'));
+  return {};
+}
+
 TEST(ScreensInner, CutOutPixelsAreTransparent) {
   if (!Inner()) GTEST_SKIP() << "runs in the inner run";
   ASSERT_EQ(QGuiApplication::platformName(), "wayland");
@@ -430,6 +447,9 @@ TEST(ScreensInner, CutOutPixelsAreTransparent) {
   ASSERT_FALSE(drawn.isNull());
   EXPECT_EQ(qAlpha(drawn.pixel(10, 50)), 0) << "the cut-out shows " << QColor(drawn.pixel(10, 50)).name().toStdString();
   EXPECT_EQ(QColor(drawn.pixel(100, 50)), QColor(0, 255, 0));
+  // Shown and drawn with shared memory alone: whether the machine has a GL driver is no part
+  // of it (nor of what the leak checker sees at the end).
+  EXPECT_EQ(GlDriverMapped(), "");
   Application->DestroyForms();
 }
 
