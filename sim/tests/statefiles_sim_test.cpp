@@ -855,3 +855,29 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
   EXPECT_EQ(said, 1u) << Joined(lines);
   ShownBoxes();
 }
+
+// A key of one value given twice (a line added by hand): the last one stands, as it always
+// did, and the one before it is kept beside the file and told, never dropped without a word
+// by the next save.  Keys that are lists (profiles) keep every line.
+TEST_F(SimStateFiles, AKeyGivenTwiceKeepsTheLastAndSetsTheOneBeforeAside) {
+  WLANPROFILE p = HomeProfile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  const std::string path = state_ + "/vowlapi.state";
+  std::string text = ReadText(path);
+  ASSERT_NE(text.find("\nOpMode=0\n"), std::string::npos) << text;
+  std::ofstream(path, std::ios::app) << "OpMode=3\n";
+  ShownBoxes();
+  SIM_ReloadState();
+  EXPECT_EQ(VOWL_QueryOPMode(), 3);
+  EXPECT_NE(ReadText(BadName(path, 1)).find("OpMode=0\n"), std::string::npos) << "the line before is lost";
+  const std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("the setting OpMode (line 4; given again at line "), std::string::npos) << told;
+  // A save keeps the value that stands, once.
+  WLANPROFILE later = HomeProfile("Later");
+  ASSERT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  text = ReadText(path);
+  EXPECT_EQ(text.find("OpMode=0"), std::string::npos) << text;
+  EXPECT_NE(text.find("OpMode=3\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("OpMode=3\n"), text.rfind("OpMode=3\n")) << text;
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Later"}));
+}
