@@ -372,6 +372,10 @@ void World::RefreshStored() {
 }
 
 void World::StoreHeld() {
+  // The file is looked at once more, read whole: one that became unreadable meanwhile (its
+  // mode changed, which leaves its time as it was) is set aside now and what is held stored
+  // anew, as at a change.
+  TakeInOtherChanges(basePath, true);
   if (!stateUnread && !heldText.empty()) SaveState();
 }
 
