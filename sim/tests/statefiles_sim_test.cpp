@@ -881,3 +881,40 @@ TEST_F(SimStateFiles, AKeyGivenTwiceKeepsTheLastAndSetsTheOneBeforeAside) {
   EXPECT_EQ(text.find("OpMode=3\n"), text.rfind("OpMode=3\n")) << text;
   EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Later"}));
 }
+
+// Whatever the state file becomes while the program runs (removed, a folder, a link, a FIFO),
+// what the program holds is stored anew at its next call, with no change asked for; what
+// stood at the name is kept beside it, and a box that says "stored anew" is true.
+TEST_F(SimStateFiles, WhatTheProgramHoldsIsStoredAnewWhateverTheFileBecomes) {
+  const std::string path = state_ + "/vowlapi.state";
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    bool keptAside;
+  } cases[] = {
+      {"removed", [&] { fs::remove(path); }, false},
+      {"a folder", [&] { fs::remove(path), fs::create_directory(path); }, true},
+      {"a link", [&] { fs::remove(path), fs::create_symlink(Victim("linked", "theirs\n"), path); }, true},
+      {"a FIFO", [&] { fs::remove(path), mkfifo(path.c_str(), 0600); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    WLANPROFILE p = HomeProfile("Home");
+    ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+    ShownBoxes();
+    c.spoil();
+    EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Home"});
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << "nothing stored";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(ReadText(path).find("\nProfile=" + HexOf(&p, sizeof p) + "\n"), std::string::npos) << ReadText(path);
+    const std::string told = Joined(ShownBoxes());
+    if (c.keptAside) {
+      EXPECT_NE(told.find("the settings this program holds are stored anew"), std::string::npos) << told;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(BadName(path, 1)))) << "what stood there is not kept";
+    }
+    std::error_code ec;
+    for (int n = 1; n < 4; ++n) fs::remove_all(BadName(path, n), ec);
+  }
+}
