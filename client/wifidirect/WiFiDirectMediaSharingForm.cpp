@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,8 @@ const char* const kMediaStopNotRecorded =
     "soon as the disk takes it.";
 
 const char* const kMediaServerNotStarted =
-    "The media server did not start, so the folder is not shared. The system log tells why.";
+    "The media server did not start, so the folder is not shared. Why is written to the program's standard "
+    "error output.";
 
 const char* const kMediaServerStoreFull =
     "The media server did not start, so the folder is not shared: the disk is full, and the server's state "
@@ -112,9 +114,20 @@ std::string MediaFolderRefusal(const std::string& path) {
 }
 
 std::string MediaServerNameRefusal(const std::string& name) {
-  if (name.size() < kNameBuffer) return "";
-  return "The server name takes " + std::to_string(name.size()) + " bytes, and at most " +
-         std::to_string(kNameBuffer - 1) + " fit. Please shorten it.";
+  if (name.size() >= kNameBuffer)
+    return "The server name takes " + std::to_string(name.size()) + " bytes, and at most " +
+           std::to_string(kNameBuffer - 1) + " fit. Please shorten it.";
+  // The server takes printable text only: a control byte would end its start with no word.
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "0x%02X", c);
+      return "The server name holds a control character (byte " + std::string(hex) + " at byte " +
+             std::to_string(i + 1) + "), which a server name cannot hold. Please remove it.";
+    }
+  }
+  return "";
 }
 
 std::string DefaultMediaFolder() {
@@ -245,7 +258,10 @@ void TFormWiFiDirectMediaSharing::BtnMediaSharingStartClick(TObject*) {
     ShowMessageBox(why, 0, mbiWarning);
     return;
   }
-  if (const std::string why = MediaServerNameRefusal(name); !why.empty()) {
+  if (std::string why = MediaServerNameRefusal(name); !why.empty()) {
+    // A name as the settings file gives it: the box names the setting and the file.
+    if (name == VOWLAPI.strMediaFriendlyName)
+      why += " The name is FriendlyName of " + VoExeDir() + "VoMediaServer.ini.";
     DebugPrint(2, "[Stelvon] %s\n", why.c_str());
     ShowSharedFolder(true);
     ShowMessageBox(why, 0, mbiWarning);

@@ -77,7 +77,7 @@ int VOAP_QueryInitialState(ULONG* pState) {
 
 int VOAP_QueryOPMode(void) {
   ENTER();
-  w.LoadState();  // the client may have handed the adapter over since
+  w.ReadStateNow();  // the client may have handed the adapter over since
   return (int)w.stored.opMode;
 }
 

@@ -689,8 +689,24 @@ int main(int argc, char** argv) {
   }
   if (argc % 2 == 0 || readyFd == -2 || service.empty() || service.size() > 255 || name.empty() || name.size() > 63 ||
       !Printable(name) || !Printable(service) || folder.empty() || folder.size() > 255) {
+    // What is wrong with a value given, before the usage line.
+    std::string why;
+    auto check = [&](const char* option, const std::string& v, size_t most) {
+      if (!why.empty()) return;
+      if (v.size() > most) why = std::string(option) + " takes " + std::to_string(v.size()) + " bytes, at most " +
+                                 std::to_string(most) + " fit";
+      for (size_t i = 0; why.empty() && i < v.size(); ++i)
+        if (const unsigned char c = static_cast<unsigned char>(v[i]); c < 0x20 || c == 0x7F) {
+          char b[96];
+          snprintf(b, sizeof b, "%s holds a control character (byte 0x%02X at byte %zu)", option, c, i + 1);
+          why = b;
+        }
+    };
+    check("--name", name, 63);
+    check("--service", service, 255);
+    if (!why.empty()) fprintf(stderr, "VoMediaServer.exe: %s\n", why.c_str());
     fprintf(stderr, "usage: VoMediaServer.exe --service NAME --name FRIENDLY --folder PATH [--ready-fd N]\n");
-    if (readyFd >= 0) Ready(readyFd, "error bad arguments\n");
+    if (readyFd >= 0) Ready(readyFd, "error bad arguments" + (why.empty() ? std::string() : ": " + why) + "\n");
     return 2;
   }
   Server s;

@@ -767,7 +767,7 @@ struct ServerRun {
   pid_t pid = -1;
   std::string report;
 };
-ServerRun StartServer(const std::string& folder) {
+ServerRun StartServer(const std::string& folder, const std::string& name = "Den") {
   ServerRun run;
   const char* bin = getenv("VO_BIN_DIR");
   if (!bin) return run;
@@ -777,7 +777,7 @@ ServerRun StartServer(const std::string& folder) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
-  std::vector<std::string> args = {program, "--service", "VoMediaServerTest", "--name", "Den",
+  std::vector<std::string> args = {program, "--service", "VoMediaServerTest", "--name", name,
                                    "--folder", folder, "--ready-fd", "3"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -878,6 +878,24 @@ TEST_F(SimMediaServer, AStopTheServerCannotRecordEndsWithItsOwnCode) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(ServiceState("VoMediaServerTest"), static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// A name the server cannot take is refused with its cause, not with the usage line alone.
+TEST_F(SimMediaServer, ANameTheServerCannotTakeIsRefusedWithItsCause) {
+  const struct {
+    std::string name, report;
+  } cases[] = {
+      {"Den\x01Room", "error bad arguments: --name holds a control character (byte 0x01 at byte 4)\n"},
+      {std::string(3005, 'n'), "error bad arguments: --name takes 3005 bytes, at most 63 fit\n"},
+  };
+  for (const auto& c : cases) {
+    const ServerRun run = StartServer(share_, c.name);
+    ASSERT_GT(run.pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(run.pid, &status, 0), run.pid);
+    EXPECT_EQ(run.report, c.report);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  }
 }
 
 // A start the service store refuses though no system call failed (a state folder others may

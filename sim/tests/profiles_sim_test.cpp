@@ -247,7 +247,12 @@ TEST_F(SimProfiles, DeleteAllSystemProfilesClearsTheStoreAndKeepsTheClientsProfi
   const std::string state = root_ + "/state/vowlapi.state";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(state, std::ios::app) << "APProfile=436F7276616E654150\n";
+    // The access point's system profile in its place (a second line of it would be set aside).
+    std::string stored = Read(state);
+    const size_t at = stored.find("\nAPProfile=");
+    ASSERT_NE(at, std::string::npos) << stored;
+    stored.replace(at + 1, stored.find('\n', at + 1) - at - 1, "APProfile=436F7276616E654150");
+    Write(state, stored);
     ASSERT_EQ(SIM_ReloadState(), 1);
 
     EXPECT_EQ(c.remove(), VOWL_ERROR_SUCCESS);

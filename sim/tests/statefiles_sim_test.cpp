@@ -855,3 +855,66 @@ TEST_F(SimStateFiles, AFileThatCannotBeReadIsReportedOnceOnTheDebugChannel) {
   EXPECT_EQ(said, 1u) << Joined(lines);
   ShownBoxes();
 }
+
+// A key of one value given twice (a line added by hand): the last one stands, as it always
+// did, and the one before it is kept beside the file and told, never dropped without a word
+// by the next save.  Keys that are lists (profiles) keep every line.
+TEST_F(SimStateFiles, AKeyGivenTwiceKeepsTheLastAndSetsTheOneBeforeAside) {
+  WLANPROFILE p = HomeProfile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  const std::string path = state_ + "/vowlapi.state";
+  std::string text = ReadText(path);
+  ASSERT_NE(text.find("\nOpMode=0\n"), std::string::npos) << text;
+  std::ofstream(path, std::ios::app) << "OpMode=3\n";
+  ShownBoxes();
+  SIM_ReloadState();
+  EXPECT_EQ(VOWL_QueryOPMode(), 3);
+  EXPECT_NE(ReadText(BadName(path, 1)).find("OpMode=0\n"), std::string::npos) << "the line before is lost";
+  const std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("the setting OpMode (line 4; given again at line "), std::string::npos) << told;
+  // A save keeps the value that stands, once.
+  WLANPROFILE later = HomeProfile("Later");
+  ASSERT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  text = ReadText(path);
+  EXPECT_EQ(text.find("OpMode=0"), std::string::npos) << text;
+  EXPECT_NE(text.find("OpMode=3\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("OpMode=3\n"), text.rfind("OpMode=3\n")) << text;
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Later"}));
+}
+
+// Whatever the state file becomes while the program runs (removed, a folder, a link, a FIFO),
+// what the program holds is stored anew at its next call, with no change asked for; what
+// stood at the name is kept beside it, and a box that says "stored anew" is true.
+TEST_F(SimStateFiles, WhatTheProgramHoldsIsStoredAnewWhateverTheFileBecomes) {
+  const std::string path = state_ + "/vowlapi.state";
+  const struct {
+    const char* what;
+    std::function<void()> spoil;
+    bool keptAside;
+  } cases[] = {
+      {"removed", [&] { fs::remove(path); }, false},
+      {"a folder", [&] { fs::remove(path), fs::create_directory(path); }, true},
+      {"a link", [&] { fs::remove(path), fs::create_symlink(Victim("linked", "theirs\n"), path); }, true},
+      {"a FIFO", [&] { fs::remove(path), mkfifo(path.c_str(), 0600); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    WLANPROFILE p = HomeProfile("Home");
+    ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+    ShownBoxes();
+    c.spoil();
+    EXPECT_EQ(ProfileNames(), std::vector<std::string>{"Home"});
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0) << "nothing stored";
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(ReadText(path).find("\nProfile=" + HexOf(&p, sizeof p) + "\n"), std::string::npos) << ReadText(path);
+    const std::string told = Joined(ShownBoxes());
+    if (c.keptAside) {
+      EXPECT_NE(told.find("the settings this program holds are stored anew"), std::string::npos) << told;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(BadName(path, 1)))) << "what stood there is not kept";
+    }
+    std::error_code ec;
+    for (int n = 1; n < 4; ++n) fs::remove_all(BadName(path, n), ec);
+  }
+}

@@ -341,7 +341,10 @@ int Spawn(World& w, WorldLock& lock) {
     return 0;
   }
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return 0;
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    w.SetError(std::string("media server: cannot start (") + strerror(errno) + ")");
+    return 0;
+  }
   // The server reports on descriptor 3 of its own.
   const int given[] = {fds[1], 3};
   const std::string service = MediaServiceName();
@@ -422,6 +425,14 @@ int StartLocked(World& w, WorldLock& lock) {
   return Spawn(w, lock);
 }
 
+// A start that failed is said on standard error whatever the trace level (the box that tells
+// the user points there): its cause, once.  At a level that writes failures, SetError has.
+int ToldStart(World& w, int result) {
+  if (result != VOWL_ERROR_SUCCESS && VoTrace_Level() < 1 && !w.lastError.empty())
+    Debug(w.lastError, -1);
+  return result;
+}
+
 // A server that has ended is let go (its thread joined).
 void ForgetEnded(World& w) {
   if (w.media.child && w.media.child->Ended()) {
@@ -481,7 +492,8 @@ int MediaSetFolder(World& w, const char* folder256) {
   if (w.media.child->Folder() == Resolved(folder) && w.media.child->name == w.media.friendlyName)
     return VOWL_ERROR_SUCCESS;
   EndChild(w, lock);  // the server moves to the new folder
-  return StartLocked(w, lock);
+  w.lastError.clear();
+  return ToldStart(w, StartLocked(w, lock));
 }
 
 int MediaStart(World& w) {
@@ -489,7 +501,8 @@ int MediaStart(World& w) {
   WorldLock lock(w.mu);
   ForgetEnded(w);
   if (w.media.child) return VOWL_ERROR_SUCCESS;
-  return StartLocked(w, lock);
+  w.lastError.clear();
+  return ToldStart(w, StartLocked(w, lock));
 }
 
 // The server ends; a stop the service store cannot record is answered as such

@@ -275,6 +275,8 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
       stateUnread = false;
       stateKnown = true;
       unkeptState.clear();
+      // The file this process read or wrote was removed: what it holds is stored anew.
+      if (savedPath == path) StoreAnew();
     }
     return false;
   }
@@ -291,6 +293,9 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     if (!stateUnread) {
       unkeptState.clear();
       stateKnown = true;  // gone, or set aside whole (told): the state this process holds stands
+      // and is stored anew, as the user was told: at once, and at the next change and the end
+      // while the folder does not take it.
+      StoreAnew();
     }
     return false;
   }
@@ -309,12 +314,16 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   }
   Stored disk;
   DamagedLines damaged;
+  bool storeAnew = false;
   ReadStateText(diskText, disk, damaged);
   if (!damaged.empty()) {
     // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
     // so a save keeps what other processes stored and never writes the damaged lines back.
-    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile) && lstat(path.c_str(), &st) == 0)
-      mtime = MtimeNs(st);
+    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile)) {
+      if (lstat(path.c_str(), &st) == 0) mtime = MtimeNs(st);
+    } else if (lstat(path.c_str(), &st) != 0) {
+      storeAnew = true;  // set aside whole meanwhile (told): what was read is stored anew
+    }
     damaged.clear();
     ReadStateText(diskText, disk, damaged);
   }
@@ -342,7 +351,16 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
   }
   remember();
   savedText = std::move(diskText);
+  if (storeAnew) StoreAnew();
   return changed;
+}
+
+void World::StoreAnew() {
+  // Not known to be there any more: the next look finds no file of this process's.
+  savedPath.clear();
+  if (!heldText.empty()) return;  // held already, on its own wait
+  heldText = StateText(stored);
+  heldRetryMs = heldRetryAt = 0;
 }
 
 void World::RefreshStored() {
@@ -354,10 +372,24 @@ void World::RefreshStored() {
 }
 
 void World::StoreHeld() {
+  // The file is looked at once more, read whole: one that became unreadable meanwhile (its
+  // mode changed, which leaves its time as it was) is set aside now and what is held stored
+  // anew, as at a change.
+  TakeInOtherChanges(basePath, true);
   if (!stateUnread && !heldText.empty()) SaveState();
 }
 
 bool World::ReadStateNow() {
+  // The same path as every export's start (RefreshStored): what other processes stored is
+  // taken in and what this process holds stands, whatever the file has become meanwhile.  A
+  // file unread for a passing reason is read again.  Only a first read, or a state folder
+  // that changed or is refused, loads the state anew.
+  std::string dir, why;
+  if (stateKnown && UsableStateDir(dir, why) && dir + "/" + kStateFile == basePath) {
+    if (stateUnread) TakeInOtherChanges(basePath, true);
+    RefreshStored();
+    return !stateUnread;
+  }
   LoadState();
   return !stateUnread;
 }
@@ -596,9 +628,32 @@ bool NumberIn(std::string_view value, uint32_t lo, uint32_t hi, uint32_t& out) {
   return true;
 }
 
-int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
+namespace {
+// The keys that hold one value each (the others are lists: profiles, PAC lists, Wi-Fi Direct
+// profiles and persistent groups, and other libraries' keys, kept as they come).
+bool OneValueKey(std::string_view key) {
+  static constexpr std::string_view kKeys[] = {
+      "version",       "radiosw",          "opmode",         "ccx2",          "wpsflag",         "wifidirectflag",
+      "psmode",        "appolicy",         "wifidirectenabled", "wifidirectdhcp", "wifidirectlease", "stationlease",
+      "activeprofile", "advance",          "wpsmode",        "wpsprofile",    "extap",           "wmm",
+      "mfp",           "sso",              "apconfig",       "aplist",        "approfile",       "bacap",
+      "ackpolicy",     "coexmode",         "hostednetwork",  "wifidirectname", "wifidirectpsk",  "wifidirectactive"};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+}  // namespace
+
+int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged, bool repeatsDamaged) {
   Stored s;
   DefaultStored(s);
+  // A key of one value given again: the last line that reads stands (as it always did), and
+  // each line before it is set aside with the damaged ones, kept for the user and told,
+  // never dropped without a word at the next save.
+  struct Taken {
+    std::string key;
+    int line;
+    std::string_view raw, rawKey, value;
+  };
+  std::vector<Taken> takenOnce;
   // A record decoded whole; a damaged line leaves the one it would set as it was.
   auto record = [](std::string_view hex, auto& out) {
     static_assert(std::is_trivially_copyable_v<std::remove_reference_t<decltype(out)>>);
@@ -675,9 +730,25 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
         }
       }
     }
+    if (good && repeatsDamaged && OneValueKey(key)) {
+      auto at = std::find_if(takenOnce.begin(), takenOnce.end(), [&](const Taken& t) { return t.key == key; });
+      if (at == takenOnce.end()) {
+        takenOnce.push_back({key, n, raw, rawKey, value});
+      } else {
+        std::string entry = StateEntry(std::string(at->rawKey), key, std::string(at->value), at->line);
+        const std::string again = "; given again at line " + std::to_string(n);
+        if (!entry.empty() && entry.back() == ')') entry.insert(entry.size() - 1, again);
+        else entry += " (" + again.substr(2) + ")";
+        damaged.push_back({at->line, std::string(at->raw), std::move(entry)});
+        --taken;
+        *at = {key, n, raw, rawKey, value};
+      }
+    }
     if (good) ++taken;
     else damaged.push_back({n, std::string(raw), StateEntry(std::string(rawKey), key, std::string(value), n)});
   });
+  // In the file's order, as every other list of its lines.
+  std::stable_sort(damaged.begin(), damaged.end(), [](const DamagedLine& a, const DamagedLine& b) { return a.line < b.line; });
   out = std::move(s);
   return taken;
 }
@@ -685,7 +756,8 @@ int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged) {
 bool ParseState(const std::string& text, Stored& out, std::string& e) {
   Stored s;
   DamagedLines damaged;
-  ReadStateText(text, s, damaged);
+  // A merged text holds a key that both sides changed twice: the last one stands.
+  ReadStateText(text, s, damaged, false);
   if (!damaged.empty()) {
     e = "line " + std::to_string(damaged[0].line) + ": bad " + damaged[0].entry;
     return false;
@@ -756,10 +828,14 @@ int World::ReadState() {
   DamagedLines damaged;
   int taken = ReadStateText(text, s, damaged);
   int result = 1;
+  bool storeAnewAfterRead = false;
   if (!damaged.empty()) {
     // A damaged line costs itself alone: it is set aside and taken out of the file, and the
     // rest is read as usual.
-    if (SetAsideDamaged(path, "settings", StateDamage, text, kMaxWorldFile)) lstat(path.c_str(), &st);
+    const bool setAside = SetAsideDamaged(path, "settings", StateDamage, text, kMaxWorldFile);
+    if (setAside) lstat(path.c_str(), &st);
+    // Set aside whole meanwhile (told): what was read is stored anew.
+    else if (struct stat now; lstat(path.c_str(), &now) != 0) storeAnewAfterRead = true;
     damaged.clear();
     taken = ReadStateText(text, s, damaged);
     result = 0;
@@ -770,6 +846,7 @@ int World::ReadState() {
   if (taken == 0) FreshStored(s, scenario);
   SetBase(s);
   stored = std::move(s);
+  if (storeAnewAfterRead) StoreAnew();
   // The bytes read are what the file holds while it is the same file, unchanged since it was
   // looked at: a save of the same state then leaves it alone.
   struct stat after;

@@ -353,8 +353,10 @@ struct DamagedLine {
 using DamagedLines = std::vector<DamagedLine>;
 // The state file's text (section [State]) line by line: a damaged line costs itself alone (a
 // profile or a PAC list is left out, a fixed key keeps its default) and is listed in damaged.
+// A key of one value (OpMode, a record) given again: the last line that reads stands, and
+// every line before it is listed in damaged (unless repeatsDamaged is false).
 // The number of lines taken in.
-int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged);
+int ReadStateText(const std::string& text, Stored& out, DamagedLines& damaged, bool repeatsDamaged = true);
 // The same, strict: false with the first damaged line in error; out changes only on success.
 bool ParseState(const std::string& text, Stored& out, std::string& error);
 
@@ -500,6 +502,9 @@ class World {
   // The held state is stored now when the folder takes it (the library is let go, or the
   // process ends).
   void StoreHeld();
+  // The state file this process knew was set aside whole or removed: what it holds is held,
+  // stored at the next look (RefreshStored), the next change and the end.
+  void StoreAnew();
   // The last save was refused because the state would pass the size the reader takes
   // (kMaxWorldFile): nothing was written and the change went back.
   bool sizeRefused = false;

@@ -50,3 +50,10 @@ if(TARGET Brimmar AND TARGET sim_VoAPAPI)
   vo_add_test(ap_small_screen_xvfb_test SOURCES tests/small_screen_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
   add_dependencies(ap_small_screen_xvfb_test Brimmar sim_VoAPAPI)
 endif()
+
+# Brimmar's state file made a folder, or unreadable, while it runs: what it holds is stored
+# anew with its next change (a whole process, real input under Xvfb and openbox).
+if(TARGET Brimmar AND TARGET sim_VoAPAPI)
+  vo_add_test(ap_statefile_xvfb_test SOURCES tests/statefile_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
+  add_dependencies(ap_statefile_xvfb_test Brimmar sim_VoAPAPI)
+endif()

@@ -177,6 +177,10 @@ TEST_F(ModeSwitchProcessTest, AdapterSelectorAnswersIcsDown) {
   const std::string cmd = "cd '" + dir_.string() + "' && ./Nadirel.exe ICS_DOWN > answer.txt 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(Read(dir_ / "answer.txt"), "ICS_DOWN USB\\VID_1A3C&PID_3070\n");
+  // Started by a program at DebugMode 0 (it passes its level on), it writes nothing at all.
+  const std::string quiet = "cd '" + dir_.string() + "' && VO_DEBUG_LEVEL=0 ./Nadirel.exe ICS_DOWN > quiet.txt 2>&1";
+  ASSERT_EQ(std::system(quiet.c_str()), 0);
+  EXPECT_EQ(Read(dir_ / "quiet.txt"), "");
   const std::string bad = "cd '" + dir_.string() + "' && ./Nadirel.exe OTHER 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(bad.c_str())), 2);
 }

@@ -119,4 +119,48 @@ TEST_F(MediaSharingXvfbInner, AServerKilledOnAFullDiskIsShownStoppedAndToldOnce)
   EXPECT_EQ(told_.size(), 1u);
 }
 
+TEST(MediaSharingXvfb, ANameTheServerCannotTakeIsRefusedWithItsCause) {
+  VoXvfb::RunInner("MediaSharingXvfbInner", "ANameTheServerCannotTakeIsRefusedWithItsCause");
+}
+
+// The settings file's FriendlyName with a control byte, or past the reader's 2047 bytes: Start
+// clicked starts nothing and the box says why, with its true size, naming the setting and the
+// file.
+TEST_F(MediaSharingXvfbInner, ANameTheServerCannotTakeIsRefusedWithItsCause) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready();
+  CUISTR& t = Texts();
+  t.STR_WIFIDIRECT_MEDIA_SHARING = "Media Sharing";
+  t.STR_WIFIDIRECT_OPEN_PROFILE = "Profiles";
+  Page()->BuildMyPopupMenu(TFrameAdvancedWiFiDirect::menuInitial);
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  const std::string ini = (fs::path(dir_) / "VoMediaServer.ini").string();
+  const struct {
+    std::string name, told;
+  } cases[] = {
+      {"Den\x01Room", "The server name holds a control character (byte 0x01 at byte 4), which a server name cannot hold. "
+                      "Please remove it. The name is FriendlyName of " + ini + "."},
+      {std::string(3005, 'n'), "The server name takes 3005 bytes, and at most 63 fit. Please shorten it. The name is "
+                               "FriendlyName of " + ini + "."},
+  };
+  QWidget* own = VoQtWidget(Page()->ImgWiFiDirectOn);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 16));
+    std::ofstream(ini, std::ios::trunc) << "[Device]\nFriendlyName=" << c.name << "\n";
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(own); })) << "the own device cannot be clicked";
+    ASSERT_TRUE(VoXvfb::ChooseFromMenu(own, "Media Sharing", [&] { return Form()->GetVisible(); }))
+        << "the menu did not open the media-sharing window";
+    ClickOkOnMessages();
+    told_.clear();
+    QWidget* start = VoQtWidget(Form()->BtnMediaSharingStart);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(start); })) << "Start cannot be clicked";
+    ASSERT_TRUE(VoXvfb::ClickOnce(start, [&] { return !told_.empty(); })) << "Start said nothing";
+    EXPECT_EQ(told_[0], c.told);
+    EXPECT_EQ(ServerPid(), -1) << "a server started";
+    QWidget* close = VoQtWidget(Form()->SysBtnClose);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(close); })) << "the close button cannot be clicked";
+    ASSERT_TRUE(VoXvfb::ClickOnce(close, [&] { return !Form()->GetVisible(); })) << "the window did not close";
+  }
+}
+
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
