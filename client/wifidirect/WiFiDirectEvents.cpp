@@ -136,7 +136,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
     case EV_DISCOVERY_START:
       break;
     case EV_WPS_FAIL:
-      EndPinRequestOfFailedConnection(false);
+      EndPinRequestOfFailedConnection();
       break;
     case EV_UPDATE_DISCOVERY:
       UpdateTopologyData();
@@ -215,8 +215,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       VOWLAPI.bWiFiDirectSigmaTest = 1;
       break;
     case EV_ERROR_CODE: {
-      EndPinRequestOfFailedConnection(TimerShowProgressBar->GetEnabled() ||
-                                      (FormProgressMsg && FormProgressMsg->GetVisible()));
+      EndPinRequestOfFailedConnection();
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
       if (read == VOWL_ERROR_SUCCESS && flag && !VOWLAPI.bWiFiDirectSigmaTest) {
@@ -485,6 +484,13 @@ void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirect
     ShowRequestsOnPage();
     return;
   }
+  if (PinAskerShutOut(*request)) {
+    // Its turn came while this device is in a group without its device: no PIN is shown (the
+    // adapter would refuse it), and the request ends with the one word that tells why.
+    DebugPrint(3, "[Stelvon] %s's PIN request's turn came during a group without it\n", NameOf(request->device).c_str());
+    EndRequest(request, ShutOutWord(*request));
+    return;
+  }
   DebugPrint(3, "[Stelvon] the page of %s's request opens, %u ms after it came\n", NameOf(request->device).c_str(),
              (unsigned)(GetTickCount() - request->askedAt));
   request->state = TWiFiDirectRequest::Shown;
@@ -549,16 +555,24 @@ void TFrameAdvancedWiFiDirect::EndRequestsThatCannotComplete() {
     EndRequest(shown, "");
   }
   const auto shown = ShownRequest();
-  if (!shown || !shown->pin || !KnownAddress(shown->device.MacAddr)) return;
+  if (shown && PinAskerShutOut(*shown)) EndRequest(shown, ShutOutWord(*shown));
+}
+
+bool TFrameAdvancedWiFiDirect::PinAskerShutOut(const TWiFiDirectRequest& request) const {
+  if (!request.pin || !KnownAddress(request.device.MacAddr)) return false;
   // The device that asked for the PIN negotiates once its user has typed it; the driver turns
   // it away while this device is in a group (it asks again once this device is free).
   const bool inGroup = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0 || m_nNumOfMyGroup > 1;
-  if (!inGroup) return;
+  if (!inGroup) return false;
   for (const auto& e : m_vecTopology)
-    if (e.Device.bConnectToMe && SameAddress(e.Device.MacAddr, shown->device.MacAddr)) return;
-  EndRequest(shown, NameOf(shown->device) +
-                        " cannot connect while this device is in a group without it: its PIN request has ended. It "
-                        "can ask again once this device has left the group.");
+    if (e.Device.bConnectToMe && SameAddress(e.Device.MacAddr, request.device.MacAddr)) return false;
+  return true;
+}
+
+std::string TFrameAdvancedWiFiDirect::ShutOutWord(const TWiFiDirectRequest& request) {
+  return NameOf(request.device) +
+         " cannot connect while this device is in a group without it: its PIN request has ended. It can ask again "
+         "once this device has left the group.";
 }
 
 void TFrameAdvancedWiFiDirect::EndRequestsOfDevicesGone() {
@@ -680,10 +694,14 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
   wizard->Close();
 }
 
-void TFrameAdvancedWiFiDirect::EndPinRequestOfFailedConnection(bool otherConnectionRuns) {
+void TFrameAdvancedWiFiDirect::EndPinRequestOfFailedConnection() {
   const auto shown = ShownRequest();
-  if (!shown || !shown->pin || otherConnectionRuns) return;
-  if (KnownAddress(m_NegotiatedPeerMac) && !SameAddress(m_NegotiatedPeerMac, shown->device.MacAddr)) return;
+  if (!shown || !shown->pin) return;
+  if (KnownAddress(m_NegotiatedPeerMac)) {
+    if (!SameAddress(m_NegotiatedPeerMac, shown->device.MacAddr)) return;  // another device's
+  } else if (TimerShowProgressBar->GetEnabled() || (FormProgressMsg && FormProgressMsg->GetVisible())) {
+    return;  // no device named: the failure may be the user's own connection's
+  }
   // What failed is told on its own (the error's warning); the page and its PIN go with it.
   DebugPrint(3, "[Stelvon] the connection of %s failed: its PIN request ends\n", NameOf(shown->device).c_str());
   memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);
