@@ -338,7 +338,16 @@ void TFormMain::OpenConnectionPrompt() {
     if (why) {
       const std::string dropped = request.question.profileName;
       DropWaitingAction(*why);
-      if (*why == PromptEnd::kCancelled) ShowStandingLink(dropped);
+      if (*why == PromptEnd::kCancelled) {
+        // The user declined the connection: the delayed reconnection of the start (or of a
+        // resume) that waits to make the same attempt does not ask again.
+        if (TimerResumeConnect->GetEnabled()) {
+          DebugPrint(3, "[Stelvon] the delayed reconnection is dropped with the declined question\n");
+          TimerResumeConnect->SetEnabled(false);
+          m_nCountAfterResume = 0;
+        }
+        ShowStandingLink(dropped);
+      }
       return;
     }
     m_bReConnect = 1;

@@ -657,11 +657,17 @@ TEST_F(RejectionXvfbInner, SingleSignOnWithAOneTimePasswordAsksOnce) {
 
 namespace {
 
-// The value of a key in the state file the library keeps ("" when absent).
+// The text of a key in the state file the library keeps ("" when absent).
 std::string StoredValue(const std::string& dir, const std::string& key) {
   std::ifstream in(std::filesystem::path(dir) / "state" / "vowlapi.state");
   for (std::string line; std::getline(in, line);)
-    if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+    if (line.compare(0, key.size() + 1, key + "=") == 0) {
+      // Texts are stored as hexadecimal bytes.
+      const std::string hex = line.substr(key.size() + 1);
+      std::string text;
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      return text;
+    }
   return "";
 }
 
