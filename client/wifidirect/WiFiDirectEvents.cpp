@@ -136,6 +136,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
     case EV_DISCOVERY_START:
       break;
     case EV_WPS_FAIL:
+      GroupFormed();
       EndPinRequestOfFailedConnection();
       break;
     case EV_UPDATE_DISCOVERY:
@@ -144,12 +145,14 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       break;
     case EV_GROUP_UPDATE:
       UpdateTopologyData();
+      GroupFormed();
       EndRequestsThatCannotComplete();  // a PIN asker left out of this device's group, a device in it
       break;
     case EV_GO_NEGO_DONE:
       TriggerWPS();
       break;
     case EV_WPS_DONE: {
+      m_GroupFormingSince = GetTickCount() | 1;
       EndPinRequest();
       memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);  // that negotiation's WPS run is over
       ConnectWiFiDirectCredential();
@@ -170,6 +173,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       if (VOWLAPI.VOWL_DetectUserAdmin()) VOWLAPI.VOWL_DisableDhcpServer();
       break;
     case EV_DISCONNECT: {
+      GroupFormed();
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
       if ((read == VOWL_ERROR_SUCCESS && flag) || VOWLAPI.bWiFiDirectSigmaTest) {
@@ -215,6 +219,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       VOWLAPI.bWiFiDirectSigmaTest = 1;
       break;
     case EV_ERROR_CODE: {
+      GroupFormed();
       EndPinRequestOfFailedConnection();
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
@@ -456,6 +461,17 @@ TFrameAdvancedWiFiDirect::TQueued TFrameAdvancedWiFiDirect::QueueRequestPage(con
   return first ? OpensNow : WaitsItsTurn;
 }
 
+bool TFrameAdvancedWiFiDirect::GroupForming() const {
+  // Bounded: a group whose report never comes holds no page back for long.
+  return m_GroupFormingSince != 0 && GetTickCount() - m_GroupFormingSince < 5000;
+}
+
+void TFrameAdvancedWiFiDirect::GroupFormed() {
+  if (!m_GroupFormingSince) return;
+  m_GroupFormingSince = 0;
+  Application->OpeningsMayBeReady();  // a PIN page held back may open now
+}
+
 bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request) {
   // Its page opens once no settings window is open and every request before it has ended
   // (and, as every such opening, not over a modal window that waits for the user: a box
@@ -464,7 +480,8 @@ bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectReques
       request.get(), [this, request] { OpenRequestPage(request); },
       [this, request] {
         const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request;
+        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request &&
+               !(request->pin && GroupForming());
       });
   if (!asked) DebugPrint(1, "[Stelvon] the request page cannot be posted; it is asked for again at the next tick\n");
   return asked;
@@ -641,6 +658,7 @@ void TFrameAdvancedWiFiDirect::ShowRequestsOnPage() {
 
 void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
   if (m_nPopWiFiDirectSettingWindows > 0) --m_nPopWiFiDirectSettingWindows;
+  if (m_GroupFormingSince && !GroupForming()) GroupFormed();  // its report did not come
   EndRequestsThatCannotComplete();
   // An opening that could not be asked for is asked again.
   for (const auto& r : m_RequestsInLine)
