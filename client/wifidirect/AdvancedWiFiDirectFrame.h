@@ -296,9 +296,10 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};
-  // When WPS last completed (GetTickCount), until the group it forms is reported (or the
-  // connection fails): 0 when no group is forming.  A PIN page waits meanwhile, so that it
-  // opens knowing whether this device is in a group.
+  // WPS has completed and the group it forms is not reported yet (nor has its connection
+  // failed), since this time (GetTickCount).  A PIN page waits meanwhile, so that it opens
+  // knowing whether this device is in a group.
+  bool m_bGroupForming = false;
   DWORD m_GroupFormingSince = 0;
   bool GroupForming() const;
   // The group WPS formed is reported, or its connection failed: held pages may open.

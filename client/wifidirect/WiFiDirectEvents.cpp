@@ -152,7 +152,8 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       TriggerWPS();
       break;
     case EV_WPS_DONE: {
-      m_GroupFormingSince = GetTickCount() | 1;
+      m_bGroupForming = true;
+      m_GroupFormingSince = GetTickCount();
       EndPinRequest();
       memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);  // that negotiation's WPS run is over
       ConnectWiFiDirectCredential();
@@ -463,12 +464,12 @@ TFrameAdvancedWiFiDirect::TQueued TFrameAdvancedWiFiDirect::QueueRequestPage(con
 
 bool TFrameAdvancedWiFiDirect::GroupForming() const {
   // Bounded: a group whose report never comes holds no page back for long.
-  return m_GroupFormingSince != 0 && GetTickCount() - m_GroupFormingSince < 5000;
+  return m_bGroupForming && GetTickCount() - m_GroupFormingSince < 5000;
 }
 
 void TFrameAdvancedWiFiDirect::GroupFormed() {
-  if (!m_GroupFormingSince) return;
-  m_GroupFormingSince = 0;
+  if (!m_bGroupForming) return;
+  m_bGroupForming = false;
   Application->OpeningsMayBeReady();  // a PIN page held back may open now
 }
 
@@ -658,7 +659,7 @@ void TFrameAdvancedWiFiDirect::ShowRequestsOnPage() {
 
 void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
   if (m_nPopWiFiDirectSettingWindows > 0) --m_nPopWiFiDirectSettingWindows;
-  if (m_GroupFormingSince && !GroupForming()) GroupFormed();  // its report did not come
+  if (m_bGroupForming && !GroupForming()) GroupFormed();  // its report did not come
   EndRequestsThatCannotComplete();
   // An opening that could not be asked for is asked again.
   for (const auto& r : m_RequestsInLine)

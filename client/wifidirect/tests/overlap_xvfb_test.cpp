@@ -470,7 +470,6 @@ TEST_F(WiFiDirectOverlapXvfbInner, APinRequestWhoseTurnComesDuringAGroupGetsOnly
   Advance(3000);
   EXPECT_EQ(pages, (std::vector<std::string>{"PhoneA", "CameraD"}));
   EXPECT_FALSE(laptopPinPage) << "a PIN page opened for LaptopC, which cannot join this group";
-  if (getenv("I119DBG")) for (auto& l : debug_) fprintf(stderr, "DBG %s", l.c_str());
   EXPECT_EQ(told_, std::vector<std::string>{"LaptopC cannot connect while this device is in a group without it: its "
                                             "PIN request has ended. It can ask again once this device has left the "
                                             "group."});
