@@ -9,9 +9,34 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "VoWlLib.h"
+
+// Runs its end once, when the window of a request closes, however it closes (answered,
+// cancelled, withdrawn, failed): a request ends with its window.  The end only forgets the
+// request's state; what follows from the answer runs after it.
+class VoRequestEnds {
+ public:
+  explicit VoRequestEnds(std::function<void()> end) : end_(std::move(end)) {}
+  VoRequestEnds(const VoRequestEnds&) = delete;
+  VoRequestEnds& operator=(const VoRequestEnds&) = delete;
+  ~VoRequestEnds() {
+    if (end_) end_();
+  }
+
+ private:
+  std::function<void()> end_;
+};
+
+// The profile's inner authentication takes a one-time password (a token card) that the
+// utility asks for at each connection: a password is spent by the attempt it was given to.
+inline bool VoAsksOneTimePassword(const WLANPROFILE& p) {
+  return p.nPasswordMode == 0 && ((p.enumAuthenProtocol == VOWL_EAP_PEAP && p.enumTunnel == 6) ||
+                                  (p.enumAuthenProtocol == VOWL_EAP_FAST &&
+                                   (p.enumTunnel == 6 || p.enumProvisioningTunnel == 6)));
+}
 
 struct VoCredentialQuestion {
   // The server asks for a new password (else a connection asks for its credentials).

@@ -289,9 +289,6 @@ class TFormMain : public TFormBase {
   int32_t m_nOpModeBeforeRadioChange = 0;
   int32_t m_bSessionLock = 0;
   int32_t m_bReConnect = 1;
-  // What the invalid-credential dialog on screen answers: 1 a rejected identity, 0 a time-out;
-  // 3 when it is closed (set from m_Rejection as the dialog opens).
-  int32_t m_bIdentityRejected = 3;
   int32_t m_bRescanAfterAction = 0;
   int32_t m_nInitAfterResumeRetry = 0;
   int32_t m_nCountAfterResume = 0;
@@ -362,6 +359,19 @@ class TFormMain : public TFormBase {
     bool asked = false;
     int step = 0;  // the head action's step that asked (the connection's question)
     VoCredentialQuestion question;
+    // Its window is on the screen (the prompt asks it now).
+    bool open = false;
+    // The request ended before it was answered (its link failed or was replaced): its window
+    // closes and its answer is never sent.
+    bool withdrawn = false;
+    // Ends the request: it asks no more and forgets its question (run as its window closes,
+    // however it closes).
+    void End() {
+      asked = false;
+      open = false;
+      withdrawn = false;
+      question.Wipe();
+    }
   };
   CredentialRequest m_ConnectionPrompt;
   CredentialRequest m_PasswordChange;
@@ -386,6 +396,10 @@ class TFormMain : public TFormBase {
   // action that waited for it goes on.
   void OpenPasswordChange();
   bool AskPasswordChange();
+  // The server's password change has ended unanswered (its link's verdict came, or another
+  // hand-over replaced that link): its question is withdrawn, from the screen or before it
+  // opens, and its answer is never sent.
+  void WithdrawPasswordChange(const char* why);
   // The change of this account is settled (answered or not).
   void AfterPasswordChange(bool answered, const std::string& profileName, const std::string& ssid);
   // How a connection's prompt ended without an answer.
@@ -399,8 +413,9 @@ class TFormMain : public TFormBase {
   const WLANPROFILE* RejectedLink(uint32_t number) const;
   // The action of this profile was dropped (its prompt cancelled, the library refused it):
   // the stored active profile and the profile list name the profile whose link stands (the
-  // link's, else the last one the library took), or none, instead of the one whose action
-  // never ran.
+  // link's, else the last one the library took) instead of the one whose action never ran.
+  // With no link standing the stored active profile stays as it is: a question cancelled
+  // changes nothing stored (the start's one-time question asks again at the next start).
   void ShowStandingLink(const std::string& droppedProfile);
   // The queue waits for a later action by its own rule (InsertAction's): a rescan heading a
   // longer queue, a token-card profile followed by a rescan.

@@ -235,12 +235,17 @@ int TFormMain::HandOver(WLANPROFILE& profile) {
   }
   const int r = VOWLAPI.VOWL_SetWLANProfile(&profile);
   const bool taken = r != 0 && r != VOWL_ERROR_STORE_UNREAD;
-  std::lock_guard<std::mutex> lock(ProfileLock());
-  m_pHandingOver = nullptr;
-  if (taken) {
-    if (&profile != &m_LinkProfile) memcpy(&m_LinkProfile, &profile, sizeof(WLANPROFILE));
-    m_nLinkApply = number;
+  {
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    m_pHandingOver = nullptr;
+    if (taken) {
+      if (&profile != &m_LinkProfile) memcpy(&m_LinkProfile, &profile, sizeof(WLANPROFILE));
+      m_nLinkApply = number;
+    }
   }
+  // The attempt whose server asked for a new password is replaced: its question ends.
+  if (taken && m_PasswordChange.asked && m_PasswordChange.question.link != number)
+    WithdrawPasswordChange("another connection replaced its link");
   return r;
 }
 
@@ -284,6 +289,13 @@ void TFormMain::ShowStandingLink(const std::string& dropped) {
     MainCopyText(name, sizeof(name), standing.c_str());
     shown = VOWLAPI.VOWL_CopyProfileToCurrentSetting(name) == VOWL_ERROR_SUCCESS;
   }
+  if (standing.empty()) {
+    // Nothing stands to show instead: the stored active profile stays as it is (a cancelled
+    // question changes nothing stored; the start's question asks again at the next start).
+    DebugPrint(3, "[Stelvon] the dropped action's profile %.128s stays the active one: no link stands\n",
+               dropped.c_str());
+    return;
+  }
   if (!shown) VOWLAPI.VOWL_ResetToDefaultConnecctionSetting();
   DebugPrint(3, "[Stelvon] the dropped action's profile %.128s is not the active one: %s\n", dropped.c_str(),
              shown ? standing.c_str() : "(none)");
@@ -305,56 +317,66 @@ bool TFormMain::NoCredentialWindowOpen() {
 void TFormMain::OpenConnectionPrompt() {
   CredentialRequest& request = m_ConnectionPrompt;
   if (!request.asked) return;
-  // However the prompt ends without an answer (cancelled, no prompt, a fault), the action
-  // that asked leaves the queue and the rest waits for the next InsertAction.
-  std::optional<PromptEnd> why;
-  try {
-    if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step)
-      why = PromptEnd::kActionGone;
-    else if (!FormPeapIdPwd)
-      why = PromptEnd::kNoPrompt;
-    else if (FormPeapIdPwd->Ask(request.question) == mrCancel)
-      why = PromptEnd::kCancelled;
-  } catch (...) {
-    request.asked = false;
-    request.question.Wipe();
-    DropWaitingAction(PromptEnd::kFailed);
-    throw;
-  }
-  request.asked = false;
-  if (why) {
-    const std::string dropped = request.question.profileName;
-    request.question.Wipe();
-    DropWaitingAction(*why);
-    if (*why == PromptEnd::kCancelled) ShowStandingLink(dropped);
-    return;
-  }
-  m_bReConnect = 1;
-  VoQueuedAction& head = m_ActionQueue.front();
-  const VoCredentialQuestion& q = request.question;
-  if (head.record && head.record->size() >= sizeof(WLANPROFILE)) {
-    auto* P = reinterpret_cast<WLANPROFILE*>(head.record->data());
-    std::lock_guard<std::mutex> lock(ProfileLock());
-    // The answer is the action's own; the main window's profile takes it too while it is the
-    // same profile (a later profile action may have replaced it meanwhile).
-    if (SameProfileRecord(*m_pProfData, *P)) {
-      MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
-      MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+  bool goOn = false;
+  {
+    // The question ends with its prompt, however the prompt ends; the queue goes on after it.
+    VoRequestEnds ends([&request] { request.End(); });
+    // However the prompt ends without an answer (cancelled, no prompt, a fault), the action
+    // that asked leaves the queue and the rest waits for the next InsertAction.
+    std::optional<PromptEnd> why;
+    try {
+      if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step)
+        why = PromptEnd::kActionGone;
+      else if (!FormPeapIdPwd)
+        why = PromptEnd::kNoPrompt;
+      else if (FormPeapIdPwd->Ask(request.question) == mrCancel)
+        why = PromptEnd::kCancelled;
+    } catch (...) {
+      DropWaitingAction(PromptEnd::kFailed);
+      throw;
     }
-    MainCopyText(P->chID, sizeof(P->chID), q.answerIdentity.c_str());
-    MainCopyText(P->chPassword, sizeof(P->chPassword), q.answerPassword.c_str());
+    if (why) {
+      const std::string dropped = request.question.profileName;
+      DropWaitingAction(*why);
+      if (*why == PromptEnd::kCancelled) {
+        // The user declined the connection: the delayed reconnection of the start (or of a
+        // resume) that waits to make the same attempt does not ask again.
+        if (TimerResumeConnect->GetEnabled()) {
+          DebugPrint(3, "[Stelvon] the delayed reconnection is dropped with the declined question\n");
+          TimerResumeConnect->SetEnabled(false);
+          m_nCountAfterResume = 0;
+        }
+        ShowStandingLink(dropped);
+      }
+      return;
+    }
+    m_bReConnect = 1;
+    VoQueuedAction& head = m_ActionQueue.front();
+    const VoCredentialQuestion& q = request.question;
+    if (head.record && head.record->size() >= sizeof(WLANPROFILE)) {
+      auto* P = reinterpret_cast<WLANPROFILE*>(head.record->data());
+      std::lock_guard<std::mutex> lock(ProfileLock());
+      // The answer is the action's own; the main window's profile takes it too while it is the
+      // same profile (a later profile action may have replaced it meanwhile).
+      if (SameProfileRecord(*m_pProfData, *P)) {
+        MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
+        MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+      }
+      MainCopyText(P->chID, sizeof(P->chID), q.answerIdentity.c_str());
+      MainCopyText(P->chPassword, sizeof(P->chPassword), q.answerPassword.c_str());
+    }
+    head.resumeStep = request.step + 1;
+    if (m_PasswordChange.asked) {
+      // Applying the profile now would end the attempt whose server waits for its new
+      // password: the action goes on once the change has been answered.
+      DebugPrint(3, "[Stelvon] the action waits for the password change to be answered\n");
+      head.waitingStep = VoQueuedAction::kWaitsForPasswordChange;
+      return;
+    }
+    head.waitingStep = 0;
+    goOn = true;
   }
-  request.question.Wipe();
-  head.resumeStep = request.step + 1;
-  if (m_PasswordChange.asked) {
-    // Applying the profile now would end the attempt whose server waits for its new
-    // password: the action goes on once the change has been answered.
-    DebugPrint(3, "[Stelvon] the action waits for the password change to be answered\n");
-    head.waitingStep = VoQueuedAction::kWaitsForPasswordChange;
-    return;
-  }
-  head.waitingStep = 0;
-  ActionExec();
+  if (goOn) ActionExec();
 }
 
 void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
@@ -406,12 +428,12 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
             return true;
           };
           const ULONG proto = P->enumAuthenProtocol;
-          const bool oneTime = P->nPasswordMode == 0 &&
-                               ((proto == VOWL_EAP_PEAP && P->enumTunnel == 6) ||
-                                (proto == VOWL_EAP_FAST && (P->enumTunnel == 6 || P->enumProvisioningTunnel == 6)));
+          const bool oneTime = VoAsksOneTimePassword(*P);
+          // One activation asks one question: the one-time question takes the identity and
+          // password that single sign-on would ask for again.
           if (!prompted(VoQueuedAction::kStepOneTime, oneTime, &TFormMain::PromptPeapIdPwd)) return;
-          if (!prompted(VoQueuedAction::kStepSingleSignOn, proto == VOWL_EAP_LEAP || proto == VOWL_EAP_FAST,
-                        &TFormMain::PromptSsoIdPwd))
+          if (!prompted(VoQueuedAction::kStepSingleSignOn,
+                        !oneTime && (proto == VOWL_EAP_LEAP || proto == VOWL_EAP_FAST), &TFormMain::PromptSsoIdPwd))
             return;
         }
         if (P->enumAuthenMode == VOWL_AUTH_WAPICERT) {

@@ -224,6 +224,10 @@ const WLANPROFILE* TFormMain::RejectedLink(uint32_t number) const {
 void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   const int32_t v = Message.WParam ? 1 : 0;
   const uint32_t number = static_cast<uint32_t>(Message.LParam);
+  // The server has given up on the attempt whose password change is asked: the question
+  // ends with it (the dialog that follows tells why).
+  if (m_PasswordChange.asked && m_PasswordChange.question.link == number)
+    WithdrawPasswordChange(v ? "its link's identity was rejected" : "its link timed out");
   const WLANPROFILE* rejected = RejectedLink(number);
   if (!rejected || !FormInvalidIdPwd || rejected->bBssid != 0 || rejected->CCX2Control.RotateProfile) return;
   m_bReConnect = 0;
@@ -471,21 +475,41 @@ void TFormMain::OpenPasswordChange() {
   const std::string name = m_PasswordChange.question.profileName, ssid = m_PasswordChange.question.ssid;
   bool answered = false;
   try {
+    // The change's request ends with its prompt, however the prompt ends.
+    VoRequestEnds ends([this] { m_PasswordChange.End(); });
     answered = AskPasswordChange();
   } catch (...) {
-    m_PasswordChange.asked = false;
-    m_PasswordChange.question.Wipe();
     AfterPasswordChange(false, name, ssid);
     throw;
   }
-  m_PasswordChange.asked = false;
-  m_PasswordChange.question.Wipe();
   AfterPasswordChange(answered, name, ssid);
 }
 
+void TFormMain::WithdrawPasswordChange(const char* why) {
+  CredentialRequest& r = m_PasswordChange;
+  if (!r.asked || r.withdrawn) return;
+  DebugPrint(3, "[Stelvon] the password change of %.128s is withdrawn: %s\n", r.question.profileName.c_str(), why);
+  if (r.open) {
+    // The prompt on the screen closes; its request ends as it does (OpenPasswordChange).
+    r.withdrawn = true;
+    if (FormPeapIdPwd) FormPeapIdPwd->SetModalResult(mrCancel);
+    return;
+  }
+  Application->CancelOpening(&m_PasswordChange);
+  const std::string name = r.question.profileName, ssid = r.question.ssid;
+  r.End();
+  AfterPasswordChange(false, name, ssid);
+}
+
 bool TFormMain::AskPasswordChange() {
-  VoCredentialQuestion& q = m_PasswordChange.question;
-  if (!FormPeapIdPwd || FormPeapIdPwd->Ask(q) == mrCancel) return false;
+  CredentialRequest& r = m_PasswordChange;
+  VoCredentialQuestion& q = r.question;
+  if (!FormPeapIdPwd) return false;
+  r.open = true;
+  const int answer = FormPeapIdPwd->Ask(q);
+  r.open = false;
+  // An answer to a change whose link has ended is never sent: the server gave up on it.
+  if (answer == mrCancel || r.withdrawn) return false;
   m_bReConnect = 1;
   {
     // The answer is the asking account's: the main window's profile takes it while it is that
@@ -559,27 +583,17 @@ void TFormMain::OnInvalidIdPassword(TMessage& Message) {
 // the dialog.
 void TFormMain::OpenRejection() {
   RejectionRequest& request = m_Rejection;
+  // The rejection's request ends with its dialog, however the dialog ends.
+  VoRequestEnds ends([&request] { request.asked = false; });
   const WLANPROFILE* rejected = request.asked && FormInvalidIdPwd ? RejectedLink(request.link) : nullptr;
-  if (!rejected) {
-    request.asked = false;
-    return;
-  }
-  if (FormInvalidIdPwd->m_pProfile) {
+  if (!rejected) return;
+  WLANPROFILE copy;
+  {
     std::lock_guard<std::mutex> lock(ProfileLock());
-    memset(FormInvalidIdPwd->m_pProfile, 0, sizeof(WLANPROFILE));
-    memcpy(FormInvalidIdPwd->m_pProfile, rejected, sizeof(WLANPROFILE));
+    memcpy(&copy, rejected, sizeof(WLANPROFILE));
   }
-  m_bIdentityRejected = request.verdict;
-  int answer = mrCancel;
-  try {
-    answer = FormInvalidIdPwd->ShowModal();
-  } catch (...) {
-    m_bIdentityRejected = 3;
-    request.asked = false;
-    throw;
-  }
-  m_bIdentityRejected = 3;
-  request.asked = false;
+  const int answer = FormInvalidIdPwd->Ask(copy, request.verdict);
+  memset(&copy, 0, sizeof(WLANPROFILE));  // it held credentials
   // The answer's attempt made its profile the library's active one: the list shows it.
   if (answer == mrOk && FormProfile) FormProfile->RefreshProfileList();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "ClientCommon.h"
 #include "CredentialForms.h"
@@ -47,6 +48,21 @@ TFormInvalidIdPwd::~TFormInvalidIdPwd() {
   free(m_pProfile);
 }
 
+int TFormInvalidIdPwd::Ask(const WLANPROFILE& rejected, int32_t verdict) {
+  if (m_pProfile) {
+    std::lock_guard<std::mutex> lock(TFormMain::ProfileLock());
+    memset(m_pProfile, 0, sizeof(WLANPROFILE));
+    memcpy(m_pProfile, &rejected, sizeof(WLANPROFILE));
+  }
+  m_nVerdict = verdict;
+  // However the dialog ends, its verdict ends with it.
+  struct Closed {
+    int32_t& verdict;
+    ~Closed() { verdict = 3; }
+  } closed{m_nVerdict};
+  return ShowModal();
+}
+
 void TFormInvalidIdPwd::FormShow(TObject*) {
   char buffer[128];
   memset(buffer, 0, sizeof buffer);
@@ -70,7 +86,7 @@ void TFormInvalidIdPwd::FormShow(TObject*) {
   editTunnelID->SetText("");
   editTunnelPassword->SetText("");
 
-  const int32_t rejected = FormMain ? FormMain->m_bIdentityRejected : 3;
+  const int32_t rejected = m_nVerdict;
   const uint32_t method = m_pProfile ? m_pProfile->enumAuthenProtocol : 0;
   const CUISTR& t = MainTexts();
   if (rejected == 1) {
@@ -93,7 +109,7 @@ void TFormInvalidIdPwd::FormShow(TObject*) {
 void TFormInvalidIdPwd::BtnOKClick(TObject*) {
   m_strIdentity = editTunnelID->GetText();
   m_strPassword = editTunnelPassword->GetText();
-  const bool rejected = FormMain && FormMain->m_bIdentityRejected == 1;
+  const bool rejected = m_nVerdict == 1;
   const bool tls = m_pProfile && m_pProfile->enumAuthenProtocol == 1;
   const CUISTR& t = MainTexts();
   if (rejected && m_strIdentity.empty()) {
@@ -116,6 +132,14 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
     }
   }
   if (FormMain) FormMain->m_bReConnect = 1;
+  if (!rejected && m_pProfile && FormMain && VOWLAPI.VOWL_GetWinOS() < 10 && VoAsksOneTimePassword(*m_pProfile)) {
+    // The timed-out attempt spent its one-time password: connecting again asks for a fresh
+    // one (the profile's activation, with its question), never sends the spent one.
+    memset(m_pProfile->chPassword, 0, sizeof m_pProfile->chPassword);
+    FormMain->InsertAction({actionTypeProfile, m_pProfile});
+    SetModalResult(mrOk);
+    return;
+  }
   if (m_pProfile) {
     // The rejected link's retry, with this answer and without another prompt: once the library
     // has taken it, it is the link, and the retry timer counts from it (its tick does not start

@@ -17,6 +17,10 @@ class TFormInvalidIdPwd : public TForm {
   explicit TFormInvalidIdPwd(TComponent* AOwner);
   ~TFormInvalidIdPwd() override;
 
+  // Shows the dialog modally for this verdict on the attempt of this profile (1 a rejected
+  // identity, 0 a time-out); the modal result.  The dialog keeps the verdict while it is open.
+  int Ask(const WLANPROFILE& rejected, int32_t verdict);
+
   void FormShow(TObject* Sender);
   void BtnOKClick(TObject* Sender);
 
@@ -37,8 +41,11 @@ class TFormInvalidIdPwd : public TForm {
   std::string m_strMessage;
   std::string m_strIdentity;
   std::string m_strPassword;
-  // The profile of the refused attempt, copied in by the main window before every showing.
+  // The profile of the refused attempt, copied in by Ask before every showing.
   WLANPROFILE* m_pProfile = nullptr;
+  // The verdict the dialog answers while it is open (1 a rejected identity, 0 a time-out); 3
+  // when it is closed.
+  int32_t m_nVerdict = 3;
 };
 
 extern TFormInvalidIdPwd* FormInvalidIdPwd;

@@ -165,11 +165,17 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // WPS has run with the device of the last negotiation: when that device asked for the PIN
   // shown, the PIN is used up and its page closes; another device's page stays.
   void EndPinRequest();
-  // A connection has failed (an error event, or WPS that failed with the device of the last
-  // negotiation): when it was the one of the PIN page on the screen, the page's request ends
-  // with it, its PIN withdrawn.  A connection the user started before the page opened (its
-  // progress box runs) or another device's negotiation is not the page's.
-  void EndPinRequestOfFailedConnection(bool otherConnectionRuns);
+  // A connection has failed (an error event, or a WPS failure): when it was the one of the
+  // PIN page on the screen, the page's request ends with it, its PIN withdrawn.  One decision
+  // for both events: where the last negotiation names its device, the failure is the page's
+  // when that device asked for the PIN; where it names none, it is the page's unless a
+  // connection the user started runs (its progress box).
+  void EndPinRequestOfFailedConnection();
+  // The PIN request's device cannot connect now: this device is in a group that its device
+  // is not in (the driver turns the device away until this device is free).
+  bool PinAskerShutOut(const TWiFiDirectRequest& request) const;
+  // What the user is told when a PIN request ends because its device is shut out.
+  static std::string ShutOutWord(const TWiFiDirectRequest& request);
   void OnPopupConnectSetting();
   // A request's page is on the screen (the connect page of a request or a PIN page).
   bool RequestPageShown() const;
@@ -290,6 +296,14 @@ class TFrameAdvancedWiFiDirect : public TFrameBase {
   // The device the PIN page is shown for, and the peer of the last negotiation (event 3).
   _DEVICE_ENTRY m_PinAsker{};
   BYTE m_NegotiatedPeerMac[6]{};
+  // WPS has completed and the group it forms is not reported yet (nor has its connection
+  // failed), since this time (GetTickCount).  A PIN page waits meanwhile, so that it opens
+  // knowing whether this device is in a group.
+  bool m_bGroupForming = false;
+  DWORD m_GroupFormingSince = 0;
+  bool GroupForming() const;
+  // The group WPS formed is reported, or its connection failed: held pages may open.
+  void GroupFormed();
   std::string m_strConnectMac;
   int32_t m_nPopWiFiDirectSettingWindows = 0;
   std::string m_strDeviceNum;

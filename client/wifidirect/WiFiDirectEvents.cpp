@@ -136,7 +136,8 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
     case EV_DISCOVERY_START:
       break;
     case EV_WPS_FAIL:
-      EndPinRequestOfFailedConnection(false);
+      GroupFormed();
+      EndPinRequestOfFailedConnection();
       break;
     case EV_UPDATE_DISCOVERY:
       UpdateTopologyData();
@@ -144,12 +145,15 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       break;
     case EV_GROUP_UPDATE:
       UpdateTopologyData();
+      GroupFormed();
       EndRequestsThatCannotComplete();  // a PIN asker left out of this device's group, a device in it
       break;
     case EV_GO_NEGO_DONE:
       TriggerWPS();
       break;
     case EV_WPS_DONE: {
+      m_bGroupForming = true;
+      m_GroupFormingSince = GetTickCount();
       EndPinRequest();
       memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);  // that negotiation's WPS run is over
       ConnectWiFiDirectCredential();
@@ -170,6 +174,7 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       if (VOWLAPI.VOWL_DetectUserAdmin()) VOWLAPI.VOWL_DisableDhcpServer();
       break;
     case EV_DISCONNECT: {
+      GroupFormed();
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
       if ((read == VOWL_ERROR_SUCCESS && flag) || VOWLAPI.bWiFiDirectSigmaTest) {
@@ -215,8 +220,8 @@ void TFrameAdvancedWiFiDirect::GetWiFiDirectWpseStatus() {
       VOWLAPI.bWiFiDirectSigmaTest = 1;
       break;
     case EV_ERROR_CODE: {
-      EndPinRequestOfFailedConnection(TimerShowProgressBar->GetEnabled() ||
-                                      (FormProgressMsg && FormProgressMsg->GetVisible()));
+      GroupFormed();
+      EndPinRequestOfFailedConnection();
       int read = 0;
       const BOOL flag = StoredWiFiDirectFlag(&read);
       if (read == VOWL_ERROR_SUCCESS && flag && !VOWLAPI.bWiFiDirectSigmaTest) {
@@ -457,6 +462,17 @@ TFrameAdvancedWiFiDirect::TQueued TFrameAdvancedWiFiDirect::QueueRequestPage(con
   return first ? OpensNow : WaitsItsTurn;
 }
 
+bool TFrameAdvancedWiFiDirect::GroupForming() const {
+  // Bounded: a group whose report never comes holds no page back for long.
+  return m_bGroupForming && GetTickCount() - m_GroupFormingSince < 5000;
+}
+
+void TFrameAdvancedWiFiDirect::GroupFormed() {
+  if (!m_bGroupForming) return;
+  m_bGroupForming = false;
+  Application->OpeningsMayBeReady();  // a PIN page held back may open now
+}
+
 bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectRequest>& request) {
   // Its page opens once no settings window is open and every request before it has ended
   // (and, as every such opening, not over a modal window that waits for the user: a box
@@ -465,7 +481,8 @@ bool TFrameAdvancedWiFiDirect::AskToOpen(const std::shared_ptr<TWiFiDirectReques
       request.get(), [this, request] { OpenRequestPage(request); },
       [this, request] {
         const TFormWiFiDirectSetting* wizard = FormWiFiDirectSetting;
-        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request;
+        return wizard && !wizard->GetVisible() && !m_RequestsInLine.empty() && m_RequestsInLine.front() == request &&
+               !(request->pin && GroupForming());
       });
   if (!asked) DebugPrint(1, "[Stelvon] the request page cannot be posted; it is asked for again at the next tick\n");
   return asked;
@@ -483,6 +500,13 @@ void TFrameAdvancedWiFiDirect::OpenRequestPage(const std::shared_ptr<TWiFiDirect
                NameOf(request->device).c_str());
     request->state = TWiFiDirectRequest::Ended;
     ShowRequestsOnPage();
+    return;
+  }
+  if (PinAskerShutOut(*request)) {
+    // Its turn came while this device is in a group without its device: no PIN is shown (the
+    // adapter would refuse it), and the request ends with the one word that tells why.
+    DebugPrint(3, "[Stelvon] %s's PIN request's turn came during a group without it\n", NameOf(request->device).c_str());
+    EndRequest(request, ShutOutWord(*request));
     return;
   }
   DebugPrint(3, "[Stelvon] the page of %s's request opens, %u ms after it came\n", NameOf(request->device).c_str(),
@@ -549,16 +573,24 @@ void TFrameAdvancedWiFiDirect::EndRequestsThatCannotComplete() {
     EndRequest(shown, "");
   }
   const auto shown = ShownRequest();
-  if (!shown || !shown->pin || !KnownAddress(shown->device.MacAddr)) return;
+  if (shown && PinAskerShutOut(*shown)) EndRequest(shown, ShutOutWord(*shown));
+}
+
+bool TFrameAdvancedWiFiDirect::PinAskerShutOut(const TWiFiDirectRequest& request) const {
+  if (!request.pin || !KnownAddress(request.device.MacAddr)) return false;
   // The device that asked for the PIN negotiates once its user has typed it; the driver turns
   // it away while this device is in a group (it asks again once this device is free).
   const bool inGroup = (MyDeviceData.EntryStatus & ENTRYSTATUS_INGROUP) != 0 || m_nNumOfMyGroup > 1;
-  if (!inGroup) return;
+  if (!inGroup) return false;
   for (const auto& e : m_vecTopology)
-    if (e.Device.bConnectToMe && SameAddress(e.Device.MacAddr, shown->device.MacAddr)) return;
-  EndRequest(shown, NameOf(shown->device) +
-                        " cannot connect while this device is in a group without it: its PIN request has ended. It "
-                        "can ask again once this device has left the group.");
+    if (e.Device.bConnectToMe && SameAddress(e.Device.MacAddr, request.device.MacAddr)) return false;
+  return true;
+}
+
+std::string TFrameAdvancedWiFiDirect::ShutOutWord(const TWiFiDirectRequest& request) {
+  return NameOf(request.device) +
+         " cannot connect while this device is in a group without it: its PIN request has ended. It can ask again "
+         "once this device has left the group.";
 }
 
 void TFrameAdvancedWiFiDirect::EndRequestsOfDevicesGone() {
@@ -627,6 +659,7 @@ void TFrameAdvancedWiFiDirect::ShowRequestsOnPage() {
 
 void TFrameAdvancedWiFiDirect::TimerPopMsgTimer(TObject*) {
   if (m_nPopWiFiDirectSettingWindows > 0) --m_nPopWiFiDirectSettingWindows;
+  if (m_bGroupForming && !GroupForming()) GroupFormed();  // its report did not come
   EndRequestsThatCannotComplete();
   // An opening that could not be asked for is asked again.
   for (const auto& r : m_RequestsInLine)
@@ -680,10 +713,14 @@ void TFrameAdvancedWiFiDirect::EndPinRequest() {
   wizard->Close();
 }
 
-void TFrameAdvancedWiFiDirect::EndPinRequestOfFailedConnection(bool otherConnectionRuns) {
+void TFrameAdvancedWiFiDirect::EndPinRequestOfFailedConnection() {
   const auto shown = ShownRequest();
-  if (!shown || !shown->pin || otherConnectionRuns) return;
-  if (KnownAddress(m_NegotiatedPeerMac) && !SameAddress(m_NegotiatedPeerMac, shown->device.MacAddr)) return;
+  if (!shown || !shown->pin) return;
+  if (KnownAddress(m_NegotiatedPeerMac)) {
+    if (!SameAddress(m_NegotiatedPeerMac, shown->device.MacAddr)) return;  // another device's
+  } else if (TimerShowProgressBar->GetEnabled() || (FormProgressMsg && FormProgressMsg->GetVisible())) {
+    return;  // no device named: the failure may be the user's own connection's
+  }
   // What failed is told on its own (the error's warning); the page and its PIN go with it.
   DebugPrint(3, "[Stelvon] the connection of %s failed: its PIN request ends\n", NameOf(shown->device).c_str());
   memset(m_NegotiatedPeerMac, 0, sizeof m_NegotiatedPeerMac);

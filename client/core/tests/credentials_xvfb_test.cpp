@@ -6,13 +6,19 @@
 //  - the server of an attempt under way asks for a new password while the one-time prompt is
 //    open: the change is asked after it, as a change (its own caption and text, the identity
 //    shown and fixed, the keyboard in the password), and the link its answer brings up is the
-//    only connection.
+//    only connection;
+//  - each question ends with its request: the new-password question closes once the server
+//    has given up on its link, and the time-out notice's OK asks for a fresh one-time
+//    password; single sign-on with a one-time profile asks one question; the start's
+//    question cancelled leaves the stored active profile as it was.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QWidget>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 
@@ -548,4 +554,159 @@ TEST_F(RejectionXvfbInner, ARefusedProfileIsNotTheLinkAPasswordChangeAsksFor) {
   EXPECT_EQ(ActiveName(), "ExpOTP");
   EXPECT_EQ(ListedActive(), "ExpOTP");
 }
+
+// ExpOTP is active at start; its one-time question is answered and ExpiredNet's server asks for
+// a new password.  The user leaves the question open until the server gives up on the link:
+// the question closes by itself then (an answer typed later would go out as carol's current
+// password), the time-out notice says why, and its OK asks for a fresh one-time password
+// (the spent one is not sent again).  That attempt's change, answered, brings the link up.
+TEST(CredentialsXvfb, TheNewPasswordQuestionEndsWhenTheServerGivesUp) {
+  VoXvfb::RunInner("RejectionXvfbInner", "TheNewPasswordQuestionEndsWhenTheServerGivesUp");
+}
+
+TEST_F(RejectionXvfbInner, TheNewPasswordQuestionEndsWhenTheServerGivesUp) {
+  std::vector<Shown> prompts;
+  std::vector<std::string> notices;
+  bool withdrawn = false, lateAnswerTaken = false;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    prompts.push_back(OnScreen(prompt));
+    const bool change = prompts.back().title == "Enter a new password";
+    if (change && prompts.size() == 2) {
+      // The user reads the question until the server gives up (60 s, the world's time).
+      TickUntil([&] { return DebugCount(">>RS_CBS_AU_STATUS_AUTH_TIMEOUT<<") > 0; }, 70000, nullptr, 1000);
+      Tick();
+      withdrawn = SpinUntil([&] { return f->GetModalResult() != mrNone; }, 3000);
+      if (!withdrawn) {
+        // Still open: the user answers it.
+        AnswerWith(prompt, "new-pass");
+        lateAnswerTaken = f->GetModalResult() == mrOk;
+      }
+    } else {
+      AnswerWith(prompt, change ? "new-pass" : kExp.password);
+    }
+    GiveUp(f);
+  });
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    auto* box = static_cast<TFormInvalidIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the notice is not on the screen";
+    notices.push_back(box->lblMessage->GetText());
+    if (notices.size() == 1) {
+      EXPECT_TRUE(Press(box->BtnOK, [&] { return f->GetModalResult() != mrNone; }));
+    }
+    GiveUp(f);
+  });
+  const std::string world = CredentialsWorld("ExpOTP");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  ASSERT_TRUE(TickUntil([&] { return prompts.size() >= 2; }, 8000)) << "ExpiredNet's server did not ask";
+  const bool linked = TickUntil([] { return Linked() == "ExpiredNet"; }, 15000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  ASSERT_GE(prompts.size(), 2u);
+  EXPECT_EQ(prompts[1].title, "Enter a new password");
+  EXPECT_TRUE(withdrawn) << "the new-password question stayed open after the server gave up";
+  EXPECT_FALSE(lateAnswerTaken);
+  EXPECT_EQ(notices, std::vector<std::string>{"PEAP authentication timed out."});
+  ASSERT_GE(prompts.size(), 3u) << "the notice's OK sent the spent one-time password again";
+  EXPECT_EQ(prompts[2].title, "PEAP: one-time password");
+  EXPECT_EQ(prompts[2].identity, "carol");
+  ASSERT_EQ(prompts.size(), 4u);
+  EXPECT_EQ(prompts[3].title, "Enter a new password");
+  EXPECT_TRUE(linked) << "the answered change did not bring ExpiredNet up";
+}
+
+// Single sign-on that prompts (SSOStatus=1,2) with FastOTP, an EAP-FAST profile with a one-time
+// password: its activation asks one question, and its answer brings FastNet up.
+TEST(CredentialsXvfb, SingleSignOnWithAOneTimePasswordAsksOnce) {
+  VoXvfb::RunInner("RejectionXvfbInner", "SingleSignOnWithAOneTimePasswordAsksOnce");
+}
+
+TEST_F(RejectionXvfbInner, SingleSignOnWithAOneTimePasswordAsksOnce) {
+  std::vector<Shown> prompts;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    prompts.push_back(OnScreen(prompt));
+    AnswerWith(prompt, kFast.password);
+    GiveUp(f);
+  });
+  bool refused = false;
+  VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
+    refused = true;
+    GiveUp(f);
+  });
+  std::string world = CredentialsWorld("CorvaneHome");
+  world.insert(world.find('\n') + 1, "SSOStatus=1,2\n");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  ASSERT_TRUE(TickUntil([] { return Linked() == "CorvaneHome"; }, 6000));
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick(kFast.profile, [&] { return !prompts.empty(); }));
+  const bool linked = TickUntil([] { return Linked() == "FastNet"; }, 8000);
+  Tick(2000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  VclTest::OnModal("TFormInvalidIdPwd", nullptr);
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0].title, "EAP-FAST: one-time password");
+  EXPECT_EQ(prompts[0].identity, "bob");
+  EXPECT_EQ(prompts.size(), 1u) << "the activation asked twice: a token user spends two codes";
+  EXPECT_TRUE(linked);
+  EXPECT_FALSE(refused);
+}
+
+namespace {
+
+// The text of a key in the state file the library keeps ("" when absent).
+std::string StoredValue(const std::string& dir, const std::string& key) {
+  std::ifstream in(std::filesystem::path(dir) / "state" / "vowlapi.state");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, key.size() + 1, key + "=") == 0) {
+      // Texts are stored as hexadecimal bytes.
+      const std::string hex = line.substr(key.size() + 1);
+      std::string text;
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+      return text;
+    }
+  return "";
+}
+
+}  // namespace
+
+// PeapOTP is the stored active profile and nothing is linked at start: its one-time question
+// is cancelled with Escape.  The stored active profile is PeapOTP still, in the state file too,
+// so the next start asks again.
+TEST(CredentialsXvfb, TheStartsQuestionCancelledLeavesTheStoredActiveProfile) {
+  VoXvfb::RunInner("RejectionXvfbInner", "TheStartsQuestionCancelledLeavesTheStoredActiveProfile");
+}
+
+TEST_F(RejectionXvfbInner, TheStartsQuestionCancelledLeavesTheStoredActiveProfile) {
+  int prompts = 0;
+  bool cancelled = false;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    ++prompts;
+    SpinUntil([&] { return FocusIn(VoQtWidget(f)); }, 5000);
+    Shell("xdotool key Escape");
+    cancelled = SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
+    GiveUp(f);
+  });
+  const std::string world = CredentialsWorld("PeapOTP");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  ASSERT_TRUE(TickUntil([&] { return prompts > 0; }, 6000)) << "PeapOTP did not ask at start";
+  Tick(3000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_TRUE(cancelled) << "Escape did not cancel the question";
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(Linked(), "");
+  EXPECT_EQ(ActiveName(), "PeapOTP");
+  if (std::filesystem::exists(std::filesystem::path(dir_) / "state" / "vowlapi.state")) {
+    EXPECT_EQ(StoredValue(dir_, "ActiveProfile"), "PeapOTP") << "the cancel erased the stored active profile";
+  }
+  // The next start reads the file again: PeapOTP is its active profile, and it asks.
+  ASSERT_GE(Export<int (*)()>("SIM_ReloadState")(), 1);
+  EXPECT_EQ(ActiveName(), "PeapOTP");
+}
+
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -42,27 +42,26 @@ TEST_F(EventsTest, IdentityFailuresDisassociateAndAskAgain) {
     WLANPROFILE p = MakeProfile("Corp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
     p.CCX2Control.RotateProfile = c.rotate;
     SetProfile(p);
-    FormMain->m_bIdentityRejected = 3;
     FormMain->m_bReConnect = 1;
     std::string shown;
     int32_t asked = 3;  // what the dialog answers
     VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
       shown = static_cast<TFormInvalidIdPwd*>(f)->m_pProfile->strProfileName;
-      asked = FormMain->m_bIdentityRejected;
+      asked = static_cast<TFormInvalidIdPwd*>(f)->m_nVerdict;
       f->SetModalResult(mrOk);
     });
     ClearLog();
     Fire(c.code);
     if (c.rejected < 0) {
       EXPECT_TRUE(CallsOf("VOWL_Disassociate").empty());
-      EXPECT_EQ(FormMain->m_bIdentityRejected, 3);
+      EXPECT_EQ(FormInvalidIdPwd->m_nVerdict, 3);
       EXPECT_EQ(shown, "");
       continue;
     }
     EXPECT_TRUE(Logged("VOWL_Disassociate()"));
     EXPECT_TRUE(Logged("VOWL_SetSSID(" + std::string(32, '\x10') + ")"));
     EXPECT_EQ(asked, c.rejected);
-    EXPECT_EQ(FormMain->m_bIdentityRejected, 3) << "the rejection's state outlived its dialog";
+    EXPECT_EQ(FormInvalidIdPwd->m_nVerdict, 3) << "the rejection's state outlived its dialog";
     EXPECT_EQ(FormMain->m_bReConnect, 0);
     EXPECT_EQ(shown, "Corp");  // the dialog got a copy of the profile
   }

@@ -419,16 +419,17 @@ TEST_F(QueueTest, APasswordChangeAskedWhileTheOneTimePromptIsOpenIsAskedAfterIt)
   EXPECT_EQ(QueryLinkStatus({1}).status, (ULONG)VoStatus_Connected);
 }
 
-// EAP-FAST with one-time passwords and single sign-on asks each of its prompts once, and the
-// sign-on's answer is the one applied.
-TEST_F(QueueTest, EapFastWithSingleSignOnAsksEachPromptOnce) {
+// EAP-FAST with one-time passwords and single sign-on that prompts: the activation asks one
+// question (the one-time one, which takes what the sign-on would ask again), and its answer is
+// the one applied.
+TEST_F(QueueTest, EapFastWithSingleSignOnAndOneTimePasswordsAsksOnce) {
   sim.LoadScenarioText(Scenario(1, 9).c_str());
   CreateWindows();
   Export<void (*)(ULONG, const char*)>("SIM_SetSSOStatus")(1, "2");
   WLANPROFILE fast = OneTimePasswordProfile();
   fast.enumAuthenProtocol = VOWL_EAP_FAST;
   strcpy(fast.chID, "alice");
-  const std::vector<std::string> expected{"otp-1", "otp-2"};
+  const std::vector<std::string> expected{"otp-1"};
   std::vector<std::string> asked;
   VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
     asked.push_back("otp-" + std::to_string(asked.size() + 1));

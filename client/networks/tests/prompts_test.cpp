@@ -133,9 +133,9 @@ TEST_F(PromptTest, InvalidPromptRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FormMain->m_bIdentityRejected = c.rejected;
-    memset(P()->m_pProfile, 0, sizeof(WLANPROFILE));
-    P()->m_pProfile->enumAuthenProtocol = c.method;
+    WLANPROFILE asked;
+    memset(&asked, 0, sizeof(WLANPROFILE));
+    asked.enumAuthenProtocol = c.method;
     debug_.clear();
     ClearLog();
     VclTest::OnModal("TFormInvalidIdPwd", [&](TForm* f) {
@@ -149,7 +149,7 @@ TEST_F(PromptTest, InvalidPromptRules) {
         f->Close();
       }
     });
-    P()->ShowModal();
+    P()->Ask(asked, c.rejected);
     EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), c.accepted ? 1u : 0u);
     if (c.rejected == 0) { EXPECT_EQ(P()->lblMessage->GetText(), "TTLS timed out"); }
   }

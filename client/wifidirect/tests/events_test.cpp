@@ -371,7 +371,12 @@ TEST_F(WiFiDirectEvents, APinRequestThatNamesNoDeviceEndsAtTheNextWpsRun) {
   const size_t before = announced();
   Deliver(negotiated);
   Deliver(Event(5));
-  // The first page has ended; the second request's page follows it at once, with its own PIN.
+  // The first page has ended; the second request's page follows it once the group that WPS
+  // formed is reported (this device may be in a group that shuts its device out), with its
+  // own PIN.
+  Pump();
+  EXPECT_FALSE(pinPageShown()) << "the page opened before the group was reported";
+  Deliver(Event(6));
   Pump();
   ASSERT_TRUE(pinPageShown()) << "the second request's page did not open";
   EXPECT_TRUE(Page()->m_RequestsInLine.empty());

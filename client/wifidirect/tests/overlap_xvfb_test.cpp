@@ -14,6 +14,8 @@
 //   that the request behind it gets its page;
 // - a page answered while the next request's page holds its progress box back: the
 //   connection is made meanwhile, and no box opens for it once that page is cancelled.
+// - a PIN request whose turn comes while this device is in a group without its device: its
+//   page does not open, and the one box says why (none about a PIN never shown);
 // - two peers ask for a PIN: the one that waits is told with its balloon; the first one's
 //   page, renewed until its time passes, lets nobody join, and the second gets its own page.
 //
@@ -424,6 +426,54 @@ TEST_F(WiFiDirectOverlapXvfbInner, ThreeRequestsEachNameTheirDeviceAndTheLineMov
                                             "group."});
   ASSERT_TRUE(AdvanceUntil([&] { return InMyGroup("Charlie"); }, 15000, 1000)) << "Charlie did not join";
   EXPECT_TRUE(InMyGroup("Alpha"));
+}
+
+TEST(WiFiDirectOverlapXvfb, APinRequestWhoseTurnComesDuringAGroupGetsOnlyTheTrueBox) {
+  VoXvfb::RunInner("WiFiDirectOverlapXvfbInner", "APinRequestWhoseTurnComesDuringAGroupGetsOnlyTheTrueBox");
+}
+
+// Four peers ask: PhoneA (push button), TabletB and LaptopC for a PIN, CameraD (push button).
+// The user cancels PhoneA's page with a click; TabletB's PIN page opens and TabletB joins with
+// the PIN shown.  LaptopC's turn comes while this device is in that group: no PIN is shown for
+// it, and the user is told once, with the true reason; CameraD's page follows.
+TEST_F(WiFiDirectOverlapXvfbInner, APinRequestWhoseTurnComesDuringAGroupGetsOnlyTheTrueBox) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Ready("[Peer0]\nName=PhoneA\nMAC=02:11:22:33:44:71\nIntent=3\nConfigMethods=0x0080\nRequestMs=25000\n"
+        "[Peer1]\nName=TabletB\nMAC=02:11:22:33:44:72\nIntent=3\nRequestPin=1\nRequestMs=25200\nTypesPinMs=5000\n"
+        "[Peer2]\nName=LaptopC\nMAC=02:11:22:33:44:73\nIntent=3\nRequestPin=1\nRequestMs=25500\n"
+        "TypesPinMs=200000\n"
+        "[Peer3]\nName=CameraD\nMAC=02:11:22:33:44:74\nIntent=3\nConfigMethods=0x0100\nRequestMs=25800\n");
+  ASSERT_NO_FATAL_FAILURE(ShowPage());
+  std::vector<std::string> pages;  // the connect pages, in order
+  bool laptopPinPage = false;
+  AnswerWizard([&](TFormWiFiDirectSetting* w) {
+    ASSERT_EQ(w->m_enumActionTpye, ACTION_GET_CONNECT_REQUEST);
+    ASSERT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(w)); })) << "the connect page is not on the screen";
+    pages.push_back(WifiDirectName(Page()->m_RequestDeviceEntry.chDeviceName, Page()->m_RequestDeviceEntry.ulStringLen));
+    QWidget* cancel = VoQtWidget(w->BtnWiFiDirectCancel);
+    ASSERT_TRUE(SpinUntil([&] { return Clickable(cancel); })) << "Cancel cannot be clicked";
+    EXPECT_TRUE(VoXvfb::ClickOnce(cancel, [&] { return w->GetModalResult() != mrNone; })) << "Cancel did nothing";
+  });
+  ClickOkOnMessages();
+  Advance(24000);  // nobody asks before 25 s
+  ASSERT_TRUE(AdvanceUntil([&] { return !pages.empty(); }, 3000)) << "no connect page for PhoneA";
+  EXPECT_EQ(pages[0], "PhoneA");
+  ASSERT_TRUE(AdvanceUntil([&] { return PinPageFor("TabletB"); }, 5000)) << "no PIN page for TabletB";
+  ASSERT_TRUE(AdvanceUntil([&] {
+    laptopPinPage = laptopPinPage || PinPageFor("LaptopC");
+    return InMyGroup("TabletB");
+  }, 15000, 500)) << "TabletB did not join";
+  ASSERT_TRUE(AdvanceUntil([&] {
+    laptopPinPage = laptopPinPage || PinPageFor("LaptopC");
+    return pages.size() >= 2;
+  }, 15000, 500)) << "CameraD's page did not open";
+  Advance(3000);
+  EXPECT_EQ(pages, (std::vector<std::string>{"PhoneA", "CameraD"}));
+  EXPECT_FALSE(laptopPinPage) << "a PIN page opened for LaptopC, which cannot join this group";
+  EXPECT_EQ(told_, std::vector<std::string>{"LaptopC cannot connect while this device is in a group without it: its "
+                                            "PIN request has ended. It can ask again once this device has left the "
+                                            "group."});
+  EXPECT_FALSE(InMyGroup("LaptopC"));
 }
 
 TEST(WiFiDirectOverlapXvfb, AProgressBoxHeldBackOpensNoneOnceItsConnectionIsMade) {
