@@ -723,10 +723,11 @@ View::Shows WmShows(QWidget* w) {
       r && xcb_get_property_value_length(r) >= 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
   free(r);
   if (state == 1 /* NormalState */) {
-    // Shown by its state, but its frame unmapped: hidden by "show desktop" (openbox keeps the
-    // state as it was).
+    // Shown by its state, but not viewable: hidden by "show desktop" (openbox keeps the state
+    // as it was and unmaps the frame, and the window too; back from another desktop while the
+    // desktop shows itself, the state is normal again and the window still unmapped).
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr);
-    const bool unviewable = a && a->map_state == XCB_MAP_STATE_UNVIEWABLE;
+    const bool unviewable = a && a->map_state != XCB_MAP_STATE_VIEWABLE;
     free(a);
     return unviewable ? View::Shows::Hidden : View::Shows::Shown;
   }
