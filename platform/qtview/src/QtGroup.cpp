@@ -183,7 +183,7 @@ WindowGroup::Requests WindowGroup::ModalCloses(Window modal, bool hadKeyboard) {
   Window opener = nullptr;
   for (const Run& r : runs_)
     if (r.modal == modal) opener = r.opener;
-  Gone(modal, false);
+  Forget(modal, false);
   Requests out = RunEnds(modal);
   handedBack_ = nullptr;
   // Only while the user is in the program: a modal window that closed by itself while the
@@ -286,7 +286,7 @@ void WindowGroup::BringUp(Window w, bool behind, const std::string& with, Reques
 WindowGroup::Requests WindowGroup::Reported(Window w, Shows now) {
   Requests out;
   if (now == Shows::None) {
-    Gone(w, false);
+    Forget(w, false);
     return out;
   }
   // A window the user had minimised on its own, shown again by the desktop (the user chose
@@ -512,7 +512,12 @@ bool WindowGroup::KeyboardOnHeld(Window w, bool given, Requests& out) {
   return true;
 }
 
-void WindowGroup::Gone(Window w, bool destroyed) {
+WindowGroup::Requests WindowGroup::Gone(Window w, bool destroyed) {
+  Forget(w, destroyed);
+  return destroyed ? RunEnds(w) : Requests{};
+}
+
+void WindowGroup::Forget(Window w, bool destroyed) {
   state_.Gone(w);
   Drop(keyboardDue_, w);
   if (comesBackTo_ == w) comesBackTo_ = nullptr;

@@ -75,7 +75,6 @@ class GroupState {
   void Gone(Window w);
   // Whether the program waits for the window manager's report on a window.
   bool Asking() const { return !asking_.empty(); }
-  void SetDesktopShowing(bool on) { showingDesktop_ = on; }
 
  private:
   struct Ask {
@@ -160,7 +159,6 @@ class WindowGroup {
 
   Shows State() const { return state_.State(); }
   bool DesktopShowsItself() const { return state_.DesktopShowsItself(); }
-  void SetDesktopShowing(bool on) { state_.SetDesktopShowing(on); }
   // Whether the program waits for the window manager's report on a window.
   bool Asking() const { return state_.Asking(); }
   // Whether the group waits for the window manager to give its window the keyboard as it comes
@@ -187,9 +185,10 @@ class WindowGroup {
   // (`hadKeyboard`), it goes back to the window that opened it where that one still takes
   // input.
   Requests ModalCloses(Window modal, bool hadKeyboard);
-  // The modal window's run ended (it went, or stopped holding the others): the windows it
-  // opened stand alone again (held by the run around it, if any), and the windows the user had
-  // minimised when it began stay out of the group around it.
+  // The modal window's run ended (it stopped holding the others, or it went: ModalCloses,
+  // Gone): the windows it opened stand alone again (held by the run around it, if any), and the
+  // windows the user had minimised when it began stay out of the group around it.  Only that
+  // run ends: a run inside it (a modal window it opened, still open) goes on.
   Requests RunEnds(Window modal);
   // A window that the innermost run's modal window opened while holding the others (the
   // program enabled it): the run's own from now on, taking input beside it.
@@ -225,8 +224,9 @@ class WindowGroup {
   void KeyboardPlaced() { handedBack_ = nullptr; }
   // A key or a button pressed on a window of the program's (null: elsewhere).
   void UserPresses(Window on);
-  // The window was hidden (`destroyed`: it is no more): nothing waits for it.
-  void Gone(Window w, bool destroyed);
+  // The window was hidden (`destroyed`: it is no more): nothing waits for it.  A modal window
+  // destroyed ends its run (RunEnds): the program waits on it no longer.
+  Requests Gone(Window w, bool destroyed);
 
  private:
   // A modal run: its modal window with the window the user was in when it opened, the windows
@@ -265,6 +265,9 @@ class WindowGroup {
   void GoesDown(Window from, Shows how, Shows was, Requests& out);
   void ComesBack(Window chosen, Requests& out);
   Window DesktopsChoice(const std::vector<Window>& members) const;
+  // What Gone does but for the run's end: the window leaves every list (a window withdrawn by
+  // the window manager only ends what waits for it).
+  void Forget(Window w, bool destroyed);
   // The window of the innermost run that the keyboard belongs to: the one the group comes back
   // to while it comes back, else the one of the run's windows that take input the user was
   // last in, else the one in front of them as the desktop stacks them.  Null with no run.

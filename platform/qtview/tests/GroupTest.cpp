@@ -232,6 +232,16 @@ std::string Text(const Requests& rs) {
   return out;
 }
 
+// The modal runs under way and the windows they hold: "modal 3 6; held 1 2".
+std::string Runs(const World& w) {
+  std::string out = "modal";
+  for (GroupState::Window m : w.g.ModalWindows()) out += " " + std::to_string(*static_cast<const int*>(m));
+  out += "; held";
+  for (GroupState::Window s : w.desk.shown)
+    if (w.g.Held(s)) out += " " + std::to_string(*static_cast<const int*>(s));
+  return out;
+}
+
 struct GroupCase {
   const char* what;
   std::function<void(World&)> before;
@@ -239,6 +249,7 @@ struct GroupCase {
   Requests asks;
   Shows after = Shows::Shown;
   const int* comesBackTo = nullptr;  // the return still waits for this window's keyboard
+  const char* runs = nullptr;        // the runs after it (Runs), where it matters
 };
 
 TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
@@ -260,6 +271,32 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
       std::erase(w.desk.shown, W(id));
       return w.g.ModalCloses(W(id), hadKeyboard);
     };
+  };
+  const auto destroyed = [](const int& id) {
+    return [&id](World& w) {
+      std::erase(w.desk.shown, W(id));
+      std::erase(w.desk.stacked, W(id));
+      return w.g.Gone(W(id), true);
+    };
+  };
+  // A box the modal window opened: a run inside its run.
+  const auto nested = [](World& w) {
+    w.ModalOpen();
+    w.desk.shown.push_back(W(kBox));
+    w.desk.stacked.push_back(W(kBox));
+    w.g.ModalOpens(W(kBox), W(kModal));
+    w.desk.keyboard = W(kBox);
+  };
+  // A window shown during the modal run by something else than the modal window (outside the
+  // run), which the user minimised; then the modal window opened a box: the box's run sets it
+  // aside.
+  const auto setAside = [nested](World& w) {
+    w.ModalOpen();
+    w.desk.shown.push_back(W(kOther));
+    w.desk.states[W(kOther)] = Shows::Minimised;
+    w.g.Reported(W(kOther), Shows::Minimised);
+    w.desk.shown.push_back(W(kBox));
+    w.g.ModalOpens(W(kBox), W(kModal));
   };
   const GroupCase cases[] = {
       // Down and back without a modal window.
@@ -381,6 +418,55 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          return out;
        },
        {{Do::BringUp, W(kInfo)}}},
+      // A modal window destroyed (never hidden through the program's close).
+      {"a modal window destroyed ends its run: nothing is held, its own windows stand alone",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+       },
+       destroyed(kModal), {{Do::StandsAlone, W(kInfo)}}, Shows::Shown, nullptr, "modal; held"},
+      {"a modal window the window manager withdrew keeps its run until the program closes it",
+       [](World& w) { w.ModalOpen(); }, reported(kModal, Shows::None), {}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the group going down after a destroyed modal window takes no window it held for held",
+       [&destroyed](World& w) {
+         w.ModalOpen();
+         destroyed(kModal)(w);
+       },
+       reported(kMain, Shows::Minimised), {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised,
+       nullptr, "modal; held"},
+      // Nested runs.
+      {"a box the modal window opened holds it with the others", nothing,
+       [nested](World& w) {
+         nested(w);
+         return Requests{};
+       },
+       {}, Shows::Shown, nullptr, "modal 3 6; held 1 2 5 3"},
+      {"the box closed hands the keyboard back to the modal window, whose run goes on", nested, closes(kBox, true),
+       {{Do::BringUp, W(kModal)}}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the box destroyed ends its run alone", nested, destroyed(kBox), {}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the modal window destroyed under its box: the box's run goes on", nested, destroyed(kModal), {}, Shows::Shown,
+       nullptr, "modal 6; held 1 2 5"},
+      {"a nested group minimised goes down whole, the box too", nested, reported(kMain, Shows::Minimised),
+       {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}, {Do::Minimise, W(kModal)}, {Do::Minimise, W(kBox)}},
+       Shows::Minimised, nullptr, "modal 3 6; held 1 2 5 3"},
+      // Windows set aside.
+      {"a window set aside stays down as the group goes down", setAside, reported(kMain, Shows::Minimised),
+       {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}, {Do::Minimise, W(kModal)}, {Do::Minimise, W(kBox)}},
+       Shows::Minimised, nullptr, "modal 3 6; held 1 2 5 3 4"},
+      {"a window set aside that the desktop shows again is held from then on", setAside,
+       [](World& w) {
+         w.desk.states[W(kOther)] = Shows::Shown;
+         return w.g.Reported(W(kOther), Shows::Shown);
+       },
+       {}, Shows::Shown, nullptr, "modal 3 6; held 1 2 5 3 4"},
+      {"a window set aside stays out of the group once both runs end", 
+       [setAside, closes](World& w) {
+         setAside(w);
+         closes(kBox, false)(w);
+         closes(kModal, false)(w);
+       },
+       reported(kMain, Shows::Minimised), {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised,
+       nullptr, "modal; held"},
   };
   for (const GroupCase& c : cases) {
     World w;
@@ -389,6 +475,9 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
     EXPECT_EQ(Text(asks), Text(c.asks)) << c.what;
     EXPECT_STREQ(voqt::ShowsName(w.g.State()), voqt::ShowsName(c.after)) << c.what;
     EXPECT_EQ(w.g.ComesBackTo(), c.comesBackTo ? W(*c.comesBackTo) : nullptr) << c.what;
+    if (c.runs) {
+      EXPECT_EQ(Runs(w), c.runs) << c.what;
+    }
   }
 }
 
