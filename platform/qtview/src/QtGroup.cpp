@@ -265,7 +265,13 @@ WindowGroup::Requests WindowGroup::ModalWindowsComeUp(Window except, const std::
   for (const Run& r : runs_)
     if (r.modal != except && r.modal != top) BringUp(r.modal, behind || front, with, out);
   BringUp(top, behind || front, with, out);
-  if (front) BringUp(front, false, with + ", the modal window's own in front of it", out);
+  if (front) {
+    BringUp(front, false, with + ", the modal window's own in front of it", out);
+    // The window manager gives the keyboard to the windows asked for on the way (to the modal
+    // window for one it holds) as it handles each request: that is no choice of the user's,
+    // and the keyboard goes on to the window in front until it has it (KeyboardGiven).
+    comesBackTo_ = front;
+  }
   return out;
 }
 

@@ -208,6 +208,8 @@ class WindowGroup {
   // The modal windows open come up in front, the one the program waits on last, and the run's
   // window in front (RunFront) last of all, with the keyboard (unless `behind`: only the window
   // manager is asked, and a window brought up after them takes it); `except` is left alone.
+  // When the run's window in front is one of the modal window's own, the group waits for it to
+  // get the keyboard (ComesBackTo) as it does when it comes back.
   Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
 
   // The window manager reported a window's state (None: it has none).

@@ -418,6 +418,21 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          return out;
        },
        {{Do::BringUp, W(kInfo)}}},
+      {"the program bringing the run up: the keyboard the window manager gives the modal window and a held "
+       "window on the way goes on to the run's own window the user was in",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+         w.g.UserPresses(W(kInfo));
+         w.g.Activated(W(kMain), "the main window");
+       },
+       [](World& w) {
+         w.desk.keyboard = W(kModal);
+         Requests out = w.g.KeyboardGiven(W(kModal));
+         EXPECT_TRUE(w.g.KeyboardOnHeld(W(kList), true, out));
+         return out;
+       },
+       {{Do::BringUp, W(kInfo)}, {Do::BringUp, W(kInfo)}}, Shows::Shown, &kInfo},
       // A modal window destroyed (never hidden through the program's close).
       {"a modal window destroyed ends its run: nothing is held, its own windows stand alone",
        [](World& w) {
