@@ -160,6 +160,11 @@ void WindowGroup::ModalOpens(Window modal, Window active) {
     else run.held.push_back(w);
   }
   runs_.push_back(std::move(run));
+  // The modal window takes the keyboard: a return under way to a window it now holds ends.
+  if (comesBackTo_ && Held(comesBackTo_)) {
+    comesBackTo_ = nullptr;
+    keyboardDue_.clear();
+  }
 }
 
 WindowGroup::Requests WindowGroup::RunEnds(Window modal) {
@@ -432,7 +437,9 @@ WindowGroup::Requests WindowGroup::KeyboardGiven(Window w) {
   Requests out;
   Run* run = Innermost();
   const bool runs = run && run->TakesInput(w);
-  if (comesBackTo_ && !IsShown(comesBackTo_)) comesBackTo_ = nullptr;
+  // A window gone, or held by a modal run that began since, never gets the keyboard: the
+  // return waits for it no more.
+  if (comesBackTo_ && (!IsShown(comesBackTo_) || Held(comesBackTo_))) comesBackTo_ = nullptr;
   if (!comesBackTo_) {
     // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened), unless
     // it is the window manager's hand-over to the modal window of a window the user clicked.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include "../src/QtGroup.h"
@@ -492,6 +493,204 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
     EXPECT_EQ(w.g.ComesBackTo(), c.comesBackTo ? W(*c.comesBackTo) : nullptr) << c.what;
     if (c.runs) {
       EXPECT_EQ(Runs(w), c.runs) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using voqt::WindowGroup;
+using Window = GroupState::Window;
+
+// A window manager of the desktops' conventions as the group meets it (openbox's ways): it
+// carries out what the group asks and reports each window's state, the keyboard and the
+// desktop's "show desktop" state as events, read when they are handled.
+//  - "show desktop" unmaps the windows and keeps their state; a window activated while it is
+//    on ends it, minimising every other window;
+//  - another desktop makes the windows iconic (not minimised) until the user comes back;
+//  - activating a window shows it, raises it and gives the keyboard to it, or to the modal
+//    window for a window that one holds; showing it again activates it too.
+struct Openbox : WindowGroup::Desk {
+  struct Win {
+    bool iconic = false, minimised = false, mapped = true;
+  };
+  std::vector<Window> shown, stacked;
+  std::map<Window, Win> wins;
+  Window keyboard = nullptr;
+  bool showing = false;
+  std::vector<std::function<void()>> events;
+  WindowGroup g{*this};
+
+  bool Reports() const override { return true; }
+  std::vector<Window> Shown() const override { return shown; }
+  Shows StateOf(Window w) const override {
+    if (std::find(shown.begin(), shown.end(), w) == shown.end()) return Shows::None;
+    const Win& x = wins.at(w);
+    if (x.iconic) return x.minimised ? Shows::Minimised : Shows::Hidden;
+    return x.mapped ? Shows::Shown : Shows::Hidden;
+  }
+  std::vector<Window> Stacked() const override { return stacked; }
+  bool HasKeyboard(Window w) const override { return keyboard == w; }
+
+  void Open(Window w) {
+    shown.push_back(w);
+    stacked.push_back(w);
+    wins[w] = {};
+  }
+  void Report(Window w) {
+    events.push_back([this, w] { Carry(g.Reported(w, StateOf(w))); });
+  }
+  void Root() {
+    events.push_back([this] { Carry(g.DesktopShowing(showing)); });
+  }
+  void Minimise(Window w) {
+    Win& x = wins[w];
+    if (x.iconic && x.minimised) return;
+    x = {true, true, false};
+    if (keyboard == w) keyboard = nullptr;
+    Report(w);
+  }
+  void Activate(Window w, bool focus) {
+    if (showing) {
+      showing = false;
+      for (Window o : shown)
+        if (o != w && !wins[o].iconic) Minimise(o);
+        else if (o != w) wins[o].mapped = false;
+      Root();
+    }
+    Win& x = wins[w];
+    if (x.iconic || !x.mapped) {
+      x = {};
+      Report(w);
+    }
+    std::erase(stacked, w);
+    stacked.push_back(w);
+    if (!focus) return;
+    const Window target = g.Held(w) && g.Modal() && wins[g.Modal()].mapped && !wins[g.Modal()].iconic ? g.Modal() : w;
+    keyboard = target;
+    events.push_back([this, target] {
+      if (keyboard == target) Carry(g.KeyboardGiven(target));
+    });
+  }
+  void Carry(const WindowGroup::Requests& rs) {
+    for (const WindowGroup::Request& r : rs) {
+      if (std::find(shown.begin(), shown.end(), r.window) == shown.end()) continue;
+      switch (r.what) {
+        case Do::Minimise: Minimise(r.window); break;
+        case Do::BringUp:
+        case Do::BringUpBehind:
+        case Do::ShowAgain: Activate(r.window, true); break;
+        default: break;
+      }
+    }
+  }
+  // Handles the events as they come, each perhaps leading to more; whether they ended.
+  bool Settle() {
+    for (int n = 0; n < 2000; ++n) {
+      if (events.empty()) return true;
+      const auto e = events.front();
+      events.erase(events.begin());
+      e();
+    }
+    return false;
+  }
+  // The desktop's acts.
+  void ShowDesktop(bool on) {
+    if (on == showing) return;
+    showing = on;
+    for (Window w : shown)
+      if (!wins[w].iconic) wins[w].mapped = !on;
+    if (on) keyboard = nullptr;
+    Root();
+  }
+  void OtherDesktopAndBack() {
+    std::vector<Window> away;
+    for (Window w : shown)
+      if (!wins[w].iconic) {
+        wins[w] = {true, false, false};
+        away.push_back(w);
+        Report(w);
+      }
+    Settle();
+    for (Window w : away) {
+      wins[w] = {false, false, !showing};
+      Report(w);
+    }
+  }
+};
+
+// The group over seeded random sequences of the desktop's acts (show desktop on and off,
+// another desktop and back, a window minimised, a task bar's choice or Alt+Tab, the tray or a
+// second start) with a modal window opening and closing between them:
+//  - no shown window is ever held by a modal window that is not shown;
+//  - after the user's ways back (a choice of a window, the tray) the whole group is shown, the
+//    modal window (when one is open) with the keyboard.
+TEST(WindowGroup, ComesBackWholeAfterAnySequenceOfTheDesktopsActs) {
+  const int kMainW = 1, kListW = 2, kInfoW = 5, kModalW = 3;
+  const Window main = &kMainW, list = &kListW, info = &kInfoW, modal = &kModalW;
+  static const char* const kActs[] = {"show desktop on", "show desktop off", "another desktop and back", "minimise",
+                                      "choose", "the tray", "the modal window opens", "the modal window closes"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rnd(seed);
+    Openbox ob;
+    for (Window w : {main, list, info}) ob.Open(w);
+    ob.keyboard = info;
+    std::string trail;
+    for (int step = 0; step < 40; ++step) {
+      const int act = std::uniform_int_distribution<int>(0, 7)(rnd);
+      const Window any = ob.shown[std::uniform_int_distribution<size_t>(0, ob.shown.size() - 1)(rnd)];
+      bool wayBack = false;
+      switch (act) {
+        case 0: ob.ShowDesktop(true); break;
+        case 1: ob.ShowDesktop(false); break;
+        case 2: ob.OtherDesktopAndBack(); break;
+        case 3:
+          if (ob.StateOf(any) == Shows::Shown) ob.Minimise(any);
+          break;
+        case 4:
+          ob.Activate(any, true);
+          wayBack = true;
+          break;
+        case 5:
+          ob.Carry(ob.g.ProgramBringsBack(main));
+          wayBack = true;
+          break;
+        case 6:
+          // The user opens it from a window of the group that is shown.
+          if (ob.g.Modal() || ob.StateOf(main) != Shows::Shown || ob.keyboard != main) continue;
+          ob.Open(modal);
+          ob.g.ModalOpens(modal, main);
+          ob.Activate(modal, true);
+          break;
+        case 7:
+          if (!ob.g.Modal() || ob.StateOf(modal) != Shows::Shown) continue;
+          std::erase(ob.shown, modal);
+          std::erase(ob.stacked, modal);
+          ob.wins.erase(modal);
+          if (ob.keyboard == modal) ob.keyboard = nullptr;
+          ob.Carry(ob.g.ModalCloses(modal, true));
+          break;
+      }
+      trail += std::string(kActs[act]) + (act == 3 || act == 4 ? " " + std::to_string(*static_cast<const int*>(any)) : "") + "; ";
+      ASSERT_TRUE(ob.Settle()) << "seed " << seed << ": the events never ended: " << trail;
+      std::string states;
+      for (Window w : ob.shown) states += std::to_string(*static_cast<const int*>(w)) + " " + voqt::ShowsName(ob.StateOf(w)) + "; ";
+      for (Window w : ob.shown) {
+        if (ob.StateOf(w) == Shows::Shown && ob.g.Held(w)) {
+          ASSERT_EQ(ob.StateOf(ob.g.Modal()), Shows::Shown)
+              << "seed " << seed << ": a shown window held by a modal window that is not: " << states << "after " << trail;
+        }
+      }
+      if (!wayBack) continue;
+      for (Window w : ob.g.Members())
+        ASSERT_EQ(ob.StateOf(w), Shows::Shown) << "seed " << seed << ": the group did not come back whole: " << states
+                                               << "after " << trail;
+      if (ob.g.Modal()) {
+        ASSERT_EQ(ob.keyboard, ob.g.Modal()) << "seed " << seed << ": the modal window has not the keyboard: " << states
+                                             << "after " << trail;
+      }
     }
   }
 }
