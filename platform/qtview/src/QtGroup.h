@@ -61,7 +61,8 @@ class GroupState {
   Step Reported(Window w, Shows now, bool member);
   // The desktop began or ended showing itself; `chosen`: the member it left shown while it
   // minimised the others (the user chose it), null when it chose none.  It gives back only what
-  // it took: a group that was down before stays down.
+  // it took: a group that was down before stays down.  The first reading of the desktop's state
+  // (a program started while the desktop shows itself) is such a step too.
   Step DesktopShowing(bool on, Window chosen);
   // The program asks the window manager for a window's state (`now`: what it reads now).  Its
   // bring-up of a member of a group that is down brings the group back to that one.
@@ -93,7 +94,8 @@ class GroupState {
 // modal window) keeps a state of its own.  With no modal window open the group is every shown
 // window of the program but those a modal run left minimised as it ended (the user had
 // minimised them before it began).  Every report of the window manager (a window's state, the
-// keyboard given), every press of the user's, every modal window's opening and closing and
+// keyboard given), every press of the user's, every modal window's opening and the end of its
+// run (closed, destroyed, or holding the others no more: the view tells it as it happens) and
 // every request of the program goes through it; each returns what the view is to do with the
 // windows (Requests), which the view carries out with Qt and the X server.
 //  - the group going down with a member the user minimised minimises every other member, and
