@@ -33,6 +33,9 @@
 //    profile list after its Save As, and after the box that opens as Save As closes).  A window
 //    the user minimised before the modal window opened is not held by it: it stays minimised
 //    while the group goes down and comes back.
+//  - "Show desktop", then another desktop and back while it stays on, then any way back (a task
+//    bar's choice, Alt+Tab, "show desktop" ended) brings the whole group back, with no modal
+//    window open and with one (then in front with the keyboard).
 //  - The state is the user's: what the user minimised stays down when the desktop's own acts
 //    ("show desktop" on and off, another desktop and back) end; those acts leave the keyboard
 //    with another program's window that had it; "show desktop" on, off, on and off in quick
@@ -309,6 +312,7 @@ const std::vector<InnerCase>& Cases() {
         "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList",
         "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne",
         "WhatTheUserMinimisedStaysDownWhenTheDesktopsOwnActsEnd", "TheDesktopsOwnActsLeaveTheKeyboardWithAnotherProgram",
+        "AfterShowDesktopAndAnotherDesktopAnyWayBackBringsTheWholeGroup",
         "AQuickDoubleShowDesktopEndsWithTheGroupShown"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
@@ -1246,6 +1250,61 @@ TEST_P(Desktop, WhatTheUserMinimisedStaysDownWhenTheDesktopsOwnActsEnd) {
         << "a minimised window came back: " << States(all) << "\n" << p->Output();
     Shell("xdotool windowactivate " + std::to_string(main));
   }
+  EndBySignal(*p);
+}
+
+// "Show desktop" on, another desktop and back while it stays on, then any way back (a task bar's
+// choice of the main window, Alt+Tab, "show desktop" ended): the whole group comes back, with no
+// modal window open and with one (then in front with the keyboard), never a member shown while
+// the modal window that holds it stays down.
+TEST_P(Desktop, AfterShowDesktopAndAnotherDesktopAnyWayBackBringsTheWholeGroup) {
+  std::unique_ptr<Program> p;
+  unsigned long main = 0, right = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithWindowBeside(p, main, right));
+  const struct {
+    const char* way;
+    std::function<void()> back;
+  } ways[] = {
+      {"a task bar's choice of the main window", [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
+      {"Alt+Tab", [&] { Key("alt+Tab"); }},
+      {"show desktop ended", [&] { AskShowingDesktop({0}, 0); }},
+  };
+  auto walk = [&](const std::vector<unsigned long>& all, unsigned long modal) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(w.way) + (modal ? ", a modal window open" : ", no modal window"));
+      ASSERT_TRUE(WaitUntil([&] { return AllIn(all, "Normal") && !DesktopShowsItself(); }, 15000)) << States(all);
+      if (modal) {
+        ASSERT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000)) << "active: " << ActiveWindow();
+      }
+      ASSERT_TRUE(WindowManagerKey("super+d", [&] { return NoneShown(all) && DesktopShowsItself(); }))
+          << "show desktop left windows shown: " << States(all);
+      ASSERT_TRUE(OtherDesktopAndBack());
+      w.back();
+      EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
+          << "the group did not come back whole: " << States(all) << ", show desktop "
+          << Shell("xprop -root _NET_SHOWING_DESKTOP") << "\n" << p->Output();
+      EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 1500))
+          << "a member went down again: " << States(all) << "\n" << p->Output();
+      if (modal) {
+        EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == modal; }, 15000))
+            << "active: " << ActiveWindow() << ", the modal window " << modal << "\n" << p->Output();
+        for (unsigned long id : all)
+          if (id != modal) {
+            EXPECT_TRUE(WaitUntil([&] { return Above(modal, id); }, 15000)) << "the modal window is behind " << id;
+          }
+      }
+      if (HasFailure()) return;
+    }
+  };
+  walk({main, right}, 0);
+  if (HasFailure()) return;
+  Shell("sleep 0.6");
+  const Group g = OpenGroup(*p, main, kind());
+  ASSERT_NE(g.modal, 0u);
+  std::vector<unsigned long> all = g.All();
+  all.push_back(right);
+  walk(all, g.modal);
+  AnswerModalByKey(g.modal, *p, kind());
   EndBySignal(*p);
 }
 

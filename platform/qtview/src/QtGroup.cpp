@@ -160,6 +160,11 @@ void WindowGroup::ModalOpens(Window modal, Window active) {
     else run.held.push_back(w);
   }
   runs_.push_back(std::move(run));
+  // The modal window takes the keyboard: a return under way to a window it now holds ends.
+  if (comesBackTo_ && Held(comesBackTo_)) {
+    comesBackTo_ = nullptr;
+    keyboardDue_.clear();
+  }
 }
 
 WindowGroup::Requests WindowGroup::RunEnds(Window modal) {
@@ -183,7 +188,7 @@ WindowGroup::Requests WindowGroup::ModalCloses(Window modal, bool hadKeyboard) {
   Window opener = nullptr;
   for (const Run& r : runs_)
     if (r.modal == modal) opener = r.opener;
-  Gone(modal, false);
+  Forget(modal, false);
   Requests out = RunEnds(modal);
   handedBack_ = nullptr;
   // Only while the user is in the program: a modal window that closed by itself while the
@@ -265,7 +270,13 @@ WindowGroup::Requests WindowGroup::ModalWindowsComeUp(Window except, const std::
   for (const Run& r : runs_)
     if (r.modal != except && r.modal != top) BringUp(r.modal, behind || front, with, out);
   BringUp(top, behind || front, with, out);
-  if (front) BringUp(front, false, with + ", the modal window's own in front of it", out);
+  if (front) {
+    BringUp(front, false, with + ", the modal window's own in front of it", out);
+    // The window manager gives the keyboard to the windows asked for on the way (to the modal
+    // window for one it holds) as it handles each request: that is no choice of the user's,
+    // and the keyboard goes on to the window in front until it has it (KeyboardGiven).
+    comesBackTo_ = front;
+  }
   return out;
 }
 
@@ -286,7 +297,7 @@ void WindowGroup::BringUp(Window w, bool behind, const std::string& with, Reques
 WindowGroup::Requests WindowGroup::Reported(Window w, Shows now) {
   Requests out;
   if (now == Shows::None) {
-    Gone(w, false);
+    Forget(w, false);
     return out;
   }
   // A window the user had minimised on its own, shown again by the desktop (the user chose
@@ -426,7 +437,9 @@ WindowGroup::Requests WindowGroup::KeyboardGiven(Window w) {
   Requests out;
   Run* run = Innermost();
   const bool runs = run && run->TakesInput(w);
-  if (comesBackTo_ && !IsShown(comesBackTo_)) comesBackTo_ = nullptr;
+  // A window gone, or held by a modal run that began since, never gets the keyboard: the
+  // return waits for it no more.
+  if (comesBackTo_ && (!IsShown(comesBackTo_) || Held(comesBackTo_))) comesBackTo_ = nullptr;
   if (!comesBackTo_) {
     // The user is in it now (a click, a task bar's choice, Alt+Tab, a window opened), unless
     // it is the window manager's hand-over to the modal window of a window the user clicked.
@@ -512,7 +525,12 @@ bool WindowGroup::KeyboardOnHeld(Window w, bool given, Requests& out) {
   return true;
 }
 
-void WindowGroup::Gone(Window w, bool destroyed) {
+WindowGroup::Requests WindowGroup::Gone(Window w, bool destroyed) {
+  Forget(w, destroyed);
+  return destroyed ? RunEnds(w) : Requests{};
+}
+
+void WindowGroup::Forget(Window w, bool destroyed) {
   state_.Gone(w);
   Drop(keyboardDue_, w);
   if (comesBackTo_ == w) comesBackTo_ = nullptr;

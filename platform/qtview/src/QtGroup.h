@@ -61,7 +61,8 @@ class GroupState {
   Step Reported(Window w, Shows now, bool member);
   // The desktop began or ended showing itself; `chosen`: the member it left shown while it
   // minimised the others (the user chose it), null when it chose none.  It gives back only what
-  // it took: a group that was down before stays down.
+  // it took: a group that was down before stays down.  The first reading of the desktop's state
+  // (a program started while the desktop shows itself) is such a step too.
   Step DesktopShowing(bool on, Window chosen);
   // The program asks the window manager for a window's state (`now`: what it reads now).  Its
   // bring-up of a member of a group that is down brings the group back to that one.
@@ -75,7 +76,6 @@ class GroupState {
   void Gone(Window w);
   // Whether the program waits for the window manager's report on a window.
   bool Asking() const { return !asking_.empty(); }
-  void SetDesktopShowing(bool on) { showingDesktop_ = on; }
 
  private:
   struct Ask {
@@ -94,7 +94,8 @@ class GroupState {
 // modal window) keeps a state of its own.  With no modal window open the group is every shown
 // window of the program but those a modal run left minimised as it ended (the user had
 // minimised them before it began).  Every report of the window manager (a window's state, the
-// keyboard given), every press of the user's, every modal window's opening and closing and
+// keyboard given), every press of the user's, every modal window's opening and the end of its
+// run (closed, destroyed, or holding the others no more: the view tells it as it happens) and
 // every request of the program goes through it; each returns what the view is to do with the
 // windows (Requests), which the view carries out with Qt and the X server.
 //  - the group going down with a member the user minimised minimises every other member, and
@@ -160,7 +161,6 @@ class WindowGroup {
 
   Shows State() const { return state_.State(); }
   bool DesktopShowsItself() const { return state_.DesktopShowsItself(); }
-  void SetDesktopShowing(bool on) { state_.SetDesktopShowing(on); }
   // Whether the program waits for the window manager's report on a window.
   bool Asking() const { return state_.Asking(); }
   // Whether the group waits for the window manager to give its window the keyboard as it comes
@@ -187,9 +187,10 @@ class WindowGroup {
   // (`hadKeyboard`), it goes back to the window that opened it where that one still takes
   // input.
   Requests ModalCloses(Window modal, bool hadKeyboard);
-  // The modal window's run ended (it went, or stopped holding the others): the windows it
-  // opened stand alone again (held by the run around it, if any), and the windows the user had
-  // minimised when it began stay out of the group around it.
+  // The modal window's run ended (it stopped holding the others, or it went: ModalCloses,
+  // Gone): the windows it opened stand alone again (held by the run around it, if any), and the
+  // windows the user had minimised when it began stay out of the group around it.  Only that
+  // run ends: a run inside it (a modal window it opened, still open) goes on.
   Requests RunEnds(Window modal);
   // A window that the innermost run's modal window opened while holding the others (the
   // program enabled it): the run's own from now on, taking input beside it.
@@ -209,6 +210,8 @@ class WindowGroup {
   // The modal windows open come up in front, the one the program waits on last, and the run's
   // window in front (RunFront) last of all, with the keyboard (unless `behind`: only the window
   // manager is asked, and a window brought up after them takes it); `except` is left alone.
+  // When the run's window in front is one of the modal window's own, the group waits for it to
+  // get the keyboard (ComesBackTo) as it does when it comes back.
   Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
 
   // The window manager reported a window's state (None: it has none).
@@ -225,8 +228,9 @@ class WindowGroup {
   void KeyboardPlaced() { handedBack_ = nullptr; }
   // A key or a button pressed on a window of the program's (null: elsewhere).
   void UserPresses(Window on);
-  // The window was hidden (`destroyed`: it is no more): nothing waits for it.
-  void Gone(Window w, bool destroyed);
+  // The window was hidden (`destroyed`: it is no more): nothing waits for it.  A modal window
+  // destroyed ends its run (RunEnds): the program waits on it no longer.
+  Requests Gone(Window w, bool destroyed);
 
  private:
   // A modal run: its modal window with the window the user was in when it opened, the windows
@@ -265,6 +269,9 @@ class WindowGroup {
   void GoesDown(Window from, Shows how, Shows was, Requests& out);
   void ComesBack(Window chosen, Requests& out);
   Window DesktopsChoice(const std::vector<Window>& members) const;
+  // What Gone does but for the run's end: the window leaves every list (a window withdrawn by
+  // the window manager only ends what waits for it).
+  void Forget(Window w, bool destroyed);
   // The window of the innermost run that the keyboard belongs to: the one the group comes back
   // to while it comes back, else the one of the run's windows that take input the user was
   // last in, else the one in front of them as the desktop stacks them.  Null with no run.

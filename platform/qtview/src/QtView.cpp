@@ -412,7 +412,6 @@ void View::ControlDestroyed(TControl* c) {
     QPointer<QWidget> w = it->second;
     widgets_.erase(it);
     if (w) Forget(w);
-    RunsMayEnd();
   }
   auto b = std::find_if(boxes_.begin(), boxes_.end(),
                         [c](const auto& e) { return static_cast<TControl*>(e.first) == c; });
@@ -493,7 +492,6 @@ void GiveBackFontFilePages() {
 }  // namespace
 
 void View::FormShown(TForm* f, bool modal) {
-  RunsMayEnd();
   AwaitFontWarmup();
   // The first window shown: its texts are measured and drawn within the moment after.
   static bool firstShown = false;
@@ -592,7 +590,6 @@ void View::KeepActiveAfterShowing(QWidget* fw) {
 }
 
 void View::FormHidden(TForm* f) {
-  RunsMayEnd();
   auto b = boxes_.find(f);
   if (b != boxes_.end()) {
     if (b->second) {
@@ -603,9 +600,12 @@ void View::FormHidden(TForm* f) {
     return;
   }
   if (QWidget* w = WidgetOf(f)) {
-    group_.Gone(Id(w), false);
-    if (Holds(group_.ModalWindows(), w)) ModalCloses(w);
-    else w->hide();
+    if (Holds(group_.ModalWindows(), w)) {
+      ModalCloses(w);
+      return;
+    }
+    Carry(group_.Gone(Id(w), false));
+    w->hide();
   }
 }
 
@@ -723,10 +723,11 @@ View::Shows WmShows(QWidget* w) {
       r && xcb_get_property_value_length(r) >= 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r)) : 0;
   free(r);
   if (state == 1 /* NormalState */) {
-    // Shown by its state, but its frame unmapped: hidden by "show desktop" (openbox keeps the
-    // state as it was).
+    // Shown by its state, but not viewable: hidden by "show desktop" (openbox keeps the state
+    // as it was and unmaps the frame, and the window too; back from another desktop while the
+    // desktop shows itself, the state is normal again and the window still unmapped).
     xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr);
-    const bool unviewable = a && a->map_state == XCB_MAP_STATE_UNVIEWABLE;
+    const bool unviewable = a && a->map_state != XCB_MAP_STATE_VIEWABLE;
     free(a);
     return unviewable ? View::Shows::Hidden : View::Shows::Shown;
   }
@@ -859,7 +860,6 @@ void View::FormActivated(TForm* f) { FormComesUp(f, &WindowGroup::Activated); }
 void View::FormForeground(TForm* f) { FormComesUp(f, &WindowGroup::Foreground); }
 
 void View::FormComesUp(TForm* f, WindowGroup::Requests (WindowGroup::*how)(WindowGroup::Window, const std::string&)) {
-  RunsMayEnd();
   QWidget* w = WidgetOf(f);
   if (!w) return;
   JoinsModalRun(w);
@@ -872,7 +872,6 @@ void View::FormComesUp(TForm* f, WindowGroup::Requests (WindowGroup::*how)(Windo
 // in front of them.  A group that is down comes back as it went, to the main window (to the
 // modal run's window in front while a modal window is open).
 void View::ApplicationRestored() {
-  RunsMayEnd();
   WindowGroup::Window main = nullptr;
   for (WindowGroup::Window m : group_.Members())
     if (QWidget* w = Live(m); w && IsMainWindow(w)) main = m;
@@ -1291,7 +1290,6 @@ class WindowSystemReports : public QAbstractNativeEventFilter {
   explicit WindowSystemReports(View* view) : view_(view) {}
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
-    view_->RunsMayEnd();
     const auto* e = static_cast<const xcb_generic_event_t*>(message);
     // Every window the window manager gives the keyboard, and every press of a key or a button
     // (the user's own act), with a modal window open or not.
@@ -1482,7 +1480,7 @@ void View::WatchWindowSystem() {
   if (reports_ || !OnScreen()) return;
   reports_ = std::make_unique<WindowSystemReports>(this);
   WatchRootProperties();
-  group_.SetDesktopShowing(ShowingDesktop());
+  DesktopShowing(ShowingDesktop());
   qApp->installNativeEventFilter(reports_.get());
 }
 
@@ -1512,7 +1510,6 @@ bool View::PressOnHeldWindow(QWidget* w, QPoint at, int button) {
   LogAt(3, "a click on %s at %d, %d, held by a modal window: the modal window comes up\n", f->ClassName().c_str(),
         at.x(), at.y());
   QTimer::singleShot(0, trayCtx_, [this] {
-    RunsMayEnd();
     Carry(group_.ModalWindowsComeUp(nullptr, "a click on a window it holds"));
   });
   return false;
@@ -1602,7 +1599,7 @@ WindowGroup::Window View::Id(QWidget* w) {
   const WindowGroup::Window id = w;
   QObject::connect(w, &QObject::destroyed, trayCtx_, [this, id] {
     known_.erase(id);
-    group_.Gone(id, true);
+    Carry(group_.Gone(id, true));
   });
   return w;
 }
@@ -1651,9 +1648,9 @@ void View::Carry(const WindowGroup::Requests& requests) {
   }
 }
 
-void View::RunsMayEnd() {
-  for (WindowGroup::Window m : group_.ModalWindows())
-    if (QWidget* w = Live(m); !w || (w->isVisible() && w->windowModality() == Qt::NonModal)) Carry(group_.RunEnds(m));
+// A modal window that stops holding the others (it shows on as a plain window): its run ends.
+void View::ModalStops(QWidget* w) {
+  if (Holds(group_.ModalWindows(), w)) Carry(group_.RunEnds(Id(w)));
 }
 
 void View::WindowSystemShows(QWidget* w, Shows now) {
@@ -1686,7 +1683,7 @@ bool View::FocusOnHeldWindow(QWidget* w, bool given) {
 
 void View::ModalOpens(QWidget* modal) {
   if (!modal || Holds(group_.ModalWindows(), modal)) return;
-  if (OnScreen() && group_.ModalWindows().empty()) group_.SetDesktopShowing(ShowingDesktop());
+  if (OnScreen() && group_.ModalWindows().empty()) DesktopShowing(ShowingDesktop());
   group_.ModalOpens(Id(modal), Id(QApplication::activeWindow()));
   LogAt(4, "a modal run begins: %s\n", FormName(modal).c_str());
 }

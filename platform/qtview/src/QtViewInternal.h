@@ -499,6 +499,9 @@ class View : public IVclView {
   void ModalOpens(QWidget* modal);
   // A modal window closes: its run ends, and the keyboard goes back to the window that opened it.
   void ModalCloses(QWidget* modal);
+  // A modal window stops holding the others and stays shown: its run ends.  (One destroyed
+  // ends its run as the group hears that it went.)
+  void ModalStops(QWidget* modal);
   // A window shown or brought up during a modal run.  One that a modal window holding the
   // others opened (enabled by the program) belongs to that run and takes input beside it; any
   // other stays out of the run's group.
@@ -519,9 +522,6 @@ class View : public IVclView {
   WindowGroup::Window Id(QWidget* w);
   QWidget* Live(WindowGroup::Window w) const;
   void Carry(const WindowGroup::Requests& requests);
-  // A modal run whose modal window has gone, or that stopped holding the others while it stays
-  // shown, has ended: at each call into the view the group hears of it.
-  void RunsMayEnd();
   void DesktopShowing(bool on);
   void WindowGotKeyboard(QWidget* w);
   void UserActs(QWidget* on);

@@ -1862,10 +1862,14 @@ void FormWindow::applyFlags(bool modal) {
   Qt::WindowModality mod = modal ? Qt::ApplicationModal : Qt::NonModal;
   bool visible = isVisible();
   if (fl != windowFlags() || mod != windowModality()) {
+    const bool stops = mod == Qt::NonModal && windowModality() != Qt::NonModal;
     if (visible) hide();
     setWindowFlags(fl);
     setWindowModality(mod);
     if (visible) show();
+    // It holds the others no longer: its modal run ends.
+    if (stops)
+      if (View* v = View::Instance()) v->ModalStops(this);
   }
   if (!sizeable)
     setFixedSize(f->GetClientWidth(), f->GetClientHeight());

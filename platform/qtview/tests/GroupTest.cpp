@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 
 #include "../src/QtGroup.h"
@@ -232,6 +233,16 @@ std::string Text(const Requests& rs) {
   return out;
 }
 
+// The modal runs under way and the windows they hold: "modal 3 6; held 1 2".
+std::string Runs(const World& w) {
+  std::string out = "modal";
+  for (GroupState::Window m : w.g.ModalWindows()) out += " " + std::to_string(*static_cast<const int*>(m));
+  out += "; held";
+  for (GroupState::Window s : w.desk.shown)
+    if (w.g.Held(s)) out += " " + std::to_string(*static_cast<const int*>(s));
+  return out;
+}
+
 struct GroupCase {
   const char* what;
   std::function<void(World&)> before;
@@ -239,6 +250,7 @@ struct GroupCase {
   Requests asks;
   Shows after = Shows::Shown;
   const int* comesBackTo = nullptr;  // the return still waits for this window's keyboard
+  const char* runs = nullptr;        // the runs after it (Runs), where it matters
 };
 
 TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
@@ -260,6 +272,32 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
       std::erase(w.desk.shown, W(id));
       return w.g.ModalCloses(W(id), hadKeyboard);
     };
+  };
+  const auto destroyed = [](const int& id) {
+    return [&id](World& w) {
+      std::erase(w.desk.shown, W(id));
+      std::erase(w.desk.stacked, W(id));
+      return w.g.Gone(W(id), true);
+    };
+  };
+  // A box the modal window opened: a run inside its run.
+  const auto nested = [](World& w) {
+    w.ModalOpen();
+    w.desk.shown.push_back(W(kBox));
+    w.desk.stacked.push_back(W(kBox));
+    w.g.ModalOpens(W(kBox), W(kModal));
+    w.desk.keyboard = W(kBox);
+  };
+  // A window shown during the modal run by something else than the modal window (outside the
+  // run), which the user minimised; then the modal window opened a box: the box's run sets it
+  // aside.
+  const auto setAside = [nested](World& w) {
+    w.ModalOpen();
+    w.desk.shown.push_back(W(kOther));
+    w.desk.states[W(kOther)] = Shows::Minimised;
+    w.g.Reported(W(kOther), Shows::Minimised);
+    w.desk.shown.push_back(W(kBox));
+    w.g.ModalOpens(W(kBox), W(kModal));
   };
   const GroupCase cases[] = {
       // Down and back without a modal window.
@@ -381,6 +419,70 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          return out;
        },
        {{Do::BringUp, W(kInfo)}}},
+      {"the program bringing the run up: the keyboard the window manager gives the modal window and a held "
+       "window on the way goes on to the run's own window the user was in",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+         w.g.UserPresses(W(kInfo));
+         w.g.Activated(W(kMain), "the main window");
+       },
+       [](World& w) {
+         w.desk.keyboard = W(kModal);
+         Requests out = w.g.KeyboardGiven(W(kModal));
+         EXPECT_TRUE(w.g.KeyboardOnHeld(W(kList), true, out));
+         return out;
+       },
+       {{Do::BringUp, W(kInfo)}, {Do::BringUp, W(kInfo)}}, Shows::Shown, &kInfo},
+      // A modal window destroyed (never hidden through the program's close).
+      {"a modal window destroyed ends its run: nothing is held, its own windows stand alone",
+       [](World& w) {
+         w.ModalOpen();
+         w.g.Joins(W(kInfo));
+       },
+       destroyed(kModal), {{Do::StandsAlone, W(kInfo)}}, Shows::Shown, nullptr, "modal; held"},
+      {"a modal window the window manager withdrew keeps its run until the program closes it",
+       [](World& w) { w.ModalOpen(); }, reported(kModal, Shows::None), {}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the group going down after a destroyed modal window takes no window it held for held",
+       [&destroyed](World& w) {
+         w.ModalOpen();
+         destroyed(kModal)(w);
+       },
+       reported(kMain, Shows::Minimised), {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised,
+       nullptr, "modal; held"},
+      // Nested runs.
+      {"a box the modal window opened holds it with the others", nothing,
+       [nested](World& w) {
+         nested(w);
+         return Requests{};
+       },
+       {}, Shows::Shown, nullptr, "modal 3 6; held 1 2 5 3"},
+      {"the box closed hands the keyboard back to the modal window, whose run goes on", nested, closes(kBox, true),
+       {{Do::BringUp, W(kModal)}}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the box destroyed ends its run alone", nested, destroyed(kBox), {}, Shows::Shown, nullptr, "modal 3; held 1 2 5"},
+      {"the modal window destroyed under its box: the box's run goes on", nested, destroyed(kModal), {}, Shows::Shown,
+       nullptr, "modal 6; held 1 2 5"},
+      {"a nested group minimised goes down whole, the box too", nested, reported(kMain, Shows::Minimised),
+       {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}, {Do::Minimise, W(kModal)}, {Do::Minimise, W(kBox)}},
+       Shows::Minimised, nullptr, "modal 3 6; held 1 2 5 3"},
+      // Windows set aside.
+      {"a window set aside stays down as the group goes down", setAside, reported(kMain, Shows::Minimised),
+       {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}, {Do::Minimise, W(kModal)}, {Do::Minimise, W(kBox)}},
+       Shows::Minimised, nullptr, "modal 3 6; held 1 2 5 3 4"},
+      {"a window set aside that the desktop shows again is held from then on", setAside,
+       [](World& w) {
+         w.desk.states[W(kOther)] = Shows::Shown;
+         return w.g.Reported(W(kOther), Shows::Shown);
+       },
+       {}, Shows::Shown, nullptr, "modal 3 6; held 1 2 5 3 4"},
+      {"a window set aside stays out of the group once both runs end", 
+       [setAside, closes](World& w) {
+         setAside(w);
+         closes(kBox, false)(w);
+         closes(kModal, false)(w);
+       },
+       reported(kMain, Shows::Minimised), {{Do::Minimise, W(kList)}, {Do::Minimise, W(kInfo)}}, Shows::Minimised,
+       nullptr, "modal; held"},
   };
   for (const GroupCase& c : cases) {
     World w;
@@ -389,6 +491,207 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
     EXPECT_EQ(Text(asks), Text(c.asks)) << c.what;
     EXPECT_STREQ(voqt::ShowsName(w.g.State()), voqt::ShowsName(c.after)) << c.what;
     EXPECT_EQ(w.g.ComesBackTo(), c.comesBackTo ? W(*c.comesBackTo) : nullptr) << c.what;
+    if (c.runs) {
+      EXPECT_EQ(Runs(w), c.runs) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using voqt::WindowGroup;
+using Window = GroupState::Window;
+
+// A window manager of the desktops' conventions as the group meets it (openbox's ways): it
+// carries out what the group asks and reports each window's state, the keyboard and the
+// desktop's "show desktop" state as events, read when they are handled.
+//  - "show desktop" unmaps the windows and keeps their state; a window activated while it is
+//    on ends it, minimising every other window;
+//  - another desktop makes the windows iconic (not minimised) until the user comes back;
+//  - activating a window shows it, raises it and gives the keyboard to it, or to the modal
+//    window for a window that one holds; showing it again activates it too.
+struct Openbox : WindowGroup::Desk {
+  struct Win {
+    bool iconic = false, minimised = false, mapped = true;
+  };
+  std::vector<Window> shown, stacked;
+  std::map<Window, Win> wins;
+  Window keyboard = nullptr;
+  bool showing = false;
+  std::vector<std::function<void()>> events;
+  WindowGroup g{*this};
+
+  bool Reports() const override { return true; }
+  std::vector<Window> Shown() const override { return shown; }
+  Shows StateOf(Window w) const override {
+    if (std::find(shown.begin(), shown.end(), w) == shown.end()) return Shows::None;
+    const Win& x = wins.at(w);
+    if (x.iconic) return x.minimised ? Shows::Minimised : Shows::Hidden;
+    return x.mapped ? Shows::Shown : Shows::Hidden;
+  }
+  std::vector<Window> Stacked() const override { return stacked; }
+  bool HasKeyboard(Window w) const override { return keyboard == w; }
+
+  void Open(Window w) {
+    shown.push_back(w);
+    stacked.push_back(w);
+    wins[w] = {};
+  }
+  void Report(Window w) {
+    events.push_back([this, w] { Carry(g.Reported(w, StateOf(w))); });
+  }
+  void Root() {
+    events.push_back([this] { Carry(g.DesktopShowing(showing)); });
+  }
+  void Minimise(Window w) {
+    Win& x = wins[w];
+    if (x.iconic && x.minimised) return;
+    x = {true, true, false};
+    if (keyboard == w) keyboard = nullptr;
+    Report(w);
+  }
+  void Activate(Window w, bool focus) {
+    if (showing) {
+      showing = false;
+      for (Window o : shown)
+        if (o != w && !wins[o].iconic) Minimise(o);
+        else if (o != w) wins[o].mapped = false;
+      Root();
+    }
+    Win& x = wins[w];
+    if (x.iconic || !x.mapped) {
+      x = {};
+      Report(w);
+    }
+    std::erase(stacked, w);
+    stacked.push_back(w);
+    if (!focus) return;
+    const Window target = g.Held(w) && g.Modal() && wins[g.Modal()].mapped && !wins[g.Modal()].iconic ? g.Modal() : w;
+    keyboard = target;
+    events.push_back([this, target] {
+      if (keyboard == target) Carry(g.KeyboardGiven(target));
+    });
+  }
+  void Carry(const WindowGroup::Requests& rs) {
+    for (const WindowGroup::Request& r : rs) {
+      if (std::find(shown.begin(), shown.end(), r.window) == shown.end()) continue;
+      switch (r.what) {
+        case Do::Minimise: Minimise(r.window); break;
+        case Do::BringUp:
+        case Do::BringUpBehind:
+        case Do::ShowAgain: Activate(r.window, true); break;
+        default: break;
+      }
+    }
+  }
+  // Handles the events as they come, each perhaps leading to more; whether they ended.
+  bool Settle() {
+    for (int n = 0; n < 2000; ++n) {
+      if (events.empty()) return true;
+      const auto e = events.front();
+      events.erase(events.begin());
+      e();
+    }
+    return false;
+  }
+  // The desktop's acts.
+  void ShowDesktop(bool on) {
+    if (on == showing) return;
+    showing = on;
+    for (Window w : shown)
+      if (!wins[w].iconic) wins[w].mapped = !on;
+    if (on) keyboard = nullptr;
+    Root();
+  }
+  void OtherDesktopAndBack() {
+    std::vector<Window> away;
+    for (Window w : shown)
+      if (!wins[w].iconic) {
+        wins[w] = {true, false, false};
+        away.push_back(w);
+        Report(w);
+      }
+    Settle();
+    for (Window w : away) {
+      wins[w] = {false, false, !showing};
+      Report(w);
+    }
+  }
+};
+
+// The group over seeded random sequences of the desktop's acts (show desktop on and off,
+// another desktop and back, a window minimised, a task bar's choice or Alt+Tab, the tray or a
+// second start) with a modal window opening and closing between them:
+//  - no shown window is ever held by a modal window that is not shown;
+//  - after the user's ways back (a choice of a window, the tray) the whole group is shown, the
+//    modal window (when one is open) with the keyboard.
+TEST(WindowGroup, ComesBackWholeAfterAnySequenceOfTheDesktopsActs) {
+  const int kMainW = 1, kListW = 2, kInfoW = 5, kModalW = 3;
+  const Window main = &kMainW, list = &kListW, info = &kInfoW, modal = &kModalW;
+  static const char* const kActs[] = {"show desktop on", "show desktop off", "another desktop and back", "minimise",
+                                      "choose", "the tray", "the modal window opens", "the modal window closes"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rnd(seed);
+    Openbox ob;
+    for (Window w : {main, list, info}) ob.Open(w);
+    ob.keyboard = info;
+    std::string trail;
+    for (int step = 0; step < 40; ++step) {
+      const int act = std::uniform_int_distribution<int>(0, 7)(rnd);
+      const Window any = ob.shown[std::uniform_int_distribution<size_t>(0, ob.shown.size() - 1)(rnd)];
+      bool wayBack = false;
+      switch (act) {
+        case 0: ob.ShowDesktop(true); break;
+        case 1: ob.ShowDesktop(false); break;
+        case 2: ob.OtherDesktopAndBack(); break;
+        case 3:
+          if (ob.StateOf(any) == Shows::Shown) ob.Minimise(any);
+          break;
+        case 4:
+          ob.Activate(any, true);
+          wayBack = true;
+          break;
+        case 5:
+          ob.Carry(ob.g.ProgramBringsBack(main));
+          wayBack = true;
+          break;
+        case 6:
+          // The user opens it from a window of the group that is shown.
+          if (ob.g.Modal() || ob.StateOf(main) != Shows::Shown || ob.keyboard != main) continue;
+          ob.Open(modal);
+          ob.g.ModalOpens(modal, main);
+          ob.Activate(modal, true);
+          break;
+        case 7:
+          if (!ob.g.Modal() || ob.StateOf(modal) != Shows::Shown) continue;
+          std::erase(ob.shown, modal);
+          std::erase(ob.stacked, modal);
+          ob.wins.erase(modal);
+          if (ob.keyboard == modal) ob.keyboard = nullptr;
+          ob.Carry(ob.g.ModalCloses(modal, true));
+          break;
+      }
+      trail += std::string(kActs[act]) + (act == 3 || act == 4 ? " " + std::to_string(*static_cast<const int*>(any)) : "") + "; ";
+      ASSERT_TRUE(ob.Settle()) << "seed " << seed << ": the events never ended: " << trail;
+      std::string states;
+      for (Window w : ob.shown) states += std::to_string(*static_cast<const int*>(w)) + " " + voqt::ShowsName(ob.StateOf(w)) + "; ";
+      for (Window w : ob.shown) {
+        if (ob.StateOf(w) == Shows::Shown && ob.g.Held(w)) {
+          ASSERT_EQ(ob.StateOf(ob.g.Modal()), Shows::Shown)
+              << "seed " << seed << ": a shown window held by a modal window that is not: " << states << "after " << trail;
+        }
+      }
+      if (!wayBack) continue;
+      for (Window w : ob.g.Members())
+        ASSERT_EQ(ob.StateOf(w), Shows::Shown) << "seed " << seed << ": the group did not come back whole: " << states
+                                               << "after " << trail;
+      if (ob.g.Modal()) {
+        ASSERT_EQ(ob.keyboard, ob.g.Modal()) << "seed " << seed << ": the modal window has not the keyboard: " << states
+                                             << "after " << trail;
+      }
+    }
   }
 }
 
