@@ -56,10 +56,7 @@ int TFormInvalidIdPwd::Ask(const WLANPROFILE& rejected, int32_t verdict) {
   }
   m_nVerdict = verdict;
   // However the dialog ends, its verdict ends with it.
-  struct Closed {
-    int32_t& verdict;
-    ~Closed() { verdict = 3; }
-  } closed{m_nVerdict};
+  VoRequestEnds ends([this] { m_nVerdict = 3; });
   return ShowModal();
 }
 
