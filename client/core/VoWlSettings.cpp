@@ -1,6 +1,5 @@
 // The application settings of the client: the readers that copy the ini files into
 // VOWLLIB once at start.
-#include <algorithm>
 #include <cstring>
 
 #include "VoCommon.h"
@@ -129,16 +128,5 @@ void VOWLLIB::ReadMediaServerSettings() {
   strMediaServiceName = ini.ReadString("Service", "ServiceName", "VoMediaServer");
   // Read whole: a name past the reader's usual 2047 bytes is refused for its true size at
   // Start, never cut here.
-  const std::string file = dir + "VoMediaServer.ini";
-  std::string name(4096, '\0');
-  for (;;) {
-    const DWORD n = GetPrivateProfileStringA("Device", "FriendlyName", "", name.data(), static_cast<DWORD>(name.size()),
-                                             file.c_str());
-    if (n + 1 < name.size() || name.size() >= (4u << 20)) {
-      name.resize(std::min<size_t>(n, name.size()));
-      break;
-    }
-    name.assign(name.size() * 4, '\0');
-  }
-  strMediaFriendlyName = name;
+  strMediaFriendlyName = ReadIniStringIn("Device", "FriendlyName", "", dir + "VoMediaServer.ini");
 }

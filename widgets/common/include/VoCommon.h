@@ -23,6 +23,10 @@ std::string VoExeDir();
 // replaced by ext (callers pass ".ini"); def when the key is missing.
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
                           const std::string& ext);
+// The same rules for the ini file at path file: the value read whole (up to 1 MiB); def when
+// file is empty.
+std::string ReadIniStringIn(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& file);
 // The same file; the value as an integer (decimal, or hexadecimal after 0x/0X, with an
 // optional sign); def when it is missing or does not read as a whole number.
 int32_t ReadIniInteger(const std::string& section, const std::string& key, int32_t def, const std::string& ext);

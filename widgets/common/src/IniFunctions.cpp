@@ -43,8 +43,10 @@ std::string IniPathFor(const std::string& ext) {
   return path;
 }
 
-std::string ReadRaw(const std::string& section, const std::string& key, const std::string& def,
-                    const std::string& file) {
+}  // namespace
+
+std::string ReadIniStringIn(const std::string& section, const std::string& key, const std::string& def,
+                            const std::string& file) {
   if (file.empty()) return def;  // no program path: every key takes its default
   char first[2048];
   DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(), first, static_cast<DWORD>(sizeof first),
@@ -58,8 +60,6 @@ std::string ReadRaw(const std::string& section, const std::string& key, const st
     buf.resize(buf.size() * 2);
   }
 }
-
-}  // namespace
 
 bool VoParseIniInteger(const std::string& text, int32_t* value) {
   size_t i = 0;
@@ -97,12 +97,12 @@ bool VoParseIniInteger(const std::string& text, int32_t* value) {
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& def,
                           const std::string& ext) {
-  return ReadRaw(section, key, def, IniPathFor(ext));
+  return ReadIniStringIn(section, key, def, IniPathFor(ext));
 }
 
 int32_t ReadIniInteger(const std::string& section, const std::string& key, int32_t def, const std::string& ext) {
   // A key that is missing gives the empty default, which does not read as a number.
-  std::string text = ReadRaw(section, key, "", IniPathFor(ext));
+  std::string text = ReadIniStringIn(section, key, "", IniPathFor(ext));
   int32_t v = def;
   if (!VoParseIniInteger(text, &v)) return def;
   return v;
