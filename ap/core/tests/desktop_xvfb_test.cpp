@@ -1177,7 +1177,10 @@ bool ShowDesktopOnAndOff() {
 }
 // Asks the window manager to show the desktop or to end that (_NET_SHOWING_DESKTOP to the root
 // window, as a desktop tool does), once for each value, `pauseUs` microseconds apart; whether
-// the requests were sent.
+// the X server took every request.  The connection closes only once the server has answered
+// for them all: the server drops what a client sent just before it closed that it had not read
+// yet (often, and more so under load), and a request lost so would look like a window manager
+// that ignored it.  (Desktop tools close their connections after a round trip as well.)
 bool AskShowingDesktop(std::initializer_list<uint32_t> values, int pauseUs) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
   bool sent = !xcb_connection_has_error(c);
@@ -1187,6 +1190,7 @@ bool AskShowingDesktop(std::initializer_list<uint32_t> values, int pauseUs) {
   xcb_intern_atom_reply_t* atom =
       sent ? xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr) : nullptr;
   sent = atom != nullptr;
+  std::vector<xcb_void_cookie_t> requests;
   for (uint32_t v : values) {
     if (!sent) break;
     xcb_client_message_event_t m;
@@ -1196,10 +1200,18 @@ bool AskShowingDesktop(std::initializer_list<uint32_t> values, int pauseUs) {
     m.window = root;
     m.type = atom->atom;
     m.data.data32[0] = v;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
+    requests.push_back(xcb_send_event_checked(
+        c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&m)));
+    // Each request leaves at once: the pause between them is the window manager's too.
     sent = xcb_flush(c) > 0;
     if (pauseUs) usleep(static_cast<useconds_t>(pauseUs));
+  }
+  // The server's answer (an error or none) for each request, read before the connection closes.
+  for (xcb_void_cookie_t r : requests) {
+    xcb_generic_error_t* e = xcb_request_check(c, r);
+    sent = sent && !e && !xcb_connection_has_error(c);
+    free(e);
   }
   free(atom);
   xcb_disconnect(c);
@@ -1267,7 +1279,7 @@ TEST_P(Desktop, AfterShowDesktopAndAnotherDesktopAnyWayBackBringsTheWholeGroup) 
   } ways[] = {
       {"a task bar's choice of the main window", [&] { Shell("xdotool windowactivate " + std::to_string(main)); }},
       {"Alt+Tab", [&] { Key("alt+Tab"); }},
-      {"show desktop ended", [&] { AskShowingDesktop({0}, 0); }},
+      {"show desktop ended", [&] { EXPECT_TRUE(AskShowingDesktop({0}, 0)) << "the X server did not take the request"; }},
   };
   auto walk = [&](const std::vector<unsigned long>& all, unsigned long modal) {
     for (const auto& w : ways) {
