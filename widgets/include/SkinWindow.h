@@ -37,15 +37,13 @@ enum class TDockSide { Below, Above, Right, Left };
 
 // A window docked to a main window, as its placement sees it: its relation (the side and the
 // offset along it: from the main window's left edge below or above it, from its top edge
-// right or left of it) and size, whether it is shown (a hidden one follows, but takes no place
-// from the others), and the place it took last, from the main window's top left corner (none
-// before it is first placed).
+// right or left of it), its size, and whether it is shown (a hidden one follows, but takes no
+// place from the others).
 struct TDockedWindow {
   TDockSide side;
   int offset;
   int width, height;
   bool shown;
-  std::optional<TPoint> held = std::nullopt;
 };
 // A main window as the placement of its docked windows sees it: its outer bounds, and the
 // places of its controls that answer a click, from its top left corner.
@@ -54,41 +52,45 @@ struct TDockMain {
   std::vector<TRect> controls;
 };
 // The one placement of a window docked to a main window, inside `area` (the work area of the
-// main window's monitor), against `others` (the places already taken by the other shown windows
-// docked to the main window).  The places tried: on the side and the side opposite (at the
-// offset), then on the two sides of the other axis (offset 0; right before left, below before
-// above), each slid along its side and moved across the least into the area, and each then
-// further out along its side, beyond the windows it meets there; then against each of the
-// others, on each of its sides, in line with either end.  A place is free when it overlaps
-// neither the others nor the main window; its own side at its offset is free also when it
-// covers none of the main window's controls and the main window and the others no deeper than a
-// strip of their edge (a sixteenth of the main window's smaller side, 10 pixels for 400 x 162),
-// so that a window a few pixels short of room stays on its side.  The place it took last
-// (`held`: the place tried nearest to it, when within a strip of it) is free as the own side
-// is, with a strip half as deep again, so that a move of the main window by a few pixels never
-// throws it from one place to another and back.  Of the free places, one on its own side
-// (against the main window or further out) first, then the place it took last, then one against
-// the main window before one further out, then the nearest to the side at its offset (the least
-// distance moved).  Where none is free, the places tried also go below the caption of each
-// window whose caption they would hide, and the one taken lies wholly over no other window (nor
-// wholly inside one), then covers the least of the main window's controls (so that they stay
-// usable), then leaves the main window's caption in sight (a caption is hidden when less than a
-// quarter of its width shows, with the others over it), then hides the fewest captions of the
-// others, then lies mostly (over more than half of the smaller of the two; the place it took
-// last with the shared part less its strip across and down) over no other window, then is the
-// place it took last (it stays while no other place is better on those: never mostly over
-// another window nor hiding a caption where another place is not), then covers the least of the
-// main window's area (beyond the strip), then the fewest others, then is the nearest.  Equal
-// ones go to the earlier place in that order.  A window larger than the area keeps its top left
-// corner inside.  `taken` (when given) receives the side chosen; the relation itself never
-// changes with it.
+// monitor its group lies on, VoGroupMonitor), against `others` (the places already taken by
+// the other shown windows docked to the main window).  It depends on nothing else: the
+// windows are where the main window's place alone puts them, so a drag there and back leaves
+// each where it was.
+// The slots tried, in this order: its own side at its offset, the opposite side at the
+// offset, then the two sides of the other axis (right before left, below before above) in
+// line with either end of the main window; on each side first against the main window, then
+// further out beyond each window it would cover there; then against each of the others, on
+// each of its sides, in line with either end.  Every slot lies relative to the main window and
+// the others, so a window in a slot moves with the main window pixel for pixel.  The window
+// takes the first slot with room: brought into the area it moves no more than a strip (a
+// sixteenth of the main window's smaller side, 10 pixels for 400 x 162) either way, and there
+// it covers none of the main window's controls, and neither the main window nor another window
+// deeper than the strip.  So a window switches slot only where the one before it loses or
+// gains room, and a window a few pixels short of room stays on its side.
+// Where no slot has room (a crowded screen), each slot brought into the area, and each of
+// those moved down below the caption of a window it would hide, is ranked: the one taken lies
+// wholly over no other window nor the main window (nor inside one), then over no more than 80
+// per cent of the smaller of it and another, then over no caption wholly (the caption is a
+// window's top 30 rows) nor its own under another's, then covers the least of the main window's
+// controls, then leaves the main window's caption in sight (a quarter of its width, the others
+// over it too), then hides the fewest captions of the others, then lies over no more than half
+// of another, then covers the least of the main window (beyond the strip), then the fewest
+// others, then lies nearest its own side at its offset.  Equal ones go to the earlier slot.  A
+// window larger than the area keeps its top left corner inside.  `taken` (when given)
+// receives the side chosen; the relation itself never changes with it.
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr);
 // The places of the windows docked to one main window, in the order they were docked: every
-// shown window whose own place (its side at its offset, inside the area) is free against the
-// own places kept before it (as VoDockedPlace counts it free) keeps it; then each of the others
-// takes its place (VoDockedPlace) against all the places taken so far.
+// shown window whose own side at its offset has room (as VoDockedPlace counts it, against the
+// own places kept before it) keeps it; then each of the others takes its place
+// (VoDockedPlace) against all the places taken so far.
 std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area);
+// The monitor (an index into monitors) whose work area the windows docked to a main window at
+// `main` lie in: `kept` (the one they lay on, when any) while it holds at least a third of the
+// main window; else the one that holds most of it (the nearest when none does).  So a main
+// window dragged to and fro across the border of two monitors takes its docked windows over
+// once, when the other holds two thirds of it, and back only when it is two thirds back.
+size_t VoGroupMonitor(const std::vector<TVclMonitor>& monitors, const TRect& main, std::optional<size_t> kept);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's
 // monitor); the window is not docked by it and may cover the docked ones (a window opened
 // over them, such as an editor).
@@ -100,7 +102,8 @@ TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side);
 void VoOpenDocked(TForm* form, TForm* main, TDockSide side);
 // The main window moved from `from` (its left, top before the move) to where it is now, or
 // the screens changed (from = where it was): every window docked to it takes the place derived
-// from its relation (VoDockedPlaces).  Of forms (the windows that may be docked to it), one
+// from its relation (VoDockedPlaces, on the monitor VoGroupMonitor keeps for them).  Of forms
+// (the windows that may be docked to it), one
 // that was moved since it last took its place (by the user, the desktop or the program)
 // keeps a relation only when it then touched the main window's place before this move
 // (VoIsDocked, with the side and offset it had there), and so does a window not docked

@@ -209,9 +209,6 @@ long long Shared(const TRect& a, const TRect& b) {
 // The strip of a window's edge that a docked window may cover and still count free: a
 // sixteenth of the main window's smaller side.
 int EdgeStrip(const TRect& main) { return std::min(main.Width(), main.Height()) / kEdgeStripPart; }
-// The strip that the place a window took last keeps: half as deep again, so that a move of the
-// main window by a few pixels never throws it from one place to another and back.
-int KeptStrip(const TRect& main) { return EdgeStrip(main) * 3 / 2; }
 
 // How a place for a docked window covers the windows placed before it and the main window,
 // a strip of their edges aside.
@@ -265,14 +262,10 @@ class Covering {
     const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
   }
-  // Whether r lies mostly over another: shares more than half of the smaller of the two (the
-  // shared part less `slack` across and down).
-  bool LiesMostlyOver(const TRect& r, int slack = 0) const {
-    return std::any_of(others_.begin(), others_.end(), [&](const TRect& o) {
-      const long long w = std::min(r.Right, o.Right) - std::max(r.Left, o.Left) - slack;
-      const long long h = std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top) - slack;
-      return w > 0 && h > 0 && 2 * w * h > std::min(Area(r), Area(o));
-    });
+  // Whether r lies mostly over another: shares more than half of the smaller of the two.
+  bool LiesMostlyOver(const TRect& r) const {
+    return std::any_of(others_.begin(), others_.end(),
+                       [&](const TRect& o) { return 2 * Shared(r, o) > std::min(Area(r), Area(o)); });
   }
   // The first of the others that r covers, or null.
   const TRect* FirstCovered(const TRect& r) const {
@@ -306,11 +299,6 @@ class Covering {
   int strip_;
 };
 
-// The place the window took last, at where the main window is now, inside the area.
-std::optional<TRect> HeldPlace(const TDockedWindow& w, const TRect& main, const TRect& area) {
-  if (!w.held) return std::nullopt;
-  return IntoArea(Bounds(main.Left + w.held->X, main.Top + w.held->Y, w.width, w.height), area);
-}
 // How far apart two places are: the larger of their distances across and down.
 int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.Left), std::abs(a.Top - b.Top)); }
 // Whether a place covers none of the main window's controls and neither the main window nor
@@ -318,92 +306,153 @@ int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.
 bool FreeWithin(const Covering& covering, const TRect& r) {
   return covering.ControlsCovered(r) == 0 && !covering.CoversMain(r) && covering.OthersCovered(r) == 0;
 }
+// Whether a shares more than `percent` per cent of the smaller of a and b.
+bool MostlyOver(const TRect& a, const TRect& b, int percent) {
+  return 100 * Shared(a, b) > percent * std::min(Area(a), Area(b));
+}
+// Whether r lies over all of o's caption (its top rows, from edge to edge).
+bool OverCaption(const TRect& r, const TRect& o) {
+  return r.Left <= o.Left && o.Right <= r.Right && r.Top <= o.Top && o.Top + std::min(kCaptionRows, o.Height()) <= r.Bottom;
+}
+// The share of the smaller window beyond which one window lies too far over another.
+constexpr int kTooFarOverPercent = 80;
+
+// A place tried for a docked window: where it lies relative to the main window (before it is
+// brought into the area), and the side it is on.
+struct Slot {
+  TRect r;
+  TDockSide side;
+};
+
+// The places tried for w beside `main`, against the places `others` taken before it, in the
+// order they are preferred: its own side at its offset, then the opposite side at the offset,
+// then the two sides of the other axis (right before left, below before above) in line with
+// either end of the main window; on each side first against the main window, then further
+// out beyond each window it would cover there; then against each of the others, on each of
+// its sides, in line with either end.  Every one of them is a place relative to the main
+// window and the others: it moves with them.
+std::vector<Slot> SlotsOf(const TDockedWindow& w, const TRect& main, const std::vector<TRect>& others,
+                          const Covering& covering) {
+  const TDockSide side = w.side;
+  const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
+                              Vertical(side) ? TDockSide::Left : TDockSide::Above};
+  std::vector<Slot> slots;
+  const auto alongside = [&](TDockSide s, int offset) {
+    TRect r = AtSide(s, offset, w.width, w.height, main);
+    slots.push_back({r, s});
+    for (size_t k = 0; k < others.size(); ++k) {
+      const TRect* o = covering.FirstCovered(r);
+      if (!o) break;
+      r = Beyond(s, r, *o);
+      slots.push_back({r, s});
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    if (i < 2) {
+      alongside(order[i], w.offset);
+      continue;
+    }
+    alongside(order[i], 0);
+    const int end = Vertical(order[i]) ? main.Width() - w.width : main.Height() - w.height;
+    if (end != 0) alongside(order[i], end);
+  }
+  for (const TRect& o : others)
+    for (const TDockSide s : order) {
+      slots.push_back({AtSide(s, 0, w.width, w.height, o), s});
+      const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
+      if (end != 0) slots.push_back({AtSide(s, end, w.width, w.height, o), s});
+    }
+  return slots;
+}
+
+// Whether a slot has room: brought into the area it moves no further than the strip either
+// way, and there it covers none of the main window's controls, and neither the main window nor
+// the others beyond the strip.
+bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int strip) {
+  const TRect in = IntoArea(s.r, area);
+  return Apart(in, s.r) <= strip && FreeWithin(covering, in);
+}
+
+// How a place serves where no slot has room; the lesser serves better.
+struct Rank {
+  bool whollyOver;          // lies wholly over another window or the main window, or inside one
+  bool tooFarOver;          // over more than 80 per cent of the smaller of it and another
+  int captionsLost;         // captions of the others it lies over wholly, and its own under one
+  long long controls;       // area of the main window's controls it covers
+  bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
+  int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
+  bool mostlyOver;          // over more than half of the smaller of it and another
+  long long mainCovered;    // area of the main window it covers beyond the strip
+  int othersCovered;        // the others it covers beyond the strip
+  long long moved;          // squared distance from its own side at its offset
+  size_t order;             // the slot's place in the order tried
+  auto Key() const {
+    return std::tie(whollyOver, tooFarOver, captionsLost, controls, mainCaptionHidden, captionsHidden, mostlyOver,
+                    mainCovered, othersCovered, moved, order);
+  }
+  bool operator<(const Rank& other) const { return Key() < other.Key(); }
+};
 }  // namespace
 
 TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
                      TDockSide* taken) {
-  // The sides tried, in the order that settles a tie: the side, the opposite side (both at
-  // the offset), the two sides of the other axis (at offset 0).  On each, the place against
-  // the main window, slid along the side and moved across into the area the least, and then
-  // the places further out along that side, beyond each window placed there before; then the
-  // places against each window placed before, on each of its sides, in line with either end.
-  const TDockSide side = w.side;
   const TRect& bounds = main.bounds;
-  const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
-                              Vertical(side) ? TDockSide::Left : TDockSide::Above};
-  const Covering covering(main, others, EdgeStrip(bounds)), keeping(main, others, KeptStrip(bounds));
-  struct Candidate {
-    TRect r;
-    TDockSide side;
-    bool further;  // beyond another window, not against the main window
-    bool along;    // on the window's own side (against the main window or further out)
-    bool held = false;  // the place the window took last
-  };
-  std::vector<Candidate> candidates;
-  for (int i = 0; i < 4; ++i) {
-    TRect r = IntoArea(AtSide(order[i], i < 2 ? w.offset : 0, w.width, w.height, bounds), area);
-    candidates.push_back({r, order[i], false, i == 0});
-    for (size_t k = 0; k < others.size(); ++k) {
-      const TRect* o = covering.FirstCovered(r);
-      if (!o) break;
-      const TRect out = IntoArea(Beyond(order[i], r, *o), area);
-      if (out == r) break;
-      candidates.push_back({r = out, order[i], true, i == 0});
+  const int strip = EdgeStrip(bounds);
+  const Covering covering(main, others, strip);
+  const std::vector<Slot> slots = SlotsOf(w, bounds, others, covering);
+  // The first slot with room.
+  for (const Slot& s : slots)
+    if (HasRoom(s, area, covering, strip)) {
+      if (taken) *taken = s.side;
+      const TRect in = IntoArea(s.r, area);
+      return TPoint(in.Left, in.Top);
     }
-  }
-  for (const TRect& o : others)
-    for (const TDockSide s : order) {
-      candidates.push_back({IntoArea(AtSide(s, 0, w.width, w.height, o), area), s, true, false});
-      const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
-      if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, w.width, w.height, o), area), s, true, false});
-    }
-  // The place taken last: the place tried nearest to it, when that is within a strip of it (a
-  // window held at the area's edge moves along with the main window there).
-  if (const std::optional<TRect> held = HeldPlace(w, bounds, area)) {
-    const auto apart = [&](const TRect& r) { return Apart(r, *held); };
-    const auto nearest =
-        std::min_element(candidates.begin(), candidates.end(),
-                         [&](const Candidate& a, const Candidate& b) { return apart(a.r) < apart(b.r); });
-    if (apart(nearest->r) <= EdgeStrip(bounds))
-      for (Candidate& c : candidates) c.held = c.r == nearest->r;
-  }
-  // Where no place is free: each moved down below the caption of a window it hides, so that
-  // the caption stays in sight.
-  const size_t tried = candidates.size();
-  for (size_t i = 0; i < tried; ++i)
-    for (const TRect& o : others)
-      if (covering.HidesCaption(candidates[i].r, o)) {
-        const TRect r = candidates[i].r;
-        candidates.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area),
-                              candidates[i].side, true, false});
+  // None: each slot brought into the area, and each of those moved down below the caption of a
+  // window it hides; the one that serves best.
+  std::vector<Slot> tried;
+  for (const Slot& s : slots) tried.push_back({IntoArea(s.r, area), s.side});
+  const size_t count = tried.size();
+  for (size_t i = 0; i < count; ++i)
+    for (const TRect& o : others) {
+      const TRect r = tried[i].r;
+      if (covering.HidesCaption(r, o)) {
+        tried.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area), tried[i].side});
+        // Or along, so that a quarter of the other's caption shows either side.
+        for (const int left : {o.Left + o.Width() / 4, o.Right - o.Width() / 4 - r.Width()})
+          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
       }
-  const TRect wanted = AtSide(side, w.offset, w.width, w.height, bounds);
-  // A free place first: on the window's own side before another, the place taken last before
-  // another, against the main window before further out.  Else not wholly over another window,
-  // the least of the main window's controls covered, the main window's caption in sight (with
-  // the others over it), the fewest other captions hidden, not mostly over another (the place
-  // taken last counted with the deeper strip), then the place taken last (it stays while no
-  // other place is better on those), the least of the main window covered, the fewest others
-  // covered.  Then the least distance moved (squared); then the order above.
-  using Rank =
-      std::tuple<bool, bool, long long, bool, int, bool, bool, long long, int, bool, bool, bool, long long, size_t>;
-  Rank best;
+      // Its own caption under another: moved along so that a quarter of it shows either side.
+      if (OverCaption(o, r))
+        for (const int left : {o.Right - r.Width() * 3 / 4, o.Left - r.Width() / 4})
+          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
+    }
+  const TRect wanted = AtSide(w.side, w.offset, w.width, w.height, bounds);
+  std::optional<Rank> best;
   size_t bestAt = 0;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& c = candidates[i];
-    const Covering& cover = c.held ? keeping : covering;
-    const bool free = i == 0 || c.held ? FreeWithin(cover, c.r) : cover.Clear(c.r);
-    const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
-    const long long moved = dx * dx + dy * dy;
-    const Rank rank =
-        free ? Rank(false, false, 0, false, 0, false, false, 0, 0, !c.along, !c.held, c.further, moved, i)
-             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r),
-                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r, c.held ? KeptStrip(bounds) : 0), !c.held, cover.MainAreaCovered(c.r),
-                    cover.OthersCovered(c.r), false, false, false, moved, i);
-    if (i == 0 || rank < best) best = rank, bestAt = i;
+  for (size_t i = 0; i < tried.size(); ++i) {
+    const TRect& r = tried[i].r;
+    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
+    int lost = OverCaption(r, bounds) + OverCaption(bounds, r);
+    bool tooFar = MostlyOver(r, bounds, kTooFarOverPercent);
+    for (const TRect& o : others) {
+      lost += OverCaption(r, o) + OverCaption(o, r);
+      tooFar = tooFar || MostlyOver(r, o, kTooFarOverPercent);
+    }
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r), false, 0, false, 0, 0, 0, i};
+    // The captions counted only where the rest does not settle it already.
+    if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
+                    std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
+      continue;
+    rank.mainCaptionHidden = covering.HidesMainCaption(r);
+    rank.captionsHidden = covering.OthersCaptionsHidden(r);
+    rank.mostlyOver = covering.LiesMostlyOver(r);
+    rank.mainCovered = covering.MainAreaCovered(r);
+    rank.othersCovered = covering.OthersCovered(r);
+    rank.moved = dx * dx + dy * dy;
+    if (!best || rank < *best) best = rank, bestAt = i;
   }
-  if (taken) *taken = candidates[bestAt].side;
-  return TPoint(candidates[bestAt].r.Left, candidates[bestAt].r.Top);
+  if (taken) *taken = tried[bestAt].side;
+  return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
 }
 
 std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main,
@@ -411,18 +460,19 @@ std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, co
   std::vector<TPoint> places(windows.size());
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
-  // First every shown window whose own place is free keeps it (as VoDockedPlace counts it
-  // free); then the others, each against every place taken.
-  const Covering covering(main, taken, EdgeStrip(main.bounds)), keeping(main, taken, KeptStrip(main.bounds));
+  // First every shown window whose own side at its offset has room keeps it; then the others,
+  // each against every place taken.
+  const int strip = EdgeStrip(main.bounds);
+  const Covering covering(main, taken, strip);
   for (size_t i = 0; i < windows.size(); ++i) {
     const TDockedWindow& w = windows[i];
     if (!w.shown) continue;
-    const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main.bounds), area);
-    const std::optional<TRect> held = HeldPlace(w, main.bounds, area);
-    if (!FreeWithin(held && Apart(own, *held) <= EdgeStrip(main.bounds) ? keeping : covering, own)) continue;
-    places[i] = TPoint(own.Left, own.Top);
+    const Slot own{AtSide(w.side, w.offset, w.width, w.height, main.bounds), w.side};
+    if (!HasRoom(own, area, covering, strip)) continue;
+    const TRect in = IntoArea(own.r, area);
+    places[i] = TPoint(in.Left, in.Top);
     placed[i] = true;
-    taken.push_back(own);
+    taken.push_back(in);
   }
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
@@ -431,6 +481,24 @@ std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, co
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;
+}
+
+size_t VoGroupMonitor(const std::vector<TVclMonitor>& monitors, const TRect& main, std::optional<size_t> kept) {
+  if (monitors.empty()) return 0;
+  const long long whole = std::max(1LL, Area(main));
+  if (kept && *kept < monitors.size() && 3 * Shared(main, monitors[*kept].Bounds) >= whole) return *kept;
+  // The monitor with the largest share of the main window; with none, the nearest.
+  size_t best = 0;
+  long long bestShare = -1, bestGap = 0;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const TRect& m = monitors[i].Bounds;
+    const long long share = Shared(main, m);
+    const long long gx = std::max({0, m.Left - main.Right, main.Left - m.Right});
+    const long long gy = std::max({0, m.Top - main.Bottom, main.Top - m.Bottom});
+    const long long gap = gx * gx + gy * gy;
+    if (share > bestShare || (share == 0 && bestShare == 0 && gap < bestGap)) best = i, bestShare = share, bestGap = gap;
+  }
+  return best;
 }
 
 namespace {
@@ -464,7 +532,6 @@ class TDockGroup : public TComponent {
     TDockSide side;
     int offset;
     TPoint placed;
-    std::optional<TPoint> held;  // the place it took last, from the main window's top left corner
   };
 
   static TDockGroup* Of(const TForm* main, bool make) {
@@ -482,12 +549,11 @@ class TDockGroup : public TComponent {
     if (Member* m = Find(f)) {
       m->side = side;
       m->offset = offset;
-      m->held.reset();
       return;
     }
     FreeNotification(f);
     f->SetDockedTo(dynamic_cast<TForm*>(GetOwner()));
-    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop()), std::nullopt});
+    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
   }
   void Undock(TForm* f) {
     if (!Find(f)) return;
@@ -503,15 +569,22 @@ class TDockGroup : public TComponent {
     std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
       windows.push_back({m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(),
-                         m.form->GetVisible() || m.form == opening, m.held});
+                         m.form->GetVisible() || m.form == opening});
     TDockMain docked{main->GetBoundsRect(), {}};
     AddClickedControls(main, TPoint(0, 0), docked.controls);
-    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, Screen->WorkAreaOfRect(docked.bounds));
+    // The monitor the members lie on stays theirs while it holds a third of the main window.
+    const std::vector<TVclMonitor> monitors = Screen->GetMonitors();
+    std::optional<size_t> kept;
+    for (size_t i = 0; i < monitors.size(); ++i)
+      if (placedOn_ && monitors[i].Bounds == *placedOn_) kept = i;
+    const size_t on = VoGroupMonitor(monitors, docked.bounds, kept);
+    placedOn_ = monitors.empty() ? std::nullopt : std::optional<TRect>(monitors[on].Bounds);
+    const TRect area = monitors.empty() ? Screen->WorkAreaOfRect(docked.bounds) : monitors[on].WorkArea;
+    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, area);
     for (size_t i = 0; i < members_.size(); ++i) {
       TForm* f = members_[i].form;
       if (at[i].X != f->GetLeft() || at[i].Y != f->GetTop()) f->SetBounds(at[i].X, at[i].Y, f->GetWidth(), f->GetHeight());
       members_[i].placed = TPoint(f->GetLeft(), f->GetTop());
-      members_[i].held = TPoint(at[i].X - docked.bounds.Left, at[i].Y - docked.bounds.Top);
     }
   }
   std::vector<TRect>& Monitors() { return monitors_; }
@@ -527,6 +600,7 @@ class TDockGroup : public TComponent {
   }
   std::vector<Member> members_;
   std::vector<TRect> monitors_;
+  std::optional<TRect> placedOn_;  // the monitor the members were placed on last
 };
 
 bool OnAny(const std::vector<TRect>& monitors, int x, int y) {

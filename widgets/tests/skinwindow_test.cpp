@@ -214,30 +214,30 @@ TEST(DockedPlace, TableOfPlaces) {
        TPoint(200, 138), TDockSide::Above},
       {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
        screen, {}, TPoint(200, 280), TDockSide::Above},
-      {"fitting on no side: the least move inside, over the main window", TDockSide::Below, 0, 400, 300,
-       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 300), TDockSide::Below},
+      {"fitting on no side: left, over half the main window but none of its controls", TDockSide::Below, 0, 400, 300,
+       Bounds(200, 219, 400, 162), screen, {}, TPoint(0, 219), TDockSide::Left},
       {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
        Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
-      {"slides along the edge into the area", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
-       TPoint(400, 162), TDockSide::Below},
-      {"left at the left edge: below, nearer than right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
-       big, {}, TPoint(100, 162), TDockSide::Below},
+      {"the main window partly off the area: its own side slid by more than a strip, left", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
+       TPoint(200, 0), TDockSide::Left},
+      {"left at the left edge: the opposite side first", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
+       big, {}, TPoint(500, 0), TDockSide::Right},
       {"left at the left edge, below taken: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big,
        {Bounds(100, 162, 400, 300)}, TPoint(500, 0), TDockSide::Right},
       {"left, fits", TDockSide::Left, 0, 400, 380, Bounds(500, 100, 400, 162), big, {}, TPoint(100, 100),
        TDockSide::Left},
-      {"right at the right edge: below, nearer than left", TDockSide::Right, 0, 400, 380,
-       Bounds(1500, 100, 400, 162), big, {}, TPoint(1500, 262), TDockSide::Below},
+      {"right at the right edge: the opposite side first", TDockSide::Right, 0, 400, 380,
+       Bounds(1500, 100, 400, 162), big, {}, TPoint(1100, 100), TDockSide::Left},
       {"right at the right edge, below taken: left", TDockSide::Right, 0, 400, 380, Bounds(1500, 100, 400, 162), big,
        {Bounds(1500, 262, 400, 300)}, TPoint(1100, 100), TDockSide::Left},
-      {"left near the left edge, the right side taken: below", TDockSide::Left, 0, 400, 380,
-       Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(100, 162), TDockSide::Below},
-      {"below taken: right, nearer than above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
-       {Bounds(300, 562, 400, 300)}, TPoint(700, 400), TDockSide::Right},
+      {"left near the left edge, the right side taken: further out right", TDockSide::Left, 0, 400, 380,
+       Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(900, 0), TDockSide::Right},
+      {"below taken: the opposite side first", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
+       {Bounds(300, 562, 400, 300)}, TPoint(300, 100), TDockSide::Above},
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
-      {"no free side with room: beside the window there, over half of it and its caption", TDockSide::Below, 0, 400,
-       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(400, 162), TDockSide::Right},
+      {"no slot with room: over the window below, its caption and the main window's in sight", TDockSide::Below, 0, 400,
+       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(300, 300), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
       {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
@@ -266,18 +266,18 @@ TEST(DockedPlace, TableOfPlaces) {
       // window's stays in sight, the list goes in front of access control, not wholly over it.
       {"the station list near the left edge, access control right: above it, over access control's top",
        TDockSide::Left, 0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)},
-       TPoint(360, 0), TDockSide::Above, kBrimmarControls},
+       TPoint(400, 0), TDockSide::Above, kBrimmarControls},
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: on its own side, below the list's "
-       "caption",
+      {"the site survey, the profile list right and the advanced window left: beside the list, its caption in "
+       "sight",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 309), TDockSide::Right},
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 340), TDockSide::Below},
       {"the same with link information below and About above: no place is free, the same",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(840, 309), TDockSide::Right},
+       TPoint(840, 340), TDockSide::Below},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
@@ -286,10 +286,9 @@ TEST(DockedPlace, TableOfPlaces) {
       // site survey right of it, link information above and About below: every place against
       // the main window covers one of them or the main window; the nearest free one, right of
       // link information and above the survey.
-      {"the advanced window across the monitors' border: above the survey", TDockSide::Left, 0, 400, 380,
+      {"the advanced window across the monitors' border: further out right, beyond the survey", TDockSide::Left, 0, 400, 380,
        Bounds(1750, 459, 400, 162), second,
-       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(2320, 79),
-       TDockSide::Right},
+       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(2558, 459), TDockSide::Right},
       {"in the top left corner, below and right taken: further out below", TDockSide::Below, 0, 400, 218,
        Bounds(0, 0, 400, 162), big, {Bounds(0, 162, 400, 300), Bounds(400, 0, 408, 380)}, TPoint(0, 462),
        TDockSide::Below},
@@ -297,9 +296,8 @@ TEST(DockedPlace, TableOfPlaces) {
   for (const Case& c : cases) {
     TDockSide taken = TDockSide::Below;
     const TPoint at = VoDockedPlace({c.side, c.offset, c.w, c.h, true}, {c.main, c.controls}, c.area, c.others, &taken);
-    EXPECT_EQ(at.X, c.at.X) << c.what;
-    EXPECT_EQ(at.Y, c.at.Y) << c.what;
-    EXPECT_STREQ(SideName(taken), SideName(c.taken)) << c.what;
+    EXPECT_TRUE(at.X == c.at.X && at.Y == c.at.Y && taken == c.taken)
+        << c.what << ": at " << at.X << "," << at.Y << " " << SideName(taken);
   }
 }
 
@@ -330,22 +328,22 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
   const Case cases[] = {
       {"Stelvon in the middle: link information above, the others on their sides", stelvon(),
        {Bounds(440, 431, 400, 162), kStelvonControls}, screen, {{440, 593}, {840, 431}, {440, 213}, {40, 431}}},
-      {"in the top left corner: link information further out below the profile list, the advanced window below the "
-       "survey",
-       stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
+      {"in the top left corner: link information further out below the profile list, the advanced window right of "
+       "the survey",
+       stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
       {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
        "link information left of the survey",
        stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen,
-       {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
+       {{880, 562}, {872, 182}, {480, 806}, {472, 182}}},
       {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
        stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen,
-       {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
+       {{440, 704}, {440, 324}, {440, 106}, {40, 624}}},
       {"link information hidden: it takes no place from the advanced window", stelvon(false),
-       {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
-      {"Brimmar 300 to the right of the middle: access control above the station list", brimmar,
-       {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
-      {"Brimmar against the left edge: the station list above access control", brimmar,
-       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
+       {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
+      {"Brimmar 300 to the right of the middle: access control above the main window", brimmar,
+       {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 806}, {740, 51}, {340, 431}}},
+      {"Brimmar against the left edge: the station list right of access control", brimmar,
+       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 806}, {400, 431}, {800, 431}}},
       {"Brimmar against the top edge at 800 x 600: the advanced window below the configuration",
        {brimmar[0], brimmar[1]}, {Bounds(200, 0, 400, 162), kBrimmarControls}, small, {{200, 162}, {200, 380}}},
       {"Brimmar against the bottom edge at 800 x 600: the advanced window above the configuration",
@@ -359,14 +357,14 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 220}, {0, 0}}},
+       {{200, 381}, {200, 1}, {0, 220}, {100, 220}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
       {"Stelvon at 300, 300", stelvon(), {Bounds(300, 300, 400, 162), kStelvonControls}, screen,
-       {{300, 462}, {700, 300}, {300, 762}, {700, 600}}},
+       {{300, 462}, {700, 300}, {300, 762}, {808, 462}}},
       {"Brimmar at 300, 300", brimmar, {Bounds(300, 300, 400, 162), kBrimmarControls}, screen,
-       {{300, 462}, {300, 680}, {700, 300}, {700, 518}}},
+       {{300, 462}, {300, 680}, {700, 300}, {800, 462}}},
       // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
       // below the profile list, link information goes there, not above, whether the main window
       // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
@@ -377,9 +375,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
        {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
       {"at 1.5, on the smaller monitor: link information above", stelvon(),
-       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1631, 302}}},
       {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
-       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1631, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -425,7 +423,6 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
       const auto follow = [&](TPoint m) {
         const TDockMain main{Bounds(m.X, m.Y, 400, 162), c.controls};
         at = VoDockedPlaces(open, main, screen);
-        for (size_t i = 0; i < open.size(); ++i) open[i].held = TPoint(at[i].X - m.X, at[i].Y - m.Y);
       };
       for (const TDockedWindow& w : c.windows) {
         open.push_back(w);
@@ -450,6 +447,166 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
           }
       }
     }
+}
+
+// The main window dragged across each screen and back in steps of 5 pixels, from the middle of
+// its (first) monitor into every corner and against every edge, with every docked window of
+// either program open (and the sets the programs are most often seen with, in the orders they
+// are opened), the docked windows placed at every step as the program places them
+// (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area).  At 800 x 600,
+// 1024 x 768, 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and
+// 1.5 (the screens in logical pixels).  At every step:
+//  (i)   a drag there and back leaves every window where it was;
+//  (ii)  no docked window changes monitor while the main window lies over two thirds on one,
+//        and a step of 5 pixels on and back, twice, never takes it to and fro between monitors
+//        (between the steps a docked window moves with the main window pixel for pixel, or
+//        switches slot, VoDockedPlace; the number of those switches is not bounded here);
+//  (iii) every docked window lies whole in the work area of one monitor;
+//  (iv)  wherever the screen has room for the group side by side (the windows' areas together
+//        no larger than the monitor's), no window's caption (its top 30 rows) lies wholly under
+//        another of the group, and no two lie over more than 80 per cent of the smaller one.
+TEST(DockedPlace, SweepsOfTheMainWindowHoldThePropertiesOfThePlaces) {
+  using Monitors = std::vector<TVclMonitor>;
+  const auto screens = [](double scale) {
+    const auto m = [scale](int l, int w, int h) {
+      const TRect r(static_cast<int>(l / scale), 0, static_cast<int>((l + w) / scale), static_cast<int>(h / scale));
+      return TVclMonitor{r, r};
+    };
+    return std::vector<std::pair<std::string, Monitors>>{{"800x600", {m(0, 800, 600)}},
+                                                         {"1024x768", {m(0, 1024, 768)}},
+                                                         {"1280x1024", {m(0, 1280, 1024)}},
+                                                         {"two of 1280x1024", {m(0, 1280, 1024), m(1280, 1280, 1024)}}};
+  };
+  // Stelvon: profile list, site survey, link information, advanced settings, extended AP and
+  // About; Brimmar: configuration, advanced settings, access control, station list and About.
+  const TDockedWindow profiles{TDockSide::Below, 0, 408, 380, true}, survey{TDockSide::Right, 0, 408, 380, true},
+      linkInfo{TDockSide::Below, 0, 400, 218, true}, advanced{TDockSide::Left, 0, 400, 380, true},
+      extendedAP{TDockSide::Below, 0, 400, 218, true}, about{TDockSide::Below, 0, 400, 218, true};
+  const TDockedWindow config{TDockSide::Below, 0, 400, 218, true}, apAdvanced{TDockSide::Below, 0, 400, 218, true},
+      access{TDockSide::Right, 0, 400, 380, true}, stations{TDockSide::Left, 0, 400, 380, true},
+      apAbout{TDockSide::Below, 0, 409, 218, true};
+  struct Set {
+    const char* what;
+    std::vector<TDockedWindow> windows;
+    const std::vector<TRect>& controls;
+  };
+  const Set sets[] = {
+      {"Stelvon, all six", {profiles, survey, linkInfo, advanced, extendedAP, about}, kStelvonControls},
+      {"Stelvon, profiles, survey, advanced", {profiles, survey, advanced}, kStelvonControls},
+      {"Stelvon, link information, profiles, survey, advanced", {linkInfo, profiles, survey, advanced},
+       kStelvonControls},
+      {"Stelvon, survey, advanced", {survey, advanced}, kStelvonControls},
+      {"Brimmar, all five", {config, apAdvanced, access, stations, apAbout}, kBrimmarControls},
+      {"Brimmar, all four but About", {config, apAdvanced, access, stations}, kBrimmarControls},
+      {"Brimmar, access control, station list", {access, stations}, kBrimmarControls},
+  };
+  const int step = 5;
+  const auto on = [](const Monitors& ms, const TRect& r) -> int {
+    for (size_t i = 0; i < ms.size(); ++i)
+      if (r.Left >= ms[i].WorkArea.Left && r.Top >= ms[i].WorkArea.Top && r.Right <= ms[i].WorkArea.Right &&
+          r.Bottom <= ms[i].WorkArea.Bottom)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const auto shared = [](const TRect& a, const TRect& b) {
+    const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+    const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+    return w > 0 && h > 0 ? w * h : 0LL;
+  };
+  const auto area = [](const TRect& r) { return static_cast<long long>(r.Width()) * r.Height(); };
+  int failures = 0;
+  const auto fail = [&](const std::string& what) {
+    if (++failures <= 40) ADD_FAILURE() << what;
+  };
+  for (const double scale : {1.0, 1.5})
+    for (const auto& [screenName, monitors] : screens(scale))
+      for (const Set& set : sets) {
+        const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
+        std::optional<size_t> kept;
+        // The windows' places with the main window at m (kept: the monitor they lie on).
+        const auto placeAt = [&](TPoint m, std::optional<size_t>& monitor) {
+          const TRect main = Bounds(m.X, m.Y, 400, 162);
+          monitor = VoGroupMonitor(monitors, main, monitor);
+          const std::vector<TPoint> at = VoDockedPlaces(set.windows, {main, set.controls}, monitors[*monitor].WorkArea);
+          std::vector<TRect> r{main};
+          for (size_t i = 0; i < at.size(); ++i)
+            r.push_back(Bounds(at[i].X, at[i].Y, set.windows[i].width, set.windows[i].height));
+          return r;
+        };
+        const auto describe = [](const std::vector<TRect>& r) {
+          std::string s;
+          for (const TRect& x : r) s += " " + std::to_string(x.Left) + "," + std::to_string(x.Top);
+          return s;
+        };
+        const TRect first = monitors[0].WorkArea, desk(0, 0, monitors.back().WorkArea.Right, first.Bottom);
+        const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
+        long long together = 0;
+        for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
+        const bool room = together + 400 * 162 <= area(first);
+        // The properties at one place of the main window (iii, iv).
+        const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
+          for (size_t i = 1; i < r.size(); ++i)
+            if (on(monitors, r[i]) < 0) fail(where + at + ": window " + std::to_string(i) + " not whole on a monitor:" + describe(r));
+          for (size_t i = 0; i < r.size(); ++i)
+            for (size_t j = 0; j < r.size(); ++j) {
+              if (i == j) continue;
+              const TRect& a = r[i];
+              const TRect& b = r[j];
+              if (room && b.Left <= a.Left && a.Right <= b.Right && b.Top <= a.Top && a.Top + 30 <= b.Bottom)
+                fail(where + at + ": the caption of window " + std::to_string(i) + " wholly under window " +
+                     std::to_string(j) + ":" + describe(r));
+              if (room && i < j && 100 * shared(a, b) > 80 * std::min(area(a), area(b)))
+                fail(where + at + ": windows " + std::to_string(i) + " and " + std::to_string(j) +
+                     " over more than 80 per cent:" + describe(r));
+            }
+        };
+        // The share of the main window on the monitor holding most of it, and that monitor.
+        const auto mostlyOn = [&](const TRect& main) {
+          for (size_t i = 0; i < monitors.size(); ++i)
+            if (3 * shared(main, monitors[i].Bounds) > 2 * area(main)) return static_cast<int>(i);
+          return -1;
+        };
+        const std::vector<TRect> opened = placeAt(start, kept);
+        check(opened, " opened at the middle");
+        const int right = desk.Right - 400, bottom = desk.Bottom - 162;
+        const TPoint targets[] = {{0, 0},         {start.X, 0},     {right, 0},     {right, start.Y},
+                                  {right, bottom}, {start.X, bottom}, {0, bottom},   {0, start.Y}};
+        for (const TPoint& to : targets) {
+          const std::string leg = " dragged to " + std::to_string(to.X) + "," + std::to_string(to.Y);
+          std::vector<TRect> before = opened;
+          for (const auto& [from, till] : {std::pair{start, to}, std::pair{to, start}}) {
+            const int n = std::max(1, std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y)) / step);
+            for (int t = 1; t <= n; ++t) {
+              const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
+              const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
+              // A step on and back, twice: no window goes to and fro between monitors.
+              std::optional<size_t> jitter = kept;
+              if (monitors.size() > 1) {
+              const TPoint back(before[0].Left, before[0].Top);
+              int lastMonitor = static_cast<int>(*kept), changes = 0;
+              for (const TPoint p : {m, back, m, back}) {
+                placeAt(p, jitter);
+                if (static_cast<int>(*jitter) != lastMonitor) ++changes, lastMonitor = static_cast<int>(*jitter);
+              }
+              if (changes > 1) fail(where + at + ": moves of 5 back and forth take the windows between monitors");
+              }
+              const std::vector<TRect> now = placeAt(m, kept);
+              check(now, at);
+              const int stay = mostlyOn(now[0]);
+              for (size_t i = 1; i < now.size(); ++i) {
+                if (stay >= 0 && stay == mostlyOn(before[0]) && on(monitors, now[i]) != on(monitors, before[i]))
+                  fail(where + at + ": window " + std::to_string(i) + " changed monitor:" + describe(now));
+              }
+              before = now;
+            }
+          }
+          for (size_t i = 0; i < opened.size(); ++i)
+            if (before[i] != opened[i])
+              fail(where + leg + " and back: window " + std::to_string(i) + " elsewhere:" + describe(opened) + " ->" +
+                   describe(before));
+        }
+      }
+  EXPECT_EQ(failures, 0) << "(the first 40 shown)";
 }
 
 namespace {
