@@ -378,17 +378,16 @@ struct Rank {
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
   bool tooFarOver;          // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
-  long long controls;       // area of the main window's controls it covers
+  bool controls;            // it covers one of the main window's controls
   bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
   bool mostlyOver;          // over more than half of the smaller of it and another
-  long long mainCovered;    // area of the main window it covers beyond the strip
+  bool mainCovered;         // it covers the main window beyond the strip
   int othersCovered;        // the others it covers beyond the strip
-  long long moved;          // squared distance from its own side at its offset
   size_t order;             // the slot's place in the order tried
   auto Key() const {
     return std::tie(whollyOver, tooFarOver, captionsLost, controls, mainCaptionHidden, captionsHidden, mostlyOver,
-                    mainCovered, othersCovered, moved, order);
+                    mainCovered, othersCovered, order);
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
 };
@@ -426,19 +425,17 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
         for (const int left : {o.Right - r.Width() * 3 / 4, o.Left - r.Width() / 4})
           tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
     }
-  const TRect wanted = AtSide(w.side, w.offset, w.width, w.height, bounds);
   std::optional<Rank> best;
   size_t bestAt = 0;
   for (size_t i = 0; i < tried.size(); ++i) {
     const TRect& r = tried[i].r;
-    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
     int lost = OverCaption(r, bounds) + OverCaption(bounds, r);
     bool tooFar = MostlyOver(r, bounds, kTooFarOverPercent);
     for (const TRect& o : others) {
       lost += OverCaption(r, o) + OverCaption(o, r);
       tooFar = tooFar || MostlyOver(r, o, kTooFarOverPercent);
     }
-    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r), false, 0, false, 0, 0, 0, i};
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r) > 0, false, 0, false, false, 0, i};
     // The captions counted only where the rest does not settle it already.
     if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
                     std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
@@ -446,9 +443,8 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
     rank.mainCaptionHidden = covering.HidesMainCaption(r);
     rank.captionsHidden = covering.OthersCaptionsHidden(r);
     rank.mostlyOver = covering.LiesMostlyOver(r);
-    rank.mainCovered = covering.MainAreaCovered(r);
+    rank.mainCovered = covering.CoversMain(r);
     rank.othersCovered = covering.OthersCovered(r);
-    rank.moved = dx * dx + dy * dy;
     if (!best || rank < *best) best = rank, bestAt = i;
   }
   if (taken) *taken = tried[bestAt].side;
