@@ -463,7 +463,9 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
 //  (iv)  wherever the screen has room for the group side by side (the windows' areas together
 //        no larger than the monitor's), no window's caption (its top 30 rows) lies wholly under
 //        another of the group, and no two lie over more than 80 per cent of the smaller one.
-TEST(DockedPlace, SweepsOfTheMainWindowHoldThePropertiesOfThePlaces) {
+class DockedSweep : public ::testing::TestWithParam<std::pair<double, int>> {};
+
+TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
   using Monitors = std::vector<TVclMonitor>;
   const auto screens = [](double scale) {
     const auto m = [scale](int l, int w, int h) {
@@ -516,8 +518,9 @@ TEST(DockedPlace, SweepsOfTheMainWindowHoldThePropertiesOfThePlaces) {
   const auto fail = [&](const std::string& what) {
     if (++failures <= 40) ADD_FAILURE() << what;
   };
-  for (const double scale : {1.0, 1.5})
-    for (const auto& [screenName, monitors] : screens(scale))
+  const double scale = GetParam().first;
+  const auto all = screens(scale);
+  const auto& [screenName, monitors] = all[static_cast<size_t>(GetParam().second)];
       for (const Set& set : sets) {
         const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
         std::optional<size_t> kept;
@@ -606,6 +609,9 @@ TEST(DockedPlace, SweepsOfTheMainWindowHoldThePropertiesOfThePlaces) {
       }
   EXPECT_EQ(failures, 0) << "(the first 40 shown)";
 }
+INSTANTIATE_TEST_SUITE_P(ScalesAndScreens, DockedSweep,
+                         ::testing::Values(std::pair{1.0, 0}, std::pair{1.0, 1}, std::pair{1.0, 2}, std::pair{1.0, 3},
+                                           std::pair{1.5, 0}, std::pair{1.5, 1}, std::pair{1.5, 2}, std::pair{1.5, 3}));
 
 namespace {
 class DockTest : public ::testing::Test {
