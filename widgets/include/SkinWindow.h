@@ -62,20 +62,23 @@ struct TDockMain {
 // further out beyond each window it would cover there; then against each of the others, on
 // each of its sides, in line with either end.  Every slot lies relative to the main window and
 // the others, so a window in a slot moves with the main window pixel for pixel.  The window
-// takes the first slot with room: brought into the area it moves no more than a strip (a
-// sixteenth of the main window's smaller side, 10 pixels for 400 x 162) either way, and there
-// it covers none of the main window's controls, and neither the main window nor another window
-// deeper than the strip.  So a window switches slot only where the one before it loses or
-// gains room, and a window a few pixels short of room stays on its side.
+// takes the first slot against the main window with room: brought into the area it slides
+// along its side as far as it must (the least move that brings it inside) but moves across it
+// no more than a strip (a sixteenth of the main window's smaller side, 10 pixels for 400 x
+// 162), and there it covers none of the main window's controls, and neither the main window
+// nor another window deeper than the strip; with none, of the slots against the others with
+// room the one nearest its own side at its offset.  So a window switches slot only where the
+// one before it loses or gains room, and a window a few pixels short of room stays on its side.
 // Where no slot has room (a crowded screen), each slot brought into the area, and each of
-// those moved down below the caption of a window it would hide, is ranked: the one taken lies
-// wholly over no other window nor the main window (nor inside one), then over no more than 80
-// per cent of the smaller of it and another, then over no caption wholly (the caption is a
-// window's top 30 rows) nor its own under another's, then covers the least of the main window's
-// controls, then leaves the main window's caption in sight (a quarter of its width, the others
-// over it too), then hides the fewest captions of the others, then lies over no more than half
-// of another, then covers the least of the main window (beyond the strip), then the fewest
-// others, then lies nearest its own side at its offset.  Equal ones go to the earlier slot.  A
+// those moved down below the caption of a window it would hide, is ranked: the one taken
+// covers none of the main window's controls, then leaves the main window's caption in sight (a
+// quarter of its width, the others over it too), then lies wholly over no other window nor the
+// main window (nor inside one), then over no more than 80 per cent of the smaller of it and
+// another, then over no caption wholly (the caption is a window's top 30 rows) nor its own
+// under another's, then hides the fewest captions of the others, then shares the least area with
+// the others (a measure with no threshold, so that a small move does not flip the choice),
+// then covers the least of the main window (beyond the strip), then the fewest others.  Equal
+// ones go to the earlier slot.  A
 // window larger than the area keeps its top left corner inside.  `taken` (when given)
 // receives the side chosen; the relation itself never changes with it.
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,

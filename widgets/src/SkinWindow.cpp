@@ -262,10 +262,11 @@ class Covering {
     const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
   }
-  // Whether r lies mostly over another: shares more than half of the smaller of the two.
-  bool LiesMostlyOver(const TRect& r) const {
-    return std::any_of(others_.begin(), others_.end(),
-                       [&](const TRect& o) { return 2 * Shared(r, o) > std::min(Area(r), Area(o)); });
+  // The area r shares with the others.
+  long long SharedWithOthers(const TRect& r) const {
+    long long area = 0;
+    for (const TRect& o : others_) area += Shared(r, o);
+    return area;
   }
   // The first of the others that r covers, or null.
   const TRect* FirstCovered(const TRect& r) const {
@@ -299,8 +300,6 @@ class Covering {
   int strip_;
 };
 
-// How far apart two places are: the larger of their distances across and down.
-int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.Left), std::abs(a.Top - b.Top)); }
 // Whether a place covers none of the main window's controls and neither the main window nor
 // another beyond the strips of `covering`.
 bool FreeWithin(const Covering& covering, const TRect& r) {
@@ -322,6 +321,7 @@ constexpr int kTooFarOverPercent = 80;
 struct Slot {
   TRect r;
   TDockSide side;
+  bool besideOther = false;  // against one of the others rather than the main window
 };
 
 // The places tried for w beside `main`, against the places `others` taken before it, in the
@@ -358,35 +358,38 @@ std::vector<Slot> SlotsOf(const TDockedWindow& w, const TRect& main, const std::
   }
   for (const TRect& o : others)
     for (const TDockSide s : order) {
-      slots.push_back({AtSide(s, 0, w.width, w.height, o), s});
+      slots.push_back({AtSide(s, 0, w.width, w.height, o), s, true});
       const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
-      if (end != 0) slots.push_back({AtSide(s, end, w.width, w.height, o), s});
+      if (end != 0) slots.push_back({AtSide(s, end, w.width, w.height, o), s, true});
     }
   return slots;
 }
 
-// Whether a slot has room: brought into the area it moves no further than the strip either
-// way, and there it covers none of the main window's controls, and neither the main window nor
-// the others beyond the strip.
+// Whether a slot has room: brought into the area it may slide along its side as far as it
+// must, but across it no further than the strip; and there it covers none of the main
+// window's controls, and neither the main window nor the others beyond the strip.
 bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int strip) {
   const TRect in = IntoArea(s.r, area);
-  return Apart(in, s.r) <= strip && FreeWithin(covering, in);
+  const int across = Vertical(s.side) ? std::abs(in.Top - s.r.Top) : std::abs(in.Left - s.r.Left);
+  return across <= strip && FreeWithin(covering, in);
 }
 
 // How a place serves where no slot has room; the lesser serves better.
 struct Rank {
+  // First what the user needs to reach the main window: its controls and its caption.
+  bool controls;            // it covers one of the main window's controls
+  bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
   bool tooFarOver;          // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
-  bool controls;            // it covers one of the main window's controls
-  bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
-  bool mostlyOver;          // over more than half of the smaller of it and another
+  long long sharedArea;     // the area it shares with the others (less is better: a measure
+                            // without a threshold, so that a small move never flips the choice)
   bool mainCovered;         // it covers the main window beyond the strip
   int othersCovered;        // the others it covers beyond the strip
   size_t order;             // the slot's place in the order tried
   auto Key() const {
-    return std::tie(whollyOver, tooFarOver, captionsLost, controls, mainCaptionHidden, captionsHidden, mostlyOver,
+    return std::tie(controls, mainCaptionHidden, whollyOver, tooFarOver, captionsLost, captionsHidden, sharedArea,
                     mainCovered, othersCovered, order);
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
@@ -399,13 +402,27 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   const int strip = EdgeStrip(bounds);
   const Covering covering(main, others, strip);
   const std::vector<Slot> slots = SlotsOf(w, bounds, others, covering);
-  // The first slot with room.
-  for (const Slot& s : slots)
-    if (HasRoom(s, area, covering, strip)) {
-      if (taken) *taken = s.side;
-      const TRect in = IntoArea(s.r, area);
-      return TPoint(in.Left, in.Top);
+  // The first slot against the main window with room; else, of those against the others with
+  // room, the one nearest the place the window's own side gives (the first of equals).
+  const TRect wanted = AtSide(w.side, w.offset, w.width, w.height, bounds);
+  const auto distance = [&](const TRect& r) {
+    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
+    return dx * dx + dy * dy;
+  };
+  const Slot* nearest = nullptr;
+  for (const Slot& s : slots) {
+    if (!HasRoom(s, area, covering, strip)) continue;
+    if (!s.besideOther) {
+      nearest = &s;
+      break;
     }
+    if (!nearest || distance(IntoArea(s.r, area)) < distance(IntoArea(nearest->r, area))) nearest = &s;
+  }
+  if (nearest) {
+    if (taken) *taken = nearest->side;
+    const TRect in = IntoArea(nearest->r, area);
+    return TPoint(in.Left, in.Top);
+  }
   // None: each slot brought into the area, and each of those moved down below the caption of a
   // window it hides; the one that serves best.
   std::vector<Slot> tried;
@@ -435,14 +452,15 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
       lost += OverCaption(r, o) + OverCaption(o, r);
       tooFar = tooFar || MostlyOver(r, o, kTooFarOverPercent);
     }
-    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r) > 0, false, 0, false, false, 0, i};
-    // The captions counted only where the rest does not settle it already.
-    if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
-                    std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
+    Rank rank{covering.ControlsCovered(r) > 0, covering.HidesMainCaption(r), covering.LiesWhollyOver(r), tooFar, lost,
+              0, 0, false, 0, i};
+    // The others' captions counted only where the rest does not settle it already.
+    if (best && std::tie(best->controls, best->mainCaptionHidden, best->whollyOver, best->tooFarOver,
+                         best->captionsLost) < std::tie(rank.controls, rank.mainCaptionHidden, rank.whollyOver,
+                                                        rank.tooFarOver, rank.captionsLost))
       continue;
-    rank.mainCaptionHidden = covering.HidesMainCaption(r);
     rank.captionsHidden = covering.OthersCaptionsHidden(r);
-    rank.mostlyOver = covering.LiesMostlyOver(r);
+    rank.sharedArea = covering.SharedWithOthers(r);
     rank.mainCovered = covering.CoversMain(r);
     rank.othersCovered = covering.OthersCovered(r);
     if (!best || rank < *best) best = rank, bestAt = i;

@@ -218,8 +218,8 @@ TEST(DockedPlace, TableOfPlaces) {
        Bounds(200, 219, 400, 162), screen, {}, TPoint(400, 219), TDockSide::Right},
       {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
        Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
-      {"the main window partly off the area: its own side slid by more than a strip, left", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
-       TPoint(200, 0), TDockSide::Left},
+      {"the main window partly off the area: its own side, slid along into the area", TDockSide::Below, 0, 400, 300,
+       Bounds(600, 0, 400, 162), screen, {}, TPoint(400, 162), TDockSide::Below},
       {"left at the left edge: the opposite side first", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
        big, {}, TPoint(500, 0), TDockSide::Right},
       {"left at the left edge, below taken: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big,
@@ -236,12 +236,13 @@ TEST(DockedPlace, TableOfPlaces) {
        {Bounds(300, 562, 400, 300)}, TPoint(300, 100), TDockSide::Above},
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
-      {"no free side with room: beside the window there, over half of it and its caption", TDockSide::Below, 0, 400,
-       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(400, 162), TDockSide::Right},
+      {"no free side with room: over the window there, below its caption", TDockSide::Below, 0, 400, 300,
+       Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(300, 300), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
-      {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
-       400, 380, Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 482), TDockSide::Above},
+      {"the smaller monitor on the right, main at its bottom right: the opposite side, slid up into the area",
+       TDockSide::Right, 0, 400, 380, Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2400, 644),
+       TDockSide::Left},
       {"the smaller monitor, below at its bottom", TDockSide::Below, 0, 400, 300, Bounds(2800, 862, 400, 162),
        TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 562), TDockSide::Above},
       {"larger than the area: the top left corner inside", TDockSide::Below, 0, 900, 700, Bounds(200, 0, 400, 162),
@@ -274,10 +275,10 @@ TEST(DockedPlace, TableOfPlaces) {
        "sight",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 340), TDockSide::Below},
-      {"the same with link information below and About above: no place is free, the same",
+      {"the same with link information below and About above: no place is free, over the least of the others",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(840, 340), TDockSide::Below},
+       TPoint(540, 340), TDockSide::Below},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
@@ -331,13 +332,14 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       {"in the top left corner: link information further out below the profile list, the advanced window right of "
        "the survey",
        stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
-      {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
-       "link information left of the survey",
+      {"in the bottom right corner: the profile list above, link information above it, the advanced window on its "
+       "side, the survey left of it",
        stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen,
-       {{880, 562}, {872, 182}, {480, 806}, {472, 182}}},
-      {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
+       {{880, 562}, {72, 644}, {880, 344}, {480, 644}}},
+      {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it, the "
+       "survey and the advanced window on their sides, slid up",
        stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen,
-       {{440, 704}, {440, 324}, {440, 106}, {40, 624}}},
+       {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
       {"link information hidden: it takes no place from the advanced window", stelvon(false),
        {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
       {"Brimmar 300 to the right of the middle: access control above the main window", brimmar,
@@ -357,14 +359,14 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 219}, {100, 219}}},
+       {{200, 381}, {200, 1}, {0, 219}, {0, 0}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
       {"Stelvon at 300, 300", stelvon(), {Bounds(300, 300, 400, 162), kStelvonControls}, screen,
-       {{300, 462}, {700, 300}, {300, 762}, {808, 462}}},
+       {{300, 462}, {700, 300}, {300, 762}, {808, 644}}},
       {"Brimmar at 300, 300", brimmar, {Bounds(300, 300, 400, 162), kBrimmarControls}, screen,
-       {{300, 462}, {300, 680}, {700, 300}, {800, 462}}},
+       {{300, 462}, {300, 680}, {700, 300}, {800, 644}}},
       // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
       // below the profile list, link information goes there, not above, whether the main window
       // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
@@ -375,9 +377,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
        {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
       {"at 1.5, on the smaller monitor: link information above", stelvon(),
-       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1600, 302}}},
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1600, 292}}},
       {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
-       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1607, 302}}},
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1607, 297}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -678,7 +680,7 @@ TEST_F(DockTest, AFewPixelsShortTheWindowStaysOnItsSide) {
 // link information docked below too, where there is no room for it: dragged a few pixels back
 // and forth from any place near where the room above opens, link information keeps the place
 // it took (it stays while that still fits), moved only along the edge of the work area.
-TEST_F(DockTest, DISABLED_SmallDragsBackAndForthLeaveAWindowWhereItIs) {
+TEST_F(DockTest, SmallDragsBackAndForthLeaveAWindowWhereItIs) {
   VclTest::Desktop desktop({{TRect(0, 0, 1280, 720), TRect(0, 0, 1280, 720)},
                             {TRect(1280, 67, 2133, 749), TRect(1280, 67, 2133, 749)}});
   main_->Show();

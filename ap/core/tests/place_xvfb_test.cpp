@@ -450,7 +450,12 @@ TEST_P(Place, TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen) {
   const std::vector<Geometry> areas{{true, 0, 0, 800, 600}};
   const Geometry g = Settled(main);
   ASSERT_TRUE(g.found);
-  ASSERT_TRUE(DragTo(main, g.x, 0)) << "the drag to the top edge did not end there";
+  std::string where = "main at " + std::to_string(g.x) + "," + std::to_string(g.y);
+  for (const auto& [name, id] : docked) {
+    const Geometry d = Settled(id);
+    where += ", " + name + " at " + std::to_string(d.x) + "," + std::to_string(d.y);
+  }
+  ASSERT_TRUE(DragTo(main, g.x, 0)) << "the drag to the top edge did not end there (" << where << ")";
   EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the top edge";
   ASSERT_TRUE(DragTo(main, g.x, 600 - g.height)) << "the drag to the bottom edge did not end there";
   EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the bottom edge";
