@@ -70,12 +70,12 @@ struct TDockMain {
 // room the one nearest its own side at its offset.  So a window switches slot only where the
 // one before it loses or gains room, and a window a few pixels short of room stays on its side.
 // Where no slot has room (a crowded screen), each slot brought into the area, and each of
-// those moved down below the caption of a window it would hide, is ranked: the one taken
-// covers none of the main window's controls, then lies wholly over no other window nor the
-// main window (nor inside one), then over no more than 80 per cent of the smaller of it and
-// another, then over no caption wholly (the caption is a window's top 30 rows) nor its own
-// under another's, then leaves the main window's caption in sight (a quarter of its width, the
-// others over it too), then hides the fewest captions of the others, then shares the least area with
+// those moved down below the caption of a window it would hide, is ranked: the one taken lies
+// wholly over no other window nor the main window (nor inside one), then over no more than 80
+// per cent of the smaller of it and another, then over no caption wholly (the caption is a
+// window's top 30 rows) nor its own under another's, then covers the least of the main window's
+// controls, then leaves the main window's caption in sight (a quarter of its width, the others
+// over it too), then hides the fewest captions of the others, then shares the least area with
 // the others (a measure with no threshold, so that a small move does not flip the choice),
 // then covers the least of the main window (beyond the strip), then the fewest others.  Equal
 // ones go to the earlier slot.  A

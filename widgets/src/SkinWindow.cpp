@@ -376,11 +376,10 @@ bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int str
 
 // How a place serves where no slot has room; the lesser serves better.
 struct Rank {
-  // First what the user needs to reach the main window's buttons.
-  bool controls;            // it covers one of the main window's controls
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
   bool tooFarOver;          // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
+  bool controls;            // it covers one of the main window's controls
   bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
   long long sharedArea;     // the area it shares with the others (less is better: a measure
@@ -389,7 +388,7 @@ struct Rank {
   int othersCovered;        // the others it covers beyond the strip
   size_t order;             // the slot's place in the order tried
   auto Key() const {
-    return std::tie(controls, whollyOver, tooFarOver, captionsLost, mainCaptionHidden, captionsHidden, sharedArea,
+    return std::tie(whollyOver, tooFarOver, captionsLost, controls, mainCaptionHidden, captionsHidden, sharedArea,
                     mainCovered, othersCovered, order);
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
@@ -452,10 +451,10 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
       lost += OverCaption(r, o) + OverCaption(o, r);
       tooFar = tooFar || MostlyOver(r, o, kTooFarOverPercent);
     }
-    Rank rank{covering.ControlsCovered(r) > 0, covering.LiesWhollyOver(r), tooFar, lost, false, 0, 0, false, 0, i};
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r) > 0, false, 0, 0, false, 0, i};
     // The captions counted only where the rest does not settle it already.
-    if (best && std::tie(best->controls, best->whollyOver, best->tooFarOver, best->captionsLost) <
-                    std::tie(rank.controls, rank.whollyOver, rank.tooFarOver, rank.captionsLost))
+    if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
+                    std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
       continue;
     rank.mainCaptionHidden = covering.HidesMainCaption(r);
     rank.captionsHidden = covering.OthersCaptionsHidden(r);
