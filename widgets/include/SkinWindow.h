@@ -80,14 +80,28 @@ struct TDockMain {
 // then covers the least of the main window (beyond the strip), then the fewest others.  Equal
 // ones go to the earlier slot.  A
 // window larger than the area keeps its top left corner inside.  `taken` (when given)
-// receives the side chosen; the relation itself never changes with it.
+// receives the side chosen; the relation itself never changes with it; `offset` (when given)
+// where the slot taken lies from the main window's top left corner before it was brought into
+// the area (none where no slot had room).
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
-                     const std::vector<TRect>& others, TDockSide* taken = nullptr);
+                     const std::vector<TRect>& others, TDockSide* taken = nullptr,
+                     std::optional<TPoint>* offset = nullptr);
 // The places of the windows docked to one main window, in the order they were docked: every
 // shown window whose own side at its offset has room (as VoDockedPlace counts it, against the
 // own places kept before it) keeps it; then each of the others takes its place
 // (VoDockedPlace) against all the places taken so far.
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area);
+// With `decided` (the top left corner of the main window where the places were decided last;
+// none: decide them where it lies), a small move of the main window to and fro never throws a
+// window from one place to another and back: across and down each on its own, the point of
+// decision stays while the main window lies within a band of it (half a strip, 5 pixels for
+// 400 x 162) and is taken along at the band's edge beyond; the places decided there are carried
+// with the main window (a window in a slot from its place beside the main window or the others,
+// another from where it lay, staying against an edge of the area it lay against) and brought
+// into the area again.  Where the places decided where the main window lies fall within the
+// band of those, they are taken instead and the point moves there, so a drag there and back
+// leaves the windows where they were.  `decided` receives the point used.
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                                   std::optional<TPoint>* decided = nullptr);
 // The monitor (an index into monitors) whose work area the windows docked to a main window at
 // `main` lie in: `kept` (the one they lay on, when any) while it holds at least a third of the
 // main window; else the one that holds most of it (the nearest when none does).  So a main

@@ -305,13 +305,24 @@ class Covering {
 bool FreeWithin(const Covering& covering, const TRect& r) {
   return covering.ControlsCovered(r) == 0 && !covering.CoversMain(r) && covering.OthersCovered(r) == 0;
 }
-// Whether a shares more than `percent` per cent of the smaller of a and b.
-bool MostlyOver(const TRect& a, const TRect& b, int percent) {
-  return 100 * Shared(a, b) > percent * std::min(Area(a), Area(b));
+// Whether a shares more than `percent` per cent of the smaller of a and b, with a and b each
+// grown by `margin` on every side.
+bool MostlyOver(const TRect& a, const TRect& b, int percent, int margin = 0) {
+  const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left) + 2 * margin;
+  const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top) + 2 * margin;
+  return w > 0 && h > 0 && 100 * w * h > percent * std::min(Area(a), Area(b));
 }
-// Whether r lies over all of o's caption (its top rows, from edge to edge).
-bool OverCaption(const TRect& r, const TRect& o) {
-  return r.Left <= o.Left && o.Right <= r.Right && r.Top <= o.Top && o.Top + std::min(kCaptionRows, o.Height()) <= r.Bottom;
+// Whether r lies over all of o's caption (its top rows, from edge to edge), r grown by `margin`
+// on every side.
+bool OverCaption(const TRect& r, const TRect& o, int margin = 0) {
+  return r.Left - margin <= o.Left && o.Right <= r.Right + margin && r.Top - margin <= o.Top &&
+         o.Top + std::min(kCaptionRows, o.Height()) <= r.Bottom + margin;
+}
+// How far a place falls short of a rule: 2 when it breaks it, 1 when it keeps it by no more than
+// the margin, 0 when by more.
+template <typename Breaks>
+int ShortOf(const Breaks& breaks, int margin) {
+  return breaks(0) ? 2 : breaks(margin) ? 1 : 0;
 }
 // The share of the smaller window beyond which one window lies too far over another.
 constexpr int kTooFarOverPercent = 80;
@@ -376,10 +387,13 @@ bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int str
 
 // How a place serves where no slot has room; the lesser serves better.
 struct Rank {
+  // The three rules the places keep where they can: each counted 2 where a place breaks it and
+  // 1 where it keeps it by no more than a margin (half a strip), so that a place kept is never
+  // one that a small move of the main window breaks, where another keeps them by more.
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
-  bool tooFarOver;          // over more than 80 per cent of the smaller of it and another
+  int tooFarOver;           // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
-  bool controls;            // it covers one of the main window's controls
+  int controls;             // it covers one of the main window's controls
   bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
   long long sharedArea;     // the area it shares with the others (less is better: a measure
@@ -396,7 +410,7 @@ struct Rank {
 }  // namespace
 
 TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                     TDockSide* taken) {
+                     TDockSide* taken, std::optional<TPoint>* offset) {
   const TRect& bounds = main.bounds;
   const int strip = EdgeStrip(bounds);
   const Covering covering(main, others, strip);
@@ -419,6 +433,7 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   }
   if (nearest) {
     if (taken) *taken = nearest->side;
+    if (offset) *offset = TPoint(nearest->r.Left - bounds.Left, nearest->r.Top - bounds.Top);
     const TRect in = IntoArea(nearest->r, area);
     return TPoint(in.Left, in.Top);
   }
@@ -445,13 +460,22 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   size_t bestAt = 0;
   for (size_t i = 0; i < tried.size(); ++i) {
     const TRect& r = tried[i].r;
-    int lost = OverCaption(r, bounds) + OverCaption(bounds, r);
-    bool tooFar = MostlyOver(r, bounds, kTooFarOverPercent);
-    for (const TRect& o : others) {
-      lost += OverCaption(r, o) + OverCaption(o, r);
-      tooFar = tooFar || MostlyOver(r, o, kTooFarOverPercent);
-    }
-    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, covering.ControlsCovered(r) > 0, false, 0, 0, false, 0, i};
+    const int margin = strip / 2;
+    const auto lostOf = [&](const TRect& o) {
+      return ShortOf([&](int m) { return OverCaption(r, o, m); }, margin) +
+             ShortOf([&](int m) { return OverCaption(o, r, m); }, margin);
+    };
+    const auto tooFarOf = [&](const TRect& o) {
+      return ShortOf([&](int m) { return MostlyOver(r, o, kTooFarOverPercent, m); }, margin);
+    };
+    int lost = lostOf(bounds), tooFar = tooFarOf(bounds);
+    for (const TRect& o : others) lost += lostOf(o), tooFar = std::max(tooFar, tooFarOf(o));
+    const int controls = ShortOf(
+        [&](int m) {
+          return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
+        },
+        margin);
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, controls, false, 0, 0, false, 0, i};
     // The captions counted only where the rest does not settle it already.
     if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
                     std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
@@ -464,12 +488,18 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
     if (!best || rank < *best) best = rank, bestAt = i;
   }
   if (taken) *taken = tried[bestAt].side;
+  if (offset) offset->reset();
   return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
 }
 
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main,
-                                   const TRect& area) {
+namespace {
+// The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
+// there), and where each lies from the main window's top left corner before it was brought
+// into the area.
+std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                               std::vector<std::optional<TPoint>>& offsets) {
   std::vector<TPoint> places(windows.size());
+  offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
   // First every shown window whose own side at its offset has room keeps it; then the others,
@@ -483,16 +513,63 @@ std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, co
     if (!HasRoom(own, area, covering, strip)) continue;
     const TRect in = IntoArea(own.r, area);
     places[i] = TPoint(in.Left, in.Top);
+    offsets[i] = TPoint(own.r.Left - main.bounds.Left, own.r.Top - main.bounds.Top);
     placed[i] = true;
     taken.push_back(in);
   }
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = VoDockedPlace(w, main, area, taken);
+    places[i] = VoDockedPlace(w, main, area, taken, nullptr, &offsets[i]);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;
+}
+}  // namespace
+
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                                   std::optional<TPoint>* decided) {
+  std::vector<std::optional<TPoint>> offsets;
+  const TRect& m = main.bounds;
+  std::vector<TPoint> here = PlacesHere(windows, main, area, offsets);
+  if (!decided) return here;
+  // Across and down each on its own, the point the places were decided at stays while the main
+  // window lies within a band of it, and is taken along at the band's edge beyond.
+  const int band = EdgeStrip(m) / 2;
+  const TPoint at = !*decided ? TPoint(m.Left, m.Top)
+                              : TPoint(std::clamp((*decided)->X, m.Left - band, m.Left + band),
+                                       std::clamp((*decided)->Y, m.Top - band, m.Top + band));
+  if (at.X == m.Left && at.Y == m.Top) {
+    *decided = at;
+    return here;
+  }
+  // The places decided there, each window carried with the main window and brought into the
+  // area again: one in a slot from its place beside the main window or the others, another
+  // from where it lay (staying against an edge of the area that it lay against).
+  std::vector<TPoint> carried =
+      PlacesHere(windows, {Bounds(at.X, at.Y, m.Width(), m.Height()), main.controls}, area, offsets);
+  const int byX = m.Left - at.X, byY = m.Top - at.Y;
+  bool near = true;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const int w = windows[i].width, h = windows[i].height;
+    const auto along = [](int place, int by, int len, int from, int to) {
+      return place == from || place + len == to ? place : place + by;
+    };
+    const TRect r = IntoArea(offsets[i] ? Bounds(m.Left + offsets[i]->X, m.Top + offsets[i]->Y, w, h)
+                                        : Bounds(along(carried[i].X, byX, w, area.Left, area.Right),
+                                                 along(carried[i].Y, byY, h, area.Top, area.Bottom), w, h),
+                             area);
+    carried[i] = TPoint(r.Left, r.Top);
+    near = near && std::abs(carried[i].X - here[i].X) <= band && std::abs(carried[i].Y - here[i].Y) <= band;
+  }
+  // Where the places decided here lie within the band of those carried (the same places, but
+  // for a window that slides along the area's edge), they are decided here.
+  if (near) {
+    *decided = TPoint(m.Left, m.Top);
+    return here;
+  }
+  *decided = at;
+  return carried;
 }
 
 size_t VoGroupMonitor(const std::vector<TVclMonitor>& monitors, const TRect& main, std::optional<size_t> kept) {
@@ -561,8 +638,10 @@ class TDockGroup : public TComponent {
     if (Member* m = Find(f)) {
       m->side = side;
       m->offset = offset;
+      decided_.reset();
       return;
     }
+    decided_.reset();
     FreeNotification(f);
     f->SetDockedTo(dynamic_cast<TForm*>(GetOwner()));
     members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
@@ -590,9 +669,14 @@ class TDockGroup : public TComponent {
     for (size_t i = 0; i < monitors.size(); ++i)
       if (placedOn_ && monitors[i].Bounds == *placedOn_) kept = i;
     const size_t on = VoGroupMonitor(monitors, docked.bounds, kept);
-    placedOn_ = monitors.empty() ? std::nullopt : std::optional<TRect>(monitors[on].Bounds);
+    const std::optional<TRect> placedOn =
+        monitors.empty() ? std::nullopt : std::optional<TRect>(monitors[on].Bounds);
+    // A window opening, a member come or gone, or another monitor: the places are decided
+    // anew where the main window lies.
+    if (opening || placedOn != placedOn_) decided_.reset();
+    placedOn_ = placedOn;
     const TRect area = monitors.empty() ? Screen->WorkAreaOfRect(docked.bounds) : monitors[on].WorkArea;
-    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, area);
+    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, area, &decided_);
     for (size_t i = 0; i < members_.size(); ++i) {
       TForm* f = members_[i].form;
       if (at[i].X != f->GetLeft() || at[i].Y != f->GetTop()) f->SetBounds(at[i].X, at[i].Y, f->GetWidth(), f->GetHeight());
@@ -607,12 +691,15 @@ class TDockGroup : public TComponent {
 
  private:
   void Erase(const TComponent* c) {
+    const size_t before = members_.size();
     members_.erase(std::remove_if(members_.begin(), members_.end(), [c](const Member& m) { return m.form == c; }),
                    members_.end());
+    if (members_.size() != before) decided_.reset();
   }
   std::vector<Member> members_;
   std::vector<TRect> monitors_;
   std::optional<TRect> placedOn_;  // the monitor the members were placed on last
+  std::optional<TPoint> decided_;  // where their places were decided last (VoDockedPlaces)
 };
 
 bool OnAny(const std::vector<TRect>& monitors, int x, int y) {

@@ -271,14 +271,15 @@ TEST(DockedPlace, TableOfPlaces) {
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: beside the list, its caption in "
-       "sight",
+      // Below the list's caption the survey would lie 79.7 per cent over it: within the margin
+      // of the 80 per cent rule, so it goes above, over the least of the list.
+      {"the site survey, the profile list right and the advanced window left: above, over the list's top",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 340), TDockSide::Below},
-      {"the same with link information below and About above: no place is free, over the least of the others",
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(872, 0), TDockSide::Above},
+      {"the same with link information below and About above: no place is free, the same",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(540, 340), TDockSide::Below},
+       TPoint(872, 0), TDockSide::Above},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
@@ -359,7 +360,7 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 219}, {100, 0}}},
+       {{200, 381}, {200, 1}, {0, 219}, {400, 1}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
@@ -377,9 +378,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
        {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
       {"at 1.5, on the smaller monitor: link information above", stelvon(),
-       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1600, 292}}},
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1631, 292}}},
       {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
-       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1607, 297}}},
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1625, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -419,13 +420,15 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
     for (const int step : {5, 15, 40}) {
       std::vector<TDockedWindow> open;
       std::vector<TPoint> at;
-      // The windows placed with the main window at m; each keeps the place it took.
+      std::optional<TPoint> decided;
+      // The windows placed with the main window at m, as the program places them.
       const auto follow = [&](TPoint m) {
         const TDockMain main{Bounds(m.X, m.Y, 400, 162), c.controls};
-        at = VoDockedPlaces(open, main, screen);
+        at = VoDockedPlaces(open, main, screen, &decided);
       };
       for (const TDockedWindow& w : c.windows) {
         open.push_back(w);
+        decided.reset();  // a window opening: decided anew
         follow(c.stops[0]);
       }
       for (size_t k = 1; k < c.stops.size(); ++k) {
@@ -456,7 +459,9 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
 // (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area).  At 800 x 600,
 // 1024 x 768, 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and
 // 1.5 (the screens in logical pixels).  At every step:
-//  (i)   a drag there and back leaves every window where it was;
+//  (i)   a drag there and back leaves every window where it was (where the place it opened at
+//        lies within the margin of a switch point, 5 pixels across and down: as placed with
+//        their places decided at a point within that margin);
 //  (ii)  no docked window changes monitor while the main window lies over two thirds on one,
 //        and a step of 5 pixels on and back, twice, never takes it to and fro between monitors
 //        (between the steps a docked window moves with the main window pixel for pixel, or
@@ -526,11 +531,16 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
       for (const Set& set : sets) {
         const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
         std::optional<size_t> kept;
-        // The windows' places with the main window at m (kept: the monitor they lie on).
-        const auto placeAt = [&](TPoint m, std::optional<size_t>& monitor) {
+        std::optional<TPoint> decided;
+        // The windows' places with the main window at m, as the program places them (kept: the
+        // monitor they lie on; decided: where their places were decided last).
+        const auto placeAt = [&](TPoint m, std::optional<size_t>& monitor, std::optional<TPoint>& at0) {
           const TRect main = Bounds(m.X, m.Y, 400, 162);
+          const std::optional<size_t> was = monitor;
           monitor = VoGroupMonitor(monitors, main, monitor);
-          const std::vector<TPoint> at = VoDockedPlaces(set.windows, {main, set.controls}, monitors[*monitor].WorkArea);
+          if (monitor != was) at0.reset();
+          const std::vector<TPoint> at =
+              VoDockedPlaces(set.windows, {main, set.controls}, monitors[*monitor].WorkArea, &at0);
           std::vector<TRect> r{main};
           for (size_t i = 0; i < at.size(); ++i)
             r.push_back(Bounds(at[i].X, at[i].Y, set.windows[i].width, set.windows[i].height));
@@ -569,7 +579,7 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
             if (3 * shared(main, monitors[i].Bounds) > 2 * area(main)) return static_cast<int>(i);
           return -1;
         };
-        const std::vector<TRect> opened = placeAt(start, kept);
+        const std::vector<TRect> opened = placeAt(start, kept, decided);
         check(opened, " opened at the middle");
         const int right = desk.Right - 400, bottom = desk.Bottom - 162;
         const TPoint targets[] = {{0, 0},         {start.X, 0},     {right, 0},     {right, start.Y},
@@ -582,18 +592,34 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
             for (int t = 1; t <= n; ++t) {
               const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
               const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
-              // A step on and back, twice: no window goes to and fro between monitors.
+              // A step on and back, twice: no window goes to and fro between monitors, and none
+              // jumps (moves by more than a step, and by more than a step other than the main
+              // window) more than once each way: the margin against flicker.
               std::optional<size_t> jitter = kept;
-              if (monitors.size() > 1) {
+              std::optional<TPoint> jittered = decided;
               const TPoint back(before[0].Left, before[0].Top);
               int lastMonitor = static_cast<int>(*kept), changes = 0;
+              std::vector<TRect> last = before;
+              std::vector<int> jumps(last.size(), 0);
+              std::string seenAll = describe(before);
               for (const TPoint p : {m, back, m, back}) {
-                placeAt(p, jitter);
+                const std::vector<TRect> seen = placeAt(p, jitter, jittered);
+                seenAll += " /" + describe(seen);
                 if (static_cast<int>(*jitter) != lastMonitor) ++changes, lastMonitor = static_cast<int>(*jitter);
+                const int mx = seen[0].Left - last[0].Left, my = seen[0].Top - last[0].Top;
+                for (size_t i = 1; i < seen.size(); ++i) {
+                  const int wx = seen[i].Left - last[i].Left, wy = seen[i].Top - last[i].Top;
+                  if (std::max(std::abs(wx), std::abs(wy)) > step &&
+                      std::max(std::abs(wx - mx), std::abs(wy - my)) > step)
+                    ++jumps[i];
+                }
+                last = seen;
               }
               if (changes > 1) fail(where + at + ": moves of 5 back and forth take the windows between monitors");
-              }
-              const std::vector<TRect> now = placeAt(m, kept);
+              for (size_t i = 1; i < jumps.size(); ++i)
+                if (jumps[i] > 2)
+                  fail(where + at + ": moves of 5 back and forth throw window " + std::to_string(i) + " to and fro:" + seenAll);
+              const std::vector<TRect> now = placeAt(m, kept, decided);
               check(now, at);
               const int stay = mostlyOn(now[0]);
               for (size_t i = 1; i < now.size(); ++i) {
@@ -603,10 +629,23 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
               before = now;
             }
           }
-          for (size_t i = 0; i < opened.size(); ++i)
-            if (before[i] != opened[i])
-              fail(where + leg + " and back: window " + std::to_string(i) + " elsewhere:" + describe(opened) + " ->" +
-                   describe(before));
+          // Back where it opened: every window where it was; but where that place lies within
+          // the margin of a switch point (the places decided at points within 5 pixels across
+          // and down of it differ), as decided at one of those points.
+          bool decidedNear = false, nearSwitch = false;
+          for (int dx = -5; dx <= 5 && !decidedNear; ++dx)
+            for (int dy = -5; dy <= 5 && !decidedNear; ++dy) {
+              std::optional<size_t> monitor = kept;
+              std::optional<TPoint> point = TPoint(start.X + dx, start.Y + dy);
+              const std::vector<TRect> there = placeAt(start, monitor, point);
+              decidedNear = there == before;
+              nearSwitch = nearSwitch || there != opened;
+            }
+          if (!nearSwitch && before != opened)
+            fail(where + leg + " and back: the windows elsewhere:" + describe(opened) + " ->" + describe(before));
+          else if (!decidedNear)
+            fail(where + leg + " and back: the windows lie as decided nowhere near:" + describe(opened) + " ->" +
+                 describe(before));
         }
       }
   EXPECT_EQ(failures, 0) << "(the first 40 shown)";
