@@ -394,6 +394,7 @@ struct Rank {
   int tooFarOver;           // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
   int controls;             // it covers one of the main window's controls
+  long long controlsArea;   // the area of the main window's controls it covers
   bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
   long long sharedArea;     // the area it shares with the others (less is better: a measure
@@ -401,16 +402,42 @@ struct Rank {
   bool mainCovered;         // it covers the main window beyond the strip
   int othersCovered;        // the others it covers beyond the strip
   size_t order;             // the slot's place in the order tried
+  // Where the windows have room side by side, the 80 per cent and caption rules come first;
+  // where they have not (a crowded screen, where they must lie over one another), the main
+  // window's controls, which the user must still reach.
+  bool crowded;
+  // The rules that settle most choices, in the order above.
+  auto Head() const {
+    using Head = std::tuple<bool, long long, long long, long long, long long>;
+    return crowded ? Head(whollyOver, controls, controlsArea, tooFarOver, captionsLost)
+                   : Head(whollyOver, tooFarOver, captionsLost, controls, controlsArea);
+  }
   auto Key() const {
-    return std::tie(whollyOver, tooFarOver, captionsLost, controls, mainCaptionHidden, captionsHidden, sharedArea,
-                    mainCovered, othersCovered, order);
+    return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, sharedArea, mainCovered, othersCovered,
+                                           order));
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
 };
+
+// Whether the work area is smaller than the main window and the windows docked to it together.
+bool Crowded(const TRect& main, const TRect& area, long long docked) {
+  return Area(main) + docked > Area(area);
+}
+
+TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                TDockSide* taken, std::optional<TPoint>* offset, bool crowded);
 }  // namespace
 
 TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
                      TDockSide* taken, std::optional<TPoint>* offset) {
+  long long docked = static_cast<long long>(w.width) * w.height;
+  for (const TRect& o : others) docked += Area(o);
+  return PlaceOne(w, main, area, others, taken, offset, Crowded(main.bounds, area, docked));
+}
+
+namespace {
+TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                TDockSide* taken, std::optional<TPoint>* offset, bool crowded) {
   const TRect& bounds = main.bounds;
   const int strip = EdgeStrip(bounds);
   const Covering covering(main, others, strip);
@@ -475,11 +502,10 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
           return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
         },
         margin);
-    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, controls, false, 0, 0, false, 0, i};
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, controls, covering.ControlsCovered(r), false, 0, 0, false, 0, i,
+              crowded};
     // The captions counted only where the rest does not settle it already.
-    if (best && std::tie(best->whollyOver, best->tooFarOver, best->captionsLost, best->controls) <
-                    std::tie(rank.whollyOver, rank.tooFarOver, rank.captionsLost, rank.controls))
-      continue;
+    if (best && best->Head() < rank.Head()) continue;
     rank.mainCaptionHidden = covering.HidesMainCaption(r);
     rank.captionsHidden = covering.OthersCaptionsHidden(r);
     rank.sharedArea = covering.SharedWithOthers(r);
@@ -491,6 +517,7 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
   if (offset) offset->reset();
   return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
 }
+}  // namespace
 
 namespace {
 // The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
@@ -502,6 +529,10 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
   offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
+  long long docked = 0;
+  for (const TDockedWindow& w : windows)
+    if (w.shown) docked += static_cast<long long>(w.width) * w.height;
+  const bool crowded = Crowded(main.bounds, area, docked);
   // First every shown window whose own side at its offset has room keeps it; then the others,
   // each against every place taken.
   const int strip = EdgeStrip(main.bounds);
@@ -520,7 +551,7 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = VoDockedPlace(w, main, area, taken, nullptr, &offsets[i]);
+    places[i] = PlaceOne(w, main, area, taken, nullptr, &offsets[i], crowded);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;

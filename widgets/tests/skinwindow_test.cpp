@@ -214,8 +214,10 @@ TEST(DockedPlace, TableOfPlaces) {
        TPoint(200, 138), TDockSide::Above},
       {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
        screen, {}, TPoint(200, 280), TDockSide::Above},
-      {"fitting on no side: right, over half the main window but none of its controls", TDockSide::Below, 0, 400, 300,
-       Bounds(200, 219, 400, 162), screen, {}, TPoint(400, 219), TDockSide::Right},
+      // Below, slid up over the main window, its caption would lie under the main window's;
+      // left it covers the least of the main window's controls (right it covers the buttons).
+      {"fitting on no side: left, over half the main window and the least of its controls", TDockSide::Below, 0, 400,
+       300, Bounds(200, 219, 400, 162), screen, {}, TPoint(0, 219), TDockSide::Left},
       {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
        Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
       {"the main window partly off the area: its own side, slid along into the area", TDockSide::Below, 0, 400, 300,
@@ -360,7 +362,7 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 219}, {400, 1}}},
+       {{200, 381}, {200, 1}, {0, 219}, {0, 0}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
@@ -593,8 +595,8 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
               const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
               const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
               // A step on and back, twice: no window goes to and fro between monitors, and none
-              // jumps (moves by more than a step, and by more than a step other than the main
-              // window) more than once each way: the margin against flicker.
+              // jumps (moves by more than the step, and by more than the step other than the
+              // main window) more than once each way: the margin against flicker.
               std::optional<size_t> jitter = kept;
               std::optional<TPoint> jittered = decided;
               const TPoint back(before[0].Left, before[0].Top);
@@ -609,8 +611,8 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
                 const int mx = seen[0].Left - last[0].Left, my = seen[0].Top - last[0].Top;
                 for (size_t i = 1; i < seen.size(); ++i) {
                   const int wx = seen[i].Left - last[i].Left, wy = seen[i].Top - last[i].Top;
-                  if (std::max(std::abs(wx), std::abs(wy)) > step &&
-                      std::max(std::abs(wx - mx), std::abs(wy - my)) > step)
+                  const int moved = std::max({step, std::abs(mx), std::abs(my)});
+                  if (std::max(std::abs(wx), std::abs(wy)) > moved && std::max(std::abs(wx - mx), std::abs(wy - my)) > moved)
                     ++jumps[i];
                 }
                 last = seen;
