@@ -53,9 +53,7 @@ struct TDockMain {
 };
 // The one placement of a window docked to a main window, inside `area` (the work area of the
 // monitor its group lies on, VoGroupMonitor), against `others` (the places already taken by
-// the other shown windows docked to the main window).  It depends on nothing else: the
-// windows are where the main window's place alone puts them, so a drag there and back leaves
-// each where it was.
+// the other shown windows docked to the main window).  It depends on nothing else.
 // The slots tried, in this order: its own side at its offset, the opposite side at the
 // offset, then the two sides of the other axis (right before left, below before above) in
 // line with either end of the main window; on each side first against the main window, then
@@ -69,20 +67,24 @@ struct TDockMain {
 // nor another window deeper than the strip; with none, of the slots against the others with
 // room the one nearest its own side at its offset.  So a window switches slot only where the
 // one before it loses or gains room, and a window a few pixels short of room stays on its side.
-// Where no slot has room (a crowded screen), each slot brought into the area, and each of
-// those moved down below the caption of a window it would hide, is ranked: the one taken lies
-// wholly over no other window nor the main window (nor inside one), then over no more than 80
-// per cent of the smaller of it and another, then over no caption wholly (the caption is a
-// window's top 30 rows) nor its own under another's, then covers the least of the main window's
-// controls, then leaves the main window's caption in sight (a quarter of its width, the others
-// over it too), then hides the fewest captions of the others, then shares the least area with
-// the others (a measure with no threshold, so that a small move does not flip the choice),
-// then covers the least of the main window (beyond the strip), then the fewest others.  Equal
-// ones go to the earlier slot.  A
-// window larger than the area keeps its top left corner inside.  `taken` (when given)
-// receives the side chosen; the relation itself never changes with it; `offset` (when given)
-// where the slot taken lies from the main window's top left corner before it was brought into
-// the area (none where no slot had room).
+// Where no slot has room, each slot brought into the area, and each of those moved down below
+// the caption of a window it would hide, is ranked: the one taken lies wholly over no other
+// window nor the main window (nor inside one); then, where the work area holds the main window
+// and its shown docked windows side by side (their areas together no more than two thirds of
+// it), it lies over no more than 80 per
+// cent of the smaller of it and another, over no caption wholly (a window's top 30 rows) nor
+// its own under another's, then covers none of the main window's controls and the least of
+// them; on a screen too small for that (they must lie over one another), the controls first,
+// then the 80 per cent and caption rules.  Each of those rules counts a place that keeps it by
+// no more than half a strip as worse than one that keeps it by more, so that a place carried
+// a few pixels (VoDockedPlaces) still keeps them.  Then it leaves the main window's caption in
+// sight (a quarter of its width, the others over it too), hides the fewest captions of the
+// others, shares the least area with the others, covers the least of the main window (beyond
+// the strip), then the fewest others.  Equal ones go to the earlier slot.  A window larger than
+// the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
+// the relation itself never changes with it; `offset` (when given) where the slot taken lies
+// from the main window's top left corner before it was brought into the area (none where no
+// slot had room).
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr,
                      std::optional<TPoint>* offset = nullptr);

@@ -419,9 +419,11 @@ struct Rank {
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
 };
 
-// Whether the work area is smaller than the main window and the windows docked to it together.
+// Whether the work area has no room for the main window and the windows docked to it side by
+// side: together they take more than two thirds of it (windows of these sizes around one main
+// window leave a third of a screen in gaps).
 bool Crowded(const TRect& main, const TRect& area, long long docked) {
-  return Area(main) + docked > Area(area);
+  return 3 * (Area(main) + docked) > 2 * Area(area);
 }
 
 TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,

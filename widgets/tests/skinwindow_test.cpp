@@ -458,20 +458,22 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
 // its (first) monitor into every corner and against every edge, with every docked window of
 // either program open (and the sets the programs are most often seen with, in the orders they
 // are opened), the docked windows placed at every step as the program places them
-// (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area).  At 800 x 600,
+// (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area with the point their
+// places were decided at).  At 800 x 600,
 // 1024 x 768, 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and
 // 1.5 (the screens in logical pixels).  At every step:
 //  (i)   a drag there and back leaves every window where it was (where the place it opened at
 //        lies within the margin of a switch point, 5 pixels across and down: as placed with
 //        their places decided at a point within that margin);
-//  (ii)  no docked window changes monitor while the main window lies over two thirds on one,
-//        and a step of 5 pixels on and back, twice, never takes it to and fro between monitors
-//        (between the steps a docked window moves with the main window pixel for pixel, or
-//        switches slot, VoDockedPlace; the number of those switches is not bounded here);
+//  (ii)  no docked window changes monitor while the main window lies over two thirds on one;
+//        a step on and back, twice, never takes one to and fro between monitors, and throws
+//        none to and fro (it jumps, moving by more than the step and by more than the step
+//        other than the main window, at most once each way);
 //  (iii) every docked window lies whole in the work area of one monitor;
 //  (iv)  wherever the screen has room for the group side by side (the windows' areas together
-//        no larger than the monitor's), no window's caption (its top 30 rows) lies wholly under
-//        another of the group, and no two lie over more than 80 per cent of the smaller one.
+//        no more than two thirds of the monitor's), no window's caption (its top 30 rows) lies
+//        wholly under another of the group, and no two lie over more than 80 per cent of the
+//        smaller one.
 class DockedSweep : public ::testing::TestWithParam<std::pair<double, int>> {};
 
 TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
@@ -557,7 +559,7 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
         const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
         long long together = 0;
         for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
-        const bool room = together + 400 * 162 <= area(first);
+        const bool room = 3 * (together + 400 * 162) <= 2 * area(first);
         // The properties at one place of the main window (iii, iv).
         const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
           for (size_t i = 1; i < r.size(); ++i)
