@@ -523,7 +523,17 @@ TEST_P(Place, AtAScaleOfOneAndAHalfSmallDragsLeaveTheSecondWindowOfASideWhereItI
   for (int i = 0; i < 6; ++i) {
     const Geometry m = Settled(main);
     const int step = i % 2 ? -1 : 1;
-    ASSERT_TRUE(DragTo(main, m.x + 7 * step, m.y + 5 * step, 90, 21, 2)) << "small drag " << i;
+    // The user takes the caption where it shows (a docked window may lie over a part of it).
+    int grab = 90;
+    const auto covered = [&](int x) {
+      for (const auto& [name, id] : docked) {
+        const Geometry d = Resting(id, 3000);
+        if (x >= d.x && x < d.x + d.width && m.y + 21 >= d.y && m.y + 21 < d.y + d.height) return true;
+      }
+      return false;
+    };
+    while (grab < m.width - 60 && covered(m.x + grab)) grab += 10;
+    ASSERT_TRUE(DragTo(main, m.x + 7 * step, m.y + 5 * step, grab, 21, 2)) << "small drag " << i << " (the caption taken at " << grab << ")";
     EXPECT_EQ(Misplaced(main, docked, areas), "") << "after small drag " << i;
     const std::pair<int, int> now = relative();
     // It may stay where the edge of the work area holds it (by as much as the drag, and a pixel
