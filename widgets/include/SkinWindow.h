@@ -37,15 +37,13 @@ enum class TDockSide { Below, Above, Right, Left };
 
 // A window docked to a main window, as its placement sees it: its relation (the side and the
 // offset along it: from the main window's left edge below or above it, from its top edge
-// right or left of it) and size, whether it is shown (a hidden one follows, but takes no place
-// from the others), and the place it took last, from the main window's top left corner (none
-// before it is first placed).
+// right or left of it), its size, and whether it is shown (a hidden one follows, but takes no
+// place from the others).
 struct TDockedWindow {
   TDockSide side;
   int offset;
   int width, height;
   bool shown;
-  std::optional<TPoint> held = std::nullopt;
 };
 // A main window as the placement of its docked windows sees it: its outer bounds, and the
 // places of its controls that answer a click, from its top left corner.
@@ -54,41 +52,64 @@ struct TDockMain {
   std::vector<TRect> controls;
 };
 // The one placement of a window docked to a main window, inside `area` (the work area of the
-// main window's monitor), against `others` (the places already taken by the other shown windows
-// docked to the main window).  The places tried: on the side and the side opposite (at the
-// offset), then on the two sides of the other axis (offset 0; right before left, below before
-// above), each slid along its side and moved across the least into the area, and each then
-// further out along its side, beyond the windows it meets there; then against each of the
-// others, on each of its sides, in line with either end.  A place is free when it overlaps
-// neither the others nor the main window; its own side at its offset is free also when it
-// covers none of the main window's controls and the main window and the others no deeper than a
-// strip of their edge (a sixteenth of the main window's smaller side, 10 pixels for 400 x 162),
-// so that a window a few pixels short of room stays on its side.  The place it took last
-// (`held`: the place tried nearest to it, when within a strip of it) is free as the own side
-// is, with a strip half as deep again, so that a move of the main window by a few pixels never
-// throws it from one place to another and back.  Of the free places, one on its own side
-// (against the main window or further out) first, then the place it took last, then one against
-// the main window before one further out, then the nearest to the side at its offset (the least
-// distance moved).  Where none is free, the places tried also go below the caption of each
-// window whose caption they would hide, and the one taken lies wholly over no other window (nor
-// wholly inside one), then covers the least of the main window's controls (so that they stay
-// usable), then leaves the main window's caption in sight (a caption is hidden when less than a
-// quarter of its width shows, with the others over it), then hides the fewest captions of the
-// others, then lies mostly (over more than half of the smaller of the two; the place it took
-// last with the shared part less its strip across and down) over no other window, then is the
-// place it took last (it stays while no other place is better on those: never mostly over
-// another window nor hiding a caption where another place is not), then covers the least of the
-// main window's area (beyond the strip), then the fewest others, then is the nearest.  Equal
-// ones go to the earlier place in that order.  A window larger than the area keeps its top left
-// corner inside.  `taken` (when given) receives the side chosen; the relation itself never
-// changes with it.
+// monitor its group lies on, VoGroupMonitor), against `others` (the places already taken by
+// the other shown windows docked to the main window).  It depends on nothing else.
+// The slots tried, in this order: its own side at its offset, the opposite side at the
+// offset, then the two sides of the other axis (right before left, below before above) in
+// line with either end of the main window; on each side first against the main window, then
+// further out beyond each window it would cover there; then against each of the others, on
+// each of its sides, in line with either end.  Every slot lies relative to the main window and
+// the others, so a window in a slot moves with the main window pixel for pixel.  The window
+// takes the first slot against the main window with room: brought into the area it slides
+// along its side as far as it must (the least move that brings it inside) but moves across it
+// no more than a strip (a sixteenth of the main window's smaller side, 10 pixels for 400 x
+// 162), and there it covers none of the main window's controls, and neither the main window
+// nor another window deeper than the strip; with none, of the slots against the others with
+// room the one nearest its own side at its offset.  So a window switches slot only where the
+// one before it loses or gains room, and a window a few pixels short of room stays on its side.
+// Where no slot has room, each slot brought into the area, and each of those moved down below
+// the caption of a window it would hide, is ranked: the one taken lies wholly over no other
+// window nor the main window (nor inside one); then, where the work area holds the main window
+// and its shown docked windows side by side (their areas together no more than two thirds of
+// it), it lies over no more than 80 per
+// cent of the smaller of it and another, over no caption wholly (a window's top 30 rows) nor
+// its own under another's, then covers none of the main window's controls and the least of
+// them; on a screen too small for that (they must lie over one another), the controls first,
+// then the 80 per cent and caption rules.  Each of those rules counts a place that keeps it by
+// no more than half a strip as worse than one that keeps it by more, so that a place carried
+// a few pixels (VoDockedPlaces) still keeps them.  Then it leaves the main window's caption in
+// sight (a quarter of its width, the others over it too), hides the fewest captions of the
+// others, shares the least area with the others, covers the least of the main window (beyond
+// the strip), then the fewest others.  Equal ones go to the earlier slot.  A window larger than
+// the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
+// the relation itself never changes with it; `offset` (when given) where the slot taken lies
+// from the main window's top left corner before it was brought into the area (none where no
+// slot had room).
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
-                     const std::vector<TRect>& others, TDockSide* taken = nullptr);
+                     const std::vector<TRect>& others, TDockSide* taken = nullptr,
+                     std::optional<TPoint>* offset = nullptr);
 // The places of the windows docked to one main window, in the order they were docked: every
-// shown window whose own place (its side at its offset, inside the area) is free against the
-// own places kept before it (as VoDockedPlace counts it free) keeps it; then each of the others
-// takes its place (VoDockedPlace) against all the places taken so far.
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area);
+// shown window whose own side at its offset has room (as VoDockedPlace counts it, against the
+// own places kept before it) keeps it; then each of the others takes its place
+// (VoDockedPlace) against all the places taken so far.
+// With `decided` (the top left corner of the main window where the places were decided last;
+// none: decide them where it lies), a small move of the main window to and fro never throws a
+// window from one place to another and back: across and down each on its own, the point of
+// decision stays while the main window lies within a band of it (half a strip, 5 pixels for
+// 400 x 162) and is taken along at the band's edge beyond; the places decided there are carried
+// with the main window (a window in a slot from its place beside the main window or the others,
+// another from where it lay, staying against an edge of the area it lay against) and brought
+// into the area again.  Where the places decided where the main window lies fall within the
+// band of those, they are taken instead and the point moves there, so a drag there and back
+// leaves the windows where they were.  `decided` receives the point used.
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                                   std::optional<TPoint>* decided = nullptr);
+// The monitor (an index into monitors) whose work area the windows docked to a main window at
+// `main` lie in: `kept` (the one they lay on, when any) while it holds at least a third of the
+// main window; else the one that holds most of it (the nearest when none does).  So a main
+// window dragged to and fro across the border of two monitors takes its docked windows over
+// once, when the other holds two thirds of it, and back only when it is two thirds back.
+size_t VoGroupMonitor(const std::vector<TVclMonitor>& monitors, const TRect& main, std::optional<size_t> kept);
 // Where form goes beside main on `side` (offset 0, the work area of the main window's
 // monitor); the window is not docked by it and may cover the docked ones (a window opened
 // over them, such as an editor).
@@ -100,7 +121,8 @@ TPoint VoPlaceBeside(const TForm* form, const TForm* main, TDockSide side);
 void VoOpenDocked(TForm* form, TForm* main, TDockSide side);
 // The main window moved from `from` (its left, top before the move) to where it is now, or
 // the screens changed (from = where it was): every window docked to it takes the place derived
-// from its relation (VoDockedPlaces).  Of forms (the windows that may be docked to it), one
+// from its relation (VoDockedPlaces, on the monitor VoGroupMonitor keeps for them).  Of forms
+// (the windows that may be docked to it), one
 // that was moved since it last took its place (by the user, the desktop or the program)
 // keeps a relation only when it then touched the main window's place before this move
 // (VoIsDocked, with the side and offset it had there), and so does a window not docked

@@ -209,9 +209,6 @@ long long Shared(const TRect& a, const TRect& b) {
 // The strip of a window's edge that a docked window may cover and still count free: a
 // sixteenth of the main window's smaller side.
 int EdgeStrip(const TRect& main) { return std::min(main.Width(), main.Height()) / kEdgeStripPart; }
-// The strip that the place a window took last keeps: half as deep again, so that a move of the
-// main window by a few pixels never throws it from one place to another and back.
-int KeptStrip(const TRect& main) { return EdgeStrip(main) * 3 / 2; }
 
 // How a place for a docked window covers the windows placed before it and the main window,
 // a strip of their edges aside.
@@ -265,14 +262,11 @@ class Covering {
     const auto over = [&](const TRect& o) { return within(o, r) || within(r, o); };
     return over(main_) || std::any_of(others_.begin(), others_.end(), over);
   }
-  // Whether r lies mostly over another: shares more than half of the smaller of the two (the
-  // shared part less `slack` across and down).
-  bool LiesMostlyOver(const TRect& r, int slack = 0) const {
-    return std::any_of(others_.begin(), others_.end(), [&](const TRect& o) {
-      const long long w = std::min(r.Right, o.Right) - std::max(r.Left, o.Left) - slack;
-      const long long h = std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top) - slack;
-      return w > 0 && h > 0 && 2 * w * h > std::min(Area(r), Area(o));
-    });
+  // The area r shares with the others.
+  long long SharedWithOthers(const TRect& r) const {
+    long long area = 0;
+    for (const TRect& o : others_) area += Shared(r, o);
+    return area;
   }
   // The first of the others that r covers, or null.
   const TRect* FirstCovered(const TRect& r) const {
@@ -306,131 +300,327 @@ class Covering {
   int strip_;
 };
 
-// The place the window took last, at where the main window is now, inside the area.
-std::optional<TRect> HeldPlace(const TDockedWindow& w, const TRect& main, const TRect& area) {
-  if (!w.held) return std::nullopt;
-  return IntoArea(Bounds(main.Left + w.held->X, main.Top + w.held->Y, w.width, w.height), area);
-}
-// How far apart two places are: the larger of their distances across and down.
-int Apart(const TRect& a, const TRect& b) { return std::max(std::abs(a.Left - b.Left), std::abs(a.Top - b.Top)); }
 // Whether a place covers none of the main window's controls and neither the main window nor
 // another beyond the strips of `covering`.
 bool FreeWithin(const Covering& covering, const TRect& r) {
   return covering.ControlsCovered(r) == 0 && !covering.CoversMain(r) && covering.OthersCovered(r) == 0;
 }
-}  // namespace
+// Whether a shares more than `percent` per cent of the smaller of a and b, with a and b each
+// grown by `margin` on every side.
+bool MostlyOver(const TRect& a, const TRect& b, int percent, int margin = 0) {
+  const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left) + 2 * margin;
+  const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top) + 2 * margin;
+  return w > 0 && h > 0 && 100 * w * h > percent * std::min(Area(a), Area(b));
+}
+// Whether r lies over all of o's caption (its top rows, from edge to edge), r grown by `margin`
+// on every side.
+bool OverCaption(const TRect& r, const TRect& o, int margin = 0) {
+  return r.Left - margin <= o.Left && o.Right <= r.Right + margin && r.Top - margin <= o.Top &&
+         o.Top + std::min(kCaptionRows, o.Height()) <= r.Bottom + margin;
+}
+// How far a place falls short of a rule: 2 when it breaks it, 1 when it keeps it by no more than
+// the margin, 0 when by more.
+template <typename Breaks>
+int ShortOf(const Breaks& breaks, int margin) {
+  return breaks(0) ? 2 : breaks(margin) ? 1 : 0;
+}
+// The share of the smaller window beyond which one window lies too far over another.
+constexpr int kTooFarOverPercent = 80;
 
-TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                     TDockSide* taken) {
-  // The sides tried, in the order that settles a tie: the side, the opposite side (both at
-  // the offset), the two sides of the other axis (at offset 0).  On each, the place against
-  // the main window, slid along the side and moved across into the area the least, and then
-  // the places further out along that side, beyond each window placed there before; then the
-  // places against each window placed before, on each of its sides, in line with either end.
+// A place tried for a docked window: where it lies relative to the main window (before it is
+// brought into the area), and the side it is on.
+struct Slot {
+  TRect r;
+  TDockSide side;
+  bool besideOther = false;  // against one of the others rather than the main window
+};
+
+// The places tried for w beside `main`, against the places `others` taken before it, in the
+// order they are preferred: its own side at its offset, then the opposite side at the offset,
+// then the two sides of the other axis (right before left, below before above) in line with
+// either end of the main window; on each side first against the main window, then further
+// out beyond each window it would cover there; then against each of the others, on each of
+// its sides, in line with either end.  Every one of them is a place relative to the main
+// window and the others: it moves with them.
+std::vector<Slot> SlotsOf(const TDockedWindow& w, const TRect& main, const std::vector<TRect>& others,
+                          const Covering& covering) {
   const TDockSide side = w.side;
-  const TRect& bounds = main.bounds;
   const TDockSide order[4] = {side, Opposite(side), Vertical(side) ? TDockSide::Right : TDockSide::Below,
                               Vertical(side) ? TDockSide::Left : TDockSide::Above};
-  const Covering covering(main, others, EdgeStrip(bounds)), keeping(main, others, KeptStrip(bounds));
-  struct Candidate {
-    TRect r;
-    TDockSide side;
-    bool further;  // beyond another window, not against the main window
-    bool along;    // on the window's own side (against the main window or further out)
-    bool held = false;  // the place the window took last
-  };
-  std::vector<Candidate> candidates;
-  for (int i = 0; i < 4; ++i) {
-    TRect r = IntoArea(AtSide(order[i], i < 2 ? w.offset : 0, w.width, w.height, bounds), area);
-    candidates.push_back({r, order[i], false, i == 0});
+  std::vector<Slot> slots;
+  const auto alongside = [&](TDockSide s, int offset) {
+    TRect r = AtSide(s, offset, w.width, w.height, main);
+    slots.push_back({r, s});
     for (size_t k = 0; k < others.size(); ++k) {
       const TRect* o = covering.FirstCovered(r);
       if (!o) break;
-      const TRect out = IntoArea(Beyond(order[i], r, *o), area);
-      if (out == r) break;
-      candidates.push_back({r = out, order[i], true, i == 0});
+      r = Beyond(s, r, *o);
+      slots.push_back({r, s});
     }
+  };
+  for (int i = 0; i < 4; ++i) {
+    if (i < 2) {
+      alongside(order[i], w.offset);
+      continue;
+    }
+    alongside(order[i], 0);
+    const int end = Vertical(order[i]) ? main.Width() - w.width : main.Height() - w.height;
+    if (end != 0) alongside(order[i], end);
   }
   for (const TRect& o : others)
     for (const TDockSide s : order) {
-      candidates.push_back({IntoArea(AtSide(s, 0, w.width, w.height, o), area), s, true, false});
+      slots.push_back({AtSide(s, 0, w.width, w.height, o), s, true});
       const int end = Vertical(s) ? o.Width() - w.width : o.Height() - w.height;
-      if (end != 0) candidates.push_back({IntoArea(AtSide(s, end, w.width, w.height, o), area), s, true, false});
+      if (end != 0) slots.push_back({AtSide(s, end, w.width, w.height, o), s, true});
     }
-  // The place taken last: the place tried nearest to it, when that is within a strip of it (a
-  // window held at the area's edge moves along with the main window there).
-  if (const std::optional<TRect> held = HeldPlace(w, bounds, area)) {
-    const auto apart = [&](const TRect& r) { return Apart(r, *held); };
-    const auto nearest =
-        std::min_element(candidates.begin(), candidates.end(),
-                         [&](const Candidate& a, const Candidate& b) { return apart(a.r) < apart(b.r); });
-    if (apart(nearest->r) <= EdgeStrip(bounds))
-      for (Candidate& c : candidates) c.held = c.r == nearest->r;
-  }
-  // Where no place is free: each moved down below the caption of a window it hides, so that
-  // the caption stays in sight.
-  const size_t tried = candidates.size();
-  for (size_t i = 0; i < tried; ++i)
-    for (const TRect& o : others)
-      if (covering.HidesCaption(candidates[i].r, o)) {
-        const TRect r = candidates[i].r;
-        candidates.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area),
-                              candidates[i].side, true, false});
-      }
-  const TRect wanted = AtSide(side, w.offset, w.width, w.height, bounds);
-  // A free place first: on the window's own side before another, the place taken last before
-  // another, against the main window before further out.  Else not wholly over another window,
-  // the least of the main window's controls covered, the main window's caption in sight (with
-  // the others over it), the fewest other captions hidden, not mostly over another (the place
-  // taken last counted with the deeper strip), then the place taken last (it stays while no
-  // other place is better on those), the least of the main window covered, the fewest others
-  // covered.  Then the least distance moved (squared); then the order above.
-  using Rank =
-      std::tuple<bool, bool, long long, bool, int, bool, bool, long long, int, bool, bool, bool, long long, size_t>;
-  Rank best;
-  size_t bestAt = 0;
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const Candidate& c = candidates[i];
-    const Covering& cover = c.held ? keeping : covering;
-    const bool free = i == 0 || c.held ? FreeWithin(cover, c.r) : cover.Clear(c.r);
-    const long long dx = c.r.Left - wanted.Left, dy = c.r.Top - wanted.Top;
-    const long long moved = dx * dx + dy * dy;
-    const Rank rank =
-        free ? Rank(false, false, 0, false, 0, false, false, 0, 0, !c.along, !c.held, c.further, moved, i)
-             : Rank(true, cover.LiesWhollyOver(c.r), cover.ControlsCovered(c.r), cover.HidesMainCaption(c.r),
-                    cover.OthersCaptionsHidden(c.r), cover.LiesMostlyOver(c.r, c.held ? KeptStrip(bounds) : 0), !c.held, cover.MainAreaCovered(c.r),
-                    cover.OthersCovered(c.r), false, false, false, moved, i);
-    if (i == 0 || rank < best) best = rank, bestAt = i;
-  }
-  if (taken) *taken = candidates[bestAt].side;
-  return TPoint(candidates[bestAt].r.Left, candidates[bestAt].r.Top);
+  return slots;
 }
 
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main,
-                                   const TRect& area) {
+// Whether a slot has room: brought into the area it may slide along its side as far as it
+// must, but across it no further than the strip; and there it covers none of the main
+// window's controls, and neither the main window nor the others beyond the strip.
+bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int strip) {
+  const TRect in = IntoArea(s.r, area);
+  const int across = Vertical(s.side) ? std::abs(in.Top - s.r.Top) : std::abs(in.Left - s.r.Left);
+  return across <= strip && FreeWithin(covering, in);
+}
+
+// How a place serves where no slot has room; the lesser serves better.
+struct Rank {
+  // The three rules the places keep where they can: each counted 2 where a place breaks it and
+  // 1 where it keeps it by no more than a margin (half a strip), so that a place kept is never
+  // one that a small move of the main window breaks, where another keeps them by more.
+  bool whollyOver;          // lies wholly over another window or the main window, or inside one
+  int tooFarOver;           // over more than 80 per cent of the smaller of it and another
+  int captionsLost;         // captions of the others it lies over wholly, and its own under one
+  int controls;             // it covers one of the main window's controls
+  long long controlsArea;   // the area of the main window's controls it covers
+  bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
+  int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
+  long long sharedArea;     // the area it shares with the others (less is better: a measure
+                            // without a threshold, so that a small move never flips the choice)
+  bool mainCovered;         // it covers the main window beyond the strip
+  int othersCovered;        // the others it covers beyond the strip
+  size_t order;             // the slot's place in the order tried
+  // Where the windows have room side by side, the 80 per cent and caption rules come first;
+  // where they have not (a crowded screen, where they must lie over one another), the main
+  // window's controls, which the user must still reach.
+  bool crowded;
+  // The rules that settle most choices, in the order above.
+  auto Head() const {
+    using Head = std::tuple<bool, long long, long long, long long, long long>;
+    return crowded ? Head(whollyOver, controls, controlsArea, tooFarOver, captionsLost)
+                   : Head(whollyOver, tooFarOver, captionsLost, controls, controlsArea);
+  }
+  auto Key() const {
+    return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, sharedArea, mainCovered, othersCovered,
+                                           order));
+  }
+  bool operator<(const Rank& other) const { return Key() < other.Key(); }
+};
+
+// Whether the work area has no room for the main window and the windows docked to it side by
+// side: together they take more than two thirds of it (windows of these sizes around one main
+// window leave a third of a screen in gaps).
+bool Crowded(const TRect& main, const TRect& area, long long docked) {
+  return 3 * (Area(main) + docked) > 2 * Area(area);
+}
+
+TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                TDockSide* taken, std::optional<TPoint>* offset, bool crowded);
+}  // namespace
+
+TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                     TDockSide* taken, std::optional<TPoint>* offset) {
+  long long docked = static_cast<long long>(w.width) * w.height;
+  for (const TRect& o : others) docked += Area(o);
+  return PlaceOne(w, main, area, others, taken, offset, Crowded(main.bounds, area, docked));
+}
+
+namespace {
+TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                TDockSide* taken, std::optional<TPoint>* offset, bool crowded) {
+  const TRect& bounds = main.bounds;
+  const int strip = EdgeStrip(bounds);
+  const Covering covering(main, others, strip);
+  const std::vector<Slot> slots = SlotsOf(w, bounds, others, covering);
+  // The first slot against the main window with room; else, of those against the others with
+  // room, the one nearest the place the window's own side gives (the first of equals).
+  const TRect wanted = AtSide(w.side, w.offset, w.width, w.height, bounds);
+  const auto distance = [&](const TRect& r) {
+    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
+    return dx * dx + dy * dy;
+  };
+  const Slot* nearest = nullptr;
+  for (const Slot& s : slots) {
+    if (!HasRoom(s, area, covering, strip)) continue;
+    if (!s.besideOther) {
+      nearest = &s;
+      break;
+    }
+    if (!nearest || distance(IntoArea(s.r, area)) < distance(IntoArea(nearest->r, area))) nearest = &s;
+  }
+  if (nearest) {
+    if (taken) *taken = nearest->side;
+    if (offset) *offset = TPoint(nearest->r.Left - bounds.Left, nearest->r.Top - bounds.Top);
+    const TRect in = IntoArea(nearest->r, area);
+    return TPoint(in.Left, in.Top);
+  }
+  // None: each slot brought into the area, and each of those moved down below the caption of a
+  // window it hides; the one that serves best.
+  std::vector<Slot> tried;
+  for (const Slot& s : slots) tried.push_back({IntoArea(s.r, area), s.side});
+  const size_t count = tried.size();
+  for (size_t i = 0; i < count; ++i)
+    for (const TRect& o : others) {
+      const TRect r = tried[i].r;
+      if (covering.HidesCaption(r, o)) {
+        tried.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area), tried[i].side});
+        // Or along, so that a quarter of the other's caption shows either side.
+        for (const int left : {o.Left + o.Width() / 4, o.Right - o.Width() / 4 - r.Width()})
+          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
+      }
+      // Its own caption under another: moved along so that a quarter of it shows either side.
+      if (OverCaption(o, r))
+        for (const int left : {o.Right - r.Width() * 3 / 4, o.Left - r.Width() / 4})
+          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
+    }
+  std::optional<Rank> best;
+  size_t bestAt = 0;
+  for (size_t i = 0; i < tried.size(); ++i) {
+    const TRect& r = tried[i].r;
+    const int margin = strip / 2;
+    const auto lostOf = [&](const TRect& o) {
+      return ShortOf([&](int m) { return OverCaption(r, o, m); }, margin) +
+             ShortOf([&](int m) { return OverCaption(o, r, m); }, margin);
+    };
+    const auto tooFarOf = [&](const TRect& o) {
+      return ShortOf([&](int m) { return MostlyOver(r, o, kTooFarOverPercent, m); }, margin);
+    };
+    int lost = lostOf(bounds), tooFar = tooFarOf(bounds);
+    for (const TRect& o : others) lost += lostOf(o), tooFar = std::max(tooFar, tooFarOf(o));
+    const int controls = ShortOf(
+        [&](int m) {
+          return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
+        },
+        margin);
+    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, controls, covering.ControlsCovered(r), false, 0, 0, false, 0, i,
+              crowded};
+    // The captions counted only where the rest does not settle it already.
+    if (best && best->Head() < rank.Head()) continue;
+    rank.mainCaptionHidden = covering.HidesMainCaption(r);
+    rank.captionsHidden = covering.OthersCaptionsHidden(r);
+    rank.sharedArea = covering.SharedWithOthers(r);
+    rank.mainCovered = covering.CoversMain(r);
+    rank.othersCovered = covering.OthersCovered(r);
+    if (!best || rank < *best) best = rank, bestAt = i;
+  }
+  if (taken) *taken = tried[bestAt].side;
+  if (offset) offset->reset();
+  return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
+}
+}  // namespace
+
+namespace {
+// The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
+// there), and where each lies from the main window's top left corner before it was brought
+// into the area.
+std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                               std::vector<std::optional<TPoint>>& offsets) {
   std::vector<TPoint> places(windows.size());
+  offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
-  // First every shown window whose own place is free keeps it (as VoDockedPlace counts it
-  // free); then the others, each against every place taken.
-  const Covering covering(main, taken, EdgeStrip(main.bounds)), keeping(main, taken, KeptStrip(main.bounds));
+  long long docked = 0;
+  for (const TDockedWindow& w : windows)
+    if (w.shown) docked += static_cast<long long>(w.width) * w.height;
+  const bool crowded = Crowded(main.bounds, area, docked);
+  // First every shown window whose own side at its offset has room keeps it; then the others,
+  // each against every place taken.
+  const int strip = EdgeStrip(main.bounds);
+  const Covering covering(main, taken, strip);
   for (size_t i = 0; i < windows.size(); ++i) {
     const TDockedWindow& w = windows[i];
     if (!w.shown) continue;
-    const TRect own = IntoArea(AtSide(w.side, w.offset, w.width, w.height, main.bounds), area);
-    const std::optional<TRect> held = HeldPlace(w, main.bounds, area);
-    if (!FreeWithin(held && Apart(own, *held) <= EdgeStrip(main.bounds) ? keeping : covering, own)) continue;
-    places[i] = TPoint(own.Left, own.Top);
+    const Slot own{AtSide(w.side, w.offset, w.width, w.height, main.bounds), w.side};
+    if (!HasRoom(own, area, covering, strip)) continue;
+    const TRect in = IntoArea(own.r, area);
+    places[i] = TPoint(in.Left, in.Top);
+    offsets[i] = TPoint(own.r.Left - main.bounds.Left, own.r.Top - main.bounds.Top);
     placed[i] = true;
-    taken.push_back(own);
+    taken.push_back(in);
   }
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = VoDockedPlace(w, main, area, taken);
+    places[i] = PlaceOne(w, main, area, taken, nullptr, &offsets[i], crowded);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;
+}
+}  // namespace
+
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                                   std::optional<TPoint>* decided) {
+  std::vector<std::optional<TPoint>> offsets;
+  const TRect& m = main.bounds;
+  std::vector<TPoint> here = PlacesHere(windows, main, area, offsets);
+  if (!decided) return here;
+  // Across and down each on its own, the point the places were decided at stays while the main
+  // window lies within a band of it, and is taken along at the band's edge beyond.
+  const int band = EdgeStrip(m) / 2;
+  const TPoint at = !*decided ? TPoint(m.Left, m.Top)
+                              : TPoint(std::clamp((*decided)->X, m.Left - band, m.Left + band),
+                                       std::clamp((*decided)->Y, m.Top - band, m.Top + band));
+  if (at.X == m.Left && at.Y == m.Top) {
+    *decided = at;
+    return here;
+  }
+  // The places decided there, each window carried with the main window and brought into the
+  // area again: one in a slot from its place beside the main window or the others, another
+  // from where it lay (staying against an edge of the area that it lay against).
+  std::vector<TPoint> carried =
+      PlacesHere(windows, {Bounds(at.X, at.Y, m.Width(), m.Height()), main.controls}, area, offsets);
+  const int byX = m.Left - at.X, byY = m.Top - at.Y;
+  bool near = true;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const int w = windows[i].width, h = windows[i].height;
+    const auto along = [](int place, int by, int len, int from, int to) {
+      return place == from || place + len == to ? place : place + by;
+    };
+    const TRect r = IntoArea(offsets[i] ? Bounds(m.Left + offsets[i]->X, m.Top + offsets[i]->Y, w, h)
+                                        : Bounds(along(carried[i].X, byX, w, area.Left, area.Right),
+                                                 along(carried[i].Y, byY, h, area.Top, area.Bottom), w, h),
+                             area);
+    carried[i] = TPoint(r.Left, r.Top);
+    near = near && std::abs(carried[i].X - here[i].X) <= band && std::abs(carried[i].Y - here[i].Y) <= band;
+  }
+  // Where the places decided here lie within the band of those carried (the same places, but
+  // for a window that slides along the area's edge), they are decided here.
+  if (near) {
+    *decided = TPoint(m.Left, m.Top);
+    return here;
+  }
+  *decided = at;
+  return carried;
+}
+
+size_t VoGroupMonitor(const std::vector<TVclMonitor>& monitors, const TRect& main, std::optional<size_t> kept) {
+  if (monitors.empty()) return 0;
+  const long long whole = std::max(1LL, Area(main));
+  if (kept && *kept < monitors.size() && 3 * Shared(main, monitors[*kept].Bounds) >= whole) return *kept;
+  // The monitor with the largest share of the main window; with none, the nearest.
+  size_t best = 0;
+  long long bestShare = -1, bestGap = 0;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    const TRect& m = monitors[i].Bounds;
+    const long long share = Shared(main, m);
+    const long long gx = std::max({0, m.Left - main.Right, main.Left - m.Right});
+    const long long gy = std::max({0, m.Top - main.Bottom, main.Top - m.Bottom});
+    const long long gap = gx * gx + gy * gy;
+    if (share > bestShare || (share == 0 && bestShare == 0 && gap < bestGap)) best = i, bestShare = share, bestGap = gap;
+  }
+  return best;
 }
 
 namespace {
@@ -464,7 +654,6 @@ class TDockGroup : public TComponent {
     TDockSide side;
     int offset;
     TPoint placed;
-    std::optional<TPoint> held;  // the place it took last, from the main window's top left corner
   };
 
   static TDockGroup* Of(const TForm* main, bool make) {
@@ -482,12 +671,13 @@ class TDockGroup : public TComponent {
     if (Member* m = Find(f)) {
       m->side = side;
       m->offset = offset;
-      m->held.reset();
+      decided_.reset();
       return;
     }
+    decided_.reset();
     FreeNotification(f);
     f->SetDockedTo(dynamic_cast<TForm*>(GetOwner()));
-    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop()), std::nullopt});
+    members_.push_back(Member{f, side, offset, TPoint(f->GetLeft(), f->GetTop())});
   }
   void Undock(TForm* f) {
     if (!Find(f)) return;
@@ -503,15 +693,27 @@ class TDockGroup : public TComponent {
     std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
       windows.push_back({m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(),
-                         m.form->GetVisible() || m.form == opening, m.held});
+                         m.form->GetVisible() || m.form == opening});
     TDockMain docked{main->GetBoundsRect(), {}};
     AddClickedControls(main, TPoint(0, 0), docked.controls);
-    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, Screen->WorkAreaOfRect(docked.bounds));
+    // The monitor the members lie on stays theirs while it holds a third of the main window.
+    const std::vector<TVclMonitor> monitors = Screen->GetMonitors();
+    std::optional<size_t> kept;
+    for (size_t i = 0; i < monitors.size(); ++i)
+      if (placedOn_ && monitors[i].Bounds == *placedOn_) kept = i;
+    const size_t on = VoGroupMonitor(monitors, docked.bounds, kept);
+    const std::optional<TRect> placedOn =
+        monitors.empty() ? std::nullopt : std::optional<TRect>(monitors[on].Bounds);
+    // A window opening, a member come or gone, or another monitor: the places are decided
+    // anew where the main window lies.
+    if (opening || placedOn != placedOn_) decided_.reset();
+    placedOn_ = placedOn;
+    const TRect area = monitors.empty() ? Screen->WorkAreaOfRect(docked.bounds) : monitors[on].WorkArea;
+    const std::vector<TPoint> at = VoDockedPlaces(windows, docked, area, &decided_);
     for (size_t i = 0; i < members_.size(); ++i) {
       TForm* f = members_[i].form;
       if (at[i].X != f->GetLeft() || at[i].Y != f->GetTop()) f->SetBounds(at[i].X, at[i].Y, f->GetWidth(), f->GetHeight());
       members_[i].placed = TPoint(f->GetLeft(), f->GetTop());
-      members_[i].held = TPoint(at[i].X - docked.bounds.Left, at[i].Y - docked.bounds.Top);
     }
   }
   std::vector<TRect>& Monitors() { return monitors_; }
@@ -522,11 +724,15 @@ class TDockGroup : public TComponent {
 
  private:
   void Erase(const TComponent* c) {
+    const size_t before = members_.size();
     members_.erase(std::remove_if(members_.begin(), members_.end(), [c](const Member& m) { return m.form == c; }),
                    members_.end());
+    if (members_.size() != before) decided_.reset();
   }
   std::vector<Member> members_;
   std::vector<TRect> monitors_;
+  std::optional<TRect> placedOn_;  // the monitor the members were placed on last
+  std::optional<TPoint> decided_;  // where their places were decided last (VoDockedPlaces)
 };
 
 bool OnAny(const std::vector<TRect>& monitors, int x, int y) {

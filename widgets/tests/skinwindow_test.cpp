@@ -214,34 +214,37 @@ TEST(DockedPlace, TableOfPlaces) {
        TPoint(200, 138), TDockSide::Above},
       {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
        screen, {}, TPoint(200, 280), TDockSide::Above},
-      {"fitting on no side: the least move inside, over the main window", TDockSide::Below, 0, 400, 300,
-       Bounds(200, 219, 400, 162), screen, {}, TPoint(200, 300), TDockSide::Below},
+      // Below, slid up over the main window, its caption would lie under the main window's;
+      // left it covers the least of the main window's controls (right it covers the buttons).
+      {"fitting on no side: left, over half the main window and the least of its controls", TDockSide::Below, 0, 400,
+       300, Bounds(200, 219, 400, 162), screen, {}, TPoint(0, 219), TDockSide::Left},
       {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
        Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
-      {"slides along the edge into the area", TDockSide::Below, 0, 400, 300, Bounds(600, 0, 400, 162), screen, {},
-       TPoint(400, 162), TDockSide::Below},
-      {"left at the left edge: below, nearer than right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
-       big, {}, TPoint(100, 162), TDockSide::Below},
+      {"the main window partly off the area: its own side, slid along into the area", TDockSide::Below, 0, 400, 300,
+       Bounds(600, 0, 400, 162), screen, {}, TPoint(400, 162), TDockSide::Below},
+      {"left at the left edge: the opposite side first", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162),
+       big, {}, TPoint(500, 0), TDockSide::Right},
       {"left at the left edge, below taken: right", TDockSide::Left, 0, 400, 380, Bounds(100, 0, 400, 162), big,
        {Bounds(100, 162, 400, 300)}, TPoint(500, 0), TDockSide::Right},
       {"left, fits", TDockSide::Left, 0, 400, 380, Bounds(500, 100, 400, 162), big, {}, TPoint(100, 100),
        TDockSide::Left},
-      {"right at the right edge: below, nearer than left", TDockSide::Right, 0, 400, 380,
-       Bounds(1500, 100, 400, 162), big, {}, TPoint(1500, 262), TDockSide::Below},
+      {"right at the right edge: the opposite side first", TDockSide::Right, 0, 400, 380,
+       Bounds(1500, 100, 400, 162), big, {}, TPoint(1100, 100), TDockSide::Left},
       {"right at the right edge, below taken: left", TDockSide::Right, 0, 400, 380, Bounds(1500, 100, 400, 162), big,
        {Bounds(1500, 262, 400, 300)}, TPoint(1100, 100), TDockSide::Left},
-      {"left near the left edge, the right side taken: below", TDockSide::Left, 0, 400, 380,
-       Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(100, 162), TDockSide::Below},
-      {"below taken: right, nearer than above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
-       {Bounds(300, 562, 400, 300)}, TPoint(700, 400), TDockSide::Right},
+      {"left near the left edge, the right side taken: further out right", TDockSide::Left, 0, 400, 380,
+       Bounds(100, 0, 400, 162), big, {Bounds(500, 0, 400, 380)}, TPoint(900, 0), TDockSide::Right},
+      {"below taken: the opposite side first", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
+       {Bounds(300, 562, 400, 300)}, TPoint(300, 100), TDockSide::Above},
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
-      {"no free side with room: beside the window there, over half of it and its caption", TDockSide::Below, 0, 400,
-       300, Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(400, 162), TDockSide::Right},
+      {"no free side with room: over the window there, below its caption", TDockSide::Below, 0, 400, 300,
+       Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(300, 300), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
-      {"the smaller monitor on the right, main at its bottom right: above, nearer than left", TDockSide::Right, 0,
-       400, 380, Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 482), TDockSide::Above},
+      {"the smaller monitor on the right, main at its bottom right: the opposite side, slid up into the area",
+       TDockSide::Right, 0, 400, 380, Bounds(2800, 862, 400, 162), TRect(1920, 0, 3200, 1024), {}, TPoint(2400, 644),
+       TDockSide::Left},
       {"the smaller monitor, below at its bottom", TDockSide::Below, 0, 400, 300, Bounds(2800, 862, 400, 162),
        TRect(1920, 0, 3200, 1024), {}, TPoint(2800, 562), TDockSide::Above},
       {"larger than the area: the top left corner inside", TDockSide::Below, 0, 900, 700, Bounds(200, 0, 400, 162),
@@ -266,18 +269,19 @@ TEST(DockedPlace, TableOfPlaces) {
       // window's stays in sight, the list goes in front of access control, not wholly over it.
       {"the station list near the left edge, access control right: above it, over access control's top",
        TDockSide::Left, 0, 400, 380, Bounds(-40, 219, 400, 162), screen, {Bounds(360, 219, 400, 380)},
-       TPoint(360, 0), TDockSide::Above, kBrimmarControls},
+       TPoint(400, 0), TDockSide::Above, kBrimmarControls},
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      {"the site survey, the profile list right and the advanced window left: on its own side, below the list's "
-       "caption",
+      // Below the list's caption the survey would lie 79.7 per cent over it: within the margin
+      // of the 80 per cent rule, so it goes above, over the least of the list.
+      {"the site survey, the profile list right and the advanced window left: above, over the list's top",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(840, 309), TDockSide::Right},
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(872, 0), TDockSide::Above},
       {"the same with link information below and About above: no place is free, the same",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(840, 309), TDockSide::Right},
+       TPoint(872, 0), TDockSide::Above},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
@@ -286,10 +290,9 @@ TEST(DockedPlace, TableOfPlaces) {
       // site survey right of it, link information above and About below: every place against
       // the main window covers one of them or the main window; the nearest free one, right of
       // link information and above the survey.
-      {"the advanced window across the monitors' border: above the survey", TDockSide::Left, 0, 400, 380,
+      {"the advanced window across the monitors' border: further out right, beyond the survey", TDockSide::Left, 0, 400, 380,
        Bounds(1750, 459, 400, 162), second,
-       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(2320, 79),
-       TDockSide::Right},
+       {Bounds(2150, 459, 408, 380), Bounds(1920, 241, 400, 218), Bounds(1920, 621, 400, 218)}, TPoint(2558, 459), TDockSide::Right},
       {"in the top left corner, below and right taken: further out below", TDockSide::Below, 0, 400, 218,
        Bounds(0, 0, 400, 162), big, {Bounds(0, 162, 400, 300), Bounds(400, 0, 408, 380)}, TPoint(0, 462),
        TDockSide::Below},
@@ -297,9 +300,8 @@ TEST(DockedPlace, TableOfPlaces) {
   for (const Case& c : cases) {
     TDockSide taken = TDockSide::Below;
     const TPoint at = VoDockedPlace({c.side, c.offset, c.w, c.h, true}, {c.main, c.controls}, c.area, c.others, &taken);
-    EXPECT_EQ(at.X, c.at.X) << c.what;
-    EXPECT_EQ(at.Y, c.at.Y) << c.what;
-    EXPECT_STREQ(SideName(taken), SideName(c.taken)) << c.what;
+    EXPECT_TRUE(at.X == c.at.X && at.Y == c.at.Y && taken == c.taken)
+        << c.what << ": at " << at.X << "," << at.Y << " " << SideName(taken);
   }
 }
 
@@ -330,22 +332,23 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
   const Case cases[] = {
       {"Stelvon in the middle: link information above, the others on their sides", stelvon(),
        {Bounds(440, 431, 400, 162), kStelvonControls}, screen, {{440, 593}, {840, 431}, {440, 213}, {40, 431}}},
-      {"in the top left corner: link information further out below the profile list, the advanced window below the "
-       "survey",
-       stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {400, 380}}},
-      {"in the bottom right corner: the advanced window on its side, the profile list above, the survey above it, "
-       "link information left of the survey",
+      {"in the top left corner: link information further out below the profile list, the advanced window right of "
+       "the survey",
+       stelvon(), {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
+      {"in the bottom right corner: the profile list above, link information above it, the advanced window on its "
+       "side, the survey left of it",
        stelvon(), {Bounds(880, 862, 400, 162), kStelvonControls}, screen,
-       {{880, 562}, {872, 182}, {472, 344}, {480, 644}}},
-      {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it",
+       {{880, 562}, {72, 644}, {880, 344}, {480, 644}}},
+      {"dragged down until it stops (20 pixels above the bottom): the list above, link information above it, the "
+       "survey and the advanced window on their sides, slid up",
        stelvon(), {Bounds(440, 1004, 400, 162), kStelvonControls}, screen,
        {{440, 704}, {840, 644}, {440, 486}, {40, 644}}},
       {"link information hidden: it takes no place from the advanced window", stelvon(false),
-       {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {0, 462}}},
-      {"Brimmar 300 to the right of the middle: access control above the station list", brimmar,
-       {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 213}, {340, 51}, {340, 431}}},
-      {"Brimmar against the left edge: the station list above access control", brimmar,
-       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 213}, {400, 431}, {400, 51}}},
+       {Bounds(0, 0, 400, 162), kStelvonControls}, screen, {{0, 162}, {400, 0}, {0, 462}, {808, 0}}},
+      {"Brimmar 300 to the right of the middle: access control above the main window", brimmar,
+       {Bounds(740, 431, 400, 162), kBrimmarControls}, screen, {{740, 593}, {740, 806}, {740, 51}, {340, 431}}},
+      {"Brimmar against the left edge: the station list right of access control", brimmar,
+       {Bounds(0, 431, 400, 162), kBrimmarControls}, screen, {{0, 593}, {0, 806}, {400, 431}, {800, 431}}},
       {"Brimmar against the top edge at 800 x 600: the advanced window below the configuration",
        {brimmar[0], brimmar[1]}, {Bounds(200, 0, 400, 162), kBrimmarControls}, small, {{200, 162}, {200, 380}}},
       {"Brimmar against the bottom edge at 800 x 600: the advanced window above the configuration",
@@ -355,18 +358,18 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // half of the configuration window's caption.
       {"Brimmar at 800 x 600 with the configuration, advanced and access control windows",
        {brimmar[0], brimmar[1], brimmar[2]}, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 220}}},
+       {{200, 381}, {200, 1}, {0, 219}}},
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 220}, {0, 0}}},
+       {{200, 381}, {200, 1}, {0, 219}, {0, 0}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
       {"Stelvon at 300, 300", stelvon(), {Bounds(300, 300, 400, 162), kStelvonControls}, screen,
-       {{300, 462}, {700, 300}, {300, 762}, {700, 600}}},
+       {{300, 462}, {700, 300}, {300, 762}, {808, 644}}},
       {"Brimmar at 300, 300", brimmar, {Bounds(300, 300, 400, 162), kBrimmarControls}, screen,
-       {{300, 462}, {300, 680}, {700, 300}, {700, 518}}},
+       {{300, 462}, {300, 680}, {700, 300}, {800, 644}}},
       // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
       // below the profile list, link information goes there, not above, whether the main window
       // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
@@ -377,9 +380,9 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
        {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
       {"at 1.5, on the smaller monitor: link information above", stelvon(),
-       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1631, 292}}},
       {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
-       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1625, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -392,10 +395,8 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
 }
 
 // The main window dragged from where the windows were opened to other places and back, its
-// docked windows following each step of the drag as the program has them follow (each keeps
-// the place it took last while that still fits): wherever the drag stops, no docked window
-// lies mostly over another, in steps of any size.  The place a window took last never keeps it
-// over another window that a place elsewhere would leave clear.
+// docked windows following each step of the drag: wherever the drag stops, no docked window
+// lies over more than 80 per cent of another, in steps of any size.
 TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
   const TRect screen(0, 0, 1024, 768);
   const std::vector<TDockedWindow>& brimmar = kBrimmarWindows;
@@ -421,14 +422,15 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
     for (const int step : {5, 15, 40}) {
       std::vector<TDockedWindow> open;
       std::vector<TPoint> at;
-      // The windows placed with the main window at m; each keeps the place it took.
+      std::optional<TPoint> decided;
+      // The windows placed with the main window at m, as the program places them.
       const auto follow = [&](TPoint m) {
         const TDockMain main{Bounds(m.X, m.Y, 400, 162), c.controls};
-        at = VoDockedPlaces(open, main, screen);
-        for (size_t i = 0; i < open.size(); ++i) open[i].held = TPoint(at[i].X - m.X, at[i].Y - m.Y);
+        at = VoDockedPlaces(open, main, screen, &decided);
       };
       for (const TDockedWindow& w : c.windows) {
         open.push_back(w);
+        decided.reset();  // a window opening: decided anew
         follow(c.stops[0]);
       }
       for (size_t k = 1; k < c.stops.size(); ++k) {
@@ -444,13 +446,217 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
             const TRect b = Bounds(at[j].X, at[j].Y, open[j].width, open[j].height);
             const int w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
             const int h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
-            EXPECT_LE(w > 0 && h > 0 ? 2 * w * h : 0, std::min(a.Width() * a.Height(), b.Width() * b.Height()))
+            EXPECT_LE(w > 0 && h > 0 ? 10 * w * h : 0, 8 * std::min(a.Width() * a.Height(), b.Width() * b.Height()))
                 << c.what << " in steps of " << step << ", stopped at " << to.X << "," << to.Y << ": windows " << i
                 << " and " << j << " at" << places;
           }
       }
     }
 }
+
+// The main window dragged across each screen and back in steps of 5 pixels, from the middle of
+// its (first) monitor into every corner and against every edge, with every docked window of
+// either program open (and the sets the programs are most often seen with, in the orders they
+// are opened), the docked windows placed at every step as the program places them
+// (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area with the point their
+// places were decided at).  At 800 x 600,
+// 1024 x 768, 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and
+// 1.5 (the screens in logical pixels).  At every step:
+//  (i)   a drag there and back leaves every window where it was (where the place it opened at
+//        lies within the margin of a switch point, 5 pixels across and down: as placed with
+//        their places decided at a point within that margin);
+//  (ii)  no docked window changes monitor while the main window lies over two thirds on one;
+//        a step on and back, twice, never takes one to and fro between monitors, and throws
+//        none to and fro (it jumps, moving by more than the step and by more than the step
+//        other than the main window, at most once each way);
+//  (iii) every docked window lies whole in the work area of one monitor;
+//  (iv)  wherever the screen has room for the group side by side (the windows' areas together
+//        no more than two thirds of the monitor's), no window's caption (its top 30 rows) lies
+//        wholly under another of the group, and no two lie over more than 80 per cent of the
+//        smaller one.
+class DockedSweep : public ::testing::TestWithParam<std::pair<double, int>> {};
+
+TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
+  using Monitors = std::vector<TVclMonitor>;
+  const auto screens = [](double scale) {
+    const auto m = [scale](int l, int w, int h) {
+      const TRect r(static_cast<int>(l / scale), 0, static_cast<int>((l + w) / scale), static_cast<int>(h / scale));
+      return TVclMonitor{r, r};
+    };
+    return std::vector<std::pair<std::string, Monitors>>{{"800x600", {m(0, 800, 600)}},
+                                                         {"1024x768", {m(0, 1024, 768)}},
+                                                         {"1280x1024", {m(0, 1280, 1024)}},
+                                                         {"two of 1280x1024", {m(0, 1280, 1024), m(1280, 1280, 1024)}}};
+  };
+  // Stelvon: profile list, site survey, link information, advanced settings, extended AP and
+  // About; Brimmar: configuration, advanced settings, access control, station list and About.
+  const TDockedWindow profiles{TDockSide::Below, 0, 408, 380, true}, survey{TDockSide::Right, 0, 408, 380, true},
+      linkInfo{TDockSide::Below, 0, 400, 218, true}, advanced{TDockSide::Left, 0, 400, 380, true},
+      extendedAP{TDockSide::Below, 0, 400, 218, true}, about{TDockSide::Below, 0, 400, 218, true};
+  const TDockedWindow config{TDockSide::Below, 0, 400, 218, true}, apAdvanced{TDockSide::Below, 0, 400, 218, true},
+      access{TDockSide::Right, 0, 400, 380, true}, stations{TDockSide::Left, 0, 400, 380, true},
+      apAbout{TDockSide::Below, 0, 409, 218, true};
+  struct Set {
+    const char* what;
+    std::vector<TDockedWindow> windows;
+    const std::vector<TRect>& controls;
+  };
+  const Set sets[] = {
+      {"Stelvon, all six", {profiles, survey, linkInfo, advanced, extendedAP, about}, kStelvonControls},
+      {"Stelvon, profiles, survey, advanced", {profiles, survey, advanced}, kStelvonControls},
+      {"Stelvon, link information, profiles, survey, advanced", {linkInfo, profiles, survey, advanced},
+       kStelvonControls},
+      {"Stelvon, survey, advanced", {survey, advanced}, kStelvonControls},
+      {"Brimmar, all five", {config, apAdvanced, access, stations, apAbout}, kBrimmarControls},
+      {"Brimmar, all four but About", {config, apAdvanced, access, stations}, kBrimmarControls},
+      {"Brimmar, access control, station list", {access, stations}, kBrimmarControls},
+  };
+  const int step = 5;
+  const auto on = [](const Monitors& ms, const TRect& r) -> int {
+    for (size_t i = 0; i < ms.size(); ++i)
+      if (r.Left >= ms[i].WorkArea.Left && r.Top >= ms[i].WorkArea.Top && r.Right <= ms[i].WorkArea.Right &&
+          r.Bottom <= ms[i].WorkArea.Bottom)
+        return static_cast<int>(i);
+    return -1;
+  };
+  const auto shared = [](const TRect& a, const TRect& b) {
+    const long long w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+    const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+    return w > 0 && h > 0 ? w * h : 0LL;
+  };
+  const auto area = [](const TRect& r) { return static_cast<long long>(r.Width()) * r.Height(); };
+  int failures = 0;
+  const auto fail = [&](const std::string& what) {
+    if (++failures <= 40) ADD_FAILURE() << what;
+  };
+  const double scale = GetParam().first;
+  const auto all = screens(scale);
+  const auto& [screenName, monitors] = all[static_cast<size_t>(GetParam().second)];
+      for (const Set& set : sets) {
+        const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
+        std::optional<size_t> kept;
+        std::optional<TPoint> decided;
+        // The windows' places with the main window at m, as the program places them (kept: the
+        // monitor they lie on; decided: where their places were decided last).
+        const auto placeAt = [&](TPoint m, std::optional<size_t>& monitor, std::optional<TPoint>& at0) {
+          const TRect main = Bounds(m.X, m.Y, 400, 162);
+          const std::optional<size_t> was = monitor;
+          monitor = VoGroupMonitor(monitors, main, monitor);
+          if (monitor != was) at0.reset();
+          const std::vector<TPoint> at =
+              VoDockedPlaces(set.windows, {main, set.controls}, monitors[*monitor].WorkArea, &at0);
+          std::vector<TRect> r{main};
+          for (size_t i = 0; i < at.size(); ++i)
+            r.push_back(Bounds(at[i].X, at[i].Y, set.windows[i].width, set.windows[i].height));
+          return r;
+        };
+        const auto describe = [](const std::vector<TRect>& r) {
+          std::string s;
+          for (const TRect& x : r) s += " " + std::to_string(x.Left) + "," + std::to_string(x.Top);
+          return s;
+        };
+        const TRect first = monitors[0].WorkArea, desk(0, 0, monitors.back().WorkArea.Right, first.Bottom);
+        const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
+        long long together = 0;
+        for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
+        const bool room = 3 * (together + 400 * 162) <= 2 * area(first);
+        // The properties at one place of the main window (iii, iv).
+        const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
+          for (size_t i = 1; i < r.size(); ++i)
+            if (on(monitors, r[i]) < 0) fail(where + at + ": window " + std::to_string(i) + " not whole on a monitor:" + describe(r));
+          for (size_t i = 0; i < r.size(); ++i)
+            for (size_t j = 0; j < r.size(); ++j) {
+              if (i == j) continue;
+              const TRect& a = r[i];
+              const TRect& b = r[j];
+              if (room && b.Left <= a.Left && a.Right <= b.Right && b.Top <= a.Top && a.Top + 30 <= b.Bottom)
+                fail(where + at + ": the caption of window " + std::to_string(i) + " wholly under window " +
+                     std::to_string(j) + ":" + describe(r));
+              if (room && i < j && 100 * shared(a, b) > 80 * std::min(area(a), area(b)))
+                fail(where + at + ": windows " + std::to_string(i) + " and " + std::to_string(j) +
+                     " over more than 80 per cent:" + describe(r));
+            }
+        };
+        // The share of the main window on the monitor holding most of it, and that monitor.
+        const auto mostlyOn = [&](const TRect& main) {
+          for (size_t i = 0; i < monitors.size(); ++i)
+            if (3 * shared(main, monitors[i].Bounds) > 2 * area(main)) return static_cast<int>(i);
+          return -1;
+        };
+        const std::vector<TRect> opened = placeAt(start, kept, decided);
+        check(opened, " opened at the middle");
+        const int right = desk.Right - 400, bottom = desk.Bottom - 162;
+        const TPoint targets[] = {{0, 0},         {start.X, 0},     {right, 0},     {right, start.Y},
+                                  {right, bottom}, {start.X, bottom}, {0, bottom},   {0, start.Y}};
+        for (const TPoint& to : targets) {
+          const std::string leg = " dragged to " + std::to_string(to.X) + "," + std::to_string(to.Y);
+          std::vector<TRect> before = opened;
+          for (const auto& [from, till] : {std::pair{start, to}, std::pair{to, start}}) {
+            const int n = std::max(1, std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y)) / step);
+            for (int t = 1; t <= n; ++t) {
+              const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
+              const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
+              // A step on and back, twice: no window goes to and fro between monitors, and none
+              // jumps (moves by more than the step, and by more than the step other than the
+              // main window) more than once each way: the margin against flicker.
+              std::optional<size_t> jitter = kept;
+              std::optional<TPoint> jittered = decided;
+              const TPoint back(before[0].Left, before[0].Top);
+              int lastMonitor = static_cast<int>(*kept), changes = 0;
+              std::vector<TRect> last = before;
+              std::vector<int> jumps(last.size(), 0);
+              std::string seenAll = describe(before);
+              for (const TPoint p : {m, back, m, back}) {
+                const std::vector<TRect> seen = placeAt(p, jitter, jittered);
+                seenAll += " /" + describe(seen);
+                if (static_cast<int>(*jitter) != lastMonitor) ++changes, lastMonitor = static_cast<int>(*jitter);
+                const int mx = seen[0].Left - last[0].Left, my = seen[0].Top - last[0].Top;
+                for (size_t i = 1; i < seen.size(); ++i) {
+                  const int wx = seen[i].Left - last[i].Left, wy = seen[i].Top - last[i].Top;
+                  const int moved = std::max({step, std::abs(mx), std::abs(my)});
+                  if (std::max(std::abs(wx), std::abs(wy)) > moved && std::max(std::abs(wx - mx), std::abs(wy - my)) > moved)
+                    ++jumps[i];
+                }
+                last = seen;
+              }
+              if (changes > 1) fail(where + at + ": moves of 5 back and forth take the windows between monitors");
+              for (size_t i = 1; i < jumps.size(); ++i)
+                if (jumps[i] > 2)
+                  fail(where + at + ": moves of 5 back and forth throw window " + std::to_string(i) + " to and fro:" + seenAll);
+              const std::vector<TRect> now = placeAt(m, kept, decided);
+              check(now, at);
+              const int stay = mostlyOn(now[0]);
+              for (size_t i = 1; i < now.size(); ++i) {
+                if (stay >= 0 && stay == mostlyOn(before[0]) && on(monitors, now[i]) != on(monitors, before[i]))
+                  fail(where + at + ": window " + std::to_string(i) + " changed monitor:" + describe(now));
+              }
+              before = now;
+            }
+          }
+          // Back where it opened: every window where it was; but where that place lies within
+          // the margin of a switch point (the places decided at points within 5 pixels across
+          // and down of it differ), as decided at one of those points.
+          bool decidedNear = false, nearSwitch = false;
+          for (int dx = -5; dx <= 5 && !decidedNear; ++dx)
+            for (int dy = -5; dy <= 5 && !decidedNear; ++dy) {
+              std::optional<size_t> monitor = kept;
+              std::optional<TPoint> point = TPoint(start.X + dx, start.Y + dy);
+              const std::vector<TRect> there = placeAt(start, monitor, point);
+              decidedNear = there == before;
+              nearSwitch = nearSwitch || there != opened;
+            }
+          if (!nearSwitch && before != opened)
+            fail(where + leg + " and back: the windows elsewhere:" + describe(opened) + " ->" + describe(before));
+          else if (!decidedNear)
+            fail(where + leg + " and back: the windows lie as decided nowhere near:" + describe(opened) + " ->" +
+                 describe(before));
+        }
+      }
+  EXPECT_EQ(failures, 0) << "(the first 40 shown)";
+}
+INSTANTIATE_TEST_SUITE_P(ScalesAndScreens, DockedSweep,
+                         ::testing::Values(std::pair{1.0, 0}, std::pair{1.0, 1}, std::pair{1.0, 2}, std::pair{1.0, 3},
+                                           std::pair{1.5, 0}, std::pair{1.5, 1}, std::pair{1.5, 2}, std::pair{1.5, 3}));
 
 namespace {
 class DockTest : public ::testing::Test {
@@ -620,12 +826,12 @@ TEST_F(DockTest, WhenAMonitorGoesTheMainWindowMovesWhollyOntoOneThatRemains) {
   VoFollowDocked(main_, {list_, survey_}, from);
   VoFollowScreens(main_, {list_, survey_});
   EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 738, 400, 162)) << "wholly on the left monitor";
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1120, 738, 400, 300)) << "left of it, nearer than above";
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1520, 438, 400, 300)) << "above it, the side opposite its own";
   EXPECT_TRUE(VoDockedTo(list_, main_));
 
   desktop.reset();  // back: nothing moves
   desktop.emplace(std::vector<TVclMonitor>{left, {TRect(1920, 0, 3200, 1024), TRect(1920, 0, 3200, 1024)}});
   VoFollowScreens(main_, {list_, survey_});
   EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 738, 400, 162));
-  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1120, 738, 400, 300));
+  EXPECT_EQ(list_->GetBoundsRect(), Bounds(1520, 438, 400, 300));
 }

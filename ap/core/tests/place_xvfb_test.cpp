@@ -163,6 +163,10 @@ const std::vector<InnerCase>& Cases() {
       // 1920 x 1080 with 1280 x 1024 on its right.
       c.push_back({"Place", "AMonitorThatGoesTakesTheMainWindowWhollyOntoOneThatRemains", program, "3200x1080x24",
                    {"A 1920/500x1080/300+0+0 screen", "B 1280/300x1024/250+1920+0 none"}});
+      c.push_back({"Place", "AtAScaleOfOneAndAHalfADragLeavesNoDockedWindowMostlyOverAnother", program, "1280x1024x24"});
+      // Two monitors of 1280 x 1024 side by side.
+      c.push_back({"Place", "SmallDragsAtTheBorderOfTwoMonitorsLeaveTheDockedWindowsOnTheirMonitor", program,
+                   "2560x1024x24", {"A 1280/340x1024/270+0+0 screen", "B 1280/340x1024/270+1280+0 none"}});
     }
     return c;
   }();
@@ -446,7 +450,12 @@ TEST_P(Place, TwoWindowsOfOneSideLieOverNoOtherAgainstTheEdgesOfASmallScreen) {
   const std::vector<Geometry> areas{{true, 0, 0, 800, 600}};
   const Geometry g = Settled(main);
   ASSERT_TRUE(g.found);
-  ASSERT_TRUE(DragTo(main, g.x, 0)) << "the drag to the top edge did not end there";
+  std::string where = "main at " + std::to_string(g.x) + "," + std::to_string(g.y);
+  for (const auto& [name, id] : docked) {
+    const Geometry d = Settled(id);
+    where += ", " + name + " at " + std::to_string(d.x) + "," + std::to_string(d.y);
+  }
+  ASSERT_TRUE(DragTo(main, g.x, 0)) << "the drag to the top edge did not end there (" << where << ")";
   EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the top edge";
   ASSERT_TRUE(DragTo(main, g.x, 600 - g.height)) << "the drag to the bottom edge did not end there";
   EXPECT_EQ(Misplaced(main, docked, areas), "") << "against the bottom edge";
@@ -514,7 +523,17 @@ TEST_P(Place, AtAScaleOfOneAndAHalfSmallDragsLeaveTheSecondWindowOfASideWhereItI
   for (int i = 0; i < 6; ++i) {
     const Geometry m = Settled(main);
     const int step = i % 2 ? -1 : 1;
-    ASSERT_TRUE(DragTo(main, m.x + 7 * step, m.y + 5 * step, 90, 21, 2)) << "small drag " << i;
+    // The user takes the caption where it shows (a docked window may lie over a part of it).
+    int grab = 90;
+    const auto covered = [&](int x) {
+      for (const auto& [name, id] : docked) {
+        const Geometry d = Resting(id, 3000);
+        if (x >= d.x && x < d.x + d.width && m.y + 21 >= d.y && m.y + 21 < d.y + d.height) return true;
+      }
+      return false;
+    };
+    while (grab < m.width - 60 && covered(m.x + grab)) grab += 10;
+    ASSERT_TRUE(DragTo(main, m.x + 7 * step, m.y + 5 * step, grab, 21, 2)) << "small drag " << i << " (the caption taken at " << grab << ")";
     EXPECT_EQ(Misplaced(main, docked, areas), "") << "after small drag " << i;
     const std::pair<int, int> now = relative();
     // It may stay where the edge of the work area holds it (by as much as the drag, and a pixel
@@ -525,6 +544,117 @@ TEST_P(Place, AtAScaleOfOneAndAHalfSmallDragsLeaveTheSecondWindowOfASideWhereItI
   }
   p.Signal(SIGTERM);
   EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+// What lies too far over what among the docked windows and the main window (empty when
+// nothing does): two windows sharing more than 80 per cent of the smaller, or a window's
+// caption (its top `caption` rows) wholly under another.
+std::string TooFarOver(const std::vector<std::pair<std::string, Geometry>>& windows, int caption) {
+  std::string wrong;
+  for (size_t i = 0; i < windows.size(); ++i)
+    for (size_t j = 0; j < windows.size(); ++j) {
+      if (i == j) continue;
+      const Geometry& a = windows[i].second;
+      const Geometry& b = windows[j].second;
+      const long long w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+      const long long h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+      const long long shared = w > 0 && h > 0 ? w * h : 0;
+      if (i < j && 10 * shared > 8 * std::min(1LL * a.width * a.height, 1LL * b.width * b.height))
+        wrong += " " + windows[i].first + " and " + windows[j].first + " over " +
+                 std::to_string(100 * shared / std::min(1LL * a.width * a.height, 1LL * b.width * b.height)) + "%;";
+      if (b.x <= a.x && a.x + a.width <= b.x + b.width && b.y <= a.y && a.y + caption <= b.y + b.height)
+        wrong += " the caption of " + windows[i].first + " under " + windows[j].first + ";";
+    }
+  return wrong;
+}
+
+// At a scale of 1.5 on 1280 x 1024, three or four docked windows open (Stelvon's profile
+// list, site survey and advanced settings; Brimmar's configuration, advanced settings, access
+// control and station list), the main window dragged by its caption to 339, 390, then 300
+// pixels right, then back: no two windows lie over more than 80 per cent of the smaller one and no caption lies
+// wholly under another window, and after the drag back every window is where it was.
+TEST_P(Place, AtAScaleOfOneAndAHalfADragLeavesNoDockedWindowMostlyOverAnother) {
+  ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  Program& p = *scaled_;
+  const unsigned long main = main_;
+  const auto docked =
+      OpenDocked(p, main, kind().belowX ? std::vector<int>{271, 219, 298} : Four(), 1.5);
+  ASSERT_FALSE(docked.empty());
+  const std::vector<Geometry> areas{{true, 0, 0, 1280, 1024}};
+  EXPECT_EQ(Misplaced(main, docked, areas), "") << "opened";
+  const auto places = [&] {
+    std::vector<std::pair<std::string, Geometry>> all{{"the main window", Resting(main, 3000)}};
+    for (const auto& [name, id] : docked) all.emplace_back(name, Resting(id, 3000));
+    return all;
+  };
+  ASSERT_TRUE(DragTo(main, 339, 390, 90, 21)) << "the drag to 339, 390 did not end there";
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  std::vector<std::pair<std::string, Geometry>> before;
+  std::string wrong;
+  EXPECT_TRUE(WaitUntil([&] { return (wrong = TooFarOver(before = places(), 45)).empty(); }, 10000))
+      << "at 339, 390:" << wrong;
+  const auto describe = [](const std::vector<std::pair<std::string, Geometry>>& all) {
+    std::string d;
+    for (const auto& [name, w] : all) d += " " + name + " at " + std::to_string(w.x) + ", " + std::to_string(w.y) + ";";
+    return d;
+  };
+  ASSERT_TRUE(DragTo(main, g.x + 300, g.y, 90, 21)) << "the drag right did not end there:" << describe(places());
+  EXPECT_TRUE(WaitUntil([&] { return (wrong = TooFarOver(places(), 45)).empty(); }, 10000))
+      << "dragged 300 right:" << wrong;
+  ASSERT_TRUE(DragTo(main, g.x, g.y, 90, 21)) << "the drag back did not end there";
+  std::string moved;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<std::pair<std::string, Geometry>> after = places();
+    moved.clear();
+    for (size_t i = 0; i < after.size(); ++i)
+      if (std::abs(after[i].second.x - before[i].second.x) > 1 || std::abs(after[i].second.y - before[i].second.y) > 1)
+        moved += " " + after[i].first + " at " + std::to_string(after[i].second.x) + ", " +
+                 std::to_string(after[i].second.y) + ", not " + std::to_string(before[i].second.x) + ", " +
+                 std::to_string(before[i].second.y) + ";";
+    return moved.empty();
+  }, 10000)) << "dragged there and back:" << moved;
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+// Two monitors of 1280 x 1024 side by side, four docked windows open, the main window dragged
+// by its caption to the border of the monitors (about half on each), then by 5 pixels back and
+// forth six times: each docked window lies whole on one monitor after every drag, and none
+// goes over to the other monitor more than once.
+TEST_P(Place, SmallDragsAtTheBorderOfTwoMonitorsLeaveTheDockedWindowsOnTheirMonitor) {
+  std::vector<std::pair<std::string, unsigned long>> docked;
+  const unsigned long main = StartWithDocked(Four(), docked);
+  ASSERT_EQ(docked.size(), 4u) << started_->Output();
+  const std::vector<Geometry> areas{{true, 0, 0, 1280, 1024}, {true, 1280, 0, 1280, 1024}};
+  ASSERT_TRUE(DragTo(main, 1078, 431)) << "the drag to the border did not end there";
+  const auto monitorsOf = [&](std::string* wrong) {
+    std::vector<int> on;
+    std::vector<std::pair<std::string, Geometry>> places;
+    for (const auto& [name, id] : docked) places.emplace_back(name, Resting(id, 3000));
+    *wrong = DockedAmiss(GeometryOf(main), places, areas);
+    for (const auto& [name, g] : places) on.push_back(g.x + g.width <= 1280 ? 0 : g.x >= 1280 ? 1 : -1);
+    return on;
+  };
+  std::string wrong;
+  std::vector<int> first;
+  EXPECT_TRUE(WaitUntil([&] { first = monitorsOf(&wrong); return wrong.empty(); }, 15000)) << "at the border:" << wrong;
+  std::vector<int> changes(docked.size(), 0), last = first;
+  for (int i = 0; i < 6; ++i) {
+    const Geometry m = Settled(main);
+    ASSERT_TRUE(DragTo(main, m.x + (i % 2 ? -5 : 5), m.y, 60, 14, 2)) << "small drag " << i;
+    std::vector<int> now;
+    EXPECT_TRUE(WaitUntil([&] { now = monitorsOf(&wrong); return wrong.empty(); }, 15000))
+        << "after small drag " << i << ":" << wrong;
+    for (size_t k = 0; k < now.size(); ++k) {
+      EXPECT_NE(now[k], -1) << docked[k].first << " lies across the border after small drag " << i;
+      if (now[k] != last[k]) ++changes[k];
+    }
+    last = now;
+  }
+  for (size_t k = 0; k < changes.size(); ++k)
+    EXPECT_LE(changes[k], 1) << docked[k].first << " went between the monitors " << changes[k] << " times";
+  End(*started_, main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Place, ::testing::Values(kStelvon, kBrimmar), ProgramName);
