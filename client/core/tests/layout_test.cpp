@@ -171,19 +171,20 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
     int left, top;
   };
   const Case cases[] = {
-      {"the profile list on 800 x 600, fitting neither below nor above", small, 200, 219, &TFormMain::BtnProfileClick,
-       FormProfile, 200, 600 - profileH},
+      // Slid up below the main window its caption would lie under the main window's; left of
+      // it, it covers the least of the main window's buttons.
+      {"the profile list on 800 x 600, fitting neither below nor above: left, over the main window's left half", small,
+       200, 219, &TFormMain::BtnProfileClick, FormProfile, 0, 219},
       {"advanced settings at the left edge: right of the main window", small, 0, 100, &TFormMain::BtnAdvancedClick,
        FormAdvanced, 400, 100},
       {"advanced settings with room on the left", small, 400, 100, &TFormMain::BtnAdvancedClick, FormAdvanced,
        400 - advancedW, 100},
       {"link information at the bottom: above", two, 300, 900, &TFormMain::BtnLinkInfoClick, FormLinkInfo, 300,
        900 - linkH},
-      // Below is a shorter move than to the other side.
-      {"advanced settings at the right monitor's left edge stays on it, below", two, 1280, 100,
-       &TFormMain::BtnAdvancedClick, FormAdvanced, 1280, 262},
-      {"the site survey at the left monitor's right edge stays on it, below (slid along)", two, 880, 100,
-       &TFormMain::BtnSiteSurveyClick, FormSiteSurvey, 1280 - surveyW, 262},
+      {"advanced settings at the right monitor's left edge stays on it, on the other side", two, 1280, 100,
+       &TFormMain::BtnAdvancedClick, FormAdvanced, 1680, 100},
+      {"the site survey at the left monitor's right edge stays on it, on the other side", two, 880, 100,
+       &TFormMain::BtnSiteSurveyClick, FormSiteSurvey, 880 - surveyW, 100},
       {"the site survey slides up along the edge", two, 1700, 1000 - 30, &TFormMain::BtnSiteSurveyClick,
        FormSiteSurvey, 2100, 1000 - FormSiteSurvey->GetHeight()},
   };
