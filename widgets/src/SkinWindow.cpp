@@ -233,6 +233,12 @@ class Covering {
     for (const TRect& c : controls_) area += Shared(r, c);
     return area;
   }
+  // How many of the main window's controls r covers more than half of (where a click no longer
+  // finds them easily).
+  int ControlsMostlyCovered(const TRect& r) const {
+    return static_cast<int>(
+        std::count_if(controls_.begin(), controls_.end(), [&](const TRect& c) { return 2 * Shared(r, c) > Area(c); }));
+  }
   // Whether r overlaps neither the main window nor any of the others.
   bool Clear(const TRect& r) const {
     return !Overlap(r, main_) && std::none_of(others_.begin(), others_.end(), [&](const TRect& o) { return Overlap(r, o); });
@@ -391,6 +397,8 @@ struct Rank {
   // 1 where it keeps it by no more than a margin (half a strip), so that a place kept is never
   // one that a small move of the main window breaks, where another keeps them by more.
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
+  bool severalControls;     // it covers more than half of more than one of the main window's
+                            // controls (a row of its buttons), which the user must still reach
   int tooFarOver;           // over more than 80 per cent of the smaller of it and another
   int captionsLost;         // captions of the others it lies over wholly, and its own under one
   int controls;             // it covers one of the main window's controls
@@ -402,15 +410,11 @@ struct Rank {
   bool mainCovered;         // it covers the main window beyond the strip
   int othersCovered;        // the others it covers beyond the strip
   size_t order;             // the slot's place in the order tried
-  // Where the windows have room side by side, the 80 per cent and caption rules come first;
-  // where they have not (a crowded screen, where they must lie over one another), the main
-  // window's controls, which the user must still reach.
-  bool crowded;
   // The rules that settle most choices, in the order above.
+  // A rule broken outweighs one kept by too little.
+  bool Breaks() const { return tooFarOver == 2 || captionsLost >= 2; }
   auto Head() const {
-    using Head = std::tuple<bool, long long, long long, long long, long long>;
-    return crowded ? Head(whollyOver, controls, controlsArea, tooFarOver, captionsLost)
-                   : Head(whollyOver, tooFarOver, captionsLost, controls, controlsArea);
+    return std::tuple(whollyOver, severalControls, Breaks(), tooFarOver, captionsLost, controls, controlsArea);
   }
   auto Key() const {
     return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, sharedArea, mainCovered, othersCovered,
@@ -419,27 +423,18 @@ struct Rank {
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
 };
 
-// Whether the work area has no room for the main window and the windows docked to it side by
-// side: together they take more than two thirds of it (windows of these sizes around one main
-// window leave a third of a screen in gaps).
-bool Crowded(const TRect& main, const TRect& area, long long docked) {
-  return 3 * (Area(main) + docked) > 2 * Area(area);
-}
-
 TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                TDockSide* taken, std::optional<TPoint>* offset, bool crowded);
+                TDockSide* taken, std::optional<TPoint>* offset);
 }  // namespace
 
 TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
                      TDockSide* taken, std::optional<TPoint>* offset) {
-  long long docked = static_cast<long long>(w.width) * w.height;
-  for (const TRect& o : others) docked += Area(o);
-  return PlaceOne(w, main, area, others, taken, offset, Crowded(main.bounds, area, docked));
+  return PlaceOne(w, main, area, others, taken, offset);
 }
 
 namespace {
 TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                TDockSide* taken, std::optional<TPoint>* offset, bool crowded) {
+                TDockSide* taken, std::optional<TPoint>* offset) {
   const TRect& bounds = main.bounds;
   const int strip = EdgeStrip(bounds);
   const Covering covering(main, others, strip);
@@ -504,8 +499,8 @@ TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area
           return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
         },
         margin);
-    Rank rank{covering.LiesWhollyOver(r), tooFar, lost, controls, covering.ControlsCovered(r), false, 0, 0, false, 0, i,
-              crowded};
+    Rank rank{covering.LiesWhollyOver(r), covering.ControlsMostlyCovered(r) > 1, tooFar, lost, controls,
+              covering.ControlsCovered(r), false, 0, 0, false, 0, i};
     // The captions counted only where the rest does not settle it already.
     if (best && best->Head() < rank.Head()) continue;
     rank.mainCaptionHidden = covering.HidesMainCaption(r);
@@ -531,10 +526,6 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
   offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
-  long long docked = 0;
-  for (const TDockedWindow& w : windows)
-    if (w.shown) docked += static_cast<long long>(w.width) * w.height;
-  const bool crowded = Crowded(main.bounds, area, docked);
   // First every shown window whose own side at its offset has room keeps it; then the others,
   // each against every place taken.
   const int strip = EdgeStrip(main.bounds);
@@ -553,7 +544,7 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = PlaceOne(w, main, area, taken, nullptr, &offsets[i], crowded);
+    places[i] = PlaceOne(w, main, area, taken, nullptr, &offsets[i]);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;

@@ -362,7 +362,7 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // No room for all four: the main window's buttons and caption stay in sight, and no window
       // lies wholly over another.
       {"all four of Brimmar's at 800 x 600", brimmar, {Bounds(200, 219, 400, 162), kBrimmarControls}, small,
-       {{200, 381}, {200, 1}, {0, 219}, {0, 0}}},
+       {{200, 381}, {200, 1}, {0, 219}, {100, 0}}},
       // The main window at 300, 300: room for every window, and none lies mostly over another
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
