@@ -69,18 +69,15 @@ struct TDockMain {
 // one before it loses or gains room, and a window a few pixels short of room stays on its side.
 // Where no slot has room, each slot brought into the area, and each of those moved down below
 // the caption of a window it would hide, is ranked: the one taken lies wholly over no other
-// window nor the main window (nor inside one); then, where the work area holds the main window
-// and its shown docked windows side by side (their areas together no more than two thirds of
-// it), it lies over no more than 80 per
-// cent of the smaller of it and another, over no caption wholly (a window's top 30 rows) nor
-// its own under another's, then covers none of the main window's controls and the least of
-// them; on a screen too small for that (they must lie over one another), the controls first,
-// then the 80 per cent and caption rules.  Each of those rules counts a place that keeps it by
-// no more than half a strip as worse than one that keeps it by more, so that a place carried
-// a few pixels (VoDockedPlaces) still keeps them.  Then it leaves the main window's caption in
-// sight (a quarter of its width, the others over it too), hides the fewest captions of the
-// others, shares the least area with the others, covers the least of the main window (beyond
-// the strip), then the fewest others.  Equal ones go to the earlier slot.  A window larger than
+// window nor the main window (nor inside one); then covers more than half of no more than one
+// of the main window's controls (a row of its buttons stays usable); then breaks neither of
+// two rules, then keeps each by more than half a strip (so that a place carried a few pixels,
+// VoDockedPlaces, still keeps them): it lies over no more than 80 per cent of the smaller of it
+// and another, and over no caption wholly (a window's top 30 rows) nor its own under another's;
+// then covers none of the main window's controls, and the least of them.  Then it leaves the
+// main window's caption in sight (a quarter of its width, the others over it too), hides the
+// fewest captions of the others, shares the least area with the others, covers the least of
+// the main window (beyond the strip), then the fewest others.  Equal ones go to the earlier slot.  A window larger than
 // the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
 // the relation itself never changes with it; `offset` (when given) where the slot taken lies
 // from the main window's top left corner before it was brought into the area (none where no
