@@ -225,8 +225,6 @@ class Covering {
                     std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top)) > strip_;
   }
   bool CoversMain(const TRect& r) const { return Covers(r, main_); }
-  // The area of the main window that r covers beyond a strip of its edge.
-  long long MainAreaCovered(const TRect& r) const { return CoversMain(r) ? Shared(r, main_) : 0; }
   // The area of the main window's controls that r covers.
   long long ControlsCovered(const TRect& r) const {
     long long area = 0;
@@ -238,10 +236,6 @@ class Covering {
   int ControlsMostlyCovered(const TRect& r) const {
     return static_cast<int>(
         std::count_if(controls_.begin(), controls_.end(), [&](const TRect& c) { return 2 * Shared(r, c) > Area(c); }));
-  }
-  // Whether r overlaps neither the main window nor any of the others.
-  bool Clear(const TRect& r) const {
-    return !Overlap(r, main_) && std::none_of(others_.begin(), others_.end(), [&](const TRect& o) { return Overlap(r, o); });
   }
   int OthersCovered(const TRect& r) const {
     return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return Covers(r, o); }));
@@ -422,19 +416,10 @@ struct Rank {
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
 };
-
-TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                TDockSide* taken, std::optional<TPoint>* offset);
 }  // namespace
 
 TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
                      TDockSide* taken, std::optional<TPoint>* offset) {
-  return PlaceOne(w, main, area, others, taken, offset);
-}
-
-namespace {
-TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                TDockSide* taken, std::optional<TPoint>* offset) {
   const TRect& bounds = main.bounds;
   const int strip = EdgeStrip(bounds);
   const Covering covering(main, others, strip);
@@ -514,7 +499,6 @@ TPoint PlaceOne(const TDockedWindow& w, const TDockMain& main, const TRect& area
   if (offset) offset->reset();
   return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
 }
-}  // namespace
 
 namespace {
 // The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
@@ -544,7 +528,7 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
   for (size_t i = 0; i < windows.size(); ++i) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
-    places[i] = PlaceOne(w, main, area, taken, nullptr, &offsets[i]);
+    places[i] = VoDockedPlace(w, main, area, taken, nullptr, &offsets[i]);
     if (w.shown) taken.push_back(Bounds(places[i].X, places[i].Y, w.width, w.height));
   }
   return places;
