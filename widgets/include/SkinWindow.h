@@ -67,17 +67,20 @@ struct TDockMain {
 // nor another window deeper than the strip; with none, of the slots against the others with
 // room the one nearest its own side at its offset.  So a window switches slot only where the
 // one before it loses or gains room, and a window a few pixels short of room stays on its side.
-// Where no slot has room, each slot brought into the area, and each of those moved down below
-// the caption of a window it would hide, is ranked: the one taken lies wholly over no other
-// window nor the main window (nor inside one); then covers more than half of no more than one
+// Where no slot has room, each slot brought into the area, each of those moved down below
+// the caption of a window it would hide, and each corner of the area, is ranked: the one taken
+// lies wholly over no other window nor the main window (nor inside one); then, whatever the
+// order the windows are stacked in, leaves the fewest windows of the group out of sight (less
+// than two strips' width of one in sight, each window counted as covering half a strip beyond
+// its edges), then the fewest of their captions; then covers more than half of no more than one
 // of the main window's controls (a row of its buttons stays usable); then breaks neither of
 // two rules, then keeps each by more than half a strip (so that a place carried a few pixels,
 // VoDockedPlaces, still keeps them): it lies over no more than 80 per cent of the smaller of it
 // and another, and over no caption wholly (a window's top 30 rows) nor its own under another's;
 // then covers none of the main window's controls, and the least of them.  Then it leaves the
 // main window's caption in sight (a quarter of its width, the others over it too), hides the
-// fewest captions of the others, shares the least area with the others, covers the least of
-// the main window (beyond the strip), then the fewest others.  Equal ones go to the earlier slot.  A window larger than
+// fewest captions of the others, covers the main window no deeper than the strip, shares the
+// least area with the others, then covers the fewest others.  Equal ones go to the earlier slot.  A window larger than
 // the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
 // the relation itself never changes with it; `offset` (when given) where the slot taken lies
 // from the main window's top left corner before it was brought into the area (none where no

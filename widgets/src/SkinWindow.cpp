@@ -206,6 +206,88 @@ long long Shared(const TRect& a, const TRect& b) {
   const long long h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
   return w > 0 && h > 0 ? w * h : 0;
 }
+// The parts of o that none of the windows `over` covers, as rectangles apart, each passed to
+// `take` (the grid that their edges cut o into, its cells that none covers).
+template <typename Take>
+void ForFreeCells(const TRect& o, const std::vector<TRect>& over, Take take) {
+  // Kept from call to call: this runs for every place tried on a crowded screen.
+  thread_local std::vector<int> xs, ys;
+  xs.assign({o.Left, o.Right});
+  ys.assign({o.Top, o.Bottom});
+  for (const TRect& r : over) {
+    if (Shared(r, o) == 0) continue;
+    xs.insert(xs.end(), {std::clamp(r.Left, o.Left, o.Right), std::clamp(r.Right, o.Left, o.Right)});
+    ys.insert(ys.end(), {std::clamp(r.Top, o.Top, o.Bottom), std::clamp(r.Bottom, o.Top, o.Bottom)});
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  for (size_t i = 0; i + 1 < xs.size(); ++i)
+    for (size_t j = 0; j + 1 < ys.size(); ++j) {
+      const TRect cell(xs[i], ys[j], xs[i + 1], ys[j + 1]);
+      if (std::none_of(over.begin(), over.end(), [&](const TRect& r) { return Shared(r, cell) == Area(cell); }))
+        take(cell);
+    }
+}
+// The top rows of a window, its caption (its title and close control).
+TRect CaptionOf(const TRect& r) { return TRect(r.Left, r.Top, r.Right, r.Top + std::min(kCaptionRows, r.Height())); }
+
+// What a group of windows (the main window and the docked windows placed) leaves in sight of
+// each of them, to tell quickly how many of them one more window leaves out of sight: less
+// than two strips' width of it in sight, where the user can hardly click or drag it.  Each
+// window counts as covering half a strip beyond its edges, so that what a place leaves in sight
+// stays in sight where the main window moves by half a strip with its docked windows carried.
+class Sight {
+ public:
+  Sight(const TRect& main, const std::vector<TRect>& others, int strip) : strip_(strip) {
+    all_.push_back(main);
+    all_.insert(all_.end(), others.begin(), others.end());
+    for (const TRect& r : all_) grown_.push_back(Grown(r));
+    std::vector<TRect> over;
+    for (size_t i = 0; i < all_.size(); ++i) {
+      over.clear();
+      for (size_t j = 0; j < all_.size(); ++j)
+        if (j != i) over.push_back(grown_[j]);
+      for (const bool caption : {false, true}) {
+        cells_[caption].emplace_back();
+        ForFreeCells(caption ? CaptionOf(all_[i]) : all_[i], over,
+                     [&](const TRect& cell) { cells_[caption].back().push_back(cell); });
+      }
+    }
+  }
+  // How many of the group and r the rest leave out of sight with r among them: the windows, or
+  // with `captions` their captions.
+  int OutOfSight(const TRect& r, bool captions) const {
+    const auto hidden = [&](const TRect& o, long long free) { return free < 2LL * strip_ * o.Height(); };
+    const TRect over = Grown(r);
+    int count = 0;
+    for (size_t i = 0; i < all_.size(); ++i) {
+      long long free = 0;
+      for (const TRect& cell : cells_[captions][i]) free += Area(cell) - Shared(cell, over);
+      count += hidden(captions ? CaptionOf(all_[i]) : all_[i], free);
+    }
+    const TRect own = captions ? CaptionOf(r) : r;
+    // The windows cover no more of it than they share with it: where that leaves enough in
+    // sight, the grid need not be counted.
+    long long shared = 0;
+    for (const TRect& g : grown_) shared += Shared(g, own);
+    if (!hidden(own, Area(own) - shared)) return count;
+    long long free = 0;
+    ForFreeCells(own, grown_, [&](const TRect& cell) { free += Area(cell); });
+    return count + hidden(own, free);
+  }
+
+ private:
+  TRect Grown(const TRect& r) const {
+    const int by = strip_ / 2;
+    return TRect(r.Left - by, r.Top - by, r.Right + by, r.Bottom + by);
+  }
+  std::vector<TRect> all_, grown_;
+  std::vector<std::vector<TRect>> cells_[2];  // of each window, and of its caption
+  int strip_;
+};
+
 // The strip of a window's edge that a docked window may cover and still count free: a
 // sixteenth of the main window's smaller side.
 int EdgeStrip(const TRect& main) { return std::min(main.Width(), main.Height()) / kEdgeStripPart; }
@@ -391,6 +473,9 @@ struct Rank {
   // 1 where it keeps it by no more than a margin (half a strip), so that a place kept is never
   // one that a small move of the main window breaks, where another keeps them by more.
   bool whollyOver;          // lies wholly over another window or the main window, or inside one
+  int outOfSight;           // windows of the group it leaves out of sight with the others (or
+                            // itself left so), where the user can neither click nor drag them
+  int captionsOutOfSight;   // the same of the windows' captions
   bool severalControls;     // it covers more than half of more than one of the main window's
                             // controls (a row of its buttons), which the user must still reach
   int tooFarOver;           // over more than 80 per cent of the smaller of it and another
@@ -399,19 +484,20 @@ struct Rank {
   long long controlsArea;   // the area of the main window's controls it covers
   bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
   int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
+  bool mainCovered;         // it covers the main window beyond the strip
   long long sharedArea;     // the area it shares with the others (less is better: a measure
                             // without a threshold, so that a small move never flips the choice)
-  bool mainCovered;         // it covers the main window beyond the strip
   int othersCovered;        // the others it covers beyond the strip
   size_t order;             // the slot's place in the order tried
   // The rules that settle most choices, in the order above.
   // A rule broken outweighs one kept by too little.
   bool Breaks() const { return tooFarOver == 2 || captionsLost >= 2; }
   auto Head() const {
-    return std::tuple(whollyOver, severalControls, Breaks(), tooFarOver, captionsLost, controls, controlsArea);
+    return std::tuple(whollyOver, outOfSight, captionsOutOfSight, severalControls, Breaks(), tooFarOver, captionsLost,
+                      controls, controlsArea);
   }
   auto Key() const {
-    return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, sharedArea, mainCovered, othersCovered,
+    return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, mainCovered, sharedArea, othersCovered,
                                            order));
   }
   bool operator<(const Rank& other) const { return Key() < other.Key(); }
@@ -446,8 +532,8 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
     const TRect in = IntoArea(nearest->r, area);
     return TPoint(in.Left, in.Top);
   }
-  // None: each slot brought into the area, and each of those moved down below the caption of a
-  // window it hides; the one that serves best.
+  // None: each slot brought into the area, each of those moved down below the caption of a
+  // window it hides, and the corners of the area; the one that serves best.
   std::vector<Slot> tried;
   for (const Slot& s : slots) tried.push_back({IntoArea(s.r, area), s.side});
   const size_t count = tried.size();
@@ -465,10 +551,31 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
         for (const int left : {o.Right - r.Width() * 3 / 4, o.Left - r.Width() / 4})
           tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
     }
+  // And the corners of the area, where a crowded screen keeps most in sight (on the side of
+  // the main window their middles lie on).
+  for (const bool right : {false, true})
+    for (const bool bottom : {false, true}) {
+      const TRect r = Bounds(right ? area.Right - w.width : area.Left, bottom ? area.Bottom - w.height : area.Top,
+                             w.width, w.height);
+      const long long dx = (r.Left + r.Right) - (bounds.Left + bounds.Right);
+      const long long dy = (r.Top + r.Bottom) - (bounds.Top + bounds.Bottom);
+      const TDockSide side = std::abs(dx) * bounds.Height() > std::abs(dy) * bounds.Width()
+                                 ? (dx > 0 ? TDockSide::Right : TDockSide::Left)
+                                 : (dy > 0 ? TDockSide::Below : TDockSide::Above);
+      tried.push_back({r, side});
+    }
+  const Sight sight(bounds, others, strip);
   std::optional<Rank> best;
   size_t bestAt = 0;
   for (size_t i = 0; i < tried.size(); ++i) {
     const TRect& r = tried[i].r;
+    // What the group leaves in sight counted only where the rest of the head may yet settle it.
+    const bool whollyOver = covering.LiesWhollyOver(r);
+    if (best && best->whollyOver < whollyOver) continue;
+    const int outOfSight = sight.OutOfSight(r, false);
+    if (best && std::tie(best->whollyOver, best->outOfSight) < std::tie(whollyOver, outOfSight)) continue;
+    const int captionsOutOfSight = sight.OutOfSight(r, true);
+    const bool severalControls = covering.ControlsMostlyCovered(r) > 1;
     const int margin = strip / 2;
     const auto lostOf = [&](const TRect& o) {
       return ShortOf([&](int m) { return OverCaption(r, o, m); }, margin) +
@@ -484,8 +591,20 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
           return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
         },
         margin);
-    Rank rank{covering.LiesWhollyOver(r), covering.ControlsMostlyCovered(r) > 1, tooFar, lost, controls,
-              covering.ControlsCovered(r), false, 0, 0, false, 0, i};
+    Rank rank{whollyOver,
+              outOfSight,
+              captionsOutOfSight,
+              severalControls,
+              tooFar,
+              lost,
+              controls,
+              covering.ControlsCovered(r),
+              false,
+              0,
+              false,
+              0,
+              0,
+              i};
     // The captions counted only where the rest does not settle it already.
     if (best && best->Head() < rank.Head()) continue;
     rank.mainCaptionHidden = covering.HidesMainCaption(r);

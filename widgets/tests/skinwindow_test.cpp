@@ -215,9 +215,10 @@ TEST(DockedPlace, TableOfPlaces) {
       {"below, main limited 20 above the bottom: above", TDockSide::Below, 0, 400, 300, Bounds(200, 580, 400, 162),
        screen, {}, TPoint(200, 280), TDockSide::Above},
       // Below, slid up over the main window, its caption would lie under the main window's;
-      // left it covers the least of the main window's controls (right it covers the buttons).
-      {"fitting on no side: left, over half the main window and the least of its controls", TDockSide::Below, 0, 400,
-       300, Bounds(200, 219, 400, 162), screen, {}, TPoint(0, 219), TDockSide::Left},
+      // in the bottom right corner it covers the main window's lower right, which holds no
+      // control, and half its caption shows beside the main window.
+      {"fitting on no side: the bottom right corner, over none of the main window's controls", TDockSide::Below, 0,
+       400, 300, Bounds(200, 219, 400, 162), screen, {}, TPoint(400, 300), TDockSide::Below},
       {"fitting on neither side: right, over a strip of 10 of the main window", TDockSide::Left, 0, 400, 380,
        Bounds(10, 105, 400, 162), screen, {}, TPoint(400, 105), TDockSide::Right},
       {"the main window partly off the area: its own side, slid along into the area", TDockSide::Below, 0, 400, 300,
@@ -239,7 +240,7 @@ TEST(DockedPlace, TableOfPlaces) {
       {"below and right taken: above", TDockSide::Below, 0, 400, 300, Bounds(300, 400, 400, 162), big,
        {Bounds(300, 562, 400, 300), Bounds(700, 400, 400, 300)}, TPoint(300, 100), TDockSide::Above},
       {"no free side with room: over the window there, below its caption", TDockSide::Below, 0, 400, 300,
-       Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(300, 300), TDockSide::Below},
+       Bounds(200, 0, 400, 162), screen, {Bounds(200, 162, 400, 300)}, TPoint(0, 300), TDockSide::Below},
       {"a window touching another is not covering it", TDockSide::Right, 0, 400, 380, Bounds(400, 100, 400, 162),
        big, {Bounds(400, 262, 400, 300)}, TPoint(800, 100), TDockSide::Right},
       {"the smaller monitor on the right, main at its bottom right: the opposite side, slid up into the area",
@@ -273,15 +274,16 @@ TEST(DockedPlace, TableOfPlaces) {
       // Stelvon at a scale of 1.5, the main window in the middle of the screen.
       {"the profile list 21 short below: right, the first of two as near", TDockSide::Below, 0, 400, 300,
        Bounds(440, 279, 400, 162), scaled, {}, TPoint(840, 279), TDockSide::Right},
-      // Below the list's caption the survey would lie 79.7 per cent over it: within the margin
-      // of the 80 per cent rule, so it goes above, over the least of the list.
-      {"the site survey, the profile list right and the advanced window left: above, over the list's top",
+      // Above, over the list's top, the survey would hide the list's caption; in the bottom
+      // right corner it lies 73 per cent over the list (beyond the margin of the 80 per cent
+      // rule) and leaves both captions in sight.
+      {"the site survey, the profile list right and the advanced window left: the bottom right corner",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
-       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(872, 0), TDockSide::Above},
+       {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380)}, TPoint(872, 340), TDockSide::Right},
       {"the same with link information below and About above: no place is free, the same",
        TDockSide::Right, 0, 408, 380, Bounds(440, 279, 400, 162), scaled,
        {Bounds(840, 279, 400, 300), Bounds(40, 279, 400, 380), Bounds(440, 441, 400, 218), Bounds(440, 61, 400, 218)},
-       TPoint(872, 0), TDockSide::Above},
+       TPoint(872, 340), TDockSide::Right},
       // Brimmar's About window is 409 wide: below the main window with access control right it
       // overlaps access control's edge by 9 pixels and stays below.
       {"About below, access control right", TDockSide::Below, 0, 409, 218, Bounds(100, 150, 400, 162), big,
@@ -367,22 +369,24 @@ TEST(DockedPlace, PlacesOfTheWholeGroup) {
       // (Stelvon's advanced window and Brimmar's station list below the window on the right,
       // over its lower rows only).
       {"Stelvon at 300, 300", stelvon(), {Bounds(300, 300, 400, 162), kStelvonControls}, screen,
-       {{300, 462}, {700, 300}, {300, 762}, {808, 644}}},
+       {{300, 462}, {700, 300}, {300, 762}, {880, 644}}},
       {"Brimmar at 300, 300", brimmar, {Bounds(300, 300, 400, 162), kBrimmarControls}, screen,
-       {{300, 462}, {300, 680}, {700, 300}, {800, 644}}},
+       {{300, 462}, {300, 680}, {700, 300}, {880, 644}}},
       // At a scale of 1.5 (1920 x 1080 beside 1280 x 1024): on the larger monitor, with room
       // below the profile list, link information goes there, not above, whether the main window
       // is a few pixels higher or lower; on the smaller one, with no room below, it goes above
       // the main window (over no more than a strip of it) both before and after a small drag, the
-      // site survey right of the main window's lower rows (clear of its buttons).
+      // site survey right of the main window's lower rows (clear of its buttons), the advanced
+      // window in the monitor's bottom left corner (over the lower left of the main window and
+      // of the profile list, rather than most of the survey).
       {"at 1.5, room below: link information below the profile list", {stelvon()[0], stelvon()[2]},
        {Bounds(440, 12, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{440, 174}, {440, 474}}},
       {"at 1.5, room below, 5 pixels lower: the same", {stelvon()[0], stelvon()[2]},
        {Bounds(447, 17, 400, 162), kStelvonControls}, TRect(0, 0, 1280, 720), {{447, 179}, {447, 479}}},
       {"at 1.5, on the smaller monitor: link information above", stelvon(),
-       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1631, 292}}},
+       {Bounds(1500, 210, 400, 162), kStelvonControls}, right, {{1500, 372}, {1725, 302}, {1500, 0}, {1280, 302}}},
       {"at 1.5, on the smaller monitor, 5 pixels lower: the same", stelvon(),
-       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1625, 302}}},
+       {Bounds(1507, 215, 400, 162), kStelvonControls}, right, {{1507, 377}, {1725, 302}, {1507, 0}, {1280, 302}}},
   };
   for (const Case& c : cases) {
     const std::vector<TPoint> at = VoDockedPlaces(c.windows, c.main, c.area);
@@ -473,8 +477,14 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
 //  (iv)  wherever the screen has room for the group side by side (the windows' areas together
 //        no more than two thirds of the monitor's), no window's caption (its top 30 rows) lies
 //        wholly under another of the group, and no two lie over more than 80 per cent of the
-//        smaller one.
-class DockedSweep : public ::testing::TestWithParam<std::pair<double, int>> {};
+//        smaller one;
+//  (v)   whatever the order the windows are stacked in, the rest of the group leaves some of
+//        every window in sight (at least a fortieth of it, where the user can click it) wherever
+//        the windows' areas together are no more than the monitor's, and some of every caption
+//        (a fortieth of its width, where the user can drag the window) wherever there is room.
+// The parameters: the scale, the screen (0 to 3, in the order above) and the set of windows (0
+// to 6, in the order of `sets` below).
+class DockedSweep : public ::testing::TestWithParam<std::tuple<double, int, int>> {};
 
 TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
   using Monitors = std::vector<TVclMonitor>;
@@ -529,10 +539,11 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
   const auto fail = [&](const std::string& what) {
     if (++failures <= 40) ADD_FAILURE() << what;
   };
-  const double scale = GetParam().first;
+  const double scale = std::get<0>(GetParam());
   const auto all = screens(scale);
-  const auto& [screenName, monitors] = all[static_cast<size_t>(GetParam().second)];
-      for (const Set& set : sets) {
+  const auto& [screenName, monitors] = all[static_cast<size_t>(std::get<1>(GetParam()))];
+      {
+        const Set& set = sets[std::get<2>(GetParam())];
         const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
         std::optional<size_t> kept;
         std::optional<TPoint> decided;
@@ -559,9 +570,37 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
         const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
         long long together = 0;
         for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
-        const bool room = 3 * (together + 400 * 162) <= 2 * area(first);
-        // The properties at one place of the main window (iii, iv).
+        const bool room = 3 * (together + 400 * 162) <= 2 * area(first), fits = together + 400 * 162 <= area(first);
+        // The share of o that the rest of r leaves in sight (counted over the grid that the
+        // windows' edges cut o into).
+        const auto inSight = [](const std::vector<TRect>& r, size_t k, const TRect& o) {
+          std::vector<int> xs{o.Left, o.Right}, ys{o.Top, o.Bottom};
+          for (const TRect& x : r) {
+            xs.insert(xs.end(), {std::clamp(x.Left, o.Left, o.Right), std::clamp(x.Right, o.Left, o.Right)});
+            ys.insert(ys.end(), {std::clamp(x.Top, o.Top, o.Bottom), std::clamp(x.Bottom, o.Top, o.Bottom)});
+          }
+          std::sort(xs.begin(), xs.end());
+          std::sort(ys.begin(), ys.end());
+          long long free = 0;
+          for (size_t i = 0; i + 1 < xs.size(); ++i)
+            for (size_t j = 0; j + 1 < ys.size(); ++j) {
+              bool hidden = false;
+              for (size_t n = 0; n < r.size() && !hidden; ++n)
+                hidden = n != k && r[n].Left <= xs[i] && xs[i + 1] <= r[n].Right && r[n].Top <= ys[j] &&
+                         ys[j + 1] <= r[n].Bottom;
+              if (!hidden) free += static_cast<long long>(xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
+            }
+          return static_cast<double>(free) / std::max(1LL, static_cast<long long>(o.Width()) * o.Height());
+        };
+        // The properties at one place of the main window (iii, iv, v).
         const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
+          for (size_t i = 0; i < r.size(); ++i) {
+            const TRect caption(r[i].Left, r[i].Top, r[i].Right, r[i].Top + 30);
+            if (fits && inSight(r, i, r[i]) < 0.025)
+              fail(where + at + ": window " + std::to_string(i) + " out of sight:" + describe(r));
+            else if (room && inSight(r, i, caption) < 0.025)
+              fail(where + at + ": the caption of window " + std::to_string(i) + " out of sight:" + describe(r));
+          }
           for (size_t i = 1; i < r.size(); ++i)
             if (on(monitors, r[i]) < 0) fail(where + at + ": window " + std::to_string(i) + " not whole on a monitor:" + describe(r));
           for (size_t i = 0; i < r.size(); ++i)
@@ -592,7 +631,8 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
           const std::string leg = " dragged to " + std::to_string(to.X) + "," + std::to_string(to.Y);
           std::vector<TRect> before = opened;
           for (const auto& [from, till] : {std::pair{start, to}, std::pair{to, start}}) {
-            const int n = std::max(1, std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y)) / step);
+            // Steps of at most 5 pixels across and down.
+            const int n = std::max(1, (std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y)) + step - 1) / step);
             for (int t = 1; t <= n; ++t) {
               const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
               const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
@@ -654,9 +694,8 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
       }
   EXPECT_EQ(failures, 0) << "(the first 40 shown)";
 }
-INSTANTIATE_TEST_SUITE_P(ScalesAndScreens, DockedSweep,
-                         ::testing::Values(std::pair{1.0, 0}, std::pair{1.0, 1}, std::pair{1.0, 2}, std::pair{1.0, 3},
-                                           std::pair{1.5, 0}, std::pair{1.5, 1}, std::pair{1.5, 2}, std::pair{1.5, 3}));
+INSTANTIATE_TEST_SUITE_P(ScalesScreensAndSets, DockedSweep,
+                         ::testing::Combine(::testing::Values(1.0, 1.5), ::testing::Range(0, 4), ::testing::Range(0, 7)));
 
 namespace {
 class DockTest : public ::testing::Test {

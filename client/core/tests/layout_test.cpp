@@ -171,10 +171,10 @@ TEST_F(LayoutTest, SatellitesOpenInsideTheWorkAreaOfTheMainWindowsMonitor) {
     int left, top;
   };
   const Case cases[] = {
-      // Slid up below the main window its caption would lie under the main window's; left of
-      // it, it covers the least of the main window's buttons.
-      {"the profile list on 800 x 600, fitting neither below nor above: left, over the main window's left half", small,
-       200, 219, &TFormMain::BtnProfileClick, FormProfile, 0, 219},
+      // Slid up below the main window its caption would lie under the main window's; in the
+      // bottom right corner it covers the main window's lower right, where it has no button.
+      {"the profile list on 800 x 600, fitting neither below nor above: the bottom right corner", small, 200, 219,
+       &TFormMain::BtnProfileClick, FormProfile, 400, 300},
       {"advanced settings at the left edge: right of the main window", small, 0, 100, &TFormMain::BtnAdvancedClick,
        FormAdvanced, 400, 100},
       {"advanced settings with room on the left", small, 400, 100, &TFormMain::BtnAdvancedClick, FormAdvanced,
