@@ -361,7 +361,7 @@ class Covering {
   // Whether the windows `over` together leave less than a quarter of o's caption in sight
   // (each counts where it covers the caption deeper than the strip).
   bool HidCaption(const TRect& o, const std::vector<TRect>& over) const {
-    const TRect caption(o.Left, o.Top, o.Right, o.Top + std::min(kCaptionRows, o.Height()));
+    const TRect caption = CaptionOf(o);
     std::vector<std::pair<int, int>> spans;
     for (const TRect& r : over)
       if (std::min(r.Bottom, caption.Bottom) - std::max(r.Top, caption.Top) > strip_ &&
@@ -398,7 +398,7 @@ bool MostlyOver(const TRect& a, const TRect& b, int percent, int margin = 0) {
 // on every side.
 bool OverCaption(const TRect& r, const TRect& o, int margin = 0) {
   return r.Left - margin <= o.Left && o.Right <= r.Right + margin && r.Top - margin <= o.Top &&
-         o.Top + std::min(kCaptionRows, o.Height()) <= r.Bottom + margin;
+         CaptionOf(o).Bottom <= r.Bottom + margin;
 }
 // How far a place falls short of a rule: 2 when it breaks it, 1 when it keeps it by no more than
 // the margin, 0 when by more.
