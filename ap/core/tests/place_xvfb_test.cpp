@@ -25,8 +25,10 @@
 // skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +137,8 @@ class Place : public ProgramOnDesktop {
     EXPECT_EQ(Misplaced(main, docked, {{true, 0, 0, width, height}}), "");
     End(*started_, main);
   }
+  void DragsThereAndBack(double scale);
+
   std::unique_ptr<Program> scaled_, started_;
   unsigned long main_ = 0;
 };
@@ -143,7 +147,9 @@ class Place : public ProgramOnDesktop {
 const std::vector<InnerCase>& Cases() {
   static const std::vector<InnerCase> cases = InnerCases(
       {{"Place",
-        {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
+        {"ASlowCaptionDragEndsAtThePointer", "DragsThereAndBackMoveTheWindowByThePointersTravel",
+         "AtAScaleOfOneAndAHalfDragsThereAndBackLeaveTheWindowWhereItWas",
+         "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
          "AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt"}}});
   static const std::vector<InnerCase> all = [] {
     std::vector<InnerCase> c = cases;
@@ -211,6 +217,75 @@ TEST_P(Place, ASlowCaptionDragEndsAtThePointer) {
   }, 10000)) << "dragged from " << g1.x << ", " << g1.y << " by -100, 100: the window is at " << g2.x << ", " << g2.y;
   End(*p, main);
 }
+
+// Seeded random drags of the main window by its caption, each followed by one back by the same
+// pointer travel (press where the pointer rests, move in one to three steps, let go), in every
+// direction, of one pixel to a hundred, the first one right after the start.  At a scale of 1
+// every drag moves the window by the pointer's travel to the pixel; at 1.5 within a logical
+// pixel (one device pixel of rounding).  After each drag back the window is where it was.
+void Place::DragsThereAndBack(double scale) {
+  if (scale != 1) ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  else {
+    scaled_ = Start();
+    main_ = MainWindow(*scaled_);
+    ASSERT_NE(main_, 0u) << scaled_->Output();
+  }
+  Program& p = *scaled_;
+  const unsigned long main = main_;
+  const char* fixed = getenv("VO_DRAG_SEED");
+  const unsigned seed = fixed ? static_cast<unsigned>(strtoul(fixed, nullptr, 10)) : 120u;
+  std::mt19937 random(seed);
+  const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  // A travel along one axis: none, a pixel or two, a few, or many, either way.
+  const auto travel = [&] {
+    const int size = pick(0, 3);
+    const int n = size == 0 ? 0 : size == 1 ? pick(1, 2) : size == 2 ? pick(3, 12) : pick(13, 100);
+    return pick(0, 1) ? n : -n;
+  };
+  const Geometry g0 = GeometryOf(main);
+  ASSERT_TRUE(g0.found);
+  // The pointer rests on the caption, and stays where each drag leaves it.
+  const int x0 = g0.x + static_cast<int>(60 * scale), y0 = g0.y + static_cast<int>(14 * scale);
+  Shell("xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0));
+  const int slack = scale == 1 ? 0 : 1;
+  std::string done = "seed " + std::to_string(seed) + ":";
+  for (int pair = 0; pair < 10; ++pair) {
+    int dx = travel(), dy = travel();
+    // The first drag goes along one axis, in steps that each move the window.
+    if (pair == 0) (pick(0, 1) ? dx : dy) = 0;
+    if (pair == 0 && std::abs(dx + dy) < 2) (dx ? dx : dy) = pick(0, 1) ? 10 : -10;
+    if (dx == 0 && dy == 0) dx = 5;
+    const int steps = pair == 0 ? 2 : pick(1, 3);
+    // Apart enough that each step reaches the program as a move of its own, or not.
+    const char* pause = pair == 0 ? "0.1" : std::array{"0", "0.02", "0.1"}[pick(0, 2)];
+    for (const int way : {1, -1}) {
+      // The press comes after the double-click time since the last one.
+      Shell("sleep 0.45");
+      const int fromX = x0 + (way == 1 ? 0 : dx), fromY = y0 + (way == 1 ? 0 : dy);
+      std::string command = "xdotool mousedown 1";
+      for (int step = 1; step <= steps; ++step)
+        command += std::string(" sleep ") + pause + " mousemove " + std::to_string(fromX + way * dx * step / steps) +
+                   " " + std::to_string(fromY + way * dy * step / steps);
+      Shell(command + " sleep 0.1 mouseup 1");
+      done += std::string(" ") + (way == 1 ? "" : "back ") + std::to_string(way * dx) + "," + std::to_string(way * dy) +
+              " in " + std::to_string(steps) + " (" + pause + " s apart);";
+      const int toX = g0.x + (way == 1 ? dx : 0), toY = g0.y + (way == 1 ? dy : 0);
+      const int off = way == 1 ? slack : 0;
+      Geometry g;
+      ASSERT_TRUE(WaitUntil([&] {
+        g = Resting(main, 3000);
+        return g.found && std::abs(g.x - toX) <= off && std::abs(g.y - toY) <= off;
+      }, 8000)) << done << " the window is at " << g.x << ", " << g.y << ", not at " << toX << ", " << toY
+                << (off ? " (within a pixel)" : "");
+    }
+  }
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+TEST_P(Place, DragsThereAndBackMoveTheWindowByThePointersTravel) { DragsThereAndBack(1); }
+
+TEST_P(Place, AtAScaleOfOneAndAHalfDragsThereAndBackLeaveTheWindowWhereItWas) { DragsThereAndBack(1.5); }
 
 TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
   auto p = Start();

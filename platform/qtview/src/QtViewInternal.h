@@ -342,6 +342,7 @@ class FormWindow : public QWidget, public ControlWidget {
   void syncSpecific(TViewChange what) override;
   void closeEvent(QCloseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -358,8 +359,10 @@ class FormWindow : public QWidget, public ControlWidget {
   QRegion region_;
   // Reports the place again once the model's pending request may have been answered.
   QTimer* reportAgain_ = nullptr;
-  // The model's place last applied to the shown window: a change moves the window under the
-  // pointer, and the pointer's control then hears a mouse move (pointerFollows).
+  // The model's place last applied to the window, and whether the window shows there (it was
+  // shown at it, or shown when it was applied): a change of a shown window's place moves the
+  // window under the pointer, and the pointer's control then hears a mouse move
+  // (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
   // The device position the window system last said (or, before it said one, the one Qt

@@ -2049,6 +2049,14 @@ void FormWindow::moveEvent(QMoveEvent* e) {
   if (!placing_) reportPlace();
 }
 
+void FormWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The window shows at the place last applied (the view applies the model's place before it
+  // shows a window): the next change of it moves the window under the pointer, the first
+  // step of a drag too.
+  appliedShown_ = true;
+}
+
 void FormWindow::reportPlace() {
   TForm* f = form();
   if (!f || !isVisible()) return;
