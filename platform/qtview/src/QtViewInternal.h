@@ -332,6 +332,10 @@ class FormWindow : public QWidget, public ControlWidget {
   // The window's device position once the window system has answered every place the view
   // asked of it (the last one asked), else as the window system last said.
   std::optional<QPoint> devicePlace() const;
+  // The mouse move owed to the pointer's control for a move of the window under it
+  // (pointerFollows), now when one is owed: the pointer's next move comes after it, as the
+  // platform's does.
+  void pointerFollowsNow();
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
   // Whether the window is drawn transparent outside its region, where the window system does
