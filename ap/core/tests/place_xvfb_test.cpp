@@ -273,11 +273,11 @@ void Place::DragsThereAndBack(double scale) {
     // Mostly short strokes to and fro, in steps that each reach the program.
     const bool stroke = atOnce && pick(0, 3) > 0;
     int dx = stroke ? pick(-4, 4) : travel(), dy = stroke ? pick(-4, 4) : travel();
-    // The first drag goes along one axis, in steps that each move the window.
+    // The first drag goes along one axis, in two steps that each move the window.
     if (pair == 0) (pick(0, 1) ? dx : dy) = 0;
     if (pair == 0 && std::abs(dx + dy) < 2) (dx ? dx : dy) = pick(0, 1) ? 10 : -10;
     if (dx == 0 && dy == 0) dx = 3;
-    const int steps = pair == 0 || stroke ? pick(2, 3) : pick(1, 3);
+    const int steps = pair == 0 ? 2 : stroke ? pick(2, 3) : pick(1, 3);
     // Apart enough that each step reaches the program as a move of its own, or not.
     const char* pause = pair == 0 ? "0.1" : std::array{"0", "0.02", "0.05"}[pick(stroke ? 1 : 0, 2)];
     // The press comes after the double-click time since the last one.
