@@ -3,6 +3,10 @@
 //  - A slow drag by the window's caption (five steps of 20 pixels, a tenth of a second apart)
 //    ends with the window where the pointer took it: after each step the window moves under
 //    the resting pointer, and the program hears of the pointer's place on the moved window.
+//  - Seeded random drags by the caption there and back, at scales of 1 and 1.5 (the first right
+//    after the start, some back at once as the second press of a double click): at 1 each
+//    moves the window by the pointer's travel, at 1.5 within a device pixel, and each pair
+//    leaves the window where it was.
 //  - The window manager moves the main window back to a place the program's own drag gave it
 //    before: the program hears of it (the window docked to it follows).
 //  - At a scale of 1.5, wherever the window manager puts the main window, the windows docked
@@ -25,8 +29,10 @@
 // skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +141,8 @@ class Place : public ProgramOnDesktop {
     EXPECT_EQ(Misplaced(main, docked, {{true, 0, 0, width, height}}), "");
     End(*started_, main);
   }
+  void DragsThereAndBack(double scale);
+
   std::unique_ptr<Program> scaled_, started_;
   unsigned long main_ = 0;
 };
@@ -143,7 +151,9 @@ class Place : public ProgramOnDesktop {
 const std::vector<InnerCase>& Cases() {
   static const std::vector<InnerCase> cases = InnerCases(
       {{"Place",
-        {"ASlowCaptionDragEndsAtThePointer", "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
+        {"ASlowCaptionDragEndsAtThePointer", "DragsThereAndBackMoveTheWindowByThePointersTravel",
+         "AtAScaleOfOneAndAHalfDragsThereAndBackLeaveTheWindowWhereItWas",
+         "TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt",
          "AtAScaleOfOneAndAHalfDockedWindowsTouchTheMainWindowWhereverTheWindowManagerPutsIt"}}});
   static const std::vector<InnerCase> all = [] {
     std::vector<InnerCase> c = cases;
@@ -211,6 +221,95 @@ TEST_P(Place, ASlowCaptionDragEndsAtThePointer) {
   }, 10000)) << "dragged from " << g1.x << ", " << g1.y << " by -100, 100: the window is at " << g2.x << ", " << g2.y;
   End(*p, main);
 }
+
+// Seeded random drags of the main window by its caption, each followed by one back by the same
+// pointer travel (press where the pointer rests, move in one to three steps, let go), in every
+// direction, of a pixel to a hundred, the first one right after the start.  A drag back comes
+// after the double-click time, or at once after the release (a user stroking the window to
+// and fro: a short one presses as the second press of a double click).  At a scale of 1 a
+// drag moves the window by the pointer's travel to the pixel; at 1.5 within a logical pixel (a
+// device pixel of rounding).  After each drag back the window is where it was.  VO_DRAG_SEED
+// names another seed.
+void Place::DragsThereAndBack(double scale) {
+  if (scale != 1) ASSERT_NO_FATAL_FAILURE(StartAtScale());
+  else {
+    scaled_ = Start();
+    main_ = MainWindow(*scaled_);
+    ASSERT_NE(main_, 0u) << scaled_->Output();
+  }
+  Program& p = *scaled_;
+  const unsigned long main = main_;
+  const char* fixed = getenv("VO_DRAG_SEED");
+  const unsigned seed = fixed ? static_cast<unsigned>(strtoul(fixed, nullptr, 10)) : 120u;
+  std::mt19937 random(seed);
+  const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  // A travel along one axis: none, a pixel or two, a few, or many, either way.
+  const auto travel = [&] {
+    const int size = pick(0, 3);
+    const int n = size == 0 ? 0 : size == 1 ? pick(1, 2) : size == 2 ? pick(3, 12) : pick(13, 100);
+    return pick(0, 1) ? n : -n;
+  };
+  const Geometry g0 = GeometryOf(main);
+  ASSERT_TRUE(g0.found);
+  // The pointer rests on the caption, and stays where each drag leaves it.
+  const int x0 = g0.x + static_cast<int>(60 * scale), y0 = g0.y + static_cast<int>(14 * scale);
+  Shell("xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0));
+  const int slack = scale == 1 ? 0 : 1;
+  std::string done = "seed " + std::to_string(seed) + ":";
+  // Waits until the window rests at g0 moved by dx, dy (within `off` pixels).
+  const auto at = [&](int dx, int dy, int off) {
+    Geometry g;
+    const bool there = WaitUntil([&] {
+      g = Resting(main, 3000);
+      return g.found && std::abs(g.x - g0.x - dx) <= off && std::abs(g.y - g0.y - dy) <= off;
+    }, 8000);
+    if (!there)
+      ADD_FAILURE() << done << " the window is at " << g.x << ", " << g.y << ", not at " << g0.x + dx << ", "
+                    << g0.y + dy << (off ? " (within a pixel)" : "");
+    return there;
+  };
+  for (int pair = 0; pair < 16; ++pair) {
+    const bool atOnce = pair > 0 && pick(0, 1);
+    // Mostly short strokes to and fro, in steps that each reach the program.
+    const bool stroke = atOnce && pick(0, 3) > 0;
+    int dx = stroke ? pick(-4, 4) : travel(), dy = stroke ? pick(-4, 4) : travel();
+    // The first drag goes along one axis, in two steps that each move the window.
+    if (pair == 0) (pick(0, 1) ? dx : dy) = 0;
+    if (pair == 0 && std::abs(dx + dy) < 2) (dx ? dx : dy) = pick(0, 1) ? 10 : -10;
+    if (dx == 0 && dy == 0) dx = 3;
+    const int steps = pair == 0 ? 2 : stroke ? pick(2, 3) : pick(1, 3);
+    // Apart enough that each step reaches the program as a move of its own, or not.
+    const char* pause = pair == 0 ? "0.1" : std::array{"0", "0.02", "0.05"}[pick(stroke ? 1 : 0, 2)];
+    // The press comes after the double-click time since the last one.
+    const auto drag = [&](int way) {
+      std::string command = "sleep 0.45; xdotool mousedown 1";
+      for (int step = 1; step <= steps; ++step)
+        command += std::string(" sleep ") + pause + " mousemove " +
+                   std::to_string(x0 + (way == 1 ? dx * step : dx * (steps - step)) / steps) + " " +
+                   std::to_string(y0 + (way == 1 ? dy * step : dy * (steps - step)) / steps);
+      done += std::string(" ") + (way == 1 ? "" : "back ") + std::to_string(way * dx) + "," + std::to_string(way * dy) +
+              " in " + std::to_string(steps) + " (" + pause + " s apart" + (atOnce && way == -1 ? ", at once" : "") +
+              ");";
+      return command + " sleep 0.05 mouseup 1";
+    };
+    if (atOnce) {
+      const std::string there = drag(1);
+      const std::string back = drag(-1);
+      Shell(there + " " + back.substr(back.find("mousedown")));
+    } else {
+      Shell(drag(1));
+      if (!at(dx, dy, slack)) break;
+      Shell(drag(-1));
+    }
+    if (!at(0, 0, 0)) break;
+  }
+  p.Signal(SIGTERM);
+  EXPECT_EQ(p.Wait(30000), 0) << p.Output();
+}
+
+TEST_P(Place, DragsThereAndBackMoveTheWindowByThePointersTravel) { DragsThereAndBack(1); }
+
+TEST_P(Place, AtAScaleOfOneAndAHalfDragsThereAndBackLeaveTheWindowWhereItWas) { DragsThereAndBack(1.5); }
 
 TEST_P(Place, TheWindowManagerMovesTheWindowBackToAPlaceTheProgramGaveIt) {
   auto p = Start();

@@ -332,6 +332,10 @@ class FormWindow : public QWidget, public ControlWidget {
   // The window's device position once the window system has answered every place the view
   // asked of it (the last one asked), else as the window system last said.
   std::optional<QPoint> devicePlace() const;
+  // The mouse move owed to the pointer's control for a move of the window under it
+  // (pointerFollows), now when one is owed: the pointer's next move comes after it, as the
+  // platform's does.
+  void pointerFollowsNow();
   // The window region as last applied (empty: rectangular).
   const QRegion& region() const { return region_; }
   // Whether the window is drawn transparent outside its region, where the window system does
@@ -342,6 +346,7 @@ class FormWindow : public QWidget, public ControlWidget {
   void syncSpecific(TViewChange what) override;
   void closeEvent(QCloseEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -358,8 +363,10 @@ class FormWindow : public QWidget, public ControlWidget {
   QRegion region_;
   // Reports the place again once the model's pending request may have been answered.
   QTimer* reportAgain_ = nullptr;
-  // The model's place last applied to the shown window: a change moves the window under the
-  // pointer, and the pointer's control then hears a mouse move (pointerFollows).
+  // The model's place last applied to the window, and whether the window shows there (it was
+  // shown at it, or shown when it was applied): a change of a shown window's place moves the
+  // window under the pointer, and the pointer's control then hears a mouse move
+  // (pointerFollows).
   QPoint applied_;
   bool appliedShown_ = false;
   // The device position the window system last said (or, before it said one, the one Qt

@@ -205,6 +205,10 @@ void MouseInput::Release(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
 }
 
 void MouseInput::Move(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
+  // A window that moved under the pointer has its control hear of it before the pointer's
+  // next move (which may come in the same turn of the loop): a drag's handler compares each
+  // position with the one before, and the window's own move is not the pointer's travel.
+  if (auto* fw = dynamic_cast<FormWindow*>(w->window())) fw->pointerFollowsNow();
   if (!cw->control()) return;
   TPoint p = Local(cw, w, e->globalPosition(), e->position());
   TShiftState s = ToShift(e->modifiers(), e->buttons());
@@ -244,6 +248,9 @@ void MouseInput::DoubleClick(ControlWidget* cw, QWidget* w, QMouseEvent* e) {
     Press(cw, w, e);
     return;
   }
+  // A press all the same: the control has the mouse while the button is held (a drag that
+  // begins with it hears the moves of its window under the pointer).
+  g_pressed = w;
   TPoint p = Local(cw, w, e->globalPosition(), e->position());
   WPARAM keys = MK_LBUTTON;
   if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
@@ -1957,10 +1964,13 @@ void FormWindow::pointerFollows() {
   if (pointerQueued_ || !OnScreen()) return;
   pointerQueued_ = true;
   // After the handler that moved the window, as the platform's mouse move comes after the move.
-  QTimer::singleShot(0, this, [this] {
-    pointerQueued_ = false;
-    if (form() && isVisible()) MouseInput::WindowMovedUnderPointer(this);
-  });
+  QTimer::singleShot(0, this, [this] { pointerFollowsNow(); });
+}
+
+void FormWindow::pointerFollowsNow() {
+  if (!pointerQueued_) return;
+  pointerQueued_ = false;
+  if (form() && isVisible()) MouseInput::WindowMovedUnderPointer(this);
 }
 
 void FormWindow::syncSpecific(TViewChange what) {
@@ -2047,6 +2057,14 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 void FormWindow::moveEvent(QMoveEvent* e) {
   QWidget::moveEvent(e);
   if (!placing_) reportPlace();
+}
+
+void FormWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The window shows at the place last applied (the view applies the model's place before it
+  // shows a window): the next change of it moves the window under the pointer, the first
+  // step of a drag too.
+  appliedShown_ = true;
 }
 
 void FormWindow::reportPlace() {
