@@ -80,8 +80,8 @@ struct TDockMain {
 // then covers none of the main window's controls, and the least of them.  Then it leaves the
 // main window's caption in sight (a quarter of its width, the others over it too), hides the
 // fewest captions of the others, covers the main window no deeper than the strip, shares the
-// least area with the others, then covers the fewest others.  Equal ones go to the earlier slot.  A window larger than
-// the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
+// least area with the others, then covers the fewest others.  Equal ones go to the earlier
+// slot.  A window larger than the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
 // the relation itself never changes with it; `offset` (when given) where the slot taken lies
 // from the main window's top left corner before it was brought into the area (none where no
 // slot had room).

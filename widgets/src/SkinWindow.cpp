@@ -591,20 +591,15 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
           return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
         },
         margin);
-    Rank rank{whollyOver,
-              outOfSight,
-              captionsOutOfSight,
-              severalControls,
-              tooFar,
-              lost,
-              controls,
-              covering.ControlsCovered(r),
-              false,
-              0,
-              false,
-              0,
-              0,
-              i};
+    Rank rank{.whollyOver = whollyOver,
+              .outOfSight = outOfSight,
+              .captionsOutOfSight = captionsOutOfSight,
+              .severalControls = severalControls,
+              .tooFarOver = tooFar,
+              .captionsLost = lost,
+              .controls = controls,
+              .controlsArea = covering.ControlsCovered(r),
+              .order = i};
     // The captions counted only where the rest does not settle it already.
     if (best && best->Head() < rank.Head()) continue;
     rank.mainCaptionHidden = covering.HidesMainCaption(r);
