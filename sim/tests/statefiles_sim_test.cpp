@@ -1297,6 +1297,9 @@ class TwoProcessesAndDamage : public SimStateFiles {
 // Failing sequences of the property below, made short.
 TEST_F(TwoProcessesAndDamage, KeptRows) {
   const std::vector<std::vector<Step>> rows = {
+      // A damaged line kept at the head of the file (no name free), then the file cut short:
+      // the damaged line's key is no key the cut file holds.
+      {{kNamesTaken, 833, 'B', 'c'}, {kDamagedLine, 453, 'B', 'a'}, {kCut, 38, 'B', 'c'}},
   };
   for (const auto& row : rows) EXPECT_EQ(Run(row), "") << Shown(row);
 }

@@ -241,7 +241,10 @@ std::string CutStateText(const std::string& whole, const std::string& baseText) 
   ReadStateText(whole, s, damaged, false);
   std::vector<std::string> present;
   std::string lastKey;
-  ForEachLineView(whole, [&](std::string_view raw, int, size_t, size_t) {
+  // Only the lines that read count: a damaged line gives its key nothing.
+  ForEachLineView(whole, [&](std::string_view raw, int n, size_t, size_t) {
+    for (const DamagedLine& d : damaged)
+      if (d.line == n) return;
     const std::string_view l = TrimView(raw);
     const size_t eq = l.find('=');
     if (l.empty() || l[0] == ';' || l[0] == '#' || l[0] == '[' || eq == std::string_view::npos) return;
