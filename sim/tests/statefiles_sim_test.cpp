@@ -1208,9 +1208,10 @@ class TwoProcessesAndDamage : public SimStateFiles {
       }
     };
     // The profile of the model at pick (skipping skip), "" when none.
+    Held before;  // the model as the step began: what both processes hold
     auto nth = [&](int pick, const std::string& skip) {
       std::vector<std::string> names;
-      for (const auto& [n, k] : model.profiles)
+      for (const auto& [n, k] : before.profiles)
         if (n != skip) names.push_back(n);
       return names.empty() ? std::string() : names[static_cast<size_t>(pick) % names.size()];
     };
@@ -1224,6 +1225,7 @@ class TwoProcessesAndDamage : public SimStateFiles {
     for (size_t i = 0; i < steps.size() && wrong.empty(); ++i) {
       const Step& s = steps[i];
       damageFile(s);
+      before = model;
       // What each process asks, and what the model becomes once it is answered.
       std::vector<std::pair<int, std::string>> asks;
       std::string taken;
