@@ -1302,6 +1302,14 @@ TEST_F(TwoProcessesAndDamage, KeptRows) {
       // A damaged line kept at the head of the file (no name free), then the file cut short:
       // the damaged line's key is no key the cut file holds.
       {{kNamesTaken, 833, 'B', 'c'}, {kDamagedLine, 453, 'B', 'a'}, {kCut, 38, 'B', 'c'}},
+      // Cut short inside a record, or a profile: the cut line is no damaged line, and nothing
+      // after it is read as deleted.
+      {{kCut, 179, 'B', 'l'}},
+      {{kCut, 973, 'A', 'c'}},
+      // A key given twice with no name free: the line before stays in the file, never over the
+      // value in force.
+      {{kNamesTaken, 855, 'B', 'b'}, {kKeyTwice, 731, '2', 'd'}, {kNone, 818, 'B', 'a'}, {kNone, 184, 'A', 'a'}},
+      {{kNamesTaken, 13, 'A', 'a'}, {kKeyTwice, 652, '2', 'b'}, {kDamagedLine, 929, '2', 'l'}, {kNone, 664, 'A', 'd'}},
   };
   for (const auto& row : rows) EXPECT_EQ(Run(row), "") << Shown(row);
 }

@@ -332,9 +332,10 @@ bool World::SetAsideCut(const std::string& path, uint64_t dev, uint64_t ino, con
   unkeptState.clear();
   char keptAs[4352] = "";
   if (VoStore_SetAsideFile(path.c_str(), dev, ino, keptAs, sizeof keptAs)) {
-    SetError(path + " was cut short (" + where + "); it was kept as " + keptAs);
+    SetError(path + " was cut short (" + where + "); the settings this program holds are stored anew, it was kept as " +
+             keptAs);
     TellUser("The stored settings of the simulated adapter were cut short (" + where +
-             "); what was after the cut is unknown, not deleted: the settings this program holds are stored anew, "
+             "): what was after the cut is unknown, not deleted; the settings this program holds are stored anew, "
              "with every whole line the file still held. It was kept as " + keptAs + ".");
     return true;
   }
@@ -354,7 +355,7 @@ bool World::SetAsideCut(const std::string& path, uint64_t dev, uint64_t ino, con
   unkeptState.push_back(text.substr(whole.size()));
   SetError(path + " was cut short (" + where + ") and could not be set aside: " + strerror(e));
   TellUser("The stored settings of the simulated adapter were cut short (" + where +
-           "); what was after the cut is unknown, not deleted: the settings this program holds are stored anew, "
+           "): what was after the cut is unknown, not deleted; the settings this program holds are stored anew, "
            "with every whole line the file still held. It could not be set aside (" + strerror(e) +
            "), so its cut line stays in it.");
   return false;

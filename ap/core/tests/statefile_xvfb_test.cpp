@@ -4,7 +4,7 @@
 // beacon interval, Apply) and the program is closed with its close button.  What it held (the
 // access point's mode and system profile, the Wi-Fi Direct name the client stored, another
 // library's key) is in the new file with the change, and the program said why, in the words
-// the client uses.  Skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing;
+// the client uses.  The same when the file is cut short inside a line.  Skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing;
 // the unreadable file needs a user without root's reading of every file (as root, the program
 // runs through setpriv without it).
 #include <gtest/gtest.h>
@@ -115,6 +115,7 @@ void RunCase(const std::string& test) {
 
 TEST(StateFileXvfb, AFolderAtTheStateFilesName) { RunCase("TheStateFileMadeAFolderWhileItRuns"); }
 TEST(StateFileXvfb, AStateFileItsUserMayNotRead) { RunCase("TheStateFileMadeUnreadableWhileItRuns"); }
+TEST(StateFileXvfb, AStateFileCutShort) { RunCase("TheStateFileCutShortWhileItRuns"); }
 
 TEST_P(StateFileOnDesktop, TheStateFileMadeAFolderWhileItRuns) {
   Run([](const fs::path& file) {
@@ -127,6 +128,19 @@ TEST_P(StateFileOnDesktop, TheStateFileMadeAFolderWhileItRuns) {
 TEST_P(StateFileOnDesktop, TheStateFileMadeUnreadableWhileItRuns) {
   if (geteuid() == 0 && !fs::exists(kSetpriv)) GTEST_SKIP() << "run as root, and there is no " << kSetpriv;
   Run([](const fs::path& file) { fs::permissions(file, fs::perms::none); }, true);
+}
+
+// Cut short inside a line at about half its length: what was after the cut (the access point's
+// lines, the client's Wi-Fi Direct name, another library's key) is unknown, not deleted, and
+// stays with the change.
+TEST_P(StateFileOnDesktop, TheStateFileCutShortWhileItRuns) {
+  Run([](const fs::path& file) {
+        const std::string text = FileText(file);
+        size_t at = text.size() / 2;
+        if (at > 0 && text[at - 1] == '\n') --at;
+        fs::resize_file(file, at);
+      },
+      false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StateFileOnDesktop, ::testing::Values(kBrimmar), ProgramName);
