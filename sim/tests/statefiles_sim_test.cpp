@@ -1318,6 +1318,7 @@ TEST_F(TwoProcessesAndDamage, KeptRows) {
 TEST_F(TwoProcessesAndDamage, TwoProcessesAndDamageLoseNothing) {
   const char* one = getenv("VOSIM_STATE_SEED");
   const char* many = getenv("VOSIM_STATE_SEEDS");
+  if (one && !*one) one = nullptr;
   const unsigned first = one ? static_cast<unsigned>(atoi(one)) : 1;
   const unsigned count = one ? 1 : many ? static_cast<unsigned>(atoi(many)) : 4;
   for (unsigned seed = first; seed < first + count; ++seed) {
