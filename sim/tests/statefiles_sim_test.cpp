@@ -1329,3 +1329,31 @@ TEST_F(TwoProcessesAndDamage, TwoProcessesAndDamageLoseNothing) {
     ADD_FAILURE() << "seed " << seed << ": " << wrong << "\nreduced: " << Run(row) << "\nrow: {" << Shown(row) << "}";
   }
 }
+
+// A file cut short with no set-aside name free: it is written over with what the program
+// holds and every whole line it held, and its cut line stays in it in a section of its own,
+// never read as a value (a cut "CCX2=12" of "CCX2=123" would be one).
+TEST_F(SimStateFiles, AFileCutShortWithNoNameFreeKeepsItsCutLineOutOfTheValues) {
+  const std::string path = state_ + "/vowlapi.state";
+  for (const char* n : {"Home", "Work"}) {
+    WLANPROFILE p = HomeProfile(n);
+    ASSERT_EQ(VOWL_WriteProfile(n, &p), VOWL_ERROR_SUCCESS);
+  }
+  for (int n = 1; n < 10000; ++n) std::ofstream(BadName(path, n)) << "taken\n";
+  ShownBoxes();
+  const std::string text = ReadText(path) + "otherlibrary=kept\nfuture=abc";
+  std::ofstream(path, std::ios::trunc) << text.substr(0, text.size() - 1);  // "future=ab"
+  WLANPROFILE later = HomeProfile("Later");
+  ASSERT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  const std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("were cut short (it ends inside line "), std::string::npos) << told;
+  EXPECT_NE(told.find("so its cut line stays in it"), std::string::npos) << told;
+  const std::string now = ReadText(path);
+  EXPECT_NE(now.find("[Cut short]\nfuture=ab\n[State]\n"), std::string::npos) << now;
+  EXPECT_NE(now.find("\notherlibrary=kept\n"), std::string::npos) << now;
+  // Read again from the start (a name takes the cut line now: the ".bad" files are the
+  // user's own): the cut line is no value.
+  SIM_ReloadState();
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Work", "Later"}));
+  EXPECT_EQ(ReadText(path).find("\nfuture="), std::string::npos) << "the cut line became a value:\n" << ReadText(path);
+}
