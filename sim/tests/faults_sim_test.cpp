@@ -558,6 +558,36 @@ TEST_F(SimFaults, CertificateStore) {
 }
 
 // The connection sharing file, switched off (RaZiza's "OFF").
+// A read of the state file that fails as if something else stood at its name (a folder, for
+// a moment, that another process has set aside and replaced by the settings it stored) sets
+// nothing aside: the name is judged again under the folder's lock, the file there now is
+// read, and no box names what is no longer there.
+TEST_F(SimFaults, AFileThatReadsWholeWhenJudgedAgainIsNeverSetAside) {
+  const std::string dir = root_ + "/judged", path = dir + "/vowlapi.state";
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  Restart(dir);
+  WLANPROFILE p = HomeProfile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  simtest::ShownBoxes();
+  // Another process stored a key of its own: the file is new to this one, which reads it.
+  Write(path, ReadText(path) + "otherlibrary=kept\n");
+  faultfs::Arm(dir, "vowlapi.state", 1, EISDIR);
+  int n = 0;
+  VOWL_ReadProfileList(nullptr, &n);
+  bool failed = false;
+  faultfs::Disarm(&failed);
+  EXPECT_TRUE(failed) << "no read of the file was failed";
+  WLANPROFILE later = HomeProfile("Later");
+  ASSERT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  std::string told;
+  for (const auto& b : simtest::ShownBoxes()) told += b + "\n";
+  EXPECT_EQ(told.find("could not be read"), std::string::npos) << told;
+  EXPECT_TRUE(SetAside(path).empty()) << "a file that reads whole was set aside";
+  const std::string now = ReadText(path);
+  EXPECT_EQ(ProfilesOf(now), (std::set<std::string>{"Home", "Later"})) << now;
+  EXPECT_EQ(ValueOf(now, "otherlibrary"), "kept") << now;
+}
+
 TEST_F(SimFaults, SharingFile) {
   const std::string damaged = "maybe-DAMAGED0003";
   const std::string old = "1\n" + damaged + "\n";

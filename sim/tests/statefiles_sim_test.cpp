@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -917,4 +918,442 @@ TEST_F(SimStateFiles, WhatTheProgramHoldsIsStoredAnewWhateverTheFileBecomes) {
     std::error_code ec;
     for (int n = 1; n < 4; ++n) fs::remove_all(BadName(path, n), ec);
   }
+}
+
+// Two processes of the library share the state file while it is damaged between their
+// changes: every value either one set and neither took back stays in the file and in what
+// both hold, whatever the file becomes, and no box says what is not so.
+namespace {
+
+// The damage done to the file before a step.
+enum Damage { kNone, kCut, kFolder, kUnreadable, kRemoved, kReplaced, kLink, kDamagedLine, kKeyTwice, kNamesTaken };
+const char* const kDamageNames[] = {"none",     "cut",  "folder",       "unreadable", "removed",
+                                    "replaced", "link", "damaged line", "key twice",  "names taken"};
+
+// One step: the damage (a cut at pick per mille of the file, moved off a line end), then who
+// acts ('A', 'B', or '2': both at once) and what: 'a' adds a profile, 'c' changes one, 'd'
+// deletes one (the pick-th, modulo), 'b' stores a block-ack capability (one process at a
+// time), 'l' only looks.
+struct Step {
+  Damage damage;
+  int pick;
+  char who, what;
+};
+
+std::string Shown(const std::vector<Step>& steps) {
+  std::string o;
+  for (const Step& s : steps)
+    o += "{" + std::to_string((int)s.damage) + ", " + std::to_string(s.pick) + ", '" + s.who + "', '" + s.what + "'}, ";
+  return o;
+}
+
+// A process of the library run by the test below (DISABLED_Process): a command a line on its
+// fd 3, an answer a line on its fd 4.
+struct Child {
+  pid_t pid = 0;
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  void Send(const std::string& line) {
+    if (!in) return;
+    fputs((line + "\n").c_str(), in);
+    fflush(in);
+  }
+  std::string Answer() {
+    std::string line;
+    if (!out) return line;
+    for (int c; (c = fgetc(out)) != EOF && c != '\n';) line += static_cast<char>(c);
+    return line;
+  }
+};
+
+// What a process or the file holds: the profiles (name and their key's first byte) and the
+// stored block-ack capability (empty when none).
+struct Held {
+  std::map<std::string, char> profiles;
+  std::string ba;
+  bool operator==(const Held&) const = default;
+};
+std::string Shown(const Held& h) {
+  std::string o;
+  for (const auto& [n, k] : h.profiles) o += n + ":" + k + " ";
+  return o + "ba=" + h.ba;
+}
+// As a reader takes the state file: the last BACap line stands.
+Held HeldInFile(const std::string& text) {
+  Held h;
+  std::istringstream in(text);
+  auto byte = [](const std::string& s, size_t at) { return static_cast<unsigned>(std::stoul(s.substr(at, 2), nullptr, 16)); };
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("BACap=", 0) == 0 && line.size() == 14) {
+      unsigned v = 0;
+      for (int i = 3; i >= 0; --i) v = v << 8 | byte(line, 6 + 2 * i);
+      h.ba = std::to_string(v);
+    }
+    if (line.rfind("Profile=", 0) != 0 || line.size() != 8 + 2 * sizeof(WLANPROFILE)) continue;
+    WLANPROFILE p;
+    for (size_t i = 0; i < sizeof p; ++i) reinterpret_cast<unsigned char*>(&p)[i] = static_cast<unsigned char>(byte(line, 8 + 2 * i));
+    h.profiles[p.strProfileName] = p.chPskKey[0];
+  }
+  return h;
+}
+// A child's answer to "hold": "name:k name:k ...\tba=N\tbox\tbox...".
+Held HeldInAnswer(const std::string& answer, std::vector<std::string>& boxes) {
+  Held h;
+  std::vector<std::string> parts;
+  std::istringstream in(answer);
+  for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+  if (parts.size() < 2) return h;
+  std::istringstream names(parts[0]);
+  for (std::string nk; names >> nk;)
+    if (nk.size() > 2) h.profiles[nk.substr(0, nk.size() - 2)] = nk.back();
+  h.ba = parts[1].substr(3);
+  boxes.assign(parts.begin() + 2, parts.end());
+  return h;
+}
+
+// The path a box names after words ("kept as ", "kept in "), without the sentence's full stop.
+std::string PathAfter(const std::string& box, const std::string& words) {
+  const size_t at = box.find(words);
+  if (at == std::string::npos) return "";
+  std::string p = box.substr(at + words.size());
+  p = p.substr(0, p.find_first_of(" \t"));
+  if (!p.empty() && p.back() == '.') p.pop_back();
+  return p;
+}
+
+}  // namespace
+
+// Run only as a child of TwoProcessesAndDamageLoseNothing.
+TEST_F(SimStateFiles, DISABLED_Process) {
+  if (!getenv("VOSIM_TEST_PROCESS")) GTEST_SKIP() << "a child of TwoProcessesAndDamageLoseNothing";
+  std::vector<uint8_t> buf(ADAPTER_LIST_BYTES(1));
+  auto* list = reinterpret_cast<ADAPTER_LIST*>(buf.data());
+  ASSERT_EQ(VOWL_GetAvailableAdapters(list, 1), VOWL_ERROR_SUCCESS);
+  ADAPTER_INFO adapter = list->Adapter[0];
+  ASSERT_EQ(VOWL_AdapterSelect(&adapter, nullptr, nullptr), VOWL_ERROR_SUCCESS);
+  FILE* in = fdopen(3, "r");
+  FILE* out = fdopen(4, "w");
+  ASSERT_TRUE(in && out);
+  for (char line[512]; fgets(line, sizeof line, in);) {
+    std::istringstream cmd(line);
+    std::string op, name, answer;
+    cmd >> op;
+    if (op == "add") {
+      char key = 0;
+      cmd >> name >> key;
+      WLANPROFILE p = HomeProfile(name);
+      p.chPskKey[0] = key;
+      answer = std::to_string(VOWL_WriteProfile(name.c_str(), &p));
+    } else if (op == "del") {
+      cmd >> name;
+      answer = std::to_string(VOWL_DeleteProfile(name.c_str(), FALSE));
+    } else if (op == "ba") {
+      unsigned long v = 0;
+      cmd >> v;
+      answer = std::to_string(VOWL_WriteBACap(v));
+    } else if (op == "hold") {
+      int n = 0;
+      VOWL_ReadProfileList(nullptr, &n);
+      std::vector<WLANPROFILE> profiles(static_cast<size_t>(n > 1 ? n : 1));
+      VOWL_ReadProfileList(profiles.data(), &n);
+      for (int i = 0; i < n; ++i)
+        answer += std::string(profiles[i].strProfileName) + ":" + static_cast<char>(profiles[i].chPskKey[0]) + " ";
+      ULONG bits = 0;
+      answer += "\tba=" + (VOWL_ReadBACap(&bits) ? std::to_string(bits) : std::string());
+      for (std::string box : ShownBoxes()) {
+        std::replace(box.begin(), box.end(), '\n', ' ');
+        std::replace(box.begin(), box.end(), '\t', ' ');
+        answer += "\t" + box;
+      }
+    } else {
+      break;  // "exit": the library is let go as a program's end lets it go
+    }
+    fprintf(out, "%s\n", answer.c_str());
+    fflush(out);
+  }
+  ShownBoxes();
+}
+
+class TwoProcessesAndDamage : public SimStateFiles {
+ protected:
+  // Runs the steps with two child processes on a fresh state folder; the first thing found
+  // wrong, or "".
+  std::string Run(const std::vector<Step>& steps) {
+    const std::string dir = root_ + "/run" + std::to_string(++runs_), state = dir + "/state", aside = dir + "/aside";
+    fs::create_directories(state);
+    fs::create_directories(aside);
+    chmod(dir.c_str(), 0700);
+    chmod(state.c_str(), 0700);
+    const std::string path = state + "/vowlapi.state";
+    Child kids[2];
+    for (int k = 0; k < 2; ++k) {
+      int cmd[2], ans[2];
+      if (pipe2(cmd, O_CLOEXEC) != 0 || pipe2(ans, O_CLOEXEC) != 0) return "no pipe";
+      std::vector<std::string> env;
+      for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "VOSIM_TEST_", 11) != 0 && strncmp(*e, "VOSIM_STATE_DIR=", 16) != 0) env.emplace_back(*e);
+      env.push_back(std::string("VOSIM_TEST_WRITER=") + (k ? "B" : "A"));
+      env.push_back("VOSIM_TEST_PROCESS=1");
+      env.push_back("VOSIM_STATE_DIR=" + state);
+      std::vector<char*> envp;
+      for (auto& s : env) envp.push_back(s.data());
+      envp.push_back(nullptr);
+      std::string self = fs::read_symlink("/proc/self/exe").string();
+      std::string filter = "--gtest_filter=SimStateFiles.DISABLED_Process", disabled = "--gtest_also_run_disabled_tests";
+      char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+      posix_spawn_file_actions_t fa;
+      posix_spawn_file_actions_init(&fa);
+      posix_spawn_file_actions_adddup2(&fa, cmd[0], 3);
+      posix_spawn_file_actions_adddup2(&fa, ans[1], 4);
+      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+      const int r = posix_spawn(&kids[k].pid, self.c_str(), &fa, nullptr, argv, envp.data());
+      posix_spawn_file_actions_destroy(&fa);
+      close(cmd[0]);
+      close(ans[1]);
+      kids[k].in = fdopen(cmd[1], "w");
+      kids[k].out = fdopen(ans[0], "r");
+      if (r != 0) return "no child";
+    }
+    Held model;
+    int added = 0, cut = 0;
+    std::string wrong;
+    auto check = [&](const std::string& when, Damage damage, bool alive) {
+      if (!wrong.empty()) return;
+      // Each process looks first (as every call of the library does), then the file is read.
+      for (int k = 0; alive && k < 2 && wrong.empty(); ++k) {
+        kids[k].Send("hold");
+        std::vector<std::string> boxes;
+        const Held held = HeldInAnswer(kids[k].Answer(), boxes);
+        const std::string who = std::string(k ? "B" : "A");
+        if (held != model) wrong = when + ": " + who + " holds " + Shown(held) + ", not " + Shown(model);
+        for (const std::string& box : boxes) {
+          auto says = [&](const char* words) { return box.find(words) != std::string::npos; };
+          struct stat kept {};
+          const std::string keptAs = PathAfter(box, "kept as ");
+          const bool keptThere = !keptAs.empty() && lstat(keptAs.c_str(), &kept) == 0;
+          bool ok = true;
+          if (says("cut short")) {
+            const std::string keptText = ReadText(keptAs);
+            ok = damage == kCut && (says("could not be set aside") ||
+                                    (keptThere && S_ISREG(kept.st_mode) && (keptText.empty() || keptText.back() != '\n')));
+          } else if (says("(a folder)")) {
+            ok = damage == kFolder && keptThere && S_ISDIR(kept.st_mode);
+          } else if (says("(a symbolic link)")) {
+            ok = damage == kLink && keptThere && S_ISLNK(kept.st_mode);
+          } else if (says("could not be read (")) {
+            ok = damage == kUnreadable && keptThere && S_ISREG(kept.st_mode);
+          } else if (says("have been set aside")) {
+            ok = (damage == kDamagedLine || damage == kKeyTwice) && fs::exists(PathAfter(box, "kept in "));
+          } else if (says("so they stay in it")) {
+            ok = damage == kDamagedLine || damage == kKeyTwice;
+          }
+          if (!ok) wrong = when + ": " + who + " says, after damage \"" + kDamageNames[damage] + "\": " + box;
+        }
+      }
+      if (!wrong.empty()) return;
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0 && errno == ENOENT && when == "at the start") {
+        // Nothing stored yet.
+      } else if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        wrong = when + ": no state file";
+        return;
+      }
+      const std::string text = ReadText(path);
+      if (text.empty() && when == "at the start") {
+      } else if (HeldInFile(text) != model) wrong = when + ": the file holds " + Shown(HeldInFile(text)) + ", not " + Shown(model);
+      // A key given twice: the value in force stands over the line kept before it.
+      const size_t op = text.rfind("\nOpMode=");
+      if (wrong.empty() && !text.empty() && (op == std::string::npos || text.compare(op, 10, "\nOpMode=0\n") != 0))
+        wrong = when + ": OpMode is no longer 0:\n" + text;
+      for (const std::string& n : Names(state)) {
+        // The file, its set-aside copies, and the other stores of the folder (no temporary).
+        const bool stray = n[0] == '.' || (n.rfind("vowlapi.state", 0) == 0 && n != "vowlapi.state" &&
+                                            n.rfind("vowlapi.state.bad", 0) != 0);
+        if (wrong.empty() && stray) wrong = when + ": left beside the file: " + n;
+      }
+    };
+
+    auto damageFile = [&](const Step& s) {
+      std::string text = ReadText(path);
+      const std::string keep = aside + "/" + std::to_string(++cut);
+      switch (s.damage) {
+        case kNone: break;
+        case kCut: {
+          size_t at = text.size() * static_cast<size_t>(s.pick) / 1000;
+          if (at > 0 && text[at - 1] == '\n') --at;  // inside a line: a cut at a line end is a file read whole
+          if (truncate(path.c_str(), static_cast<off_t>(at)) != 0) wrong = "no cut";
+          break;
+        }
+        case kFolder: rename(path.c_str(), keep.c_str()), mkdir(path.c_str(), 0700); break;
+        case kUnreadable: chmod(path.c_str(), 0); break;
+        case kRemoved: unlink(path.c_str()); break;
+        case kReplaced: std::ofstream(keep) << text, rename(keep.c_str(), path.c_str()); break;
+        case kLink: rename(path.c_str(), keep.c_str()), symlink(keep.c_str(), path.c_str()); break;
+        case kDamagedLine: {
+          const size_t nl = text.find('\n');
+          std::ofstream(keep) << text.insert(nl == std::string::npos ? 0 : nl + 1, "Profile=ZZ\n");
+          rename(keep.c_str(), path.c_str());
+          break;
+        }
+        case kKeyTwice: std::ofstream(keep) << "OpMode=3\n" + text, rename(keep.c_str(), path.c_str()); break;
+        case kNamesTaken:
+          for (int n = 1; n < 20; ++n) {
+            const std::string name = BadName(path, n);
+            struct stat st;
+            if (lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+            rename(name.c_str(), (keep + "." + std::to_string(n)).c_str());
+            mkdir(name.c_str(), 0700);
+          }
+          break;
+      }
+    };
+    // The profile of the model at pick (skipping skip), "" when none.
+    Held before;  // the model as the step began: what both processes hold
+    auto nth = [&](int pick, const std::string& skip) {
+      std::vector<std::string> names;
+      for (const auto& [n, k] : before.profiles)
+        if (n != skip) names.push_back(n);
+      return names.empty() ? std::string() : names[static_cast<size_t>(pick) % names.size()];
+    };
+    // The world's first state (its scenario's profile), as the first process holds it.
+    kids[0].Send("ba 16909060");
+    kids[0].Answer();
+    kids[0].Send("hold");
+    std::vector<std::string> firstBoxes;
+    model = HeldInAnswer(kids[0].Answer(), firstBoxes);
+    check("at the start", kNone, true);
+    for (size_t i = 0; i < steps.size() && wrong.empty(); ++i) {
+      const Step& s = steps[i];
+      damageFile(s);
+      before = model;
+      // What each process asks, and what the model becomes once it is answered.
+      std::vector<std::pair<int, std::string>> asks;
+      std::string taken;
+      for (int k = 0; k < 2; ++k) {
+        if (s.who != '2' && s.who != (k ? 'B' : 'A')) continue;
+        const char what = s.who == '2' && s.what == 'b' ? 'a' : s.what;
+        const std::string target = nth(s.pick + k, taken);
+        if (what == 'a' || ((what == 'c' || what == 'd') && target.empty())) {
+          const std::string name = std::string(k ? "B" : "A") + std::to_string(++added);
+          const char key = static_cast<char>('a' + (s.pick + k) % 26);
+          asks.emplace_back(k, "add " + name + " " + key);
+          model.profiles[name] = key;
+        } else if (what == 'c') {
+          const char key = static_cast<char>('a' + (model.profiles[target] - 'a' + 1) % 26);
+          asks.emplace_back(k, "add " + target + " " + key);
+          model.profiles[target] = key, taken = target;
+        } else if (what == 'd') {
+          asks.emplace_back(k, "del " + target);
+          model.profiles.erase(target), taken = target;
+        } else if (what == 'b') {
+          const unsigned v = 0x01000000u * static_cast<unsigned>(s.pick % 200 + 1) + 0x1020304u;
+          asks.emplace_back(k, "ba " + std::to_string(v));
+          model.ba = std::to_string(v);
+        }
+      }
+      for (auto& [k, line] : asks) kids[k].Send(line);  // both at once
+      for (auto& [k, line] : asks) {
+        const std::string answer = kids[k].Answer();
+        if (answer != (line.rfind("ba", 0) == 0 ? "1" : std::to_string(VOWL_ERROR_SUCCESS)) && wrong.empty())
+          wrong = "step " + std::to_string(i + 1) + ": \"" + line + "\" answered " + answer;
+      }
+      check("after step " + std::to_string(i + 1) + " (" + kDamageNames[s.damage] + ")", s.damage, true);
+    }
+    for (Child& c : kids) c.Send("exit");
+    for (Child& c : kids) {
+      int status = 0;
+      if (c.in) fclose(c.in);
+      waitpid(c.pid, &status, 0);
+      if (c.out) fclose(c.out);
+      if ((!WIFEXITED(status) || WEXITSTATUS(status) != 0) && wrong.empty()) wrong = "a child failed";
+    }
+    check("after both ended", kNone, false);
+    return wrong;
+  }
+  static std::vector<Step> Steps(unsigned seed, int count) {
+    std::mt19937 rng(seed);
+    std::vector<Step> steps;
+    for (int i = 0; i < count; ++i) {
+      Step s;
+      s.damage = rng() % 2 ? kNone : static_cast<Damage>(1 + rng() % 9);
+      s.pick = static_cast<int>(rng() % 1000);
+      s.who = "AB2"[rng() % 3];
+      s.what = "aacdbl"[rng() % 6];
+      steps.push_back(s);
+    }
+    return steps;
+  }
+  // A failing sequence made short: each step left out in turn while it still fails.
+  std::vector<Step> Reduced(std::vector<Step> steps) {
+    for (size_t i = 0; i < steps.size();) {
+      std::vector<Step> shorter = steps;
+      shorter.erase(shorter.begin() + static_cast<long>(i));
+      if (!Run(shorter).empty()) steps = std::move(shorter);
+      else ++i;
+    }
+    return steps;
+  }
+  int runs_ = 0;
+};
+
+// Failing sequences of the property below, made short.
+TEST_F(TwoProcessesAndDamage, KeptRows) {
+  const std::vector<std::vector<Step>> rows = {
+      // A damaged line kept at the head of the file (no name free), then the file cut short:
+      // the damaged line's key is no key the cut file holds.
+      {{kNamesTaken, 833, 'B', 'c'}, {kDamagedLine, 453, 'B', 'a'}, {kCut, 38, 'B', 'c'}},
+      // Cut short inside a record, or a profile: the cut line is no damaged line, and nothing
+      // after it is read as deleted.
+      {{kCut, 179, 'B', 'l'}},
+      {{kCut, 973, 'A', 'c'}},
+      // A key given twice with no name free: the line before stays in the file, never over the
+      // value in force.
+      {{kNamesTaken, 855, 'B', 'b'}, {kKeyTwice, 731, '2', 'd'}, {kNone, 818, 'B', 'a'}, {kNone, 184, 'A', 'a'}},
+      {{kNamesTaken, 13, 'A', 'a'}, {kKeyTwice, 652, '2', 'b'}, {kDamagedLine, 929, '2', 'l'}, {kNone, 664, 'A', 'd'}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Run(row), "") << Shown(row);
+}
+
+// VOSIM_STATE_SEEDS=N runs N seeds (4 by default), VOSIM_STATE_SEED=S only seed S.
+TEST_F(TwoProcessesAndDamage, TwoProcessesAndDamageLoseNothing) {
+  const char* one = getenv("VOSIM_STATE_SEED");
+  const char* many = getenv("VOSIM_STATE_SEEDS");
+  if (one && !*one) one = nullptr;
+  const unsigned first = one ? static_cast<unsigned>(atoi(one)) : 1;
+  const unsigned count = one ? 1 : many ? static_cast<unsigned>(atoi(many)) : 4;
+  for (unsigned seed = first; seed < first + count; ++seed) {
+    const std::vector<Step> steps = Steps(seed, 24);
+    const std::string wrong = Run(steps);
+    if (wrong.empty()) continue;
+    const std::vector<Step> row = Reduced(steps);
+    ADD_FAILURE() << "seed " << seed << ": " << wrong << "\nreduced: " << Run(row) << "\nrow: {" << Shown(row) << "}";
+  }
+}
+
+// A file cut short with no set-aside name free: it is written over with what the program
+// holds and every whole line it held, and its cut line stays in it in a section of its own,
+// never read as a value (a cut "CCX2=12" of "CCX2=123" would be one).
+TEST_F(SimStateFiles, AFileCutShortWithNoNameFreeKeepsItsCutLineOutOfTheValues) {
+  const std::string path = state_ + "/vowlapi.state";
+  for (const char* n : {"Home", "Work"}) {
+    WLANPROFILE p = HomeProfile(n);
+    ASSERT_EQ(VOWL_WriteProfile(n, &p), VOWL_ERROR_SUCCESS);
+  }
+  for (int n = 1; n < 10000; ++n) std::ofstream(BadName(path, n)) << "taken\n";
+  ShownBoxes();
+  const std::string text = ReadText(path) + "otherlibrary=kept\nfuture=abc";
+  std::ofstream(path, std::ios::trunc) << text.substr(0, text.size() - 1);  // "future=ab"
+  WLANPROFILE later = HomeProfile("Later");
+  ASSERT_EQ(VOWL_WriteProfile("Later", &later), VOWL_ERROR_SUCCESS);
+  const std::string told = Joined(ShownBoxes());
+  EXPECT_NE(told.find("were cut short (it ends inside line "), std::string::npos) << told;
+  EXPECT_NE(told.find("so its cut line stays in it"), std::string::npos) << told;
+  const std::string now = ReadText(path);
+  EXPECT_NE(now.find("[Cut short]\nfuture=ab\n[State]\n"), std::string::npos) << now;
+  EXPECT_NE(now.find("\notherlibrary=kept\n"), std::string::npos) << now;
+  // Read again from the start (a name takes the cut line now: the ".bad" files are the
+  // user's own): the cut line is no value.
+  SIM_ReloadState();
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Work", "Later"}));
+  EXPECT_EQ(ReadText(path).find("\nfuture="), std::string::npos) << "the cut line became a value:\n" << ReadText(path);
 }

@@ -81,6 +81,13 @@ bool World::SetAsideDamaged(const std::string& path, const std::string& what,
       for (const DamagedLine& d : check(text)) unkept->push_back(d.text);
     return false;
   }
+  // A file whole when read and cut short since (its end inside a line) is not mended line by
+  // line: what it lacks is unknown.  It is left as it is for the caller to judge whole.
+  auto endsInLine = [](const std::string& t) { return !t.empty() && t.back() != '\n' && t.back() != '\r'; };
+  if ((again.empty() || endsInLine(again)) && !text.empty() && !endsInLine(text)) {
+    text = std::move(again);
+    return false;
+  }
   text = std::move(again);
   const DamagedLines damaged = check(text);
   if (damaged.empty()) return true;

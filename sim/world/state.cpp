@@ -212,6 +212,63 @@ void KeepOneProfileEachName(Stored& merged, const Stored& ours, const Stored& di
   merged.profiles = std::move(kept);
 }
 
+// Where a state file's end lies inside a line (it was cut short): the number of that line,
+// else 0.  Every file written ends with a line end and holds its header at least, so an empty
+// file was cut short too.
+int CutLine(const std::string& text) {
+  if (text.empty()) return 1;
+  if (text.back() == '\n' || text.back() == '\r') return 0;
+  int line = 1;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+  return line;
+}
+
+// The whole lines of a text cut short: up to its last line end.
+std::string WholeLines(const std::string& text) {
+  const size_t at = text.find_last_of("\r\n");
+  return at == std::string::npos ? std::string() : text.substr(0, at + 1);
+}
+
+// What a file cut short is taken to hold (as StateText writes it): the state its whole lines
+// give, and what it lacks as unknown, never as another process's deletions.  A key that none
+// of its whole lines holds has the values of base (what this process last read or wrote),
+// and the key of its last whole line, whose values may go on past the cut, keeps those of
+// base's values that it lacks too.
+std::string CutStateText(const std::string& whole, const std::string& baseText) {
+  Stored s;
+  DamagedLines damaged;
+  ReadStateText(whole, s, damaged, false);
+  std::vector<std::string> present;
+  std::string lastKey;
+  // Only the lines that read count: a damaged line gives its key nothing.
+  ForEachLineView(whole, [&](std::string_view raw, int n, size_t, size_t) {
+    for (const DamagedLine& d : damaged)
+      if (d.line == n) return;
+    const std::string_view l = TrimView(raw);
+    const size_t eq = l.find('=');
+    if (l.empty() || l[0] == ';' || l[0] == '#' || l[0] == '[' || eq == std::string_view::npos) return;
+    lastKey = LowerView(TrimView(l.substr(0, eq)));
+    if (std::find(present.begin(), present.end(), lastKey) == present.end()) present.push_back(lastKey);
+  });
+  const StateLines disk = SplitStateText(StateText(s)), base = SplitStateText(baseText);
+  std::vector<std::string> keys;
+  for (const auto* lines : {&disk, &base})
+    for (const auto& kv : *lines)
+      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  std::string out = "[State]\n";
+  for (const auto& key : keys) {
+    const std::string lower = LowerView(key);
+    const bool held = std::find(present.begin(), present.end(), lower) != present.end();
+    std::vector<std::string> values = held ? ValuesOf(disk, key) : ValuesOf(base, key);
+    if (held && lower == lastKey)
+      for (const auto& v : ValuesOf(base, key))
+        if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+    for (const auto& v : values) out += key + "=" + v + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 namespace {
@@ -246,19 +303,21 @@ void World::SetBase(const Stored& state) {
 }
 
 std::string World::StateFileText(const std::string& text) const {
-  std::string out = text;
+  // The lines kept in the file come first: none of them stands over a value in force (the
+  // last line of a key given twice is the one read), and the state's own header follows them.
+  std::string out;
   for (const std::string& l : unkeptState) out += l + "\n";
-  return out;
+  return out + text;
 }
 
 bool World::SavedTextIs(const std::string& text) const {
-  if (savedText.size() != StateFileSize(text) || savedText.compare(0, text.size(), text) != 0) return false;
-  size_t at = text.size();
+  if (savedText.size() != StateFileSize(text)) return false;
+  size_t at = 0;
   for (const std::string& l : unkeptState) {
     if (savedText.compare(at, l.size(), l) != 0 || savedText[at + l.size()] != '\n') return false;
     at += l.size() + 1;
   }
-  return true;
+  return savedText.compare(at, std::string::npos, text) == 0;
 }
 
 size_t World::StateFileSize(const std::string& text) const {
@@ -267,7 +326,42 @@ size_t World::StateFileSize(const std::string& text) const {
   return size;
 }
 
-bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
+bool World::SetAsideCut(const std::string& path, uint64_t dev, uint64_t ino, const std::string& text) {
+  const std::string where =
+      text.empty() ? "it is empty" : "it ends inside line " + std::to_string(CutLine(text));
+  unkeptState.clear();
+  char keptAs[4352] = "";
+  if (VoStore_SetAsideFile(path.c_str(), dev, ino, keptAs, sizeof keptAs)) {
+    SetError(path + " was cut short (" + where + "); the settings this program holds are stored anew, it was kept as " +
+             keptAs);
+    TellUser("The stored settings of the simulated adapter were cut short (" + where +
+             "): what was after the cut is unknown, not deleted; the settings this program holds are stored anew, "
+             "with every whole line the file still held. It was kept as " + keptAs + ".");
+    return true;
+  }
+  const int e = errno;
+  // Another file stands at the name now (not one of the user's processes: they replace it
+  // under the lock): it is read at the next look, and nothing of this one is written over it.
+  if (e == ESTALE || e == ENOENT) return false;
+  // No name beside it takes it: it is written over, and what the whole lines do not give
+  // stays in it, never as a value: its damaged lines, and its cut line in a section of its
+  // own.
+  Stored s;
+  DamagedLines damaged;
+  const std::string whole = WholeLines(text);
+  ReadStateText(whole, s, damaged);
+  for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
+  unkeptState.push_back("[Cut short]");
+  unkeptState.push_back(text.substr(whole.size()));
+  SetError(path + " was cut short (" + where + ") and could not be set aside: " + strerror(e));
+  TellUser("The stored settings of the simulated adapter were cut short (" + where +
+           "): what was after the cut is unknown, not deleted; the settings this program holds are stored anew, "
+           "with every whole line the file still held. It could not be set aside (" + strerror(e) +
+           "), so its cut line stays in it.");
+  return false;
+}
+
+bool World::TakeInOtherChanges(const std::string& path, bool readAlways, bool locked) {
   struct stat st;
   if (path.empty() || path != basePath) return false;
   if (lstat(path.c_str(), &st) != 0) {
@@ -312,26 +406,50 @@ bool World::TakeInOtherChanges(const std::string& path, bool readAlways) {
     remember();
     return false;
   }
+  // A file cut short is judged whole, under the folder's lock: read again there, so that the
+  // file set aside is the one judged, never one another process wrote meanwhile.
+  const size_t slash = path.rfind('/');
+  if (CutLine(diskText) && !locked) {
+    StateDirLock lock(slash == std::string::npos ? "." : path.substr(0, slash));
+    return TakeInOtherChanges(path, true, true);
+  }
   Stored disk;
   DamagedLines damaged;
   bool storeAnew = false;
-  ReadStateText(diskText, disk, damaged);
-  if (!damaged.empty()) {
-    // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
-    // so a save keeps what other processes stored and never writes the damaged lines back.
-    if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile)) {
-      if (lstat(path.c_str(), &st) == 0) mtime = MtimeNs(st);
-    } else if (lstat(path.c_str(), &st) != 0) {
-      storeAnew = true;  // set aside whole meanwhile (told): what was read is stored anew
-    }
+  std::string diskCanon;
+  if (CutLine(diskText)) {
+    // What it lacks is unknown: never read as another process's deletions.  It is set aside
+    // whole, and what this process holds is stored anew with every whole line it still held.
+    struct stat now;
+    if (lstat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) return false;
+    SetAsideCut(path, (uint64_t)st.st_dev, (uint64_t)st.st_ino, diskText);
+    std::string e;
+    if (!ParseState(CutStateText(WholeLines(diskText), BaseText()), disk, e)) ReadStateText(BaseText(), disk, damaged);
     damaged.clear();
+    storeAnew = true;
+    diskCanon = StateText(disk);
+  } else {
     ReadStateText(diskText, disk, damaged);
+    if (!damaged.empty()) {
+      // Damaged lines are set aside and taken out of the file; the rest is taken in as usual,
+      // so a save keeps what other processes stored and never writes the damaged lines back.
+      if (SetAsideDamaged(path, "settings", StateDamage, diskText, kMaxWorldFile)) {
+        if (lstat(path.c_str(), &st) == 0) mtime = MtimeNs(st);
+      } else if (CutLine(diskText)) {
+        return TakeInOtherChanges(path, true);  // cut short meanwhile: judged whole
+      } else if (lstat(path.c_str(), &st) != 0) {
+        storeAnew = true;  // set aside whole meanwhile (told): what was read is stored anew
+      }
+      damaged.clear();
+      ReadStateText(diskText, disk, damaged);
+    }
+    // The damaged lines that no name beside the file took stay in it: every save writes them
+    // back.
+    unkeptState.clear();
+    for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
+    diskCanon = StateText(disk);
   }
-  // The damaged lines that no name beside the file took stay in it: every save writes them back.
-  unkeptState.clear();
-  for (const DamagedLine& d : damaged) unkeptState.push_back(d.text);
   bool changed = false;
-  const std::string diskCanon = StateText(disk);
   if (!stateKnown) {
     // The file read at last, after this process began on its first state: what it holds is
     // the state.  (A change is never kept meanwhile: it was refused.)
@@ -806,7 +924,15 @@ int World::ReadState() {
   // is kept whole for the user, beside the ones set aside before; the world starts as it does
   // the first time.
   if (lstat(path.c_str(), &st) != 0) st = {};
-  const int r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
+  int r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
+  std::optional<StateDirLock> cutLock;
+  if (r == VOSTORE_READ && CutLine(text)) {
+    // Cut short (its end inside a line): judged again under the folder's lock, where no
+    // process of the user's replaces it, so that the file set aside is the one judged.
+    cutLock.emplace(StateDir());
+    if (lstat(path.c_str(), &st) != 0) st = {};
+    r = ReadStored(path, kMaxWorldFile, text, "stored settings of the simulated adapter", "it starts afresh");
+  }
   if (r == VOSTORE_FAILED) {
     // A file that could not be read now stays as it is: the world runs on what this process
     // last read or wrote of it (else on its first state, never stored over the file), refuses
@@ -826,13 +952,24 @@ int World::ReadState() {
     return r == VOSTORE_NONE ? 2 : 0;
   }
   DamagedLines damaged;
-  int taken = ReadStateText(text, s, damaged);
+  int taken = 0;
   int result = 1;
   bool storeAnewAfterRead = false;
-  if (!damaged.empty()) {
+  const bool cut = CutLine(text) != 0;
+  if (cut) {
+    // Set aside whole (when it is still the file judged); the world starts on its whole
+    // lines, and that is stored anew at once.  What was after the cut is unknown.
+    if (struct stat now; lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+      SetAsideCut(path, (uint64_t)st.st_dev, (uint64_t)st.st_ino, text);
+    taken = ReadStateText(WholeLines(text), s, damaged);
+    damaged.clear();
+    result = 0;
+    storeAnewAfterRead = true;
+  } else if (taken = ReadStateText(text, s, damaged); !damaged.empty()) {
     // A damaged line costs itself alone: it is set aside and taken out of the file, and the
     // rest is read as usual.
     const bool setAside = SetAsideDamaged(path, "settings", StateDamage, text, kMaxWorldFile);
+    if (!setAside && CutLine(text)) return ReadState();  // cut short meanwhile: judged whole
     if (setAside) lstat(path.c_str(), &st);
     // Set aside whole meanwhile (told): what was read is stored anew.
     else if (struct stat now; lstat(path.c_str(), &now) != 0) storeAnewAfterRead = true;
@@ -850,7 +987,7 @@ int World::ReadState() {
   // The bytes read are what the file holds while it is the same file, unchanged since it was
   // looked at: a save of the same state then leaves it alone.
   struct stat after;
-  if (S_ISREG(st.st_mode) && stat(path.c_str(), &after) == 0 && after.st_dev == st.st_dev &&
+  if (!cut && S_ISREG(st.st_mode) && stat(path.c_str(), &after) == 0 && after.st_dev == st.st_dev &&
       after.st_ino == st.st_ino && after.st_size == st.st_size && (uint64_t)after.st_size == text.size() &&
       after.st_mtim.tv_sec == st.st_mtim.tv_sec && after.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
     savedPath = path;

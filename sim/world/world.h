@@ -421,8 +421,14 @@ class World {
   // keeping the changes this process made meanwhile (every export starts with it).
   void RefreshStored();
   // The same for the file at path (read whenever readAlways, else only when its size, inode
-  // or time changed); true when the stored state changed.
-  bool TakeInOtherChanges(const std::string& path, bool readAlways);
+  // or time changed); true when the stored state changed.  A file cut short (its end inside a
+  // line) is read again under the folder's lock (locked: held already) and set aside whole:
+  // what it lacks is unknown, never taken as another process's deletions.
+  bool TakeInOtherChanges(const std::string& path, bool readAlways, bool locked = false);
+  // A file cut short that could not be set aside (no name free) is written over: its cut line
+  // and its damaged lines stay in it as unkept lines.  Sets unkeptState; false when it was
+  // set aside (keptAs), after telling the user either way.
+  bool SetAsideCut(const std::string& path, uint64_t dev, uint64_t ino, const std::string& text);
   std::string savedPath, savedText;
   // The state (as the file writes it) this process last read or wrote, and the file's path:
   // the base of a save's merge with what other processes stored meanwhile.  A state read or
@@ -443,8 +449,9 @@ class World {
   // LoadState, true when the file was read (or there is none): false while it cannot be read
   // now, and the exports that read or change the stored state answer failure.
   bool ReadStateNow();
-  // The damaged lines of the state file that no name beside it took: written back at the end
-  // of the file by every save (StateFileText), never lost.
+  // The damaged lines of the state file that no name beside it took: written back at the
+  // head of the file by every save (StateFileText), never lost, and never after the values
+  // in force (a key given twice: the line that stands is the last).
   std::vector<std::string> unkeptState;
   std::string StateFileText(const std::string& stateText) const;
   // Its size in bytes, without making it.
@@ -475,7 +482,8 @@ class World {
   // they were kept.  text receives the file's text as it is then; false when it could not be
   // read.  Lines this process set aside before are not kept or told again.  A line that no
   // name beside the file took stays in it: unkept (when given) receives the damaged lines the
-  // file still holds, which every save of the store writes back.
+  // file still holds, which every save of the store writes back.  A file read whole that is
+  // cut short (or empty) when read again is left as it is: false, text what it holds now.
   bool SetAsideDamaged(const std::string& path, const std::string& what,
                        const std::function<DamagedLines(const std::string&)>& check, std::string& text,
                        size_t maxBytes, std::vector<std::string>* unkept = nullptr);

@@ -4,7 +4,7 @@
 // beacon interval, Apply) and the program is closed with its close button.  What it held (the
 // access point's mode and system profile, the Wi-Fi Direct name the client stored, another
 // library's key) is in the new file with the change, and the program said why, in the words
-// the client uses.  Skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing;
+// the client uses.  The same when the file is cut short inside a line.  Skipped when xvfb-run, xdotool, xwininfo, xprop or openbox is missing;
 // the unreadable file needs a user without root's reading of every file (as root, the program
 // runs through setpriv without it).
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,14 @@ void RunCase(const std::string& test) {
 
 TEST(StateFileXvfb, AFolderAtTheStateFilesName) { RunCase("TheStateFileMadeAFolderWhileItRuns"); }
 TEST(StateFileXvfb, AStateFileItsUserMayNotRead) { RunCase("TheStateFileMadeUnreadableWhileItRuns"); }
+TEST(StateFileXvfb, AStateFileCutShort) { RunCase("TheStateFileCutShortWhileItRuns"); }
+TEST(StateFileXvfb, StelvonsStateFileCutShort) {
+  if (Inner()) GTEST_SKIP() << "inner run";
+  const std::string missing = MissingTool({"xvfb-run", "xdotool", "xwininfo", "xprop", "openbox"});
+  if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
+  EXPECT_EQ(RunInner("Client/ClientStateFile.TheStateFileCutShortWhileItRuns/Stelvon"), 0)
+      << "the inner run failed (its output is above)";
+}
 
 TEST_P(StateFileOnDesktop, TheStateFileMadeAFolderWhileItRuns) {
   Run([](const fs::path& file) {
@@ -128,5 +137,61 @@ TEST_P(StateFileOnDesktop, TheStateFileMadeUnreadableWhileItRuns) {
   if (geteuid() == 0 && !fs::exists(kSetpriv)) GTEST_SKIP() << "run as root, and there is no " << kSetpriv;
   Run([](const fs::path& file) { fs::permissions(file, fs::perms::none); }, true);
 }
+
+// Cut short inside a line at about half its length: what was after the cut (the access point's
+// lines, the client's Wi-Fi Direct name, another library's key) is unknown, not deleted, and
+// stays with the change.
+TEST_P(StateFileOnDesktop, TheStateFileCutShortWhileItRuns) {
+  Run([](const fs::path& file) {
+        const std::string text = FileText(file);
+        size_t at = text.size() / 2;
+        if (at > 0 && text[at - 1] == '\n') --at;
+        fs::resize_file(file, at);
+      },
+      false);
+}
+
+// Stelvon: its state file cut short inside a line at about half its length while it runs,
+// then the radio switched by a click on the main window and the program closed.  The change
+// is stored, and every other line the file held before the cut (another program's among them)
+// is still in it.
+class ClientStateFile : public StateFileOnDesktop {};
+
+TEST_P(ClientStateFile, TheStateFileCutShortWhileItRuns) {
+  std::ofstream(StateFile()) << "[State]\nVersion=1\nWiFiDirectName=44656E2050686F6E65\notherlibrary=kept\n";
+  Program p(install_->prog / kind().exe, {}, install_->env);
+  ASSERT_TRUE(p.Started());
+  const unsigned long main = MainWindow(p);
+  ASSERT_NE(main, 0u) << p.Output();
+  // Its state is stored.
+  ASSERT_TRUE(WaitUntil([&] { return !Value(Stored(), "RadioSW").empty(); }, 60000)) << Stored() << p.Output();
+  const std::string before = Stored();
+  size_t at = before.size() / 2;
+  if (before[at - 1] == '\n') --at;
+  fs::resize_file(StateFile(), at);
+  AnswerBoxes(p, ShownWindows(p.Pid()), 5000);
+  // A change: the radio switched with the main window's radio button.
+  const Geometry g = Settled(main);
+  ASSERT_TRUE(g.found);
+  const std::vector<unsigned long> shown = ShownWindows(p.Pid());
+  Click(g, 27, 78);
+  AnswerBoxes(p, shown, 5000);
+  EXPECT_TRUE(WaitUntil([&] { return Value(Stored(), "RadioSW") != Value(before, "RadioSW"); }, 15000))
+      << "the change is not stored\n" << Stored();
+  End(p, main);
+
+  const std::string after = Stored();
+  EXPECT_NE(Value(after, "RadioSW"), Value(before, "RadioSW")) << after;
+  std::istringstream lines(before);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("RadioSW=", 0) != 0) {
+      EXPECT_NE(("\n" + after).find("\n" + line + "\n"), std::string::npos) << "lost: " << line.substr(0, 60) << "\n" << after;
+    }
+  }
+  EXPECT_TRUE(fs::exists(StateFile().string() + ".bad")) << "the cut file is not kept";
+  EXPECT_NE(p.Output().find("; the settings this program holds are stored anew"), std::string::npos) << p.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, ClientStateFile, ::testing::Values(kStelvon), ProgramName);
 
 INSTANTIATE_TEST_SUITE_P(Programs, StateFileOnDesktop, ::testing::Values(kBrimmar), ProgramName);

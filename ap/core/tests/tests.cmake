@@ -51,9 +51,10 @@ if(TARGET Brimmar AND TARGET sim_VoAPAPI)
   add_dependencies(ap_small_screen_xvfb_test Brimmar sim_VoAPAPI)
 endif()
 
-# Brimmar's state file made a folder, or unreadable, while it runs: what it holds is stored
-# anew with its next change (a whole process, real input under Xvfb and openbox).
-if(TARGET Brimmar AND TARGET sim_VoAPAPI)
+# Brimmar's state file made a folder, unreadable or cut short while it runs, Stelvon's cut
+# short: what it holds is stored anew with its next change (whole processes, real input under
+# Xvfb and openbox).
+if(TARGET Brimmar AND TARGET sim_VoAPAPI AND TARGET Stelvon AND TARGET sim_VoWLAPI)
   vo_add_test(ap_statefile_xvfb_test SOURCES tests/statefile_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e)
-  add_dependencies(ap_statefile_xvfb_test Brimmar sim_VoAPAPI)
+  add_dependencies(ap_statefile_xvfb_test Brimmar sim_VoAPAPI Stelvon sim_VoWLAPI)
 endif()

@@ -333,6 +333,11 @@ int VoStore_Read(LPCSTR path, ULONGLONG maxBytes, char** data, size_t* size, cha
 // free "<path>.bad", "<path>.bad.2", ..., which keptAs receives; FALSE with errno set when it
 // could not be.
 BOOL VoStore_SetAside(LPCSTR path, char* keptAs, size_t keptAsSize);
+// VoStore_SetAside of the file judged alone: only while the name is still the file of that
+// device and inode (call it under the folder's lock, VoStore_Lock, so that no process of the
+// user replaces it in between); FALSE with errno ESTALE when another file stands there now,
+// ENOENT when nothing does.
+BOOL VoStore_SetAsideFile(LPCSTR path, ULONGLONG dev, ULONGLONG ino, char* keptAs, size_t keptAsSize);
 // Keeps damaged lines of the stored file at path: lines (each with its end) are appended,
 // under a heading with the date and path, to "<path>.bad", else to the next "<path>.bad.N"
 // that takes them (a link, a folder, a FIFO or another user's file at a name is passed over,

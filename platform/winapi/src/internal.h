@@ -229,8 +229,10 @@ bool PassingFailure(int e);
 // VOSTORE_FAILED with why.
 int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std::string* why, std::string* keptAs);
 // Renames the name at path (whatever it is) to the first free "<path>.bad", "<path>.bad.2",
-// ...; false with errno set when it could not.
-bool SetAsideWhole(const std::string& path, std::string* keptAs);
+// ...; false with errno set when it could not.  With judged, only while the name is still
+// that file (its device and inode; looked at before each rename, under the folder's lock when
+// the caller holds it): false with errno ESTALE when another file stands there now.
+bool SetAsideWhole(const std::string& path, std::string* keptAs, const struct stat* judged = nullptr);
 // VoStore_KeepLines.
 bool KeepLines(const std::string& path, const std::string& lines, std::string* keptAs);
 // A stored file of the platform's own (the registry store) was damaged or set aside: the

@@ -68,11 +68,21 @@ void UnlockStoreFolder() {
   l.m.unlock();
 }
 
-bool SetAsideWhole(const std::string& path, std::string* keptAs) {
+bool SetAsideWhole(const std::string& path, std::string* keptAs, const struct stat* judged) {
   // The name itself is renamed (a link as the link), to the first free set-aside name: one
-  // set aside before is never replaced.
+  // set aside before is never replaced.  A file judged is moved only while the name is still
+  // that file: one another process put there since is never set aside in its stead.
+  auto stillJudged = [&] {
+    if (!judged) return true;
+    struct stat now;
+    if (lstat(path.c_str(), &now) != 0) return false;  // errno: ENOENT, gone meanwhile
+    if (now.st_dev == judged->st_dev && now.st_ino == judged->st_ino) return true;
+    errno = ESTALE;
+    return false;
+  };
   for (int n = 1; n < 10000; ++n) {
     const std::string name = n == 1 ? path + ".bad" : path + ".bad." + std::to_string(n);
+    if (!stillJudged()) return false;
     if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
       *keptAs = name;
       return true;
@@ -172,31 +182,53 @@ int ReadStoredFile(const std::string& path, size_t limit, std::string* text, std
     return VOSTORE_FAILED;
   }
   if (ReadOwnFile(path, limit, text)) return VOSTORE_READ;
-  int e = errno;
   text->clear();
-  // What the name is now decides: the user's own regular file that could not be read for a
-  // passing reason stays where it is, unread; what is not such a file, and the user's own
-  // file that cannot be read for any other reason, is set aside whole.
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return VOSTORE_NONE;  // gone meanwhile
-    e = errno;
-  } else if (const int refusal = RefusalOf(st, limit, true)) {
-    *why = VoFile_RefusalText(refusal);
-    if (!SetAsideWhole(path, keptAs)) {
-      *why += std::string("; it could not be set aside: ") + strerror(errno);
+  // Judged again under the folder's lock, from what the name is now, and the file judged is
+  // the one set aside: another process of the user replaces a stored file only under the lock,
+  // so a file it wrote in the meantime (a folder set aside and the settings stored anew) is
+  // read, never moved for what stood there before.
+  const size_t slash = path.rfind('/');
+  LockStoreFolder(slash == std::string::npos ? "." : path.substr(0, slash));
+  struct Unlock {
+    ~Unlock() { UnlockStoreFolder(); }
+  } unlock;
+  int e = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return VOSTORE_NONE;  // gone meanwhile
+      *why = strerror(errno);
       return VOSTORE_FAILED;
     }
-    return VOSTORE_SET_ASIDE;
-  } else if (!PassingFailure(e)) {
-    *why = strerror(e);
-    if (!SetAsideWhole(path, keptAs)) {
-      *why += std::string("; it could not be set aside: ") + strerror(errno);
-      return VOSTORE_FAILED;
+    int refusal = RefusalOf(st, limit, true);
+    if (!refusal) {
+      // The user's own regular file: read again under the lock.
+      struct stat read;
+      if (ReadOwnFile(path, limit, text, &read)) return VOSTORE_READ;
+      e = errno;
+      text->clear();
+      struct stat now;
+      if (lstat(path.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) continue;
+      refusal = RefusalOf(now, limit, true);
+      st = now;
+      if (!refusal && PassingFailure(e)) {
+        // What the name is now decides: the user's own regular file that could not be read
+        // for a passing reason stays where it is, unread.
+        *why = strerror(e);
+        errno = e;
+        return VOSTORE_FAILED;
+      }
     }
-    return VOSTORE_SET_ASIDE;
+    // What is not the user's own regular file, and the user's own file that cannot be read
+    // for any other reason, is set aside whole: that very file.
+    *why = refusal ? VoFile_RefusalText(refusal) : strerror(e);
+    if (SetAsideWhole(path, keptAs, &st)) return VOSTORE_SET_ASIDE;
+    if (errno == ESTALE || errno == ENOENT) continue;  // another file stands there now: judged anew
+    *why += std::string("; it could not be set aside: ") + strerror(errno);
+    return VOSTORE_FAILED;
   }
-  *why = strerror(e);
-  errno = e;
+  // The name changed under every look (not by a process of the user's: they hold the lock).
+  *why = "it changed while it was read";
+  errno = EAGAIN;
   return VOSTORE_FAILED;
 }
 
@@ -297,6 +329,22 @@ VO_EXTERN_C BOOL VoStore_SetAside(LPCSTR path, char* keptAs, size_t keptAsSize) 
   std::string kept;
   FilesChangedOnExit note;
   if (!SetAsideWhole(path, &kept)) return FALSE;
+  CopyOut(kept, keptAs, keptAsSize);
+  return TRUE;
+}
+
+VO_EXTERN_C BOOL VoStore_SetAsideFile(LPCSTR path, ULONGLONG dev, ULONGLONG ino, char* keptAs, size_t keptAsSize) {
+  CopyOut("", keptAs, keptAsSize);
+  if (!path || !*path) {
+    errno = EINVAL;
+    return FALSE;
+  }
+  struct stat judged {};
+  judged.st_dev = static_cast<dev_t>(dev);
+  judged.st_ino = static_cast<ino_t>(ino);
+  std::string kept;
+  FilesChangedOnExit note;
+  if (!SetAsideWhole(path, &kept, &judged)) return FALSE;
   CopyOut(kept, keptAs, keptAsSize);
   return TRUE;
 }
