@@ -533,8 +533,8 @@ class Scoring {
   }
   // The rules a place keeps where it can, against the main window and each of the others: it
   // lies over no more than 80 per cent of the smaller of the two, over none's caption wholly,
-  // and its own caption lies under none wholly.  How many it breaks (grown by `by`: how many it
-  // keeps by no more than that).
+  // and its own caption lies under none wholly.  How many times it breaks them; with `by`, how
+  // many times it breaks them or keeps them by no more than `by` pixels.
   int RulesBroken(const TRect& r, int by) const {
     const auto of = [&](const TRect& o) {
       return MostlyOver(r, o, kTooFarOverPercent, by) + OverCaption(r, o, by) + OverCaption(o, r, by);

@@ -184,15 +184,18 @@ const std::vector<TDockedWindow> kBrimmarWindows{{TDockSide::Below, 0, 400, 218,
                                                  {TDockSide::Left, 0, 400, 380, true}};
 }  // namespace
 
-// The one placement of a docked window: the side at its offset while it fits in the work
-// area, slid along it into the area; else the nearest of the other sides that covers neither
-// another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
-// else the nearest further out beyond the windows there; else the one that lies wholly over
-// no window, leaves the main window's buttons free and its caption and the others' captions in
-// sight, and lies mostly over no window, before the one over the least of the main window.
-// The sizes and the main windows' controls are the programs' own: main windows 400 x 162, Brimmar's configuration and
-// advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
-// profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
+// The one placement of a docked window (VoDockedPlace, ranked by the table kPlacement in
+// SkinWindow.cpp): the first slot with room in the order tried (its own side at its offset,
+// slid along into the area; the opposite side; the sides of the other axis; each further out
+// beyond the windows there; then against the others, the one nearest its own place), where a
+// slot has room when it covers none of the main window's controls and neither another window
+// nor the main window beyond a strip of 10 pixels of its edge; else, where no slot has room,
+// the place the rest of the table puts first (no window wholly over another, the windows and
+// their captions in sight, the main window's buttons free, no window mostly over another, and
+// so on down the table).  The sizes and the main windows' controls are the programs' own: main
+// windows 400 x 162, Brimmar's configuration and advanced windows 400 x 218, its access control
+// and station list 400 x 380, Stelvon's profile list 400 x 300, its site survey 408 x 380 and
+// its advanced window 400 x 380.
 TEST(DockedPlace, TableOfPlaces) {
   const TRect screen(0, 0, 800, 600);
   const TRect big(0, 0, 1920, 1040);
@@ -713,6 +716,12 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
     // margin of a switch point (the places decided at points within 5 pixels across and down of
     // it differ), as decided at one of those points.
     if (before == opened) continue;
+    // First the point the group's places were last decided at.
+    if (const TPoint d = group.decided->at; std::abs(d.X - start.X) <= step && std::abs(d.Y - start.Y) <= step) {
+      Group there;
+      placeAt(d, there, set.windows);
+      if (placeAt(start, there, set.windows) == before) continue;
+    }
     bool decidedNear = false, nearSwitch = false;
     for (int dx = -step; dx <= step && !decidedNear; ++dx)
       for (int dy = -step; dy <= step && !decidedNear; ++dy) {
