@@ -39,8 +39,8 @@ enum class TDockSide { Below, Above, Right, Left };
 // offset along it: from the main window's left edge below or above it, from its top edge
 // right or left of it), its size, whether it is shown (a hidden one follows, but takes no
 // place from the others), and its kind: a number fixed for each docked window of a program
-// (the group's: its place among the application's forms), the order in which the windows are
-// placed, whatever order they were opened or are given in.
+// (the group's: its place among the application's forms), which tells apart windows of one
+// relation and size.
 struct TDockedWindow {
   TDockSide side;
   int offset;
@@ -76,11 +76,13 @@ struct TDockDecision {
   std::vector<std::optional<TPoint>> offsets;
 };
 // The places of the windows docked to one main window: a function of the main window's place,
-// its controls, the area and the set of windows, whatever order they are given in (they are
-// placed in the order of their kinds): every shown window whose own side at its offset has
+// its controls, the area and the set of windows, whatever order they are given in.  They are
+// placed in a fixed order: by the side of their relation (below, above, right, left), the
+// larger first, then by kind.  Every shown window whose own side at its offset has
 // room (as VoDockedPlace counts it, against the own places kept before it) keeps it; then each
 // of the others takes its place (VoDockedPlace) against all the places taken so far.  The
-// places are computed once.
+// places are computed once per call (a second time only where the point of decision below is
+// taken along at the band's edge and the places decided there may differ).
 // With `decided` (the last decision; none: decide them here), a small move of the main window
 // to and fro never throws a window from one place to another and back: while the main window
 // lies within a band of the point of the last decision, across and down each (half a strip, 5

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -669,14 +670,20 @@ TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect&
 namespace {
 // The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
 // there), and where each lies from the main window's top left corner before it was brought
-// into the area (for a window in a slot with room).  The windows are taken in the order of
-// their kinds: first every shown window whose own side at its offset has room keeps it; then
-// the others, each against every place taken.
+// into the area (for a window in a slot with room).  The windows are taken in a fixed order
+// (whatever order they are given in, VoDockedPlaces): first every shown window whose own side
+// at its offset has room keeps it; then the others, each against every place taken.
 std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
                                std::vector<std::optional<TPoint>>& offsets) {
   std::vector<size_t> order(windows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return windows[a].kind < windows[b].kind; });
+  // The fixed order: by the side of the relation (below, above, right, left), the larger
+  // first, then by kind.
+  const auto key = [&](size_t i) {
+    const TDockedWindow& w = windows[i];
+    return std::tuple(static_cast<int>(w.side), -static_cast<long long>(w.width) * w.height, w.kind);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   std::vector<TPoint> places(windows.size());
   offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);

@@ -920,7 +920,8 @@ TEST_F(DockTest, WhenAMonitorGoesTheMainWindowMovesWhollyOntoOneThatRemains) {
 }
 
 
-// Stelvon at a scale of 1.5 on 1600 x 900 (1067 x 600 logical), the main window at 333,219: the
+// Stelvon at a scale of 1.5 on 1600 x 900 (1067 x 600 logical), the main window (with its
+// controls) at 333,219: the
 // site survey, the profile list, the advanced window and link information take the same places
 // whatever order they are opened in, and the main window dragged to the top edge 333 to the
 // right and back leaves them there.  (The forms are made in the order the program makes them:
@@ -928,6 +929,12 @@ TEST_F(DockTest, WhenAMonitorGoesTheMainWindowMovesWhollyOntoOneThatRemains) {
 TEST_F(DockTest, ThePlacesDependOnTheSetOpenNotOnTheOrderOfOpening) {
   VclTest::Desktop desktop({{TRect(0, 0, 1067, 600), TRect(0, 0, 1067, 600)}});
   main_->SetBounds(333, 219, 400, 162);
+  for (const TRect& r : kStelvonControls) {  // the controls the docked windows leave free
+    auto* control = new TImage(main_);
+    control->SetParent(main_);
+    control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    control->OnClick = [](TObject*) {};
+  }
   main_->Show();
   TForm* advanced = Plain(0, 0, 400, 380);
   TForm* profiles = Plain(0, 0, 408, 380);
