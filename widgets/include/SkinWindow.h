@@ -39,8 +39,8 @@ enum class TDockSide { Below, Above, Right, Left };
 // offset along it: from the main window's left edge below or above it, from its top edge
 // right or left of it), its size, whether it is shown (a hidden one follows, but takes no
 // place from the others), and its kind: a number fixed for each docked window of a program
-// (the group's: its place among the application's forms), which tells apart windows of one
-// relation and size.
+// (the group's: its place among the application's forms, which a program makes in a fixed
+// order), the order of the windows on one side.
 struct TDockedWindow {
   TDockSide side;
   int offset;
@@ -77,8 +77,8 @@ struct TDockDecision {
 };
 // The places of the windows docked to one main window: a function of the main window's place,
 // its controls, the area and the set of windows, whatever order they are given in.  They are
-// placed in a fixed order: by the side of their relation (below, above, right, left), the
-// larger first, then by kind.  Every shown window whose own side at its offset has
+// placed in a fixed order: by the side of their relation (below, above, right, left), then by
+// kind.  Every shown window whose own side at its offset has
 // room (as VoDockedPlace counts it, against the own places kept before it) keeps it; then each
 // of the others takes its place (VoDockedPlace) against all the places taken so far.  The
 // places are computed once per call (a second time only where the point of decision below is

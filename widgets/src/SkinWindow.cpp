@@ -7,7 +7,7 @@
 #include <future>
 #include <memory>
 #include <system_error>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -677,12 +677,8 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
                                std::vector<std::optional<TPoint>>& offsets) {
   std::vector<size_t> order(windows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  // The fixed order: by the side of the relation (below, above, right, left), the larger
-  // first, then by kind.
-  const auto key = [&](size_t i) {
-    const TDockedWindow& w = windows[i];
-    return std::tuple(static_cast<int>(w.side), -static_cast<long long>(w.width) * w.height, w.kind);
-  };
+  // The fixed order: by the side of the relation (below, above, right, left), then by kind.
+  const auto key = [&](size_t i) { return std::pair(static_cast<int>(windows[i].side), windows[i].kind); };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   std::vector<TPoint> places(windows.size());
   offsets.assign(windows.size(), std::nullopt);
