@@ -78,20 +78,21 @@ struct TDockDecision {
 // The places of the windows docked to one main window: a function of the main window's place,
 // its controls, the area and the set of windows, whatever order they are given in.  They are
 // placed in a fixed order: by the side of their relation (below, above, right, left), then by
-// kind.  Every shown window whose own side at its offset has
-// room (as VoDockedPlace counts it, against the own places kept before it) keeps it; then each
-// of the others takes its place (VoDockedPlace) against all the places taken so far.  The
-// places are computed once per call (a second time only where the point of decision below is
-// taken along at the band's edge and the places decided there may differ).
+// kind.  Every shown window whose own side at its offset has room (as VoDockedPlace counts it,
+// against the own places kept before it) keeps it; then each of the others takes its place
+// (VoDockedPlace) against all the places taken so far.
 // With `decided` (the last decision; none: decide them here), a small move of the main window
-// to and fro never throws a window from one place to another and back: while the main window
-// lies within a band of the point of the last decision, across and down each (half a strip, 5
-// pixels for 400 x 162), the places decided there are carried with it (a window in a slot from
-// its place beside the main window, another from where it lay, staying against an edge of the
-// area it lay against) and brought into the area again, unless the places decided here lie
-// within the band of those, which are then taken and become the decision; beyond the band the
-// places are decided here.  So a drag there and back leaves the windows where they were.
-// `decided` receives the decision the places came from.
+// to and fro never throws a window from one place to another and back: across and down each on
+// its own, the point of decision stays while the main window lies within a band of it (half a
+// strip, 5 pixels for 400 x 162) and is taken along at the band's edge beyond; the places
+// decided there are carried with the main window (a window in a slot from its place beside the
+// main window, another from where it lay, staying against an edge of the area it lay against)
+// and brought into the area again.  Where the places decided where the main window lies fall
+// within the band of those, they are taken instead and become the decision, so a drag there
+// and back leaves the windows where they were.  The places are computed once per call, where
+// the main window lies; a second time, at the band's edge, only where the point is taken along
+// and the places carried from the last decision differ from those.  `decided` receives the
+// decision the places came from.
 std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
                                    std::optional<TDockDecision>* decided = nullptr);
 // The monitor (an index into monitors) whose work area the windows docked to a main window at
