@@ -37,13 +37,16 @@ enum class TDockSide { Below, Above, Right, Left };
 
 // A window docked to a main window, as its placement sees it: its relation (the side and the
 // offset along it: from the main window's left edge below or above it, from its top edge
-// right or left of it), its size, and whether it is shown (a hidden one follows, but takes no
-// place from the others).
+// right or left of it), its size, whether it is shown (a hidden one follows, but takes no
+// place from the others), and its kind: a number fixed for each docked window of a program
+// (the group's: its place among the application's forms, which a program makes in a fixed
+// order), the order of the windows on one side.
 struct TDockedWindow {
   TDockSide side;
   int offset;
   int width, height;
   bool shown;
+  int kind = 0;
 };
 // A main window as the placement of its docked windows sees it: its outer bounds, and the
 // places of its controls that answer a click, from its top left corner.
@@ -53,57 +56,45 @@ struct TDockMain {
 };
 // The one placement of a window docked to a main window, inside `area` (the work area of the
 // monitor its group lies on, VoGroupMonitor), against `others` (the places already taken by
-// the other shown windows docked to the main window).  It depends on nothing else.
-// The slots tried, in this order: its own side at its offset, the opposite side at the
-// offset, then the two sides of the other axis (right before left, below before above) in
-// line with either end of the main window; on each side first against the main window, then
-// further out beyond each window it would cover there; then against each of the others, on
-// each of its sides, in line with either end.  Every slot lies relative to the main window and
-// the others, so a window in a slot moves with the main window pixel for pixel.  The window
-// takes the first slot against the main window with room: brought into the area it slides
-// along its side as far as it must (the least move that brings it inside) but moves across it
-// no more than a strip (a sixteenth of the main window's smaller side, 10 pixels for 400 x
-// 162), and there it covers none of the main window's controls, and neither the main window
-// nor another window deeper than the strip; with none, of the slots against the others with
-// room the one nearest its own side at its offset.  So a window switches slot only where the
-// one before it loses or gains room, and a window a few pixels short of room stays on its side.
-// Where no slot has room, each slot brought into the area, each of those moved down below
-// the caption of a window it would hide, and each corner of the area, is ranked: the one taken
-// lies wholly over no other window nor the main window (nor inside one); then, whatever the
-// order the windows are stacked in, leaves the fewest windows of the group out of sight (less
-// than two strips' width of one in sight, each window counted as covering half a strip beyond
-// its edges), then the fewest of their captions; then covers more than half of no more than one
-// of the main window's controls (a row of its buttons stays usable); then breaks neither of
-// two rules, then keeps each by more than half a strip (so that a place carried a few pixels,
-// VoDockedPlaces, still keeps them): it lies over no more than 80 per cent of the smaller of it
-// and another, and over no caption wholly (a window's top 30 rows) nor its own under another's;
-// then covers none of the main window's controls, and the least of them.  Then it leaves the
-// main window's caption in sight (a quarter of its width, the others over it too), hides the
-// fewest captions of the others, covers the main window no deeper than the strip, shares the
-// least area with the others, then covers the fewest others.  Equal ones go to the earlier
-// slot.  A window larger than the area keeps its top left corner inside.  `taken` (when given) receives the side chosen;
-// the relation itself never changes with it; `offset` (when given) where the slot taken lies
-// from the main window's top left corner before it was brought into the area (none where no
-// slot had room).
+// the other shown windows docked to the main window).  It depends on nothing else.  The
+// candidates (every slot beside the main window and the others, brought into the area, and
+// where no slot has room also those moved clear of a caption, and the area's corners) are
+// compared by the ordered table of criteria `kPlacement` in SkinWindow.cpp, each with its name
+// and reason.  A window larger than the area keeps its top left corner inside.  `taken` (when
+// given) receives the side chosen; the relation itself never changes with it; `offset` (when
+// given) where the slot taken lies from the main window's top left corner before it was
+// brought into the area (none where no slot had room).
 TPoint VoDockedPlace(const TDockedWindow& window, const TDockMain& main, const TRect& area,
                      const std::vector<TRect>& others, TDockSide* taken = nullptr,
                      std::optional<TPoint>* offset = nullptr);
-// The places of the windows docked to one main window, in the order they were docked: every
-// shown window whose own side at its offset has room (as VoDockedPlace counts it, against the
-// own places kept before it) keeps it; then each of the others takes its place
+// Where and how the places of a group were decided last (VoDockedPlaces): the main window's
+// top left corner there, the places, and for each window in a slot where the slot lies from
+// the main window's corner.
+struct TDockDecision {
+  TPoint at;
+  std::vector<TPoint> places;
+  std::vector<std::optional<TPoint>> offsets;
+};
+// The places of the windows docked to one main window: a function of the main window's place,
+// its controls, the area and the set of windows, whatever order they are given in.  They are
+// placed in a fixed order: by the side of their relation (below, above, right, left), then by
+// kind.  Every shown window whose own side at its offset has room (as VoDockedPlace counts it,
+// against the own places kept before it) keeps it; then each of the others takes its place
 // (VoDockedPlace) against all the places taken so far.
-// With `decided` (the top left corner of the main window where the places were decided last;
-// none: decide them where it lies), a small move of the main window to and fro never throws a
-// window from one place to another and back: across and down each on its own, the point of
-// decision stays while the main window lies within a band of it (half a strip, 5 pixels for
-// 400 x 162) and is taken along at the band's edge beyond; the places decided there are carried
-// with the main window (a window in a slot from its place beside the main window or the others,
-// another from where it lay, staying against an edge of the area it lay against) and brought
-// into the area again.  Where the places decided where the main window lies fall within the
-// band of those, they are taken instead and the point moves there, so a drag there and back
-// leaves the windows where they were.  `decided` receives the point used.
+// With `decided` (the last decision; none: decide them here), a small move of the main window
+// to and fro never throws a window from one place to another and back: across and down each on
+// its own, the point of decision stays while the main window lies within a band of it (half a
+// strip, 5 pixels for 400 x 162) and is taken along at the band's edge beyond; the places
+// decided there are carried with the main window (a window in a slot from its place beside the
+// main window, another from where it lay, staying against an edge of the area it lay against)
+// and brought into the area again.  Where the places decided where the main window lies fall
+// within the band of those, they are taken instead and become the decision, so a drag there
+// and back leaves the windows where they were.  The places are computed once per call, where
+// the main window lies; a second time, at the band's edge, only where the point is taken along
+// and the places carried from the last decision differ from those.  `decided` receives the
+// decision the places came from.
 std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
-                                   std::optional<TPoint>* decided = nullptr);
+                                   std::optional<TDockDecision>* decided = nullptr);
 // The monitor (an index into monitors) whose work area the windows docked to a main window at
 // `main` lie in: `kept` (the one they lay on, when any) while it holds at least a third of the
 // main window; else the one that holds most of it (the nearest when none does).  So a main

@@ -1,12 +1,13 @@
 #include "SkinWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <system_error>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Urect2rgn.h"
@@ -207,7 +208,8 @@ long long Shared(const TRect& a, const TRect& b) {
   return w > 0 && h > 0 ? w * h : 0;
 }
 // The parts of o that none of the windows `over` covers, as rectangles apart, each passed to
-// `take` (the grid that their edges cut o into, its cells that none covers).
+// `take` (the grid that their edges cut o into, its cells that none covers) until it returns
+// false.
 template <typename Take>
 void ForFreeCells(const TRect& o, const std::vector<TRect>& over, Take take) {
   // Kept from call to call: this runs for every place tried on a crowded screen.
@@ -226,8 +228,10 @@ void ForFreeCells(const TRect& o, const std::vector<TRect>& over, Take take) {
   for (size_t i = 0; i + 1 < xs.size(); ++i)
     for (size_t j = 0; j + 1 < ys.size(); ++j) {
       const TRect cell(xs[i], ys[j], xs[i + 1], ys[j + 1]);
-      if (std::none_of(over.begin(), over.end(), [&](const TRect& r) { return Shared(r, cell) == Area(cell); }))
-        take(cell);
+      const auto covers = [&](const TRect& r) {
+        return r.Left <= cell.Left && cell.Right <= r.Right && r.Top <= cell.Top && cell.Bottom <= r.Bottom;
+      };
+      if (std::none_of(over.begin(), over.end(), covers) && !take(cell)) return;
     }
 }
 // The top rows of a window, its caption (its title and close control).
@@ -252,7 +256,7 @@ class Sight {
       for (const bool caption : {false, true}) {
         cells_[caption].emplace_back();
         ForFreeCells(caption ? CaptionOf(all_[i]) : all_[i], over,
-                     [&](const TRect& cell) { cells_[caption].back().push_back(cell); });
+                     [&](const TRect& cell) { return cells_[caption].back().push_back(cell), true; });
       }
     }
   }
@@ -274,7 +278,7 @@ class Sight {
     for (const TRect& g : grown_) shared += Shared(g, own);
     if (!hidden(own, Area(own) - shared)) return count;
     long long free = 0;
-    ForFreeCells(own, grown_, [&](const TRect& cell) { free += Area(cell); });
+    ForFreeCells(own, grown_, [&](const TRect& cell) { return hidden(own, free += Area(cell)); });
     return count + hidden(own, free);
   }
 
@@ -323,12 +327,28 @@ class Covering {
     return static_cast<int>(std::count_if(others_.begin(), others_.end(), [&](const TRect& o) { return Covers(r, o); }));
   }
   // Whether r, with the others, hides o's caption (o the main window or one of the others):
-  // together they leave less than a quarter of its width in sight.
+  // together they leave less than a quarter of its width in sight (each counts where it covers
+  // the caption deeper than the strip).
   bool HidesCaption(const TRect& r, const TRect& o) const {
-    std::vector<TRect> over{r};
+    const TRect caption = CaptionOf(o);
+    // Kept from call to call: this runs for every place tried on a crowded screen.
+    thread_local std::vector<std::pair<int, int>> spans;
+    spans.clear();
+    const auto add = [&](const TRect& x) {
+      if (std::min(x.Bottom, caption.Bottom) - std::max(x.Top, caption.Top) > strip_ &&
+          std::max(x.Left, caption.Left) < std::min(x.Right, caption.Right))
+        spans.emplace_back(std::max(x.Left, caption.Left), std::min(x.Right, caption.Right));
+    };
+    add(r);
     for (const TRect& other : others_)
-      if (&other != &o) over.push_back(other);
-    return HidCaption(o, over);
+      if (&other != &o) add(other);
+    std::sort(spans.begin(), spans.end());
+    int hidden = 0, reached = caption.Left;
+    for (const auto& [from, to] : spans) {
+      hidden += std::max(0, to - std::max(from, reached));
+      reached = std::max(reached, to);
+    }
+    return caption.Width() - hidden < caption.Width() / 4;
   }
   bool HidesMainCaption(const TRect& r) const { return HidesCaption(r, main_); }
   int OthersCaptionsHidden(const TRect& r) const {
@@ -358,24 +378,6 @@ class Covering {
   }
 
  private:
-  // Whether the windows `over` together leave less than a quarter of o's caption in sight
-  // (each counts where it covers the caption deeper than the strip).
-  bool HidCaption(const TRect& o, const std::vector<TRect>& over) const {
-    const TRect caption = CaptionOf(o);
-    std::vector<std::pair<int, int>> spans;
-    for (const TRect& r : over)
-      if (std::min(r.Bottom, caption.Bottom) - std::max(r.Top, caption.Top) > strip_ &&
-          std::max(r.Left, caption.Left) < std::min(r.Right, caption.Right))
-        spans.emplace_back(std::max(r.Left, caption.Left), std::min(r.Right, caption.Right));
-    std::sort(spans.begin(), spans.end());
-    int hidden = 0, reached = caption.Left;
-    for (const auto& [from, to] : spans) {
-      hidden += std::max(0, to - std::max(from, reached));
-      reached = std::max(reached, to);
-    }
-    return caption.Width() - hidden < caption.Width() / 4;
-  }
-
   TRect main_;
   std::vector<TRect> controls_;  // on the screen
   const std::vector<TRect>& others_;
@@ -400,30 +402,23 @@ bool OverCaption(const TRect& r, const TRect& o, int margin = 0) {
   return r.Left - margin <= o.Left && o.Right <= r.Right + margin && r.Top - margin <= o.Top &&
          CaptionOf(o).Bottom <= r.Bottom + margin;
 }
-// How far a place falls short of a rule: 2 when it breaks it, 1 when it keeps it by no more than
-// the margin, 0 when by more.
-template <typename Breaks>
-int ShortOf(const Breaks& breaks, int margin) {
-  return breaks(0) ? 2 : breaks(margin) ? 1 : 0;
-}
 // The share of the smaller window beyond which one window lies too far over another.
 constexpr int kTooFarOverPercent = 80;
 
-// A place tried for a docked window: where it lies relative to the main window (before it is
-// brought into the area), and the side it is on.
+// A slot: a place for a docked window relative to the main window and the others (it moves
+// with them pixel for pixel), and the side it is on.
 struct Slot {
   TRect r;
   TDockSide side;
   bool besideOther = false;  // against one of the others rather than the main window
 };
 
-// The places tried for w beside `main`, against the places `others` taken before it, in the
-// order they are preferred: its own side at its offset, then the opposite side at the offset,
-// then the two sides of the other axis (right before left, below before above) in line with
-// either end of the main window; on each side first against the main window, then further
-// out beyond each window it would cover there; then against each of the others, on each of
-// its sides, in line with either end.  Every one of them is a place relative to the main
-// window and the others: it moves with them.
+// The slots of w beside `main`, against the places `others` taken before it, in the order they
+// are tried: its own side at its offset, then the opposite side at the offset, then the two
+// sides of the other axis (right before left, below before above) in line with either end of
+// the main window; on each side first against the main window, then further out beyond each
+// window it would cover there; then against each of the others, on each of its sides, in line
+// with either end.
 std::vector<Slot> SlotsOf(const TDockedWindow& w, const TRect& main, const std::vector<TRect>& others,
                           const Covering& covering) {
   const TDockSide side = w.side;
@@ -467,168 +462,231 @@ bool HasRoom(const Slot& s, const TRect& area, const Covering& covering, int str
   return across <= strip && FreeWithin(covering, in);
 }
 
-// How a place serves where no slot has room; the lesser serves better.
-struct Rank {
-  // The three rules the places keep where they can: each counted 2 where a place breaks it and
-  // 1 where it keeps it by no more than a margin (half a strip), so that a place kept is never
-  // one that a small move of the main window breaks, where another keeps them by more.
-  bool whollyOver;          // lies wholly over another window or the main window, or inside one
-  int outOfSight;           // windows of the group it leaves out of sight with the others (or
-                            // itself left so), where the user can neither click nor drag them
-  int captionsOutOfSight;   // the same of the windows' captions
-  bool severalControls;     // it covers more than half of more than one of the main window's
-                            // controls (a row of its buttons), which the user must still reach
-  int tooFarOver;           // over more than 80 per cent of the smaller of it and another
-  int captionsLost;         // captions of the others it lies over wholly, and its own under one
-  int controls;             // it covers one of the main window's controls
-  long long controlsArea;   // the area of the main window's controls it covers
-  bool mainCaptionHidden;   // it leaves less than a quarter of the main window's caption in sight
-  int captionsHidden;       // the others' captions it hides (less than a quarter in sight)
-  bool mainCovered;         // it covers the main window beyond the strip
-  long long sharedArea;     // the area it shares with the others (less is better: a measure
-                            // without a threshold, so that a small move never flips the choice)
-  int othersCovered;        // the others it covers beyond the strip
-  size_t order;             // the slot's place in the order tried
-  // The rules that settle most choices, in the order above.
-  // A rule broken outweighs one kept by too little.
-  bool Breaks() const { return tooFarOver == 2 || captionsLost >= 2; }
-  auto Head() const {
-    return std::tuple(whollyOver, outOfSight, captionsOutOfSight, severalControls, Breaks(), tooFarOver, captionsLost,
-                      controls, controlsArea);
-  }
-  auto Key() const {
-    return std::tuple_cat(Head(), std::tie(mainCaptionHidden, captionsHidden, mainCovered, sharedArea, othersCovered,
-                                           order));
-  }
-  bool operator<(const Rank& other) const { return Key() < other.Key(); }
+// A place tried for a docked window, inside the area.
+struct Candidate {
+  TRect r;
+  TDockSide side;                // the side of the main window it lies on
+  std::optional<TRect> slot;     // the slot it was brought into the area from, when it is one
+  bool room = false;             // a slot with room (HasRoom)
+  bool besideOther = false;      // a slot against one of the others
+  size_t order = 0;              // its place in the order tried
 };
-}  // namespace
 
-TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
-                     TDockSide* taken, std::optional<TPoint>* offset) {
-  const TRect& bounds = main.bounds;
-  const int strip = EdgeStrip(bounds);
-  const Covering covering(main, others, strip);
-  const std::vector<Slot> slots = SlotsOf(w, bounds, others, covering);
-  // The first slot against the main window with room; else, of those against the others with
-  // room, the one nearest the place the window's own side gives (the first of equals).
-  const TRect wanted = AtSide(w.side, w.offset, w.width, w.height, bounds);
-  const auto distance = [&](const TRect& r) {
-    const long long dx = r.Left - wanted.Left, dy = r.Top - wanted.Top;
-    return dx * dx + dy * dy;
-  };
-  const Slot* nearest = nullptr;
-  for (const Slot& s : slots) {
-    if (!HasRoom(s, area, covering, strip)) continue;
-    if (!s.besideOther) {
-      nearest = &s;
-      break;
-    }
-    if (!nearest || distance(IntoArea(s.r, area)) < distance(IntoArea(nearest->r, area))) nearest = &s;
-  }
-  if (nearest) {
-    if (taken) *taken = nearest->side;
-    if (offset) *offset = TPoint(nearest->r.Left - bounds.Left, nearest->r.Top - bounds.Top);
-    const TRect in = IntoArea(nearest->r, area);
-    return TPoint(in.Left, in.Top);
-  }
-  // None: each slot brought into the area, each of those moved down below the caption of a
-  // window it hides, and the corners of the area; the one that serves best.
-  std::vector<Slot> tried;
-  for (const Slot& s : slots) tried.push_back({IntoArea(s.r, area), s.side});
-  const size_t count = tried.size();
-  for (size_t i = 0; i < count; ++i)
+// The candidates for w: every slot (SlotsOf) brought into the area.
+std::vector<Candidate> SlotCandidates(const TDockedWindow& w, const TRect& main, const TRect& area,
+                                      const std::vector<TRect>& others, const Covering& covering, int strip) {
+  std::vector<Candidate> out;
+  for (const Slot& s : SlotsOf(w, main, others, covering))
+    out.push_back({IntoArea(s.r, area), s.side, s.r, HasRoom(s, area, covering, strip), s.besideOther});
+  for (size_t i = 0; i < out.size(); ++i) out[i].order = i;
+  return out;
+}
+// Added to the slots (`out`), none of which has room: each of them moved down below the caption
+// of a window it would hide, or along it so that a quarter of the caption shows, or along the
+// other's so that a quarter of its own shows; then the corners of the area, where a crowded
+// screen keeps most in sight.
+void AddCrowdedCandidates(std::vector<Candidate>& out, const TDockedWindow& w, const TRect& main, const TRect& area,
+                          const std::vector<TRect>& others, const Covering& covering) {
+  const size_t slots = out.size();
+  const auto add = [&](const TRect& r, TDockSide side) { out.push_back({IntoArea(r, area), side}); };
+  for (size_t i = 0; i < slots; ++i)
     for (const TRect& o : others) {
-      const TRect r = tried[i].r;
+      const TRect r = out[i].r;
+      const TDockSide side = out[i].side;
       if (covering.HidesCaption(r, o)) {
-        tried.push_back({IntoArea(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), area), tried[i].side});
-        // Or along, so that a quarter of the other's caption shows either side.
+        add(Bounds(r.Left, o.Top + kCaptionRows, r.Width(), r.Height()), side);
         for (const int left : {o.Left + o.Width() / 4, o.Right - o.Width() / 4 - r.Width()})
-          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
+          add(Bounds(left, r.Top, r.Width(), r.Height()), side);
       }
-      // Its own caption under another: moved along so that a quarter of it shows either side.
       if (OverCaption(o, r))
         for (const int left : {o.Right - r.Width() * 3 / 4, o.Left - r.Width() / 4})
-          tried.push_back({IntoArea(Bounds(left, r.Top, r.Width(), r.Height()), area), tried[i].side});
+          add(Bounds(left, r.Top, r.Width(), r.Height()), side);
     }
-  // And the corners of the area, where a crowded screen keeps most in sight (on the side of
-  // the main window their middles lie on).
+  // The corners, each on the side of the main window their middles lie on.
   for (const bool right : {false, true})
     for (const bool bottom : {false, true}) {
       const TRect r = Bounds(right ? area.Right - w.width : area.Left, bottom ? area.Bottom - w.height : area.Top,
                              w.width, w.height);
-      const long long dx = (r.Left + r.Right) - (bounds.Left + bounds.Right);
-      const long long dy = (r.Top + r.Bottom) - (bounds.Top + bounds.Bottom);
-      const TDockSide side = std::abs(dx) * bounds.Height() > std::abs(dy) * bounds.Width()
+      const long long dx = (r.Left + r.Right) - (main.Left + main.Right);
+      const long long dy = (r.Top + r.Bottom) - (main.Top + main.Bottom);
+      const TDockSide side = std::abs(dx) * main.Height() > std::abs(dy) * main.Width()
                                  ? (dx > 0 ? TDockSide::Right : TDockSide::Left)
                                  : (dy > 0 ? TDockSide::Below : TDockSide::Above);
-      tried.push_back({r, side});
+      out.push_back({r, side});
     }
-  const Sight sight(bounds, others, strip);
-  std::optional<Rank> best;
-  size_t bestAt = 0;
-  for (size_t i = 0; i < tried.size(); ++i) {
-    const TRect& r = tried[i].r;
-    // What the group leaves in sight counted only where the rest of the head may yet settle it.
-    const bool whollyOver = covering.LiesWhollyOver(r);
-    if (best && best->whollyOver < whollyOver) continue;
-    const int outOfSight = sight.OutOfSight(r, false);
-    if (best && std::tie(best->whollyOver, best->outOfSight) < std::tie(whollyOver, outOfSight)) continue;
-    const int captionsOutOfSight = sight.OutOfSight(r, true);
-    const bool severalControls = covering.ControlsMostlyCovered(r) > 1;
-    const int margin = strip / 2;
-    const auto lostOf = [&](const TRect& o) {
-      return ShortOf([&](int m) { return OverCaption(r, o, m); }, margin) +
-             ShortOf([&](int m) { return OverCaption(o, r, m); }, margin);
-    };
-    const auto tooFarOf = [&](const TRect& o) {
-      return ShortOf([&](int m) { return MostlyOver(r, o, kTooFarOverPercent, m); }, margin);
-    };
-    int lost = lostOf(bounds), tooFar = tooFarOf(bounds);
-    for (const TRect& o : others) lost += lostOf(o), tooFar = std::max(tooFar, tooFarOf(o));
-    const int controls = ShortOf(
-        [&](int m) {
-          return covering.ControlsCovered(Bounds(r.Left - m, r.Top - m, r.Width() + 2 * m, r.Height() + 2 * m)) > 0;
-        },
-        margin);
-    Rank rank{.whollyOver = whollyOver,
-              .outOfSight = outOfSight,
-              .captionsOutOfSight = captionsOutOfSight,
-              .severalControls = severalControls,
-              .tooFarOver = tooFar,
-              .captionsLost = lost,
-              .controls = controls,
-              .controlsArea = covering.ControlsCovered(r),
-              .order = i};
-    // The captions counted only where the rest does not settle it already.
-    if (best && best->Head() < rank.Head()) continue;
-    rank.mainCaptionHidden = covering.HidesMainCaption(r);
-    rank.captionsHidden = covering.OthersCaptionsHidden(r);
-    rank.sharedArea = covering.SharedWithOthers(r);
-    rank.mainCovered = covering.CoversMain(r);
-    rank.othersCovered = covering.OthersCovered(r);
-    if (!best || rank < *best) best = rank, bestAt = i;
+  for (size_t i = slots; i < out.size(); ++i) out[i].order = i;
+}
+
+// What the criteria score a candidate against: the main window, the others placed before it
+// and what they leave in sight (counted only when a criterion asks for it).
+class Scoring {
+ public:
+  Scoring(const TDockedWindow& w, const TDockMain& main, const std::vector<TRect>& others, int strip)
+      : covering(main, others, strip),
+        main(main.bounds),
+        others(others),
+        strip(strip),
+        margin(strip / 2),
+        wanted(AtSide(w.side, w.offset, w.width, w.height, main.bounds)) {}
+  const Sight& InSight() const {
+    if (!sight_) sight_.emplace(main, others, strip);
+    return *sight_;
   }
-  if (taken) *taken = tried[bestAt].side;
-  if (offset) offset->reset();
-  return TPoint(tried[bestAt].r.Left, tried[bestAt].r.Top);
+  // The rules a place keeps where it can, against the main window and each of the others: it
+  // lies over no more than 80 per cent of the smaller of the two, over none's caption wholly,
+  // and its own caption lies under none wholly.  How many times it breaks them; with `by`, how
+  // many times it breaks them or keeps them by no more than `by` pixels.
+  int RulesBroken(const TRect& r, int by) const {
+    const auto of = [&](const TRect& o) {
+      return MostlyOver(r, o, kTooFarOverPercent, by) + OverCaption(r, o, by) + OverCaption(o, r, by);
+    };
+    int n = of(main);
+    for (const TRect& o : others) n += of(o);
+    return n;
+  }
+
+  const Covering covering;
+  const TRect main;
+  const std::vector<TRect>& others;
+  const int strip, margin;
+  const TRect wanted;  // the window at its own side and offset
+
+ private:
+  mutable std::optional<Sight> sight_;
+};
+
+// One criterion of a place: its name, why it counts, and its score (the lesser serves better).
+struct Criterion {
+  const char* name;
+  const char* reason;
+  long long (*score)(const Candidate&, const Scoring&);
+};
+
+// The placement of a docked window: the candidates compared criterion by criterion in this
+// order, each deciding only between candidates equal in every one before it (the first that
+// differs decides, so a criterion is scored only where those before it tie).  The first four
+// decide between the slots with room, the rest where no slot has room.
+constexpr Criterion kPlacement[] = {
+    {"room", "A slot with room comes before any place over the others: where there is room, no window covers another.",
+     [](const Candidate& c, const Scoring&) -> long long { return !c.room; }},
+    {"beside another", "With room, against the main window before against another docked window.",
+     [](const Candidate& c, const Scoring&) -> long long { return c.room && c.besideOther; }},
+    {"distance from its own place",
+     "Against the others, the slot nearest where its own side at its offset would put it.",
+     [](const Candidate& c, const Scoring& s) -> long long {
+       if (!c.room || !c.besideOther) return 0;
+       const long long dx = c.r.Left - s.wanted.Left, dy = c.r.Top - s.wanted.Top;
+       return dx * dx + dy * dy;
+     }},
+    {"first slot with room",
+     "The first slot with room in the order tried: a window switches slot only where the one before it loses or "
+     "gains room, and one a few pixels short of room stays on its side.",
+     [](const Candidate& c, const Scoring&) -> long long { return c.room ? static_cast<long long>(c.order) : 0; }},
+    {"wholly over", "Lying wholly over another window or the main window, or inside one, it hides it or is lost.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.LiesWhollyOver(c.r); }},
+    {"windows out of sight",
+     "Windows of the group left with less than two strips' width in sight (whatever the stacking), where the user "
+     "can neither click nor drag them; each window counts as covering half a strip beyond its edges, so that this "
+     "holds where the main window moves by half a strip.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.InSight().OutOfSight(c.r, false); }},
+    {"captions out of sight", "The same of the windows' captions, by which the user drags them.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.InSight().OutOfSight(c.r, true); }},
+    {"a row of buttons covered",
+     "Covering more than half of more than one of the main window's controls, a row of its buttons is lost.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.ControlsMostlyCovered(c.r) > 1; }},
+    {"rules broken",
+     "Lying over more than 80 per cent of the smaller of it and another window, over another's caption wholly, or "
+     "with its own caption wholly under another: each counted.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.RulesBroken(c.r, 0); }},
+    {"rules kept narrowly",
+     "The same rules kept by no more than half a strip, which a small move of the main window would break.",
+     [](const Candidate& c, const Scoring& s) -> long long {
+       return s.RulesBroken(c.r, s.margin) - s.RulesBroken(c.r, 0);
+     }},
+    {"covers a control", "A control of the main window covered is one the user cannot click.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.ControlsCovered(c.r) > 0; }},
+    {"near a control", "Within half a strip of a control, a small move of the main window covers it.",
+     [](const Candidate& c, const Scoring& s) -> long long {
+       const int m = s.margin;
+       return s.covering.ControlsCovered(Bounds(c.r.Left - m, c.r.Top - m, c.r.Width() + 2 * m, c.r.Height() + 2 * m)) >
+              0;
+     }},
+    {"area of controls covered", "Of places that cover controls, the one that covers least of them.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.ControlsCovered(c.r); }},
+    {"main caption hidden", "Less than a quarter of the main window's caption in sight, the others over it too.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.HidesMainCaption(c.r); }},
+    {"captions hidden", "The others' captions left with less than a quarter in sight.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.OthersCaptionsHidden(c.r); }},
+    {"main window covered", "Covering the main window deeper than the strip along its edge.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.CoversMain(c.r); }},
+    {"area shared",
+     "The area shared with the others: a measure without a threshold, so that a small move never flips the choice.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.SharedWithOthers(c.r); }},
+    {"others covered", "The others covered beyond the strip.",
+     [](const Candidate& c, const Scoring& s) -> long long { return s.covering.OthersCovered(c.r); }},
+    {"order tried", "Of equals, the earlier candidate.",
+     [](const Candidate& c, const Scoring&) -> long long { return static_cast<long long>(c.order); }},
+};
+constexpr size_t kCriteria = std::size(kPlacement);
+
+// The candidate that kPlacement puts first.  The scores of the best so far are kept as far as a
+// comparison has needed them; a candidate is scored criterion by criterion until one differs.
+size_t Choose(const std::vector<Candidate>& candidates, const Scoring& scoring) {
+  size_t best = 0;
+  std::array<std::optional<long long>, kCriteria> bestScores;
+  for (size_t i = 1; i < candidates.size(); ++i)
+    for (size_t k = 0; k < kCriteria; ++k) {
+      if (!bestScores[k]) bestScores[k] = kPlacement[k].score(candidates[best], scoring);
+      const long long score = kPlacement[k].score(candidates[i], scoring);
+      if (score == *bestScores[k]) continue;
+      if (score < *bestScores[k]) {
+        best = i;
+        bestScores[k] = score;
+        for (size_t after = k + 1; after < kCriteria; ++after) bestScores[after].reset();
+      }
+      break;
+    }
+  return best;
+}
+}  // namespace
+
+TPoint VoDockedPlace(const TDockedWindow& w, const TDockMain& main, const TRect& area, const std::vector<TRect>& others,
+                     TDockSide* taken, std::optional<TPoint>* offset) {
+  const int strip = EdgeStrip(main.bounds);
+  const Scoring scoring(w, main, others, strip);
+  std::vector<Candidate> candidates = SlotCandidates(w, main.bounds, area, others, scoring.covering, strip);
+  // The others are made only where no slot has room: kPlacement puts any slot with room first.
+  if (std::none_of(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.room; }))
+    AddCrowdedCandidates(candidates, w, main.bounds, area, others, scoring.covering);
+  const Candidate& c = candidates[Choose(candidates, scoring)];
+  if (taken) *taken = c.side;
+  if (offset) {
+    offset->reset();
+    if (c.room) *offset = TPoint(c.slot->Left - main.bounds.Left, c.slot->Top - main.bounds.Top);
+  }
+  return TPoint(c.r.Left, c.r.Top);
 }
 
 namespace {
 // The places of the windows docked to a main window at main.bounds (VoDockedPlaces decided
 // there), and where each lies from the main window's top left corner before it was brought
-// into the area.
+// into the area (for a window in a slot with room).  The windows are taken in a fixed order
+// (whatever order they are given in, VoDockedPlaces): first every shown window whose own side
+// at its offset has room keeps it; then the others, each against every place taken.
 std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
                                std::vector<std::optional<TPoint>>& offsets) {
+  std::vector<size_t> order(windows.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // The fixed order: by the side of the relation (below, above, right, left), then by kind.
+  const auto key = [&](size_t i) { return std::pair(static_cast<int>(windows[i].side), windows[i].kind); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
   std::vector<TPoint> places(windows.size());
   offsets.assign(windows.size(), std::nullopt);
   std::vector<bool> placed(windows.size(), false);
   std::vector<TRect> taken;  // the places of the shown windows placed so far
-  // First every shown window whose own side at its offset has room keeps it; then the others,
-  // each against every place taken.
   const int strip = EdgeStrip(main.bounds);
   const Covering covering(main, taken, strip);
-  for (size_t i = 0; i < windows.size(); ++i) {
+  for (const size_t i : order) {
     const TDockedWindow& w = windows[i];
     if (!w.shown) continue;
     const Slot own{AtSide(w.side, w.offset, w.width, w.height, main.bounds), w.side};
@@ -639,7 +697,7 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
     placed[i] = true;
     taken.push_back(in);
   }
-  for (size_t i = 0; i < windows.size(); ++i) {
+  for (const size_t i : order) {
     if (placed[i]) continue;
     const TDockedWindow& w = windows[i];
     places[i] = VoDockedPlace(w, main, area, taken, nullptr, &offsets[i]);
@@ -649,48 +707,67 @@ std::vector<TPoint> PlacesHere(const std::vector<TDockedWindow>& windows, const 
 }
 }  // namespace
 
-std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
-                                   std::optional<TPoint>* decided) {
-  std::vector<std::optional<TPoint>> offsets;
-  const TRect& m = main.bounds;
-  std::vector<TPoint> here = PlacesHere(windows, main, area, offsets);
-  if (!decided) return here;
-  // Across and down each on its own, the point the places were decided at stays while the main
-  // window lies within a band of it, and is taken along at the band's edge beyond.
-  const int band = EdgeStrip(m) / 2;
-  const TPoint at = !*decided ? TPoint(m.Left, m.Top)
-                              : TPoint(std::clamp((*decided)->X, m.Left - band, m.Left + band),
-                                       std::clamp((*decided)->Y, m.Top - band, m.Top + band));
-  if (at.X == m.Left && at.Y == m.Top) {
-    *decided = at;
-    return here;
-  }
-  // The places decided there, each window carried with the main window and brought into the
-  // area again: one in a slot from its place beside the main window or the others, another
-  // from where it lay (staying against an edge of the area that it lay against).
-  std::vector<TPoint> carried =
-      PlacesHere(windows, {Bounds(at.X, at.Y, m.Width(), m.Height()), main.controls}, area, offsets);
-  const int byX = m.Left - at.X, byY = m.Top - at.Y;
-  bool near = true;
+namespace {
+// The places decided with the main window's corner at d.at carried with it to m and brought
+// into the area again: a window in a slot from its place beside the main window, another from
+// where it lay (staying against an edge of the area that it lay against).
+std::vector<TPoint> Carried(const TDockDecision& d, const std::vector<TDockedWindow>& windows, const TRect& m,
+                            const TRect& area) {
+  const int byX = m.Left - d.at.X, byY = m.Top - d.at.Y;
+  const auto along = [](int place, int by, int len, int from, int to) {
+    return place == from || place + len == to ? place : place + by;
+  };
+  std::vector<TPoint> carried(windows.size());
   for (size_t i = 0; i < windows.size(); ++i) {
     const int w = windows[i].width, h = windows[i].height;
-    const auto along = [](int place, int by, int len, int from, int to) {
-      return place == from || place + len == to ? place : place + by;
-    };
-    const TRect r = IntoArea(offsets[i] ? Bounds(m.Left + offsets[i]->X, m.Top + offsets[i]->Y, w, h)
-                                        : Bounds(along(carried[i].X, byX, w, area.Left, area.Right),
-                                                 along(carried[i].Y, byY, h, area.Top, area.Bottom), w, h),
+    const TPoint p = d.places[i];
+    const TRect r = IntoArea(d.offsets[i] ? Bounds(m.Left + d.offsets[i]->X, m.Top + d.offsets[i]->Y, w, h)
+                                          : Bounds(along(p.X, byX, w, area.Left, area.Right),
+                                                   along(p.Y, byY, h, area.Top, area.Bottom), w, h),
                              area);
     carried[i] = TPoint(r.Left, r.Top);
-    near = near && std::abs(carried[i].X - here[i].X) <= band && std::abs(carried[i].Y - here[i].Y) <= band;
   }
-  // Where the places decided here lie within the band of those carried (the same places, but
-  // for a window that slides along the area's edge), they are decided here.
-  if (near) {
-    *decided = TPoint(m.Left, m.Top);
+  return carried;
+}
+// Whether every place of a lies within `band` of b's, across and down.
+bool Within(const std::vector<TPoint>& a, const std::vector<TPoint>& b, int band) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::abs(a[i].X - b[i].X) > band || std::abs(a[i].Y - b[i].Y) > band) return false;
+  return true;
+}
+}  // namespace
+
+std::vector<TPoint> VoDockedPlaces(const std::vector<TDockedWindow>& windows, const TDockMain& main, const TRect& area,
+                                   std::optional<TDockDecision>* decided) {
+  const TRect& m = main.bounds;
+  std::vector<std::optional<TPoint>> offsets;
+  std::vector<TPoint> here = PlacesHere(windows, main, area, offsets);
+  if (!decided) return here;
+  if (!*decided || (*decided)->places.size() != windows.size()) {
+    *decided = TDockDecision{TPoint(m.Left, m.Top), here, std::move(offsets)};
     return here;
   }
-  *decided = at;
+  // Across and down each on its own, the point the places were decided at stays while the main
+  // window lies within a band of it (half a strip), and is taken along at the band's edge
+  // beyond.  Where the places decided here lie within the band of those decided there and
+  // carried (the same places, but for a window that slides along the area's edge), they are
+  // decided here.
+  const int band = EdgeStrip(m) / 2;
+  const TPoint at(std::clamp((*decided)->at.X, m.Left - band, m.Left + band),
+                  std::clamp((*decided)->at.Y, m.Top - band, m.Top + band));
+  std::vector<TPoint> carried = Carried(**decided, windows, m, area);
+  if (!Within(carried, here, band) && (at.X != (*decided)->at.X || at.Y != (*decided)->at.Y)) {
+    // Beyond the band, and the places decided at its edge may differ: decided there.
+    std::vector<std::optional<TPoint>> atOffsets;
+    std::vector<TPoint> places = PlacesHere(windows, {Bounds(at.X, at.Y, m.Width(), m.Height()), main.controls}, area,
+                                            atOffsets);
+    *decided = TDockDecision{at, std::move(places), std::move(atOffsets)};
+    carried = Carried(**decided, windows, m, area);
+  }
+  if (Within(carried, here, band)) {
+    *decided = TDockDecision{TPoint(m.Left, m.Top), here, std::move(offsets)};
+    return here;
+  }
   return carried;
 }
 
@@ -728,6 +805,14 @@ void AddClickedControls(const TWinControl* parent, TPoint at, std::vector<TRect>
     if (c->OnClick) into.push_back(r);
     if (const auto* w = dynamic_cast<const TWinControl*>(c)) AddClickedControls(w, TPoint(r.Left, r.Top), into);
   }
+}
+
+// The kind of a docked window: its place among the application's forms, which a program
+// creates in a fixed order at its start (whatever order the user opens them in).
+int KindOf(const TForm* f) {
+  if (!Application) return 0;
+  const std::vector<TForm*>& forms = Application->Forms();
+  return static_cast<int>(std::find(forms.begin(), forms.end(), f) - forms.begin());
 }
 
 // The windows docked to one main window, in the order they were docked: each with its side,
@@ -782,7 +867,7 @@ class TDockGroup : public TComponent {
     std::vector<TDockedWindow> windows;
     for (const Member& m : members_)
       windows.push_back({m.side, m.offset, m.form->GetWidth(), m.form->GetHeight(),
-                         m.form->GetVisible() || m.form == opening});
+                         m.form->GetVisible() || m.form == opening, KindOf(m.form)});
     TDockMain docked{main->GetBoundsRect(), {}};
     AddClickedControls(main, TPoint(0, 0), docked.controls);
     // The monitor the members lie on stays theirs while it holds a third of the main window.
@@ -821,7 +906,7 @@ class TDockGroup : public TComponent {
   std::vector<Member> members_;
   std::vector<TRect> monitors_;
   std::optional<TRect> placedOn_;  // the monitor the members were placed on last
-  std::optional<TPoint> decided_;  // where their places were decided last (VoDockedPlaces)
+  std::optional<TDockDecision> decided_;  // where and how their places were decided last
 };
 
 bool OnAny(const std::vector<TRect>& monitors, int x, int y) {

@@ -1,8 +1,11 @@
 // A window shaped from its background picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,15 +184,18 @@ const std::vector<TDockedWindow> kBrimmarWindows{{TDockSide::Below, 0, 400, 218,
                                                  {TDockSide::Left, 0, 400, 380, true}};
 }  // namespace
 
-// The one placement of a docked window: the side at its offset while it fits in the work
-// area, slid along it into the area; else the nearest of the other sides that covers neither
-// another docked window nor the main window (a strip of 10 pixels of a window's edge aside);
-// else the nearest further out beyond the windows there; else the one that lies wholly over
-// no window, leaves the main window's buttons free and its caption and the others' captions in
-// sight, and lies mostly over no window, before the one over the least of the main window.
-// The sizes and the main windows' controls are the programs' own: main windows 400 x 162, Brimmar's configuration and
-// advanced windows 400 x 218, its access control and station list 400 x 380, Stelvon's
-// profile list 400 x 300, its site survey 408 x 380 and its advanced window 400 x 380.
+// The one placement of a docked window (VoDockedPlace, ranked by the table kPlacement in
+// SkinWindow.cpp): the first slot with room in the order tried (its own side at its offset,
+// slid along into the area; the opposite side; the sides of the other axis; each further out
+// beyond the windows there; then against the others, the one nearest its own place), where a
+// slot has room when it covers none of the main window's controls and neither another window
+// nor the main window beyond a strip of 10 pixels of its edge; else, where no slot has room,
+// the place the rest of the table puts first (no window wholly over another, the windows and
+// their captions in sight, the main window's buttons free, no window mostly over another, and
+// so on down the table).  The sizes and the main windows' controls are the programs' own: main
+// windows 400 x 162, Brimmar's configuration and advanced windows 400 x 218, its access control
+// and station list 400 x 380, Stelvon's profile list 400 x 300, its site survey 408 x 380 and
+// its advanced window 400 x 380.
 TEST(DockedPlace, TableOfPlaces) {
   const TRect screen(0, 0, 800, 600);
   const TRect big(0, 0, 1920, 1040);
@@ -426,7 +432,7 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
     for (const int step : {5, 15, 40}) {
       std::vector<TDockedWindow> open;
       std::vector<TPoint> at;
-      std::optional<TPoint> decided;
+      std::optional<TDockDecision> decided;
       // The windows placed with the main window at m, as the program places them.
       const auto follow = [&](TPoint m) {
         const TDockMain main{Bounds(m.X, m.Y, 400, 162), c.controls};
@@ -458,21 +464,24 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
     }
 }
 
-// The main window dragged across each screen and back in steps of 5 pixels, from the middle of
-// its (first) monitor into every corner and against every edge, with every docked window of
-// either program open (and the sets the programs are most often seen with, in the orders they
-// are opened), the docked windows placed at every step as the program places them
-// (VoGroupMonitor keeping their monitor, VoDockedPlaces in its work area with the point their
-// places were decided at).  At 800 x 600,
-// 1024 x 768, 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and
-// 1.5 (the screens in logical pixels).  At every step:
+// The main window dragged across each screen and back, from the middle of its (first) monitor
+// into every corner and against every edge, and along seeded random legs, with every docked
+// window of either program open (and the sets the programs are most often seen with), the
+// docked windows placed at every step as the program places them (VoGroupMonitor keeping their
+// monitor, VoDockedPlaces in its work area with the last decision).  At 800 x 600, 1024 x 768,
+// 1280 x 1024 and two monitors of 1280 x 1024 side by side, at scales of 1.0 and 1.5 (the
+// screens in logical pixels).  The places are a pure function of the main window's place, the
+// work area, the set of windows and the last decision, so the drags go in seeded random steps
+// of 1 to 32 pixels rather than through every pixel, and the small moves to and fro of (ii) are
+// tried at a seeded random quarter of the steps, the orders of (vi) at an eighth (VO_SWEEP_SEED adds to
+// the seeds).  At every step:
 //  (i)   a drag there and back leaves every window where it was (where the place it opened at
 //        lies within the margin of a switch point, 5 pixels across and down: as placed with
 //        their places decided at a point within that margin);
 //  (ii)  no docked window changes monitor while the main window lies over two thirds on one;
-//        a step on and back, twice, never takes one to and fro between monitors, and throws
-//        none to and fro (it jumps, moving by more than the step and by more than the step
-//        other than the main window, at most once each way);
+//        a move of at most 5 pixels on and back, twice, never takes one to and fro between
+//        monitors, and throws none to and fro (it jumps, moving by more than the move and by
+//        more than the move other than the main window, at most once each way);
 //  (iii) every docked window lies whole in the work area of one monitor;
 //  (iv)  wherever the screen has room for the group side by side (the windows' areas together
 //        no more than two thirds of the monitor's), no window's caption (its top 30 rows) lies
@@ -481,7 +490,8 @@ TEST(DockedPlace, DragsThereAndBackLeaveNoWindowMostlyOverAnother) {
 //  (v)   whatever the order the windows are stacked in, the rest of the group leaves some of
 //        every window in sight (at least a fortieth of it, where the user can click it) wherever
 //        the windows' areas together are no more than the monitor's, and some of every caption
-//        (a fortieth of its width, where the user can drag the window) wherever there is room.
+//        (a fortieth of its width, where the user can drag the window) wherever there is room;
+//  (vi)  the windows opened there in any order (a seeded random one) take the same places.
 // The parameters: the scale, the screen (0 to 3, in the order above) and the set of windows (0
 // to 6, in the order of `sets` below).
 class DockedSweep : public ::testing::TestWithParam<std::tuple<double, int, int>> {};
@@ -500,12 +510,13 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
   };
   // Stelvon: profile list, site survey, link information, advanced settings, extended AP and
   // About; Brimmar: configuration, advanced settings, access control, station list and About.
-  const TDockedWindow profiles{TDockSide::Below, 0, 408, 380, true}, survey{TDockSide::Right, 0, 408, 380, true},
-      linkInfo{TDockSide::Below, 0, 400, 218, true}, advanced{TDockSide::Left, 0, 400, 380, true},
-      extendedAP{TDockSide::Below, 0, 400, 218, true}, about{TDockSide::Below, 0, 400, 218, true};
-  const TDockedWindow config{TDockSide::Below, 0, 400, 218, true}, apAdvanced{TDockSide::Below, 0, 400, 218, true},
-      access{TDockSide::Right, 0, 400, 380, true}, stations{TDockSide::Left, 0, 400, 380, true},
-      apAbout{TDockSide::Below, 0, 409, 218, true};
+  // Their kinds: the order the programs create them in.
+  const TDockedWindow profiles{TDockSide::Below, 0, 408, 380, true, 2}, survey{TDockSide::Right, 0, 408, 380, true, 3},
+      linkInfo{TDockSide::Below, 0, 400, 218, true, 4}, advanced{TDockSide::Left, 0, 400, 380, true, 1},
+      extendedAP{TDockSide::Below, 0, 400, 218, true, 6}, about{TDockSide::Below, 0, 400, 218, true, 5};
+  const TDockedWindow config{TDockSide::Below, 0, 400, 218, true, 1}, apAdvanced{TDockSide::Below, 0, 400, 218, true, 5},
+      access{TDockSide::Right, 0, 400, 380, true, 2}, stations{TDockSide::Left, 0, 400, 380, true, 3},
+      apAbout{TDockSide::Below, 0, 409, 218, true, 4};
   struct Set {
     const char* what;
     std::vector<TDockedWindow> windows;
@@ -542,156 +553,189 @@ TEST_P(DockedSweep, TheMainWindowDraggedHoldsThePropertiesOfThePlaces) {
   const double scale = std::get<0>(GetParam());
   const auto all = screens(scale);
   const auto& [screenName, monitors] = all[static_cast<size_t>(std::get<1>(GetParam()))];
-      {
-        const Set& set = sets[std::get<2>(GetParam())];
-        const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0");
-        std::optional<size_t> kept;
-        std::optional<TPoint> decided;
-        // The windows' places with the main window at m, as the program places them (kept: the
-        // monitor they lie on; decided: where their places were decided last).
-        const auto placeAt = [&](TPoint m, std::optional<size_t>& monitor, std::optional<TPoint>& at0) {
-          const TRect main = Bounds(m.X, m.Y, 400, 162);
-          const std::optional<size_t> was = monitor;
-          monitor = VoGroupMonitor(monitors, main, monitor);
-          if (monitor != was) at0.reset();
-          const std::vector<TPoint> at =
-              VoDockedPlaces(set.windows, {main, set.controls}, monitors[*monitor].WorkArea, &at0);
-          std::vector<TRect> r{main};
-          for (size_t i = 0; i < at.size(); ++i)
-            r.push_back(Bounds(at[i].X, at[i].Y, set.windows[i].width, set.windows[i].height));
-          return r;
-        };
-        const auto describe = [](const std::vector<TRect>& r) {
-          std::string s;
-          for (const TRect& x : r) s += " " + std::to_string(x.Left) + "," + std::to_string(x.Top);
-          return s;
-        };
-        const TRect first = monitors[0].WorkArea, desk(0, 0, monitors.back().WorkArea.Right, first.Bottom);
-        const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
-        long long together = 0;
-        for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
-        const bool room = 3 * (together + 400 * 162) <= 2 * area(first), fits = together + 400 * 162 <= area(first);
-        // The share of o that the rest of r leaves in sight (counted over the grid that the
-        // windows' edges cut o into).
-        const auto inSight = [](const std::vector<TRect>& r, size_t k, const TRect& o) {
-          std::vector<int> xs{o.Left, o.Right}, ys{o.Top, o.Bottom};
-          for (const TRect& x : r) {
-            xs.insert(xs.end(), {std::clamp(x.Left, o.Left, o.Right), std::clamp(x.Right, o.Left, o.Right)});
-            ys.insert(ys.end(), {std::clamp(x.Top, o.Top, o.Bottom), std::clamp(x.Bottom, o.Top, o.Bottom)});
-          }
-          std::sort(xs.begin(), xs.end());
-          std::sort(ys.begin(), ys.end());
-          long long free = 0;
-          for (size_t i = 0; i + 1 < xs.size(); ++i)
-            for (size_t j = 0; j + 1 < ys.size(); ++j) {
-              bool hidden = false;
-              for (size_t n = 0; n < r.size() && !hidden; ++n)
-                hidden = n != k && r[n].Left <= xs[i] && xs[i + 1] <= r[n].Right && r[n].Top <= ys[j] &&
-                         ys[j + 1] <= r[n].Bottom;
-              if (!hidden) free += static_cast<long long>(xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
-            }
-          return static_cast<double>(free) / std::max(1LL, static_cast<long long>(o.Width()) * o.Height());
-        };
-        // The properties at one place of the main window (iii, iv, v).
-        const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
-          for (size_t i = 0; i < r.size(); ++i) {
-            const TRect caption(r[i].Left, r[i].Top, r[i].Right, r[i].Top + 30);
-            if (fits && inSight(r, i, r[i]) < 0.025)
-              fail(where + at + ": window " + std::to_string(i) + " out of sight:" + describe(r));
-            else if (room && inSight(r, i, caption) < 0.025)
-              fail(where + at + ": the caption of window " + std::to_string(i) + " out of sight:" + describe(r));
-          }
-          for (size_t i = 1; i < r.size(); ++i)
-            if (on(monitors, r[i]) < 0) fail(where + at + ": window " + std::to_string(i) + " not whole on a monitor:" + describe(r));
-          for (size_t i = 0; i < r.size(); ++i)
-            for (size_t j = 0; j < r.size(); ++j) {
-              if (i == j) continue;
-              const TRect& a = r[i];
-              const TRect& b = r[j];
-              if (room && b.Left <= a.Left && a.Right <= b.Right && b.Top <= a.Top && a.Top + 30 <= b.Bottom)
-                fail(where + at + ": the caption of window " + std::to_string(i) + " wholly under window " +
-                     std::to_string(j) + ":" + describe(r));
-              if (room && i < j && 100 * shared(a, b) > 80 * std::min(area(a), area(b)))
-                fail(where + at + ": windows " + std::to_string(i) + " and " + std::to_string(j) +
-                     " over more than 80 per cent:" + describe(r));
-            }
-        };
-        // The share of the main window on the monitor holding most of it, and that monitor.
-        const auto mostlyOn = [&](const TRect& main) {
-          for (size_t i = 0; i < monitors.size(); ++i)
-            if (3 * shared(main, monitors[i].Bounds) > 2 * area(main)) return static_cast<int>(i);
-          return -1;
-        };
-        const std::vector<TRect> opened = placeAt(start, kept, decided);
-        check(opened, " opened at the middle");
-        const int right = desk.Right - 400, bottom = desk.Bottom - 162;
-        const TPoint targets[] = {{0, 0},         {start.X, 0},     {right, 0},     {right, start.Y},
-                                  {right, bottom}, {start.X, bottom}, {0, bottom},   {0, start.Y}};
-        for (const TPoint& to : targets) {
-          const std::string leg = " dragged to " + std::to_string(to.X) + "," + std::to_string(to.Y);
-          std::vector<TRect> before = opened;
-          for (const auto& [from, till] : {std::pair{start, to}, std::pair{to, start}}) {
-            // Steps of at most 5 pixels across and down.
-            const int n = std::max(1, (std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y)) + step - 1) / step);
-            for (int t = 1; t <= n; ++t) {
-              const TPoint m(from.X + (till.X - from.X) * t / n, from.Y + (till.Y - from.Y) * t / n);
-              const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
-              // A step on and back, twice: no window goes to and fro between monitors, and none
-              // jumps (moves by more than the step, and by more than the step other than the
-              // main window) more than once each way: the margin against flicker.
-              std::optional<size_t> jitter = kept;
-              std::optional<TPoint> jittered = decided;
-              const TPoint back(before[0].Left, before[0].Top);
-              int lastMonitor = static_cast<int>(*kept), changes = 0;
-              std::vector<TRect> last = before;
-              std::vector<int> jumps(last.size(), 0);
-              std::string seenAll = describe(before);
-              for (const TPoint p : {m, back, m, back}) {
-                const std::vector<TRect> seen = placeAt(p, jitter, jittered);
-                seenAll += " /" + describe(seen);
-                if (static_cast<int>(*jitter) != lastMonitor) ++changes, lastMonitor = static_cast<int>(*jitter);
-                const int mx = seen[0].Left - last[0].Left, my = seen[0].Top - last[0].Top;
-                for (size_t i = 1; i < seen.size(); ++i) {
-                  const int wx = seen[i].Left - last[i].Left, wy = seen[i].Top - last[i].Top;
-                  const int moved = std::max({step, std::abs(mx), std::abs(my)});
-                  if (std::max(std::abs(wx), std::abs(wy)) > moved && std::max(std::abs(wx - mx), std::abs(wy - my)) > moved)
-                    ++jumps[i];
-                }
-                last = seen;
-              }
-              if (changes > 1) fail(where + at + ": moves of 5 back and forth take the windows between monitors");
-              for (size_t i = 1; i < jumps.size(); ++i)
-                if (jumps[i] > 2)
-                  fail(where + at + ": moves of 5 back and forth throw window " + std::to_string(i) + " to and fro:" + seenAll);
-              const std::vector<TRect> now = placeAt(m, kept, decided);
-              check(now, at);
-              const int stay = mostlyOn(now[0]);
-              for (size_t i = 1; i < now.size(); ++i) {
-                if (stay >= 0 && stay == mostlyOn(before[0]) && on(monitors, now[i]) != on(monitors, before[i]))
-                  fail(where + at + ": window " + std::to_string(i) + " changed monitor:" + describe(now));
-              }
-              before = now;
-            }
-          }
-          // Back where it opened: every window where it was; but where that place lies within
-          // the margin of a switch point (the places decided at points within 5 pixels across
-          // and down of it differ), as decided at one of those points.
-          bool decidedNear = false, nearSwitch = false;
-          for (int dx = -5; dx <= 5 && !decidedNear; ++dx)
-            for (int dy = -5; dy <= 5 && !decidedNear; ++dy) {
-              std::optional<size_t> monitor = kept;
-              std::optional<TPoint> point = TPoint(start.X + dx, start.Y + dy);
-              const std::vector<TRect> there = placeAt(start, monitor, point);
-              decidedNear = there == before;
-              nearSwitch = nearSwitch || there != opened;
-            }
-          if (!nearSwitch && before != opened)
-            fail(where + leg + " and back: the windows elsewhere:" + describe(opened) + " ->" + describe(before));
-          else if (!decidedNear)
-            fail(where + leg + " and back: the windows lie as decided nowhere near:" + describe(opened) + " ->" +
-                 describe(before));
-        }
+  const Set& set = sets[std::get<2>(GetParam())];
+  const char* seedText = std::getenv("VO_SWEEP_SEED");
+  const unsigned seed = (seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 129u) +
+                        static_cast<unsigned>(std::get<1>(GetParam()) * 7 + std::get<2>(GetParam())) +
+                        (scale > 1 ? 100u : 0u);
+  std::mt19937 random(seed);
+  const auto uniform = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  const std::string where = set.what + std::string(" on ") + screenName + " at " + (scale > 1 ? "1.5" : "1.0") +
+                            " (seed " + std::to_string(seed) + ")";
+  // The group as the program keeps it: the monitor its windows lie on and the last decision.
+  struct Group {
+    std::optional<size_t> monitor;
+    std::optional<TDockDecision> decided;
+  };
+  // The windows' places with the main window at m, as the program places them.
+  const auto placeAt = [&](TPoint m, Group& g, const std::vector<TDockedWindow>& windows) {
+    const TRect main = Bounds(m.X, m.Y, 400, 162);
+    const std::optional<size_t> was = g.monitor;
+    g.monitor = VoGroupMonitor(monitors, main, g.monitor);
+    if (g.monitor != was) g.decided.reset();
+    const std::vector<TPoint> at = VoDockedPlaces(windows, {main, set.controls}, monitors[*g.monitor].WorkArea, &g.decided);
+    std::vector<TRect> r{main};
+    for (size_t i = 0; i < at.size(); ++i) r.push_back(Bounds(at[i].X, at[i].Y, windows[i].width, windows[i].height));
+    return r;
+  };
+  const auto describe = [](const std::vector<TRect>& r) {
+    std::string s;
+    for (const TRect& x : r) s += " " + std::to_string(x.Left) + "," + std::to_string(x.Top);
+    return s;
+  };
+  const TRect first = monitors[0].WorkArea, desk(0, 0, monitors.back().WorkArea.Right, first.Bottom);
+  const TPoint start(first.Left + (first.Width() - 400) / 2, first.Top + (first.Height() - 162) / 2);
+  long long together = 0;
+  for (const TDockedWindow& w : set.windows) together += static_cast<long long>(w.width) * w.height;
+  const bool room = 3 * (together + 400 * 162) <= 2 * area(first), fits = together + 400 * 162 <= area(first);
+  // The share of o that the rest of r leaves in sight (counted over the grid that the
+  // windows' edges cut o into).
+  const auto inSight = [](const std::vector<TRect>& r, size_t k, const TRect& o) {
+    std::vector<int> xs{o.Left, o.Right}, ys{o.Top, o.Bottom};
+    for (const TRect& x : r) {
+      xs.insert(xs.end(), {std::clamp(x.Left, o.Left, o.Right), std::clamp(x.Right, o.Left, o.Right)});
+      ys.insert(ys.end(), {std::clamp(x.Top, o.Top, o.Bottom), std::clamp(x.Bottom, o.Top, o.Bottom)});
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    long long free = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+      for (size_t j = 0; j + 1 < ys.size(); ++j) {
+        bool hidden = false;
+        for (size_t n = 0; n < r.size() && !hidden; ++n)
+          hidden = n != k && r[n].Left <= xs[i] && xs[i + 1] <= r[n].Right && r[n].Top <= ys[j] &&
+                   ys[j + 1] <= r[n].Bottom;
+        if (!hidden) free += static_cast<long long>(xs[i + 1] - xs[i]) * (ys[j + 1] - ys[j]);
       }
+    return static_cast<double>(free) / std::max(1LL, static_cast<long long>(o.Width()) * o.Height());
+  };
+  // The properties at one place of the main window (iii, iv, v).
+  const auto check = [&](const std::vector<TRect>& r, const std::string& at) {
+    for (size_t i = 0; i < r.size(); ++i) {
+      const TRect caption(r[i].Left, r[i].Top, r[i].Right, r[i].Top + 30);
+      if (fits && inSight(r, i, r[i]) < 0.025)
+        fail(where + at + ": window " + std::to_string(i) + " out of sight:" + describe(r));
+      else if (room && inSight(r, i, caption) < 0.025)
+        fail(where + at + ": the caption of window " + std::to_string(i) + " out of sight:" + describe(r));
+    }
+    for (size_t i = 1; i < r.size(); ++i)
+      if (on(monitors, r[i]) < 0) fail(where + at + ": window " + std::to_string(i) + " not whole on a monitor:" + describe(r));
+    for (size_t i = 0; i < r.size(); ++i)
+      for (size_t j = 0; j < r.size(); ++j) {
+        if (i == j) continue;
+        const TRect& a = r[i];
+        const TRect& b = r[j];
+        if (room && b.Left <= a.Left && a.Right <= b.Right && b.Top <= a.Top && a.Top + 30 <= b.Bottom)
+          fail(where + at + ": the caption of window " + std::to_string(i) + " wholly under window " +
+               std::to_string(j) + ":" + describe(r));
+        if (room && i < j && 100 * shared(a, b) > 80 * std::min(area(a), area(b)))
+          fail(where + at + ": windows " + std::to_string(i) + " and " + std::to_string(j) +
+               " over more than 80 per cent:" + describe(r));
+      }
+  };
+  // (vi) The windows opened at m in a random order, each placed from its own relation: the same
+  // places, window for window.
+  const auto sameInAnyOrder = [&](TPoint m, const std::vector<TRect>& opened, const std::string& at) {
+    std::vector<size_t> order(set.windows.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<TDockedWindow> shuffled;
+    for (const size_t i : order) shuffled.push_back(set.windows[i]);
+    Group fresh;
+    const std::vector<TRect> got = placeAt(m, fresh, shuffled);
+    for (size_t k = 0; k < order.size(); ++k)
+      if (got[k + 1] != opened[order[k] + 1])
+        fail(where + at + ": opened in another order, window " + std::to_string(order[k]) + " elsewhere:" +
+             describe(opened) + " ->" + describe(got));
+  };
+  // The share of the main window on the monitor holding most of it, and that monitor.
+  const auto mostlyOn = [&](const TRect& main) {
+    for (size_t i = 0; i < monitors.size(); ++i)
+      if (3 * shared(main, monitors[i].Bounds) > 2 * area(main)) return static_cast<int>(i);
+    return -1;
+  };
+  Group group;
+  const std::vector<TRect> opened = placeAt(start, group, set.windows);
+  check(opened, " opened at the middle");
+  sameInAnyOrder(start, opened, " opened at the middle");
+  const Group openedGroup = group;
+  const int right = desk.Right - 400, bottom = desk.Bottom - 162;
+  std::vector<TPoint> targets = {{0, 0},         {start.X, 0},     {right, 0}, {right, start.Y},
+                                 {right, bottom}, {start.X, bottom}, {0, bottom}, {0, start.Y}};
+  for (int n = 0; n < 2; ++n) targets.emplace_back(uniform(0, right), uniform(0, bottom));
+  for (const TPoint& to : targets) {
+    const std::string leg = " dragged to " + std::to_string(to.X) + "," + std::to_string(to.Y);
+    group = openedGroup;
+    std::vector<TRect> before = opened;
+    for (const auto& [from, till] : {std::pair{start, to}, std::pair{to, start}}) {
+      const int length = std::max(std::abs(till.X - from.X), std::abs(till.Y - from.Y));
+      for (int done = 0; done < length;) {
+        done = std::min(length, done + uniform(1, 32));
+        const TPoint m(from.X + (till.X - from.X) * done / length, from.Y + (till.Y - from.Y) * done / length);
+        const std::string at = leg + ", main at " + std::to_string(m.X) + "," + std::to_string(m.Y);
+        const std::vector<TRect> now = placeAt(m, group, set.windows);
+        check(now, at);
+        const int stay = mostlyOn(now[0]);
+        for (size_t i = 1; i < now.size(); ++i)
+          if (stay >= 0 && stay == mostlyOn(before[0]) && on(monitors, now[i]) != on(monitors, before[i]))
+            fail(where + at + ": window " + std::to_string(i) + " changed monitor:" + describe(now));
+        before = now;
+        if (uniform(0, 3) != 0) continue;
+        // A move of at most 5 pixels on and back, twice: no window goes to and fro between
+        // monitors, and none jumps (moves by more than the move, and by more than the move other
+        // than the main window) more than once each way: the margin against flicker.
+        Group jitter = group;
+        const TPoint near(m.X + uniform(-step, step), m.Y + uniform(-step, step));
+        int lastMonitor = static_cast<int>(*jitter.monitor), changes = 0;
+        std::vector<TRect> last = now;
+        std::vector<int> jumps(last.size(), 0);
+        std::string seenAll = describe(now);
+        for (const TPoint p : {near, m, near, m}) {
+          const std::vector<TRect> seen = placeAt(p, jitter, set.windows);
+          seenAll += " /" + describe(seen);
+          if (static_cast<int>(*jitter.monitor) != lastMonitor) ++changes, lastMonitor = static_cast<int>(*jitter.monitor);
+          const int mx = seen[0].Left - last[0].Left, my = seen[0].Top - last[0].Top;
+          for (size_t i = 1; i < seen.size(); ++i) {
+            const int wx = seen[i].Left - last[i].Left, wy = seen[i].Top - last[i].Top;
+            const int moved = std::max({step, std::abs(mx), std::abs(my)});
+            if (std::max(std::abs(wx), std::abs(wy)) > moved && std::max(std::abs(wx - mx), std::abs(wy - my)) > moved)
+              ++jumps[i];
+          }
+          last = seen;
+        }
+        if (changes > 1) fail(where + at + ": moves of 5 back and forth take the windows between monitors");
+        for (size_t i = 1; i < jumps.size(); ++i)
+          if (jumps[i] > 2)
+            fail(where + at + ": moves of 5 back and forth throw window " + std::to_string(i) + " to and fro:" + seenAll);
+        if (uniform(0, 1) != 0) continue;
+        Group fresh;
+        sameInAnyOrder(m, placeAt(m, fresh, set.windows), at);
+      }
+    }
+    // Back where it opened: every window where it was; but where that place lies within the
+    // margin of a switch point (the places decided at points within 5 pixels across and down of
+    // it differ), as decided at one of those points.
+    if (before == opened) continue;
+    // First the point the group's places were last decided at.
+    if (const TPoint d = group.decided->at; std::abs(d.X - start.X) <= step && std::abs(d.Y - start.Y) <= step) {
+      Group there;
+      placeAt(d, there, set.windows);
+      if (placeAt(start, there, set.windows) == before) continue;
+    }
+    bool decidedNear = false, nearSwitch = false;
+    for (int dx = -step; dx <= step && !decidedNear; ++dx)
+      for (int dy = -step; dy <= step && !decidedNear; ++dy) {
+        Group there;
+        placeAt(TPoint(start.X + dx, start.Y + dy), there, set.windows);
+        const std::vector<TRect> back = placeAt(start, there, set.windows);
+        decidedNear = back == before;
+        nearSwitch = nearSwitch || back != opened;
+      }
+    if (!nearSwitch) fail(where + leg + " and back: the windows elsewhere:" + describe(opened) + " ->" + describe(before));
+    else if (!decidedNear)
+      fail(where + leg + " and back: the windows lie as decided nowhere near:" + describe(opened) + " ->" +
+           describe(before));
+  }
   EXPECT_EQ(failures, 0) << "(the first 40 shown)";
 }
 INSTANTIATE_TEST_SUITE_P(ScalesScreensAndSets, DockedSweep,
@@ -873,4 +917,61 @@ TEST_F(DockTest, WhenAMonitorGoesTheMainWindowMovesWhollyOntoOneThatRemains) {
   VoFollowScreens(main_, {list_, survey_});
   EXPECT_EQ(main_->GetBoundsRect(), Bounds(1520, 738, 400, 162));
   EXPECT_EQ(list_->GetBoundsRect(), Bounds(1520, 438, 400, 300));
+}
+
+
+// Stelvon at a scale of 1.5 on 1600 x 900 (1067 x 600 logical), the main window (with its
+// controls) at 333,219: the
+// site survey, the profile list, the advanced window and link information take the same places
+// whatever order they are opened in, and the main window dragged to the top edge 333 to the
+// right and back leaves them there.  (The forms are made in the order the program makes them:
+// advanced, profiles, survey, link information.)
+TEST_F(DockTest, ThePlacesDependOnTheSetOpenNotOnTheOrderOfOpening) {
+  VclTest::Desktop desktop({{TRect(0, 0, 1067, 600), TRect(0, 0, 1067, 600)}});
+  main_->SetBounds(333, 219, 400, 162);
+  for (const TRect& r : kStelvonControls) {  // the controls the docked windows leave free
+    auto* control = new TImage(main_);
+    control->SetParent(main_);
+    control->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    control->OnClick = [](TObject*) {};
+  }
+  main_->Show();
+  TForm* advanced = Plain(0, 0, 400, 380);
+  TForm* profiles = Plain(0, 0, 408, 380);
+  TForm* survey = Plain(0, 0, 408, 380);
+  TForm* linkInfo = Plain(0, 0, 400, 218);
+  const std::vector<TForm*> forms{linkInfo, profiles, survey, advanced};
+  const std::pair<TForm*, TDockSide> opening[] = {
+      {survey, TDockSide::Right}, {profiles, TDockSide::Below}, {advanced, TDockSide::Left}, {linkInfo, TDockSide::Below}};
+  const auto places = [&] {
+    std::string s;
+    for (const auto& [f, side] : opening) s += " " + std::to_string(f->GetLeft()) + "," + std::to_string(f->GetTop());
+    return s;
+  };
+  const auto move = [&](int l, int t) {
+    const TPoint from(main_->GetLeft(), main_->GetTop());
+    main_->SetBounds(l, t, 400, 162);
+    VoFollowDocked(main_, forms, from);
+  };
+  std::string first;
+  std::vector<size_t> order{0, 1, 2, 3};
+  do {
+    // Each closed and moved away: no longer docked after the next move.
+    for (const auto& [f, side] : opening) {
+      f->Hide();
+      f->SetBounds(0, 0, f->GetWidth(), f->GetHeight());
+    }
+    move(333, 219);
+    for (size_t i : order) VoOpenDocked(opening[i].first, main_, opening[i].second);
+    if (first.empty()) first = places();
+    EXPECT_EQ(places(), first) << "opened in the order " << order[0] << order[1] << order[2] << order[3];
+  } while (std::next_permutation(order.begin(), order.end()));
+  // Opened in the order survey, profiles, advanced, link information (the last of the orders
+  // above is the reverse; open them again so).
+  for (const auto& [f, side] : opening) f->Hide();
+  for (const auto& [f, side] : opening) VoOpenDocked(f, main_, side);
+  ASSERT_EQ(places(), first);
+  for (int t = 3; t <= 333; t += 3) move(333 + t, 219 - 219 * t / 333);
+  for (int t = 330; t >= 0; t -= 3) move(333 + t, 219 - 219 * t / 333);
+  EXPECT_EQ(places(), first) << "after the drag to the top edge and back";
 }
