@@ -142,6 +142,16 @@ const Sequence kReduced[] = {
     // A server slower than the retry timer: the retry asked again while the attempt was under
     // way, and the answer dropped the link that had come up meanwhile.
     {"CorvaneHome", {Act::kSlowServer, Act::kActivatePeap, Act::kAnswer, Act::kRetryTick, Act::kWait, Act::kAnswer}},
+    // The profile activated again while its link stood asked again (and its answer would drop
+    // the link).
+    {"FastOTP", {Act::kAnswer, Act::kActivateFast}},
+    // Questions stayed open with the hardware radio off: the one-time question, and the dialog
+    // after a wrong answer.
+    {"PeapOTP", {Act::kActivatePeap, Act::kRadioOff}},
+    {"PeapOTP", {Act::kAnswerWrong, Act::kRadioOff}},
+    // The new password declined: its attempt was left to the server's time-out, whose notice
+    // came a minute later.
+    {"ExpOTP", {Act::kAnswer, Act::kEscape, Act::kWait, Act::kWait, Act::kWait, Act::kWait, Act::kWait, Act::kWait}},
 };
 
 class RequestRuleTest : public MainWindowTest {
@@ -167,6 +177,10 @@ class RequestRuleTest : public MainWindowTest {
     radioOff_ = false;
     slow_ = false;
     cancelledLink_ = 0;
+    preLinked_ = false;
+    preNetwork_.clear();
+    lastAct_ = Act::kWait;
+    silent_.clear();
     const std::string world = CredentialsWorld(s.start);
     sim.LoadScenarioText(world.c_str());
     std::filesystem::remove(std::filesystem::path(dir_) / "state" / "vowlapi.state");
