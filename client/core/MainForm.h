@@ -341,10 +341,11 @@ class TFormMain : public TFormBase {
   // The attempt of the link (m_nLinkApply) as the library's events tell it.  It is under way
   // from its hand-over until it comes up or goes down, at most kAttemptLimitMs (an attempt
   // whose end is never told does not hold the retries back for ever).  Events that come
-  // between the hand-over and the attempt's start are of the link before it.
+  // before the start of the last attempt handed over are of the links before it: each
+  // hand-over the library took awaits its start.
   struct AttemptState {
     bool underWay = false;
-    bool awaitsStart = false;
+    uint32_t startsAwaited = 0;
     ULONGLONG since = 0;
   };
   AttemptState m_Attempt;

@@ -276,9 +276,12 @@ int TFormMain::HandOver(WLANPROFILE& profile) {
   }
   if (taken) {
     // Its attempt is under way; the library's events until its start are of the link before.
+    // (Starts awaited longer than an attempt lasts are not coming.)
+    const ULONGLONG now = GetTickCount64();
+    if (now - m_Attempt.since >= kAttemptLimitMs) m_Attempt.startsAwaited = 0;
     m_Attempt.underWay = true;
-    m_Attempt.awaitsStart = true;
-    m_Attempt.since = GetTickCount64();
+    ++m_Attempt.startsAwaited;
+    m_Attempt.since = now;
   }
   // The attempt whose server asked for a new password is replaced: its question ends.
   if (taken && m_PasswordChange.asked && m_PasswordChange.question.link != number)

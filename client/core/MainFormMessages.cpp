@@ -263,8 +263,8 @@ void TFormMain::OnCallbackLinkEvent(TMessage& Message) {
   const unsigned code = static_cast<unsigned>(Message.WParam);
   AttemptState& a = m_Attempt;
   if (code == RS_CBS_AU_STATUS_START) {
-    if (a.awaitsStart) {
-      a.awaitsStart = false;
+    if (a.startsAwaited) {
+      --a.startsAwaited;
     } else {
       // An attempt the library makes of itself (a network name set, its own reconnection)
       // replaces the program's.
@@ -272,8 +272,8 @@ void TFormMain::OnCallbackLinkEvent(TMessage& Message) {
     }
     return;
   }
-  // Until the handed-over attempt starts, what comes is of the link before it.
-  if (a.awaitsStart) return;
+  // Until the last handed-over attempt starts, what comes is of the links before it.
+  if (a.startsAwaited) return;
   a.underWay = false;
   if (code == RS_CBS_AU_STATUS_LINK_UP) {
     // The link came up: a question for its profile asks for nothing any more.

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -158,6 +159,9 @@ class RequestRuleTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
+    // The program's trace is not read here: its hundreds of lines a run are left out.
+    std::ofstream(std::filesystem::path(dir_) / "Stelvon.ini")
+        << "[Settings]\nDebugMode=0\n[Advance]\nRetryConnectTimer=45\n";
     GetLinkState = Export<decltype(&SIM_GetLinkState)>("SIM_GetLinkState");
     SetConnectDelay = Export<decltype(&SIM_SetConnectDelay)>("SIM_SetConnectDelay");
     SetNetworkSilent = Export<decltype(&SIM_SetNetworkSilent)>("SIM_SetNetworkSilent");
@@ -210,7 +214,6 @@ class RequestRuleTest : public MainWindowTest {
     FormMain = nullptr;
     sim.WaitIdle(2000);
     sim.Reset();
-    debug_.clear();
   }
 
   // Runs the sequence; when it fails, leaves acts out while it still fails and returns the
@@ -429,7 +432,8 @@ class RequestRuleTest : public MainWindowTest {
     const int live = questions + attempts + linked;
     if (live > 1) return Fail(where, "the request is in two states at once");
     if (radioOff_ && live > 0) return Fail(where, "a question or an attempt is live with the radio off");
-    if (live == 0 && !ended_ && !radioOff_) return Fail(where, "the request is in no state: nothing asks, attempts or stands");
+    if (live == 0 && !ended_ && !radioOff_)
+      return Fail(where, "the request is in no state: nothing asks, attempts or stands");
     // No profile is applied over the link that stands for it.
     if (preLinked_ && lastAct_ != Act::kLinkDropped && lastAct_ != Act::kRadioOff)
       for (const Profile& p : kProfiles)
