@@ -350,6 +350,9 @@ class TFormMain : public TFormBase {
   };
   AttemptState m_Attempt;
   static constexpr ULONGLONG kAttemptLimitMs = 180000;
+  // The program made the library start an attempt: a hand-over (the link's, under way now),
+  // or a network name or address set (which ends the link's attempt).  Its start is awaited.
+  void ExpectAttempt(bool handOver);
   // The attempt whose server's password change the user cancelled (0: none): it was ended
   // then, and no verdict on it is told later.
   uint32_t m_nCancelledLink = 0;

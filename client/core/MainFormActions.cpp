@@ -274,19 +274,21 @@ int TFormMain::HandOver(WLANPROFILE& profile) {
       m_nLinkApply = number;
     }
   }
-  if (taken) {
-    // Its attempt is under way; the library's events until its start are of the link before.
-    // (Starts awaited longer than an attempt lasts are not coming.)
-    const ULONGLONG now = GetTickCount64();
-    if (now - m_Attempt.since >= kAttemptLimitMs) m_Attempt.startsAwaited = 0;
-    m_Attempt.underWay = true;
-    ++m_Attempt.startsAwaited;
-    m_Attempt.since = now;
-  }
+  // Its attempt is under way; the library's events until its start are of the link before.
+  if (taken) ExpectAttempt(true);
   // The attempt whose server asked for a new password is replaced: its question ends.
   if (taken && m_PasswordChange.asked && m_PasswordChange.question.link != number)
     WithdrawPasswordChange("another connection replaced its link");
   return r;
+}
+
+void TFormMain::ExpectAttempt(bool handOver) {
+  // (Starts awaited longer than an attempt lasts are not coming.)
+  const ULONGLONG now = GetTickCount64();
+  if (now - m_Attempt.since >= kAttemptLimitMs) m_Attempt.startsAwaited = 0;
+  ++m_Attempt.startsAwaited;
+  m_Attempt.underWay = handOver;
+  m_Attempt.since = now;
 }
 
 const WLANPROFILE* TFormMain::EventsLink(uint32_t& number) const {
@@ -603,7 +605,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       if (!record) return;
       NDIS_802_11_SSID ssid;
       memcpy(&ssid, record, sizeof(ssid));
-      VOWLAPI.VOWL_SetSSID(ssid);
+      if (VOWLAPI.VOWL_SetSSID(ssid) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
       CCX2_CONTROL ccx;
       ccx.word = 0;
       if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx)) VOWLAPI.VOWL_SetCCXInfo(1, ccx);
@@ -613,7 +615,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       if (!record) return;
       BYTE bssid[6];
       memcpy(bssid, record, sizeof(bssid));
-      VOWLAPI.VOWL_SetBSSID(bssid);
+      if (VOWLAPI.VOWL_SetBSSID(bssid) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
       CCX2_CONTROL ccx;
       ccx.word = 0;
       if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx) == 1) VOWLAPI.VOWL_SetCCXInfo(1, ccx);

@@ -255,7 +255,7 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   NDIS_802_11_SSID none;
   none.SsidLength = 32;
   memset(none.Ssid, 0x10, sizeof(none.Ssid));
-  VOWLAPI.VOWL_SetSSID(none);
+  if (VOWLAPI.VOWL_SetSSID(none) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
   PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, static_cast<WPARAM>(v), static_cast<LPARAM>(number));
 }
 

@@ -153,15 +153,22 @@ const Sequence kReduced[] = {
     // The new password declined: its attempt was left to the server's time-out, whose notice
     // came a minute later.
     {"ExpOTP", {Act::kAnswer, Act::kEscape, Act::kWait, Act::kWait, Act::kWait, Act::kWait, Act::kWait, Act::kWait}},
+    // A slow server refused a wrong answer: the start of the attempt that parks the adapter
+    // after a refusal was taken for the start of the dialog's attempt, whose own start then
+    // read as the library's, and a retry or an activation asked over the dialog's attempt.
+    {"FastOTP", {Act::kActivateExp, Act::kSlowServer, Act::kAnswerWrong, Act::kAnswerWrong, Act::kRescanTick}},
+    {"ExpOTP", {Act::kSlowServer, Act::kAnswerWrong, Act::kAnswer, Act::kActivateExp}},
 };
 
 class RequestRuleTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    // The program's trace is not read here: its hundreds of lines a run are left out.
+    // The program's trace is not read here: its hundreds of lines a run are left out, unless
+    // VO_REQUEST_TRACE asks for them (written to standard error after each run).
+    trace_ = getenv("VO_REQUEST_TRACE") != nullptr;
     std::ofstream(std::filesystem::path(dir_) / "Stelvon.ini")
-        << "[Settings]\nDebugMode=0\n[Advance]\nRetryConnectTimer=45\n";
+        << "[Settings]\nDebugMode=" << (trace_ ? 3 : 0) << "\n[Advance]\nRetryConnectTimer=45\n";
     GetLinkState = Export<decltype(&SIM_GetLinkState)>("SIM_GetLinkState");
     SetConnectDelay = Export<decltype(&SIM_SetConnectDelay)>("SIM_SetConnectDelay");
     SetNetworkSilent = Export<decltype(&SIM_SetNetworkSilent)>("SIM_SetNetworkSilent");
@@ -200,6 +207,10 @@ class RequestRuleTest : public MainWindowTest {
     } catch (const std::exception& e) {
       if (failure_.empty()) failure_ = std::string("an exception: ") + e.what();
     }
+    if (trace_) {
+      for (const std::string& line : DebugSnapshot()) fprintf(stderr, "%s", line.c_str());
+      fprintf(stderr, "== %s: %s\n", Describe(s).c_str(), failure_.empty() ? "held" : failure_.c_str());
+    }
     return failure_;
   }
 
@@ -214,6 +225,7 @@ class RequestRuleTest : public MainWindowTest {
     FormMain = nullptr;
     sim.WaitIdle(2000);
     sim.Reset();
+    ClearDebug();
   }
 
   // Runs the sequence; when it fails, leaves acts out while it still fails and returns the
@@ -448,6 +460,7 @@ class RequestRuleTest : public MainWindowTest {
   }
 
   Sequence seq_;
+  bool trace_ = false;
   size_t next_ = 0;
   std::string failure_, request_, current_, preNetwork_;
   bool ended_ = false, radioOff_ = false, slow_ = false, preLinked_ = false;
