@@ -381,8 +381,8 @@ class RequestRuleTest : public MainWindowTest {
         SetConnectDelay(slow_ ? 70000 : 2000);
         return;
       case Act::kTimeOut:
-        // The server of the request's network stops answering (or answers again).
-        if (const Profile* p = Find(request_)) {
+        // The 802.1X server of the request's network stops answering (or answers again).
+        if (const Profile* p = Find(request_); p && *p->identity) {
           const bool silent = silent_.insert(p->network).second;
           if (!silent) silent_.erase(p->network);
           SetNetworkSilent(p->network, silent);
