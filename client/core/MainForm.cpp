@@ -201,6 +201,7 @@ TFormMain::TFormMain(TComponent* AOwner) : TFormBase(AOwner) {
   AddMessageHandler(MSG_CB_PAC_IDENTITY, [this](TMessage& m) { OnCallbackPacIdentity(m); });
   AddMessageHandler(MSG_CB_CCX_DIAG, [this](TMessage& m) { OnCallbackCcxDiag(m); });
   AddMessageHandler(MSG_CB_WPS_EAP, [this](TMessage& m) { OnCallbackWpsEap(m); });
+  AddMessageHandler(MSG_CB_LINK_EVENT, [this](TMessage& m) { OnCallbackLinkEvent(m); });
 
   // 1. The skin's background picture.  A file that cannot be loaded is shown as an error and
   //    the built-in background stays: start-up goes on, as it does after a bad picture in the

@@ -61,6 +61,7 @@ constexpr UINT MSG_CB_IDENTITY_FAILURE = WM_APP + 200;  // wParam: 1 rejected, 0
 constexpr UINT MSG_CB_PAC_IDENTITY = WM_APP + 201;      // copy the re-entered identity
 constexpr UINT MSG_CB_CCX_DIAG = WM_APP + 202;          // activate the stored profile
 constexpr UINT MSG_CB_WPS_EAP = WM_APP + 203;           // wParam: WPS EAP status 201..214
+constexpr UINT MSG_CB_LINK_EVENT = WM_APP + 204;        // wParam: START, LINK_UP or LINK_DOWN
 
 // One waiting action: the item as given and the queue's own copy of its record.
 struct VoQueuedAction {
@@ -125,6 +126,23 @@ class TFormMain : public TFormBase {
   bool PasswordChangeAsked() const { return m_PasswordChange.asked; }
   // The waiting actions (for inspection; only the queue operations change it).
   const std::deque<VoQueuedAction>& ActionQueue() const { return m_ActionQueue; }
+  // The attempt the program last handed to the library is under way for this profile (it has
+  // neither come up nor gone down yet), or its link stands now.
+  bool AttemptUnderWayFor(const WLANPROFILE& Profile) const;
+  // The hardware radio is off: no attempt can run (a server is not reached).
+  static bool HardwareRadioOff();
+  bool LinkStandsFor(const WLANPROFILE& Profile) const;
+  // The connection's question that waits for the user or is on the screen: its profile's name
+  // ("" when none).
+  std::string ConnectionQuestionFor() const {
+    return m_ConnectionPrompt.asked ? m_ConnectionPrompt.question.profileName : std::string();
+  }
+  // The same for the server's password change, and for the invalid-credential dialog (the
+  // rejected or timed-out attempt's profile while it waits to open or is open).
+  std::string PasswordChangeFor() const {
+    return m_PasswordChange.asked ? m_PasswordChange.question.profileName : std::string();
+  }
+  std::string RejectionFor() const;
 
   // ---- Driver events and window messages ------------------------------------------------
   void WndProc(TMessage& Message) override;
@@ -150,6 +168,8 @@ class TFormMain : public TFormBase {
   void OnCallbackPacIdentity(TMessage& Message);
   void OnCallbackCcxDiag(TMessage& Message);
   void OnCallbackWpsEap(TMessage& Message);
+  // An attempt of the library started, came up or went down (in the order they came).
+  void OnCallbackLinkEvent(TMessage& Message);
 
   // ---- Layout, satellites and buttons ---------------------------------------------------
   void FormShow(TObject* Sender);
@@ -318,6 +338,24 @@ class TFormMain : public TFormBase {
   // m_pProfData holds meanwhile.  Guarded by ProfileLock(), like m_pProfData.
   WLANPROFILE m_LinkProfile{};
   uint32_t m_nLinkApply = 0;
+  // The attempt of the link (m_nLinkApply) as the library's events tell it.  It is under way
+  // from its hand-over until it comes up or goes down, at most kAttemptLimitMs (an attempt
+  // whose end is never told does not hold the retries back for ever).  Events that come
+  // before the start of the last attempt handed over are of the links before it: each
+  // hand-over the library took awaits its start.
+  struct AttemptState {
+    bool underWay = false;
+    uint32_t startsAwaited = 0;
+    ULONGLONG since = 0;
+  };
+  AttemptState m_Attempt;
+  static constexpr ULONGLONG kAttemptLimitMs = 180000;
+  // The program made the library start an attempt: a hand-over (the link's, under way now),
+  // or a network name or address set (which ends the link's attempt).  Its start is awaited.
+  void ExpectAttempt(bool handOver);
+  // The attempt whose server's password change the user cancelled (0: none): it was ended
+  // then, and no verdict on it is told later.
+  uint32_t m_nCancelledLink = 0;
   // Hands the profile to the library and returns the library's answer; the profile becomes
   // the link once the library has taken it.  The retry timer is armed by the caller.
   int HandOver(WLANPROFILE& Profile);
@@ -361,15 +399,18 @@ class TFormMain : public TFormBase {
     VoCredentialQuestion question;
     // Its window is on the screen (the prompt asks it now).
     bool open = false;
-    // The request ended before it was answered (its link failed or was replaced): its window
-    // closes and its answer is never sent.
+    // The request ended before it was answered (its link failed, came up or was replaced, the
+    // radio went off): its window closes and its answer is never sent.
     bool withdrawn = false;
+    // Withdrawn because the radio went off: the request waits for the radio to come back.
+    bool waitsForRadio = false;
     // Ends the request: it asks no more and forgets its question (run as its window closes,
     // however it closes).
     void End() {
       asked = false;
       open = false;
       withdrawn = false;
+      waitsForRadio = false;
       question.Wipe();
     }
   };
@@ -382,8 +423,12 @@ class TFormMain : public TFormBase {
     bool asked = false;
     int32_t verdict = 1;
     uint32_t link = 0;
+    bool open = false;
   };
   RejectionRequest m_Rejection;
+  // The radio went off: the dialog, on the screen or waiting to open, ends unanswered (its
+  // answer would start an attempt that reaches no server); the request waits for the radio.
+  void WithdrawRejection(const char* why);
   // Opens the invalid-credential dialog for the rejected link, unless that attempt was
   // replaced meanwhile.
   void OpenRejection();
@@ -396,6 +441,10 @@ class TFormMain : public TFormBase {
   // action that waited for it goes on.
   void OpenPasswordChange();
   bool AskPasswordChange();
+  // The connection's question has ended unanswered (its profile's link came up, the radio
+  // went off): it is withdrawn, from the screen or before it opens, and its action leaves the
+  // queue; with the radio off the request waits for it (the reconnection asks again).
+  void WithdrawConnectionPrompt(const char* why, bool waitsForRadio);
   // The server's password change has ended unanswered (its link's verdict came, or another
   // hand-over replaced that link): its question is withdrawn, from the screen or before it
   // opens, and its answer is never sent.
@@ -403,7 +452,7 @@ class TFormMain : public TFormBase {
   // The change of this account is settled (answered or not).
   void AfterPasswordChange(bool answered, const std::string& profileName, const std::string& ssid);
   // How a connection's prompt ended without an answer.
-  enum class PromptEnd { kActionGone, kNoPrompt, kCancelled, kFailed };
+  enum class PromptEnd { kActionGone, kNoPrompt, kCancelled, kFailed, kWithdrawn };
   static const char* PromptEndText(PromptEnd why);
   // The head item that waits leaves the queue (its prompt was cancelled or could not open),
   // with a trace; the rest waits for the next InsertAction.
@@ -417,12 +466,10 @@ class TFormMain : public TFormBase {
   // With no link standing the stored active profile stays as it is: a question cancelled
   // changes nothing stored (the start's one-time question asks again at the next start).
   void ShowStandingLink(const std::string& droppedProfile);
-  // The queue waits for a later action by its own rule (InsertAction's): a rescan heading a
-  // longer queue, a token-card profile followed by a rescan.
-  bool QueueHeldByItsHead() const;
-  // Runs the actions that merged while the password change's prompt was on screen, unless the
-  // queue waits by its own rule.
+  // Runs the actions that merged while a prompt was on the screen, or that waited behind an
+  // action that was dropped.
   void RunHeldActions();
+
 };
 
 extern TFormMain* FormMain;

@@ -1,5 +1,23 @@
 // TFormMain: the connection action queue and the credential prompts.
 //
+// The rule of a connection request.  Once the events have settled, the request the user made
+// last (a profile activated, a network connected to from the site survey) is in exactly one
+// of these states: its question is open, its attempt is under way, its link stands, or it
+// has ended and the user has seen how (a box, the dialog of a refused identity or a
+// time-out, the user's own cancel; while the hardware radio is off, the radio shown off: the
+// request waits for it and its reconnection asks again).  Never none of them, never two
+// attempts or two questions for it.  What keeps it so:
+//  - a profile action that would ask for a one-time password asks nothing while an attempt
+//    for its profile is under way or its link stands: it joins that attempt or link, and the
+//    retry timer starts no attempt while one for its profile is under way;
+//  - a question is withdrawn when its profile's link comes up, and when the hardware radio
+//    goes off (no answer is sent into a radio that reaches no server);
+//  - an answer never drops a link that stands for the same profile;
+//  - a cancel ends what it cancels: the action that asked leaves the queue, and a cancelled
+//    new password ends the attempt whose server asked for it (no time-out is told for it);
+//  - the queue is never held by its head: what waited behind a dropped or cancelled action
+//    runs on, and a rescan never holds an activation.
+//
 // The queue keeps its own copy of every record it is given: a sender's record may end as
 // soon as InsertAction returns, whether or not the queue ran.
 //
@@ -133,31 +151,43 @@ int TFormMain::InsertAction(ACTION_ITEM item) {
     return 0;
   }
 
-  // 4. Run now?
-  if (QueueHeldByItsHead()) {
-    DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
-    return 0;
-  }
+  // 4. Run now?  (Nothing else would run a queue held by its head: a rescan or a token-card
+  // profile at its head does not hold it.)
   if ((FormPeapIdPwd && FormPeapIdPwd->GetVisible()) || ActionWaitsForAnswer()) return 0;
   ActionExec();
   DebugPrint(3, "[Stelvon] <-- TFormMain::InsertAction\n");
   return 1;
 }
 
-bool TFormMain::QueueHeldByItsHead() const {
-  if (m_ActionQueue.size() < 2) return false;
-  const VoQueuedAction& head = m_ActionQueue[0];
-  const VoQueuedAction& second = m_ActionQueue[1];
-  // A rescan heading a longer queue; a token-card profile followed by a rescan.
-  return head.item.type == actionTypeRescan ||
-         (head.item.type == actionTypeProfile && second.item.type == actionTypeRescan && m_pProfData &&
-          m_pProfData->nPasswordMode == 0 && m_pProfData->enumTunnel == 6);
+bool TFormMain::HardwareRadioOff() {
+  BOOL hardware = 1, software = 1;
+  VOWLAPI.VOWL_QueryHWAndSWRadioState(&hardware, &software);
+  return hardware == 0;
+}
+
+bool TFormMain::AttemptUnderWayFor(const WLANPROFILE& profile) const {
+  if (!m_Attempt.underWay || !m_nLinkApply) return false;
+  if (GetTickCount64() - m_Attempt.since >= kAttemptLimitMs) return false;
+  std::lock_guard<std::mutex> lock(ProfileLock());
+  return SameProfileRecord(m_LinkProfile, profile);
+}
+
+bool TFormMain::LinkStandsFor(const WLANPROFILE& profile) const {
+  const WLAN_STATUS st = QueryLinkStatus({1, 1, 0, 0, 0});
+  if (st.status != VoStatus_Connected) return false;
+  const size_t len = st.ssidLength > 32 ? 32 : st.ssidLength;
+  const size_t plen = profile.SSID.SsidLength > 32 ? 32 : profile.SSID.SsidLength;
+  if (len != plen || memcmp(st.ssid, profile.SSID.Ssid, len) != 0) return false;
+  // The link of this stored profile, or the system's temporary profile of the network.
+  const std::string linked(st.profileName, strnlen(st.profileName, sizeof(st.profileName)));
+  const std::string name(profile.strProfileName, strnlen(profile.strProfileName, sizeof(profile.strProfileName)));
+  return linked == name || st.ConnectMode == 1;
 }
 
 void TFormMain::RunHeldActions() {
-  if (m_ActionQueue.empty() || m_bActionsRunning || ActionWaitsForAnswer() || QueueHeldByItsHead()) return;
+  if (m_ActionQueue.empty() || m_bActionsRunning || ActionWaitsForAnswer()) return;
   if (FormPeapIdPwd && FormPeapIdPwd->GetVisible()) return;
-  DebugPrint(3, "[Stelvon] the actions held while the prompt was on screen run\n");
+  DebugPrint(3, "[Stelvon] the actions that waited run\n");
   ActionExec();
 }
 
@@ -215,6 +245,7 @@ const char* TFormMain::PromptEndText(PromptEnd why) {
     case PromptEnd::kNoPrompt: return "there is no credential prompt";
     case PromptEnd::kCancelled: return "the prompt was cancelled";
     case PromptEnd::kFailed: return "the prompt failed";
+    case PromptEnd::kWithdrawn: return "the question was withdrawn";
   }
   return "";
 }
@@ -243,10 +274,21 @@ int TFormMain::HandOver(WLANPROFILE& profile) {
       m_nLinkApply = number;
     }
   }
+  // Its attempt is under way; the library's events until its start are of the link before.
+  if (taken) ExpectAttempt(true);
   // The attempt whose server asked for a new password is replaced: its question ends.
   if (taken && m_PasswordChange.asked && m_PasswordChange.question.link != number)
     WithdrawPasswordChange("another connection replaced its link");
   return r;
+}
+
+void TFormMain::ExpectAttempt(bool handOver) {
+  // (Starts awaited longer than an attempt lasts are not coming.)
+  const ULONGLONG now = GetTickCount64();
+  if (now - m_Attempt.since >= kAttemptLimitMs) m_Attempt.startsAwaited = 0;
+  ++m_Attempt.startsAwaited;
+  m_Attempt.underWay = handOver;
+  m_Attempt.since = now;
 }
 
 const WLANPROFILE* TFormMain::EventsLink(uint32_t& number) const {
@@ -317,20 +359,30 @@ bool TFormMain::NoCredentialWindowOpen() {
 void TFormMain::OpenConnectionPrompt() {
   CredentialRequest& request = m_ConnectionPrompt;
   if (!request.asked) return;
-  bool goOn = false;
+  bool goOn = false, runOn = false;
   {
     // The question ends with its prompt, however the prompt ends; the queue goes on after it.
     VoRequestEnds ends([&request] { request.End(); });
-    // However the prompt ends without an answer (cancelled, no prompt, a fault), the action
-    // that asked leaves the queue and the rest waits for the next InsertAction.
+    // However the prompt ends without an answer (cancelled, withdrawn, no prompt, a fault),
+    // the action that asked leaves the queue and what waited behind it runs on.
     std::optional<PromptEnd> why;
+    bool waitsForRadio = false;
     try {
-      if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step)
+      if (m_ActionQueue.empty() || m_ActionQueue.front().waitingStep != request.step) {
         why = PromptEnd::kActionGone;
-      else if (!FormPeapIdPwd)
+      } else if (!FormPeapIdPwd) {
         why = PromptEnd::kNoPrompt;
-      else if (FormPeapIdPwd->Ask(request.question) == mrCancel)
-        why = PromptEnd::kCancelled;
+      } else {
+        request.open = true;
+        const int answer = FormPeapIdPwd->Ask(request.question);
+        request.open = false;
+        if (request.withdrawn) {
+          why = PromptEnd::kWithdrawn;
+          waitsForRadio = request.waitsForRadio;
+        } else if (answer == mrCancel) {
+          why = PromptEnd::kCancelled;
+        }
+      }
     } catch (...) {
       DropWaitingAction(PromptEnd::kFailed);
       throw;
@@ -348,35 +400,57 @@ void TFormMain::OpenConnectionPrompt() {
         }
         ShowStandingLink(dropped);
       }
-      return;
-    }
-    m_bReConnect = 1;
-    VoQueuedAction& head = m_ActionQueue.front();
-    const VoCredentialQuestion& q = request.question;
-    if (head.record && head.record->size() >= sizeof(WLANPROFILE)) {
-      auto* P = reinterpret_cast<WLANPROFILE*>(head.record->data());
-      std::lock_guard<std::mutex> lock(ProfileLock());
-      // The answer is the action's own; the main window's profile takes it too while it is the
-      // same profile (a later profile action may have replaced it meanwhile).
-      if (SameProfileRecord(*m_pProfData, *P)) {
-        MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
-        MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+      // The request waits for the radio: its reconnection, when the radio is back, asks again.
+      if (waitsForRadio) m_bReConnect = 1;
+      runOn = true;
+    } else {
+      m_bReConnect = 1;
+      VoQueuedAction& head = m_ActionQueue.front();
+      const VoCredentialQuestion& q = request.question;
+      if (head.record && head.record->size() >= sizeof(WLANPROFILE)) {
+        auto* P = reinterpret_cast<WLANPROFILE*>(head.record->data());
+        std::lock_guard<std::mutex> lock(ProfileLock());
+        // The answer is the action's own; the main window's profile takes it too while it is
+        // the same profile (a later profile action may have replaced it meanwhile).
+        if (SameProfileRecord(*m_pProfData, *P)) {
+          MainCopyText(m_pProfData->chID, sizeof(m_pProfData->chID), q.answerIdentity.c_str());
+          MainCopyText(m_pProfData->chPassword, sizeof(m_pProfData->chPassword), q.answerPassword.c_str());
+        }
+        MainCopyText(P->chID, sizeof(P->chID), q.answerIdentity.c_str());
+        MainCopyText(P->chPassword, sizeof(P->chPassword), q.answerPassword.c_str());
       }
-      MainCopyText(P->chID, sizeof(P->chID), q.answerIdentity.c_str());
-      MainCopyText(P->chPassword, sizeof(P->chPassword), q.answerPassword.c_str());
+      head.resumeStep = request.step + 1;
+      if (m_PasswordChange.asked) {
+        // Applying the profile now would end the attempt whose server waits for its new
+        // password: the action goes on once the change has been answered.
+        DebugPrint(3, "[Stelvon] the action waits for the password change to be answered\n");
+        head.waitingStep = VoQueuedAction::kWaitsForPasswordChange;
+      } else {
+        head.waitingStep = 0;
+        goOn = true;
+      }
     }
-    head.resumeStep = request.step + 1;
-    if (m_PasswordChange.asked) {
-      // Applying the profile now would end the attempt whose server waits for its new
-      // password: the action goes on once the change has been answered.
-      DebugPrint(3, "[Stelvon] the action waits for the password change to be answered\n");
-      head.waitingStep = VoQueuedAction::kWaitsForPasswordChange;
-      return;
-    }
-    head.waitingStep = 0;
-    goOn = true;
   }
   if (goOn) ActionExec();
+  else if (runOn) RunHeldActions();
+}
+
+void TFormMain::WithdrawConnectionPrompt(const char* why, bool waitsForRadio) {
+  CredentialRequest& r = m_ConnectionPrompt;
+  if (!r.asked || r.withdrawn) return;
+  DebugPrint(3, "[Stelvon] the question of %.128s is withdrawn: %s\n", r.question.profileName.c_str(), why);
+  if (r.open) {
+    // The prompt on the screen closes; its request ends as it does (OpenConnectionPrompt).
+    r.withdrawn = true;
+    r.waitsForRadio = waitsForRadio;
+    if (FormPeapIdPwd) FormPeapIdPwd->SetModalResult(mrCancel);
+    return;
+  }
+  Application->CancelOpening(&m_ConnectionPrompt);
+  r.End();
+  DropWaitingAction(PromptEnd::kWithdrawn);
+  if (waitsForRadio) m_bReConnect = 1;
+  RunHeldActions();
 }
 
 void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
@@ -396,11 +470,33 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
     case actionTypeProfile: {
       if (!VOWLAPI.VOWL_ReadRadioStatus()) return;
       const bool resumed = action.resumeStep > 0;
+      auto* P = reinterpret_cast<WLANPROFILE*>(record);
+      if (HardwareRadioOff()) {
+        // No server is reached with the radio off: nothing is asked, and an answer given is
+        // not sent.  The request waits for the radio; its reconnection makes the attempt.
+        DebugPrint(3, "[Stelvon] ActionExec: the hardware radio is off; %.128s waits for it\n",
+                   P ? P->strProfileName : "");
+        m_bReConnect = 1;
+        return;
+      }
+      if (P && !resumed && VOWLAPI.VOWL_GetWinOS() < 10 && VoAsksOneTimePassword(*P)) {
+        // One request, one question and one attempt: an attempt for this profile under way,
+        // or its link standing, is the request's (a retry, a reconnection or the user's
+        // activation asks nothing over it, and no answer drops it).
+        if (LinkStandsFor(*P)) {
+          DebugPrint(3, "[Stelvon] ActionExec: the link of %.128s stands; nothing is asked\n", P->strProfileName);
+          return;
+        }
+        if (AttemptUnderWayFor(*P)) {
+          DebugPrint(3, "[Stelvon] ActionExec: an attempt for %.128s is under way; nothing is asked\n",
+                     P->strProfileName);
+          return;
+        }
+      }
       if (!resumed) {
         DebugPrint(3, "[Stelvon] ActionExec : ACTION TYPE is actionTypeProfile\n");
         VOWLAPI.VOWL_StopAuth();
       }
-      auto* P = reinterpret_cast<WLANPROFILE*>(record);
       if (!P) return;
       if (VOWLAPI.VOWL_GetWinOS() < 10) {
         const ULONG auth = P->enumAuthenMode;
@@ -441,6 +537,12 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
           MainCopyText(P->chUserCertPath, sizeof(P->chUserCertPath), m_pProfData->chUserCertPath);
           MainCopyText(P->chASCertPath, sizeof(P->chASCertPath), m_pProfData->chASCertPath);
         }
+      }
+      if (resumed && LinkStandsFor(*P)) {
+        // The profile's link came up while its question was open: the answer does not drop it.
+        DebugPrint(3, "[Stelvon] ActionExec: the link of %.128s stands; the answer is not applied over it\n",
+                   P->strProfileName);
+        return;
       }
       if (action.linkKept) {
         // One answer, one connection: the password change answered while the action waited
@@ -503,7 +605,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       if (!record) return;
       NDIS_802_11_SSID ssid;
       memcpy(&ssid, record, sizeof(ssid));
-      VOWLAPI.VOWL_SetSSID(ssid);
+      if (VOWLAPI.VOWL_SetSSID(ssid) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
       CCX2_CONTROL ccx;
       ccx.word = 0;
       if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx)) VOWLAPI.VOWL_SetCCXInfo(1, ccx);
@@ -513,7 +615,7 @@ void TFormMain::ExecuteAction(VoQueuedAction& action, bool& stop, bool& wait) {
       if (!record) return;
       BYTE bssid[6];
       memcpy(bssid, record, sizeof(bssid));
-      VOWLAPI.VOWL_SetBSSID(bssid);
+      if (VOWLAPI.VOWL_SetBSSID(bssid) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
       CCX2_CONTROL ccx;
       ccx.word = 0;
       if (VOWLAPI.VOWL_ReadCCX2Cont(&ccx) == 1) VOWLAPI.VOWL_SetCCXInfo(1, ccx);

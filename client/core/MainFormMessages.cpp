@@ -199,6 +199,12 @@ void rsCallBackFunc(DWORD code, void* data, char* out) {
     case RS_CBS_ICV_ERROR:
       PostToMain(MSG_ICV_ERROR);
       break;
+    case RS_CBS_AU_STATUS_START:
+    case RS_CBS_AU_STATUS_LINK_UP:
+    case RS_CBS_AU_STATUS_LINK_DOWN:
+      // What became of the attempt under way, in the order the library tells it.
+      PostToMain(MSG_CB_LINK_EVENT, c);
+      break;
     default:
       if (c >= RC_STATUS_WPS_EAP_FIRST && c <= RC_STATUS_WPS_EAP_LAST) PostToMain(MSG_CB_WPS_EAP, c);
       break;
@@ -221,6 +227,13 @@ const WLANPROFILE* TFormMain::RejectedLink(uint32_t number) const {
   return number ? &m_LinkProfile : m_pProfData;
 }
 
+std::string TFormMain::RejectionFor() const {
+  // (A request of an attempt that another hand-over replaced asks nothing: it opens no dialog.)
+  if (!m_Rejection.asked || m_Rejection.link != m_nLinkApply) return "";
+  const WLANPROFILE* p = m_Rejection.link ? &m_LinkProfile : m_pProfData;
+  return std::string(p->strProfileName, strnlen(p->strProfileName, sizeof(p->strProfileName)));
+}
+
 void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   const int32_t v = Message.WParam ? 1 : 0;
   const uint32_t number = static_cast<uint32_t>(Message.LParam);
@@ -228,6 +241,12 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   // ends with it (the dialog that follows tells why).
   if (m_PasswordChange.asked && m_PasswordChange.question.link == number)
     WithdrawPasswordChange(v ? "its link's identity was rejected" : "its link timed out");
+  if (number == m_nLinkApply) m_Attempt.underWay = false;
+  if (number && number == m_nCancelledLink) {
+    // The user ended this attempt (its new password cancelled): nothing is told of it later.
+    DebugPrint(3, "[Stelvon] the identity failure of attempt %u, which the user cancelled: nothing is told\n", number);
+    return;
+  }
   const WLANPROFILE* rejected = RejectedLink(number);
   if (!rejected || !FormInvalidIdPwd || rejected->bBssid != 0 || rejected->CCX2Control.RotateProfile) return;
   m_bReConnect = 0;
@@ -236,8 +255,38 @@ void TFormMain::OnCallbackIdentityFailure(TMessage& Message) {
   NDIS_802_11_SSID none;
   none.SsidLength = 32;
   memset(none.Ssid, 0x10, sizeof(none.Ssid));
-  VOWLAPI.VOWL_SetSSID(none);
+  if (VOWLAPI.VOWL_SetSSID(none) == VOWL_ERROR_SUCCESS) ExpectAttempt(false);
   PostMessageA(GetHandle(), MSG_INVALID_ID_PASSWORD, static_cast<WPARAM>(v), static_cast<LPARAM>(number));
+}
+
+void TFormMain::OnCallbackLinkEvent(TMessage& Message) {
+  const unsigned code = static_cast<unsigned>(Message.WParam);
+  AttemptState& a = m_Attempt;
+  if (code == RS_CBS_AU_STATUS_START) {
+    if (a.startsAwaited) {
+      --a.startsAwaited;
+    } else {
+      // An attempt the library makes of itself (a network name set, its own reconnection)
+      // replaces the program's.
+      a.underWay = false;
+    }
+    return;
+  }
+  // Until the last handed-over attempt starts, what comes is of the links before it.
+  if (a.startsAwaited) return;
+  a.underWay = false;
+  if (code == RS_CBS_AU_STATUS_LINK_UP) {
+    // The link came up: a question for its profile asks for nothing any more.
+    if (!m_ConnectionPrompt.asked) return;
+    const WLAN_STATUS st = QueryLinkStatus({1, 1, 0, 0, 0});
+    const std::string linked(st.profileName, strnlen(st.profileName, sizeof(st.profileName)));
+    if (st.status == VoStatus_Connected && linked == m_ConnectionPrompt.question.profileName)
+      WithdrawConnectionPrompt("its profile's link came up", false);
+  } else if (code == RS_CBS_AU_STATUS_LINK_DOWN) {
+    // The attempt whose server asked for a new password has ended: nothing takes the answer.
+    if (m_PasswordChange.asked && m_nLinkApply && m_PasswordChange.question.link == m_nLinkApply)
+      WithdrawPasswordChange("its link went down");
+  }
 }
 
 void TFormMain::OnCallbackPacIdentity(TMessage&) {
@@ -509,7 +558,26 @@ bool TFormMain::AskPasswordChange() {
   const int answer = FormPeapIdPwd->Ask(q);
   r.open = false;
   // An answer to a change whose link has ended is never sent: the server gave up on it.
-  if (answer == mrCancel || r.withdrawn) return false;
+  if (r.withdrawn) return false;
+  if (answer == mrCancel) {
+    // The user declined the change: the attempt that waits for it cannot go on, and ends now
+    // rather than at the server's time-out (whose notice would tell of an attempt the user
+    // ended).
+    if (m_nLinkApply && q.link == m_nLinkApply) {
+      DebugPrint(3, "[Stelvon] the new password of %.128s was declined: its attempt %u ends\n", q.profileName.c_str(),
+                 q.link);
+      m_nCancelledLink = q.link;
+      m_Attempt.underWay = false;
+      VOWLAPI.VOWL_Disassociate();
+    }
+    return false;
+  }
+  if (HardwareRadioOff()) {
+    // The radio went off under the answer: its attempt has ended, and the answer goes nowhere.
+    DebugPrint(3, "[Stelvon] the new password of %.128s is not sent: the hardware radio is off\n",
+               q.profileName.c_str());
+    return false;
+  }
   m_bReConnect = 1;
   {
     // The answer is the asking account's: the main window's profile takes it while it is that
@@ -584,7 +652,10 @@ void TFormMain::OnInvalidIdPassword(TMessage& Message) {
 void TFormMain::OpenRejection() {
   RejectionRequest& request = m_Rejection;
   // The rejection's request ends with its dialog, however the dialog ends.
-  VoRequestEnds ends([&request] { request.asked = false; });
+  VoRequestEnds ends([&request] {
+    request.asked = false;
+    request.open = false;
+  });
   const WLANPROFILE* rejected = request.asked && FormInvalidIdPwd ? RejectedLink(request.link) : nullptr;
   if (!rejected) return;
   WLANPROFILE copy;
@@ -592,10 +663,27 @@ void TFormMain::OpenRejection() {
     std::lock_guard<std::mutex> lock(ProfileLock());
     memcpy(&copy, rejected, sizeof(WLANPROFILE));
   }
+  request.open = true;
   const int answer = FormInvalidIdPwd->Ask(copy, request.verdict);
+  request.open = false;
   memset(&copy, 0, sizeof(WLANPROFILE));  // it held credentials
   // The answer's attempt made its profile the library's active one: the list shows it.
   if (answer == mrOk && FormProfile) FormProfile->RefreshProfileList();
+}
+
+void TFormMain::WithdrawRejection(const char* why) {
+  RejectionRequest& r = m_Rejection;
+  if (!r.asked) return;
+  DebugPrint(3, "[Stelvon] the invalid-credential dialog of attempt %u is withdrawn: %s\n", r.link, why);
+  // The reconnection, once the radio is back, makes the attempt again (and asks what it needs).
+  m_bReConnect = 1;
+  if (r.open) {
+    // The dialog on the screen closes unanswered; its request ends as it does (OpenRejection).
+    if (FormInvalidIdPwd) FormInvalidIdPwd->SetModalResult(mrCancel);
+    return;
+  }
+  Application->CancelOpening(&m_Rejection);
+  r.asked = false;
 }
 
 void TFormMain::OnNdisStatusMediaConnectMessage(TMessage&) {

@@ -107,6 +107,11 @@ void TFormMain::ActionTurnOnOffRadio(BOOL bRadioOn) {
       }
     }
   } else {
+    // No server is reached now: the questions whose attempts cannot run end (the connection's
+    // waits for the radio, and its reconnection asks again).
+    WithdrawConnectionPrompt("the radio is off", true);
+    WithdrawPasswordChange("the radio is off");
+    WithdrawRejection("the radio is off");
     if (VOWLAPI.pRepositBssidList) memset(VOWLAPI.pRepositBssidList, 0, sizeof(uint32_t));
     if (os >= 12) {
       if (FormExtendedAP) FormExtendedAP->SysBtnCloseClick(this);

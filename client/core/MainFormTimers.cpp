@@ -398,6 +398,13 @@ void TFormMain::TimerRetryOnTimer(TObject*) {
     return;
   if (!RetryNeeded(*m_pProfData, st)) return;
   if (!FormProfile || m_bReConnect != 1 || m_bSessionLock != 0) return;
+  // The link reads as down while the attempt for the same profile is still under way (a
+  // server slower than this timer): retrying would end that attempt and ask again.
+  if (AttemptUnderWayFor(*m_pProfData)) {
+    DebugPrint(3, "[Stelvon] MainForm::TIMER_RETRY_CON - the attempt for %.128s is under way; no retry\n",
+               m_pProfData->strProfileName);
+    return;
+  }
   DebugPrint(3, "[Stelvon] MainForm::TIMER_RETRY_CON ------ Retry connection ------\n");
   if (m_pProfData->bBssid == 1) {
     m_pProfData->bSetAdvance = 0;

@@ -129,6 +129,13 @@ void TFormInvalidIdPwd::BtnOKClick(TObject*) {
     }
   }
   if (FormMain) FormMain->m_bReConnect = 1;
+  if (FormMain && TFormMain::HardwareRadioOff()) {
+    // No server is reached with the radio off: nothing is sent; the reconnection makes the
+    // attempt once the radio is back.
+    DebugPrint(3, "[Stelvon] TFormInvalidIdPwd: the hardware radio is off; the answer is not sent\n");
+    SetModalResult(mrOk);
+    return;
+  }
   if (!rejected && m_pProfile && FormMain && VOWLAPI.VOWL_GetWinOS() < 10 && VoAsksOneTimePassword(*m_pProfile)) {
     // The timed-out attempt spent its one-time password: connecting again asks for a fresh
     // one (the profile's activation, with its question), never sends the spent one.

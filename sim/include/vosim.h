@@ -26,6 +26,10 @@ void SIM_SetUserRights(BOOL admin, BOOL standardMaySetProfile, BOOL standardMayS
 void SIM_SetDeviceModel(ULONG model);
 void SIM_SetZeroConfig(int value);
 void SIM_SetHardwareRadio(BOOL on);
+// The client adapter's link: 0 idle, 1 an attempt under way, 2 connected, 3 an attempt whose
+// server waits for a new password; the network's name (of the attempt or the link) into
+// `network` (terminated, at most size - 1 bytes; "" when none).
+int SIM_GetLinkState(char* network, ULONG size);
 // Make adapter `index` of the scenario present or absent (posts MSG_INTERFACE_ARRIVAL when
 // one appears).
 void SIM_SetAdapterPresent(int index, BOOL present);
@@ -35,6 +39,11 @@ int SIM_AddNetwork(const char* spec);
 // Remove networks whose BSSID ("00:11:..") or SSID matches.  Returns the number removed.
 int SIM_RemoveNetwork(const char* bssidOrSsid);
 int SIM_SetNetworkSignal(const char* bssidOrSsid, int rssi);
+// The time the next connections take (the scenario's ConnectDelayMs), and whether the 802.1X
+// server of the networks whose BSSID or SSID matches answers (EapSilent: it never does, and
+// the attempt times out).  The latter returns the number of networks changed.
+void SIM_SetConnectDelay(ULONG ms);
+int SIM_SetNetworkSilent(const char* bssidOrSsid, BOOL silent);
 
 // Make an export return `result` without doing anything, until SIM_ClearFailures.
 void SIM_FailExport(const char* exportName, int result);

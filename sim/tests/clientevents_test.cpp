@@ -250,6 +250,51 @@ TEST_F(SimClientEvents, AChangePasswordRequestLeftUnansweredTimesOut) {
   EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
 }
 
+// With the hardware radio off no server is reached: an attempt under way ends at once (no
+// verdict, the link down), one started meanwhile too, and a server that waited for a new
+// password takes none sent then (the account keeps its password).
+TEST_F(SimClientEvents, TheRadioOffEndsTheAttemptAndReachesNoServer) {
+  const std::string corp = "[Network1]\nSSID=LabCorp\nChannel=11\nSecurity=WPA2\nIdentity=alice\nPassword=old-pass\n"
+                           "PasswordExpired=1\n";
+  for (const bool waitingForChange : {false, true}) {
+    SCOPED_TRACE(waitingForChange ? "the server waits for a new password" : "connecting");
+    Start("", corp);
+    g_currentAnswer = "old-pass";
+    WLANPROFILE p = simtest::InfrastructureProfile("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
+    snprintf(p.chID, sizeof p.chID, "alice");
+    snprintf(p.chPassword, sizeof p.chPassword, "old-pass");
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    if (waitingForChange) {
+      Clock(2000);
+      ASSERT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
+      ASSERT_EQ(SIM_GetLinkState(nullptr, 0), 3);
+    } else {
+      Clock(1000);
+      ASSERT_EQ(SIM_GetLinkState(nullptr, 0), 1);
+    }
+    simtest::TakeEvents();
+    SIM_SetHardwareRadio(FALSE);
+    SIM_WaitIdle(5000);
+    std::vector<DWORD> events = simtest::TakeEvents();
+    EXPECT_TRUE(Has(events, RS_CBS_AU_STATUS_LINK_DOWN));
+    EXPECT_FALSE(Has(events, RS_CBS_AU_STATUS_AUTH_TIMEOUT));
+    EXPECT_EQ(SIM_GetLinkState(nullptr, 0), 0);
+    ASSERT_EQ(VOWL_WriteIDnPasswd("", "new-pass"), VOWL_ERROR_SUCCESS);
+    ASSERT_EQ(VOWL_SetWLANProfile(&p), VOWL_ERROR_SUCCESS);
+    SIM_WaitIdle(5000);
+    events = simtest::TakeEvents();
+    EXPECT_FALSE(Has(events, RS_CBS_CHANGE_PASSWORD_SUCCESS));
+    EXPECT_TRUE(Has(events, RS_CBS_AU_STATUS_LINK_DOWN)) << "an attempt ran with the radio off";
+    EXPECT_EQ(SIM_GetLinkState(nullptr, 0), 0);
+    // Back on: the account still wants its new password, proven by the old one.
+    SIM_SetHardwareRadio(TRUE);
+    Join("LabCorp", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled, "alice", "old-pass");
+    EXPECT_TRUE(Has(simtest::TakeEvents(), RS_CBS_CHANGE_PASSWORD_REQUEST));
+    g_currentAnswer.clear();
+    SIM_WaitIdle(5000);
+  }
+}
+
 // A group this device owns tells the utility whether its clients may reach the station
 // link: event 17 while the link is up (only the concurrent mode keeps it, with the key),
 // 16 otherwise.

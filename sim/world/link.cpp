@@ -16,6 +16,12 @@ constexpr uint32_t kPasswordChangeWaitMs = 60000;
 
 void World::Pump() {
   ClientEventsPump(*this);
+  if (link == LinkState::Connecting && (!hwRadio || !stored.radioSw)) {
+    // With the radio off no server is reached: the attempt fails at once, and a server that
+    // waited for a new password waits no more (nothing sent meanwhile reaches it).
+    Debug("the radio is off: the attempt ends");
+    ConnectFailed();
+  }
   if (link == LinkState::Connecting && Now() >= connectDueAt) {
     bool ok = hwRadio && stored.radioSw && targetNetwork >= 0 && targetNetwork < (int)scenario.networks.size() &&
               InRange(scenario.networks[targetNetwork]) && KeysMatch(target, scenario.networks[targetNetwork]) &&
@@ -256,6 +262,8 @@ void World::Disconnect(bool notify) {
   bool was = link == LinkState::Connected;
   if (was) AccountTraffic();
   link = LinkState::Idle;
+  // An attempt ended under a server's password change: an answer sent later changes nothing.
+  passwordChangeAsked = false;
   targetNetwork = -1;
   if (was && notify) {
     Callback(RS_CBS_AU_STATUS_MEDIA_DISCONNECT, nullptr);

@@ -1,4 +1,5 @@
 // SIM_* control exports (tests only), compiled into every simulated library.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -89,6 +90,24 @@ void SIM_SetHardwareRadio(BOOL on) {
   vosim::SetHardwareRadio(w, on != 0);
 }
 
+int SIM_GetLinkState(char* network, ULONG size) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.Pump();
+  const bool known = w.targetNetwork >= 0 && w.targetNetwork < (int)w.scenario.networks.size();
+  if (network && size) {
+    const std::string name = known ? w.scenario.networks[w.targetNetwork].ssid : "";
+    const size_t n = std::min<size_t>(name.size(), size - 1);
+    memcpy(network, name.data(), n);
+    network[n] = 0;
+  }
+  switch (w.link) {
+    case vosim::LinkState::Connected: return 2;
+    case vosim::LinkState::Connecting: return w.passwordChangeAsked ? 3 : 1;
+    default: return 0;
+  }
+}
+
 void SIM_SetAdapterPresent(int index, BOOL present) {
   World& w = World::Get();
   std::lock_guard<std::recursive_mutex> g(w.mu);
@@ -135,6 +154,21 @@ int SIM_SetNetworkSignal(const char* key, int rssi) {
   for (auto& net : w.scenario.networks)
     if (key && Matches(net, key)) net.rssi = rssi, ++n;
   w.Pump();
+  return n;
+}
+
+void SIM_SetConnectDelay(ULONG ms) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  w.scenario.connectDelayMs = ms;
+}
+
+int SIM_SetNetworkSilent(const char* key, BOOL silent) {
+  World& w = World::Get();
+  std::lock_guard<std::recursive_mutex> g(w.mu);
+  int n = 0;
+  for (auto& net : w.scenario.networks)
+    if (key && Matches(net, key)) net.eapSilent = silent != 0, ++n;
   return n;
 }
 

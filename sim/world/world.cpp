@@ -251,20 +251,25 @@ bool World::DueJobLocked(uint64_t now) const {
 }
 
 bool World::WaitIdle(uint32_t timeoutMs) {
-  if (VoClock_IsVirtual()) {
-    bool due;
-    {
-      std::lock_guard<std::mutex> g(qmu);
-      due = !InJobLocked() && DueJobLocked(Now());
-    }
-    // Due jobs run only when the clock moves; moving it by nothing runs them (and returns
-    // when they have run).
-    if (due) VoClock_Advance(0);
-  }
   std::unique_lock<std::mutex> lk(qmu);
-  size_t self = InJobLocked() ? 1 : 0;
-  return idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs),
-                         [&] { return running.size() <= self && !DueJobLocked(Now()); });
+  const size_t self = InJobLocked() ? 1 : 0;
+  auto idle = [&] { return running.size() <= self && !DueJobLocked(Now()); };
+  if (!VoClock_IsVirtual()) return idlecv.wait_for(lk, std::chrono::milliseconds(timeoutMs), idle);
+  // Due jobs run only when the clock moves; moving it by nothing runs them (and returns when
+  // they have run).  A job another thread schedules meanwhile is run the same way, rather
+  // than waited for until the time-out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (idle()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (!self && running.empty()) {
+      lk.unlock();
+      VoClock_Advance(0);
+      lk.lock();
+      if (idle()) return true;
+    }
+    idlecv.wait_for(lk, std::chrono::milliseconds(5));
+  }
 }
 
 void World::CancelPendingLocked() {

@@ -10,7 +10,10 @@
 //  - each question ends with its request: the new-password question closes once the server
 //    has given up on its link, and the time-out notice's OK asks for a fresh one-time
 //    password; single sign-on with a one-time profile asks one question; the start's
-//    question cancelled leaves the stored active profile as it was.
+//    question cancelled leaves the stored active profile as it was;
+//  - a request is never left without a question, an attempt or a link: an activation after a
+//    cancelled question asks (a rescan queued behind that question holds nothing), and a
+//    server slower than the retry timer gets one question and keeps the link it brings up.
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -707,6 +710,88 @@ TEST_F(RejectionXvfbInner, TheStartsQuestionCancelledLeavesTheStoredActiveProfil
   // The next start reads the file again: PeapOTP is its active profile, and it asks.
   ASSERT_GE(Export<int (*)()>("SIM_ReloadState")(), 1);
   EXPECT_EQ(ActiveName(), "PeapOTP");
+}
+
+// ExpOTP is active at start and its one-time question is left open until the signal timer's
+// 90-second rescan is queued behind it; the user presses Escape, opens the profile list and
+// activates PeapOTP.  PeapOTP asks, and its answer brings PeapNet up: the rescan left behind
+// the cancelled question holds nothing.
+TEST(CredentialsXvfb, AnActivationAfterACancelledQuestionAsks) {
+  VoXvfb::RunInner("RejectionXvfbInner", "AnActivationAfterACancelledQuestionAsks");
+}
+
+TEST_F(RejectionXvfbInner, AnActivationAfterACancelledQuestionAsks) {
+  std::vector<std::string> asked;
+  bool cancelled = false, rescanQueued = false;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    asked.push_back(prompt->editTunnelID->GetText());
+    if (asked.size() == 1) {
+      // The user reads the question while the signal timer queues its rescan behind it.
+      TickUntil([&] { return DebugSaw("RescanBssidList Checked"); }, 95000, nullptr, 1000);
+      rescanQueued = DebugSaw("RescanBssidList Checked");
+      SpinUntil([&] { return FocusIn(VoQtWidget(f)); }, 5000);
+      Shell("xdotool key Escape");
+      cancelled = SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
+    } else {
+      AnswerWith(prompt, kPeap.password);
+    }
+    GiveUp(f);
+  });
+  const std::string world = CredentialsWorld("ExpOTP");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  ASSERT_TRUE(TickUntil([&] { return !asked.empty(); }, 6000)) << "ExpOTP did not ask at start";
+  ASSERT_TRUE(cancelled) << "Escape did not cancel the question";
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick(kPeap.profile, [&] { return asked.size() >= 2; }));
+  const bool linked = TickUntil([] { return Linked() == "PeapNet"; }, 6000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_TRUE(rescanQueued) << "the signal timer queued no rescan";
+  EXPECT_EQ(asked, (std::vector<std::string>{kExp.identity, kPeap.identity}))
+      << "the activation after the cancelled question asked nothing";
+  EXPECT_TRUE(linked);
+}
+
+// A server slower than the retry timer (70 s against 45): the start's question is cancelled,
+// PeapOTP activated and answered.  Its attempt comes up once, no second question opens while
+// it is under way, and the link stands past the next retry.
+TEST(CredentialsXvfb, ASlowServerGetsOneQuestionAndKeepsItsLink) {
+  VoXvfb::RunInner("RejectionXvfbInner", "ASlowServerGetsOneQuestionAndKeepsItsLink");
+}
+
+TEST_F(RejectionXvfbInner, ASlowServerGetsOneQuestionAndKeepsItsLink) {
+  std::vector<std::string> asked;
+  VclTest::OnModal("TFormPeapIdPwd", [&](TForm* f) {
+    auto* prompt = static_cast<TFormPeapIdPwd*>(f);
+    EXPECT_TRUE(SpinUntil([&] { return Viewable(VoQtWidget(f)); })) << "the prompt is not on the screen";
+    asked.push_back(prompt->editTunnelID->GetText());
+    if (asked.size() == 1) {
+      SpinUntil([&] { return FocusIn(VoQtWidget(f)); }, 5000);
+      Shell("xdotool key Escape");
+      SpinUntil([&] { return f->GetModalResult() != mrNone; }, 5000);
+    } else {
+      // Every question of PeapOTP is answered, as the user did.
+      AnswerWith(prompt, kPeap.password);
+    }
+    GiveUp(f);
+  });
+  std::string world = CredentialsWorld("ExpOTP");
+  world.replace(world.find("ConnectDelayMs=2000"), 19, "ConnectDelayMs=70000");
+  ASSERT_NO_FATAL_FAILURE(StoreTheScenariosProfiles(world));
+  StartWith(world);
+  ASSERT_TRUE(TickUntil([&] { return !asked.empty(); }, 6000)) << "ExpOTP did not ask at start";
+  ASSERT_NO_FATAL_FAILURE(ActivateByClick(kPeap.profile, [&] { return asked.size() >= 2; }));
+  ASSERT_EQ(asked.size(), 2u);
+  ClearLog();
+  const bool linked = TickUntil([] { return Linked() == "PeapNet"; }, 75000, nullptr, 1000);
+  // Past the retry timer's next tick.
+  for (int i = 0; i < 50; ++i) Tick(1000);
+  VclTest::OnModal("TFormPeapIdPwd", nullptr);
+  EXPECT_TRUE(linked) << "the slow server's attempt did not come up";
+  EXPECT_EQ(asked.size(), 2u) << "a second question opened while the attempt was under way";
+  EXPECT_EQ(Linked(), "PeapNet") << "the link that came up was dropped";
+  EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty()) << "another attempt was started over the one under way";
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

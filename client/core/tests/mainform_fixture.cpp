@@ -218,6 +218,16 @@ int MainFormTest::DebugCount(const std::string& fragment) const {
   return n;
 }
 
+std::vector<std::string> MainFormTest::DebugSnapshot() const {
+  std::lock_guard<std::mutex> lock(g_debugLock);
+  return debug_;
+}
+
+void MainFormTest::ClearDebug() {
+  std::lock_guard<std::mutex> lock(g_debugLock);
+  debug_.clear();
+}
+
 WLANPROFILE MakeProfile(const char* name, ULONG auth, ULONG enc) {
   WLANPROFILE p;
   memset(&p, 0, sizeof(p));

@@ -65,6 +65,9 @@ class MainFormTest : public ::testing::Test {
   static std::string ListedActive();
   bool DebugSaw(const std::string& fragment) const;
   int DebugCount(const std::string& fragment) const;  // lines holding it
+  // The trace lines so far, and forgetting them (both safe while the library's thread traces).
+  std::vector<std::string> DebugSnapshot() const;
+  void ClearDebug();
 
   static std::string dir_;
   static HMODULE lib_;

@@ -119,14 +119,16 @@ TEST_F(QueueTest, DecidesWhetherToRunNow) {
   EXPECT_TRUE(FormMain->TimerRetryOn->GetEnabled());
   EXPECT_EQ(FormMain->TimerRetryOn->GetInterval(), 45000u);
 
-  // A rescan heading a longer queue waits.
+  // A rescan heading a longer queue holds no activation: the queue runs.
   Hold(true);
   Insert("0");
   Insert("1:A");
   Hold(false);
-  EXPECT_EQ(Insert("1:B"), 0);
-  EXPECT_EQ(Describe(FormMain->ActionQueue()), (std::vector<std::string>{"0", "1:B"}));
-  FormMain->ActionExec();
+  ClearLog();
+  EXPECT_EQ(Insert("1:B"), 1);
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  ASSERT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
+  EXPECT_NE(CallsOf("VOWL_SetWLANProfile")[0].find("name=B"), std::string::npos);
 
   // [rescan, SSID, rescan] and a rescan: [SSID, rescan] runs.
   Hold(true);
@@ -140,15 +142,17 @@ TEST_F(QueueTest, DecidesWhetherToRunNow) {
   EXPECT_TRUE(Logged("VOWL_SetSSID(X)"));
   EXPECT_FALSE(CallsOf("VOWL_SiteSurveyScan").empty());
 
-  // A token-card profile followed by a rescan waits.
+  // A token-card profile followed by a rescan runs too.
   Hold(true);
   WLANPROFILE token = MakeProfile("Token", Ndis802_11AuthModeWPA2, Ndis802_11Encryption3Enabled);
   token.enumTunnel = 6;
   FormMain->InsertAction({actionTypeProfile, &token});
   Insert("0");
   Hold(false);
-  EXPECT_EQ(Insert("0"), 0);
-  EXPECT_EQ(Describe(FormMain->ActionQueue()), (std::vector<std::string>{"1:Token", "0"}));
+  ClearLog();
+  EXPECT_EQ(Insert("0"), 1);
+  EXPECT_TRUE(FormMain->ActionQueue().empty());
+  EXPECT_EQ(CallsOf("VOWL_SetWLANProfile").size(), 1u);
 }
 
 TEST_F(QueueTest, KeepsItsOwnCopyOfEveryRecord) {
@@ -264,7 +268,10 @@ TEST_F(QueueTest, OneTimePasswordPrompt) {
   EXPECT_EQ(std::string(FormMain->m_pProfData->chPassword), longPassword.substr(0, 127));
   EXPECT_EQ(FormMain->m_bReConnect, 1);
 
-  // Cancel: the action is dropped, nothing is applied.
+  // Cancel (once the first attempt has ended: while it is under way the profile's activation
+  // asks nothing): the action is dropped, nothing is applied.
+  VoClock_Advance(2500);
+  Pump();
   VclTest::OnModal("TFormPeapIdPwd", [](TForm* f) {
     f->Close();  // the close box
   });
@@ -561,8 +568,9 @@ TEST_F(QueueTest, ACancelledPromptLeavesTheStandingLinksProfileActive) {
 
 // PeapOTP's wrong answer is refused while FastOTP's prompt is open: the dialog names
 // PeapOTP and its answer brings PeapNet up.  The attempt the dialog's answer starts is the
-// only one that goes out unasked: every later activation asks, of the rejected profile as of
-// another, and cancelled it leaves PeapOTP, whose link stands, the active profile.
+// only one that goes out unasked: a later activation of another profile asks, and cancelled
+// it leaves PeapOTP, whose link stands, the active profile; PeapOTP activated again while its
+// link stands asks nothing and keeps that link.
 TEST_F(QueueTest, ARejectionIsAnsweredForItsLinkAndEveryLaterActivationAsks) {
   ASSERT_NO_FATAL_FAILURE(LoadFresh(CredentialsWorld("CorvaneHome")));
   CreateWindows();
@@ -607,7 +615,7 @@ TEST_F(QueueTest, ARejectionIsAnsweredForItsLinkAndEveryLaterActivationAsks) {
   Pump();
   VclTest::OnModal("TFormPeapIdPwd", nullptr);
   VclTest::OnModal("TFormInvalidIdPwd", nullptr);
-  EXPECT_EQ(asked, (std::vector<std::string>{"alice", "bob", "alice", "bob"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"alice", "bob", "bob"}));
   EXPECT_TRUE(CallsOf("VOWL_SetWLANProfile").empty()) << "an activation went out unasked";
   EXPECT_EQ(Linked(), "PeapNet");
   EXPECT_EQ(ActiveName(), "PeapOTP");
