@@ -60,10 +60,13 @@ class GroupState {
   // minimises all but the window chosen as it ends): the group follows DesktopShowing.
   Step Reported(Window w, Shows now, bool member);
   // The desktop began or ended showing itself; `chosen`: the member it left shown while it
-  // minimised the others (the user chose it), null when it chose none.  It gives back only what
-  // it took: a group that was down before stays down.  The first reading of the desktop's state
-  // (a program started while the desktop shows itself) is such a step too.
-  Step DesktopShowing(bool on, Window chosen);
+  // minimised the others (the user chose it), null when it chose none; `allDown`: it ended
+  // with every member minimised (another program's window ended it: the window manager
+  // minimised all but that one), and the group is then down as if the user had minimised it,
+  // to come back whole with any member brought up.  It gives back only what it took: a group
+  // that was down before stays down.  The first reading of the desktop's state (a program
+  // started while the desktop shows itself) is such a step too.
+  Step DesktopShowing(bool on, Window chosen, bool allDown = false);
   // The program asks the window manager for a window's state (`now`: what it reads now).  Its
   // bring-up of a member of a group that is down brings the group back to that one.
   // A step that takes the group down or back ends every request before it (the view asks
@@ -128,6 +131,14 @@ class WindowGroup {
     virtual std::vector<Window> Stacked() const = 0;
     // Whether the window has the keyboard now.
     virtual bool HasKeyboard(Window w) const = 0;
+    // The virtual desktop the window lies on, and the one the user is on (-1: on every
+    // desktop, or a desktop without virtual desktops).
+    virtual int DesktopOf(Window) const { return -1; }
+    virtual int CurrentDesktop() const { return -1; }
+    // Whether the desktop shows itself now, as the window manager says on the screen (read
+    // now, ahead of its report): a window's state read while that has ended already was set
+    // as it ended.
+    virtual bool ShowingDesktop() const = 0;
   };
 
   // What the view does with a window.
@@ -146,6 +157,9 @@ class WindowGroup {
     TakesInputBeside,
     // It is `modal`'s own no longer.
     StandsAlone,
+    // Asks the window manager to move it to virtual desktop `desktop` (its group follows a
+    // member the user moved there).
+    ToDesktop,
   };
   struct Request {
     Do what;
@@ -153,7 +167,11 @@ class WindowGroup {
     Window modal = nullptr;
     // What brought the window up, for the log (empty: said already).
     std::string with = {};
-    bool operator==(const Request& o) const { return what == o.what && window == o.window && modal == o.modal; }
+    // The desktop it moves to (ToDesktop).
+    int desktop = -1;
+    bool operator==(const Request& o) const {
+      return what == o.what && window == o.window && modal == o.modal && desktop == o.desktop;
+    }
   };
   using Requests = std::vector<Request>;
 
@@ -214,10 +232,20 @@ class WindowGroup {
   // get the keyboard (ComesBackTo) as it does when it comes back.
   Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
 
-  // The window manager reported a window's state (None: it has none).
+  // The window manager reported a window's state (None: it has none).  A report that comes
+  // after "show desktop" ended, ahead of that word, takes that end first (DesktopShowing): the
+  // window manager minimises windows as it ends it, and a member minimised while it lasts is
+  // the user's own act, which takes the group down.
   Requests Reported(Window w, Shows now);
   // The desktop began or ended showing itself.
   Requests DesktopShowing(bool on);
+  // The window manager said which virtual desktop a window lies on (DesktopOf).  A member
+  // moved from one desktop to another (a task bar's "move to desktop", the window manager's
+  // menu) takes the group with it: every other member is asked to move there, shown or down,
+  // so that the group lies on one desktop and comes back there whole.  The first word on a
+  // window (as it maps) moves nothing, and neither does the report of a move the group asked
+  // for.
+  Requests DesktopReported(Window w);
   // The window manager gave a window of the program the keyboard.
   Requests KeyboardGiven(Window w);
   // The window manager gave a window that the modal run holds the keyboard (or took it:
@@ -298,6 +326,9 @@ class WindowGroup {
   // The window a modal window that closed handed the keyboard back to, until the window system
   // reports a window with the keyboard.
   Window handedBack_ = nullptr;
+  // The desktop each window was last said to lie on, and the moves the group asked for that
+  // the window manager has not reported yet.
+  std::vector<std::pair<Window, int>> desktops_, movesAsked_;
 };
 
 }  // namespace voqt
