@@ -110,6 +110,22 @@ class GroupState {
 //  - the desktop showing the group again on its own ("show desktop" ended, another desktop and
 //    back) asks for nothing: the window manager shows the windows in their order and leaves the
 //    keyboard where it will, with another program's window maybe.
+// The rule, whatever the desktop does: after every act the group is shown together on one
+// virtual desktop (the main window's), or down (minimised) together.  So:
+//  - any member minimised by the user (also one the desktop hides while it shows itself) takes
+//    the group down, and it stays down until the user or the program brings a member up;
+//  - "show desktop" ended by another program's window (the window manager minimises every
+//    window but that one) leaves the group down, as if the user had minimised it: any member
+//    brought up brings it back whole;
+//  - a member moved to another desktop (a task bar's "move to desktop", shown or minimised)
+//    takes the group with it: no window of the group stays apart on a desktop of its own;
+//  - the group comes back on the desktop it is brought up on: a member that lies elsewhere is
+//    brought there;
+//  - a member on another desktop than the current one that the window manager does not
+//    minimise (openbox refuses it) leaves the group as it is: the group follows the window
+//    manager's word, never a request it turned down.
+// A window outside the group (minimised by the user before a modal window opened) keeps its
+// own state and desktop.
 class WindowGroup {
  public:
   using Window = GroupState::Window;

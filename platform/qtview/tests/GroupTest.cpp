@@ -582,7 +582,8 @@ using Window = GroupState::Window;
 //    program's window that opens (it takes the keyboard); each minimised window is reported
 //    before the desktop's end;
 //  - a window on another desktop than the current one is hidden (iconic, not minimised) unless
-//    it is minimised; a move to another desktop (a task bar's "move to desktop") takes it there;
+//    it is minimised, and it is not minimised there (a task bar's minimise is refused); a move to
+//    another desktop (a task bar's "move to desktop") takes it there;
 //  - activating a window de-minimises it, raises it and gives the keyboard to it, or to the
 //    modal window for a window that one holds: the program's bring-up names the current
 //    desktop for it first, a task bar's choice (and a map request, the program's showing
@@ -656,8 +657,9 @@ struct Openbox : WindowGroup::Desk {
     for (Window o : shown)
       if (o != w && wins[o].desktop == current) wins[o].minimised = true;
   }
+  // (A window on another desktop than the current one is not minimised.)
   void Minimise(Window w) {
-    Change([&] { wins[w].minimised = true; });
+    Change([&] { wins[w].minimised = wins[w].minimised || wins[w].desktop == current; });
   }
   void Activate(Window w, bool focus, bool chosen) {
     Change([&] {
@@ -872,7 +874,8 @@ TEST(WindowGroup, ReducedSequencesKeepTheGroupWhole) {
       {"a window minimised while the desktop shows itself", {{kShowDesktopOn}, {kMinimise, 2}, {kShowDesktopOff}}},
       {"a docked window moved alone to another desktop, then the group minimised and chosen",
        {{kMoveToDesktop, 2, 1}, {kMinimise, 1}, {kChoose, 2}}},
-      {"a window on another desktop minimised", {{kMoveToDesktop, 5, 2}, {kMinimise, 5}, {kTray}}},
+      {"a window moved to another desktop, minimised there", {{kMoveToDesktop, 5, 2}, {kSwitchDesktop, 0, 2}, {kMinimise, 5}, {kTray}}},
+      {"a window on another desktop minimised (refused)", {{kMoveToDesktop, 5, 2}, {kMinimise, 5}, {kChoose, 1}}},
   };
   for (const auto& r : rows) EXPECT_EQ(RunSequence(0, 0, r.acts), "") << r.what;
 }
