@@ -40,6 +40,14 @@
 //    ("show desktop" on and off, another desktop and back) end; those acts leave the keyboard
 //    with another program's window that had it; "show desktop" on, off, on and off in quick
 //    succession with a modal window open ends with the group shown.
+//  - The group walked over seeded random sequences of acts (show desktop on and off, another
+//    program's window given the keyboard, desktops switched, a window moved to another desktop,
+//    any member minimised and brought up, the tray, a second start, a modal window opened and
+//    answered, a window closed by the window manager): after each act settles the group lies
+//    on one desktop and is shown there together or down together, the modal window has the
+//    keyboard when the program has it, and another program's window keeps the keyboard the user
+//    gave it (GroupWalk; VO_GROUP_WALK_SEEDS="first-last" runs other seeds by hand).  The
+//    sequences that once broke it are kept, reduced, as rows.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -340,6 +348,17 @@ const std::vector<InnerCase>& Cases() {
   return cases;
 }
 
+// The cases of Stelvon's windows alone (Brimmar has no window that disables the others, nor a
+// profile list): Brimmar's are skipped before an X server, a window manager and an install are
+// made for them.
+bool ForStelvonAlone(const InnerCase& c) {
+  static const char* const tests[] = {"TheProfileEditorComesBackInFrontOfTheWindowsItHolds",
+                                      "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
+                                      "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
+                                      "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList"};
+  return c.program != "Stelvon" && std::find(std::begin(tests), std::end(tests), c.test) != std::end(tests);
+}
+
 class DesktopXvfb : public ::testing::TestWithParam<InnerCase> {};
 
 }  // namespace
@@ -350,6 +369,7 @@ TEST_P(DesktopXvfb, Run) {
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
   if (GetParam().suite == "DesktopTray" && !MissingTool({"trayer"}).empty())
     GTEST_SKIP() << "trayer is not installed: the tests with a notification area are left out";
+  if (ForStelvonAlone(GetParam())) GTEST_SKIP() << "a case of Stelvon's windows alone";
   EXPECT_EQ(RunInnerCase(GetParam()), 0) << "the inner run failed (its output is above)";
 }
 
@@ -1168,14 +1188,16 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
     w.back();
     EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
         << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
-    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
-        << "a window went down again: " << States(all) << "\n" << p->Output();
+    if (w.chosen) {
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == w.chosen; }, 10000))
+          << "the window chosen has not the keyboard: active " << ActiveWindow() << ", chosen " << w.chosen << "\n"
+          << p->Output();
+    }
+    // Both hold on together for a while: every window up, the keyboard in the window chosen.
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal") || (w.chosen && ActiveWindow() != w.chosen); }, 2000))
+        << "a window went down again or the window chosen lost the keyboard: " << States(all) << ", active "
+        << ActiveWindow() << "\n" << p->Output();
     if (!w.chosen) continue;
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == w.chosen; }, 10000))
-        << "the window chosen has not the keyboard: active " << ActiveWindow() << ", chosen " << w.chosen << "\n"
-        << p->Output();
-    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != w.chosen; }, 1500))
-        << "the window chosen lost the keyboard: active " << ActiveWindow() << "\n" << p->Output();
     EXPECT_TRUE(Above(w.chosen, w.chosen == main ? right : main))
         << "the window chosen is not in front of the other";
   }
