@@ -14,7 +14,7 @@ const char* ShowsName(WindowShows s) {
   }
 }
 
-GroupState::Step GroupState::Reported(Window w, Shows now, bool member) {
+GroupState::Step GroupState::Reported(Window w, Shows now, bool member, bool stillShowing) {
   if (now == Shows::None) {
     Gone(w);
     return {};
@@ -28,9 +28,10 @@ GroupState::Step GroupState::Reported(Window w, Shows now, bool member) {
     if (now == ask->from || now == Shows::Hidden) return {};
     asking_.erase(ask);
   }
-  // While the desktop shows itself a member only hidden is its own act; one minimised is the
-  // user's (the desktop's minimising as it ends comes after its end: WindowGroup::Reported).
-  if (!member || (showingDesktop_ && now == Shows::Hidden)) return {};
+  // While the desktop shows itself a member only hidden is its own act, and so is every change
+  // as it ends (read once it has ended, ahead of its word); one minimised while it lasts is the
+  // user's.
+  if (!member || (showingDesktop_ && (now == Shows::Hidden || !stillShowing))) return {};
   Step s;
   switch (now) {
     case Shows::Minimised:
@@ -59,6 +60,8 @@ GroupState::Step GroupState::DesktopShowing(bool on, Window chosen, bool allDown
   Step s;
   if (on && state_ == Shows::Shown) s = {Act::GoesDown, nullptr, Shows::Hidden};
   else if (!on && state_ == Shows::Hidden && allDown) s = {Act::GoesDown, nullptr, Shows::Minimised};
+  // The user chose a member of the group that was down as it ended: it comes back to that one.
+  else if (!on && state_ == Shows::Minimised && chosen) s = {Act::ComesBack, chosen, Shows::Shown};
   else if (!on && state_ == Shows::Hidden)
     s = chosen ? Step{Act::ComesBack, chosen, Shows::Shown} : Step{Act::ShownByTheDesktop, nullptr, Shows::Shown};
   if (s.act != Act::None) {
@@ -310,14 +313,10 @@ WindowGroup::Requests WindowGroup::Reported(Window w, Shows now) {
     run->held.push_back(w);
   }
   if (now == Shows::Shown) Drop(alone_, w);
-  // "Show desktop" has ended already: the state read now was set as it ended.
-  if (state_.DesktopShowsItself() && !desk_.ShowingDesktop()) {
-    Requests ended = DesktopShowing(false);
-    out.insert(out.end(), ended.begin(), ended.end());
-  }
   const bool asking = state_.Asking();
   const Shows was = state_.State();
-  Take(state_.Reported(w, now, IsMember(w)), was, out);
+  const bool stillShowing = state_.DesktopShowsItself() && desk_.ShowingDesktop();
+  Take(state_.Reported(w, now, IsMember(w), stillShowing), was, out);
   if (asking && !state_.Asking()) ReturnMayEnd();
   return out;
 }

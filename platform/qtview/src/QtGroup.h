@@ -56,15 +56,17 @@ class GroupState {
   //  - a member shown again brings the group back to it when the user had minimised the group,
   //    and only takes the group as shown when the desktop had hidden it (another desktop and
   //    back: the desktop's own act).
-  // While the desktop shows itself, its hiding and minimising of members are its own (it
-  // minimises all but the window chosen as it ends): the group follows DesktopShowing.
-  Step Reported(Window w, Shows now, bool member);
+  // While the desktop shows itself, its hiding of members is its own, and so is what it does as
+  // it ends (it minimises all but the window chosen, or all for another program's window, and
+  // shows the one chosen): the group follows DesktopShowing.  A member minimised while it still shows itself (`stillShowing`: the
+  // window manager says so as the report is read) is the user's act, and takes the group down.
+  Step Reported(Window w, Shows now, bool member, bool stillShowing = true);
   // The desktop began or ended showing itself; `chosen`: the member it left shown while it
   // minimised the others (the user chose it), null when it chose none; `allDown`: it ended
   // with every member minimised (another program's window ended it: the window manager
   // minimised all but that one), and the group is then down as if the user had minimised it,
   // to come back whole with any member brought up.  It gives back only what it took: a group
-  // that was down before stays down.  The first reading of the desktop's state (a program
+  // that was down before stays down, unless the user chose one of its members as it ended.  The first reading of the desktop's state (a program
   // started while the desktop shows itself) is such a step too.
   Step DesktopShowing(bool on, Window chosen, bool allDown = false);
   // The program asks the window manager for a window's state (`now`: what it reads now).  Its
@@ -248,10 +250,10 @@ class WindowGroup {
   // get the keyboard (ComesBackTo) as it does when it comes back.
   Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
 
-  // The window manager reported a window's state (None: it has none).  A report that comes
-  // after "show desktop" ended, ahead of that word, takes that end first (DesktopShowing): the
-  // window manager minimises windows as it ends it, and a member minimised while it lasts is
-  // the user's own act, which takes the group down.
+  // The window manager reported a window's state (None: it has none).  A member minimised while
+  // "show desktop" lasts is the user's own act, which takes the group down; one minimised as it
+  // ends (the report read once the window manager says it has ended, ahead of that word) is the
+  // desktop's, which DesktopShowing reads.
   Requests Reported(Window w, Shows now);
   // The desktop began or ended showing itself.
   Requests DesktopShowing(bool on);

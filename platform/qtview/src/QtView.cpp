@@ -1685,10 +1685,7 @@ void View::ModalStops(QWidget* w) {
 void View::WindowSystemShows(QWidget* w, Shows now) {
   LogAt(4, "the window manager reports %s %s (the group is %s)\n", FormName(w).c_str(), ShowsName(now),
         ShowsName(group_.State()));
-  const bool showing = group_.DesktopShowsItself();
   Carry(group_.Reported(Id(w), now));
-  if (showing && !group_.DesktopShowsItself())
-    LogAt(3, "the desktop is no longer showing itself (read with the report; the group is %s)\n", ShowsName(group_.State()));
 }
 
 void View::DesktopShowing(bool on) {

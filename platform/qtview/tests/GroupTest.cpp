@@ -110,6 +110,9 @@ TEST(GroupState, TransitionsFollowTheReportsAndTheUsersState) {
        reported(kMain, Shows::Minimised), {Act::GoesDown, W(kMain), Shows::Minimised}, Shows::Minimised},
       {"while the desktop shows itself its hiding is its own", HiddenByShowDesktop, reported(kMain, Shows::Hidden), {},
        Shows::Hidden},
+      {"a member minimised as the desktop ends showing itself (read after its end) is the desktop's",
+       HiddenByShowDesktop, [](GroupState& g) { return g.Reported(W(kMain), Shows::Minimised, true, false); }, {},
+       Shows::Hidden},
       {"show desktop ended with every member minimised (another program's window): the group is down",
        HiddenByShowDesktop, [](GroupState& g) { return g.DesktopShowing(false, nullptr, true); },
        {Act::GoesDown, nullptr, Shows::Minimised}, Shows::Minimised},
@@ -129,6 +132,13 @@ TEST(GroupState, TransitionsFollowTheReportsAndTheUsersState) {
          return g.DesktopShowing(false, nullptr);
        },
        {Act::ShownByTheDesktop, nullptr, Shows::Shown}, Shows::Shown},
+      {"show desktop ended by the user's choice of a member of the group that was down brings it back",
+       [] {
+         GroupState g = Minimised();
+         g.DesktopShowing(true, nullptr);
+         return g;
+       },
+       desktop(false, &kList), {Act::ComesBack, W(kList), Shows::Shown}, Shows::Shown},
       {"the same show desktop state read twice is one change", HiddenByShowDesktop, desktop(true), {}, Shows::Hidden},
       // The program's requests.
       {"the program's bring-up of a member of a group that is down brings it back", Minimised,
@@ -394,6 +404,7 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          w.desk.All(Shows::Minimised);
          w.desk.showing = false;
          w.g.Reported(W(kMain), Shows::Minimised);
+         w.g.DesktopShowing(false);
        },
        reported(kList, Shows::Shown), {{Do::ShowAgain, W(kMain)}, {Do::ShowAgain, W(kInfo)}, {Do::BringUp, W(kList)}},
        Shows::Shown, &kList},
@@ -875,6 +886,8 @@ TEST(WindowGroup, ReducedSequencesKeepTheGroupWhole) {
       {"a docked window moved alone to another desktop, then the group minimised and chosen",
        {{kMoveToDesktop, 2, 1}, {kMinimise, 1}, {kChoose, 2}}},
       {"a window moved to another desktop, minimised there", {{kMoveToDesktop, 5, 2}, {kSwitchDesktop, 0, 2}, {kMinimise, 5}, {kTray}}},
+      {"the group minimised, show desktop on, a member chosen", {{kMinimise, 1}, {kShowDesktopOn}, {kChoose, 1}}},
+      {"show desktop on, then the tray (a second start)", {{kChoose, 2}, {kShowDesktopOn}, {kTray}}},
       {"a window on another desktop minimised (refused)", {{kMoveToDesktop, 5, 2}, {kMinimise, 5}, {kChoose, 1}}},
   };
   for (const auto& r : rows) EXPECT_EQ(RunSequence(0, 0, r.acts), "") << r.what;
