@@ -650,7 +650,8 @@ void ToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb
 // current desktop (a window shown on every desktop stays so) and is activated as the user's
 // own request (the source of a pager, which the window managers let pass).  Qt alone cannot:
 // it defers raising and activating a window that is not mapped until it is mapped again.
-void AskWindowManagerToBringUp(QWidget* w) {
+// (`activate` false: only the move to the current desktop.)
+void AskWindowManagerToBringUp(QWidget* w, bool activate = true) {
   xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return;
   const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
@@ -675,7 +676,7 @@ void AskWindowManagerToBringUp(QWidget* w) {
     ToWindowManager(c, root, win, desktop, {now, 2});
   }
   const xcb_atom_t active = CachedAtom("_NET_ACTIVE_WINDOW");
-  if (active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
+  if (activate && active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
   xcb_flush(c);
 }
 
@@ -835,6 +836,10 @@ std::vector<xcb_window_t> StackedBottomToTop() {
 // take the keyboard from the window brought up after it.
 void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
+  // A minimised window on another desktop first moves to this one: Qt's restore is a map
+  // request, on which the window manager would take the user to the window's desktop
+  // (openbox does).
+  if (OnScreen() && w->isMinimized()) AskWindowManagerToBringUp(w, false);
   if (w->isMinimized())
     w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
