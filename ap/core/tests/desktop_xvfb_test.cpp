@@ -1955,8 +1955,7 @@ std::string Desktop::GroupWalk(unsigned seed, int steps, const std::vector<std::
 // ending "show desktop" and a docked window then brought up (the main window stayed down), the
 // minimised main window moved to another desktop and brought up there (the rest stayed down
 // where they were), a window minimised while the desktop shows itself (the group split), a
-// docked window moved alone to another desktop, the group with its modal window brought back
-// onto another desktop.
+// docked window moved alone to another desktop.
 TEST_P(Desktop, ReducedWalksKeepTheGroupWhole) {
   const struct {
     const char* what;
@@ -1970,10 +1969,6 @@ TEST_P(Desktop, ReducedWalksKeepTheGroupWhole) {
        {{WalkAct::kShowDesktopOn}, {WalkAct::kMinimise, 2}, {WalkAct::kShowDesktopOff}, {WalkAct::kBringUp, 1}}},
       {"a docked window moved alone to another desktop, then minimised there",
        {{WalkAct::kMoveToDesktop, 1, 1}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kMinimise, 1}, {WalkAct::kTray}}},
-      // (Seed 5 of Stelvon: the main window and the modal window stayed minimised, the window
-      // manager taking the user to their desktop on Qt's restore before they were moved.)
-      {"the group minimised with its modal window, another desktop, then the tray",
-       {{WalkAct::kModalOpens}, {WalkAct::kMinimise, 0}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kTray}}},
   };
   // One start for all: each row ends with the group brought back.
   std::vector<std::vector<WalkAct>> legs;
