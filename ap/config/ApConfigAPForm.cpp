@@ -88,6 +88,7 @@ TFormConfigAP::TFormConfigAP(TComponent* AOwner) : TFormBase(AOwner) {
   BtnConfigAPCancel = MakeButton(this, "BtnConfigAPCancel", 8, 14, &TFormResource::ImgBtnConfigAPCancel_Normal,
                                  &TFormResource::ImgBtnConfigAPCancel_Down, nullptr,
                                  [this](TObject* s) { BtnConfigAPCancelClick(s); });
+  CancelControl = BtnConfigAPCancel;  // Escape is the wizard's Cancel
   BtnConfigAPBack = MakeButton(this, "BtnConfigAPBack", 36, 14, &TFormResource::ImgBtnConfigAPBack_Normal,
                                &TFormResource::ImgBtnConfigAPBack_Down, &TFormResource::ImgBtnConfigAPBack_Disabled,
                                [this](TObject* s) { BtnConfigAPBackClick(s); });

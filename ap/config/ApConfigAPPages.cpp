@@ -58,13 +58,15 @@ TFrameConfigAPWireless::TFrameConfigAPWireless(TComponent* AOwner) : TFrameBase(
   const CUISTR& t = Texts();
   lblSSIDTxt = MakeLabel(this, "lblSSIDTxt", 91, 35, 23, t.STR_CONFIG_SSID, taRightJustify);
   lblWirelessModeTxt = MakeLabel(this, "lblWirelessModeTxt", 45, 120, 69, t.STR_WirelessMode, taRightJustify);
-  cbBoxWirelessMode = MakeCombo(this, "cbBoxWirelessMode", 144, 117, 193, [this](TObject* s) { OnSelectWirelessMode(s); });
+  // The controls are made in the order they read, top to bottom, which is their tab order: the
+  // keyboard starts in the name.
   editSSID = Make<TEdit>(this, "editSSID", 144, 32, 193, 21);
   editSSID->SetMaxLength(32);
   editSSID->OnChange = [this](TObject* s) { OnChangeSSID(s); };
   chBoxHideSSID = Make<TCheckBox>(this, "chBoxHideSSID", 144, 67, 193, 17);
   chBoxHideSSID->SetText(t.STR_HideSSID);
   chBoxHideSSID->OnClick = [this](TObject* s) { OnClickHideSSID(s); };
+  cbBoxWirelessMode = MakeCombo(this, "cbBoxWirelessMode", 144, 117, 193, [this](TObject* s) { OnSelectWirelessMode(s); });
   SkinLayout("WirelessFrame", {{"LabelSSIDVisPos", lblSSIDTxt},
                                {"EditSSIDVisPos", editSSID},
                                {"ChkHideSSIDVisPos", chBoxHideSSID},

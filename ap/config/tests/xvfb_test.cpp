@@ -20,6 +20,7 @@
 
 #include "ApAccessControlForm.h"
 #include "ApAdvancedForm.h"
+#include "ApAboutForm.h"
 #include "ApAssociateListForm.h"
 #include "ApConfigAPForm.h"
 #include "ap_mainform_fixture.h"
@@ -263,6 +264,66 @@ TEST_F(ApXvfbInner, ALongNetworkNameKeepsTheMainWindowsWidthAndDocking) {
   const voxvfb::Geometry acl = voxvfb::GeometryOf(VoQtWidget(FormAccessControl)->winId());
   EXPECT_EQ(acl.x, main.x + shape.width);
   EXPECT_EQ(acl.y, main.y);
+}
+
+// Every window Brimmar's main window opens comes with the keyboard in its first field (the
+// first control, as they read, that takes the keyboard): typed keys reach that field at once,
+// as in the desktop's dialogs; a window with a Cancel takes Escape as its Cancel.
+TEST(ApXvfb, EveryWindowOpensWithTheKeyboardInItsFirstField) {
+  VoXvfb::RunInner("ApXvfbInner", "EveryWindowOpensWithTheKeyboardInItsFirstField");
+}
+
+TEST_F(ApXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
+  if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
+  Start();
+  // The window's first field: of its controls that take the keyboard, the first as they read,
+  // top to bottom and then left to right (null: none takes it).
+  const auto firstField = [](QWidget* window) -> QWidget* {
+    QWidget* first = nullptr;
+    QPoint at;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || w->focusProxy()) continue;
+      const QPoint p = w->mapTo(window, QPoint(0, 0));
+      if (!first || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) first = w, at = p;
+    }
+    return first;
+  };
+  const struct {
+    TControl* button;
+    TForm* form;
+    bool cancel;  // it has a Cancel, which Escape is
+  } rows[] = {{FormMain->BtnConfigAP, FormConfigAP, true},
+              {FormMain->BtnAdvanced, FormAdvanced, false},
+              {FormMain->BtnAccessControl, FormAccessControl, false},
+              {FormMain->BtnAssociateList, FormAssociateList, false},
+              {FormMain->BtnAbout, FormAbout, false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.form->GetName());
+    Open(r.button, r.form);
+    QWidget* window = VoQtWidget(r.form);
+    QWidget* first = firstField(window);
+    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == window; })) << "the window has not the keyboard";
+    if (first) {
+      EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == first; }))
+          << "the keyboard is in " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+          << ", not in the first field " << first->objectName().toStdString();
+      // A character typed goes into it at once (an edit's text ends with it; taken back).
+      if (auto* edit = qobject_cast<QLineEdit*>(first)) {
+        const QString before = edit->text();
+        Shell("xdotool key --delay 100 End q");
+        EXPECT_TRUE(SpinUntil([&] { return edit->text() == before + "q"; })) << edit->text().toStdString();
+        Shell("xdotool key --delay 100 BackSpace");
+        EXPECT_TRUE(SpinUntil([&] { return edit->text() == before; })) << edit->text().toStdString();
+      }
+    }
+    if (r.cancel) {
+      Shell("xdotool key --delay 100 Escape");
+      EXPECT_TRUE(SpinUntil([&] { return !r.form->GetVisible(); })) << "Escape did not cancel the window";
+    }
+    if (r.form->GetVisible()) r.form->Close();
+    SpinUntil([&] { return !Viewable(window); });
+    Shell("sleep 0.6");  // past the double-click time of the last click on the main window
+  }
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }

@@ -40,6 +40,14 @@
 //    ("show desktop" on and off, another desktop and back) end; those acts leave the keyboard
 //    with another program's window that had it; "show desktop" on, off, on and off in quick
 //    succession with a modal window open ends with the group shown.
+//  - The group walked over seeded random sequences of acts (show desktop on and off, another
+//    program's window given the keyboard, desktops switched, a window moved to another desktop,
+//    any member minimised and brought up, the tray, a second start, a modal window opened and
+//    answered, a window closed by the window manager): after each act settles the group lies
+//    on one desktop and is shown there together or down together, the modal window has the
+//    keyboard when the program has it, and another program's window keeps the keyboard the user
+//    gave it (GroupWalk; VO_GROUP_WALK_SEEDS="first-last" runs other seeds by hand).  The
+//    sequences that once broke it are kept, reduced, as rows.
 // With a notification area (a stand-alone tray, trayer, beside openbox; the icon docks there
 // and is clicked where it shows):
 //  - A dialog opened by clicks (Stelvon's hidden-network prompt, Brimmar's message box) and
@@ -70,6 +78,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +209,17 @@ void ReleaseOnTheOpenItem(const Geometry& m) {
 
 struct Group;
 
+// An act of a walk of the group (Desktop::GroupWalk): on a window (0 the main window, 1 the
+// window docked below it, which opens the modal window, 2 the one docked beside it, 3 the modal
+// window), to a desktop so many ahead.
+struct WalkAct {
+  enum Act {
+    kShowDesktopOn, kShowDesktopOff, kOtherProgram, kSwitchDesktop, kMoveToDesktop, kMinimise, kBringUp, kTray,
+    kSecondStart, kModalOpens, kModalCloses, kCloseByWindowManager, kCount
+  } act;
+  int window = 0, desktop = 1;
+};
+
 class Desktop : public ProgramOnDesktop {
  protected:
   Desktop() : ProgramOnDesktop("desktop-xvfb") {}
@@ -248,6 +268,10 @@ class Desktop : public ProgramOnDesktop {
 
   // A modal window opened with the windows it holds (OpenGroup).
   void StartWithGroup(std::unique_ptr<Program>& p, unsigned long& main, Group& g);
+
+  // A walk of the group over the acts given, or `steps` random ones from `seed`; the first
+  // shortfall, empty when none (defined with its tests).
+  std::string GroupWalk(unsigned seed, int steps, const std::vector<std::vector<WalkAct>>& legs = {});
 
   // The program says the desktop has no notification area; the main window's geometry once it
   // rests.
@@ -313,7 +337,8 @@ const std::vector<InnerCase>& Cases() {
         "WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne",
         "WhatTheUserMinimisedStaysDownWhenTheDesktopsOwnActsEnd", "TheDesktopsOwnActsLeaveTheKeyboardWithAnotherProgram",
         "AfterShowDesktopAndAnotherDesktopAnyWayBackBringsTheWholeGroup",
-        "AQuickDoubleShowDesktopEndsWithTheGroupShown"}},
+        "AQuickDoubleShowDesktopEndsWithTheGroupShown", "ReducedWalksKeepTheGroupWhole",
+        "SeededWalksKeepTheGroupWhole"}},
       {"DesktopTray",
        {"WithADialogOpenTheTrayIconAnswersAndBringsTheDialogBack",
         "TheMainWindowsCloseHidesItAndItsSatellitesAndTheTrayBringsItBack",
@@ -321,6 +346,17 @@ const std::vector<InnerCase>& Cases() {
         "AfterShowDesktopTheTrayMenuLeavesTheGroupDown", "AtAScaleOfOneAndAHalfTheTrayIconAnswersWhileAModalWindowIsOpen"}},
   });
   return cases;
+}
+
+// The cases of Stelvon's windows alone (Brimmar has no window that disables the others, nor a
+// profile list): Brimmar's are skipped before an X server, a window manager and an install are
+// made for them.
+bool ForStelvonAlone(const InnerCase& c) {
+  static const char* const tests[] = {"TheProfileEditorComesBackInFrontOfTheWindowsItHolds",
+                                      "TheProfileEditorKeepsTheKeyboardAndEscapeCancelsIt",
+                                      "TheEditorClosedHandsTheKeyboardBackToTheProfileListBesideTheSiteSurvey",
+                                      "SaveAsAndTheExportBoxHandTheKeyboardBackToTheProfileList"};
+  return c.program != "Stelvon" && std::find(std::begin(tests), std::end(tests), c.test) != std::end(tests);
 }
 
 class DesktopXvfb : public ::testing::TestWithParam<InnerCase> {};
@@ -333,6 +369,7 @@ TEST_P(DesktopXvfb, Run) {
   if (!missing.empty()) GTEST_SKIP() << missing << " is not installed; skipped";
   if (GetParam().suite == "DesktopTray" && !MissingTool({"trayer"}).empty())
     GTEST_SKIP() << "trayer is not installed: the tests with a notification area are left out";
+  if (ForStelvonAlone(GetParam())) GTEST_SKIP() << "a case of Stelvon's windows alone";
   EXPECT_EQ(RunInnerCase(GetParam()), 0) << "the inner run failed (its output is above)";
 }
 
@@ -1151,14 +1188,16 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
     w.back();
     EXPECT_TRUE(WaitUntil([&] { return AllIn(all, "Normal"); }, 20000))
         << "the windows did not come back as one: " << States(all) << "\n" << p->Output();
-    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal"); }, 2000))
-        << "a window went down again: " << States(all) << "\n" << p->Output();
+    if (w.chosen) {
+      EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == w.chosen; }, 10000))
+          << "the window chosen has not the keyboard: active " << ActiveWindow() << ", chosen " << w.chosen << "\n"
+          << p->Output();
+    }
+    // Both hold on together for a while: every window up, the keyboard in the window chosen.
+    EXPECT_FALSE(WaitUntil([&] { return !AllIn(all, "Normal") || (w.chosen && ActiveWindow() != w.chosen); }, 2000))
+        << "a window went down again or the window chosen lost the keyboard: " << States(all) << ", active "
+        << ActiveWindow() << "\n" << p->Output();
     if (!w.chosen) continue;
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == w.chosen; }, 10000))
-        << "the window chosen has not the keyboard: active " << ActiveWindow() << ", chosen " << w.chosen << "\n"
-        << p->Output();
-    EXPECT_FALSE(WaitUntil([&] { return ActiveWindow() != w.chosen; }, 1500))
-        << "the window chosen lost the keyboard: active " << ActiveWindow() << "\n" << p->Output();
     EXPECT_TRUE(Above(w.chosen, w.chosen == main ? right : main))
         << "the window chosen is not in front of the other";
   }
@@ -1622,6 +1661,337 @@ TEST_P(Desktop, WithoutANotificationAreaTheMainWindowsMenuTakesPressDragAndRelea
   EXPECT_TRUE(WaitUntil([&] { return p->Output().find("\" is chosen", told) != std::string::npos; }, 15000))
       << "the release chose nothing\n" << p->Output().substr(told);
   End(*p, main);
+}
+
+// The group walked over the acts of the desktop, of the user and of other programs on openbox
+// itself, with real input: the property checked after each act settles (GroupWalk).
+namespace {
+// What the walk reads of the screen, on a connection of its own (a round trip each, where a
+// tool's start would take a good share of a second on a loaded machine).
+class ScreenReader {
+ public:
+  ScreenReader() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~ScreenReader() { xcb_disconnect(c_); }
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+  // The desktop a window lies on, the current one (-1: none said).
+  int DesktopOf(unsigned long id) { return Cardinal(static_cast<xcb_window_t>(id), "_NET_WM_DESKTOP"); }
+  int Current() { return Cardinal(root_, "_NET_CURRENT_DESKTOP"); }
+  bool ShowsDesktop() { return Cardinal(root_, "_NET_SHOWING_DESKTOP") == 1; }
+  unsigned long Active() { return static_cast<unsigned long>(std::max(0, Cardinal(root_, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW))); }
+  // Whether the window manager has it minimised (its hidden state).
+  bool Minimised(unsigned long id) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, static_cast<xcb_window_t>(id), AtomOf("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool hidden = false;
+    if (r) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+      const int n = xcb_get_property_value_length(r) / 4;
+      hidden = std::find(atoms, atoms + n, AtomOf("_NET_WM_STATE_HIDDEN")) != atoms + n;
+    }
+    free(r);
+    return hidden;
+  }
+  // Whether it is on the screen (viewable).
+  bool Shown(unsigned long id) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, static_cast<xcb_window_t>(id)), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable;
+  }
+
+ private:
+  xcb_atom_t AtomOf(const char* name) {
+    for (const auto& [n, a] : atoms_)
+      if (n == name) return a;
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(r);
+    atoms_.emplace_back(name, a);
+    return a;
+  }
+  int Cardinal(xcb_window_t on, const char* name, xcb_atom_t type = XCB_ATOM_CARDINAL) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c_, xcb_get_property(c_, 0, on, AtomOf(name), type, 0, 1), nullptr);
+    const int v = r && xcb_get_property_value_length(r) >= 4 ? static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(r))) : -1;
+    free(r);
+    return v;
+  }
+  xcb_connection_t* c_;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  std::vector<std::pair<std::string, xcb_atom_t>> atoms_;
+};
+const char* const kWalkActNames[] = {"show desktop on", "show desktop off", "another program's window",
+                                     "switch desktop",  "move to desktop",  "minimise",
+                                     "bring up",        "the tray",         "second start",
+                                     "modal window opens", "modal window closes", "closed by the window manager"};
+const char* const kWalkWindowNames[] = {"main", "opener", "beside", "modal"};
+}  // namespace
+
+// The program with its main window, a window docked below it (the one that opens the modal
+// window: Stelvon's profile list, Brimmar's advanced window) and one docked beside it; then the
+// acts, each once its precondition holds.  After each act settles:
+//  - the group lies on one desktop, the main window's, and is down (minimised) whole or not at all;
+//  - shown on the current desktop (show desktop off), every member is on the screen, and when the
+//    program has the keyboard and a modal window is open, the modal window has it;
+//  - another program's window the user gave the keyboard keeps it through the desktop's own acts
+//    (none of the program's windows takes it);
+//  - after the user's ways back (a task bar's choice, the tray, a second start) the whole group
+//    is shown on the current desktop, the modal window (when open) with the keyboard.
+// The failure, empty when none, with the acts that led there.
+std::string Desktop::GroupWalk(unsigned seed, int steps, const std::vector<std::vector<WalkAct>>& legs) {
+  std::unique_ptr<Program> p;
+  unsigned long ids[4] = {};
+  unsigned long& main = ids[0];
+  unsigned long& opener = ids[1];
+  unsigned long& beside = ids[2];
+  unsigned long& modal = ids[3];
+  {
+    p = Start();
+    main = MainWindow(*p);
+    if (!main) return "the main window did not show\n" + p->Output();
+    opener = kind().belowX ? OpenByClick(p->Pid(), main, kind().belowX, kind().belowY) : OpenByClick(p->Pid(), main, 245, 37);
+    Shell("sleep 0.6");
+    beside = opener ? OpenByClick(p->Pid(), main, kind().openX, kind().openY) : 0;
+    if (!opener || !beside) return "the docked windows did not open\n" + p->Output();
+  }
+  std::unique_ptr<Program> other;
+  unsigned long otherWindow = 0;
+  bool otherHas = false;
+  ScreenReader x;
+  const auto DesktopOfWindow = [&x](unsigned long id) { return x.DesktopOf(id); };
+  const auto MinimisedWindow = [&x](unsigned long id) { return x.Minimised(id); };
+  const auto CurrentDesktop = [&x] { return x.Current(); };
+  const auto DesktopShowsItself = [&x] { return x.ShowsDesktop(); };
+  const auto ActiveWindow = [&x] { return x.Active(); };
+  const auto OnScreen = [&x](unsigned long id) { return x.Shown(id); };
+  std::mt19937 rnd(seed);
+  std::string trail;
+  const auto members = [&] {
+    std::vector<unsigned long> out;
+    for (unsigned long id : ids)
+      if (id) out.push_back(id);
+    return out;
+  };
+  const auto ours = [&](unsigned long id) {
+    const std::vector<unsigned long> m = members();
+    return id && std::find(m.begin(), m.end(), id) != m.end();
+  };
+  const auto states = [&] {
+    std::string out;
+    for (int i = 0; i < 4; ++i)
+      if (ids[i])
+        out += std::string(kWalkWindowNames[i]) + " " + std::to_string(ids[i]) + " " + WmState(ids[i]) +
+               (MinimisedWindow(ids[i]) ? " minimised" : "") + (OnScreen(ids[i]) ? " shown" : " not shown") +
+               " on " + std::to_string(DesktopOfWindow(ids[i])) + "; ";
+    return out + "current desktop " + std::to_string(CurrentDesktop()) + (DesktopShowsItself() ? ", show desktop" : "") +
+           ", active " + std::to_string(ActiveWindow()) + (otherWindow ? ", other " + std::to_string(otherWindow) : "");
+  };
+  // Whether the whole group is shown on the current desktop.
+  const auto shownHere = [&] {
+    if (DesktopShowsItself()) return false;
+    const int here = CurrentDesktop();
+    for (unsigned long id : members())
+      if (MinimisedWindow(id) || DesktopOfWindow(id) != here || !OnScreen(id)) return false;
+    return true;
+  };
+  const auto amiss = [&](bool wayBack) -> std::string {
+    const std::vector<unsigned long> all = members();
+    const int desk = DesktopOfWindow(main);
+    const bool down = MinimisedWindow(main);
+    for (unsigned long id : all) {
+      if (DesktopOfWindow(id) != desk) return "the group lies on two desktops";
+      if (MinimisedWindow(id) != down) return "the group is split, some of it minimised";
+    }
+    const unsigned long active = ActiveWindow();
+    const bool visible = !down && desk == CurrentDesktop() && !DesktopShowsItself();
+    if (visible)
+      for (unsigned long id : all)
+        if (!OnScreen(id)) return "a member is not on the screen";
+    if (visible && modal && ours(active) && active != modal) return "the modal window has not the keyboard";
+    if (otherHas && ours(active)) return "a window of the program took the keyboard from another program's";
+    if (wayBack && !visible) return "the group did not come back on the current desktop";
+    if (wayBack && !(modal ? active == modal : ours(active))) return "the group came back without the keyboard";
+    return "";
+  };
+  // The acts given: each leg in turn, after the one before (which ends with the group back).
+  std::vector<WalkAct> given;
+  std::vector<size_t> legStarts;
+  for (const std::vector<WalkAct>& leg : legs) {
+    legStarts.push_back(given.size());
+    given.insert(given.end(), leg.begin(), leg.end());
+  }
+  const bool fixed = !given.empty();
+  for (int step = 0; step < (fixed ? static_cast<int>(given.size()) : steps); ++step) {
+    if (const auto leg = std::find(legStarts.begin(), legStarts.end(), static_cast<size_t>(step)); fixed && leg != legStarts.end()) {
+      trail = "leg " + std::to_string(leg - legStarts.begin() + 1) + ": ";
+      otherHas = false;
+    }
+    WalkAct a = fixed ? given[step] : WalkAct{};
+    bool acted = false, wayBack = false;
+    for (int tries = 0; !acted && tries < 40; ++tries) {
+      if (!fixed) {
+        a.act = static_cast<WalkAct::Act>(std::uniform_int_distribution<int>(0, WalkAct::kCount - 1)(rnd));
+        a.window = std::uniform_int_distribution<int>(0, 3)(rnd);
+        a.desktop = std::uniform_int_distribution<int>(1, 2)(rnd);
+      }
+      const unsigned long w = ids[a.window];
+      acted = true;
+      switch (a.act) {
+        case WalkAct::kShowDesktopOn:
+          acted = !DesktopShowsItself() && AskShowingDesktop({1}, 0) && WaitUntil(DesktopShowsItself, 10000);
+          break;
+        case WalkAct::kShowDesktopOff:
+          acted = DesktopShowsItself() && AskShowingDesktop({0}, 0) && WaitUntil([&] { return !DesktopShowsItself(); }, 10000);
+          break;
+        case WalkAct::kOtherProgram:
+          if (other) {
+            other->Signal(SIGTERM);
+            other->Wait(10000);
+            WaitUntil([&] { return !GeometryOf(otherWindow).found; }, 10000);
+          }
+          other = std::make_unique<Program>(
+              "/usr/bin/xmessage", std::vector<std::string>{"-name", "vo-other", "-geometry", "-0-0", "another program"},
+              install_->env);
+          otherWindow = OtherProgramsWindow(*other);
+          if (!otherWindow) return "another program's window did not show: " + trail;
+          Shell("xdotool windowactivate " + std::to_string(otherWindow));
+          if (!WaitUntil([&] { return ActiveWindow() == otherWindow; }, 10000))
+            return "another program's window did not take the keyboard: " + states() + " after " + trail;
+          otherHas = true;
+          break;
+        case WalkAct::kSwitchDesktop: {
+          const int to = (CurrentDesktop() + a.desktop) % 3;
+          Shell("xdotool set_desktop " + std::to_string(to));
+          acted = WaitUntil([&] { return CurrentDesktop() == to; }, 10000);
+          break;
+        }
+        case WalkAct::kMoveToDesktop: {
+          if (!w) { acted = false; break; }
+          const int to = (DesktopOfWindow(w) + a.desktop) % 3;
+          Shell("xdotool set_desktop_for_window " + std::to_string(w) + " " + std::to_string(to));
+          acted = WaitUntil([&] { return DesktopOfWindow(w) == to; }, 10000);
+          break;
+        }
+        case WalkAct::kMinimise:
+          // (openbox keeps a window on another desktop than the current one from being minimised)
+          if (!w || MinimisedWindow(w) || DesktopOfWindow(w) != CurrentDesktop()) { acted = false; break; }
+          Shell("xdotool windowminimize " + std::to_string(w));
+          acted = WaitUntil([&] { return MinimisedWindow(w); }, 10000);
+          break;
+        case WalkAct::kBringUp:
+          if (!w) { acted = false; break; }
+          Shell("xdotool windowactivate " + std::to_string(w));
+          wayBack = true;
+          break;
+        case WalkAct::kTray:
+          TrayMouse(WM_LBUTTONDBLCLK);
+          wayBack = true;
+          break;
+        case WalkAct::kSecondStart:
+          SecondStart();
+          wayBack = true;
+          break;
+        case WalkAct::kModalOpens: {
+          if (modal || !shownHere() || !ours(ActiveWindow())) { acted = false; break; }
+          const Geometry g = Settled(opener);
+          if (!g.found) { acted = false; break; }
+          const std::vector<unsigned long> before = ShownWindows(p->Pid());
+          Shell("sleep 0.6");
+          if (kind().belowX) {
+            Click(g, kind().addX, kind().addY);
+          } else {
+            Click(g, 272, 95);
+            Key("ctrl+a BackSpace 5");
+            Shell("sleep 0.6");
+            Click(g, 200, 189);
+          }
+          modal = NewModal(p->Pid(), before, 15000);
+          if (!modal || !Settled(modal).found) return "the modal window did not open: " + states() + " after " + trail;
+          break;
+        }
+        case WalkAct::kModalCloses:
+          if (!modal || ActiveWindow() != modal) { acted = false; break; }
+          Key(kind().belowX ? "Escape" : "Return");
+          if (!WaitUntil([&] { return !GeometryOf(modal).found && WmState(modal).empty(); }, 15000))
+            return "the modal window did not close by its key: " + states() + " after " + trail;
+          modal = 0;
+          break;
+        case WalkAct::kCloseByWindowManager:
+          if (modal || !beside || !shownHere()) { acted = false; break; }
+          if (!CloseByWindowManager(beside, *p)) return "Alt+F4 did not close the window beside: " + trail;
+          Shell("sleep 0.6");
+          beside = OpenByClick(p->Pid(), main, kind().openX, kind().openY);
+          if (!beside) return "the window beside did not open again: " + states() + " after " + trail;
+          break;
+        default: acted = false; break;
+      }
+      if (fixed && !acted) return std::string("the act could not be done: ") + kWalkActNames[a.act] + " after " + trail;
+    }
+    if (!acted) continue;
+    if (wayBack || a.act == WalkAct::kModalOpens || a.act == WalkAct::kCloseByWindowManager) otherHas = false;
+    trail += std::string(kWalkActNames[a.act]) +
+             (a.act == WalkAct::kMinimise || a.act == WalkAct::kBringUp || a.act == WalkAct::kMoveToDesktop
+                  ? std::string(" ") + kWalkWindowNames[a.window]
+                  : "") +
+             (a.act == WalkAct::kMoveToDesktop || a.act == WalkAct::kSwitchDesktop ? " +" + std::to_string(a.desktop) : "") +
+             "; ";
+    // Settled: the property holds, and holds on a while.
+    std::string why;
+    const bool holds = WaitUntil([&] { return (why = amiss(wayBack)).empty(); }, 10000);
+    if (!holds || WaitUntil([&] { return !(why = amiss(wayBack)).empty(); }, 500))
+      return why + ": " + states() + "\nafter " + trail + "\n" + p->Output();
+  }
+  if (other) other->Signal(SIGTERM);
+  EndBySignal(*p);
+  return "";
+}
+
+// The sequences that broke the group, each reduced to its shortest: another program's window
+// ending "show desktop" and a docked window then brought up (the main window stayed down), the
+// minimised main window moved to another desktop and brought up there (the rest stayed down
+// where they were), a window minimised while the desktop shows itself (the group split), a
+// docked window moved alone to another desktop.
+TEST_P(Desktop, ReducedWalksKeepTheGroupWhole) {
+  const struct {
+    const char* what;
+    std::vector<WalkAct> acts;
+  } rows[] = {
+      {"show desktop ended by another program's window, then the window beside brought up",
+       {{WalkAct::kShowDesktopOn}, {WalkAct::kOtherProgram}, {WalkAct::kBringUp, 2}}},
+      {"the minimised main window moved to another desktop and brought up there",
+       {{WalkAct::kMinimise, 0}, {WalkAct::kMoveToDesktop, 0, 1}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kBringUp, 0}}},
+      {"a window minimised while the desktop shows itself",
+       {{WalkAct::kShowDesktopOn}, {WalkAct::kMinimise, 2}, {WalkAct::kShowDesktopOff}, {WalkAct::kBringUp, 1}}},
+      {"a docked window moved alone to another desktop, then minimised there",
+       {{WalkAct::kMoveToDesktop, 1, 1}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kMinimise, 1}, {WalkAct::kTray}}},
+  };
+  // One start for all: each row ends with the group brought back.
+  std::vector<std::vector<WalkAct>> legs;
+  std::string names;
+  for (const auto& r : rows) {
+    legs.push_back(r.acts);
+    names += "leg " + std::to_string(legs.size()) + ": " + r.what + "\n";
+  }
+  EXPECT_EQ(GroupWalk(0, 0, legs), "") << names;
+}
+
+// Seeded random walks (15 acts each); VO_GROUP_WALK_SEEDS="first-last" runs others by hand.
+TEST_P(Desktop, SeededWalksKeepTheGroupWhole) {
+  unsigned first = 1, last = 2;
+  if (const char* s = getenv("VO_GROUP_WALK_SEEDS")) {
+    first = static_cast<unsigned>(strtoul(s, nullptr, 10));
+    const char* dash = strchr(s, '-');
+    last = dash ? static_cast<unsigned>(strtoul(dash + 1, nullptr, 10)) : first;
+  }
+  for (unsigned seed = first; seed <= last; ++seed) {
+    EXPECT_EQ(GroupWalk(seed, 15), "") << "seed " << seed;
+    Shell("xdotool set_desktop 0");
+  }
 }
 
 // Desktop with a notification area: trayer docks the programs' icons.

@@ -4,10 +4,13 @@
 //  - the OK/Cancel message box starts each showing on its default button (Tab and Space
 //    chose Cancel at the last showing; Return then answers OK);
 //  - Tab in the site survey's list does not step from cell to cell;
+//  - every window of the main window and the profile editor opens with the keyboard in its
+//    first field, and the editor, which has a Cancel, takes Escape as its Cancel;
 //  - the main window hidden to the notification area and brought back by the tray icon keeps
 //    the place the desktop gave it (it is centred only when first shown).
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -15,8 +18,13 @@
 #include <cstdio>
 #include <string>
 
+#include "AboutForm.h"
 #include "AdvancedForm.h"
 #include "AdvancedWirelessFrame.h"
+#include "ExtendedAPForm.h"
+#include "LinkInfoForm.h"
+#include "ProfileEditForm.h"
+#include "ProfileForm.h"
 #include "SiteSurveyForm.h"
 #include "main_xvfb_fixture.h"
 
@@ -174,3 +182,66 @@ TEST_F(WindowKeysXvfbInner, BroughtBackFromTheTrayTheMainWindowKeepsItsPlace) {
 }
 
 int main(int argc, char** argv) { return VoXvfb::Main(argc, argv); }
+
+// Every window the main window opens, and the profile editor (the profile list's Add), comes
+// with the keyboard in its first field (of its controls that take the keyboard, the first as they
+// read, top to bottom and then left to right), in the window the window manager made active, as
+// the desktop's dialogs do; a typed character reaches an edit there at once; a window with a
+// Cancel takes Escape as its Cancel.
+TEST(WindowKeysXvfb, EveryWindowOpensWithTheKeyboardInItsFirstField) {
+  VoXvfb::RunInner("WindowKeysXvfbInner", "EveryWindowOpensWithTheKeyboardInItsFirstField");
+}
+
+TEST_F(WindowKeysXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
+  StartOn(kNetworks);
+  const auto firstField = [](QWidget* window) -> QWidget* {
+    QWidget* first = nullptr;
+    QPoint at;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || w->focusProxy()) continue;
+      const QPoint p = w->mapTo(window, QPoint(0, 0));
+      if (!first || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) first = w, at = p;
+    }
+    return first;
+  };
+  const auto name = [](QWidget* w) { return w ? VoQtControlName(w) : std::string("nothing"); };
+  const struct {
+    const char* what;
+    std::function<TControl*()> button;  // clicked to open it (in a window open by now)
+    std::function<TForm*()> form;
+    bool cancel;
+  } rows[] = {
+      {"profile list", [] { return FormMain->BtnProfile; }, [] { return FormProfile; }, false},
+      {"profile editor", [] { return FormProfile->BtnProfileAdd; }, [] { return FormProfileEdit; }, true},
+      {"site survey", [] { return FormMain->BtnSiteSurvey; }, [] { return FormSiteSurvey; }, false},
+      {"link information", [] { return FormMain->BtnLinkInfo; }, [] { return FormLinkInfo; }, false},
+      {"advanced", [] { return FormMain->BtnAdvanced; }, [] { return FormAdvanced; }, false},
+      {"extended access point", [] { return FormMain->BtnExtendedAP; }, [] { return FormExtendedAP; }, false},
+      {"about", [] { return FormMain->BtnAbout; }, [] { return FormAbout; }, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TControl* button = r.button();
+    TForm* form = r.form();
+    ASSERT_NE(form, nullptr);
+    if (!button || !button->GetVisible() || !button->GetEnabled()) continue;  // not offered on this adapter
+    Shell("sleep 0.6");  // past the double-click time of the last click
+    ASSERT_TRUE(Press(button, [&] { return Viewable(VoQtWidget(form)); })) << "the window did not open";
+    QWidget* window = VoQtWidget(form);
+    EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == window; })) << "the window has not the keyboard";
+    if (QWidget* first = firstField(window)) {
+      EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == first; }))
+          << "the keyboard is in " << name(QApplication::focusWidget()) << ", not in the first field " << name(first);
+      if (auto* edit = qobject_cast<QLineEdit*>(first); edit && !edit->isReadOnly()) {
+        const QString before = edit->text();
+        Key("End q");
+        EXPECT_TRUE(SpinUntil([&] { return edit->text() == before + "q"; })) << edit->text().toStdString();
+        Key("BackSpace");
+      }
+    }
+    if (r.cancel) {
+      Key("Escape");
+      EXPECT_TRUE(SpinUntil([&] { return !form->GetVisible(); })) << "Escape did not cancel the window";
+    }
+  }
+}

@@ -14,7 +14,7 @@ const char* ShowsName(WindowShows s) {
   }
 }
 
-GroupState::Step GroupState::Reported(Window w, Shows now, bool member) {
+GroupState::Step GroupState::Reported(Window w, Shows now, bool member, bool stillShowing) {
   if (now == Shows::None) {
     Gone(w);
     return {};
@@ -28,7 +28,10 @@ GroupState::Step GroupState::Reported(Window w, Shows now, bool member) {
     if (now == ask->from || now == Shows::Hidden) return {};
     asking_.erase(ask);
   }
-  if (!member || (showingDesktop_ && now != Shows::Shown)) return {};
+  // While the desktop shows itself a member only hidden is its own act, and so is every change
+  // as it ends (read once it has ended, ahead of its word); one minimised while it lasts is the
+  // user's.
+  if (!member || (showingDesktop_ && (now == Shows::Hidden || !stillShowing))) return {};
   Step s;
   switch (now) {
     case Shows::Minimised:
@@ -51,11 +54,14 @@ GroupState::Step GroupState::Reported(Window w, Shows now, bool member) {
   return s;
 }
 
-GroupState::Step GroupState::DesktopShowing(bool on, Window chosen) {
+GroupState::Step GroupState::DesktopShowing(bool on, Window chosen, bool allDown) {
   if (on == showingDesktop_) return {};
   showingDesktop_ = on;
   Step s;
   if (on && state_ == Shows::Shown) s = {Act::GoesDown, nullptr, Shows::Hidden};
+  else if (!on && state_ == Shows::Hidden && allDown) s = {Act::GoesDown, nullptr, Shows::Minimised};
+  // The user chose a member of the group that was down as it ended: it comes back to that one.
+  else if (!on && state_ == Shows::Minimised && chosen) s = {Act::ComesBack, chosen, Shows::Shown};
   else if (!on && state_ == Shows::Hidden)
     s = chosen ? Step{Act::ComesBack, chosen, Shows::Shown} : Step{Act::ShownByTheDesktop, nullptr, Shows::Shown};
   if (s.act != Act::None) {
@@ -309,7 +315,8 @@ WindowGroup::Requests WindowGroup::Reported(Window w, Shows now) {
   if (now == Shows::Shown) Drop(alone_, w);
   const bool asking = state_.Asking();
   const Shows was = state_.State();
-  Take(state_.Reported(w, now, IsMember(w)), was, out);
+  const bool stillShowing = state_.DesktopShowsItself() && desk_.ShowingDesktop();
+  Take(state_.Reported(w, now, IsMember(w), stillShowing), was, out);
   if (asking && !state_.Asking()) ReturnMayEnd();
   return out;
 }
@@ -318,7 +325,49 @@ WindowGroup::Requests WindowGroup::DesktopShowing(bool on) {
   Requests out;
   if (on == state_.DesktopShowsItself()) return out;
   const Shows was = state_.State();
-  Take(state_.DesktopShowing(on, on ? nullptr : DesktopsChoice(Members())), was, out);
+  const std::vector<Window> members = Members();
+  // Ended with every member minimised: another program's window ended it (the window manager
+  // minimised all but that one), and the group is down.
+  const bool allDown = !on && !members.empty() && std::all_of(members.begin(), members.end(), [this](Window m) {
+    return desk_.StateOf(m) == Shows::Minimised;
+  });
+  Take(state_.DesktopShowing(on, on ? nullptr : DesktopsChoice(members), allDown), was, out);
+  return out;
+}
+
+namespace {
+// The value a list of pairs keeps for a window (null: none).
+int* Find(std::vector<std::pair<Window, int>>& list, Window w) {
+  for (auto& [x, v] : list)
+    if (x == w) return &v;
+  return nullptr;
+}
+void Erase(std::vector<std::pair<Window, int>>& list, Window w) {
+  std::erase_if(list, [w](const std::pair<Window, int>& x) { return x.first == w; });
+}
+}  // namespace
+
+WindowGroup::Requests WindowGroup::DesktopReported(Window w) {
+  Requests out;
+  const int now = desk_.DesktopOf(w);
+  int* known = Find(desktops_, w);
+  const int was = known ? *known : -1;
+  if (known) *known = now;
+  else desktops_.emplace_back(w, now);
+  if (int* asked = Find(movesAsked_, w)) {
+    // The group's own request, carried out (or overtaken by the user's move, which counts).
+    const bool ours = *asked == now;
+    Erase(movesAsked_, w);
+    if (ours) return out;
+  }
+  if (!known || was == now || now < 0 || !IsMember(w)) return out;
+  for (Window m : Members()) {
+    const int there = desk_.DesktopOf(m);
+    if (m == w || there < 0 || there == now) continue;
+    Erase(movesAsked_, m);
+    movesAsked_.emplace_back(m, now);
+    out.push_back({Do::ToDesktop, m, nullptr, {}, now});
+  }
   return out;
 }
 
@@ -383,12 +432,15 @@ void WindowGroup::ComesBack(Window chosen, Requests& out) {
     comesBackTo_ = front;
     // The others are only shown again: the window manager gives each the keyboard as it shows
     // it, and that goes on to the window chosen (KeyboardGiven).
+    const int here = desk_.CurrentDesktop();
     for (Window m : order) {
       if (m == front) continue;
       const Shows was = desk_.StateOf(m);
-      if (was == Shows::Hidden || state_.DesktopShowsItself()) {
-        // Still hidden by "show desktop" (the program brings the group back): the window
-        // manager is asked to show it, which ends that.
+      const bool elsewhere = here >= 0 && desk_.DesktopOf(m) >= 0 && desk_.DesktopOf(m) != here;
+      if (was == Shows::Hidden || state_.DesktopShowsItself() || elsewhere) {
+        // Still hidden by "show desktop" (the program brings the group back), or on another
+        // desktop than the one it comes back on: the window manager is asked to show it here,
+        // which ends that.
         BringUp(m, true, {}, out);
         keyboardDue_.push_back(m);
         continue;
@@ -537,6 +589,9 @@ void WindowGroup::Forget(Window w, bool destroyed) {
   if (handedBack_ == w) handedBack_ = nullptr;
   // A member that goes may be the last the return waited for.
   ReturnMayEnd();
+  // Shown again, it maps anew: the window manager's first word on its desktop moves nothing.
+  Erase(desktops_, w);
+  Erase(movesAsked_, w);
   if (!destroyed) return;
   Drop(alone_, w);
   Drop(wentDown_, w);

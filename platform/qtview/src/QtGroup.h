@@ -56,14 +56,19 @@ class GroupState {
   //  - a member shown again brings the group back to it when the user had minimised the group,
   //    and only takes the group as shown when the desktop had hidden it (another desktop and
   //    back: the desktop's own act).
-  // While the desktop shows itself, its hiding and minimising of members are its own (it
-  // minimises all but the window chosen as it ends): the group follows DesktopShowing.
-  Step Reported(Window w, Shows now, bool member);
+  // While the desktop shows itself, its hiding of members is its own, and so is what it does as
+  // it ends (it minimises all but the window chosen, or all for another program's window, and
+  // shows the one chosen): the group follows DesktopShowing.  A member minimised while it still shows itself (`stillShowing`: the
+  // window manager says so as the report is read) is the user's act, and takes the group down.
+  Step Reported(Window w, Shows now, bool member, bool stillShowing = true);
   // The desktop began or ended showing itself; `chosen`: the member it left shown while it
-  // minimised the others (the user chose it), null when it chose none.  It gives back only what
-  // it took: a group that was down before stays down.  The first reading of the desktop's state
-  // (a program started while the desktop shows itself) is such a step too.
-  Step DesktopShowing(bool on, Window chosen);
+  // minimised the others (the user chose it), null when it chose none; `allDown`: it ended
+  // with every member minimised (another program's window ended it: the window manager
+  // minimised all but that one), and the group is then down as if the user had minimised it,
+  // to come back whole with any member brought up.  It gives back only what it took: a group
+  // that was down before stays down, unless the user chose one of its members as it ended.  The first reading of the desktop's state (a program
+  // started while the desktop shows itself) is such a step too.
+  Step DesktopShowing(bool on, Window chosen, bool allDown = false);
   // The program asks the window manager for a window's state (`now`: what it reads now).  Its
   // bring-up of a member of a group that is down brings the group back to that one.
   // A step that takes the group down or back ends every request before it (the view asks
@@ -107,6 +112,22 @@ class GroupState {
 //  - the desktop showing the group again on its own ("show desktop" ended, another desktop and
 //    back) asks for nothing: the window manager shows the windows in their order and leaves the
 //    keyboard where it will, with another program's window maybe.
+// The rule, whatever the desktop does: after every act the group is shown together on one
+// virtual desktop (the main window's), or down (minimised) together.  So:
+//  - any member minimised by the user (also one the desktop hides while it shows itself) takes
+//    the group down, and it stays down until the user or the program brings a member up;
+//  - "show desktop" ended by another program's window (the window manager minimises every
+//    window but that one) leaves the group down, as if the user had minimised it: any member
+//    brought up brings it back whole;
+//  - a member moved to another desktop (a task bar's "move to desktop", shown or minimised)
+//    takes the group with it: no window of the group stays apart on a desktop of its own;
+//  - the group comes back on the desktop it is brought up on: a member that lies elsewhere is
+//    brought there;
+//  - a member on another desktop than the current one that the window manager does not
+//    minimise (openbox refuses it) leaves the group as it is: the group follows the window
+//    manager's word, never a request it turned down.
+// A window outside the group (minimised by the user before a modal window opened) keeps its
+// own state and desktop.
 class WindowGroup {
  public:
   using Window = GroupState::Window;
@@ -128,6 +149,14 @@ class WindowGroup {
     virtual std::vector<Window> Stacked() const = 0;
     // Whether the window has the keyboard now.
     virtual bool HasKeyboard(Window w) const = 0;
+    // The virtual desktop the window lies on, and the one the user is on (-1: on every
+    // desktop, or a desktop without virtual desktops).
+    virtual int DesktopOf(Window) const { return -1; }
+    virtual int CurrentDesktop() const { return -1; }
+    // Whether the desktop shows itself now, as the window manager says on the screen (read
+    // now, ahead of its report): a window's state read while that has ended already was set
+    // as it ended.
+    virtual bool ShowingDesktop() const = 0;
   };
 
   // What the view does with a window.
@@ -146,6 +175,9 @@ class WindowGroup {
     TakesInputBeside,
     // It is `modal`'s own no longer.
     StandsAlone,
+    // Asks the window manager to move it to virtual desktop `desktop` (its group follows a
+    // member the user moved there).
+    ToDesktop,
   };
   struct Request {
     Do what;
@@ -153,7 +185,11 @@ class WindowGroup {
     Window modal = nullptr;
     // What brought the window up, for the log (empty: said already).
     std::string with = {};
-    bool operator==(const Request& o) const { return what == o.what && window == o.window && modal == o.modal; }
+    // The desktop it moves to (ToDesktop).
+    int desktop = -1;
+    bool operator==(const Request& o) const {
+      return what == o.what && window == o.window && modal == o.modal && desktop == o.desktop;
+    }
   };
   using Requests = std::vector<Request>;
 
@@ -214,10 +250,20 @@ class WindowGroup {
   // get the keyboard (ComesBackTo) as it does when it comes back.
   Requests ModalWindowsComeUp(Window except, const std::string& with, bool behind = false);
 
-  // The window manager reported a window's state (None: it has none).
+  // The window manager reported a window's state (None: it has none).  A member minimised while
+  // "show desktop" lasts is the user's own act, which takes the group down; one minimised as it
+  // ends (the report read once the window manager says it has ended, ahead of that word) is the
+  // desktop's, which DesktopShowing reads.
   Requests Reported(Window w, Shows now);
   // The desktop began or ended showing itself.
   Requests DesktopShowing(bool on);
+  // The window manager said which virtual desktop a window lies on (DesktopOf).  A member
+  // moved from one desktop to another (a task bar's "move to desktop", the window manager's
+  // menu) takes the group with it: every other member is asked to move there, shown or down,
+  // so that the group lies on one desktop and comes back there whole.  The first word on a
+  // window (as it maps) moves nothing, and neither does the report of a move the group asked
+  // for.
+  Requests DesktopReported(Window w);
   // The window manager gave a window of the program the keyboard.
   Requests KeyboardGiven(Window w);
   // The window manager gave a window that the modal run holds the keyboard (or took it:
@@ -298,6 +344,9 @@ class WindowGroup {
   // The window a modal window that closed handed the keyboard back to, until the window system
   // reports a window with the keyboard.
   Window handedBack_ = nullptr;
+  // The desktop each window was last said to lie on, and the moves the group asked for that
+  // the window manager has not reported yet.
+  std::vector<std::pair<Window, int>> desktops_, movesAsked_;
 };
 
 }  // namespace voqt

@@ -650,7 +650,8 @@ void ToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb
 // current desktop (a window shown on every desktop stays so) and is activated as the user's
 // own request (the source of a pager, which the window managers let pass).  Qt alone cannot:
 // it defers raising and activating a window that is not mapped until it is mapped again.
-void AskWindowManagerToBringUp(QWidget* w) {
+// (`activate` false: only the move to the current desktop.)
+void AskWindowManagerToBringUp(QWidget* w, bool activate = true) {
   xcb_connection_t* c = X11Connection();
   if (!c || xcb_connection_has_error(c)) return;
   const xcb_window_t win = static_cast<xcb_window_t>(w->winId());
@@ -675,7 +676,7 @@ void AskWindowManagerToBringUp(QWidget* w) {
     ToWindowManager(c, root, win, desktop, {now, 2});
   }
   const xcb_atom_t active = CachedAtom("_NET_ACTIVE_WINDOW");
-  if (active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
+  if (activate && active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});
   xcb_flush(c);
 }
 
@@ -770,6 +771,18 @@ bool ShowingDesktop() {
   free(r);
   return on;
 }
+// A CARDINAL property of a window (the desktop it lies on, the current desktop on the root);
+// -1 when it has none.  0xFFFFFFFF (on every desktop) reads as -1 too.
+int CardinalProperty(xcb_window_t on, const char* name) {
+  xcb_connection_t* c = X11Connection();
+  const xcb_atom_t prop = CachedAtom(name);
+  if (!c || on == XCB_WINDOW_NONE || prop == XCB_ATOM_NONE) return -1;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, on, prop, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  const uint32_t v = r && xcb_get_property_value_length(r) >= 4 ? *static_cast<const uint32_t*>(xcb_get_property_value(r))
+                                                                : 0xFFFFFFFFu;
+  free(r);
+  return v >= 0x7FFFFFFFu ? -1 : static_cast<int>(v);
+}
 // The root window's property changes reach the program (added to what it selects there).
 void WatchRootProperties() {
   xcb_connection_t* c = X11Connection();
@@ -823,6 +836,10 @@ std::vector<xcb_window_t> StackedBottomToTop() {
 // take the keyboard from the window brought up after it.
 void BringUp(QWidget* w, bool behind = false) {
   if (!w || !w->isVisible()) return;
+  // A minimised window on another desktop first moves to this one: Qt's restore is a map
+  // request, on which the window manager would take the user to the window's desktop
+  // (openbox does).
+  if (OnScreen() && w->isMinimized()) AskWindowManagerToBringUp(w, false);
   if (w->isMinimized())
     w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | (behind ? Qt::WindowNoState : Qt::WindowActive));
   if (!OnScreen()) return;
@@ -1311,9 +1328,11 @@ class WindowSystemReports : public QAbstractNativeEventFilter {
       // Either property: the window manager sets them one after the other, and WmShows reads
       // both (read when only the first has changed, a minimised window reads as hidden yet).
       // A modal window that shows no form (a message box) counts as well.
-      if (target && target->isWindow() && (AsControlWidget(target) || target->windowModality() != Qt::NonModal) &&
-          (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
+      const bool programs =
+          target && target->isWindow() && (AsControlWidget(target) || target->windowModality() != Qt::NonModal);
+      if (programs && (pn->atom == WmStateAtom() || pn->atom == NetWmStateAtom()))
         view_->WindowSystemShows(target, WmShows(target));
+      if (programs && pn->atom == CachedAtom("_NET_WM_DESKTOP")) view_->WindowOnDesktop(target);
       return false;
     }
     if (!QGuiApplication::modalWindow()) return false;
@@ -1575,6 +1594,13 @@ class View::Desk final : public WindowGroup::Desk {
           out.push_back(m);
     return out;
   }
+  int DesktopOf(WindowGroup::Window id) const override {
+    QWidget* w = v_.Live(id);
+    if (!w || !OnScreen() || !w->testAttribute(Qt::WA_WState_Created)) return -1;
+    return CardinalProperty(static_cast<xcb_window_t>(w->winId()), "_NET_WM_DESKTOP");
+  }
+  bool ShowingDesktop() const override { return OnScreen() && voqt::ShowingDesktop(); }
+  int CurrentDesktop() const override { return OnScreen() ? CardinalProperty(RootWindow(), "_NET_CURRENT_DESKTOP") : -1; }
   bool HasKeyboard(WindowGroup::Window id) const override {
     QWidget* w = v_.Live(id);
     xcb_connection_t* c = X11Connection();
@@ -1644,6 +1670,14 @@ void View::Carry(const WindowGroup::Requests& requests) {
         if (modal && w->windowHandle() && w->windowHandle()->transientParent() == modal)
           w->windowHandle()->setTransientParent(nullptr);
         break;
+      case WindowGroup::Do::ToDesktop:
+        if (xcb_connection_t* c = X11Connection(); c && w->testAttribute(Qt::WA_WState_Created) && r.desktop >= 0) {
+          LogAt(3, "%s follows its group to desktop %d\n", FormName(w).c_str(), r.desktop);
+          ToWindowManager(c, RootWindow(), static_cast<xcb_window_t>(w->winId()), CachedAtom("_NET_WM_DESKTOP"),
+                          {static_cast<uint32_t>(r.desktop), 2});
+          xcb_flush(c);
+        }
+        break;
     }
   }
 }
@@ -1663,6 +1697,10 @@ void View::DesktopShowing(bool on) {
   if (on == group_.DesktopShowsItself()) return;
   LogAt(3, "the desktop %s showing itself (the group is %s)\n", on ? "is" : "is no longer", ShowsName(group_.State()));
   Carry(group_.DesktopShowing(on));
+}
+
+void View::WindowOnDesktop(QWidget* w) {
+  Carry(group_.DesktopReported(Id(w)));
 }
 
 void View::WindowGotKeyboard(QWidget* w) {

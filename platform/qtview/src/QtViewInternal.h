@@ -530,6 +530,8 @@ class View : public IVclView {
   QWidget* Live(WindowGroup::Window w) const;
   void Carry(const WindowGroup::Requests& requests);
   void DesktopShowing(bool on);
+  // The window manager said which virtual desktop a window lies on.
+  void WindowOnDesktop(QWidget* w);
   void WindowGotKeyboard(QWidget* w);
   void UserActs(QWidget* on);
   // The window manager gave the keyboard to a window that a modal window holds (or took it

@@ -106,8 +106,16 @@ TEST(GroupState, TransitionsFollowTheReportsAndTheUsersState) {
          return g;
        },
        desktop(false), {}, Shows::Minimised},
-      {"while the desktop shows itself its minimising is its own", HiddenByShowDesktop,
-       reported(kMain, Shows::Minimised), {}, Shows::Hidden},
+      {"a member minimised while the desktop shows itself is the user's: the group goes down", HiddenByShowDesktop,
+       reported(kMain, Shows::Minimised), {Act::GoesDown, W(kMain), Shows::Minimised}, Shows::Minimised},
+      {"while the desktop shows itself its hiding is its own", HiddenByShowDesktop, reported(kMain, Shows::Hidden), {},
+       Shows::Hidden},
+      {"a member minimised as the desktop ends showing itself (read after its end) is the desktop's",
+       HiddenByShowDesktop, [](GroupState& g) { return g.Reported(W(kMain), Shows::Minimised, true, false); }, {},
+       Shows::Hidden},
+      {"show desktop ended with every member minimised (another program's window): the group is down",
+       HiddenByShowDesktop, [](GroupState& g) { return g.DesktopShowing(false, nullptr, true); },
+       {Act::GoesDown, nullptr, Shows::Minimised}, Shows::Minimised},
       // Quick sequences end in the state the last report names.
       {"show desktop on, off, on", shown,
        [](GroupState& g) {
@@ -124,6 +132,13 @@ TEST(GroupState, TransitionsFollowTheReportsAndTheUsersState) {
          return g.DesktopShowing(false, nullptr);
        },
        {Act::ShownByTheDesktop, nullptr, Shows::Shown}, Shows::Shown},
+      {"show desktop ended by the user's choice of a member of the group that was down brings it back",
+       [] {
+         GroupState g = Minimised();
+         g.DesktopShowing(true, nullptr);
+         return g;
+       },
+       desktop(false, &kList), {Act::ComesBack, W(kList), Shows::Shown}, Shows::Shown},
       {"the same show desktop state read twice is one change", HiddenByShowDesktop, desktop(true), {}, Shows::Hidden},
       // The program's requests.
       {"the program's bring-up of a member of a group that is down brings it back", Minimised,
@@ -180,8 +195,17 @@ using Requests = WindowGroup::Requests;
 struct FakeDesk : WindowGroup::Desk {
   std::vector<GroupState::Window> shown, stacked;
   std::map<GroupState::Window, Shows> states;
+  std::map<GroupState::Window, int> desktops;
   GroupState::Window keyboard = nullptr;
+  bool showing = false;
+  int current = 0;
   bool Reports() const override { return true; }
+  bool ShowingDesktop() const override { return showing; }
+  int DesktopOf(GroupState::Window w) const override {
+    const auto at = desktops.find(w);
+    return at == desktops.end() ? 0 : at->second;
+  }
+  int CurrentDesktop() const override { return current; }
   std::vector<GroupState::Window> Shown() const override { return shown; }
   Shows StateOf(GroupState::Window w) const override {
     if (std::find(shown.begin(), shown.end(), w) == shown.end()) return Shows::None;
@@ -215,6 +239,10 @@ struct World {
     g.ModalOpens(W(kModal), W(kMain));
     desk.keyboard = W(kModal);
   }
+  // The window manager has said where each window lies (its first word moves nothing).
+  void OnDesktops() {
+    for (GroupState::Window m : desk.shown) g.DesktopReported(m);
+  }
   // The user chose the main window from a task bar after minimising the group: it comes back to
   // it, and the window manager shows each window and gives it the keyboard.
   void ComesBackToMain() {
@@ -226,10 +254,11 @@ struct World {
 
 std::string Text(const Requests& rs) {
   static const char* const names[] = {"bring up", "bring up behind", "minimise", "show again", "takes input beside",
-                                      "stands alone"};
+                                      "stands alone", "to desktop"};
   std::string out;
   for (const WindowGroup::Request& r : rs)
-    out += std::string(names[static_cast<int>(r.what)]) + " " + std::to_string(*static_cast<const int*>(r.window)) + "; ";
+    out += std::string(names[static_cast<int>(r.what)]) + " " + std::to_string(*static_cast<const int*>(r.window)) +
+           (r.what == Do::ToDesktop ? " " + std::to_string(r.desktop) : "") + "; ";
   return out;
 }
 
@@ -366,6 +395,56 @@ TEST(WindowGroup, TransitionsFollowTheModalRunsAndTheReports) {
          return w.g.DesktopShowing(false);
        },
        {}, Shows::Minimised},
+      // Another program's window ended "show desktop": the window manager minimised every
+      // member, and the group is down; a task bar's choice of one brings every member back.
+      {"show desktop ended by another program's window, a member chosen brings the whole group back",
+       [](World& w) {
+         w.desk.showing = true;
+         w.g.DesktopShowing(true);
+         w.desk.All(Shows::Minimised);
+         w.desk.showing = false;
+         w.g.Reported(W(kMain), Shows::Minimised);
+         w.g.DesktopShowing(false);
+       },
+       reported(kList, Shows::Shown), {{Do::ShowAgain, W(kMain)}, {Do::ShowAgain, W(kInfo)}, {Do::BringUp, W(kList)}},
+       Shows::Shown, &kList},
+      // Other desktops.
+      {"a member the user moved to another desktop takes the group there, down or shown",
+       [](World& w) {
+         w.OnDesktops();
+         w.Minimised();
+       },
+       [](World& w) {
+         w.desk.desktops[W(kMain)] = 1;
+         return w.g.DesktopReported(W(kMain));
+       },
+       {{Do::ToDesktop, W(kList), nullptr, {}, 1}, {Do::ToDesktop, W(kInfo), nullptr, {}, 1}}, Shows::Minimised},
+      {"the group's own moves take nobody further",
+       [](World& w) {
+         w.OnDesktops();
+         w.desk.desktops[W(kMain)] = 1;
+         w.g.DesktopReported(W(kMain));
+       },
+       [](World& w) {
+         w.desk.desktops[W(kList)] = 1;
+         return w.g.DesktopReported(W(kList));
+       },
+       {}},
+      {"a window's first word on its desktop moves nobody", nothing,
+       [](World& w) {
+         w.desk.desktops[W(kMain)] = 1;
+         return w.g.DesktopReported(W(kMain));
+       },
+       {}},
+      {"the minimised main window brought up on another desktop brings the group there",
+       [](World& w) {
+         w.OnDesktops();
+         w.Minimised();
+         w.desk.desktops[W(kMain)] = 1;
+         w.desk.current = 1;
+       },
+       reported(kMain, Shows::Shown),
+       {{Do::BringUpBehind, W(kList)}, {Do::BringUpBehind, W(kInfo)}, {Do::BringUp, W(kMain)}}, Shows::Shown, &kMain},
       // Modal runs.
       {"the user minimising the modal window takes the windows it holds with it", [](World& w) { w.ModalOpen(); },
        reported(kModal, Shows::Minimised),
@@ -504,84 +583,124 @@ namespace {
 using voqt::WindowGroup;
 using Window = GroupState::Window;
 
-// A window manager of the desktops' conventions as the group meets it (openbox's ways): it
-// carries out what the group asks and reports each window's state, the keyboard and the
-// desktop's "show desktop" state as events, read when they are handled.
-//  - "show desktop" unmaps the windows and keeps their state; a window activated while it is
-//    on ends it, minimising every other window;
-//  - another desktop makes the windows iconic (not minimised) until the user comes back;
-//  - activating a window shows it, raises it and gives the keyboard to it, or to the modal
-//    window for a window that one holds; showing it again activates it too.
+// A window manager of the desktops' conventions as the group meets it (openbox's ways, as the
+// end-to-end runs on openbox show them): it carries out what the group asks and reports each
+// window's state, the desktop it lies on, the keyboard and the desktop's "show desktop" state as
+// events, read when they are handled.  A window's state follows from what it keeps of the
+// window (minimised, its desktop) and of the screen (the current desktop, "show desktop"):
+//  - "show desktop" hides the windows and keeps their state; a window activated while it is on
+//    ends it, minimising every other window of the current desktop, and so does another
+//    program's window that opens (it takes the keyboard); each minimised window is reported
+//    before the desktop's end;
+//  - a window on another desktop than the current one is hidden (iconic, not minimised) unless
+//    it is minimised, and it is not minimised there (a task bar's minimise is refused); a move to
+//    another desktop (a task bar's "move to desktop") takes it there;
+//  - activating a window de-minimises it, raises it and gives the keyboard to it, or to the
+//    modal window for a window that one holds: the program's bring-up names the current
+//    desktop for it first, a task bar's choice (and a map request, the program's showing
+//    again) switches to the window's desktop.
 struct Openbox : WindowGroup::Desk {
   struct Win {
-    bool iconic = false, minimised = false, mapped = true;
+    bool minimised = false;
+    int desktop = 0;
   };
   std::vector<Window> shown, stacked;
   std::map<Window, Win> wins;
+  // The program's window with the keyboard (null: none of the program's has it).
   Window keyboard = nullptr;
+  // Another program's window has the keyboard the user gave it.
+  bool otherHasKeyboard = false;
   bool showing = false;
+  int current = 0;
   std::vector<std::function<void()>> events;
   WindowGroup g{*this};
 
+  bool Has(Window w) const { return std::find(shown.begin(), shown.end(), w) != shown.end(); }
   bool Reports() const override { return true; }
   std::vector<Window> Shown() const override { return shown; }
   Shows StateOf(Window w) const override {
-    if (std::find(shown.begin(), shown.end(), w) == shown.end()) return Shows::None;
+    if (!Has(w)) return Shows::None;
     const Win& x = wins.at(w);
-    if (x.iconic) return x.minimised ? Shows::Minimised : Shows::Hidden;
-    return x.mapped ? Shows::Shown : Shows::Hidden;
+    if (x.minimised) return Shows::Minimised;
+    return x.desktop != current || showing ? Shows::Hidden : Shows::Shown;
   }
   std::vector<Window> Stacked() const override { return stacked; }
   bool HasKeyboard(Window w) const override { return keyboard == w; }
+  int DesktopOf(Window w) const override { return Has(w) ? wins.at(w).desktop : -1; }
+  int CurrentDesktop() const override { return current; }
+  bool ShowingDesktop() const override { return showing; }
 
   void Open(Window w) {
     shown.push_back(w);
     stacked.push_back(w);
-    wins[w] = {};
+    wins[w] = {false, current};
+    events.push_back([this, w] { Carry(g.DesktopReported(w)); });
+  }
+  void Close(Window w) {
+    std::erase(shown, w);
+    std::erase(stacked, w);
+    wins.erase(w);
+    if (keyboard == w) keyboard = nullptr;
   }
   void Report(Window w) {
     events.push_back([this, w] { Carry(g.Reported(w, StateOf(w))); });
   }
-  void Root() {
-    events.push_back([this] { Carry(g.DesktopShowing(showing)); });
+  // A change of the window manager's, reported as it reports it: each window's desktop and
+  // state that changed, then the desktop's "show desktop" state.
+  void Change(const std::function<void()>& change) {
+    std::map<Window, std::pair<Shows, int>> before;
+    for (Window w : shown) before[w] = {StateOf(w), wins[w].desktop};
+    const bool wasShowing = showing;
+    change();
+    for (Window w : shown) {
+      if (!before.count(w)) continue;
+      if (wins[w].desktop != before[w].second) events.push_back([this, w] { Carry(g.DesktopReported(w)); });
+      if (StateOf(w) != before[w].first) Report(w);
+    }
+    if (showing != wasShowing) events.push_back([this] { Carry(g.DesktopShowing(showing)); });
+    if (keyboard && StateOf(keyboard) != Shows::Shown) keyboard = nullptr;
   }
+  // "Show desktop" ends for a window that comes (`w`, null: another program's): every other
+  // window of the current desktop is minimised.
+  void EndShowingFor(Window w) {
+    if (!showing) return;
+    showing = false;
+    for (Window o : shown)
+      if (o != w && wins[o].desktop == current) wins[o].minimised = true;
+  }
+  // (A window on another desktop than the current one is not minimised.)
   void Minimise(Window w) {
-    Win& x = wins[w];
-    if (x.iconic && x.minimised) return;
-    x = {true, true, false};
-    if (keyboard == w) keyboard = nullptr;
-    Report(w);
+    Change([&] { wins[w].minimised = wins[w].minimised || wins[w].desktop == current; });
   }
-  void Activate(Window w, bool focus) {
-    if (showing) {
-      showing = false;
-      for (Window o : shown)
-        if (o != w && !wins[o].iconic) Minimise(o);
-        else if (o != w) wins[o].mapped = false;
-      Root();
-    }
-    Win& x = wins[w];
-    if (x.iconic || !x.mapped) {
-      x = {};
-      Report(w);
-    }
+  void Activate(Window w, bool focus, bool chosen) {
+    Change([&] {
+      Win& x = wins[w];
+      if (x.desktop != current) {
+        if (chosen) current = x.desktop;
+        else x.desktop = current;
+      }
+      EndShowingFor(w);
+      x.minimised = false;
+    });
     std::erase(stacked, w);
     stacked.push_back(w);
     if (!focus) return;
-    const Window target = g.Held(w) && g.Modal() && wins[g.Modal()].mapped && !wins[g.Modal()].iconic ? g.Modal() : w;
+    const Window target = g.Held(w) && g.Modal() && StateOf(g.Modal()) == Shows::Shown ? g.Modal() : w;
     keyboard = target;
+    otherHasKeyboard = false;
     events.push_back([this, target] {
       if (keyboard == target) Carry(g.KeyboardGiven(target));
     });
   }
   void Carry(const WindowGroup::Requests& rs) {
     for (const WindowGroup::Request& r : rs) {
-      if (std::find(shown.begin(), shown.end(), r.window) == shown.end()) continue;
+      if (!Has(r.window)) continue;
       switch (r.what) {
         case Do::Minimise: Minimise(r.window); break;
         case Do::BringUp:
-        case Do::BringUpBehind:
-        case Do::ShowAgain: Activate(r.window, true); break;
+        case Do::BringUpBehind: Activate(r.window, true, false); break;
+        case Do::ShowAgain: Activate(r.window, true, true); break;
+        case Do::ToDesktop: Change([&] { wins[r.window].desktop = r.desktop; }); break;
         default: break;
       }
     }
@@ -596,103 +715,182 @@ struct Openbox : WindowGroup::Desk {
     }
     return false;
   }
-  // The desktop's acts.
+  // The desktop's and the user's acts.
   void ShowDesktop(bool on) {
     if (on == showing) return;
-    showing = on;
-    for (Window w : shown)
-      if (!wins[w].iconic) wins[w].mapped = !on;
+    Change([&] { showing = on; });
     if (on) keyboard = nullptr;
-    Root();
+  }
+  void SwitchTo(int desktop) {
+    Change([&] { current = desktop; });
   }
   void OtherDesktopAndBack() {
-    std::vector<Window> away;
-    for (Window w : shown)
-      if (!wins[w].iconic) {
-        wins[w] = {true, false, false};
-        away.push_back(w);
-        Report(w);
-      }
+    const int here = current;
+    SwitchTo(here == 0 ? 1 : 0);
     Settle();
-    for (Window w : away) {
-      wins[w] = {false, false, !showing};
-      Report(w);
-    }
+    SwitchTo(here);
+  }
+  void MoveToDesktop(Window w, int desktop) {
+    Change([&] { wins[w].desktop = desktop; });
+  }
+  // Another program's window opens and takes the keyboard.
+  void OtherProgramsWindow() {
+    Change([&] { EndShowingFor(nullptr); });
+    keyboard = nullptr;
+    otherHasKeyboard = true;
   }
 };
 
-// The group over seeded random sequences of the desktop's acts (show desktop on and off,
-// another desktop and back, a window minimised, a task bar's choice or Alt+Tab, the tray or a
-// second start) with a modal window opening and closing between them:
+// The acts of the random sequences.
+enum RandomAct {
+  kShowDesktopOn, kShowDesktopOff, kOtherDesktopAndBack, kMinimise, kChoose, kTray, kModalOpens, kModalCloses,
+  kOtherProgram, kMoveToDesktop, kSwitchDesktop, kActs
+};
+const char* const kActNames[] = {"show desktop on", "show desktop off", "another desktop and back", "minimise",
+                                 "choose", "the tray", "the modal window opens", "the modal window closes",
+                                 "another program's window", "move to desktop", "switch to desktop"};
+
+// One sequence over the fake window manager; the first shortfall of the group's properties
+// after an act settles (empty: none), with the acts that led there:
 //  - no shown window is ever held by a modal window that is not shown;
-//  - after the user's ways back (a choice of a window, the tray) the whole group is shown, the
-//    modal window (when one is open) with the keyboard.
-TEST(WindowGroup, ComesBackWholeAfterAnySequenceOfTheDesktopsActs) {
+//  - the group is whole: every member on one desktop, all of them down (minimised) or none;
+//  - after the user's ways back (a choice of a window, the tray) every member is shown, the
+//    modal window (when one is open) with the keyboard;
+//  - the desktop's own acts ("show desktop" on and off, desktops switched, a window moved)
+//    leave another program's window the keyboard the user gave it.
+// `acts` lists the acts (with the window and desktop they take) to run; empty: `steps` random
+// ones from `seed`.
+struct SeqAct {
+  RandomAct act;
+  int window = 0, desktop = 0;
+};
+std::string RunSequence(unsigned seed, int steps, std::vector<SeqAct> acts = {}) {
   const int kMainW = 1, kListW = 2, kInfoW = 5, kModalW = 3;
-  const Window main = &kMainW, list = &kListW, info = &kInfoW, modal = &kModalW;
-  static const char* const kActs[] = {"show desktop on", "show desktop off", "another desktop and back", "minimise",
-                                      "choose", "the tray", "the modal window opens", "the modal window closes"};
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    std::mt19937 rnd(seed);
-    Openbox ob;
-    for (Window w : {main, list, info}) ob.Open(w);
-    ob.keyboard = info;
-    std::string trail;
-    for (int step = 0; step < 40; ++step) {
-      const int act = std::uniform_int_distribution<int>(0, 7)(rnd);
-      const Window any = ob.shown[std::uniform_int_distribution<size_t>(0, ob.shown.size() - 1)(rnd)];
-      bool wayBack = false;
-      switch (act) {
-        case 0: ob.ShowDesktop(true); break;
-        case 1: ob.ShowDesktop(false); break;
-        case 2: ob.OtherDesktopAndBack(); break;
-        case 3:
-          if (ob.StateOf(any) == Shows::Shown) ob.Minimise(any);
-          break;
-        case 4:
-          ob.Activate(any, true);
-          wayBack = true;
-          break;
-        case 5:
-          ob.Carry(ob.g.ProgramBringsBack(main));
-          wayBack = true;
-          break;
-        case 6:
-          // The user opens it from a window of the group that is shown.
-          if (ob.g.Modal() || ob.StateOf(main) != Shows::Shown || ob.keyboard != main) continue;
-          ob.Open(modal);
-          ob.g.ModalOpens(modal, main);
-          ob.Activate(modal, true);
-          break;
-        case 7:
-          if (!ob.g.Modal() || ob.StateOf(modal) != Shows::Shown) continue;
-          std::erase(ob.shown, modal);
-          std::erase(ob.stacked, modal);
-          ob.wins.erase(modal);
-          if (ob.keyboard == modal) ob.keyboard = nullptr;
-          ob.Carry(ob.g.ModalCloses(modal, true));
-          break;
-      }
-      trail += std::string(kActs[act]) + (act == 3 || act == 4 ? " " + std::to_string(*static_cast<const int*>(any)) : "") + "; ";
-      ASSERT_TRUE(ob.Settle()) << "seed " << seed << ": the events never ended: " << trail;
-      std::string states;
-      for (Window w : ob.shown) states += std::to_string(*static_cast<const int*>(w)) + " " + voqt::ShowsName(ob.StateOf(w)) + "; ";
-      for (Window w : ob.shown) {
-        if (ob.StateOf(w) == Shows::Shown && ob.g.Held(w)) {
-          ASSERT_EQ(ob.StateOf(ob.g.Modal()), Shows::Shown)
-              << "seed " << seed << ": a shown window held by a modal window that is not: " << states << "after " << trail;
-        }
-      }
-      if (!wayBack) continue;
-      for (Window w : ob.g.Members())
-        ASSERT_EQ(ob.StateOf(w), Shows::Shown) << "seed " << seed << ": the group did not come back whole: " << states
-                                               << "after " << trail;
-      if (ob.g.Modal()) {
-        ASSERT_EQ(ob.keyboard, ob.g.Modal()) << "seed " << seed << ": the modal window has not the keyboard: " << states
-                                             << "after " << trail;
-      }
+  const int* ids[] = {&kMainW, &kListW, &kInfoW, &kModalW};
+  const Window main = &kMainW, modal = &kModalW;
+  const auto name = [](Window w) { return std::to_string(*static_cast<const int*>(w)); };
+  std::mt19937 rnd(seed);
+  Openbox ob;
+  for (const int* w : {&kMainW, &kListW, &kInfoW}) ob.Open(w);
+  ob.Settle();
+  ob.keyboard = &kInfoW;
+  std::string trail;
+  const bool given = !acts.empty();
+  for (int step = 0; step < (given ? static_cast<int>(acts.size()) : steps); ++step) {
+    SeqAct a = given ? acts[step] : SeqAct{};
+    if (!given) {
+      a.act = static_cast<RandomAct>(std::uniform_int_distribution<int>(0, kActs - 1)(rnd));
+      a.window = *static_cast<const int*>(ob.shown[std::uniform_int_distribution<size_t>(0, ob.shown.size() - 1)(rnd)]);
+      a.desktop = std::uniform_int_distribution<int>(0, 2)(rnd);
     }
+    Window any = nullptr;
+    for (const int* w : ids)
+      if (*w == a.window && ob.Has(w)) any = w;
+    const bool otherHad = ob.otherHasKeyboard;
+    bool wayBack = false, desktopsOwn = false;
+    switch (a.act) {
+      case kShowDesktopOn: ob.ShowDesktop(true); desktopsOwn = true; break;
+      case kShowDesktopOff: ob.ShowDesktop(false); desktopsOwn = true; break;
+      case kOtherDesktopAndBack: ob.OtherDesktopAndBack(); desktopsOwn = true; break;
+      case kMinimise:
+        if (!any || ob.StateOf(any) == Shows::Minimised) continue;
+        ob.Minimise(any);
+        break;
+      case kChoose:
+        if (!any) continue;
+        ob.Activate(any, true, true);
+        wayBack = true;
+        break;
+      case kTray:
+        ob.Carry(ob.g.ProgramBringsBack(main));
+        wayBack = true;
+        break;
+      case kModalOpens:
+        // The user opens it from a window of the group that is shown.
+        if (ob.g.Modal() || ob.StateOf(main) != Shows::Shown || ob.keyboard != main) continue;
+        ob.Open(modal);
+        ob.g.ModalOpens(modal, main);
+        ob.Activate(modal, true, false);
+        break;
+      case kModalCloses:
+        if (!ob.g.Modal() || ob.StateOf(modal) != Shows::Shown) continue;
+        ob.Close(modal);
+        ob.Carry(ob.g.ModalCloses(modal, true));
+        break;
+      case kOtherProgram: ob.OtherProgramsWindow(); break;
+      case kMoveToDesktop:
+        if (!any || ob.wins[any].desktop == a.desktop) continue;
+        ob.MoveToDesktop(any, a.desktop);
+        desktopsOwn = true;
+        break;
+      case kSwitchDesktop:
+        if (ob.current == a.desktop) continue;
+        ob.SwitchTo(a.desktop);
+        desktopsOwn = true;
+        break;
+      default: break;
+    }
+    trail += std::string(kActNames[a.act]) + (any && (a.act == kMinimise || a.act == kChoose || a.act == kMoveToDesktop)
+                                                  ? " " + name(any) : "") +
+             (a.act == kMoveToDesktop || a.act == kSwitchDesktop ? " " + std::to_string(a.desktop) : "") + "; ";
+    if (!ob.Settle()) return "the events never ended: " + trail;
+    std::string states;
+    for (Window w : ob.shown)
+      states += name(w) + " " + voqt::ShowsName(ob.StateOf(w)) + " on " + std::to_string(ob.wins[w].desktop) + "; ";
+    states += "current " + std::to_string(ob.current) + (ob.showing ? ", show desktop; " : "; ");
+    for (Window w : ob.shown)
+      if (ob.StateOf(w) == Shows::Shown && ob.g.Held(w) && ob.StateOf(ob.g.Modal()) != Shows::Shown)
+        return "a shown window held by a modal window that is not: " + states + "after " + trail;
+    const std::vector<Window> members = ob.g.Members();
+    for (Window w : members) {
+      if (ob.wins[w].desktop != ob.wins[members.front()].desktop)
+        return "the group lies on two desktops: " + states + "after " + trail;
+      if ((ob.StateOf(w) == Shows::Minimised) != (ob.StateOf(members.front()) == Shows::Minimised))
+        return "the group is split, some down: " + states + "after " + trail;
+    }
+    if (otherHad && desktopsOwn && ob.keyboard)
+      return "the desktop's own act took the keyboard from another program: " + states + "after " + trail;
+    if (!wayBack) continue;
+    for (Window w : members)
+      if (ob.StateOf(w) != Shows::Shown) return "the group did not come back whole: " + states + "after " + trail;
+    if (ob.g.Modal() && ob.keyboard != ob.g.Modal())
+      return "the modal window has not the keyboard: " + states + "after " + trail;
   }
+  return "";
+}
+
+// The group over seeded random sequences of the desktop's and the user's acts (show desktop on
+// and off, another desktop and back, desktops switched, a window moved to another desktop,
+// another program's window, a window minimised, a task bar's choice or Alt+Tab, the tray or a
+// second start) with a modal window opening and closing between them (RunSequence's
+// properties).
+TEST(WindowGroup, ComesBackWholeAfterAnySequenceOfTheDesktopsActs) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    const std::string failed = RunSequence(seed, 40);
+    ASSERT_EQ(failed, "") << "seed " << seed;
+  }
+}
+
+// The sequences that once broke the group (from the seeded runs here and on openbox), each
+// reduced to its shortest.
+TEST(WindowGroup, ReducedSequencesKeepTheGroupWhole) {
+  const struct {
+    const char* what;
+    std::vector<SeqAct> acts;
+  } rows[] = {
+      {"show desktop ended by another program's window, then a docked window chosen",
+       {{kShowDesktopOn}, {kOtherProgram}, {kChoose, 2}}},
+      {"the minimised main window moved to another desktop and chosen there",
+       {{kMinimise, 1}, {kMoveToDesktop, 1, 1}, {kSwitchDesktop, 0, 1}, {kChoose, 1}}},
+      {"a window minimised while the desktop shows itself", {{kShowDesktopOn}, {kMinimise, 2}, {kShowDesktopOff}}},
+      {"a docked window moved alone to another desktop, then the group minimised and chosen",
+       {{kMoveToDesktop, 2, 1}, {kMinimise, 1}, {kChoose, 2}}},
+      {"a window moved to another desktop, minimised there", {{kMoveToDesktop, 5, 2}, {kSwitchDesktop, 0, 2}, {kMinimise, 5}, {kTray}}},
+      {"the group minimised, show desktop on, a member chosen", {{kMinimise, 1}, {kShowDesktopOn}, {kChoose, 1}}},
+      {"show desktop on, then the tray (a second start)", {{kChoose, 2}, {kShowDesktopOn}, {kTray}}},
+      {"a window on another desktop minimised (refused)", {{kMoveToDesktop, 5, 2}, {kMinimise, 5}, {kChoose, 1}}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(RunSequence(0, 0, r.acts), "") << r.what;
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ class TForm : public TWinControl {
   // (the title bar's close button, Alt+F4, the window manager's menu) clicks it, so that the
   // window's closing work runs the one way its own control runs it (VclInput::CloseButton).
   TControl* CloseControl = nullptr;
+  // The window's own Cancel where it is not a button (a skinned window's Cancel image): Escape
+  // clicks it, as it presses a Cancel button, while it is shown and enabled.
+  TControl* CancelControl = nullptr;
   bool Scaled = true;
   int PixelsPerInch = 96;
   bool TransparentColor = false;

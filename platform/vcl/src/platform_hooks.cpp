@@ -349,6 +349,14 @@ void DialogKey(TWinControl* c, char key) {
     TForm* f = GetParentForm(c);
     if (!f && dynamic_cast<TForm*>(c)) f = static_cast<TForm*>(c);
     if (f) target = FindDialogButton(f, key == 27);
+    // A window whose Cancel is not a button (an image) takes Escape as that Cancel.
+    if (!target && key == 27 && f && f->CancelControl) {
+      TControl* cancel = f->CancelControl;
+      bool usable = true;
+      for (TControl* c = cancel; c && usable; c = c->GetParent()) usable = c->GetVisible() && c->GetEnabled();
+      if (usable) cancel->Click();
+      return;
+    }
     // Escape is the Cancel of any window that holds the others (modal, or opened beside its
     // opener with the others disabled), also of one without a Cancel button: without a window
     // manager's close button it would otherwise trap the user.  A window with a close control
