@@ -61,7 +61,7 @@ function(vo_add_test name)
   endif()
   # An end-to-end test (an X server and its window manager beside the program) keeps about
   # three quarters of a core busy on the whole, in bursts: CTest counts it as
-  # VO_E2E_PROCESSORS (1; two of them side by side on two cores took 56 per cent of the time
+  # VO_E2E_PROCESSORS (1; two of them side by side on two cores took 56 to 61 per cent of the time
   # one at a time took, and passed).  2 runs them one at a time on two cores, where a starved
   # window manager answers late.
   if("e2e" IN_LIST T_LABELS AND VO_E2E_PROCESSORS GREATER 1)
