@@ -11,6 +11,11 @@ target_include_directories(vo_test_program INTERFACE "${CMAKE_SOURCE_DIR}/widget
 # With SHARDS n (n > 1) the executable is registered as n tests, NAME.1ofN to NAME.NofN, that
 # CTest runs side by side: each runs every n-th of the executable's tests, in a home of its
 # own (run_test.sh --shard).  For executables whose tests are independent of each other.
+set(VO_E2E_PROCESSORS 1 CACHE STRING "The processors CTest counts for each end-to-end test (label e2e)")
+if(NOT VO_E2E_PROCESSORS MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "VO_E2E_PROCESSORS wants a whole number above 0, not '${VO_E2E_PROCESSORS}'")
+endif()
+
 function(vo_add_test name)
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -54,10 +59,13 @@ function(vo_add_test name)
   if(T_LABELS)
     set_tests_properties(${entries} PROPERTIES LABELS "${T_LABELS}")
   endif()
-  # An end-to-end test keeps two cores busy (an X server and its window manager beside the
-  # program), and a starved window manager answers late: CTest counts it as two.
-  if("e2e" IN_LIST T_LABELS)
-    set_tests_properties(${entries} PROPERTIES PROCESSORS 2)
+  # An end-to-end test (an X server and its window manager beside the program) keeps about
+  # three quarters of a core busy on the whole, in bursts: CTest counts it as
+  # VO_E2E_PROCESSORS (1; two of them side by side on two cores took 56 to 61 per cent of the time
+  # one at a time took, and passed).  2 runs them one at a time on two cores, where a starved
+  # window manager answers late.
+  if("e2e" IN_LIST T_LABELS AND VO_E2E_PROCESSORS GREATER 1)
+    set_tests_properties(${entries} PROPERTIES PROCESSORS ${VO_E2E_PROCESSORS})
   endif()
 endfunction()
 

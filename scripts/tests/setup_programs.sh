@@ -29,4 +29,6 @@ done
 link ctest
 for p in ${VO_SETUP_WITHOUT:-}; do rm -f "$bin/$p"; done
 echo "setup_programs: running $tests with PATH=$bin" >&2
-VO_PROGRAMS_REQUIRED=1 PATH="$bin" exec "$bin/ctest" --test-dir "$build" --output-on-failure --timeout 120 -R "$tests"
+# Two at a time: CTest counts this test as two processors (an end-to-end test among those it
+# runs again counts as two and runs alone); the media server's test mostly waits.
+VO_PROGRAMS_REQUIRED=1 PATH="$bin" exec "$bin/ctest" --test-dir "$build" --output-on-failure --timeout 120 -j 2 -R "$tests"

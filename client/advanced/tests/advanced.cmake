@@ -3,8 +3,8 @@
 if(TARGET sim_VoWLAPI)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_advanced_test
-    SOURCES tests/tables_test.cpp tests/window_test.cpp tests/wireless_test.cpp tests/extap_test.cpp tests/qos_test.cpp tests/dot11n_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vosim_world_headers)
+    SOURCES tests/tables_test.cpp tests/window_test.cpp tests/wireless_test.cpp tests/extap_test.cpp tests/qos_test.cpp tests/dot11n_test.cpp
+    LIBS client_mainform_fixture vo_client_main vosim_world_headers)
   target_include_directories(client_advanced_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_advanced_test sim_VoWLAPI)
 endif()
@@ -20,8 +20,8 @@ endif()
 # WMM switch, driven with real input under a virtual X server (skipped without xvfb-run).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_advanced_reconnect_xvfb_test
-    SOURCES tests/reconnect_xvfb_test.cpp "${CMAKE_SOURCE_DIR}/client/core/tests/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/reconnect_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_advanced_reconnect_xvfb_test PRIVATE "${CMAKE_SOURCE_DIR}/client/core/tests")
   add_dependencies(client_advanced_reconnect_xvfb_test sim_VoWLAPI vo_program_data)

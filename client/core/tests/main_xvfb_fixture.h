@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -81,14 +82,43 @@ class MainWindowXvfbTest : public MainWindowTest {
   static bool Press(TControl* control, const std::function<bool()>& done) {
     return VoXvfb::ClickOnce(VoQtWidget(control), done);
   }
-  // Opens the drop-down list with a click and clicks its item.
+  // Opens the drop-down list with a click and clicks its item, as a user does once the list
+  // shows: when the list's window is on the screen and at rest (a click given before the X
+  // server has it lands on the window below, which closes the list) and the double-click time
+  // since the opening press is over (the list takes no release that soon after it opened as a
+  // choice).  True once the box shows the item and the list has closed.  A click that did not
+  // reach the list is given again (the list opened again when it closed); one the list took
+  // without the item following fails, and standard error says where the presses went.
   static bool ChooseItem(TComboBox* box, int index) {
     auto* combo = qobject_cast<QComboBox*>(VoQtWidget(box));
-    if (!combo || index < 0) return false;
-    if (!Press(box, [&] { return combo->view()->isVisible(); })) return false;
+    if (!combo || index < 0 || index >= combo->count()) return false;
     QAbstractItemView* list = combo->view();
-    ClickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(index, 0)).center()));
-    return VoXvfb::SpinUntil([&] { return box->GetItemIndex() == index && !list->isVisible(); });
+    const auto chosen = [&] {
+      return box->GetItemIndex() == index && combo->currentIndex() == index && !list->isVisible() &&
+             combo->currentText() == combo->itemText(index);
+    };
+    for (int sent = 1; sent <= 3 && !chosen(); ++sent) {
+      if (!list->isVisible() && !Press(box, [&] { return list->isVisible(); })) return false;
+      if (!VoXvfb::SpinUntil([&] { return VoXvfb::AtRest(list->viewport()); })) {
+        fprintf(stderr, "ChooseItem: the list is not at rest on the screen to be clicked\n");
+        return false;
+      }
+      const QModelIndex item = list->model()->index(index, combo->modelColumn(), combo->rootModelIndex());
+      list->scrollTo(item);
+      VoXvfb::PressClock::Get().WaitOut();
+      VoXvfb::PressesSeen presses;
+      const QPoint at = list->viewport()->mapToGlobal(list->visualRect(item).center());
+      ClickAt(at);
+      if (VoXvfb::SpinUntil(chosen, 5000)) return true;
+      if (presses.count > 0) {
+        fprintf(stderr, "ChooseItem: the click on item %d at %d,%d reached the program's %s without choosing it\n%s",
+                index, at.x(), at.y(), presses.last.c_str(), presses.trace.c_str());
+        return false;
+      }
+      fprintf(stderr, "ChooseItem: the click on item %d at %d,%d did not reach the program%s\n", index, at.x(), at.y(),
+              sent < 3 ? ": given again" : "");
+    }
+    return chosen();
   }
 
   VoXvfb::WindowManager wm_;

@@ -3,10 +3,10 @@
 if(TARGET sim_VoWLAPI)
   set(vo_core_tests_dir "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
   vo_add_test(networks_profiles_test
-    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_test.cpp
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/connect_test.cpp
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/profileedit_nav_test.cpp
-    LIBS vo_client_main vosim_world_headers SHARDS 3)
+    LIBS client_mainform_fixture vo_client_main vosim_world_headers SHARDS 3)
   target_include_directories(networks_profiles_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_profiles_test sim_VoWLAPI)
 endif()
@@ -15,8 +15,8 @@ endif()
 # virtual X server (that part skipped without xvfb-run).
 if(TARGET sim_VoWLAPI AND TARGET Stelvon)
   vo_add_test(networks_profiles_e2e_test
-    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_e2e_test.cpp
-    LIBS vo_client_main vosim_world_headers vo_test_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/profiles_e2e_test.cpp
+    LIBS client_mainform_fixture vo_client_main vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(networks_profiles_e2e_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_profiles_e2e_test sim_VoWLAPI Stelvon)

@@ -2,8 +2,8 @@
 if(TARGET sim_VoWLAPI)
   set(vo_core_tests_dir "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
   vo_add_test(networks_prompts_test
-    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/prompts_test.cpp
-    LIBS vo_client_networks vosim_world_headers)
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/prompts_test.cpp
+    LIBS client_mainform_fixture vo_client_networks vosim_world_headers)
   target_include_directories(networks_prompts_test PRIVATE "${vo_core_tests_dir}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(networks_prompts_test sim_VoWLAPI)
 endif()

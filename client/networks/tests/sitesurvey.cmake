@@ -8,8 +8,8 @@ target_include_directories(networks_survey_list_test PRIVATE "${CMAKE_CURRENT_SO
 
 if(TARGET sim_VoWLAPI)
   vo_add_test(networks_survey_form_test
-    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_form_test.cpp
-    LIBS vo_client_networks vosim_world_headers)
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_form_test.cpp
+    LIBS client_mainform_fixture vo_client_networks vosim_world_headers)
   target_include_directories(networks_survey_form_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_survey_form_test sim_VoWLAPI)
 endif()
@@ -31,8 +31,8 @@ endif()
 # server (skipped without xvfb-run).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(networks_survey_xvfb_test
-    SOURCES ${vo_core_tests_dir}/mainform_fixture.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_xvfb_test.cpp
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/survey_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(networks_survey_xvfb_test PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${vo_core_tests_dir}")
   add_dependencies(networks_survey_xvfb_test sim_VoWLAPI)

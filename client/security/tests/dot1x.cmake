@@ -4,8 +4,8 @@ if(TARGET sim_VoWLAPI AND TARGET vosim_testcerts)
   set(core_tests "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
   set(networks_tests "${CMAKE_CURRENT_SOURCE_DIR}/../networks/tests")
   vo_add_test(client_dot1x_test
-    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp" tests/dot1x_test.cpp
-    LIBS vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
+    SOURCES tests/dot1x_test.cpp
+    LIBS client_profileedit_fixture client_mainform_fixture vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
   target_include_directories(client_dot1x_test PRIVATE "${core_tests}" "${networks_tests}")
   add_dependencies(client_dot1x_test sim_VoWLAPI)
 endif()
@@ -13,8 +13,8 @@ endif()
 # A TLS profile edited with real input under a virtual X server (skipped without xvfb-run).
 if(TARGET sim_VoWLAPI AND TARGET vosim_testcerts AND TARGET vo_qtview)
   vo_add_test(client_dot1x_xvfb_test
-    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp" tests/dot1x_xvfb_test.cpp
-    LIBS vo_client_main vo_client_security vo_qtview vosim_world_headers vosim_testcerts vo_test_program
+    SOURCES tests/dot1x_xvfb_test.cpp
+    LIBS client_profileedit_fixture client_mainform_fixture vo_client_main vo_client_security vo_qtview vosim_world_headers vosim_testcerts vo_test_program
     LABELS e2e)
   target_include_directories(client_dot1x_xvfb_test PRIVATE "${core_tests}" "${networks_tests}")
   add_dependencies(client_dot1x_xvfb_test sim_VoWLAPI)

@@ -5,10 +5,10 @@ if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts)
   set(core_tests "${CMAKE_CURRENT_SOURCE_DIR}/../core/tests")
   set(networks_tests "${CMAKE_CURRENT_SOURCE_DIR}/../networks/tests")
   vo_add_test(client_wapicert_test
-    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp"
+    SOURCES
       tests/wapicert_fixture.cpp tests/wapicert_page_test.cpp
       tests/wapicert_management_test.cpp
-    LIBS vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
+    LIBS client_profileedit_fixture client_mainform_fixture vo_client_main vo_client_security vosim_world_headers vosim_testcerts)
   target_include_directories(client_wapicert_test PRIVATE "${core_tests}" "${networks_tests}"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wapicert_test sim_VoWLAPI sim_VoCertMgr)
@@ -18,9 +18,9 @@ endif()
 # without xvfb-run).
 if(TARGET sim_VoWLAPI AND TARGET sim_VoCertMgr AND TARGET vosim_testcerts AND TARGET vo_qtview)
   vo_add_test(client_wapicert_xvfb_test
-    SOURCES "${core_tests}/mainform_fixture.cpp" "${networks_tests}/profileedit_fixture.cpp"
+    SOURCES
       tests/wapicert_fixture.cpp tests/wapicert_xvfb_test.cpp
-    LIBS vo_client_main vo_client_security vo_qtview vosim_world_headers vosim_testcerts vo_test_program
+    LIBS client_profileedit_fixture client_mainform_fixture vo_client_main vo_client_security vo_qtview vosim_world_headers vosim_testcerts vo_test_program
     LABELS e2e)
   target_include_directories(client_wapicert_xvfb_test PRIVATE "${core_tests}" "${networks_tests}"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests")

@@ -3,8 +3,8 @@
 if(TARGET sim_VoWLAPI)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_wifidirect_events_test
-    SOURCES tests/topology_test.cpp tests/events_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vosim_world_headers)
+    SOURCES tests/topology_test.cpp tests/events_test.cpp
+    LIBS client_mainform_fixture vo_client_main vosim_world_headers)
   target_include_directories(client_wifidirect_events_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_events_test sim_VoWLAPI)
 endif()
@@ -13,8 +13,8 @@ endif()
 # without xvfb-run, xwininfo and xdotool).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_request_xvfb_test
-    SOURCES tests/request_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/request_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_wifidirect_request_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_request_xvfb_test sim_VoWLAPI)
@@ -25,8 +25,8 @@ endif()
 # (skipped without xvfb-run, xwininfo and xdotool).  Six walks, each in a share of its own.
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_connect_xvfb_test
-    SOURCES tests/connect_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/connect_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e SHARDS 6)
   target_include_directories(client_wifidirect_connect_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_connect_xvfb_test sim_VoWLAPI)
@@ -36,8 +36,8 @@ endif()
 # server (skipped without xvfb-run, xwininfo and xdotool).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_overlap_xvfb_test
-    SOURCES tests/overlap_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/overlap_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e SHARDS 10)
   target_include_directories(client_wifidirect_overlap_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_overlap_xvfb_test sim_VoWLAPI)
@@ -47,8 +47,8 @@ endif()
 # nothing, under a virtual X server (skipped without xvfb-run, xwininfo and xdotool).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_popup_xvfb_test
-    SOURCES tests/popup_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/popup_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_wifidirect_popup_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_popup_xvfb_test sim_VoWLAPI)
@@ -59,8 +59,8 @@ endif()
 # and xdotool).
 if(TARGET sim_VoWLAPI AND TARGET vo_qtview)
   vo_add_test(client_wifidirect_state_xvfb_test
-    SOURCES tests/state_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/state_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e SHARDS 3)
   target_include_directories(client_wifidirect_state_xvfb_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests")
   add_dependencies(client_wifidirect_state_xvfb_test sim_VoWLAPI)

@@ -3,8 +3,8 @@
 if(TARGET sim_VoWLAPI AND TARGET sim_VoMediaServer)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_wifidirect_profiles_test
-    SOURCES tests/profiles_test.cpp tests/mediasharing_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vosim_world_headers)
+    SOURCES tests/profiles_test.cpp tests/mediasharing_test.cpp
+    LIBS client_mainform_fixture vo_client_main vosim_world_headers)
   target_include_directories(client_wifidirect_profiles_test PRIVATE "${core_tests}" "${CMAKE_CURRENT_SOURCE_DIR}/tests"
     "${CMAKE_SOURCE_DIR}/sim/tests")
   add_dependencies(client_wifidirect_profiles_test sim_VoWLAPI sim_VoMediaServer)
@@ -15,8 +15,8 @@ endif()
 if(TARGET sim_VoWLAPI AND TARGET sim_VoMediaServer AND TARGET vo_qtview)
   set(core_tests "${CMAKE_SOURCE_DIR}/client/core/tests")
   vo_add_test(client_wifidirect_mediasharing_xvfb_test
-    SOURCES tests/mediasharing_xvfb_test.cpp "${core_tests}/mainform_fixture.cpp"
-    LIBS vo_client_main vo_qtview vosim_world_headers vo_test_program
+    SOURCES tests/mediasharing_xvfb_test.cpp
+    LIBS client_mainform_fixture vo_client_main vo_qtview vosim_world_headers vo_test_program
     LABELS e2e)
   target_include_directories(client_wifidirect_mediasharing_xvfb_test PRIVATE "${core_tests}"
     "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/sim/tests")
