@@ -73,6 +73,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -1940,11 +1941,17 @@ std::string Desktop::GroupWalk(unsigned seed, int steps, const std::vector<std::
                   : "") +
              (a.act == WalkAct::kMoveToDesktop || a.act == WalkAct::kSwitchDesktop ? " +" + std::to_string(a.desktop) : "") +
              "; ";
-    // Settled: the property holds, and holds on a while.
+    // Settled: the property holds, and holds on for half a second, within ten seconds of the
+    // act.  (The window manager may act on a request after the first look found the group
+    // whole: a window chosen behind a modal one has the keyboard a moment before the modal
+    // window takes it back.  What lasts is what counts.)
     std::string why;
-    const bool holds = WaitUntil([&] { return (why = amiss(wayBack)).empty(); }, 10000);
-    if (!holds || WaitUntil([&] { return !(why = amiss(wayBack)).empty(); }, 500))
-      return why + ": " + states() + "\nafter " + trail + "\n" + p->Output();
+    const auto start = std::chrono::steady_clock::now();
+    bool settled = false;
+    while (!settled && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+      settled = WaitUntil([&] { return (why = amiss(wayBack)).empty(); }, 1000) &&
+                !WaitUntil([&] { return !(why = amiss(wayBack)).empty(); }, 500);
+    if (!settled) return why + ": " + states() + "\nafter " + trail + "\n" + p->Output();
   }
   if (other) other->Signal(SIGTERM);
   EndBySignal(*p);
