@@ -45,6 +45,20 @@ using ::OnPath;
 using voxvfb::Inner;
 using voxvfb::Shell;
 
+// A window's first field: of its controls that take the keyboard, the first as they read, top
+// to bottom and then left to right (null: none takes it).  A window opens with the keyboard
+// there, as the desktop's dialogs do.
+inline QWidget* FirstField(QWidget* window) {
+  QWidget* first = nullptr;
+  QPoint at;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || w->focusProxy()) continue;
+    const QPoint p = w->mapTo(window, QPoint(0, 0));
+    if (!first || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) first = w, at = p;
+  }
+  return first;
+}
+
 // Whether a mapped top-level X window has exactly this caption.
 inline bool WindowShown(const std::string& caption) {
   const std::string tree = Shell("xwininfo -root -tree");

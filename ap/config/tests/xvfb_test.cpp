@@ -276,18 +276,6 @@ TEST(ApXvfb, EveryWindowOpensWithTheKeyboardInItsFirstField) {
 TEST_F(ApXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
   if (!VoXvfb::Inner()) GTEST_SKIP() << "runs under xvfb-run only";
   Start();
-  // The window's first field: of its controls that take the keyboard, the first as they read,
-  // top to bottom and then left to right (null: none takes it).
-  const auto firstField = [](QWidget* window) -> QWidget* {
-    QWidget* first = nullptr;
-    QPoint at;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || w->focusProxy()) continue;
-      const QPoint p = w->mapTo(window, QPoint(0, 0));
-      if (!first || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) first = w, at = p;
-    }
-    return first;
-  };
   const struct {
     TControl* button;
     TForm* form;
@@ -301,7 +289,7 @@ TEST_F(ApXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
     SCOPED_TRACE(r.form->GetName());
     Open(r.button, r.form);
     QWidget* window = VoQtWidget(r.form);
-    QWidget* first = firstField(window);
+    QWidget* first = VoXvfb::FirstField(window);
     EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == window; })) << "the window has not the keyboard";
     if (first) {
       EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == first; }))

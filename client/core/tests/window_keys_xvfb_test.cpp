@@ -194,16 +194,6 @@ TEST(WindowKeysXvfb, EveryWindowOpensWithTheKeyboardInItsFirstField) {
 
 TEST_F(WindowKeysXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
   StartOn(kNetworks);
-  const auto firstField = [](QWidget* window) -> QWidget* {
-    QWidget* first = nullptr;
-    QPoint at;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-      if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(window) || w->focusProxy()) continue;
-      const QPoint p = w->mapTo(window, QPoint(0, 0));
-      if (!first || p.y() < at.y() || (p.y() == at.y() && p.x() < at.x())) first = w, at = p;
-    }
-    return first;
-  };
   const auto name = [](QWidget* w) { return w ? VoQtControlName(w) : std::string("nothing"); };
   const struct {
     const char* what;
@@ -229,7 +219,7 @@ TEST_F(WindowKeysXvfbInner, EveryWindowOpensWithTheKeyboardInItsFirstField) {
     ASSERT_TRUE(Press(button, [&] { return Viewable(VoQtWidget(form)); })) << "the window did not open";
     QWidget* window = VoQtWidget(form);
     EXPECT_TRUE(SpinUntil([&] { return QApplication::activeWindow() == window; })) << "the window has not the keyboard";
-    if (QWidget* first = firstField(window)) {
+    if (QWidget* first = VoXvfb::FirstField(window)) {
       EXPECT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == first; }))
           << "the keyboard is in " << name(QApplication::focusWidget()) << ", not in the first field " << name(first);
       if (auto* edit = qobject_cast<QLineEdit*>(first); edit && !edit->isReadOnly()) {
