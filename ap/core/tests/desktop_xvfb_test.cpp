@@ -1962,7 +1962,9 @@ std::string Desktop::GroupWalk(unsigned seed, int steps, const std::vector<std::
 // ending "show desktop" and a docked window then brought up (the main window stayed down), the
 // minimised main window moved to another desktop and brought up there (the rest stayed down
 // where they were), a window minimised while the desktop shows itself (the group split), a
-// docked window moved alone to another desktop.
+// docked window moved alone to another desktop, the group with its modal window brought back
+// by the tray onto another desktop (the modal window stayed minimised: the window manager had
+// its map request and activation before its move here, and refused them there).
 TEST_P(Desktop, ReducedWalksKeepTheGroupWhole) {
   const struct {
     const char* what;
@@ -1976,6 +1978,8 @@ TEST_P(Desktop, ReducedWalksKeepTheGroupWhole) {
        {{WalkAct::kShowDesktopOn}, {WalkAct::kMinimise, 2}, {WalkAct::kShowDesktopOff}, {WalkAct::kBringUp, 1}}},
       {"a docked window moved alone to another desktop, then minimised there",
        {{WalkAct::kMoveToDesktop, 1, 1}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kMinimise, 1}, {WalkAct::kTray}}},
+      {"the group minimised with its modal window, another desktop, then the tray",
+       {{WalkAct::kModalOpens}, {WalkAct::kMinimise, 0}, {WalkAct::kSwitchDesktop, 0, 1}, {WalkAct::kTray}}},
   };
   // One start for all: each row ends with the group brought back.
   std::vector<std::vector<WalkAct>> legs;

@@ -39,8 +39,10 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "QtViewInternal.h"
 #include "VoQtView.h"
@@ -650,6 +652,10 @@ void ToWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb
 // current desktop (a window shown on every desktop stays so) and is activated as the user's
 // own request (the source of a pager, which the window managers let pass).  Qt alone cannot:
 // it defers raising and activating a window that is not mapped until it is mapped again.
+// A window still on another desktop is not brought up (openbox refuses its activation and its
+// map request there, and only marks it as asking for attention): the move is sent first and
+// waited for until the window manager says it is done (a moment; at most half a second), since
+// the window manager may handle the requests that follow before it.
 // (`activate` false: only the move to the current desktop.)
 void AskWindowManagerToBringUp(QWidget* w, bool activate = true) {
   xcb_connection_t* c = X11Connection();
@@ -674,6 +680,11 @@ void AskWindowManagerToBringUp(QWidget* w, bool activate = true) {
   if (cardinal(root, current, now) && cardinal(win, desktop, on) && on != 0xFFFFFFFFu && on != now) {
     LogAt(3, "window %s is on desktop %u: moved to the current desktop %u\n", qPrintable(w->windowTitle()), on, now);
     ToWindowManager(c, root, win, desktop, {now, 2});
+    xcb_flush(c);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (cardinal(win, desktop, on) && on != now && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (on != now) LogAt(3, "window %s: the window manager has not moved it yet\n", qPrintable(w->windowTitle()));
   }
   const xcb_atom_t active = CachedAtom("_NET_ACTIVE_WINDOW");
   if (activate && active != XCB_ATOM_NONE) ToWindowManager(c, root, win, active, {2, XCB_CURRENT_TIME, 0});

@@ -596,9 +596,12 @@ using Window = GroupState::Window;
 //    it is minimised, and it is not minimised there (a task bar's minimise is refused); a move to
 //    another desktop (a task bar's "move to desktop") takes it there;
 //  - activating a window de-minimises it, raises it and gives the keyboard to it, or to the
-//    modal window for a window that one holds: the program's bring-up names the current
-//    desktop for it first, a task bar's choice (and a map request, the program's showing
-//    again) switches to the window's desktop.
+//    modal window for a window that one holds: the program's bring-up moves it to the current
+//    desktop first (and waits until that is done), a task bar's choice switches to the
+//    window's desktop;
+//  - a window on another desktop than the current one is not brought up by a request that
+//    does not move it first (a map request, the program's showing again, or an activation that
+//    overtook the move): it stays as it was, only marked as asking for attention.
 struct Openbox : WindowGroup::Desk {
   struct Win {
     bool minimised = false;
@@ -672,11 +675,15 @@ struct Openbox : WindowGroup::Desk {
   void Minimise(Window w) {
     Change([&] { wins[w].minimised = wins[w].minimised || wins[w].desktop == current; });
   }
-  void Activate(Window w, bool focus, bool chosen) {
+  // How a window is brought up: by the program's bring-up (moved here first), a task bar's
+  // choice, or a request that does not move it (a map request).
+  enum How { kMovedHere, kChosen, kWhereItIs };
+  void Activate(Window w, bool focus, How how) {
+    if (how == kWhereItIs && wins[w].desktop != current) return;
     Change([&] {
       Win& x = wins[w];
       if (x.desktop != current) {
-        if (chosen) current = x.desktop;
+        if (how == kChosen) current = x.desktop;
         else x.desktop = current;
       }
       EndShowingFor(w);
@@ -698,8 +705,8 @@ struct Openbox : WindowGroup::Desk {
       switch (r.what) {
         case Do::Minimise: Minimise(r.window); break;
         case Do::BringUp:
-        case Do::BringUpBehind: Activate(r.window, true, false); break;
-        case Do::ShowAgain: Activate(r.window, true, true); break;
+        case Do::BringUpBehind: Activate(r.window, true, kMovedHere); break;
+        case Do::ShowAgain: Activate(r.window, true, kWhereItIs); break;
         case Do::ToDesktop: Change([&] { wins[r.window].desktop = r.desktop; }); break;
         default: break;
       }
@@ -798,7 +805,7 @@ std::string RunSequence(unsigned seed, int steps, std::vector<SeqAct> acts = {})
         break;
       case kChoose:
         if (!any) continue;
-        ob.Activate(any, true, true);
+        ob.Activate(any, true, Openbox::kChosen);
         wayBack = true;
         break;
       case kTray:
@@ -810,7 +817,7 @@ std::string RunSequence(unsigned seed, int steps, std::vector<SeqAct> acts = {})
         if (ob.g.Modal() || ob.StateOf(main) != Shows::Shown || ob.keyboard != main) continue;
         ob.Open(modal);
         ob.g.ModalOpens(modal, main);
-        ob.Activate(modal, true, false);
+        ob.Activate(modal, true, Openbox::kMovedHere);
         break;
       case kModalCloses:
         if (!ob.g.Modal() || ob.StateOf(modal) != Shows::Shown) continue;
@@ -889,6 +896,8 @@ TEST(WindowGroup, ReducedSequencesKeepTheGroupWhole) {
       {"the group minimised, show desktop on, a member chosen", {{kMinimise, 1}, {kShowDesktopOn}, {kChoose, 1}}},
       {"show desktop on, then the tray (a second start)", {{kChoose, 2}, {kShowDesktopOn}, {kTray}}},
       {"a window on another desktop minimised (refused)", {{kMoveToDesktop, 5, 2}, {kMinimise, 5}, {kChoose, 1}}},
+      {"the group minimised with its modal window, another desktop, then the tray",
+       {{kChoose, 1}, {kModalOpens}, {kMinimise, 1}, {kSwitchDesktop, 0, 1}, {kTray}}},
   };
   for (const auto& r : rows) EXPECT_EQ(RunSequence(0, 0, r.acts), "") << r.what;
 }
