@@ -172,16 +172,22 @@ std::vector<std::string> MergeValues(const std::vector<std::string>& base, const
   return out;
 }
 
+// The keys of two state texts, each once, in the order they first come (a's, then b's).
+std::vector<std::string> KeysOf(const StateLines& a, const StateLines& b) {
+  std::vector<std::string> keys;
+  for (const auto* lines : {&a, &b})
+    for (const auto& kv : *lines)
+      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  return keys;
+}
+
 // Three-way merge of state texts: base is what this process last read or wrote, ours what it
 // holds now, disk what the file holds now (another process wrote it meanwhile).  A key this
 // process left alone takes the file's values, a key only this process changed takes its own;
 // a key both changed merges their lists of values.
 std::string MergeStateText(const std::string& baseText, const std::string& oursText, const std::string& diskText) {
   const StateLines base = SplitStateText(baseText), ours = SplitStateText(oursText), disk = SplitStateText(diskText);
-  std::vector<std::string> keys;
-  for (const auto* lines : {&ours, &disk})
-    for (const auto& kv : *lines)
-      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  const std::vector<std::string> keys = KeysOf(ours, disk);
   std::string out = "[State]\n";
   for (const auto& key : keys) {
     const auto b = ValuesOf(base, key), o = ValuesOf(ours, key), d = ValuesOf(disk, key);
@@ -252,10 +258,7 @@ std::string CutStateText(const std::string& whole, const std::string& baseText) 
     if (std::find(present.begin(), present.end(), lastKey) == present.end()) present.push_back(lastKey);
   });
   const StateLines disk = SplitStateText(StateText(s)), base = SplitStateText(baseText);
-  std::vector<std::string> keys;
-  for (const auto* lines : {&disk, &base})
-    for (const auto& kv : *lines)
-      if (std::find(keys.begin(), keys.end(), kv.first) == keys.end()) keys.push_back(kv.first);
+  const std::vector<std::string> keys = KeysOf(disk, base);
   std::string out = "[State]\n";
   for (const auto& key : keys) {
     const std::string lower = LowerView(key);
