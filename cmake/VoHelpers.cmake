@@ -21,6 +21,7 @@ function(vo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vo_test_program GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
+  vo_use_test_pch(${name})
   set(env
     "VO_TEST=1"
     "VO_BIN_DIR=${VO_BIN_DIR}"
