@@ -184,6 +184,9 @@ void TFormMain::InitCard() {
   const bool radioOn = hw && sw;
   if (ImgRadioOn->GetVisible() != radioOn) ImgRadioOn->SetVisible(radioOn);
   if (ImgRadioOff->GetVisible() == radioOn) ImgRadioOff->SetVisible(!radioOn);
+  // The software switch as the adapter has it: the radio pictures' clicks invert it, so a
+  // radio stored off by an earlier run is switched on by the first click.
+  m_bRadio = sw ? 1 : 0;
   // 11. The client configures the adapter.
   if (VOWLAPI.VOWL_IsZeroConfig() != 2) {
     if (radioOn) {

@@ -1357,3 +1357,25 @@ TEST_F(SimStateFiles, AFileCutShortWithNoNameFreeKeepsItsCutLineOutOfTheValues) 
   EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home", "Work", "Later"}));
   EXPECT_EQ(ReadText(path).find("\nfuture="), std::string::npos) << "the cut line became a value:\n" << ReadText(path);
 }
+
+// A file cut short is set aside whole, its cut line last with no line end; damaged lines found
+// later go to the same ".bad" file.  Their heading starts a line of its own: the cut line stays
+// as it was cut, and the entries set aside are told apart from it.
+TEST_F(SimStateFiles, DamagedLinesKeptAfterAFileCutShortStartOnALineOfTheirOwn) {
+  const std::string path = state_ + "/vowlapi.state";
+  WLANPROFILE p = HomeProfile("Home");
+  ASSERT_EQ(VOWL_WriteProfile("Home", &p), VOWL_ERROR_SUCCESS);
+  const std::string text = ReadText(path) + "future=abc";
+  std::ofstream(path, std::ios::trunc) << text.substr(0, text.size() - 1);  // "future=ab"
+  SIM_ReloadState();
+  ASSERT_EQ(ReadText(path + ".bad"), text.substr(0, text.size() - 1));
+  // The next call stores anew what the program holds, as a running program's next poll does.
+  ASSERT_EQ(ProfileNames(), (std::vector<std::string>{"Home"}));
+  std::ofstream(path, std::ios::app) << "Profile=ZZ\n";
+  SIM_ReloadState();
+  const std::string kept = ReadText(path + ".bad");
+  EXPECT_NE(kept.find("\nfuture=ab\n# "), std::string::npos) << kept;
+  EXPECT_NE(kept.find(" set aside from " + path + ":\nProfile=ZZ\n"), std::string::npos) << kept;
+  EXPECT_EQ(ProfileNames(), (std::vector<std::string>{"Home"}));
+  ShownBoxes();
+}

@@ -452,6 +452,26 @@ TEST_F(TimersTest, RadioClicks) {
   EXPECT_TRUE(DebugSaw("not shown: radio switch failed"));
 }
 
+// A radio stored off (by an earlier run) is found off by the card's initialisation: the
+// first click on the radio-off picture switches it on, never "off" again.
+TEST_F(TimersTest, RadioStoredOffIsSwitchedOnByTheFirstClick) {
+  for (int os : {12, 8}) {
+    SCOPED_TRACE(os);
+    TearDown();
+    SetUp();
+    Start(os);
+    ASSERT_EQ(Export<int (*)(BOOL)>("VOWL_SetAndWriteRadioState")(FALSE), 1);
+    FormMain->InitCard();
+    Pump();
+    EXPECT_TRUE(FormMain->ImgRadioOff->GetVisible());
+    EXPECT_EQ(FormMain->m_bRadio, 0);
+    FormMain->ImgRadioOffClick(nullptr);
+    EXPECT_EQ(Export<int (*)()>("VOWL_ReadRadioStatus")(), 1);
+    EXPECT_TRUE(FormMain->ImgRadioOn->GetVisible());
+    EXPECT_EQ(FormMain->m_bRadio, 1);
+  }
+}
+
 // The radio off hides the extended-AP button; in the access-point client mode it comes back
 // when both radio switches are on again (the hosted network comes back with them).
 TEST_F(TimersTest, ExtendedApButtonReturnsWithTheRadioInAccessPointClientMode) {

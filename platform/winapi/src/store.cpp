@@ -100,6 +100,25 @@ bool SetAsideWhole(const std::string& path, std::string* keptAs, const struct st
   return false;
 }
 
+namespace {
+
+// Whether the file that `appendTo` describes, found at `name`, ends with a line end.  Read
+// through a descriptor of its own, only while the name is still that file; a file that cannot
+// be read is taken to end inside a line (a line end too many costs an empty line, one too few
+// joins two lines).
+bool EndsWithLineEnd(const std::string& name, const struct stat& appendTo) {
+  const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  char last = 0;
+  const bool same = fstat(fd, &st) == 0 && st.st_dev == appendTo.st_dev && st.st_ino == appendTo.st_ino;
+  const bool read = same && appendTo.st_size > 0 && pread(fd, &last, 1, appendTo.st_size - 1) == 1;
+  close(fd);
+  return read && (last == '\n' || last == '\r');
+}
+
+}  // namespace
+
 bool KeepLines(const std::string& path, const std::string& lines, std::string* keptAs) {
   SYSTEMTIME t;
   GetSystemTime(&t);
@@ -116,7 +135,10 @@ bool KeepLines(const std::string& path, const std::string& lines, std::string* k
     if (fd >= 0) {
       struct stat before;
       const bool sized = fstat(fd, &before) == 0;
-      bool ok = WriteAll(fd, text);
+      // The heading starts a line of its own, also after a file set aside whole whose last
+      // line was cut (it ends with no line end): never joined to that line.
+      const bool joined = sized && before.st_size > 0 && !EndsWithLineEnd(name, before);
+      bool ok = WriteAll(fd, joined ? "\n" + text : text);
       e = errno;
       if (!ok) {
         // Nothing is left of a keep that failed (a full disk): a file made for it goes again,
