@@ -89,8 +89,9 @@ endif()
 # errors exactly where the build treats them so (every file a fuzz target compiles is the
 # project's).  `cmake --compile-no-warning-as-error` leaves CMAKE_COMPILE_WARNING_AS_ERROR on
 # and only makes CMake ignore it: the mode is read from the compile command CMake wrote for a
-# probe source of the ordinary build (cmake/fuzz_mode.sh).
-set(VO_FUZZ_FLAGS -std=c++20 -g -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
+# probe source of the ordinary build (cmake/fuzz_mode.sh).  Debug information is line tables
+# only, as in the test build: a finding's stack names its files and lines.
+set(VO_FUZZ_FLAGS -std=c++20 -gline-tables-only -O1 -fsanitize=address,undefined -fno-sanitize-recover=all
     -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(VO_FUZZ_CXX AND NOT TARGET vo_warning_probe)
   add_library(vo_warning_probe OBJECT EXCLUDE_FROM_ALL "${VO_FUZZ_CMAKE_DIR}/warning_probe.cpp")

@@ -1,9 +1,13 @@
 # Shared build helpers.
 
 # Test support (header only, widgets/testing): a program started as a whole process, a
-# program directory of its own for a test (VoTestDir.h).  Every test has it.
+# program directory of its own for a test (VoTestDir.h), looks at the X server's windows over
+# xcb (VoXLook.h).  Every test has it.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VO_TEST_XCB REQUIRED IMPORTED_TARGET GLOBAL xcb)
 add_library(vo_test_program INTERFACE)
 target_include_directories(vo_test_program INTERFACE "${CMAKE_SOURCE_DIR}/widgets/testing")
+target_link_libraries(vo_test_program INTERFACE PkgConfig::VO_TEST_XCB)
 
 # vo_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [ENV VAR=value...] [SHARDS n])
 # One GoogleTest executable, registered with CTest as one test.  The test runs in a
@@ -21,6 +25,7 @@ function(vo_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} vo_test_program GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VO_TEST_BIN_DIR}")
+  vo_use_test_pch(${name})
   set(env
     "VO_TEST=1"
     "VO_BIN_DIR=${VO_BIN_DIR}"

@@ -3,7 +3,8 @@
 // part, marked by VO_XVFB_INNER=1); the inner part works in a private copy of the program
 // directory (the programs copied, since their path names their directory, the rest linked,
 // one settings file with tracing on), with a simulated state and a runtime directory of its
-// own, and finds and clicks the windows with xwininfo and xdotool.
+// own, and finds the windows with xwininfo and by asking the X server (VoXLook.h), and clicks
+// them with xdotool.
 #pragma once
 
 #include <spawn.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "VoRun.h"
+#include "VoXLook.h"
 
 extern char** environ;
 
@@ -163,21 +166,32 @@ struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The place on the screen and the size of the X window with this id, as the X server has
-// them; found only while it is shown.
+// The place on the screen (the outer upper-left corner, with its border) and the size of the X
+// window with this id, as the X server has them; found only while it is shown (viewable).
+// Everything -1 when the window does not exist or there is no X server.
 inline Geometry GeometryOf(unsigned long id) {
-  const std::string info = Shell("xwininfo -id " + std::to_string(id));
-  auto value = [&info](const char* key) {
-    size_t p = info.find(key);
-    return p == std::string::npos ? -1 : atoi(info.c_str() + p + strlen(key));
-  };
+  const std::optional<xlook::Place> p = xlook::PlaceOf(id);
+  if (!p) return {false, -1, -1, -1, -1};
   Geometry g;
-  g.x = value("Absolute upper-left X:");
-  g.y = value("Absolute upper-left Y:");
-  g.width = value("Width:");
-  g.height = value("Height:");
-  g.found = g.width > 0 && g.height > 0 && info.find("IsViewable") != std::string::npos;
+  g.x = p->x;
+  g.y = p->y;
+  g.width = p->width;
+  g.height = p->height;
+  g.found = g.width > 0 && g.height > 0 && p->viewable;
   return g;
+}
+
+// The window's WM_STATE ("Normal", "Iconic", "Withdrawn"), empty when the window manager has
+// set none.
+inline std::string WmState(unsigned long id) {
+  const std::optional<xlook::Property> p = xlook::PropertyOf(id, "WM_STATE");
+  if (!p || p->values.empty()) return "";
+  switch (p->values[0]) {
+    case 0: return "Withdrawn";
+    case 1: return "Normal";
+    case 3: return "Iconic";
+    default: return "";
+  }
 }
 
 // What is wrong with windows docked to a main window, as the X server has them (empty when

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,8 +67,8 @@ inline bool WindowShown(const std::string& caption) {
   for (size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
     size_t line = tree.rfind('\n', at);
     line = line == std::string::npos ? 0 : line + 1;
-    const std::string id = tree.substr(line, tree.find(' ', tree.find_first_not_of(' ', line)) - line);
-    if (Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos) return true;
+    const std::optional<voxvfb::xlook::Place> p = voxvfb::xlook::PlaceOf(strtoul(tree.c_str() + line, nullptr, 16));
+    if (p && p->viewable) return true;
   }
   return false;
 }
@@ -75,8 +76,9 @@ inline bool WindowShown(const std::string& caption) {
 // Whether the X window of this widget's top level is mapped and viewable on the screen.
 inline bool Viewable(QWidget* w) {
   if (!w || !w->isVisible()) return false;
-  const std::string id = std::to_string(static_cast<unsigned long>(w->window()->winId()));
-  return Shell("xwininfo -id " + id).find("IsViewable") != std::string::npos;
+  const std::optional<voxvfb::xlook::Place> p =
+      voxvfb::xlook::PlaceOf(static_cast<unsigned long>(w->window()->winId()));
+  return p && p->viewable;
 }
 
 // Runs Qt's loop and the class library's messages until cond holds (at most ms of real time).
@@ -99,7 +101,8 @@ inline bool Clickable(QWidget* w) {
 
 // Whether a window manager runs on the display (it names itself on the root window).
 inline bool WindowManagerRuns() {
-  return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  const std::optional<voxvfb::xlook::Property> p = voxvfb::xlook::PropertyOf(0, "_NET_SUPPORTING_WM_CHECK");
+  return p && p->type == XCB_ATOM_WINDOW && !p->values.empty();
 }
 
 // Whether a press at the widget's centre reaches it (or a part of it) now and the next one
@@ -118,7 +121,7 @@ inline bool AtRest(QWidget* w) {
   const std::string id = std::to_string(static_cast<unsigned long>(top->winId()));
   const Qt::WindowType type = top->windowType();
   const bool managed = type != Qt::Popup && type != Qt::ToolTip && !(top->windowFlags() & Qt::X11BypassWindowManagerHint);
-  if (managed && WindowManagerRuns() && Shell("xprop -id " + id + " WM_STATE").find("window state: Normal") == std::string::npos)
+  if (managed && WindowManagerRuns() && voxvfb::WmState(std::stoul(id)) != "Normal")
     return false;
   auto place = [&] {
     const voxvfb::Geometry g = voxvfb::GeometryOf(std::stoul(id));

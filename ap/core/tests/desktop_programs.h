@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "VoProgram.h"
+#include "VoXLook.h"
 #include "VoXvfb.h"
 
 namespace voxvfb {
@@ -55,18 +57,17 @@ inline unsigned long WindowTitled(pid_t pid, const std::string& title) {
   std::stringstream s(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + title + "$'"));
   unsigned long id = 0;
   for (unsigned long x; s >> x;)
-    if (Shell("xprop -id " + std::to_string(x) + " WM_STATE").find("window state:") != std::string::npos) id = x;
+    if (xlook::PropertyOf(x, "WM_STATE")) id = x;
   return id;
 }
 
-// The window's WM_STATE ("Normal", "Iconic"), empty when the window manager has set none.
-inline std::string WmState(unsigned long id) {
-  const std::string out = Shell("xprop -id " + std::to_string(id) + " WM_STATE");
-  const size_t at = out.find("window state: ");
-  return at == std::string::npos ? "" : out.substr(at + 14, out.find('\n', at) - at - 14);
+// The window the window manager names active (the root window's _NET_ACTIVE_WINDOW, when it
+// says it keeps one in _NET_SUPPORTED), 0 when none.
+inline unsigned long ActiveWindow() {
+  if (!xlook::HoldsAtom(xlook::PropertyOf(0, "_NET_SUPPORTED"), "_NET_ACTIVE_WINDOW")) return 0;
+  const std::optional<xlook::Property> p = xlook::PropertyOf(0, "_NET_ACTIVE_WINDOW");
+  return p && !p->values.empty() ? p->values[0] : 0;
 }
-
-inline unsigned long ActiveWindow() { return strtoul(Shell("xdotool getactivewindow").c_str(), nullptr, 10); }
 
 // A window of the program shown now that was not shown before, once one shows; 0 when none
 // does within ms.
@@ -100,8 +101,9 @@ inline Geometry Resting(unsigned long id, int ms = 15000) {
 // comes within ms.
 inline Geometry Settled(unsigned long id, int ms = 15000) {
   const bool managed = WaitUntil([&] {
-    return WmState(id) == "Normal" &&
-           Shell("xprop -id " + std::to_string(id) + " _NET_FRAME_EXTENTS").find(" = ") != std::string::npos;
+    if (WmState(id) != "Normal") return false;
+    const std::optional<xlook::Property> frame = xlook::PropertyOf(id, "_NET_FRAME_EXTENTS");
+    return frame && !frame->values.empty();
   }, ms);
   return managed ? Resting(id, ms) : Geometry{};
 }

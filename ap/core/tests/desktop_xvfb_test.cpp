@@ -79,6 +79,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -93,9 +94,7 @@ namespace {
 
 using namespace voxvfb;
 
-bool IsModal(unsigned long id) {
-  return Shell("xprop -id " + std::to_string(id) + " _NET_WM_STATE").find("_NET_WM_STATE_MODAL") != std::string::npos;
-}
+bool IsModal(unsigned long id) { return xlook::HoldsAtom(xlook::PropertyOf(id, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"); }
 
 void Key(const std::string& keys) { Shell("xdotool key --delay 150 " + keys); }
 
@@ -726,11 +725,8 @@ TEST_P(Desktop, TheXServerGoingAwayEndsTheProgramCleanly) {
 namespace {
 // The program's windows, bottom to top, as the window manager stacks them.
 std::vector<unsigned long> Stacking() {
-  std::vector<unsigned long> ids;
-  const std::string out = Shell("xprop -root _NET_CLIENT_LIST_STACKING");
-  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
-    ids.push_back(strtoul(out.c_str() + at, nullptr, 16));
-  return ids;
+  const std::optional<xlook::Property> p = xlook::PropertyOf(0, "_NET_CLIENT_LIST_STACKING");
+  return p ? std::vector<unsigned long>(p->values.begin(), p->values.end()) : std::vector<unsigned long>{};
 }
 
 bool Above(unsigned long upper, unsigned long lower) {
@@ -1208,7 +1204,8 @@ TEST_P(Desktop, WithoutAModalWindowTheShownWindowsGoDownAndComeBackAsOne) {
 namespace {
 // Whether the desktop shows itself now ("show desktop": the root window's _NET_SHOWING_DESKTOP).
 bool DesktopShowsItself() {
-  return Shell("xprop -root _NET_SHOWING_DESKTOP").find("= 1") != std::string::npos;
+  const std::optional<xlook::Property> p = xlook::PropertyOf(0, "_NET_SHOWING_DESKTOP");
+  return p && !p->values.empty() && p->values[0] == 1;
 }
 // "Show desktop" turned on and off again with the window manager's key, each step once its
 // state is reported on the root window.
@@ -2038,14 +2035,14 @@ class DesktopTray : public Desktop {
   unsigned long TrayIcon(Program& p) {
     unsigned long icon = 0;
     WaitUntil([&] {
-      std::string trees;
+      std::vector<unsigned long> inTray;
       std::stringstream s(Shell("xdotool search --class '^trayer$'"));
-      for (unsigned long t; s >> t;) trees += Shell("xwininfo -tree -id " + std::to_string(t));
-      for (unsigned long id : ShownWindows(p.Pid())) {
-        char hex[32];
-        snprintf(hex, sizeof hex, "0x%lx ", id);
-        if (trees.find(hex) != std::string::npos) icon = id;
+      for (unsigned long t; s >> t;) {
+        const std::vector<unsigned long> d = xlook::Descendants(t);
+        inTray.insert(inTray.end(), d.begin(), d.end());
       }
+      for (unsigned long id : ShownWindows(p.Pid()))
+        if (std::find(inTray.begin(), inTray.end(), id) != inTray.end()) icon = id;
       return icon != 0;
     }, 60000);
     return icon && Resting(icon).found ? icon : 0;

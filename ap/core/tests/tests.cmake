@@ -33,10 +33,8 @@ endif()
 if(TARGET Stelvon AND TARGET sim_VoAPAPI AND TARGET sim_VoWLAPI)
   vo_add_test(desktop_xvfb_test SOURCES tests/desktop_xvfb_test.cpp LIBS vo_test_program winapi LABELS e2e SHARDS 50)
   add_dependencies(desktop_xvfb_test Brimmar Stelvon sim_VoAPAPI sim_VoWLAPI)
-  # It asks the window manager to show the desktop, as a desktop tool does, through the X server.
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(VO_DESKTOP_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
-  target_link_libraries(desktop_xvfb_test PRIVATE PkgConfig::VO_DESKTOP_TEST_XCB)
+  # It asks the window manager to show the desktop, as a desktop tool does, through the X
+  # server: xcb comes with vo_test_program.
 endif()
 
 # Where the main window ends: a slow drag by its caption, the window manager's move back to a

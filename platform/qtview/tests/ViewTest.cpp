@@ -847,8 +847,8 @@ TEST_F(QtViewTest, TrayIconModelAndClicksComeBackAsCallbackMessage) {
   const QImage shownIcon = qi->icon().pixmap(16, 16).toImage();
   EXPECT_EQ(shownIcon.pixelColor(3, 3), QColor(255, 0, 0));
   EXPECT_EQ(shownIcon.pixelColor(0, 0), QColor(255, 0, 0, 128));
-  emit qi->activated(QSystemTrayIcon::DoubleClick);
-  emit qi->activated(QSystemTrayIcon::Context);
+  Q_EMIT qi->activated(QSystemTrayIcon::DoubleClick);
+  Q_EMIT qi->activated(QSystemTrayIcon::Context);
   EXPECT_TRUE(SpinUntil([&] { return got.size() == 4; }));
   EXPECT_EQ(got, (std::vector<LPARAM>{WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}));
   nid.uFlags = NIF_INFO;

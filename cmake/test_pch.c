@@ -1,0 +1,1 @@
+/* The C half of the tests' shared precompiled header (cmake/VoTestPch.cmake). */
